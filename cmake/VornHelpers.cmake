@@ -1,0 +1,37 @@
+# Small helpers shared by the CMake files of the tree.
+
+# vn_glob_sources(<out-var> <dir>...): every .cpp below the given folders.
+function(vn_glob_sources out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND result ${found})
+  endforeach()
+  list(SORT result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# vn_add_test_dir(<name> <dir> LIBS <lib>... [ENV <k=v>...] [NO_SANITIZE])
+# One GoogleTest binary from every .cpp in <dir> (not recursive, so each
+# sub-folder is its own binary); nothing when the folder has no sources yet.
+function(vn_add_test_dir name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  list(SORT srcs)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${name} PRIVATE VN_TEST_DATA_DIR="${dir}/data")
+  set(props)
+  if(ARG_ENV)
+    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+  endif()
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ${props} TIMEOUT 300)
+endfunction()
