@@ -1,0 +1,13 @@
+#include "config/Constants.h"
+
+namespace config {
+namespace constants {
+
+// Supplied by the build (src/L1/CMakeLists.txt) so that no maker's address is
+// built into the sources.
+const QString applicationOrganizationDomain = QStringLiteral(VORNUI_ORGANIZATION_DOMAIN);
+const QString urlDocumentationVornUI = QStringLiteral(VORNUI_URL_DOCUMENTATION_UI);
+const QString urlDocumentationVorn = QStringLiteral(VORNUI_URL_DOCUMENTATION_FARM);
+
+}  // namespace constants
+}  // namespace config

@@ -1,0 +1,17 @@
+// GoogleTest main for binaries whose code needs a Qt application object
+// (widgets, timers, queued signals, the global thread pool).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QtGlobal>
+
+int main(int argc, char** argv) {
+    // Test discovery runs the binary without the test environment; widgets
+    // must never need a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
