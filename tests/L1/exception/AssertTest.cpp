@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
+
 #include "RecordingLogger.h"
 #include "config/Constants.h"
 #include "exception/Assert.h"
