@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <type_traits>
+
+#include "core/VnBaseList.h"
+#include "core/VnPack.h"
+#include "core/VnPackObj.h"
+#include "core/VnString.h"
+
+// An owning list that travels in the binary object stream and the XML form.
+// Only named subclasses (VN_NAMED_LIST below) are instantiated; each gives
+// the list its type code and XML element name.
+//
+// Binary form: field 1 (int) = element count, then one field 10 per element
+// (a string field for VnString elements, an object field otherwise). Reading
+// appends every field after the count as one element (the count only says
+// that elements follow). XML form: one "item" child per element.
+template <typename T>
+class VnList : public VnBaseList<T>, public VnPack {
+public:
+    VnList() = default;
+    VnList(const VnList& other) : VnBaseList<T>(), VnPack() { this->copy(other); }
+    VnList& operator=(const VnList& other) {
+        VnBaseList<T>::operator=(other);
+        return *this;
+    }
+    ~VnList() override = default;
+
+    int type() const override = 0;
+    VnString typeXML() const override = 0;
+
+    void encode() override {
+        const int n = this->length();
+        store(1, n);
+        for (int i = 0; i < n; ++i) {
+            T* e = this->get(i);
+            if (e != nullptr) {
+                store(10, *e);
+            } else {
+                T blank;  // keeps the element count true
+                store(10, blank);
+            }
+        }
+    }
+
+    void decode() override {
+        int count = 0;
+        restore(1, count);
+        if (count <= 0) {
+            return;
+        }
+        while (_readtag()) {
+            std::unique_ptr<T> e(new T());
+            restore(10, *e);
+            this->push(e.release());
+            _yank();
+        }
+    }
+
+    void encodeXML() override {
+        static const VnString kItem("item");
+        const int n = this->length();
+        for (int i = 0; i < n; ++i) {
+            T* e = this->get(i);
+            if (e != nullptr) {
+                storeXML(kItem, *e);
+            } else {
+                T blank;
+                storeXML(kItem, blank);
+            }
+        }
+    }
+
+    void decodeXML() override {
+        const VnPackObj* node = xmlNode();
+        if (node == nullptr) {
+            return;
+        }
+        VnString name("item");
+        for (int k = 0;; ++k) {
+            if (k > 0) {
+                name = "item";
+                name += k;
+            }
+            if (!node->has(name)) {
+                break;
+            }
+            std::unique_ptr<T> e(new T());
+            restoreXML(name, *e);
+            this->push(e.release());
+        }
+    }
+};
+
+// Declares a named list: VN_NAMED_LIST(VnHostnameList, VnHostname, 64, "host_name_list");
+#define VN_NAMED_LIST(Name, Element, Code, XmlName)                     \
+    class Name : public VnList<Element> {                               \
+    public:                                                             \
+        enum { kType = Code };                                          \
+        int type() const override { return kType; }                     \
+        VnString typeXML() const override { return VnString(XmlName); } \
+    }

@@ -1,0 +1,889 @@
+#include "core/VnPack.h"
+
+#include <expat.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/VnPackObj.h"
+
+namespace {
+
+int be32(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    const uint32_t v = (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) |
+                       uint32_t(u[3]);
+    return static_cast<int32_t>(v);
+}
+
+int be16(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return (int(u[0]) << 8) | int(u[1]);
+}
+
+long long be64(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+        v = (v << 8) | u[i];
+    }
+    return static_cast<long long>(v);
+}
+
+bool isRegularFile(const VnString& path) {
+    struct stat st;
+    return path.length() > 0 && ::stat(path.value(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whole file into bytes; false when it cannot be read or exceeds 2 GiB.
+bool readFile(const VnString& path, std::vector<char>& out) {
+    if (!isRegularFile(path)) {
+        return false;
+    }
+    std::FILE* f = std::fopen(path.value(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    out.clear();
+    char chunk[65536];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, f);
+        if (got > 0) {
+            if (out.size() + got > static_cast<size_t>(std::numeric_limits<int>::max() - 64)) {
+                ok = false;
+                break;
+            }
+            out.insert(out.end(), chunk, chunk + got);
+        }
+        if (got < sizeof chunk) {
+            ok = std::ferror(f) == 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool writeFile(const VnString& path, const char* data, int n) {
+    if (path.length() == 0) {
+        return false;
+    }
+    std::FILE* f = std::fopen(path.value(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    const size_t want = n > 0 ? static_cast<size_t>(n) : 0;
+    const bool wrote = want == 0 || std::fwrite(data, 1, want, f) == want;
+    const bool closed = std::fclose(f) == 0;
+    return wrote && closed;
+}
+
+}  // namespace
+
+int _rc_int32(const char* data) { return data == nullptr ? 0 : be32(data); }
+
+// ---- life cycle ----------------------------------------------------------
+
+VnPack::VnPack() = default;
+
+VnPack::VnPack(const VnPack& other) : VnBase(other) {}
+
+VnPack& VnPack::operator=(const VnPack&) { return *this; }
+
+VnPack::~VnPack() { _clear(); }
+
+void VnPack::_clear() {
+    delete[] out_;
+    out_ = nullptr;
+    used_ = 0;
+    capacity_ = 0;
+}
+
+// ---- output buffer -------------------------------------------------------
+
+void VnPack::reserve(long long n) {
+    // One spare byte always: the XML form keeps a zero behind its text.
+    const long long needed = static_cast<long long>(used_) + n + 1;
+    if (needed <= capacity_) {
+        return;
+    }
+    const long long maxCap = std::numeric_limits<int>::max();
+    if (needed > maxCap) {
+        throw std::bad_alloc();
+    }
+    long long cap = 4LL * used_ + 4LL * n + 20;
+    if (cap > maxCap) {
+        cap = maxCap;
+    }
+    char* fresh = new char[static_cast<size_t>(cap)];
+    if (used_ > 0) {
+        std::memcpy(fresh, out_, static_cast<size_t>(used_));
+    }
+    delete[] out_;
+    out_ = fresh;
+    capacity_ = static_cast<int>(cap);
+}
+
+void VnPack::putBytes(const void* p, int n) {
+    if (n <= 0) {
+        return;
+    }
+    reserve(n);
+    std::memcpy(out_ + used_, p, static_cast<size_t>(n));
+    used_ += n;
+    out_[used_] = '\0';
+}
+
+void VnPack::put16(int v) {
+    const char b[2] = {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
+    putBytes(b, 2);
+}
+
+void VnPack::put32(int v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    const char b[4] = {static_cast<char>(u >> 24), static_cast<char>(u >> 16),
+                       static_cast<char>(u >> 8), static_cast<char>(u)};
+    putBytes(b, 4);
+}
+
+void VnPack::putHeader(short id, int type) {
+    put16(static_cast<unsigned short>(id));
+    put16(type);
+}
+
+// ---- binary writing ------------------------------------------------------
+
+void VnPack::store(short id, int v) {
+    putHeader(id, kInt);
+    put32(v);
+}
+
+void VnPack::store(short id, char v) {
+    putHeader(id, kChar);
+    putBytes(&v, 1);
+}
+
+void VnPack::store(short id, const VnString& v) {
+    putHeader(id, kString);
+    put32(v.length());
+    putBytes(v.value(), v.length());
+}
+
+void VnPack::store(short id, const char* v) {
+    const size_t n = v == nullptr ? 0 : std::strlen(v);
+    if (n > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        throw std::bad_alloc();
+    }
+    putHeader(id, kString);
+    put32(static_cast<int>(n));
+    putBytes(v, static_cast<int>(n));
+}
+
+void VnPack::store(short id, VnPack& obj) {
+    putHeader(id, kObject);
+    put32(obj.type());
+    const int lengthAt = used_;
+    put32(0);
+    const int start = used_;
+    if (&obj != this) {
+        // The nested object writes straight behind our bytes: lend it our
+        // buffer instead of copying its own (no copy per nesting level).
+        obj._clear();
+        obj.out_ = out_;
+        obj.used_ = used_;
+        obj.capacity_ = capacity_;
+        out_ = nullptr;
+        used_ = 0;
+        capacity_ = 0;
+        auto takeBack = [this, &obj] {
+            out_ = obj.out_;
+            used_ = obj.used_;
+            capacity_ = obj.capacity_;
+            obj.out_ = nullptr;
+            obj.used_ = 0;
+            obj.capacity_ = 0;
+        };
+        try {
+            obj.encode();
+        } catch (...) {
+            takeBack();
+            throw;
+        }
+        takeBack();
+    }
+    const uint32_t n = static_cast<uint32_t>(used_ - start);
+    out_[lengthAt] = static_cast<char>(n >> 24);
+    out_[lengthAt + 1] = static_cast<char>(n >> 16);
+    out_[lengthAt + 2] = static_cast<char>(n >> 8);
+    out_[lengthAt + 3] = static_cast<char>(n);
+}
+
+void VnPack::store(short id, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    putHeader(id, kFloat);
+    put32(static_cast<int>(bits));
+}
+
+void VnPack::store(short id, unsigned char v) {
+    putHeader(id, kUChar);
+    putBytes(&v, 1);
+}
+
+void VnPack::store(short id, long long v) {
+    putHeader(id, kLongLong);
+    const uint64_t u = static_cast<uint64_t>(v);
+    char b[8];
+    for (int i = 0; i < 8; ++i) {
+        b[i] = static_cast<char>(u >> (56 - 8 * i));
+    }
+    putBytes(b, 8);
+}
+
+// ---- binary reading ------------------------------------------------------
+
+void VnPack::dropRest() {
+    if (in_ != nullptr) {
+        in_ += remaining_;
+    }
+    remaining_ = 0;
+}
+
+bool VnPack::matches(short id, int type) const {
+    return in_ != nullptr && fieldId_ == id && fieldType_ == type;
+}
+
+bool VnPack::need(int n) {
+    if (remaining_ < n) {
+        dropRest();
+        return false;
+    }
+    return true;
+}
+
+int VnPack::get32() {
+    const int v = be32(in_);
+    in_ += 4;
+    remaining_ -= 4;
+    return v;
+}
+
+bool VnPack::_readtag() {
+    if (in_ == nullptr || remaining_ < 4) {
+        return false;
+    }
+    fieldId_ = static_cast<short>(be16(in_));
+    fieldType_ = be16(in_ + 2);
+    in_ += 4;
+    remaining_ -= 4;
+    consumed_ = 0;
+    return true;
+}
+
+void VnPack::restore(short id, int& v) {
+    if (!matches(id, kInt) || !need(4)) {
+        return;
+    }
+    v = get32();
+    consumed_ = 1;
+}
+
+void VnPack::restore(short id, char& v) {
+    if (!matches(id, kChar) || !need(1)) {
+        return;
+    }
+    v = *in_;
+    ++in_;
+    --remaining_;
+    consumed_ = 1;
+}
+
+void VnPack::restore(short id, VnString& v) {
+    if (!matches(id, kString) || !need(4)) {
+        return;
+    }
+    const int n = be32(in_);
+    if (n < 0 || n > remaining_ - 4) {
+        dropRest();
+        return;
+    }
+    in_ += 4;
+    remaining_ -= 4;
+    if (n > 0) {
+        v.copy(in_, n);
+        in_ += n;
+        remaining_ -= n;
+    }
+    consumed_ = 1;
+}
+
+struct VnPack::ReadState {
+    const char* in;
+    int remaining;
+    int fieldId;
+    int fieldType;
+    int consumed;
+    int depth;
+};
+
+void VnPack::restore(short id, VnPack& obj) {
+    if (!matches(id, kObject) || !need(8)) {
+        return;
+    }
+    const int code = be32(in_);
+    const int n = be32(in_ + 4);
+    if (code != obj.type() || n < 0 || n > remaining_ - 8 || depth_ >= kMaxDepth) {
+        // Wrong class, a bad length or nesting too deep: never decode it as
+        // something else; the rest of this stream is dropped.
+        dropRest();
+        return;
+    }
+    in_ += 8;
+    remaining_ -= 8;
+    const char* body = in_;
+    const ReadState saved{obj.in_,       obj.remaining_, obj.fieldId_,
+                          obj.fieldType_, obj.consumed_,  obj.depth_};
+    obj.depth_ = depth_ + 1;
+    obj.in_ = body;
+    obj.remaining_ = n;
+    obj.fieldLoop();
+    obj.in_ = saved.in;
+    obj.remaining_ = saved.remaining;
+    obj.fieldId_ = saved.fieldId;
+    obj.fieldType_ = saved.fieldType;
+    obj.consumed_ = saved.consumed;
+    obj.depth_ = saved.depth;
+    in_ = body + n;
+    remaining_ -= n;
+    consumed_ = 1;
+}
+
+void VnPack::restore(short id, float& v) {
+    if (!matches(id, kFloat) || !need(4)) {
+        return;
+    }
+    const uint32_t bits = static_cast<uint32_t>(get32());
+    std::memcpy(&v, &bits, 4);
+    consumed_ = 1;
+}
+
+void VnPack::restore(short id, unsigned char& v) {
+    if (!matches(id, kUChar) || !need(1)) {
+        return;
+    }
+    v = static_cast<unsigned char>(*in_);
+    ++in_;
+    --remaining_;
+    consumed_ = 1;
+}
+
+void VnPack::restore(short id, long long& v) {
+    if (!matches(id, kLongLong) || !need(8)) {
+        return;
+    }
+    v = be64(in_);
+    in_ += 8;
+    remaining_ -= 8;
+    consumed_ = 1;
+}
+
+void VnPack::trashObj(short id) {
+    if (!matches(id, kObject) || !need(8)) {
+        return;
+    }
+    const int n = be32(in_ + 4);
+    if (n < 0 || n > remaining_ - 8) {
+        dropRest();
+        return;
+    }
+    in_ += 8 + n;
+    remaining_ -= 8 + n;
+    consumed_ = 1;
+}
+
+void VnPack::_yank() {
+    if (consumed_ || in_ == nullptr) {
+        return;
+    }
+    int size = -1;
+    switch (fieldType_) {
+        case kInt:
+        case kFloat:
+            size = 4;
+            break;
+        case kChar:
+        case kUChar:
+            size = 1;
+            break;
+        case kLongLong:
+            size = 8;
+            break;
+        case kString:
+            if (!need(4)) return;
+            size = be32(in_);
+            if (size < 0 || size > remaining_ - 4) {
+                dropRest();
+                return;
+            }
+            size += 4;
+            break;
+        case kObject:
+            trashObj(static_cast<short>(fieldId_));
+            return;
+        default:
+            // Unknown kind: its size is unknown, so nothing after it can be
+            // read safely.
+            dropRest();
+            return;
+    }
+    if (!need(size)) {
+        return;
+    }
+    in_ += size;
+    remaining_ -= size;
+    consumed_ = 1;
+}
+
+void VnPack::fieldLoop() {
+    while (in_ != nullptr && remaining_ >= 4) {
+        _readtag();
+        decode();
+        _yank();
+    }
+    in_ = nullptr;
+    remaining_ = 0;
+}
+
+void VnPack::_unpack(const char* data, int n) {
+    if (data == nullptr || n <= 0) {
+        return;
+    }
+    in_ = data;
+    remaining_ = n;
+    fieldLoop();
+}
+
+// ---- whole objects -------------------------------------------------------
+
+void VnPack::pack() {
+    used_ = 0;
+    put32(1);
+    encode();
+}
+
+int VnPack::unpack(const char* data, int n) {
+    if (data == nullptr || n < 4) {
+        return 1;
+    }
+    _clear();
+    if (be32(data) != 1) {
+        return 3;
+    }
+    if (n == 4) {
+        return 2;
+    }
+    depth_ = 0;
+    _unpack(data + 4, n - 4);
+    return 0;
+}
+
+int VnPack::archive(const VnString& path) {
+    pack();
+    const int n = used_;
+    const bool ok = writeFile(path, out_, n);
+    _clear();
+    return ok ? n : 0;
+}
+
+int VnPack::recover(const VnString& path) {
+    std::vector<char> bytes;
+    if (!readFile(path, bytes)) {
+        return 0;
+    }
+    const int n = static_cast<int>(bytes.size());
+    if (unpack(bytes.data(), n) != 0) {
+        return 0;
+    }
+    return n;
+}
+
+void VnPack::_debug_print() const {
+    for (int i = 0; i < used_; ++i) {
+        std::printf("%d ", static_cast<int>(static_cast<signed char>(out_[i])));
+    }
+    std::printf("\n");
+}
+
+// ---- XML writing ---------------------------------------------------------
+
+void VnPack::xmlAppend(const char* p, int n) { putBytes(p, n); }
+
+void VnPack::xmlIndent() {
+    for (int i = 0; i < indent_; ++i) {
+        putBytes("\t", 1);
+    }
+}
+
+void VnPack::xmlScalar(const VnString& name, const char* text, int n, bool escape) {
+    xmlIndent();
+    putBytes("<", 1);
+    putBytes(name.value(), name.length());
+    putBytes(">", 1);
+    if (escape) {
+        int from = 0;
+        for (int i = 0; i < n; ++i) {
+            const char* rep = nullptr;
+            int repLen = 0;
+            switch (text[i]) {
+                case '&':
+                    rep = "&amp;";
+                    repLen = 5;
+                    break;
+                case '<':
+                    rep = "&lt;";
+                    repLen = 4;
+                    break;
+                case '>':
+                    rep = "&gt;";
+                    repLen = 4;
+                    break;
+                case '"':
+                    rep = "&quot;";
+                    repLen = 6;
+                    break;
+                default:
+                    break;
+            }
+            if (rep != nullptr) {
+                putBytes(text + from, i - from);
+                putBytes(rep, repLen);
+                from = i + 1;
+            }
+        }
+        putBytes(text + from, n - from);
+    } else {
+        putBytes(text, n);
+    }
+    putBytes("</", 2);
+    putBytes(name.value(), name.length());
+    putBytes(">\n", 2);
+}
+
+void VnPack::storeXML(const VnString& name, const VnString& v) {
+    // The C text: what an XML element can carry.
+    xmlScalar(name, v.value(), static_cast<int>(std::strlen(v.value())), true);
+}
+
+void VnPack::storeXML(const VnString& name, const char* v) {
+    const char* t = v == nullptr ? "" : v;
+    const size_t n = std::strlen(t);
+    if (n > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        throw std::bad_alloc();
+    }
+    xmlScalar(name, t, static_cast<int>(n), true);
+}
+
+void VnPack::storeXML(const VnString& name, int v) {
+    const VnString t(v);
+    xmlScalar(name, t.value(), t.length(), false);
+}
+
+void VnPack::storeXML(const VnString& name, long long v) {
+    const VnString t(v);
+    xmlScalar(name, t.value(), t.length(), false);
+}
+
+void VnPack::storeXML(const VnString& name, float v) {
+    const VnString t(v);
+    xmlScalar(name, t.value(), t.length(), false);
+}
+
+void VnPack::storeXML(const VnString& name, char v) {
+    // The character itself, escaped like text so the document stays
+    // well-formed.
+    xmlScalar(name, &v, v == '\0' ? 0 : 1, true);
+}
+
+void VnPack::storeXML(const VnString& name, unsigned char v) {
+    xmlScalar(name, v ? "1" : "0", 1, false);
+}
+
+namespace {
+const char kObjectOpen[] = "<object type = '";
+const char kObjectOpenEnd[] = "'>\n";
+const char kObjectClose[] = "</object>";
+}  // namespace
+
+void VnPack::storeXML(const VnString& name, VnPack& obj) {
+    xmlIndent();
+    putBytes("<", 1);
+    putBytes(name.value(), name.length());
+    putBytes(">\n", 2);
+    ++indent_;
+    if (&obj != this) {
+        // As in the binary form, the nested object writes into our buffer.
+        obj._clear();
+        obj.indent_ = indent_;
+        obj.out_ = out_;
+        obj.used_ = used_;
+        obj.capacity_ = capacity_;
+        out_ = nullptr;
+        used_ = 0;
+        capacity_ = 0;
+        auto takeBack = [this, &obj] {
+            out_ = obj.out_;
+            used_ = obj.used_;
+            capacity_ = obj.capacity_;
+            obj.out_ = nullptr;
+            obj.used_ = 0;
+            obj.capacity_ = 0;
+        };
+        try {
+            obj.xmlIndent();
+            obj.putBytes(kObjectOpen, sizeof kObjectOpen - 1);
+            const VnString t = obj.typeXML();
+            obj.putBytes(t.value(), t.length());
+            obj.putBytes(kObjectOpenEnd, sizeof kObjectOpenEnd - 1);
+            ++obj.indent_;
+            obj.encodeXML();
+            --obj.indent_;
+            obj.xmlIndent();
+            obj.putBytes(kObjectClose, sizeof kObjectClose - 1);
+            obj.putBytes("\n", 1);
+        } catch (...) {
+            takeBack();
+            throw;
+        }
+        takeBack();
+    }
+    --indent_;
+    xmlIndent();
+    putBytes("</", 2);
+    putBytes(name.value(), name.length());
+    putBytes(">\n", 2);
+}
+
+void VnPack::_packageXML() {
+    used_ = 0;
+    reserve(0);
+    out_[0] = '\0';
+    xmlIndent();
+    putBytes(kObjectOpen, sizeof kObjectOpen - 1);
+    const VnString t = typeXML();
+    putBytes(t.value(), t.length());
+    putBytes(kObjectOpenEnd, sizeof kObjectOpenEnd - 1);
+    ++indent_;
+    encodeXML();
+    --indent_;
+    xmlIndent();
+    putBytes(kObjectClose, sizeof kObjectClose - 1);
+    putBytes("\n", 1);
+}
+
+void VnPack::packXML() {
+    used_ = 0;
+    indent_ = 0;
+    reserve(0);
+    out_[0] = '\0';
+    static const VnString kVersion("version");
+    storeXML(kVersion, "1");
+    putBytes(kObjectOpen, sizeof kObjectOpen - 1);
+    const VnString t = typeXML();
+    putBytes(t.value(), t.length());
+    putBytes(kObjectOpenEnd, sizeof kObjectOpenEnd - 1);
+    indent_ = 1;
+    encodeXML();
+    indent_ = 0;
+    putBytes(kObjectClose, sizeof kObjectClose - 1);
+}
+
+int VnPack::archiveXML(const VnString& path) {
+    packXML();
+    const int n = used_;
+    const bool ok = writeFile(path, out_, n);
+    _clear();
+    return ok ? n : 0;
+}
+
+void VnPack::showXML() {
+    packXML();
+    std::fwrite(out_, 1, static_cast<size_t>(used_), stdout);
+    std::fputc('\n', stdout);
+}
+
+// ---- XML reading ---------------------------------------------------------
+
+namespace {
+
+struct XmlReader {
+    VnPackObjList stack;  // owns the nodes not yet filed in a parent
+    XML_Parser parser = nullptr;
+    bool tooDeep = false;
+};
+
+const VnString& undefObj() {
+    static const VnString k("undef_obj");
+    return k;
+}
+
+void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** /*atts*/) {
+    XmlReader* r = static_cast<XmlReader*>(user);
+    if (std::strcmp(name, "object") == 0) {
+        // The root counts as level 0; deeper trees are refused so neither
+        // decoding nor destroying the tree can exhaust the stack.
+        if (r->stack.length() > VnPack::kMaxDepth) {
+            r->tooDeep = true;
+            XML_StopParser(r->parser, XML_FALSE);
+            return;
+        }
+        r->stack.push(new VnPackObj());
+        return;
+    }
+    VnPackObj* top = r->stack.get(r->stack.length() - 1);
+    top->name() = name;
+    top->cache().clear();
+}
+
+void XMLCALL onText(void* user, const XML_Char* s, int len) {
+    XmlReader* r = static_cast<XmlReader*>(user);
+    r->stack.get(r->stack.length() - 1)->cache().append(s, len);
+}
+
+void XMLCALL onEnd(void* user, const XML_Char* name) {
+    XmlReader* r = static_cast<XmlReader*>(user);
+    if (std::strcmp(name, "object") == 0) {
+        if (r->stack.length() < 2) {
+            return;
+        }
+        VnPackObj* child = r->stack.pop();
+        VnPackObj* parent = r->stack.get(r->stack.length() - 1);
+        parent->fileElement(parent->name(), child);
+        return;
+    }
+    VnPackObj* top = r->stack.get(r->stack.length() - 1);
+    top->fileVariable(top->name(), new VnString(top->cache()));
+    top->cache().clear();
+    top->name() = undefObj();
+}
+
+}  // namespace
+
+int VnPack::unpackXML(const char* data, int n) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr) {
+        return 5;
+    }
+    XmlReader reader;
+    reader.parser = parser;
+    reader.stack.push(new VnPackObj());
+    XML_SetUserData(parser, &reader);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(parser, onText);
+    const int len = (data == nullptr || n < 0) ? 0 : n;
+    const XML_Status status = XML_Parse(parser, data == nullptr ? "" : data, len, XML_TRUE);
+    XML_ParserFree(parser);
+    if (status != XML_STATUS_OK || reader.tooDeep) {
+        return 4;
+    }
+    std::unique_ptr<VnPackObj> root(reader.stack.shift());
+    if (!root) {
+        return 5;
+    }
+    static const VnString kVersion("version");
+    const VnString* version = root->variables().get(kVersion);
+    if (version == nullptr) {
+        return 1;
+    }
+    if (version->integervalue() != 1) {
+        return 3;
+    }
+    const VnPackObj* top = root->elements().get(undefObj());
+    if (top != nullptr) {
+        const VnPackObj* saved = xmlNode_;
+        xmlNode_ = top;
+        decodeXML();
+        xmlNode_ = saved;
+    }
+    return 0;
+}
+
+int VnPack::recoverXML(const VnString& path) {
+    std::vector<char> bytes;
+    if (!readFile(path, bytes)) {
+        return 0;
+    }
+    static const char kHead[] = "<pack>\n";
+    static const char kTail[] = "\n</pack>";
+    std::vector<char> wrapped;
+    wrapped.reserve(bytes.size() + sizeof kHead + sizeof kTail);
+    wrapped.insert(wrapped.end(), kHead, kHead + sizeof kHead - 1);
+    wrapped.insert(wrapped.end(), bytes.begin(), bytes.end());
+    wrapped.insert(wrapped.end(), kTail, kTail + sizeof kTail - 1);
+    const int n = static_cast<int>(wrapped.size());
+    if (unpackXML(wrapped.data(), n) != 0) {
+        return 0;
+    }
+    return n;
+}
+
+const VnString* VnPack::xmlText(const VnString& name) const {
+    return xmlNode_ == nullptr ? nullptr : xmlNode_->variables().get(name);
+}
+
+void VnPack::restoreXML(const VnString& name, VnString& v) {
+    if (const VnString* t = xmlText(name)) {
+        v.copy(*t);
+    }
+}
+
+void VnPack::restoreXML(const VnString& name, int& v) {
+    if (const VnString* t = xmlText(name)) {
+        v = t->integervalue();
+    }
+}
+
+void VnPack::restoreXML(const VnString& name, long long& v) {
+    if (const VnString* t = xmlText(name)) {
+        v = t->longlongvalue();
+    }
+}
+
+void VnPack::restoreXML(const VnString& name, float& v) {
+    if (const VnString* t = xmlText(name)) {
+        v = t->floatvalue();
+    }
+}
+
+void VnPack::restoreXML(const VnString& name, char& v) {
+    const VnString* t = xmlText(name);
+    if (t != nullptr && t->length() > 0) {
+        v = t->value()[0];
+    }
+}
+
+void VnPack::restoreXML(const VnString& name, unsigned char& v) {
+    if (const VnString* t = xmlText(name)) {
+        v = t->integervalue() != 0 ? 1 : 0;
+    }
+}
+
+void VnPack::restoreXML(const VnString& name, VnPack& obj) {
+    if (xmlNode_ == nullptr) {
+        return;
+    }
+    const VnPackObj* child = xmlNode_->elements().get(name);
+    if (child == nullptr) {
+        return;
+    }
+    const VnPackObj* saved = obj.xmlNode_;
+    obj.xmlNode_ = child;
+    obj.decodeXML();
+    obj.xmlNode_ = saved;
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/VnBase.h"
+#include "core/VnString.h"
+
+class VnPackObj;
+
+// Base of every serialisable farm object. A record names its type code and
+// XML element name and writes/reads its members as tagged fields:
+//
+//   encode():    one store(id, member) per member
+//   decode():    one restore(id, member) per member; called once for every
+//                field of the stream, so it must ignore fields not its own
+//   encodeXML(): one storeXML(name, member) per member
+//   decodeXML(): one restoreXML(name, member) per member
+//
+// Binary stream: int32 header 1, then fields (16-bit id, 16-bit type, value),
+// all big-endian. Field types: 1 int32, 2 char, 3 string (int32 length +
+// bytes), 4 object (int32 type code, int32 length, the object's fields),
+// 5 float (IEEE bits), 6 unsigned char, 7 int64.
+//
+// Reading never goes past the caller's bytes: a short value, a negative or
+// oversized length, or a nested object of the wrong type code ends the
+// decoding of that stream (fields decoded so far stay). Nesting deeper than
+// kMaxDepth objects is treated the same way, so a peer cannot exhaust the
+// stack. Every object keeps its own state; objects are not shared between
+// threads while packing or unpacking.
+class VnPack : public VnBase {
+public:
+    enum { kType = 71 };
+    enum FieldType {
+        kInt = 1,
+        kChar = 2,
+        kString = 3,
+        kObject = 4,
+        kFloat = 5,
+        kUChar = 6,
+        kLongLong = 7,
+    };
+    // Deepest nesting of objects that the binary and XML readers accept.
+    static constexpr int kMaxDepth = 64;
+
+    VnPack();
+    // Copies start with a fresh pack state: buffers are never shared.
+    VnPack(const VnPack& other);
+    VnPack& operator=(const VnPack& other);
+    ~VnPack() override;
+
+    int type() const override { return kType; }
+    virtual void encode() = 0;
+    virtual void decode() = 0;
+    virtual VnString typeXML() const { return VnString("pack"); }
+    virtual void encodeXML() = 0;
+    virtual void decodeXML() = 0;
+
+    // ---- binary writing ----
+    void store(short id, int v);
+    void store(short id, char v);
+    void store(short id, const VnString& v);
+    void store(short id, const char* v);
+    void store(short id, VnPack& obj);
+    void store(short id, float v);
+    void store(short id, unsigned char v);
+    void store(short id, long long v);
+
+    // ---- binary reading (only when the current field has this id and type) ----
+    void restore(short id, int& v);
+    void restore(short id, char& v);
+    void restore(short id, VnString& v);
+    void restore(short id, VnPack& obj);
+    void restore(short id, float& v);
+    void restore(short id, unsigned char& v);
+    void restore(short id, long long& v);
+    void trashObj(short id);
+
+    // ---- whole objects ----
+    void pack();
+    const char* packContents() const { return out_; }
+    int packSize() const { return used_; }
+    // 0 success, 1 fewer than 4 bytes, 2 only the header, 3 header not 1.
+    int unpack(const char* data, int n);
+    int archive(const VnString& path);
+    int recover(const VnString& path);
+    void _debug_print() const;
+    // Frees the output buffer.
+    void _clear();
+
+    // ---- XML form ----
+    void packXML();
+    // 0 success, 1 no version element, 3 version not 1, 4 not well-formed
+    // (or nested too deeply), 5 no parser or no root node.
+    int unpackXML(const char* data, int n);
+    int archiveXML(const VnString& path);
+    int recoverXML(const VnString& path);
+    void showXML();
+
+    void storeXML(const VnString& name, const VnString& v);
+    void storeXML(const VnString& name, const char* v);
+    void storeXML(const VnString& name, int v);
+    void storeXML(const VnString& name, long long v);
+    void storeXML(const VnString& name, float v);
+    void storeXML(const VnString& name, char v);
+    void storeXML(const VnString& name, unsigned char v);
+    void storeXML(const VnString& name, VnPack& obj);
+
+    void restoreXML(const VnString& name, VnString& v);
+    void restoreXML(const VnString& name, int& v);
+    void restoreXML(const VnString& name, long long& v);
+    void restoreXML(const VnString& name, float& v);
+    void restoreXML(const VnString& name, char& v);
+    void restoreXML(const VnString& name, unsigned char& v);
+    void restoreXML(const VnString& name, VnPack& obj);
+
+    // Writes this object's block ("<object type = '...'>" ... "</object>")
+    // at its own indent into its own buffer.
+    void _packageXML();
+
+    // The node being decoded while decodeXML() runs; null otherwise.
+    const VnPackObj* xmlNode() const { return xmlNode_; }
+
+protected:
+    // Reads the next field header; false (and nothing read) when fewer than
+    // four bytes remain.
+    bool _readtag();
+    // Skips the current field's value unless a restore took it.
+    void _yank();
+    // Runs the field loop over exactly n bytes (no header).
+    void _unpack(const char* data, int n);
+
+    int fieldId() const { return fieldId_; }
+    int fieldType() const { return fieldType_; }
+    bool consumed() const { return consumed_ != 0; }
+    int remaining() const { return remaining_; }
+
+private:
+    struct ReadState;
+
+    void reserve(long long n);
+    void putBytes(const void* p, int n);
+    void put16(int v);
+    void put32(int v);
+    void putHeader(short id, int type);
+    void dropRest();
+    bool matches(short id, int type) const;
+    bool need(int n);
+    int get32();
+    void fieldLoop();
+    void xmlAppend(const char* p, int n);
+    void xmlIndent();
+    void xmlScalar(const VnString& name, const char* text, int n, bool escape);
+    const VnString* xmlText(const VnString& name) const;
+
+    // Writing: owned output buffer.
+    char* out_ = nullptr;
+    int used_ = 0;
+    int capacity_ = 0;
+    // Reading: borrowed position inside the caller's bytes.
+    const char* in_ = nullptr;
+    int remaining_ = 0;
+    const VnPackObj* xmlNode_ = nullptr;
+    int fieldId_ = 0;
+    int fieldType_ = 0;
+    int consumed_ = 0;
+    int indent_ = 0;
+    int depth_ = 0;
+};
+
+// Big-endian 32-bit integer at data.
+int _rc_int32(const char* data);
