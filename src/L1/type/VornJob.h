@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "type/VornCallback.h"
+#include "type/VornElement.h"
+#include "type/VornPackage.h"
+#include "type/VornStatusTally.h"
+#include "type/VornSubJob.h"
+#include "type/VornWork.h"
+
+namespace type {
+
+// The GUI's record of a farm job.
+class VornJob : public VornElement {
+public:
+    VornJob() = default;
+    VornJob(const VornJob&) = default;
+    VornJob& operator=(const VornJob&) = default;
+    VornJob(VornJob&&) = default;
+    VornJob& operator=(VornJob&&) = default;
+    ~VornJob() override = default;
+
+    // The job id as an int.
+    QVariant uniqueIdentifier() const override;
+
+    QVector<VornWork> agenda;
+    QVector<VornSubJob> subJobs;
+    QVector<VornCallback> callbacks;
+    QVector<VornPackage> packages;
+    QMap<QString, QString> reservations;
+    QStringList hosts;
+    QStringList groups;
+    QStringList omitHosts;
+    QStringList omitGroups;
+
+    QString name;
+    QString user;
+    QString reason;
+    QString range;
+    QString prototype;
+    QString cluster;
+    QString status;
+    QString client;
+    QString show;
+    QString sequence;
+    QString shot;
+    QString department;
+    QString custom1;
+    QString custom2;
+    QString custom3;
+    QString custom4;
+    QString custom5;
+    QString requirements;
+    QString restrictions;
+    // The farm job's dependency expression; not carried by the stream form.
+    QString dependency;
+
+    VornStatusTally todoTally;
+    VornStatusTally cpusTally;
+
+    QDateTime timeSubmit;
+    // A QDateTime, or the text "--" when the farm holds no time.
+    QVariant timeStart;
+    QVariant timeComplete;
+    QVariant eta;
+
+    // Average time of a work item in seconds, 0 when unknown; computed on
+    // demand and not carried by the stream form.
+    double averageTime = 0;
+
+    int pgrp = 0;
+    int priority = 0;
+    int cpus = 0;
+    int maxCpus = 0;
+    int todo = 0;
+};
+
+QDataStream& operator<<(QDataStream& out, const VornJob& job);
+QDataStream& operator>>(QDataStream& in, VornJob& job);
+
+}  // namespace type
+
+Q_DECLARE_METATYPE(type::VornJob)
