@@ -11,8 +11,8 @@ Path::Path(const QString& text, bool useNativeSeparators)
 
 void Path::setPath(const QString& text) {
     const QString native = QDir::toNativeSeparators(text);
-    networkPath_ = native.startsWith(QLatin1String("//")) ||
-                   native.startsWith(QLatin1String("\\\\"));
+    networkPath_ =
+        native.startsWith(QLatin1String("//")) || native.startsWith(QLatin1String("\\\\"));
     fileInfo_ = QFileInfo(native);
     components_ = native.split(QDir::separator(), Qt::SkipEmptyParts);
 }
@@ -21,9 +21,13 @@ void Path::setUseNativeSeparators(bool useNativeSeparators) {
     useNativeSeparators_ = useNativeSeparators;
 }
 
-void Path::setBuildPath(bool buildPath) { buildPath_ = buildPath; }
+void Path::setBuildPath(bool buildPath) {
+    buildPath_ = buildPath;
+}
 
-bool Path::isDir() const { return fileInfo_.isDir(); }
+bool Path::isDir() const {
+    return fileInfo_.isDir();
+}
 
 QString Path::path(int escapes) const {
     QString result = fileInfo_.filePath();
@@ -43,8 +47,7 @@ QString Path::path(int escapes) const {
 }
 
 bool Path::operator==(const Path& other) const {
-    return fileInfo_.filePath() == other.fileInfo_.filePath() &&
-           components_ == other.components_ &&
+    return fileInfo_.filePath() == other.fileInfo_.filePath() && components_ == other.components_ &&
            useNativeSeparators_ == other.useNativeSeparators_ &&
            networkPath_ == other.networkPath_ && buildPath_ == other.buildPath_;
 }

@@ -138,10 +138,8 @@ void readVariantAt(QDataStream& in, QVariant& value, int depth) {
         in.setStatus(QDataStream::ReadCorruptData);
         return;
     }
-    const bool container = typeId == QMetaType::QVariantList ||
-                           typeId == QMetaType::QVariantMap ||
-                           typeId == QMetaType::QVariantHash ||
-                           typeId == QMetaType::QStringList;
+    const bool container = typeId == QMetaType::QVariantList || typeId == QMetaType::QVariantMap ||
+                           typeId == QMetaType::QVariantHash || typeId == QMetaType::QStringList;
     if (!container && !isPlainType(static_cast<int>(typeId))) {
         in.setStatus(QDataStream::ReadCorruptData);
         return;
@@ -150,19 +148,15 @@ void readVariantAt(QDataStream& in, QVariant& value, int depth) {
         in.setStatus(QDataStream::ReadCorruptData);
         return;
     }
-    // A variant built from a value keeps Qt's null flag clear; one built from
-    // the type alone has it set. Either way the value read back writes the
-    // same bytes again.
+    // Qt keeps a null flag beside the value; a variant made from the type
+    // alone has it set, one made from a (default) value has it clear. Keep it,
+    // so that the value read back writes the same bytes again.
     const int id = static_cast<int>(typeId);
-    QVariant result;
-    if (isNull) {
-        result = QVariant(id, nullptr);
-    } else {
-        void* blank = QMetaType::create(id);
-        result = QVariant(id, blank);
-        QMetaType::destroy(id, blank);
-    }
-    void* data = result.data();
+    QVariant result = isNull ? QVariant(static_cast<QVariant::Type>(id)) : QVariant(id, nullptr);
+    // Not data(): it would clear the null flag. The variant was just made and
+    // is not shared, so writing through constData() is safe (QVariant's own
+    // reader does the same).
+    void* data = const_cast<void*>(result.constData());
     switch (id) {
         case QMetaType::QVariantList:
             readVariantListAt(in, *static_cast<QVariantList*>(data), depth + 1);
@@ -194,7 +188,9 @@ void prepareStream(QDataStream& stream) {
     stream.setByteOrder(QDataStream::BigEndian);
 }
 
-bool isStreamable(const QVariant& value) { return isStreamableAt(value, 0); }
+bool isStreamable(const QVariant& value) {
+    return isStreamableAt(value, 0);
+}
 
 void writeVariant(QDataStream& out, const QVariant& value) {
     if (isStreamable(value)) {
@@ -205,7 +201,9 @@ void writeVariant(QDataStream& out, const QVariant& value) {
     out.setStatus(QDataStream::WriteFailed);
 }
 
-void readVariant(QDataStream& in, QVariant& value) { readVariantAt(in, value, 0); }
+void readVariant(QDataStream& in, QVariant& value) {
+    readVariantAt(in, value, 0);
+}
 
 void readStringList(QDataStream& in, QStringList& list) {
     list.clear();
@@ -243,9 +241,13 @@ void readStringMap(QDataStream& in, QMap<QString, QString>& map) {
     }
 }
 
-void readVariantList(QDataStream& in, QVariantList& list) { readVariantListAt(in, list, 1); }
+void readVariantList(QDataStream& in, QVariantList& list) {
+    readVariantListAt(in, list, 1);
+}
 
-void readVariantMap(QDataStream& in, QVariantMap& map) { readVariantMapAt(in, map, 1); }
+void readVariantMap(QDataStream& in, QVariantMap& map) {
+    readVariantMapAt(in, map, 1);
+}
 
 }  // namespace stream
 }  // namespace type

@@ -4,7 +4,9 @@
 
 namespace type {
 
-QVariant VornJob::uniqueIdentifier() const { return QVariant(id); }
+QVariant VornJob::uniqueIdentifier() const {
+    return QVariant(id);
+}
 
 QDataStream& operator<<(QDataStream& out, const VornJob& job) {
     out << qint32(job.id);

@@ -10,9 +10,9 @@ namespace {
 template <typename Tally>
 auto counts(Tally& tally) {
     return std::array<decltype(&tally.assigned), 15>{
-        &tally.assigned, &tally.active,  &tally.done,     &tally.complete, &tally.failed,
+        &tally.assigned, &tally.active,  &tally.done,     &tally.complete,  &tally.failed,
         &tally.killed,   &tally.blocked, &tally.waiting,  &tally.suspended, &tally.pending,
-        &tally.running,  &tally.warning, &tally.badlogin, &tally.unknown,  &tally.total};
+        &tally.running,  &tally.warning, &tally.badlogin, &tally.unknown,   &tally.total};
 }
 
 }  // namespace

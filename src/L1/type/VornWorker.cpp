@@ -4,7 +4,9 @@
 
 namespace type {
 
-QVariant VornWorker::uniqueIdentifier() const { return QVariant(name); }
+QVariant VornWorker::uniqueIdentifier() const {
+    return QVariant(name);
+}
 
 QDataStream& operator<<(QDataStream& out, const VornWorker& worker) {
     stream::writeVector(out, worker.subJobs);
@@ -12,8 +14,8 @@ QDataStream& operator<<(QDataStream& out, const VornWorker& worker) {
     out << worker.jobTypes;
     out << worker.name << worker.state << worker.os << worker.slot << worker.runningJobs
         << worker.description << worker.cluster << worker.groups << worker.restrictions
-        << worker.locks << worker.reason << worker.statistics << worker.address
-        << worker.macAddress << worker.flags << worker.version;
+        << worker.locks << worker.reason << worker.statistics << worker.address << worker.macAddress
+        << worker.flags << worker.version;
     out << worker.patchVersion << worker.reservedText;
     out << qint32(worker.processors) << qint32(worker.cores) << qint32(worker.memory)
         << qint32(worker.majorVersion) << qint32(worker.minorVersion);
@@ -28,8 +30,8 @@ QDataStream& operator>>(QDataStream& in, VornWorker& worker) {
     stream::readStringList(in, worker.jobTypes);
     in >> worker.name >> worker.state >> worker.os >> worker.slot >> worker.runningJobs >>
         worker.description >> worker.cluster >> worker.groups >> worker.restrictions >>
-        worker.locks >> worker.reason >> worker.statistics >> worker.address >>
-        worker.macAddress >> worker.flags >> worker.version;
+        worker.locks >> worker.reason >> worker.statistics >> worker.address >> worker.macAddress >>
+        worker.flags >> worker.version;
     in >> worker.patchVersion >> worker.reservedText;
     qint32 processors = 0;
     qint32 cores = 0;
