@@ -1,0 +1,60 @@
+#pragma once
+
+// Running slow, blocking work (supervisor contact, host look-ups,
+// configuration fetches) off the GUI thread.
+
+#include <QObject>
+#include <functional>
+
+namespace logging {
+
+/// Runs the task on Qt's global thread pool and waits for it, processing
+/// the calling thread's events every 10 ms meanwhile, so the interface stays
+/// alive (and other GUI code may run inside this call). Once the waiting
+/// has lasted `thresholdMs` (counted in 10 ms steps, not including event
+/// processing), `slow` is called once on the calling thread. After the task
+/// has finished, `done` is called on the calling thread.
+///
+/// When the task throws, the wait ends, `done` is not called and the
+/// exception is thrown again on the calling thread.
+void runLongTask(unsigned long long thresholdMs, const std::function<void()>& task,
+                 const std::function<void()>& slow = [] {},
+                 const std::function<void()>& done = [] {});
+
+/// Starts the task on Qt's global thread pool and returns at once. When the
+/// task has finished, `done` runs on the calling thread through its event
+/// loop, which that thread must run. A task that throws never gets its
+/// `done`; its exception is logged at ERROR.
+void runBackgroundTask(const std::function<void()>& task, const std::function<void()>& done);
+
+namespace _private {
+
+/// Lives in the calling thread and runs the completion callback there.
+class DoneRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit DoneRunner(std::function<void()> done);
+    ~DoneRunner() override;
+
+    /// Runners that exist right now (they free themselves after their run).
+    static int liveCount();
+
+public slots:
+    void done();
+
+private:
+    std::function<void()> done_;
+};
+
+/// Made on the worker thread to hand the completion over by a queued signal.
+class TaskHelper : public QObject {
+    Q_OBJECT
+public:
+    void complete() { emit done(); }
+
+signals:
+    void done();
+};
+
+}  // namespace _private
+}  // namespace logging

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "logging/LongTaskRunner.h"
+
+namespace {
+
+// Runs the calling thread's event loop until the condition holds or the
+// time is up.
+template <typename Condition>
+bool spinUntil(Condition condition, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+TEST(RunLongTaskTest, QuickTaskNeverCallsSlowAndDoneFollowsTheTask) {
+    std::atomic<bool> taskDone{false};
+    int slowCalls = 0;
+    int doneCalls = 0;
+    bool doneAfterTask = false;
+    logging::runLongTask(
+        3000, [&] { QThread::msleep(50); taskDone = true; }, [&] { ++slowCalls; },
+        [&] {
+            ++doneCalls;
+            doneAfterTask = taskDone.load();
+        });
+    EXPECT_EQ(slowCalls, 0);
+    EXPECT_EQ(doneCalls, 1);
+    EXPECT_TRUE(doneAfterTask);
+}
+
+TEST(RunLongTaskTest, SlowTaskCallsSlowOnceAfterTheThreshold) {
+    int slowCalls = 0;
+    int doneCalls = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 slowAt = -1;
+    QThread* const caller = QThread::currentThread();
+    QThread* slowThread = nullptr;
+    QThread* doneThread = nullptr;
+    logging::runLongTask(
+        50, [] { QThread::msleep(300); },
+        [&] {
+            ++slowCalls;
+            slowAt = clock.elapsed();
+            slowThread = QThread::currentThread();
+        },
+        [&] {
+            ++doneCalls;
+            doneThread = QThread::currentThread();
+        });
+    EXPECT_EQ(slowCalls, 1);
+    EXPECT_GE(slowAt, 50);  // no earlier than the threshold
+    EXPECT_EQ(doneCalls, 1);
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_EQ(slowThread, caller);
+    EXPECT_EQ(doneThread, caller);
+}
+
+TEST(RunLongTaskTest, ThresholdZeroCallsSlowBeforeAnyEventIsProcessed) {
+    bool eventSeen = false;
+    bool eventSeenAtSlow = true;
+    QTimer::singleShot(0, [&] { eventSeen = true; });
+    logging::runLongTask(
+        0, [] { QThread::msleep(100); }, [&] { eventSeenAtSlow = eventSeen; });
+    EXPECT_FALSE(eventSeenAtSlow);
+    EXPECT_TRUE(eventSeen);  // events were processed while waiting
+}
+
+TEST(RunLongTaskTest, EventsOfTheCallingThreadRunWhileWaiting) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    logging::runLongTask(10000, [] { QThread::msleep(150); });
+    EXPECT_GT(ticks, 0);
+}
+
+TEST(RunLongTaskTest, WaitsForATaskQueuedBehindABusyPool) {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    std::atomic<bool> release{false};
+    const int busy = pool->maxThreadCount();
+    for (int i = 0; i < busy; ++i) {
+        pool->start([&release] {
+            while (!release.load()) {
+                QThread::msleep(1);
+            }
+        });
+    }
+    std::atomic<bool> ran{false};
+    QTimer::singleShot(100, [&release] { release = true; });
+    logging::runLongTask(10000, [&ran] { ran = true; });
+    EXPECT_TRUE(ran.load());
+    pool->waitForDone(5000);
+}
+
+TEST(RunLongTaskTest, ThrowingTaskEndsTheWaitAndReachesTheCaller) {
+    int doneCalls = 0;
+    EXPECT_THROW(logging::runLongTask(
+                     10, [] {
+                         QThread::msleep(30);
+                         throw std::runtime_error("no supervisor");
+                     },
+                     [] {}, [&] { ++doneCalls; }),
+                 std::runtime_error);
+    EXPECT_EQ(doneCalls, 0);
+}
+
+TEST(RunBackgroundTaskTest, ReturnsAtOnceAndCompletesOnTheCallingThread) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> taskDone{false};
+    QThread* taskThread = nullptr;
+    QThread* doneThread = nullptr;
+    int doneCalls = 0;
+    logging::runBackgroundTask(
+        [&] {
+            taskThread = QThread::currentThread();
+            while (!release.load()) {
+                QThread::msleep(1);
+            }
+            taskDone = true;
+        },
+        [&] {
+            ++doneCalls;
+            doneThread = QThread::currentThread();
+        });
+    EXPECT_FALSE(taskDone.load());  // returned before the task could end
+    release = true;
+    ASSERT_TRUE(spinUntil([&] { return doneCalls > 0; }));
+    EXPECT_EQ(doneCalls, 1);
+    EXPECT_EQ(doneThread, QThread::currentThread());
+    EXPECT_NE(taskThread, QThread::currentThread());
+    // The relay frees itself after its run.
+    EXPECT_TRUE(spinUntil([] { return logging::_private::DoneRunner::liveCount() == 0; }));
+}
+
+TEST(RunBackgroundTaskTest, DoneWaitsForTheEventLoop) {
+    int doneCalls = 0;
+    logging::runBackgroundTask([] {}, [&] { ++doneCalls; });
+    QThreadPool::globalInstance()->waitForDone(5000);
+    EXPECT_EQ(doneCalls, 0);  // queued, not yet delivered
+    ASSERT_TRUE(spinUntil([&] { return doneCalls > 0; }));
+    EXPECT_EQ(doneCalls, 1);
+}
+
+TEST(RunBackgroundTaskTest, ThrowingTaskNeverCallsDoneAndLeaksNothing) {
+    testing::internal::CaptureStdout();
+    int doneCalls = 0;
+    logging::runBackgroundTask([] { throw std::runtime_error("lost"); }, [&] { ++doneCalls; });
+    QThreadPool::globalInstance()->waitForDone(5000);
+    EXPECT_TRUE(spinUntil([] { return logging::_private::DoneRunner::liveCount() == 0; }));
+    EXPECT_EQ(doneCalls, 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("ERROR: Background task failed: lost"), std::string::npos) << printed;
+}
+
+TEST(RunBackgroundTaskTest, ManyTasksEachCompleteOnce) {
+    std::vector<int> calls(20, 0);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        logging::runBackgroundTask([] { QThread::msleep(2); }, [&calls, i] { ++calls[i]; });
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        for (int c : calls) {
+            if (c == 0) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    QCoreApplication::processEvents();
+    for (int c : calls) {
+        EXPECT_EQ(c, 1);
+    }
+    EXPECT_TRUE(spinUntil([] { return logging::_private::DoneRunner::liveCount() == 0; }));
+}
+
+}  // namespace
