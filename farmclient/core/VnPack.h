@@ -131,6 +131,9 @@ protected:
     int fieldType() const { return fieldType_; }
     bool consumed() const { return consumed_ != 0; }
     int remaining() const { return remaining_; }
+    // The unread bytes of the current field's value (remaining() of them), for
+    // readers that must look at a nested object's type code before taking it.
+    const char* readPosition() const { return in_; }
 
 private:
     struct ReadState;

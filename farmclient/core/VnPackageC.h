@@ -6,8 +6,7 @@
 // belong to the library and stay valid until the calling thread next calls
 // either of them or vn_package_destroy(); copy them first. Each thread has its
 // own such text, so threads may expand and compact at the same time.
-#ifndef VN_CORE_VNPACKAGEC_H
-#define VN_CORE_VNPACKAGEC_H
+#pragma once
 
 #ifdef __cplusplus
 extern "C" {
@@ -42,6 +41,4 @@ struct _vn_package_pack* vn_package_recover(const char* path);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -8,8 +8,7 @@
 //   void setName(Node*, const std::string&);     void setValue(Node*, const std::string&);
 //   const char* name(const Node*, int& length);   const char* value(const Node*, int& length);
 //   int count(const Node*);  const Node* child(const Node*, int i);
-#ifndef VN_CORE_VNPACKAGETEXT_H
-#define VN_CORE_VNPACKAGETEXT_H
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -282,5 +281,3 @@ void writeXml(std::string& out, const typename Traits::Node* node, int depth = 0
 }
 
 }  // namespace vnpackage
-
-#endif
