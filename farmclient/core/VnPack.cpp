@@ -482,6 +482,15 @@ int VnPack::unpack(const char* data, int n) {
     if (data == nullptr || n < 4) {
         return 1;
     }
+    // The output buffer is released; when the caller hands us our own packed
+    // bytes it is released only after they have been read.
+    std::unique_ptr<char[]> own;
+    if (out_ != nullptr && data >= out_ && data < out_ + capacity_) {
+        own.reset(out_);
+        out_ = nullptr;
+        used_ = 0;
+        capacity_ = 0;
+    }
     _clear();
     if (be32(data) != 1) {
         return 3;
@@ -839,7 +848,8 @@ const VnString* VnPack::xmlText(const VnString& name) const {
 
 void VnPack::restoreXML(const VnString& name, VnString& v) {
     if (const VnString* t = xmlText(name)) {
-        v.copy(*t);
+        // Bytes only: the target keeps its own secure flag.
+        v.copy(t->value(), t->length());
     }
 }
 

@@ -79,6 +79,19 @@ TEST(VnPackBinary, RoundTripOfEveryKind) {
     EXPECT_EQ(back.inners.get(0)->number, 9);
 }
 
+TEST(VnPackBinary, UnpackOfItsOwnPackedBytes) {
+    TestRecord r;
+    r.i = 5;
+    r.s = "self";
+    r.names.push(new VnString("n"));
+    r.pack();
+    r.names.clear();
+    EXPECT_EQ(r.unpack(r.packContents(), r.packSize()), 0);
+    EXPECT_EQ(r.i, 5);
+    EXPECT_EQ(r.names.length(), 1);
+    EXPECT_EQ(r.packSize(), 0);
+}
+
 TEST(VnPackBinary, UnpackResultCodes) {
     TestInner t;
     t.number = 42;
@@ -283,6 +296,31 @@ TEST(VnPackBinary, PackingOnSeveralThreads) {
     }
     for (auto& th : threads) th.join();
     for (int v : ok) EXPECT_EQ(v, 1);
+}
+
+}  // namespace
+
+#include "core/VnReference.h"
+
+namespace {
+
+TEST(VnReference, CountAndEmptyForms) {
+    VnReference r;
+    EXPECT_EQ(r.type(), 180);
+    EXPECT_STREQ(r.typeXML().value(), "reference");
+    EXPECT_EQ(r.count(), 0);
+    EXPECT_EQ(r.increment(), 1);
+    EXPECT_EQ(r.increment(), 2);
+    EXPECT_EQ(r.decrement(), 1);
+    VnReference copy(r);
+    EXPECT_EQ(copy.count(), 0);
+    copy = r;
+    EXPECT_EQ(copy.count(), 0);
+    VnString out("old");
+    r.value("name", out);
+    EXPECT_STREQ(out.value(), "name");
+    r.pack();
+    EXPECT_EQ(r.packSize(), 4);  // header only
 }
 
 }  // namespace
