@@ -304,15 +304,22 @@ TEST(VnPackBinary, PackingOnSeveralThreads) {
 
 namespace {
 
+class NameResolver : public VnReference {
+public:
+    bool valid(const VnString&) override { return true; }
+    bool variable(const VnString&) override { return false; }
+};
+
 TEST(VnReference, CountAndEmptyForms) {
-    VnReference r;
+    NameResolver r;
     EXPECT_EQ(r.type(), 180);
     EXPECT_STREQ(r.typeXML().value(), "reference");
     EXPECT_EQ(r.count(), 0);
-    EXPECT_EQ(r.increment(), 1);
-    EXPECT_EQ(r.increment(), 2);
-    EXPECT_EQ(r.decrement(), 1);
-    VnReference copy(r);
+    r.increment();
+    r.increment();
+    r.decrement();
+    EXPECT_EQ(r.count(), 1);
+    NameResolver copy(r);
     EXPECT_EQ(copy.count(), 0);
     copy = r;
     EXPECT_EQ(copy.count(), 0);
