@@ -1,0 +1,183 @@
+#include "type/VornItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "type/VornJob.h"
+#include "util/TimeUtil.h"
+
+namespace type {
+
+namespace {
+
+// Columns of the job list that hold values computed on this side.
+constexpr int kEtaColumn = 6;
+constexpr int kAverageColumn = 9;
+
+QString durationText(double seconds) {
+    const double whole = std::trunc(seconds);
+    const double limit = static_cast<double>(std::numeric_limits<qint64>::max());
+    return util::prettyPrintSecondsAsTime(whole >= limit ? std::numeric_limits<qint64>::max()
+                                                         : static_cast<qint64>(whole));
+}
+
+}  // namespace
+
+VornItem::VornItem(const QVector<QVariant>& data, const std::shared_ptr<VornItem>& parent)
+    : itemData_(data), parentItem_(parent), level_(isLevelData(data)) {}
+
+bool VornItem::isLevelData(const QVector<QVariant>& data) {
+    if (data.isEmpty() || !data.at(0).isValid()) {
+        return false;
+    }
+    return data.size() == 1 || !data.at(1).isValid();
+}
+
+std::shared_ptr<VornItem> VornItem::child(int row) const {
+    if (row < 0 || row >= childCount()) {
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(row)];
+}
+
+QVariant VornItem::data(int column) const {
+    if (column < 0 || column >= columnCount()) {
+        return QVariant();
+    }
+    return itemData_.at(column);
+}
+
+bool VornItem::setData(int column, const QVariant& value) {
+    if (column < 0 || column >= columnCount()) {
+        return false;
+    }
+    itemData_[column] = value;
+    return true;
+}
+
+void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
+    QVariant eta;
+    double averageTime = 0;
+    if (const VornJob* old = element_ ? element_->asJob() : nullptr) {
+        eta = old->eta;
+        averageTime = old->averageTime;
+    }
+    element_ = element;
+    VornJob* job = element_ ? element_->asJob() : nullptr;
+    if (!eta.isValid() || !job) {
+        return;
+    }
+    bool isNumber = false;
+    const double etaSeconds = eta.toDouble(&isNumber);
+    if (isNumber && etaSeconds > 0) {
+        setData(kEtaColumn, durationText(etaSeconds));
+        job->eta = eta;
+    } else {
+        setData(kEtaColumn, QStringLiteral("--"));
+        job->eta = QStringLiteral("--");
+    }
+    if (averageTime > 0) {
+        setData(kAverageColumn, durationText(averageTime));
+        job->averageTime = averageTime;
+    } else {
+        setData(kAverageColumn, QStringLiteral("--"));
+        job->averageTime = 0;
+    }
+}
+
+int VornItem::indexOf(const std::shared_ptr<VornItem>& child) const {
+    const auto found = std::find(children_.cbegin(), children_.cend(), child);
+    return found == children_.cend() ? -1 : static_cast<int>(found - children_.cbegin());
+}
+
+int VornItem::childNumber() const {
+    const std::shared_ptr<VornItem> parent = parentItem_.lock();
+    if (!parent) {
+        return 0;
+    }
+    return parent->indexOf(std::const_pointer_cast<VornItem>(shared_from_this()));
+}
+
+bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {
+    if (!child) {
+        return false;
+    }
+    std::shared_ptr<VornItem> self = shared_from_this();
+    children_.push_back(child);
+    child->setParent(self);
+    return true;
+}
+
+bool VornItem::insertChildren(int position, int count, int columns) {
+    if (position < 0 || position > childCount()) {
+        return false;
+    }
+    const std::shared_ptr<VornItem> self = shared_from_this();
+    const QVector<QVariant> values(std::max(columns, 0));
+    std::vector<std::shared_ptr<VornItem>> added;
+    for (int i = 0; i < count; ++i) {
+        added.push_back(std::make_shared<VornItem>(values, self));
+    }
+    children_.insert(children_.begin() + position, added.begin(), added.end());
+    return true;
+}
+
+void VornItem::removeChildren() {
+    children_.clear();
+}
+
+bool VornItem::removeChildren(int position, int count) {
+    if (position < 0 || count < 0 || qint64(position) + count > childCount()) {
+        return false;
+    }
+    children_.erase(children_.begin() + position, children_.begin() + position + count);
+    return true;
+}
+
+void VornItem::removeChild(const std::shared_ptr<VornItem>& child) {
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+bool VornItem::insertColumns(int position, int columns) {
+    if (position < 0 || position > columnCount()) {
+        return false;
+    }
+    if (columns > 0) {
+        itemData_.insert(position, columns, QVariant());
+    }
+    for (const auto& child : children_) {
+        child->insertColumns(position, columns);
+    }
+    return true;
+}
+
+bool VornItem::removeColumns(int position, int columns) {
+    if (position < 0 || columns < 0 || qint64(position) + columns > columnCount()) {
+        return false;
+    }
+    itemData_.remove(position, columns);
+    for (const auto& child : children_) {
+        child->removeColumns(position, columns);
+    }
+    return true;
+}
+
+int VornItem::descendantCount() const {
+    // Only nodes that shared pointers own take part in a tree.
+    const std::shared_ptr<const VornItem> self = shared_from_this();
+    return countLeaves(*self);
+}
+
+int VornItem::countLeaves(const VornItem& node) {
+    if (node.children_.empty()) {
+        return node.level_ ? 0 : 1;
+    }
+    int count = 0;
+    for (const auto& child : node.children_) {
+        count += countLeaves(*child);
+    }
+    return count;
+}
+
+}  // namespace type

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "type/VornElement.h"
+
+namespace type {
+
+// A node of the trees behind the item models: a row's column values, the
+// shared job or worker record, the model index that shows it, its children
+// and its parent. A node is a grouping level when its first value holds
+// something and there is no valid second value.
+//
+// Nodes are always owned by shared pointers. A parent owns its children; a
+// child refers to its parent weakly, so a dropped subtree is freed with its
+// children in place and no reference cycle keeps it alive. GUI thread only.
+class VornItem : public std::enable_shared_from_this<VornItem> {
+public:
+    VornItem(const QVector<QVariant>& data, const std::shared_ptr<VornItem>& parent);
+    VornItem(const VornItem&) = delete;
+    VornItem& operator=(const VornItem&) = delete;
+
+    bool isLevel() const { return level_; }
+
+    // The child at `row`, empty when out of range.
+    std::shared_ptr<VornItem> child(int row) const;
+    int childCount() const { return static_cast<int>(children_.size()); }
+    int columnCount() const { return itemData_.size(); }
+
+    // The value at `column`, invalid when out of range.
+    QVariant data(int column) const;
+    const QVector<QVariant>& data() const { return itemData_; }
+    // Stores a value in an existing column; never adds one.
+    bool setData(int column, const QVariant& value);
+
+    // The parent, empty for a root or once the parent is gone.
+    std::shared_ptr<VornItem> parent() const { return parentItem_.lock(); }
+    void setParent(const std::shared_ptr<VornItem>& parent) { parentItem_ = parent; }
+    void resetParent() { parentItem_.reset(); }
+
+    const std::shared_ptr<VornElement>& element() const { return element_; }
+    // Replaces the element. A job row carries its estimated time (column 6)
+    // and average work-item time (column 9) over to the new job record, since
+    // the farm does not send them.
+    void setElement(const std::shared_ptr<VornElement>& element);
+
+    void setIndex(const QPersistentModelIndex& index) { index_ = index; }
+    const QPersistentModelIndex& index() const { return index_; }
+
+    // The child's row, -1 when it is not a child.
+    int indexOf(const std::shared_ptr<VornItem>& child) const;
+    // The node's row in its parent, 0 without parent, -1 when the parent
+    // does not list it.
+    int childNumber() const;
+
+    bool appendChild(const std::shared_ptr<VornItem>& child);
+    bool insertChildren(int position, int count, int columns);
+    void removeChildren();
+    bool removeChildren(int position, int count);
+    void removeChild(const std::shared_ptr<VornItem>& child);
+
+    bool insertColumns(int position, int columns);
+    bool removeColumns(int position, int columns);
+
+    // The number of leaf rows below the node (a childless non-level counts 1,
+    // a childless level 0).
+    int descendantCount() const;
+
+private:
+    static bool isLevelData(const QVector<QVariant>& data);
+    static int countLeaves(const VornItem& node);
+
+    // Declared so that destruction releases the children first, then the
+    // parent, element, index and values.
+    QVector<QVariant> itemData_;
+    QPersistentModelIndex index_;
+    std::shared_ptr<VornElement> element_;
+    std::weak_ptr<VornItem> parentItem_;
+    std::vector<std::shared_ptr<VornItem>> children_;
+    const bool level_;
+};
+
+}  // namespace type

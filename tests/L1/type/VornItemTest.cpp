@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "type/VornItem.h"
+#include "type/VornJob.h"
+#include "type/VornWorker.h"
+#include "util/TimeUtil.h"
+
+namespace {
+
+using type::VornItem;
+using Values = QVector<QVariant>;
+
+std::shared_ptr<VornItem> node(const Values& values,
+                               const std::shared_ptr<VornItem>& parent = nullptr) {
+    return std::make_shared<VornItem>(values, parent);
+}
+
+TEST(VornItemTest, LevelRule) {
+    struct Case {
+        const char* name;
+        Values values;
+        bool level;
+    } cases[] = {
+        {"one text", {QString("a")}, true},
+        {"text and invalid", {QString("a"), QVariant()}, true},
+        {"two texts", {QString("a"), QString("b")}, false},
+        {"invalid then text", {QVariant(), QString("b")}, false},
+        {"no values", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VornItem(c.values, nullptr).isLevel(), c.level) << c.name;
+    }
+}
+
+TEST(VornItemTest, OutOfRangeAccessIsRefused) {
+    auto root = node({1, 2, 3});
+    ASSERT_TRUE(root->insertChildren(0, 2, 3));
+    EXPECT_EQ(root->child(-1), nullptr);
+    EXPECT_EQ(root->child(root->childCount()), nullptr);
+    EXPECT_FALSE(root->data(root->columnCount()).isValid());
+    EXPECT_FALSE(root->data(-1).isValid());
+    EXPECT_FALSE(root->setData(root->columnCount(), 9));
+    EXPECT_EQ(root->columnCount(), 3);
+    EXPECT_TRUE(root->setData(2, 9));
+    EXPECT_EQ(root->data(2), QVariant(9));
+}
+
+TEST(VornItemTest, InsertAndRemoveChildren) {
+    auto root = node({QString("title")});
+    EXPECT_TRUE(root->insertChildren(root->childCount(), 2, 3));
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(1)->columnCount(), 3);
+    EXPECT_FALSE(root->child(1)->data(0).isValid());
+    EXPECT_EQ(root->child(1)->parent(), root);
+    EXPECT_EQ(root->child(1)->childNumber(), 1);
+    EXPECT_FALSE(root->insertChildren(root->childCount() + 1, 1, 3));
+    EXPECT_FALSE(root->insertChildren(-1, 1, 3));
+    EXPECT_TRUE(root->insertChildren(0, 0, 3));
+    EXPECT_EQ(root->childCount(), 2);
+
+    EXPECT_FALSE(root->removeChildren(1, 2));
+    EXPECT_FALSE(root->removeChildren(0, -1));
+    EXPECT_EQ(root->childCount(), 2);
+    auto first = root->child(0);
+    EXPECT_TRUE(root->removeChildren(0, 2));
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(first->parent(), root) << "taking a child out keeps its parent pointer";
+    EXPECT_EQ(first->childNumber(), -1);
+    EXPECT_EQ(root->childNumber(), 0);
+}
+
+TEST(VornItemTest, AppendIndexOfAndRemoveChild) {
+    auto root = node({});
+    auto a = node({1, 2});
+    auto b = node({3, 4});
+    EXPECT_FALSE(root->appendChild(nullptr));
+    EXPECT_TRUE(root->appendChild(a));
+    EXPECT_TRUE(root->appendChild(b));
+    EXPECT_TRUE(root->appendChild(a));
+    EXPECT_EQ(a->parent(), root);
+    EXPECT_EQ(root->indexOf(b), 1);
+    EXPECT_EQ(root->indexOf(node({})), -1);
+    root->removeChild(a);
+    EXPECT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->indexOf(b), 0);
+    root->removeChild(node({}));
+    EXPECT_EQ(root->childCount(), 1);
+    root->removeChildren();
+    EXPECT_EQ(root->childCount(), 0);
+    b->resetParent();
+    EXPECT_EQ(b->parent(), nullptr);
+}
+
+TEST(VornItemTest, Columns) {
+    auto root = node({1, 2, 3});
+    root->insertChildren(0, 2, 1);
+    EXPECT_TRUE(root->insertColumns(2, 2));
+    EXPECT_EQ(root->columnCount(), 5);
+    EXPECT_EQ(root->child(0)->columnCount(), 1) << "a child that refuses stays as it is";
+
+    auto other = node({1, 2, 3});
+    other->insertChildren(0, 2, 1);
+    EXPECT_TRUE(other->insertColumns(1, 2));
+    EXPECT_EQ(other->columnCount(), 5);
+    EXPECT_EQ(other->child(1)->columnCount(), 3);
+    EXPECT_EQ(other->data(3), QVariant(2));
+    EXPECT_FALSE(other->insertColumns(6, 1));
+
+    EXPECT_FALSE(other->removeColumns(4, 2));
+    EXPECT_TRUE(other->removeColumns(1, 2));
+    EXPECT_EQ(other->data(), (Values{1, 2, 3}));
+    EXPECT_EQ(other->child(0)->columnCount(), 1);
+}
+
+TEST(VornItemTest, DescendantCount) {
+    auto root = node({});
+    auto level = node({QString("group")});
+    root->appendChild(level);
+    level->appendChild(node({1, 2}));
+    level->appendChild(node({3, 4}));
+    level->appendChild(node({QString("empty level")}));
+    EXPECT_EQ(level->descendantCount(), 2);
+    EXPECT_EQ(root->descendantCount(), 2);
+    EXPECT_EQ(node({1, 2})->descendantCount(), 1);
+    EXPECT_EQ(node({QString("level")})->descendantCount(), 0);
+}
+
+TEST(VornItemTest, UnownedNodesThrowBadWeakPtr) {
+    VornItem loose({1, 2}, nullptr);
+    EXPECT_THROW(loose.appendChild(node({})), std::bad_weak_ptr);
+    EXPECT_THROW(loose.insertChildren(0, 1, 1), std::bad_weak_ptr);
+    EXPECT_THROW(loose.descendantCount(), std::bad_weak_ptr);
+    EXPECT_EQ(loose.childNumber(), 0);
+    auto parent = node({});
+    VornItem withParent({1, 2}, parent);
+    EXPECT_THROW(withParent.childNumber(), std::bad_weak_ptr);
+}
+
+TEST(VornItemTest, DroppedSubtreeIsFreed) {
+    std::weak_ptr<VornItem> watchRoot;
+    std::weak_ptr<VornItem> watchLeaf;
+    {
+        auto root = node({});
+        root->insertChildren(0, 1, 1);
+        root->child(0)->insertChildren(0, 1, 1);
+        watchRoot = root;
+        watchLeaf = root->child(0)->child(0);
+    }
+    EXPECT_TRUE(watchRoot.expired());
+    EXPECT_TRUE(watchLeaf.expired());
+}
+
+Values jobRowValues() {
+    Values values;
+    for (int i = 0; i < 10; ++i) {
+        values.append(QString("c%1").arg(i));
+    }
+    return values;
+}
+
+TEST(VornItemTest, ElementCarryOver) {
+    struct Case {
+        const char* name;
+        QVariant oldEta;
+        double oldAverage;
+        QString column6;
+        QString column9;
+        QVariant newEta;
+        double newAverage;
+    } cases[] = {
+        {"date-time eta", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, "--",
+         util::prettyPrintSecondsAsTime(90), QString("--"), 90},
+        {"eta in seconds", 3661.7, 0, util::prettyPrintSecondsAsTime(3661), "--", 3661.7, 0},
+        {"eta as text number", QString("45"), 12.5, "45s", util::prettyPrintSecondsAsTime(12),
+         QString("45"), 12.5},
+        {"eta zero", 0, 30, "--", util::prettyPrintSecondsAsTime(30), QString("--"), 30},
+        {"invalid eta carries nothing", QVariant(), 30, "c6", "c9", QVariant(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto item = node(jobRowValues());
+        auto old = std::make_shared<type::VornJob>();
+        old->eta = c.oldEta;
+        old->averageTime = c.oldAverage;
+        item->setElement(old);
+        auto fresh = std::make_shared<type::VornJob>();
+        item->setElement(fresh);
+        EXPECT_EQ(item->element(), fresh);
+        EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
+        EXPECT_EQ(item->data(9).toString().toStdString(), c.column9.toStdString());
+        EXPECT_EQ(fresh->eta, c.newEta);
+        EXPECT_EQ(fresh->averageTime, c.newAverage);
+    }
+    EXPECT_EQ(util::prettyPrintSecondsAsTime(90), "01:30");
+}
+
+TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
+    auto withEta = [] {
+        auto job = std::make_shared<type::VornJob>();
+        job->eta = 100;
+        job->averageTime = 5;
+        return job;
+    };
+    // A worker row, a row without element, a job row given a worker record.
+    auto workerRow = node(jobRowValues());
+    workerRow->setElement(std::make_shared<type::VornWorker>());
+    workerRow->setElement(std::make_shared<type::VornWorker>());
+    auto emptyRow = node(jobRowValues());
+    emptyRow->setElement(withEta());
+    emptyRow->setElement(nullptr);
+    auto jobRow = node(jobRowValues());
+    jobRow->setElement(withEta());
+    jobRow->setElement(std::make_shared<type::VornWorker>());
+    for (const auto& row : {workerRow, emptyRow, jobRow}) {
+        EXPECT_EQ(row->data(), jobRowValues());
+    }
+
+    // A short row keeps its values: the columns do not exist.
+    auto shortRow = node({1, 2, 3});
+    shortRow->setElement(withEta());
+    auto fresh = std::make_shared<type::VornJob>();
+    shortRow->setElement(fresh);
+    EXPECT_EQ(shortRow->data(), (Values{1, 2, 3}));
+    EXPECT_EQ(fresh->eta, QVariant(100));
+}
+
+}  // namespace
