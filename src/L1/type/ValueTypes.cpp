@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/VnString.h"
 #include "type/NetworkMessage.h"
 #include "type/Path.h"
 #include "type/VornCallback.h"
@@ -41,6 +42,12 @@ void registerMetaTypes() {
 }
 
 }  // namespace type
+
+QDebug operator<<(QDebug debug, const VnString& value) {
+    QDebugStateSaver saver(debug);
+    debug.noquote() << QString::fromUtf8(value.value(), value.length());
+    return debug;
+}
 
 QDebug operator<<(QDebug debug, const ChoiceValue& value) {
     QDebugStateSaver saver(debug);

@@ -42,7 +42,11 @@ Q_DECLARE_METATYPE(QVariantMapMap)
 Q_DECLARE_METATYPE(QStringMap)
 Q_DECLARE_METATYPE(type::Table)
 
-// Debug forms: a choice value as ("a", "b") "b"; a StringMap as each key and
+class VnString;
+
+// Debug forms: the farm client's string as its UTF-8 text without quotes; a
+// choice value as ("a", "b") "b"; a StringMap as each key and
 // then its value, quoted, in list order.
+QDebug operator<<(QDebug debug, const VnString& value);
 QDebug operator<<(QDebug debug, const ChoiceValue& value);
 QDebug operator<<(QDebug debug, const StringMap& value);

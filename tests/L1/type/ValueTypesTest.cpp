@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include "core/VnString.h"
 #include "type/NetworkMessage.h"
 #include "type/Ordering.h"
 #include "type/Path.h"
@@ -105,6 +106,9 @@ TEST(ElementTest, IdentifiersAndCasts) {
 
 TEST(DebugFormTest, ChoiceValueAndStringMap) {
     QString text;
+    QDebug(&text) << VnString("caf\xc3\xa9 \"x\"");
+    EXPECT_EQ(text.trimmed(), QString::fromUtf8("caf\xc3\xa9 \"x\""));
+    text.clear();
     QDebug(&text) << ChoiceValue{{"a", "b"}, "b"};
     EXPECT_EQ(text.trimmed().toStdString(), "(\"a\", \"b\") \"b\"");
     text.clear();
