@@ -165,7 +165,8 @@ private:
         }
         const long long want = 2LL * capacity_ + 1;
         const int newCapacity = want > kMaxCapacity ? kMaxCapacity : static_cast<int>(want);
-        T** fresh = new T*[static_cast<size_t>(newCapacity)]();
+        // Slots outside firstIndex..lastIndex are never read: no zeroing.
+        T** fresh = new T*[static_cast<size_t>(newCapacity)];
         for (int i = firstIndex_; i <= lastIndex_; ++i) {
             fresh[i] = items_[i];
         }

@@ -17,8 +17,8 @@ namespace {
 
 int be32(const char* p) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    const uint32_t v = (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) |
-                       uint32_t(u[3]);
+    const uint32_t v =
+        (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | uint32_t(u[3]);
     return static_cast<int32_t>(v);
 }
 
@@ -87,7 +87,9 @@ bool writeFile(const VnString& path, const char* data, int n) {
 
 }  // namespace
 
-int _rc_int32(const char* data) { return data == nullptr ? 0 : be32(data); }
+int _rc_int32(const char* data) {
+    return data == nullptr ? 0 : be32(data);
+}
 
 // ---- life cycle ----------------------------------------------------------
 
@@ -95,9 +97,13 @@ VnPack::VnPack() = default;
 
 VnPack::VnPack(const VnPack& other) : VnBase(other) {}
 
-VnPack& VnPack::operator=(const VnPack&) { return *this; }
+VnPack& VnPack::operator=(const VnPack&) {
+    return *this;
+}
 
-VnPack::~VnPack() { _clear(); }
+VnPack::~VnPack() {
+    _clear();
+}
 
 void VnPack::_clear() {
     delete[] out_;
@@ -348,7 +354,7 @@ void VnPack::restore(short id, VnPack& obj) {
     in_ += 8;
     remaining_ -= 8;
     const char* body = in_;
-    const ReadState saved{obj.in_,       obj.remaining_, obj.fieldId_,
+    const ReadState saved{obj.in_,        obj.remaining_, obj.fieldId_,
                           obj.fieldType_, obj.consumed_,  obj.depth_};
     obj.depth_ = depth_ + 1;
     obj.in_ = body;
@@ -426,7 +432,8 @@ void VnPack::_yank() {
             size = 8;
             break;
         case kString:
-            if (!need(4)) return;
+            if (!need(4))
+                return;
             size = be32(in_);
             if (size < 0 || size > remaining_ - 4) {
                 dropRest();
@@ -532,7 +539,9 @@ void VnPack::_debug_print() const {
 
 // ---- XML writing ---------------------------------------------------------
 
-void VnPack::xmlAppend(const char* p, int n) { putBytes(p, n); }
+void VnPack::xmlAppend(const char* p, int n) {
+    putBytes(p, n);
+}
 
 void VnPack::xmlIndent() {
     for (int i = 0; i < indent_; ++i) {

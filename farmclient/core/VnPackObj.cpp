@@ -6,7 +6,9 @@ VnPackObj::VnPackObj() = default;
 
 VnPackObj::VnPackObj(const VnPackObj&) : VnBase() {}
 
-VnPackObj& VnPackObj::operator=(const VnPackObj&) { return *this; }
+VnPackObj& VnPackObj::operator=(const VnPackObj&) {
+    return *this;
+}
 
 VnPackObj::~VnPackObj() = default;
 

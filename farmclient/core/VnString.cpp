@@ -35,13 +35,20 @@ void zeroBytes(char* p, int n) {
     }
 }
 
-int asciiLower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
-int asciiUpper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+int asciiLower(int c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+int asciiUpper(int c) {
+    return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
 int hexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return 0;
 }
 
@@ -51,11 +58,17 @@ int hexDigit(unsigned char c) {
 
 VnString::VnString() = default;
 
-VnString::VnString(const char* text) { copy(text); }
+VnString::VnString(const char* text) {
+    copy(text);
+}
 
-VnString::VnString(const char* data, int n) { copy(data, n); }
+VnString::VnString(const char* data, int n) {
+    copy(data, n);
+}
 
-VnString::VnString(const VnString& other) : VnBase(other) { copy(other); }
+VnString::VnString(const VnString& other) : VnBase(other) {
+    copy(other);
+}
 
 VnString::VnString(VnString&& other) noexcept
     : VnBase(other),
@@ -68,13 +81,21 @@ VnString::VnString(VnString&& other) noexcept
     other.capacity_ = 0;
 }
 
-VnString::VnString(int v) { copy(v); }
+VnString::VnString(int v) {
+    copy(v);
+}
 
-VnString::VnString(float v) { copy(v); }
+VnString::VnString(float v) {
+    copy(v);
+}
 
-VnString::VnString(long long v) { *this += v; }
+VnString::VnString(long long v) {
+    *this += v;
+}
 
-VnString::~VnString() { releaseBuffer(); }
+VnString::~VnString() {
+    releaseBuffer();
+}
 
 void VnString::releaseBuffer() {
     if (text_ != nullptr) {
@@ -135,7 +156,7 @@ void VnString::copy(const char* text) {
     if (n >= static_cast<size_t>(std::numeric_limits<int>::max())) {
         throw std::bad_alloc();
     }
-    copy(text, static_cast<int>(n)) ;
+    copy(text, static_cast<int>(n));
     if (n == 0 && text_ == nullptr) {
         // The empty C text makes the string defined.
         reserveFresh(0);
@@ -380,11 +401,14 @@ void VnString::clear() {
     }
 }
 
-void VnString::wipe() { zeroBytes(text_, capacity_); }
+void VnString::wipe() {
+    zeroBytes(text_, capacity_);
+}
 
 bool VnString::multiline() const {
     for (int i = 0; i < length_; ++i) {
-        if (text_[i] == '\n' || text_[i] == '\r') return true;
+        if (text_[i] == '\n' || text_[i] == '\r')
+            return true;
     }
     return false;
 }
@@ -392,14 +416,16 @@ bool VnString::multiline() const {
 bool VnString::hasspace() const {
     for (int i = 0; i < length_; ++i) {
         const char c = text_[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return true;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            return true;
     }
     return false;
 }
 
 bool VnString::haschar(char c) const {
     for (int i = 0; i < length_; ++i) {
-        if (text_[i] == c) return true;
+        if (text_[i] == c)
+            return true;
     }
     return false;
 }
@@ -412,25 +438,31 @@ bool VnString::find(const VnString& s) const {
 }
 
 bool VnString::isinteger() const {
-    if (length_ == 0) return false;
+    if (length_ == 0)
+        return false;
     const char first = text_[0];
-    if (!(first == '-' || (first >= '0' && first <= '9'))) return false;
+    if (!(first == '-' || (first >= '0' && first <= '9')))
+        return false;
     for (int i = 1; i < length_; ++i) {
-        if (text_[i] < '0' || text_[i] > '9') return false;
+        if (text_[i] < '0' || text_[i] > '9')
+            return false;
     }
     return true;
 }
 
 bool VnString::isfloat() const {
-    if (length_ == 0) return false;
+    if (length_ == 0)
+        return false;
     const char first = text_[0];
     const bool digit0 = first >= '0' && first <= '9';
-    if (!(first == '+' || first == '-' || first == '.' || digit0)) return false;
+    if (!(first == '+' || first == '-' || first == '.' || digit0))
+        return false;
     int dots = first == '.' ? 1 : 0;
     for (int i = 1; i < length_; ++i) {
         const char c = text_[i];
         if (c == '.') {
-            if (++dots > 1) return false;
+            if (++dots > 1)
+                return false;
         } else if (c < '0' || c > '9') {
             return false;
         }
@@ -441,28 +473,38 @@ bool VnString::isfloat() const {
 // ---- comparison ----------------------------------------------------------
 
 bool VnString::operator==(const VnString& o) const {
-    if (length_ != o.length_) return false;
-    if (length_ == 0) return true;
+    if (length_ != o.length_)
+        return false;
+    if (length_ == 0)
+        return true;
     return std::strcmp(value(), o.value()) == 0;
 }
 
 bool VnString::operator<(const VnString& o) const {
-    if (length_ == 0) return o.length_ != 0;
-    if (o.length_ == 0) return false;
+    if (length_ == 0)
+        return o.length_ != 0;
+    if (o.length_ == 0)
+        return false;
     return std::strcmp(value(), o.value()) < 0;
 }
 
 int VnString::cmp(const VnString& o) const {
-    if (length_ == 0) return o.length_ == 0 ? 0 : -1;
-    if (o.length_ == 0) return 1;
+    if (length_ == 0)
+        return o.length_ == 0 ? 0 : -1;
+    if (o.length_ == 0)
+        return 1;
     return std::strcmp(value(), o.value());
 }
 
 bool VnString::compare(const VnString& o, int mode) const {
-    if (length_ != o.length_) return false;
-    if (length_ == 0) return true;
-    if (mode == 0) return std::strcmp(value(), o.value()) == 0;
-    if (mode == 1) return strcasecmp_l(value(), o.value(), VnCLocale::c()) == 0;
+    if (length_ != o.length_)
+        return false;
+    if (length_ == 0)
+        return true;
+    if (mode == 0)
+        return std::strcmp(value(), o.value()) == 0;
+    if (mode == 1)
+        return strcasecmp_l(value(), o.value(), VnCLocale::c()) == 0;
     return false;
 }
 
@@ -502,7 +544,8 @@ VnString VnString::replacevalue(const VnString& from, const VnString& to,
     VnString out;
     const int m = from.length_;
     auto same = [exact](char a, char b) {
-        if (exact) return a == b;
+        if (exact)
+            return a == b;
         return asciiLower(static_cast<unsigned char>(a)) ==
                asciiLower(static_cast<unsigned char>(b));
     };
@@ -557,17 +600,20 @@ VnString VnString::LFtoCRLF() const {
 // ---- number parsing ------------------------------------------------------
 
 int VnString::integervalue() const {
-    if (length_ == 0) return 0;
+    if (length_ == 0)
+        return 0;
     return static_cast<int>(std::strtol(value(), nullptr, 10));
 }
 
 long long VnString::longlongvalue() const {
-    if (length_ == 0) return 0;
+    if (length_ == 0)
+        return 0;
     return std::strtoll(value(), nullptr, 10);
 }
 
 float VnString::floatvalue() const {
-    if (length_ == 0) return 0.0f;
+    if (length_ == 0)
+        return 0.0f;
     return static_cast<float>(strtod_l(value(), nullptr, VnCLocale::c()));
 }
 
@@ -638,4 +684,6 @@ VnString operator+(float a, const VnString& b) {
     return s;
 }
 
-std::ostream& operator<<(std::ostream& os, const VnString& s) { return os << s.value(); }
+std::ostream& operator<<(std::ostream& os, const VnString& s) {
+    return os << s.value();
+}

@@ -4,8 +4,10 @@
 #include <vector>
 
 int vn_string_sort_func(const VnString* a, const VnString* b) {
-    if (*a > *b) return 1;
-    if (*a < *b) return -1;
+    if (*a > *b)
+        return 1;
+    if (*a < *b)
+        return -1;
     return 0;
 }
 
@@ -37,8 +39,10 @@ void quicksort(std::vector<VnString*>& v, Compare cmp) {
             int i = lo;
             int j = hi;
             while (i <= j) {
-                while (i <= hi && cmp(v[i], pivot) < 0) ++i;
-                while (j >= lo && cmp(v[j], pivot) > 0) --j;
+                while (i <= hi && cmp(v[i], pivot) < 0)
+                    ++i;
+                while (j >= lo && cmp(v[j], pivot) > 0)
+                    --j;
                 if (i <= j) {
                     std::swap(v[i], v[j]);
                     ++i;
@@ -46,10 +50,12 @@ void quicksort(std::vector<VnString*>& v, Compare cmp) {
                 }
             }
             if (j - lo < hi - i) {
-                if (i < hi) ranges.emplace_back(i, hi);
+                if (i < hi)
+                    ranges.emplace_back(i, hi);
                 hi = j;
             } else {
-                if (lo < j) ranges.emplace_back(lo, j);
+                if (lo < j)
+                    ranges.emplace_back(lo, j);
                 lo = i;
             }
         }
@@ -83,7 +89,9 @@ void VnStringList::sort(int (*compare)(const VnString*, const VnString*)) {
     }
 }
 
-void VnStringList::sort() { sort(vn_string_sort_func); }
+void VnStringList::sort() {
+    sort(vn_string_sort_func);
+}
 
 VnString VnStringList::join(const VnString& sep) const {
     VnString out;

@@ -177,7 +177,8 @@ struct Bytes {
     Bytes& tag(int id, int type) { return i16(id).i16(type); }
     Bytes& str(const std::string& s) {
         i32(static_cast<long long>(s.size()));
-        for (char ch : s) u8(static_cast<unsigned char>(ch));
+        for (char ch : s)
+            u8(static_cast<unsigned char>(ch));
         return *this;
     }
     Bytes& raw(const std::vector<unsigned char>& more) {

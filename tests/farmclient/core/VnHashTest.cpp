@@ -1,11 +1,10 @@
-#include "core/VnHash.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "TestRecords.h"
+#include "core/VnHash.h"
 #include "core/VnHashKey.h"
 #include "core/VnIntHash.h"
 #include "core/VnStringHash.h"
@@ -17,7 +16,8 @@ VN_NAMED_HASH(LabelHash, TestInner, 116, "116");
 
 int slotOf(const VnBaseHash<VnString>& h, const char* key) {
     for (int s = 0; s < h.slots(); ++s) {
-        if (h.keyAt(s) != nullptr && *h.keyAt(s) == VnString(key)) return s;
+        if (h.keyAt(s) != nullptr && *h.keyAt(s) == VnString(key))
+            return s;
     }
     return -1;
 }
@@ -28,7 +28,8 @@ TEST(VnHashKey, ValuesAndProbeSequence) {
     EXPECT_EQ(vn_hash_key(VnString("\xC3\xA9")), 4294966626u);
     EXPECT_EQ(vn_hash_key(VnString("\xC3\xA9")) % 17u, 11u);
     std::vector<int> probes;
-    for (int i = 0; i < 17 / 2; ++i) probes.push_back(vn_hash_slot(783u, i, 17));
+    for (int i = 0; i < 17 / 2; ++i)
+        probes.push_back(vn_hash_slot(783u, i, 17));
     EXPECT_EQ(probes, (std::vector<int>{1, 5, 9, 0, 16, 14, 10, 2}));
     // Shift counts wrap: step 31 adds 0, step 32 adds 2.
     EXPECT_EQ(vn_hash_slot(0u, 31, 1000), 0);
@@ -115,9 +116,9 @@ TEST(VnBaseHash, CopyKeepsSlotsAndForgetKeepsValues) {
 TEST(VnHash, BinaryFormIsByteExact) {
     VnStringHash h;
     h.set(new VnString("b"), "a");
-    const std::vector<unsigned char> want = {0, 0, 0, 1,  0, 1, 0, 1,  0, 0, 0, 1,  0,   0x0A,
-                                             0, 3, 0, 0,  0, 1, 0x61, 0, 0x1E, 0, 3, 0, 0, 0,
-                                             1, 0x62};
+    const std::vector<unsigned char> want = {0,    0, 0,    1,    0, 1, 0, 1, 0, 0,
+                                             0,    1, 0,    0x0A, 0, 3, 0, 0, 0, 1,
+                                             0x61, 0, 0x1E, 0,    3, 0, 0, 0, 1, 0x62};
     EXPECT_EQ(packBytes(h), want);
 
     VnStringHash empty;
@@ -150,7 +151,8 @@ TEST(VnHash, DecodeRules) {
     for (bool withCount : {false, true}) {
         Bytes z;
         z.i32(1);
-        if (withCount) z.tag(1, 1).i32(0);
+        if (withCount)
+            z.tag(1, 1).i32(0);
         z.tag(10, 3).str("k").tag(30, 3).str("v");
         VnStringHash none;
         EXPECT_EQ(none.unpack(z.data(), z.size()), 0);
@@ -191,7 +193,8 @@ TEST(VnIntHash, SetLookupAndStream) {
     h.set(2, "a");
     EXPECT_TRUE(h.get("a", out));
     EXPECT_EQ(out, 2);
-    for (int i = 0; i < 200; ++i) h.set(i, VnString("n") + i);
+    for (int i = 0; i < 200; ++i)
+        h.set(i, VnString("n") + i);
     h.pack();
     VnIntHash back;
     ASSERT_EQ(back.unpack(h.packContents(), h.packSize()), 0);
@@ -201,9 +204,9 @@ TEST(VnIntHash, SetLookupAndStream) {
 
     VnIntHash one;
     one.set(7, "a");
-    EXPECT_EQ(packBytes(one), (std::vector<unsigned char>{0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1,
-                                                          0, 10, 0, 3, 0, 0, 0, 1, 'a', 0, 30,
-                                                          0, 1, 0, 0, 0, 7}));
+    EXPECT_EQ(packBytes(one),
+              (std::vector<unsigned char>{0, 0, 0, 1, 0, 1,   0, 1,  0, 0, 0, 1, 0, 10, 0,
+                                          3, 0, 0, 0, 1, 'a', 0, 30, 0, 1, 0, 0, 0, 7}));
 }
 
 }  // namespace

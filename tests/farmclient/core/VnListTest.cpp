@@ -1,10 +1,9 @@
-#include "core/VnList.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "TestRecords.h"
+#include "core/VnList.h"
 #include "core/VnStringList.h"
 
 namespace {
@@ -56,10 +55,12 @@ TEST(VnBaseList, GrowthRunsThroughTwoNPlusOne) {
     std::vector<int> caps;
     for (int i = 0; i < 16; ++i) {
         l.push(new VnString(i));
-        if (caps.empty() || caps.back() != l.capacity()) caps.push_back(l.capacity());
+        if (caps.empty() || caps.back() != l.capacity())
+            caps.push_back(l.capacity());
     }
     EXPECT_EQ(caps, (std::vector<int>{1, 3, 7, 15, 31}));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(l.get(i)->integervalue(), i);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(l.get(i)->integervalue(), i);
 }
 
 TEST(VnBaseList, OwnershipOfRemovePopShiftClearForget) {
@@ -67,7 +68,8 @@ TEST(VnBaseList, OwnershipOfRemovePopShiftClearForget) {
     Counted::destroyed = 0;
     {
         CountedList l;
-        for (int i = 0; i < 5; ++i) l.push(make(i));
+        for (int i = 0; i < 5; ++i)
+            l.push(make(i));
         std::unique_ptr<Counted> third(static_cast<Counted*>(l.remove(2)));
         EXPECT_EQ(third->v, 2);
         ASSERT_EQ(l.length(), 4);
@@ -162,7 +164,8 @@ TEST(VnList, DecodeReadsEveryFieldAfterTheCountAndAppends) {
     // Count 2, three element objects.
     Bytes b;
     b.i32(1).tag(1, 1).i32(2);
-    for (int v : {7, 8, 9}) b.tag(10, 4).i32(910).i32(8).tag(1, 1).i32(v);
+    for (int v : {7, 8, 9})
+        b.tag(10, 4).i32(910).i32(8).tag(1, 1).i32(v);
     CountedList l;
     l.push(make(1));
     l.push(make(2));
@@ -212,7 +215,8 @@ TEST(VnStringList, FindSortJoin) {
     EXPECT_EQ(l.join(",").length(), 0);
     l.push(new VnString("pear"));
     EXPECT_STREQ(l.join(", ").value(), "pear");
-    for (const char* s : {"apple", "", "zoo", "apple", "fig"}) l.push(new VnString(s));
+    for (const char* s : {"apple", "", "zoo", "apple", "fig"})
+        l.push(new VnString(s));
     EXPECT_EQ(l.find("apple"), 1);
     l.sort();
     EXPECT_STREQ(l.join(",").value(), ",apple,apple,fig,pear,zoo");
@@ -221,10 +225,10 @@ TEST(VnStringList, FindSortJoin) {
 
     // Larger lists, including many equal elements.
     VnStringList big;
-    for (int i = 0; i < 3000; ++i) big.push(new VnString((i * 7919) % 50));
-    big.sort([](const VnString* a, const VnString* b) {
-        return a->integervalue() - b->integervalue();
-    });
+    for (int i = 0; i < 3000; ++i)
+        big.push(new VnString((i * 7919) % 50));
+    big.sort(
+        [](const VnString* a, const VnString* b) { return a->integervalue() - b->integervalue(); });
     for (int i = 1; i < big.length(); ++i) {
         ASSERT_LE(big.get(i - 1)->integervalue(), big.get(i)->integervalue());
     }

@@ -1,15 +1,14 @@
-#include "core/VnPack.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "TestRecords.h"
+#include "core/VnPack.h"
 
 namespace {
 
@@ -17,8 +16,8 @@ TEST(VnPackBinary, FieldEncodingsAreByteExact) {
     TestInner in;
     in.number = 0x01020304;
     in.label = "hi";
-    const std::vector<unsigned char> want = {0, 0, 0, 1,                // header
-                                             0, 1, 0, 1, 1, 2, 3, 4,    // field 1 int
+    const std::vector<unsigned char> want = {0, 0, 0, 1,              // header
+                                             0, 1, 0, 1, 1, 2, 3, 4,  // field 1 int
                                              0, 2, 0, 3, 0, 0, 0, 2, 'h', 'i'};
     EXPECT_EQ(packBytes(in), want);
 
@@ -288,14 +287,16 @@ TEST(VnPackBinary, PackingOnSeveralThreads) {
                 r.names.push(new VnString("x"));
                 r.pack();
                 TestRecord back;
-                good = good && back.unpack(r.packContents(), r.packSize()) == 0 &&
-                       back.i == r.i && back.s == r.s && back.names.length() == 1;
+                good = good && back.unpack(r.packContents(), r.packSize()) == 0 && back.i == r.i &&
+                       back.s == r.s && back.names.length() == 1;
             }
             ok[t] = good;
         });
     }
-    for (auto& th : threads) th.join();
-    for (int v : ok) EXPECT_EQ(v, 1);
+    for (auto& th : threads)
+        th.join();
+    for (int v : ok)
+        EXPECT_EQ(v, 1);
 }
 
 }  // namespace

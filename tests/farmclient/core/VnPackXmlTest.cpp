@@ -16,7 +16,9 @@ std::string xmlOf(VnPack& p) {
     return std::string(p.packContents(), p.packSize());
 }
 
-std::string wrap(const std::string& doc) { return "<pack>\n" + doc + "\n</pack>"; }
+std::string wrap(const std::string& doc) {
+    return "<pack>\n" + doc + "\n</pack>";
+}
 
 int unpackText(VnPack& p, const std::string& text) {
     return p.unpackXML(text.data(), static_cast<int>(text.size()));
@@ -81,7 +83,8 @@ TEST(VnPackXml, RoundTripOfEveryKind) {
     r.ll = -42;
     r.inner.number = 5;
     r.inner.label = "inner";
-    for (const char* s : {"x", "y", "z"}) r.names.push(new VnString(s));
+    for (const char* s : {"x", "y", "z"})
+        r.names.push(new VnString(s));
     for (int v : {10, 20}) {
         TestInner* t = new TestInner();
         t->number = v;
@@ -168,7 +171,8 @@ TEST(VnPackXml, RepeatedNamesAreNumberedAndGapsEndLists) {
 
 TEST(VnPackXml, HashRoundTripAndScalarsKeepWhiteSpace) {
     VnStringHash h;
-    for (int i = 0; i < 30; ++i) h.set(new VnString(VnString("v") + i), VnString("k") + i);
+    for (int i = 0; i < 30; ++i)
+        h.set(new VnString(VnString("v") + i), VnString("k") + i);
     VnStringHash back;
     ASSERT_EQ(unpackText(back, wrap(xmlOf(h))), 0);
     EXPECT_EQ(back.length(), 30);
@@ -194,16 +198,19 @@ TEST(VnPackXml, SecureTargetKeepsItsFlag) {
 TEST(VnPackXml, DeepNestingIsRefused) {
     std::string doc = "<version>1</version>\n";
     const int levels = 5000;
-    for (int i = 0; i < levels; ++i) doc += "<object type = 'test_node'><children>";
-    for (int i = 0; i < levels; ++i) doc += "</children></object>";
+    for (int i = 0; i < levels; ++i)
+        doc += "<object type = 'test_node'><children>";
+    for (int i = 0; i < levels; ++i)
+        doc += "</children></object>";
     TestNode n;
     EXPECT_EQ(unpackText(n, wrap(doc)), 4);
 
     // Within the limit it decodes.
-    std::string ok = "<version>1</version>\n<object type = 'test_node'><id>1</id>"
-                     "<children><object type = 'test_node_list'><item>"
-                     "<object type = 'test_node'><id>2</id></object></item></object>"
-                     "</children></object>";
+    std::string ok =
+        "<version>1</version>\n<object type = 'test_node'><id>1</id>"
+        "<children><object type = 'test_node_list'><item>"
+        "<object type = 'test_node'><id>2</id></object></item></object>"
+        "</children></object>";
     TestNode m;
     ASSERT_EQ(unpackText(m, wrap(ok)), 0);
     EXPECT_EQ(m.id, 1);

@@ -1,5 +1,3 @@
-#include "core/VnString.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,9 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/VnString.h"
+
 namespace {
 
-std::string bytes(const VnString& s) { return std::string(s.value(), s.length()); }
+std::string bytes(const VnString& s) {
+    return std::string(s.value(), s.length());
+}
 
 TEST(VnString, ConstructionAndDefinedness) {
     VnString undef;
@@ -147,10 +149,10 @@ TEST(VnString, IntegerAndFloatTests) {
         bool floating;
     };
     const Case cases[] = {
-        {"-", true, true},    {"007", true, true},   {"+5", false, true},
-        {" 5", false, false}, {"", false, false},    {"+", false, true},
-        {".", false, true},   {"-.5", false, true},  {"5.", false, true},
-        {"12", true, true},   {"1e5", false, false}, {"1.2.3", false, false},
+        {"-", true, true},     {"007", true, true},   {"+5", false, true},
+        {" 5", false, false},  {"", false, false},    {"+", false, true},
+        {".", false, true},    {"-.5", false, true},  {"5.", false, true},
+        {"12", true, true},    {"1e5", false, false}, {"1.2.3", false, false},
         {"5..", false, false}, {"5.a", false, false}, {"12a", false, false},
     };
     for (const Case& c : cases) {
@@ -268,8 +270,10 @@ TEST(VnString, IndependentStringsAcrossThreads) {
             ok[t] = good ? 1 : 0;
         });
     }
-    for (auto& th : threads) th.join();
-    for (int v : ok) EXPECT_EQ(v, 1);
+    for (auto& th : threads)
+        th.join();
+    for (int v : ok)
+        EXPECT_EQ(v, 1);
 }
 
 }  // namespace
