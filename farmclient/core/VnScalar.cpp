@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "config/VnExpression.h"
+#include "core/VnStringList.h"
 
 namespace {
 
@@ -17,94 +19,12 @@ bool isAny(const VnString& op, Names... names) {
     return (is(op, names) || ...);
 }
 
-bool isBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-VnString trimmed(const std::vector<char>& raw) {
-    size_t b = 0;
-    size_t e = raw.size();
-    while (b < e && isBlank(static_cast<unsigned char>(raw[b]))) {
-        ++b;
-    }
-    while (e > b && isBlank(static_cast<unsigned char>(raw[e - 1]))) {
-        --e;
-    }
-    return VnString(raw.data() + b, static_cast<int>(e - b));
-}
-
-// The expression language's list splitter: comma-separated items, trimmed
-// of blanks; quoted parts (with backslash escapes) and brace groups stay
-// whole with their quotes and braces; an unterminated one is closed at the
-// end of the text.
-std::vector<VnString> splitList(const VnString& text) {
-    std::vector<VnString> items;
-    std::vector<char> raw;
-    const int n = text.length();
-    int i = 0;
-    while (i < n) {
-        const char c = static_cast<char>(text.get(i));
-        if (c == '"' || c == '\'') {
-            raw.push_back(c);
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                const char d = static_cast<char>(text.get(i));
-                if (d == '\\' && i + 1 < n) {
-                    raw.push_back(d);
-                    raw.push_back(static_cast<char>(text.get(i + 1)));
-                    i += 2;
-                    continue;
-                }
-                raw.push_back(d);
-                ++i;
-                if (d == c) {
-                    closed = true;
-                    break;
-                }
-            }
-            if (!closed) {
-                raw.push_back(c);
-            }
-        } else if (c == '{') {
-            int depth = 0;
-            bool closed = false;
-            while (i < n) {
-                const char d = static_cast<char>(text.get(i));
-                raw.push_back(d);
-                ++i;
-                if (d == '{') {
-                    ++depth;
-                } else if (d == '}' && --depth == 0) {
-                    closed = true;
-                    break;
-                }
-            }
-            if (!closed) {
-                raw.push_back('}');
-            }
-        } else if (c == ',') {
-            items.push_back(trimmed(raw));
-            raw.clear();
-            ++i;
-        } else {
-            raw.push_back(c);
-            ++i;
-        }
-    }
-    if (!raw.empty()) {
-        items.push_back(trimmed(raw));
-    }
-    return items;
-}
-
+// True when the comma list holds the item (the expression language's list
+// splitter: items trimmed, quoted parts and brace groups kept whole).
 bool listHolds(const VnString& list, const VnString& item) {
-    for (const VnString& element : splitList(list)) {
-        if (element == item) {
-            return true;
-        }
-    }
-    return false;
+    VnStringList items;
+    VnExpression::split(list, items);
+    return items.find(item) >= 0;
 }
 
 // Two's complement wrap-around without signed overflow.
