@@ -1,0 +1,56 @@
+#include "process/ProcessEngine.h"
+
+#include "exception/Assert.h"
+#include "util/Memory.h"
+
+namespace process {
+
+ProcessEngine::~ProcessEngine() {
+    // Pools wait for their tasks as they go; in name order, one by one.
+    for (auto& pool : pools_) {
+        if (pool) {
+            pool->waitForDone();
+        }
+    }
+}
+
+std::shared_ptr<ProcessEngine> ProcessEngine::me() {
+    static const std::shared_ptr<ProcessEngine> instance(new ProcessEngine());
+    return instance;
+}
+
+void ProcessEngine::processTask(const QString& name, QRunnable* task) {
+    exception::zavAssert(task != nullptr, QStringLiteral(__FILE__), __LINE__,
+                         QStringLiteral("Internal task is invalid"));
+    const auto engine = me();
+    std::shared_ptr<QThreadPool>& pool = engine->pools_[name];
+    if (!pool) {
+        pool = util::newPtr<QThreadPool>();
+    }
+    pool->start(task, 0);
+}
+
+void ProcessEngine::clearTasks(const QString& name) {
+    const auto engine = me();
+    const auto found = engine->pools_.constFind(name);
+    if (found != engine->pools_.constEnd() && found.value()) {
+        found.value()->clear();
+    }
+}
+
+void ProcessEngine::testInvariants(const QString& file, int line) const {
+    for (auto it = pools_.constBegin(); it != pools_.constEnd(); ++it) {
+        if (!it.value()) {
+            exception::failInvariant(QStringLiteral("Invalid process pool '%1'").arg(it.key()),
+                                     file, line);
+        }
+    }
+}
+
+std::shared_ptr<QThreadPool> ProcessEngine::pool(const QString& name) {
+    return me()->pools_.value(name);
+}
+
+QStringList ProcessEngine::poolNames() { return me()->pools_.keys(); }
+
+}  // namespace process

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMap>
+#include <QRunnable>
+#include <QString>
+#include <QThreadPool>
+#include <memory>
+
+#include "type/NonCopyable.h"
+
+namespace process {
+
+/// Named thread pools, each made on first use with Qt's defaults (as many
+/// threads as logical processors, idle threads end after 30 s) and kept
+/// until exit. The image readers use one pool per image category.
+///
+/// Called from the GUI thread only; the pools themselves are thread-safe.
+/// At exit each pool waits for its running and queued tasks.
+class ProcessEngine : public type::NonCopyable {
+public:
+    ~ProcessEngine() override;
+
+    static std::shared_ptr<ProcessEngine> me();
+
+    /// Starts the task in the named pool (made when new) with priority 0.
+    /// The pool owns a task that deletes itself after running (Qt's
+    /// default). A null task is a failed assertion and makes no pool.
+    static void processTask(const QString& name, QRunnable* task);
+    /// Drops the queued, not yet started tasks of the named pool; running
+    /// tasks go on. A name without a pool does nothing.
+    static void clearTasks(const QString& name);
+
+    /// Fails the invariant check for a pool name without a pool.
+    void testInvariants(const QString& file, int line) const;
+
+    /// The named pool, or null when none was made.
+    static std::shared_ptr<QThreadPool> pool(const QString& name);
+    /// Names of the pools made so far, ascending.
+    static QStringList poolNames();
+
+private:
+    ProcessEngine() = default;
+
+    QMap<QString, std::shared_ptr<QThreadPool>> pools_;
+};
+
+}  // namespace process
