@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "config/VnExpression.h"
+
 namespace {
 
 bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -16,58 +18,6 @@ int64_t itemCount(int start, int end, char mode, int step) {
     if (mode == 'x') return span / step + 1;
     if (mode == 'X') return span + 1 - (span / step + 1);
     return span + 1;
-}
-
-bool isNameBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Splits a name list at commas outside square brackets; a bracket group is
-// copied whole, blanks outside brackets are dropped, an empty last piece is
-// not appended. (The same cut as the expression language's comma splitter;
-// kept here so the range has no dependency on the configuration layer,
-// which itself expands section names through this class.)
-void splitNames(const VnString& text, VnStringList& out) {
-    const int n = text.length();
-    VnString item;
-    for (int i = 0; i < n; ++i) {
-        const char c = static_cast<char>(text.get(i));
-        if (c == '[') {
-            int close = i;
-            while (close < n && text.get(close) != ']') ++close;
-            const int end = close < n ? close + 1 : n;
-            item.append(text.value() + i, end - i);
-            i = end - 1;
-        } else if (c == ',') {
-            out.push(new VnString(item));
-            item.clear();
-        } else if (!isNameBlank(c)) {
-            item += c;
-        }
-    }
-    if (item.length() > 0) out.push(new VnString(item));
-}
-
-// Cuts a name into tokens: "[" and "]" stand alone, blanks separate and are
-// dropped, every other run is one token.
-void tokenizeName(const VnString& text, VnStringList& out) {
-    const int n = text.length();
-    int i = 0;
-    while (i < n) {
-        const int c = text.get(i);
-        if (isNameBlank(c)) {
-            ++i;
-        } else if (c == '[' || c == ']') {
-            out.push(new VnString(text.value() + i, 1));
-            ++i;
-        } else {
-            int end = i;
-            while (end < n && !isNameBlank(text.get(end)) && text.get(end) != '[' &&
-                   text.get(end) != ']') {
-                ++end;
-            }
-            out.push(new VnString(text.value() + i, end - i));
-            i = end;
-        }
-    }
 }
 
 }  // namespace
@@ -278,11 +228,11 @@ void VnRange::patternsplit(int order, const VnString& pattern, VnStringList& out
         return;
     }
     VnStringList parts;
-    splitNames(pattern, parts);
+    VnExpression::splitcomma(pattern, parts);
     for (int p = 0; p < parts.length() && room > 0; ++p) {
         const VnString& part = *parts.get(p);
         VnStringList tokens;
-        tokenizeName(part, tokens);
+        VnExpression::rangetokenize(part, tokens);
         int open = -1;
         for (int t = 0; t + 1 < tokens.length(); ++t) {
             if (*tokens.get(t) == "[") {
