@@ -1,9 +1,26 @@
 #include "util/StringUtil.h"
 
 #include <QHash>
+#include <QRegExp>
+#include <memory>
+#include <mutex>
 
 #include "config/Constants.h"
 #include "core/VnString.h"
+#include "exception/Assert.h"
+#include "type/ValueTypes.h"
+#include "util/pack/BoolStringConverter.h"
+#include "util/pack/ChoiceValueStringConverter.h"
+#include "util/pack/DoubleStringConverter.h"
+#include "util/pack/IntStringConverter.h"
+#include "util/pack/PathStringConverter.h"
+#include "util/pack/QByteArrayStringConverter.h"
+#include "util/pack/QStringListStringConverter.h"
+#include "util/pack/QStringStringConverter.h"
+#include "util/pack/QVariantMapMapStringConverter.h"
+#include "util/pack/QVariantMapStringConverter.h"
+#include "util/pack/StringMapStringConverter.h"
+#include "util/pack/TableStringConverter.h"
 
 namespace util {
 
@@ -66,6 +83,73 @@ const QHash<QString, QString>& storeTypeNames() {
     }();
     return table;
 }
+
+using ConverterRegistry = QHash<QString, std::shared_ptr<const pack::IStringConverter>>;
+
+// Type name -> converter; several names share one converter. "longlong" is
+// deliberately absent: no converter reads or writes 64-bit integers.
+ConverterRegistry makeConverterRegistry() {
+    // The aliases below ("ChoiceValue", "StringMap" ...) must be known to
+    // the meta-type system for values to be found by type id.
+    type::registerMetaTypes();
+    ConverterRegistry registry;
+    const auto add = [&registry](const std::shared_ptr<const pack::IStringConverter>& converter,
+                                 const QStringList& names) {
+        for (const QString& name : names) {
+            registry.insert(name, converter);
+        }
+    };
+    add(std::make_shared<pack::BoolStringConverter>(),
+        {constants::stringTypeBool, constants::stringTypeBoolean});
+    add(std::make_shared<pack::ChoiceValueStringConverter>(),
+        {constants::stringTypeChoiceValue, constants::stringTypeChoice});
+    add(std::make_shared<pack::DoubleStringConverter>(),
+        {constants::stringTypeDouble, constants::stringTypeFloat, constants::stringTypeReal});
+    add(std::make_shared<pack::IntStringConverter>(),
+        {constants::stringTypeInt, constants::stringTypeInteger});
+    add(std::make_shared<pack::QStringStringConverter>(),
+        {constants::stringTypeQString, constants::stringTypeString, constants::stringTypeText});
+    add(std::make_shared<pack::PathStringConverter>(), {constants::stringTypePath});
+    add(std::make_shared<pack::QByteArrayStringConverter>(), {constants::stringTypeQByteArray});
+    add(std::make_shared<pack::QStringListStringConverter>(),
+        {constants::stringTypeQStringList, constants::stringTypeStringList,
+         constants::stringTypeQVariantList});
+    add(std::make_shared<pack::QVariantMapStringConverter>(),
+        {constants::stringTypeQVariantMap, constants::stringTypeCheckList,
+         constants::stringTypeStringMap});
+    add(std::make_shared<pack::QVariantMapMapStringConverter>(),
+        {constants::stringTypeQVariantMapMap, constants::stringTypeStringMapMap});
+    add(std::make_shared<pack::StringMapStringConverter>(), {constants::stringTypeStringMapCapitals});
+    add(std::make_shared<pack::TableStringConverter>(),
+        {constants::stringTypeTable, constants::stringTypeTypeTable,
+         constants::stringTypeVectorVectorString});
+    return registry;
+}
+
+// The name a value is looked up by: its Qt type name, or empty.
+QString qtTypeName(const QVariant& value) {
+    const char* const name = value.typeName();
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+// A value type registered under an alias ("ChoiceValue" for a QPair of a
+// list and a text) may report its template spelling as its name; find the
+// registered name with the same type id.
+template <typename Table>
+typename Table::const_iterator findByTypeId(const Table& table, const QVariant& value) {
+    if (!value.isValid()) {
+        return table.constEnd();
+    }
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (QMetaType::type(it.key().toLatin1().constData()) == value.userType()) {
+            return it;
+        }
+    }
+    return table.constEnd();
+}
+
+std::mutex pathRemappingMutex;
+std::function<QVariant()> pathRemappingSource;
 
 }  // namespace
 
@@ -142,23 +226,73 @@ VnString toVnString(const QString& text) {
     return VnString(bytes.constData());
 }
 
+VnString toVnString(const QVariant& value) { return toVnString(variantToString(value)); }
+
 QString variantToType(const QVariant& value) {
-    const char* const qtName = value.typeName();
     const auto& table = storeTypeNames();
-    const auto found = table.constFind(qtName ? QString::fromLatin1(qtName) : QString());
-    if (found != table.constEnd()) {
-        return found.value();
+    auto found = table.constFind(qtTypeName(value));
+    if (found == table.constEnd()) {
+        found = findByTypeId(table, value);
     }
-    // A value type registered under an alias ("ChoiceValue" for a QPair)
-    // reports its template name; find it by its type id instead.
-    if (value.isValid()) {
-        for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (QMetaType::type(it.key().toLatin1().constData()) == value.userType()) {
-                return it.value();
-            }
+    return found != table.constEnd() ? found.value() : constants::stringTypeText;
+}
+
+QVariant stringToVariant(const QString& typeName, const QString& text) {
+    static const ConverterRegistry registry = makeConverterRegistry();
+    const auto found = registry.constFind(typeName);
+    exception::zavAssert(
+        found != registry.constEnd(), QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("Unknown type '%1' for conversion to variant").arg(typeName));
+    return found.value()->stringToVariant(text);
+}
+
+QString variantToString(const QVariant& value) {
+    static const ConverterRegistry registry = makeConverterRegistry();
+    const QString typeName = qtTypeName(value);
+    auto found = registry.constFind(typeName);
+    if (found == registry.constEnd()) {
+        found = findByTypeId(registry, value);
+    }
+    exception::zavAssert(
+        found != registry.constEnd(), QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("Unknown type '%1' for conversion from variant").arg(typeName));
+    return found.value()->variantToString(value);
+}
+
+QString mapPath(const QString& path) {
+    std::function<QVariant()> source;
+    {
+        std::lock_guard<std::mutex> lock(pathRemappingMutex);
+        source = pathRemappingSource;
+    }
+    // Read outside the lock: the reader goes through the settings layer.
+    return source ? mapPath(path, source()) : path;
+}
+
+QString mapPath(const QString& path, const QVariant& remapping) {
+    type::Table rows;
+    if (remapping.userType() == qMetaTypeId<type::Table>()) {
+        rows = remapping.value<type::Table>();
+    } else if (remapping.userType() == qMetaTypeId<StringMap>()) {
+        for (const auto& pair : remapping.value<StringMap>()) {
+            rows.append({pair.first, pair.second});
         }
     }
-    return constants::stringTypeText;
+    QString result = path;
+    for (const QVector<QString>& row : rows) {
+        if (row.size() < 2) {
+            continue;
+        }
+        // The first cell is a pattern on purpose (users write "/mnt/(\\w+)").
+        const QRegExp pattern(QStringLiteral("^") + row.at(0), Qt::CaseInsensitive, QRegExp::RegExp);
+        result.replace(pattern, row.at(1));
+    }
+    return result;
+}
+
+void setPathRemappingSource(std::function<QVariant()> source) {
+    std::lock_guard<std::mutex> lock(pathRemappingMutex);
+    pathRemappingSource = std::move(source);
 }
 
 }  // namespace util

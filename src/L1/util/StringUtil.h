@@ -1,12 +1,13 @@
 #pragma once
 
 // Text helpers: escaping, the quoting of the central preference store,
-// identifier cleaning and the store type names of values.
+// identifier cleaning, typed values as stored text, and path remapping.
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class VnString;
 
@@ -41,8 +42,34 @@ QStringList toList(const QMap<QString, QString>& map, const QString& separator);
 /// zero byte.
 VnString toVnString(const QString& text);
 
+/// toVnString of the value's stored text (variantToString).
+VnString toVnString(const QVariant& value);
+
 /// The preference store's type name for the value's Qt type ("text" for
 /// any type the store does not know).
 QString variantToType(const QVariant& value);
+/// The value that the converter chosen by typeName reads from the text; an
+/// unknown type name is a failed assertion. The type name always comes from
+/// beside the text (settings file, preference store, argument definition),
+/// never from the text itself.
+QVariant stringToVariant(const QString& typeName, const QString& text);
+/// The text that the converter chosen by the value's type writes for it; an
+/// unknown type (an empty value, a 64-bit integer) is a failed assertion.
+QString variantToString(const QVariant& value);
+
+/// The path rewritten by the remapping rows of the setting
+/// UI_VIEWER_PATH_REMAPPING, read through setPathRemappingSource.
+QString mapPath(const QString& path);
+/// The path rewritten by the given rows: a type::Table, or a StringMap whose
+/// pairs count as two-cell rows; any other value leaves the path alone. Each
+/// row's first cell is a regular expression anchored at the start and
+/// matched case-insensitively; its match is replaced by the second cell
+/// (back-references such as \1 are filled). Later rows see the output of
+/// earlier ones; rows of fewer than two cells are skipped.
+QString mapPath(const QString& path, const QVariant& remapping);
+/// Where mapPath(path) reads the current rows from. The settings layer
+/// installs a reader of UI_VIEWER_PATH_REMAPPING; until then, and after an
+/// empty function, there are no rows.
+void setPathRemappingSource(std::function<QVariant()> source);
 
 }  // namespace util

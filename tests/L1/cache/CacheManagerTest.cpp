@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "QuietStdout.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +46,7 @@ protected:
 // The registry lives for the whole binary; each test uses its own category.
 class CacheManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing::internal::CaptureStdout(); }
-    void TearDown() override { testing::internal::GetCapturedStdout(); }
+    vntest::QuietStdout quiet_;
 
     static QString failureOf(const std::function<void()>& call) {
         try {
@@ -221,7 +221,7 @@ TEST_F(TextFileCacheableTest, Utf8RoundTripUpdateAndCopies) {
 }
 
 TEST_F(TextFileCacheableTest, ConstructionChecks) {
-    testing::internal::CaptureStdout();
+    vntest::QuietStdout quiet;
     try {
         cache::pack::TextFileCacheable entry("", "x");
         FAIL() << "no throw";
@@ -235,7 +235,6 @@ TEST_F(TextFileCacheableTest, ConstructionChecks) {
         EXPECT_EQ(error.furtherInformation(),
                   "TextFileCacheable default ctor used when it shouldn't be");
     }
-    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(TextFileCacheableTest, UnwritableFileKeepsTheMemoryCopy) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "QuietStdout.h"
 
 #include "RecordingLogger.h"
 #include "config/Constants.h"
@@ -17,17 +18,11 @@ protected:
     void SetUp() override {
         fatal_ = vntest::recorderFor(logLevelFatal);
         fatal_->clear();
-        // The standard-output loggers would fill the test log.
-        testing::internal::CaptureStdout();
-    }
-    void TearDown() override { testing::internal::GetCapturedStdout(); }
-
-    std::string takeStdout() {
-        std::string captured = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
-        return captured;
     }
 
+    std::string takeStdout() { return quiet_.take(); }
+
+    vntest::QuietStdout quiet_;
     std::shared_ptr<vntest::RecordingLogger> fatal_;
 };
 

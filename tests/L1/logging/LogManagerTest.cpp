@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "QuietStdout.h"
 
 #include <QThread>
 #include <atomic>
@@ -26,23 +27,15 @@ protected:
         LogManager::setDefaultLogLevel(constants::logLevelVerbose);
         fatal_ = vntest::recorderFor(constants::logLevelFatal);
         fatal_->clear();
-        testing::internal::CaptureStdout();
-        capturing_ = true;
     }
     void TearDown() override {
-        if (capturing_) {
-            testing::internal::GetCapturedStdout();
-        }
         LogManager::setQuiet(false);
         LogManager::setDefaultLogLevel(constants::logLevelVerbose);
     }
-    std::string stdoutText() {
-        capturing_ = false;
-        return testing::internal::GetCapturedStdout();
-    }
+    std::string stdoutText() { return quiet_.take(); }
 
+    vntest::QuietStdout quiet_;
     std::shared_ptr<vntest::RecordingLogger> fatal_;
-    bool capturing_ = false;
 };
 
 TEST_F(LogManagerTest, StandardLevelsPrintWithTheirPrefix) {

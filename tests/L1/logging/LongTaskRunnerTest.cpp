@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "QuietStdout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,13 +163,13 @@ TEST(RunBackgroundTaskTest, DoneWaitsForTheEventLoop) {
 }
 
 TEST(RunBackgroundTaskTest, ThrowingTaskNeverCallsDoneAndLeaksNothing) {
-    testing::internal::CaptureStdout();
+    vntest::QuietStdout quiet;
     int doneCalls = 0;
     logging::runBackgroundTask([] { throw std::runtime_error("lost"); }, [&] { ++doneCalls; });
     QThreadPool::globalInstance()->waitForDone(5000);
     EXPECT_TRUE(spinUntil([] { return logging::_private::DoneRunner::liveCount() == 0; }));
     EXPECT_EQ(doneCalls, 0);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = quiet.take();
     EXPECT_NE(printed.find("ERROR: Background task failed: lost"), std::string::npos) << printed;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "QuietStdout.h"
 
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -56,18 +57,17 @@ TEST(TextFieldLoggerTest, DisabledLoggerWritesNothing) {
 }
 
 TEST(TextFieldLoggerTest, NullWidgetIsRefused) {
-    testing::internal::CaptureStdout();
+    vntest::QuietStdout quiet;
     try {
         TextFieldLogger logger(nullptr);
         FAIL() << "no throw";
     } catch (const exception::AssertionFailureError& error) {
         EXPECT_EQ(error.furtherInformation(), "Invalid text field passed to TextFieldLog");
     }
-    testing::internal::GetCapturedStdout();
 }
 
 TEST(TextFieldLoggerTest, WidgetDestroyedWithoutDisableIsAFailedCheckNotACrash) {
-    testing::internal::CaptureStdout();
+    vntest::QuietStdout quiet;
     auto edit = std::make_unique<QTextEdit>();
     TextFieldLogger logger(edit.get());
     edit.reset();
@@ -77,7 +77,6 @@ TEST(TextFieldLoggerTest, WidgetDestroyedWithoutDisableIsAFailedCheckNotACrash) 
     } catch (const exception::AssertionFailureError& error) {
         EXPECT_EQ(error.furtherInformation(), "Invalid text field used in TextFieldLog");
     }
-    testing::internal::GetCapturedStdout();
 }
 
 TEST(TextFieldLoggerTest, ScrollsToTheNewestLine) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "QuietStdout.h"
 
 #include <QRunnable>
 #include <QThread>
@@ -116,14 +117,13 @@ TEST(ProcessEngineTest, ClearTasksOnAnUnknownNameMakesNoPool) {
 }
 
 TEST(ProcessEngineTest, NullTaskIsRefusedBeforeAPoolIsMade) {
-    testing::internal::CaptureStdout();
+    vntest::QuietStdout quiet;
     try {
         ProcessEngine::processTask("null-task", nullptr);
         FAIL() << "no throw";
     } catch (const exception::AssertionFailureError& error) {
         EXPECT_EQ(error.furtherInformation(), "Internal task is invalid");
     }
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(ProcessEngine::pool("null-task"), nullptr);
 }
 
