@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -462,9 +463,15 @@ const char* const kOperators[] = {
     "==",  "eq",  "!=",  "=~",  "ne",  "<>",  "<",   "lt",  ">", "gt", "<=", "le",
     ">=",  "ge",  "+",   "<<",  ">>",  "rs",  "ls",  ";",   ":"};
 
+// Operator words are short C texts: compare bytes without building strings.
+bool isword(const VnString& s, const char* w) {
+    const size_t n = std::strlen(w);
+    return static_cast<size_t>(s.length()) == n && std::memcmp(s.value(), w, n) == 0;
+}
+
 bool isone(const VnString& s, std::initializer_list<const char*> words) {
     for (const char* w : words) {
-        if (s == VnString(w)) {
+        if (isword(s, w)) {
             return true;
         }
     }
@@ -529,7 +536,7 @@ void VnExpression::reference(VnReference* ref) {
 
 bool VnExpression::isoperator(const VnString& token) {
     for (const char* w : kOperators) {
-        if (token == VnString(w)) {
+        if (isword(token, w)) {
             return true;
         }
     }
