@@ -1,0 +1,192 @@
+#include "config/VnClientConfig.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "config/VnConfig.h"
+#include "config/VnDefaults.h"
+#include "config/VnEnv.h"
+#include "config/VnFlags.h"
+#include "core/VnDebug.h"
+
+namespace {
+
+// The text of a key, or the default when the key is missing or empty.
+VnString text(const VnConfig& file, const char* key, const VnString& fallback) {
+    const VnString& v = file.option(VnString(key));
+    return v.length() > 0 ? v : fallback;
+}
+
+// A base-10 number read from the start of the value (sign, then digits);
+// a missing key, no digits or 0 take the default.
+int number(const VnConfig& file, const char* key, int fallback) {
+    const VnString& v = file.option(VnString(key));
+    const char* s = v.value();
+    int i = 0;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') {
+        negative = s[i] == '-';
+        ++i;
+    }
+    long long n = 0;
+    for (; s[i] >= '0' && s[i] <= '9'; ++i) {
+        n = n * 10 + (s[i] - '0');
+        if (n > 0x7fffffffLL) {
+            n = 0x7fffffffLL + (negative ? 1 : 0);
+        }
+    }
+    const int value = static_cast<int>(negative ? -n : n);
+    return value == 0 ? fallback : value;
+}
+
+}  // namespace
+
+VnClientConfig::VnClientConfig() {
+    VnEnv environment;
+    environment.setToEnv();
+    _build(vn_default_string(VN_DEFAULT_CLIENT_CONFIG), environment);
+}
+
+VnClientConfig::VnClientConfig(const VnString& path, const VnEnv& environment) {
+    _build(path, environment);
+}
+
+VnClientConfig::~VnClientConfig() = default;
+
+void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
+    vn_default_set_vndir(environment.value(VnString("VN_DIR")), VN_DIR_LEVEL_ENVIRONMENT);
+
+    // Section headers are skipped by this reader: every key of the file
+    // counts, the last value of a key given twice wins.
+    VnConfig file(path);
+    vn_default_set_vndir(file.option(VnString("vn_directory")), VN_DIR_LEVEL_FILE);
+
+    const VnString& supervisor = environment.value(VnString("VN_SUPERVISOR"));
+    if (supervisor.length() > 0) {
+        supervisor_hosts(supervisor);
+    } else {
+        supervisor_hosts(file.option(VnString("supervisor_host")));
+        const VnString& more = file.option(VnString("vn_supervisor"));
+        if (more.length() > 0) {
+            supervisor_hosts(more);
+        }
+    }
+
+    const VnString& domain = environment.value(VnString("VN_DOMAIN"));
+    if (domain.length() > 0) {
+        _vn_domain = domain;
+    } else {
+        _vn_domain = text(file, "vn_domain", file.option(VnString("supervisor_domain")));
+    }
+    _vn_region = file.option(VnString("vn_region"));
+
+    const VnString none;
+    _supervisor_logpath =
+        text(file, "supervisor_logpath", vn_default_string(VN_DEFAULT_SUPERVISOR_LOGPATH));
+    _worker_path_map = text(file, "worker_path_map", none);
+    _worker_logpath = text(file, "worker_logpath", vn_default_string(VN_DEFAULT_WORKER_LOGPATH));
+    _client_logpath = text(file, "client_logpath", none);
+    _worker_address = text(file, "worker_address", none);
+    _worker_template_path =
+        text(file, "worker_template_path", vn_default_string(VN_DEFAULT_WORKER_TEMPLATE_PATH));
+    _worker_logmode = text(file, "worker_logmode", vn_default_string(VN_DEFAULT_WORKER_LOGMODE));
+    _client_path_map = text(file, "client_path_map", none);
+    _client_cluster = text(file, "client_cluster", none);
+    _client_host_domain = text(file, "client_host_domain", none);
+    _client_account = text(file, "client_account", none);
+    _client_restrictions = text(file, "client_restrictions", none);
+    _client_drive_map = text(file, "client_drive_map", none);
+    _client_priority = text(file, "client_priority", none);
+    _client_p_agenda_priority = text(file, "client_p_agenda_priority", none);
+    _client_mail_address = text(file, "client_mail_address", none);
+
+    _client_timeout = number(file, "client_timeout", vn_default_int(VN_DEFAULT_CLIENT_TIMEOUT));
+    _worker_port = number(file, "worker_port", vn_default_int(VN_DEFAULT_WORKER_PORT));
+    _supervisor_port = number(file, "supervisor_port", vn_default_int(VN_DEFAULT_SUPERVISOR_PORT));
+    _supervisor_sub_port =
+        number(file, "supervisor_sub_port", vn_default_int(VN_DEFAULT_SUPERVISOR_SUB_PORT));
+    _supervisor_http_port =
+        number(file, "supervisor_http_port", vn_default_int(VN_DEFAULT_SUPERVISOR_HTTP_PORT));
+
+    if (file.exists(VnString("client_job_flags"))) {
+        _client_job_flags = vn_job_flag_int(file.option(VnString("client_job_flags")));
+    } else {
+        _client_job_flags = vn_default_int(VN_DEFAULT_CLIENT_JOB_FLAGS);
+    }
+    _client_flags = vn_client_flag_int(file.option(VnString("client_flags")));
+}
+
+void VnClientConfig::supervisor_hosts(const VnString& text) {
+    _vn_supervisor = text;
+    const char* s = text.value();
+    const int n = text.length();
+    int start = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i == n || s[i] == ' ' || s[i] == ',') {
+            if (i > start) {
+                _supervisor_hosts.push(new VnHostname(VnString(s + start, i - start)));
+            }
+            start = i + 1;
+        }
+    }
+}
+
+void VnClientConfig::add_supervisor_host(VnHostname* entry) {
+    if (!entry) {
+        return;
+    }
+    const VnString text = entry->value();
+    for (int i = 0; i < _supervisor_hosts.length(); ++i) {
+        const VnHostname* h = _supervisor_hosts.get(i);
+        if (h && h->value() == text) {
+            delete entry;
+            return;
+        }
+    }
+    _supervisor_hosts.push(entry);
+}
+
+const VnString& VnClientConfig::client_logpath() const {
+    return _client_logpath.length() > 0 ? _client_logpath : _supervisor_logpath;
+}
+
+VnString VnClientConfig::vn_directory() {
+    return vn_default_get_vndir();
+}
+
+void VnClientConfig::display() const {
+    VnDebug& d = *vn_debug_obj();
+    d.lock();
+    d << "vn_supervisor(s) total: " << _supervisor_hosts.length() << "\n";
+    for (int i = 0; i < _supervisor_hosts.length(); ++i) {
+        const VnHostname* h = _supervisor_hosts.get(i);
+        if (h) {
+            d << "vn_supervisor: " << h->value() << "\n";
+        }
+    }
+    d << "vn_domain: " << _vn_domain << "\n";
+    d << "vn_region: " << _vn_region << "\n";
+    d << "supervisor_port: " << _supervisor_port << "\n";
+    d << "supervisor_sub_port: " << _supervisor_sub_port << "\n";
+    d << "supervisor_logpath: " << _supervisor_logpath << "\n";
+    d << "worker_address: " << _worker_address << "\n";
+    d << "worker_logmode: " << _worker_logmode << "\n";
+    d << "worker_logpath: " << _worker_logpath << "\n";
+    d << "worker_template_path: " << _worker_template_path << "\n";
+    d << "worker_path_map: " << _worker_path_map << "\n";
+    d << "worker_port: " << _worker_port << "\n";
+    d << "client_logpath: " << _client_logpath << "\n";
+    d << "client_path_map: " << _client_path_map << "\n";
+    d << "client_cluster: " << _client_cluster << "\n";
+    d << "client_host_domain: " << _client_host_domain << "\n";
+    d << "client_account: " << _client_account << "\n";
+    d << "client_restrictions: " << _client_restrictions << "\n";
+    d << "client_drive_map: " << _client_drive_map << "\n";
+    d << "client_mail_address: " << _client_mail_address << "\n";
+    d << "client_priority: " << _client_priority << "\n";
+    d << "client_p_agenda_priority: " << _client_p_agenda_priority << "\n";
+    d << "client_flags: " << _client_flags << "\n";
+    d << "client_job_flags: " << _client_job_flags << "\n";
+    d << "client_timeout: " << _client_timeout << "\n";
+    d.unlock();
+}
