@@ -11,7 +11,9 @@
 
 VnAddress::VnAddress(int value) : value_(static_cast<std::uint32_t>(value)), blank_(false) {}
 
-VnAddress::VnAddress(const VnString& text) { copy(text); }
+VnAddress::VnAddress(const VnString& text) {
+    copy(text);
+}
 
 VnAddress::VnAddress(const VnAddress& other)
     : VnPack(other), value_(other.value_), blank_(other.blank_) {}
@@ -50,7 +52,9 @@ bool VnAddress::copy(const VnString& text) {
 }
 
 // The value travels as a signed 32-bit field of the same bits.
-void VnAddress::encode() { store(1, static_cast<int>(value_)); }
+void VnAddress::encode() {
+    store(1, static_cast<int>(value_));
+}
 
 void VnAddress::decode() {
     int v = static_cast<int>(value_);
@@ -58,7 +62,9 @@ void VnAddress::decode() {
     value_ = static_cast<std::uint32_t>(v);
 }
 
-void VnAddress::encodeXML() { storeXML("value", static_cast<int>(value_)); }
+void VnAddress::encodeXML() {
+    storeXML("value", static_cast<int>(value_));
+}
 
 void VnAddress::decodeXML() {
     int v = static_cast<int>(value_);
@@ -136,6 +142,10 @@ VnAddress VnAddress::hostname(const VnString& name) {
     return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const VnAddress& a) { return os << a.stringvalue(); }
+std::ostream& operator<<(std::ostream& os, const VnAddress& a) {
+    return os << a.stringvalue();
+}
 
-VnDebug& operator<<(VnDebug& d, const VnAddress& a) { return d << a.stringvalue(); }
+VnDebug& operator<<(VnDebug& d, const VnAddress& a) {
+    return d << a.stringvalue();
+}

@@ -17,7 +17,9 @@ std::atomic<int> g_verbosity{static_cast<int>(0xFFFFEFFFu)};
 const char* const kMonths[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
                                  "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
 
-std::time_t systemClock() { return std::time(nullptr); }
+std::time_t systemClock() {
+    return std::time(nullptr);
+}
 
 }  // namespace
 
@@ -70,7 +72,9 @@ void VnDebug::leave() {
     }
 }
 
-void VnDebug::lock() { enter(); }
+void VnDebug::lock() {
+    enter();
+}
 
 void VnDebug::unlock() {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -241,9 +245,13 @@ VnDebug* vn_debug_obj() {
     return instance;
 }
 
-void vn_debug_verbosity(int mask) { g_verbosity.store(mask); }
+void vn_debug_verbosity(int mask) {
+    g_verbosity.store(mask);
+}
 
-int vn_debug_verb() { return g_verbosity.load(); }
+int vn_debug_verb() {
+    return g_verbosity.load();
+}
 
 void vn_debug_filename(const VnString& name, int mode) {
     VnDebug* d = vn_debug_obj();

@@ -118,7 +118,9 @@ VnDir::VnDir(const VnString& path) : path_(path) {
 
 VnDir::~VnDir() = default;
 
-int VnDir::length() const { return static_cast<int>(entries_.size()); }
+int VnDir::length() const {
+    return static_cast<int>(entries_.size());
+}
 
 const VnString* VnDir::get(int i) const {
     if (i < 0 || i >= length()) {
@@ -127,7 +129,9 @@ const VnString* VnDir::get(int i) const {
     return &entries_[static_cast<size_t>(i)];
 }
 
-bool VnDir::make(int /*mode*/) { return makeOne(path_.value()); }
+bool VnDir::make(int /*mode*/) {
+    return makeOne(path_.value());
+}
 
 bool VnDir::remove() {
     int fd;

@@ -147,7 +147,9 @@ void VnError::decodeXML() {
     restoreXML("values", placeholders_);
 }
 
-void VnError::set(const VnString& name, const VnString& value) { placeholders_.set(name, value); }
+void VnError::set(const VnString& name, const VnString& value) {
+    placeholders_.set(name, value);
+}
 
 const char* VnError::text(int code) {
     const Entry* begin = std::begin(kTable);
@@ -157,7 +159,9 @@ const char* VnError::text(int code) {
     return (it != end && it->code == code) ? it->text : kGeneral;
 }
 
-VnString VnError::value() const { return placeholders_.parse(VnString(text(code_))); }
+VnString VnError::value() const {
+    return placeholders_.parse(VnString(text(code_)));
+}
 
 void FATALERROR(int code) {
     std::fprintf(stderr, "Error: %d\n", code);
@@ -169,4 +173,6 @@ void FATALERROR(const char* text) {
     std::exit(1);
 }
 
-void FATALERROR(const VnString& text) { FATALERROR(text.value()); }
+void FATALERROR(const VnString& text) {
+    FATALERROR(text.value());
+}

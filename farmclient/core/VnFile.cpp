@@ -88,13 +88,17 @@ bool readAll(int fd, VnString& out) {
     return true;
 }
 
-bool ownedByMe(const struct stat& st) { return st.st_uid == ::geteuid(); }
+bool ownedByMe(const struct stat& st) {
+    return st.st_uid == ::geteuid();
+}
 
 }  // namespace
 
 VnFile::VnFile() = default;
 
-VnFile::VnFile(const VnString& path) { read(path); }
+VnFile::VnFile(const VnString& path) {
+    read(path);
+}
 
 VnFile::VnFile(const VnFile& other)
     : VnPack(other), name_(other.name_), source_(other.source_), data_(other.data_) {}
@@ -286,7 +290,9 @@ bool VnFile::writable(const VnString& path) {
     return true;
 }
 
-bool VnFile::remove(const VnString& path) { return ::unlink(path.value()) == 0; }
+bool VnFile::remove(const VnString& path) {
+    return ::unlink(path.value()) == 0;
+}
 
 bool VnFile::chown(const VnString& path, uid_t uid, gid_t gid) {
     return ::chown(path.value(), uid, gid) == 0;
@@ -303,8 +309,8 @@ bool VnFile::loadowned(const VnString& path, VnString& out) {
     }
     struct stat st;
     VnString content;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ownedByMe(st) &&
-                    readAll(fd, content);
+    const bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ownedByMe(st) && readAll(fd, content);
     ::close(fd);
     if (ok) {
         out = content;

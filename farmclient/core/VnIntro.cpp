@@ -10,11 +10,19 @@ VnIntro& VnIntro::operator=(const VnIntro& other) {
 
 VnIntro::~VnIntro() = default;
 
-void VnIntro::encode() { store(1, value_); }
+void VnIntro::encode() {
+    store(1, value_);
+}
 
-void VnIntro::decode() { restore(1, value_); }
+void VnIntro::decode() {
+    restore(1, value_);
+}
 
 // The element is "values" (plural) on the wire of older peers as well.
-void VnIntro::encodeXML() { storeXML("values", value_); }
+void VnIntro::encodeXML() {
+    storeXML("values", value_);
+}
 
-void VnIntro::decodeXML() { restoreXML("values", value_); }
+void VnIntro::decodeXML() {
+    restoreXML("values", value_);
+}

@@ -45,7 +45,9 @@ int partValue(const char* p, int n) {
 
 }  // namespace
 
-VnMacAddress::VnMacAddress(const VnString& text) { copy(text); }
+VnMacAddress::VnMacAddress(const VnString& text) {
+    copy(text);
+}
 
 VnMacAddress::VnMacAddress(const VnMacAddress& other) : VnPack(other), text_(other.text_) {}
 
@@ -85,13 +87,21 @@ void VnMacAddress::copy(const VnString& text) {
     }
 }
 
-void VnMacAddress::encode() { store(1, text_); }
+void VnMacAddress::encode() {
+    store(1, text_);
+}
 
-void VnMacAddress::decode() { restore(1, text_); }
+void VnMacAddress::decode() {
+    restore(1, text_);
+}
 
-void VnMacAddress::encodeXML() { storeXML("value", text_); }
+void VnMacAddress::encodeXML() {
+    storeXML("value", text_);
+}
 
-void VnMacAddress::decodeXML() { restoreXML("value", text_); }
+void VnMacAddress::decodeXML() {
+    restoreXML("value", text_);
+}
 
 VnString VnMacAddress::value() const {
     return text_.length() == 0 ? vn_mac_address_blank : text_;
@@ -138,6 +148,10 @@ bool VnMacAddress::isaddress(const VnString& text) {
     return i == n;
 }
 
-std::ostream& operator<<(std::ostream& os, const VnMacAddress& a) { return os << a.value(); }
+std::ostream& operator<<(std::ostream& os, const VnMacAddress& a) {
+    return os << a.value();
+}
 
-VnDebug& operator<<(VnDebug& d, const VnMacAddress& a) { return d << a.value(); }
+VnDebug& operator<<(VnDebug& d, const VnMacAddress& a) {
+    return d << a.value();
+}

@@ -10,10 +10,18 @@ VnOldError& VnOldError::operator=(const VnOldError& other) {
 
 VnOldError::~VnOldError() = default;
 
-void VnOldError::encode() { store(1, value_); }
+void VnOldError::encode() {
+    store(1, value_);
+}
 
-void VnOldError::decode() { restore(1, value_); }
+void VnOldError::decode() {
+    restore(1, value_);
+}
 
-void VnOldError::encodeXML() { storeXML("value", value_); }
+void VnOldError::encodeXML() {
+    storeXML("value", value_);
+}
 
-void VnOldError::decodeXML() { restoreXML("value", value_); }
+void VnOldError::decodeXML() {
+    restoreXML("value", value_);
+}

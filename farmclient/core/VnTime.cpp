@@ -20,7 +20,9 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kDays[7] = {"Sun", "Mon", "Tues", "Wed", "Thurs", "Fri", "Sat"};
 
-std::time_t systemClock() { return std::time(nullptr); }
+std::time_t systemClock() {
+    return std::time(nullptr);
+}
 
 bool noServer(const VnString&, VnTime&, bool& hasTime) {
     hasTime = false;
@@ -90,13 +92,21 @@ VnTime& VnTime::operator=(const VnTime& other) {
 
 VnTime::~VnTime() = default;
 
-void VnTime::encode() { store(1, value_); }
+void VnTime::encode() {
+    store(1, value_);
+}
 
-void VnTime::decode() { restore(1, value_); }
+void VnTime::decode() {
+    restore(1, value_);
+}
 
-void VnTime::encodeXML() { storeXML("value", value_); }
+void VnTime::encodeXML() {
+    storeXML("value", value_);
+}
 
-void VnTime::decodeXML() { restoreXML("value", value_); }
+void VnTime::decodeXML() {
+    restoreXML("value", value_);
+}
 
 void VnTime::setToLocalClock() {
     ClockState& s = state();
@@ -128,7 +138,9 @@ int VnTime::measuredOffset(int t0, int t1, int s) {
     return static_cast<int>(off);
 }
 
-bool VnTime::syncToServer() { return syncToServer(VnString()); }
+bool VnTime::syncToServer() {
+    return syncToServer(VnString());
+}
 
 bool VnTime::syncToServer(const VnString& host) {
     ClockState& s = state();
@@ -151,7 +163,8 @@ bool VnTime::syncToServer(const VnString& host) {
     if (!query(host, reply, hasTime)) {
         VnDebug& d = *vn_debug_obj();
         d.lock();
-        d << "ERROR: couldn't obtain time from supervisor." << "\n";
+        d << "ERROR: couldn't obtain time from supervisor."
+          << "\n";
         d.unlock();
         return false;
     }
@@ -269,9 +282,13 @@ VnString VnTime::counter() const {
     return out;
 }
 
-int VnTime::hour() const { return localTm(unixvalue()).tm_hour; }
+int VnTime::hour() const {
+    return localTm(unixvalue()).tm_hour;
+}
 
-VnString VnTime::day() const { return VnString(kDays[localTm(unixvalue()).tm_wday % 7]); }
+VnString VnTime::day() const {
+    return VnString(kDays[localTm(unixvalue()).tm_wday % 7]);
+}
 
 void VnTime::tokenize(const VnString& text, std::vector<VnString>& tokens) {
     VnString current;
@@ -297,9 +314,13 @@ void VnTime::tokenize(const VnString& text, std::vector<VnString>& tokens) {
     flush();
 }
 
-bool VnTime::ascii(const VnString& text) { return parse(text, false); }
+bool VnTime::ascii(const VnString& text) {
+    return parse(text, false);
+}
 
-bool VnTime::ascii_utc(const VnString& text) { return parse(text, true); }
+bool VnTime::ascii_utc(const VnString& text) {
+    return parse(text, true);
+}
 
 bool VnTime::parse(const VnString& text, bool utc) {
     std::vector<VnString> tok;
@@ -349,9 +370,13 @@ bool VnTime::parse(const VnString& text, bool utc) {
     return true;
 }
 
-std::ostream& operator<<(std::ostream& os, const VnTime& t) { return os << t.ascii(); }
+std::ostream& operator<<(std::ostream& os, const VnTime& t) {
+    return os << t.ascii();
+}
 
-VnDebug& operator<<(VnDebug& d, const VnTime& t) { return d << t.ascii(); }
+VnDebug& operator<<(VnDebug& d, const VnTime& t) {
+    return d << t.ascii();
+}
 
 void vn_time_tokenize(const VnString& text, VnStringList& list) {
     std::vector<VnString> tokens;

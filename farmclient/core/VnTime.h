@@ -91,7 +91,7 @@ public:
     static void tempdir(const VnString& dir);
     static VnString tempdir();
     static VnString offsetfile();
-    static void clock(Clock c);  // null: the system clock
+    static void clock(Clock c);              // null: the system clock
     static void serverquery(ServerQuery q);  // null: a supervisor conversation
     // Forgets the offset, the loaded and the reference marks.
     static void resetClock();

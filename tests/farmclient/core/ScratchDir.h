@@ -1,13 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/VnDir.h"
 
@@ -63,4 +62,6 @@ private:
     std::string path_;
 };
 
-inline std::string str(const VnString& s) { return std::string(s.value(), s.length()); }
+inline std::string str(const VnString& s) {
+    return std::string(s.value(), s.length());
+}

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "ScratchDir.h"
 #include "core/VnAddress.h"
@@ -16,11 +16,21 @@ TEST(VnAddress, IsAddress) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"1.2.3.4", true},       {"001.002.003.004", true}, {"255.255.255.255", true},
-        {"0.0.0.0", true},       {"0000000001.0.0.0", true}, {"1.2.3", false},
-        {"1.2.3.4.", false},     {"256.0.0.1", false},      {"", false},
-        {"1.2.3.4 ", false},     {" 1.2.3.4", false},       {"1..3.4", false},
-        {"1.2.3.4.5", false},    {"a.b.c.d", false},        {"1.2.3.-4", false},
+        {"1.2.3.4", true},
+        {"001.002.003.004", true},
+        {"255.255.255.255", true},
+        {"0.0.0.0", true},
+        {"0000000001.0.0.0", true},
+        {"1.2.3", false},
+        {"1.2.3.4.", false},
+        {"256.0.0.1", false},
+        {"", false},
+        {"1.2.3.4 ", false},
+        {" 1.2.3.4", false},
+        {"1..3.4", false},
+        {"1.2.3.4.5", false},
+        {"a.b.c.d", false},
+        {"1.2.3.-4", false},
         {"99999999999.1.1.1", false},
     };
     for (const Case& c : cases) {
@@ -118,10 +128,18 @@ TEST(VnMacAddress, IsAddress) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"00:1b:21:0a:0b:0c", true},  {"00:1B:21:0A:0B:0C", true},  {"0:1:2:3:4:5", true},
-        {"000ff:1:2:3:4:5", true},    {"00:1b:21:0a:0b:0c:", false}, {"00:1b:21:0a:0b:0cx", false},
-        {"00:1b:21:0a:0b", false},    {"00:1b:21:0a:0b:0c:0d", false}, {"100:1:2:3:4:5", false},
-        {"00::21:0a:0b:0c", false},   {"", false},                    {"g0:1:2:3:4:5", false},
+        {"00:1b:21:0a:0b:0c", true},
+        {"00:1B:21:0A:0B:0C", true},
+        {"0:1:2:3:4:5", true},
+        {"000ff:1:2:3:4:5", true},
+        {"00:1b:21:0a:0b:0c:", false},
+        {"00:1b:21:0a:0b:0cx", false},
+        {"00:1b:21:0a:0b", false},
+        {"00:1b:21:0a:0b:0c:0d", false},
+        {"100:1:2:3:4:5", false},
+        {"00::21:0a:0b:0c", false},
+        {"", false},
+        {"g0:1:2:3:4:5", false},
         {"00-1b-21-0a-0b-0c", false},
     };
     for (const Case& c : cases) {
@@ -141,7 +159,7 @@ TEST(VnMacAddress, Normalisation) {
         {"0:0:0:0:0:0", "00:00:00:00:00:00", true},
         {"00:00:00:00:00:00", "00:00:00:00:00:00", true},
         {"", "00:00:00:00:00:00", true},
-        {"abc:1", "AB:01", false},      // only the first two characters count
+        {"abc:1", "AB:01", false},        // only the first two characters count
         {"1z:z1:zz", "10:01:00", false},  // another character counts as 0
         {"ff:", "FF:00", false},
         {"::7", "00:00:07", false},

@@ -1,11 +1,10 @@
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ScratchDir.h"
 #include "core/VnAddress.h"
@@ -30,7 +29,9 @@ std::time_t utc(int year, int month, int day, int hour = 12, int min = 0, int se
 }
 
 std::time_t g_now = 0;
-std::time_t fixedClock() { return g_now; }
+std::time_t fixedClock() {
+    return g_now;
+}
 
 class VnDebugTest : public ::testing::Test {
 protected:
@@ -81,12 +82,10 @@ TEST_F(VnDebugTest, WeeklyFileNames) {
         std::time_t when;
         const char* suffix;
     } cases[] = {
-        {utc(2021, 1, 1), ".0"},
-        {utc(2021, 1, 7), ".0"},
-        {utc(2021, 1, 8), ".1"},
-        {utc(2021, 12, 30), ".51"},   // day 363
-        {utc(2020, 12, 31), ".52"},   // leap year: day 365
-        {utc(2021, 12, 31), ".52"},   // day 364
+        {utc(2021, 1, 1), ".0"},    {utc(2021, 1, 7), ".0"},
+        {utc(2021, 1, 8), ".1"},    {utc(2021, 12, 30), ".51"},  // day 363
+        {utc(2020, 12, 31), ".52"},                              // leap year: day 365
+        {utc(2021, 12, 31), ".52"},                              // day 364
     };
     for (const Case& c : cases) {
         EXPECT_EQ(str(debug_.target(c.when)), base + c.suffix);

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -5,8 +6,6 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "ScratchDir.h"
 #include "core/VnDir.h"
@@ -53,8 +52,8 @@ TEST(VnDir, Examinations) {
         const char* name;
         bool isdir, isfile, islink;
     } cases[] = {
-        {"file", false, true, false},    {"d", true, false, false},
-        {"linkdir", true, false, true},  {"linkfile", false, true, true},
+        {"file", false, true, false},     {"d", true, false, false},
+        {"linkdir", true, false, true},   {"linkfile", false, true, true},
         {"missing", false, false, false},
     };
     for (const Case& c : cases) {

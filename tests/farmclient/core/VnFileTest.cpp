@@ -1,11 +1,10 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "ScratchDir.h"
 #include "core/VnFile.h"
@@ -19,9 +18,8 @@ TEST(VnFileNames, FilenameAndDirbase) {
         const char* filename;
         const char* dirbase;
     } cases[] = {
-        {"a/b/c", "c", "a/b"}, {"abc", "abc", ""}, {"a/b/", "", "a/b"},
-        {"/a/b", "b", "/a"},   {"/a", "a", ""},    {"/", "", ""},
-        {"", "", ""},          {"//x", "x", "/"},
+        {"a/b/c", "c", "a/b"}, {"abc", "abc", ""}, {"a/b/", "", "a/b"}, {"/a/b", "b", "/a"},
+        {"/a", "a", ""},       {"/", "", ""},      {"", "", ""},        {"//x", "x", "/"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(str(VnFile::filename(VnString(c.path))), c.filename) << c.path;
@@ -50,9 +48,9 @@ TEST(VnFile, LoadPos) {
         const char* bytes;
         int result;
     } cases[] = {
-        {-4, -1, "6789", -1}, {2, 3, "234", 5},      {-20, 3, "012", 3},
-        {0, -1, "0123456789", -1}, {7, 3, "789", 10}, {8, 3, "89", -1},
-        {0, 0, "", 0},        {12, 2, "", -1},       {-1, 1, "9", 10},
+        {-4, -1, "6789", -1}, {2, 3, "234", 5}, {-20, 3, "012", 3}, {0, -1, "0123456789", -1},
+        {7, 3, "789", 10},    {8, 3, "89", -1}, {0, 0, "", 0},      {12, 2, "", -1},
+        {-1, 1, "9", 10},
     };
     for (const Case& c : cases) {
         VnString out(">");

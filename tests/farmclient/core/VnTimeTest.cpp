@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -5,8 +6,6 @@
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ScratchDir.h"
 #include "core/VnDebug.h"
@@ -41,7 +40,9 @@ bool haveZone(const char* name) {
 }
 
 std::time_t g_clock = 0;
-std::time_t testClock() { return g_clock; }
+std::time_t testClock() {
+    return g_clock;
+}
 
 class VnTimeClockTest : public ::testing::Test {
 protected:
@@ -102,9 +103,9 @@ TEST(VnTime, Counter) {
         int value;
         const char* text;
     } cases[] = {
-        {0, "0 s"},       {95, "95 s"},       {119, "119 s"},     {120, "2.0 m"},
-        {150, "2.5 m"},   {7199, "119.9 m"},  {7200, "2.0 h"},    {7300, "2.0 h"},
-        {9000, "2.5 h"},  {360000, "100.0 h"}, {-5, "-5 s"},
+        {0, "0 s"},      {95, "95 s"},        {119, "119 s"},  {120, "2.0 m"},
+        {150, "2.5 m"},  {7199, "119.9 m"},   {7200, "2.0 h"}, {7300, "2.0 h"},
+        {9000, "2.5 h"}, {360000, "100.0 h"}, {-5, "-5 s"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(str(VnTime(c.value).counter()), c.text) << c.value;
@@ -131,7 +132,10 @@ TEST(VnTime, Tokenizer) {
         {"  a\tb\r\nc  ", {"a", "b", "c"}},
         {"x,,y::", {"x", ",", ",", "y", ":", ":"}},
         {"", {}},
-        {"a\x01" "b", {"a\x01" "b"}},
+        {"a\x01"
+         "b",
+         {"a\x01"
+          "b"}},
     };
     for (const Case& c : cases) {
         VnStringList list;
@@ -253,10 +257,8 @@ TEST_F(VnTimeClockTest, UnusableOffsetFilesMeanNoOffset) {
              d.put("elsewhere", "30");
              ASSERT_EQ(::symlink(d.file("elsewhere").c_str(), d.file(n).c_str()), 0);
          }},
-        {"a folder",
-         [](const ScratchDir& d, const std::string& n) {
-             ASSERT_EQ(::mkdir(d.file(n).c_str(), 0700), 0);
-         }},
+        {"a folder", [](const ScratchDir& d,
+                        const std::string& n) { ASSERT_EQ(::mkdir(d.file(n).c_str(), 0700), 0); }},
     };
     for (const Case& c : cases) {
         ScratchDir own;
