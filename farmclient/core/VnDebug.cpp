@@ -202,6 +202,17 @@ VnDebug& VnDebug::operator<<(long long v) {
     return *this;
 }
 
+VnDebug& VnDebug::operator<<(unsigned long v) {
+    return *this << static_cast<unsigned long long>(v);
+}
+
+VnDebug& VnDebug::operator<<(unsigned long long v) {
+    char buf[24];
+    const int n = std::snprintf(buf, sizeof buf, "%llu", v);
+    write(buf, static_cast<std::size_t>(n));
+    return *this;
+}
+
 VnDebug& VnDebug::operator<<(float v) {
     // The six significant digits of a default-formatted output stream.
     char buf[48];

@@ -59,6 +59,12 @@ public:
     VnDebug& operator<<(unsigned int v);
     VnDebug& operator<<(long long v);
     VnDebug& operator<<(float v);
+    // The remaining integer widths and double, so that every arithmetic
+    // value has one exact match.
+    VnDebug& operator<<(long v) { return *this << static_cast<long long>(v); }
+    VnDebug& operator<<(unsigned long v);
+    VnDebug& operator<<(unsigned long long v);
+    VnDebug& operator<<(double v) { return *this << static_cast<float>(v); }
 
     // Writes the record prefix: "[Mar 7, 2021 9:05:03] render01[4711]: ".
     VnDebug& mark();

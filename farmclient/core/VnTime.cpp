@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "config/VnDefaults.h"
 #include "core/VnDebug.h"
 #include "core/VnFile.h"
 #include "core/VnStringList.h"
@@ -38,7 +39,8 @@ struct ClockState {
     bool reference = false;
     VnTime::Clock clock = systemClock;
     VnTime::ServerQuery query = noServer;
-    VnString tempdir{"/tmp"};
+    // The built-in temporary directory ("/tmp"); tests point it elsewhere.
+    VnString tempdir{vn_default_string(VN_DEFAULT_TMP_DIR)};
 };
 
 ClockState& state() {

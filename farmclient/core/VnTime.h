@@ -87,12 +87,15 @@ public:
     VnString day() const;  // "Sun", "Mon", "Tues", "Wed", "Thurs", "Fri", "Sat"
 
     // ---- seams for tests and embedding ----
-    // Folder of the offset file; "/tmp" unless set.
+    // Folder of the offset file: the built-in temporary directory ("/tmp")
+    // unless set.
     static void tempdir(const VnString& dir);
     static VnString tempdir();
     static VnString offsetfile();
-    static void clock(Clock c);              // null: the system clock
-    static void serverquery(ServerQuery q);  // null: a supervisor conversation
+    static void clock(Clock c);  // null: the system clock
+    // How syncToServer() asks; null: the default, which fails until the
+    // client conversations install theirs.
+    static void serverquery(ServerQuery q);
     // Forgets the offset, the loaded and the reference marks.
     static void resetClock();
     // The offset measured by a request sent at t0 and answered at t1 with

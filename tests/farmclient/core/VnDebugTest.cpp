@@ -115,9 +115,11 @@ TEST_F(VnDebugTest, PlainFileIsAppendedRecordByRecord) {
     record("one\n");
     debug_.lock();
     debug_ << VnString("v=") << 42 << ' ' << -7 << ' ' << 3000000000u << ' ' << 1234567890123LL
-           << ' ' << 0.5f << static_cast<const char*>(nullptr) << "\n";
+           << ' ' << 0.5f << static_cast<const char*>(nullptr) << ' ' << 5L << ' '
+           << static_cast<size_t>(18446744073709551615ULL) << ' ' << 0.25 << ' ' << true << "\n";
     debug_.unlock();
-    EXPECT_EQ(dir_.get("plain.log"), "old\none\nv=42 -7 3000000000 1234567890123 0.5\n");
+    EXPECT_EQ(dir_.get("plain.log"),
+              "old\none\nv=42 -7 3000000000 1234567890123 0.5 5 18446744073709551615 0.25 1\n");
 }
 
 TEST_F(VnDebugTest, NoFileNameWritesToStandardOutput) {

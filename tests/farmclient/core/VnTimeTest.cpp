@@ -47,6 +47,7 @@ std::time_t testClock() {
 class VnTimeClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedTempdir_ = VnTime::tempdir();
         VnTime::tempdir(VnString(dir_.path().c_str()));
         VnTime::clock(testClock);
         VnTime::resetClock();
@@ -57,11 +58,19 @@ protected:
         VnTime::serverquery(nullptr);
         VnTime::resetClock();
         vn_debug_filename(VnString(), 0);
+        VnTime::tempdir(savedTempdir_);
     }
     std::string offsetName() const { return str(VnFile::filename(VnTime::offsetfile())); }
 
     ScratchDir dir_;
+    VnString savedTempdir_;
 };
+
+TEST(VnTime, OffsetFileLivesInTheBuiltInTemporaryDirectory) {
+    EXPECT_EQ(str(VnTime::tempdir()), "/tmp");
+    const std::string name = str(VnTime::offsetfile());
+    EXPECT_EQ(name.rfind("/tmp/time_", 0), 0u) << name;
+}
 
 TEST(VnTime, ValueAndUnixValue) {
     VnTime t;
