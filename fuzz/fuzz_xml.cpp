@@ -6,7 +6,14 @@
 #include <memory>
 
 #include "core/VnContentRegistry.h"
+#include "core/VnDebug.h"
 #include "core/VnMessage.h"
+
+// Unregistered codes are reported on the debug stream; keep that out of the log.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vn_debug_filename(VnString("/dev/null"), 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 20) {
