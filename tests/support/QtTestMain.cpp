@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QtGlobal>
+#include <ctime>
 
 int main(int argc, char** argv) {
     // Test discovery runs the binary without the test environment; widgets
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Local time is UTC in every test binary, so that date texts do not
+    // depend on the machine's zone.
+    qputenv("TZ", "UTC");
+    tzset();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -25,8 +25,9 @@ std::shared_ptr<CacheManager> CacheManager::me() {
 
 void CacheManager::addCache(const QString& category, const QString& name,
                             const std::shared_ptr<ICacheable>& cacheable) {
-    exception::zavAssert(cacheable != nullptr, QStringLiteral(__FILE__), __LINE__,
-                         QStringLiteral("Attempting to add cache '%1' but it is invalid").arg(name));
+    exception::zavAssert(
+        cacheable != nullptr, QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("Attempting to add cache '%1' but it is invalid").arg(name));
     const auto manager = me();
     std::shared_ptr<ICacheable> replaced;  // released after the lock
     std::lock_guard<std::mutex> lock(cacheMutex_);
@@ -53,21 +54,22 @@ std::shared_ptr<ICacheable> CacheManager::cache(const QString& category, const Q
     if (found == manager->caches_.constEnd()) {
         qDebug() << "Category" << category << "missing from cacheManager";
     }
-    exception::zavAssert(found != manager->caches_.constEnd(), QStringLiteral(__FILE__), __LINE__,
-                         QStringLiteral("CacheManager does not contain category '%1'").arg(category));
-    const auto entry = found->constFind(name);
     exception::zavAssert(
-        entry != found->constEnd(), QStringLiteral(__FILE__), __LINE__,
-        QStringLiteral("CacheManager category '%1' does not contain cache '%2'").arg(category, name));
+        found != manager->caches_.constEnd(), QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("CacheManager does not contain category '%1'").arg(category));
+    const auto entry = found->constFind(name);
+    exception::zavAssert(entry != found->constEnd(), QStringLiteral(__FILE__), __LINE__,
+                         QStringLiteral("CacheManager category '%1' does not contain cache '%2'")
+                             .arg(category, name));
     exception::zavAssert(entry.value() != nullptr, QStringLiteral(__FILE__), __LINE__,
                          invalidEntry(category, name));
     return entry.value();
 }
 
 void CacheManager::checkCast(bool ok, const QString& category, const QString& name) {
-    exception::zavAssert(
-        ok, QStringLiteral(__FILE__), __LINE__,
-        QStringLiteral("CacheManager entry %1::%2 is not of the requested type").arg(category, name));
+    exception::zavAssert(ok, QStringLiteral(__FILE__), __LINE__,
+                         QStringLiteral("CacheManager entry %1::%2 is not of the requested type")
+                             .arg(category, name));
 }
 
 void CacheManager::free(const QString& category, const QString& name) {
@@ -102,8 +104,9 @@ void CacheManager::clear(const QString& category) {
     Category removed;  // released after the lock
     std::lock_guard<std::mutex> lock(cacheMutex_);
     const auto found = manager->caches_.find(category);
-    exception::zavAssert(found != manager->caches_.end(), QStringLiteral(__FILE__), __LINE__,
-                         QStringLiteral("CacheManager does not contain category '%1'").arg(category));
+    exception::zavAssert(
+        found != manager->caches_.end(), QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("CacheManager does not contain category '%1'").arg(category));
     for (auto it = found->constBegin(); it != found->constEnd(); ++it) {
         exception::zavAssert(it.value() != nullptr, QStringLiteral(__FILE__), __LINE__,
                              invalidEntry(category, it.key()));

@@ -25,8 +25,9 @@ TextFileCacheable::TextFileCacheable(QString filename, QString text)
 }
 
 TextFileCacheable::TextFileCacheable() {
-    exception::zavAssert(false, QStringLiteral(__FILE__), __LINE__,
-                         QStringLiteral("TextFileCacheable default ctor used when it shouldn't be"));
+    exception::zavAssert(
+        false, QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("TextFileCacheable default ctor used when it shouldn't be"));
 }
 
 void TextFileCacheable::cache() {
@@ -57,9 +58,13 @@ QString TextFileCacheable::text() {
     return text_;
 }
 
-void TextFileCacheable::update_() { cache(); }
+void TextFileCacheable::update_() {
+    cache();
+}
 
-void TextFileCacheable::free_() { text_ = QString(); }
+void TextFileCacheable::free_() {
+    text_ = QString();
+}
 
 }  // namespace pack
 }  // namespace cache

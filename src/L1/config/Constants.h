@@ -28,8 +28,7 @@ inline const type::CommandLineArgumentDetail argumentSubmitPythonDictionary{
     QStringLiteral("submitDictionary")};
 inline const type::CommandLineArgumentDetail argumentSubmitPickledPythonDictionary{
     QStringLiteral("submitPkl"), QStringLiteral("p"),
-    QStringLiteral(
-        "Open the submit dialog pre-filled with data from a pickled Python dictionary."),
+    QStringLiteral("Open the submit dialog pre-filled with data from a pickled Python dictionary."),
     QStringLiteral("submitPickle")};
 inline const type::CommandLineArgumentDetail argumentSubmitJSONFile{
     QStringLiteral("submitJSON"), QStringLiteral("f"),
@@ -42,8 +41,12 @@ inline const type::CommandLineArgumentDetail argumentConfig{
     QStringLiteral("config"), QStringLiteral("c"),
     QStringLiteral("Run the Vorn! UI with specific preferences"), QStringLiteral("config")};
 inline const QList<type::CommandLineArgumentDetail> argumentCommandLineArguments{
-    argumentSubmitJobType,  argumentSubmitPythonDictionary, argumentSubmitPickledPythonDictionary,
-    argumentSubmitJSONFile, argumentNoState,                argumentConfig};
+    argumentSubmitJobType,
+    argumentSubmitPythonDictionary,
+    argumentSubmitPickledPythonDictionary,
+    argumentSubmitJSONFile,
+    argumentNoState,
+    argumentConfig};
 
 // Application identity.
 inline const QString applicationName = QStringLiteral("Vorn!");
@@ -110,8 +113,8 @@ inline const QString stringTypeQVariantMap = QStringLiteral("QVariantMap");
 inline const QString stringTypeQVariantMapMap = QStringLiteral("QVariantMapMap");
 
 inline const QStringList supportedPipelineVariableTypes{stringTypeBoolean,    stringTypeText,
-                                                         stringTypeStringList, stringTypeStringMap,
-                                                         stringTypeInteger,    stringTypeReal};
+                                                        stringTypeStringList, stringTypeStringMap,
+                                                        stringTypeInteger,    stringTypeReal};
 
 // Models, plug-in kinds and layouts.
 inline const QString modelListJob = QStringLiteral("job");

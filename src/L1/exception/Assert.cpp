@@ -11,7 +11,8 @@ bool zavAssert(bool condition, const QString& file, int line, const QString& mes
     if (condition) {
         return true;
     }
-    const QString place = QStringLiteral("Assert failure at %1:%2").arg(file, QString::number(line));
+    const QString place =
+        QStringLiteral("Assert failure at %1:%2").arg(file, QString::number(line));
     // Both lines go out before the throw so that the failure is on record
     // even when somebody swallows the error or the program dies on it.
     logging::LogManager::log(config::constants::logLevelFatal, place, file, line);

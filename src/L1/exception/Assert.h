@@ -15,8 +15,9 @@ bool zavAssert(bool condition, const QString& file, int line, const QString& mes
 }  // namespace exception
 
 /// zavAssert with the calling source file and line.
-#define VN_ASSERT(condition, message) \
-    ::exception::zavAssert(static_cast<bool>(condition), QStringLiteral(__FILE__), __LINE__, (message))
+#define VN_ASSERT(condition, message)                                                        \
+    ::exception::zavAssert(static_cast<bool>(condition), QStringLiteral(__FILE__), __LINE__, \
+                           (message))
 
 /// failInvariant with the calling source file and line.
 #define VN_FAIL_INVARIANT(message) \

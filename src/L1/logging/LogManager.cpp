@@ -82,8 +82,7 @@ std::shared_ptr<const LogManager::LoggerMap> LogManager::snapshot() const {
     return std::atomic_load(&loggers_);
 }
 
-void LogManager::log(const QString& level, const QString& message, const QString& file,
-                     int line) {
+void LogManager::log(const QString& level, const QString& message, const QString& file, int line) {
     me()->log_(level, message, file, line);
 }
 
@@ -98,8 +97,7 @@ void LogManager::log(const QString& message) {
     log(defaultLogLevel(), message, QStringLiteral(__FILE__), __LINE__);
 }
 
-void LogManager::log_(const QString& level, const QString& message, const QString& file,
-                      int line) {
+void LogManager::log_(const QString& level, const QString& message, const QString& file, int line) {
     if (quiet_.load()) {
         return;
     }
@@ -128,9 +126,13 @@ QString LogManager::defaultLogLevel() {
     return manager->defaultLevel_;
 }
 
-void LogManager::setQuiet(bool quiet) { me()->quiet_.store(quiet); }
+void LogManager::setQuiet(bool quiet) {
+    me()->quiet_.store(quiet);
+}
 
-bool LogManager::isQuiet() { return me()->quiet_.load(); }
+bool LogManager::isQuiet() {
+    return me()->quiet_.load();
+}
 
 QStringList LogManager::levels() {
     QStringList result;

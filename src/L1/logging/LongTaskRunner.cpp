@@ -45,9 +45,13 @@ DoneRunner::DoneRunner(std::function<void()> done) : done_(std::move(done)) {
     ++liveDoneRunners;
 }
 
-DoneRunner::~DoneRunner() { --liveDoneRunners; }
+DoneRunner::~DoneRunner() {
+    --liveDoneRunners;
+}
 
-int DoneRunner::liveCount() { return liveDoneRunners.load(); }
+int DoneRunner::liveCount() {
+    return liveDoneRunners.load();
+}
 
 void DoneRunner::done() {
     // Freed once the callback has run; a callback that throws still frees it.
@@ -94,8 +98,8 @@ void runBackgroundTask(const std::function<void()>& task, const std::function<vo
     auto* const runner = new _private::DoneRunner(done);
     QThreadPool::globalInstance()->start(new FunctionRunnable([runner, task] {
         _private::TaskHelper helper;
-        QObject::connect(&helper, &_private::TaskHelper::done, runner,
-                         &_private::DoneRunner::done, Qt::QueuedConnection);
+        QObject::connect(&helper, &_private::TaskHelper::done, runner, &_private::DoneRunner::done,
+                         Qt::QueuedConnection);
         try {
             task();
         } catch (...) {

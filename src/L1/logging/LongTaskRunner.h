@@ -17,9 +17,9 @@ namespace logging {
 ///
 /// When the task throws, the wait ends, `done` is not called and the
 /// exception is thrown again on the calling thread.
-void runLongTask(unsigned long long thresholdMs, const std::function<void()>& task,
-                 const std::function<void()>& slow = [] {},
-                 const std::function<void()>& done = [] {});
+void runLongTask(
+    unsigned long long thresholdMs, const std::function<void()>& task,
+    const std::function<void()>& slow = [] {}, const std::function<void()>& done = [] {});
 
 /// Starts the task on Qt's global thread pool and returns at once. When the
 /// task has finished, `done` runs on the calling thread through its event

@@ -9,8 +9,8 @@ namespace pack {
 
 StdoutLogger::StdoutLogger(QString prefix) : prefix_(std::move(prefix)) {}
 
-void StdoutLogger::log_(const QString& /*level*/, const QString& message,
-                        const QString& /*file*/, int /*line*/) {
+void StdoutLogger::log_(const QString& /*level*/, const QString& message, const QString& /*file*/,
+                        int /*line*/) {
     // One write per record: stdio locks the stream per call, so lines of
     // two threads do not mix within a line.
     QByteArray line = prefix_.toUtf8();

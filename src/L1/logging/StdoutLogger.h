@@ -13,8 +13,7 @@ public:
     explicit StdoutLogger(QString prefix);
 
 protected:
-    void log_(const QString& level, const QString& message, const QString& file,
-              int line) override;
+    void log_(const QString& level, const QString& message, const QString& file, int line) override;
 
 private:
     QString prefix_;

@@ -17,10 +17,12 @@ TextFieldLogger::TextFieldLogger(QTextEdit* textField)
                          QStringLiteral("Invalid text field passed to TextFieldLog"));
 }
 
-void TextFieldLogger::disable(bool disabled) { enabled_.store(!disabled); }
+void TextFieldLogger::disable(bool disabled) {
+    enabled_.store(!disabled);
+}
 
-void TextFieldLogger::log_(const QString& level, const QString& message,
-                           const QString& /*file*/, int /*line*/) {
+void TextFieldLogger::log_(const QString& level, const QString& message, const QString& /*file*/,
+                           int /*line*/) {
     if (!enabled_.load() || QThread::currentThread() != ownerThread_) {
         return;
     }

@@ -24,8 +24,7 @@ public:
     bool isEnabled() const { return enabled_.load(); }
 
 protected:
-    void log_(const QString& level, const QString& message, const QString& file,
-              int line) override;
+    void log_(const QString& level, const QString& message, const QString& file, int line) override;
 
 private:
     // Guarded: a widget destroyed without disable() is detected instead of

@@ -51,6 +51,8 @@ std::shared_ptr<QThreadPool> ProcessEngine::pool(const QString& name) {
     return me()->pools_.value(name);
 }
 
-QStringList ProcessEngine::poolNames() { return me()->pools_.keys(); }
+QStringList ProcessEngine::poolNames() {
+    return me()->pools_.keys();
+}
 
 }  // namespace process

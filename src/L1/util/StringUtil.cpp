@@ -49,7 +49,8 @@ const QStringList& invalidCharacters() {
 const QHash<QString, QString>& storeTypeNames() {
     static const QHash<QString, QString> table = [] {
         const QList<QPair<QString, QStringList>> rows{
-            {constants::stringTypeBoolean, {constants::stringTypeBoolean, constants::stringTypeBool}},
+            {constants::stringTypeBoolean,
+             {constants::stringTypeBoolean, constants::stringTypeBool}},
             {constants::stringTypeChoice,
              {constants::stringTypeChoice, constants::stringTypeChoiceValue}},
             {constants::stringTypeReal,
@@ -119,7 +120,8 @@ ConverterRegistry makeConverterRegistry() {
          constants::stringTypeStringMap});
     add(std::make_shared<pack::QVariantMapMapStringConverter>(),
         {constants::stringTypeQVariantMapMap, constants::stringTypeStringMapMap});
-    add(std::make_shared<pack::StringMapStringConverter>(), {constants::stringTypeStringMapCapitals});
+    add(std::make_shared<pack::StringMapStringConverter>(),
+        {constants::stringTypeStringMapCapitals});
     add(std::make_shared<pack::TableStringConverter>(),
         {constants::stringTypeTable, constants::stringTypeTypeTable,
          constants::stringTypeVectorVectorString});
@@ -153,7 +155,9 @@ std::function<QVariant()> pathRemappingSource;
 
 }  // namespace
 
-QString makeDoubleBackSlash() { return QStringLiteral("\\\\"); }
+QString makeDoubleBackSlash() {
+    return QStringLiteral("\\\\");
+}
 
 QString escape(const QString& text) {
     static const QString doubleBackSlash = makeDoubleBackSlash();
@@ -226,7 +230,9 @@ VnString toVnString(const QString& text) {
     return VnString(bytes.constData());
 }
 
-VnString toVnString(const QVariant& value) { return toVnString(variantToString(value)); }
+VnString toVnString(const QVariant& value) {
+    return toVnString(variantToString(value));
+}
 
 QString variantToType(const QVariant& value) {
     const auto& table = storeTypeNames();
@@ -284,7 +290,8 @@ QString mapPath(const QString& path, const QVariant& remapping) {
             continue;
         }
         // The first cell is a pattern on purpose (users write "/mnt/(\\w+)").
-        const QRegExp pattern(QStringLiteral("^") + row.at(0), Qt::CaseInsensitive, QRegExp::RegExp);
+        const QRegExp pattern(QStringLiteral("^") + row.at(0), Qt::CaseInsensitive,
+                              QRegExp::RegExp);
         result.replace(pattern, row.at(1));
     }
     return result;

@@ -16,8 +16,8 @@ QString usernameForUid(unsigned int uid) {
         std::vector<char> buffer(size);
         passwd entry{};
         passwd* found = nullptr;
-        const int rc = getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(),
-                                  &found);
+        const int rc =
+            getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found);
         if (rc == ERANGE) {
             size *= 4;
             continue;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-#include "QuietStdout.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "QtPrinters.h"
+#include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "cache/CacheManager.h"
 #include "cache/TextFileCacheable.h"
@@ -240,7 +239,8 @@ TEST_F(TextFileCacheableTest, ConstructionChecks) {
 TEST_F(TextFileCacheableTest, UnwritableFileKeepsTheMemoryCopy) {
     cache::pack::TextFileCacheable entry(path("no/such/dir/x.txt"), "kept");
     EXPECT_EQ(entry.size(), 4);
-    EXPECT_EQ(entry.text(), QStringLiteral("Cache file missing (%1)").arg(path("no/such/dir/x.txt")));
+    EXPECT_EQ(entry.text(),
+              QStringLiteral("Cache file missing (%1)").arg(path("no/such/dir/x.txt")));
 }
 
 }  // namespace

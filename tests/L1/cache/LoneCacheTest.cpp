@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-
 #include <QElapsedTimer>
-#include <QSize>
 #include <QMap>
+#include <QSize>
 #include <functional>
 #include <stdexcept>
 
 #include "EventLoopHelpers.h"
+#include "QtPrinters.h"
 #include "cache/LoneCache.h"
 
 namespace {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "QtPrinters.h"
 #include "config/CommandLineOptions.h"
 #include "config/Constants.h"
 #include "type/ExternalViewer.h"
@@ -21,9 +20,12 @@ TEST(CommandLineOptionsTest, TableOfTheSixOptions) {
         const char* valueName;
     };
     const Row rows[] = {
-        {"submitJobtype", "j", "submitJobtype"}, {"submitDict", "d", "submitDictionary"},
-        {"submitPkl", "p", "submitPickle"},      {"submitJSON", "f", "submitJSONFile"},
-        {"nostate", "n", ""},                    {"config", "c", "config"},
+        {"submitJobtype", "j", "submitJobtype"},
+        {"submitDict", "d", "submitDictionary"},
+        {"submitPkl", "p", "submitPickle"},
+        {"submitJSON", "f", "submitJSONFile"},
+        {"nostate", "n", ""},
+        {"config", "c", "config"},
     };
     const auto& table = constants::argumentCommandLineArguments;
     ASSERT_EQ(table.size(), 6);

@@ -2,7 +2,6 @@
 
 #include "QtPrinters.h"
 #include "QuietStdout.h"
-
 #include "RecordingLogger.h"
 #include "config/Constants.h"
 #include "exception/Assert.h"
@@ -77,8 +76,7 @@ TEST_F(AssertTest, MacroPassesTheCallingFileAndLine) {
 
 TEST_F(AssertTest, FatalLinesReachStandardOutputWithoutFurtherSetUp) {
     // FATAL has its standard-output logger from the manager's creation.
-    EXPECT_THROW(exception::zavAssert(false, "c.cpp", 9, "gone"),
-                 exception::AssertionFailureError);
+    EXPECT_THROW(exception::zavAssert(false, "c.cpp", 9, "gone"), exception::AssertionFailureError);
     EXPECT_EQ(takeStdout(),
               "FATAL: Assert failure at c.cpp:9\nFATAL:     Further information: 'gone'\n");
 }

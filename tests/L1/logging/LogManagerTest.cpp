@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-#include "QuietStdout.h"
-
 #include <QThread>
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "QtPrinters.h"
+#include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "config/Constants.h"
 #include "exception/AssertionFailureError.h"

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-#include "QuietStdout.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -12,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "QtPrinters.h"
+#include "QuietStdout.h"
 #include "logging/LongTaskRunner.h"
 
 namespace {
@@ -38,7 +37,12 @@ TEST(RunLongTaskTest, QuickTaskNeverCallsSlowAndDoneFollowsTheTask) {
     int doneCalls = 0;
     bool doneAfterTask = false;
     logging::runLongTask(
-        3000, [&] { QThread::msleep(50); taskDone = true; }, [&] { ++slowCalls; },
+        3000,
+        [&] {
+            QThread::msleep(50);
+            taskDone = true;
+        },
+        [&] { ++slowCalls; },
         [&] {
             ++doneCalls;
             doneAfterTask = taskDone.load();
@@ -116,7 +120,8 @@ TEST(RunLongTaskTest, WaitsForATaskQueuedBehindABusyPool) {
 TEST(RunLongTaskTest, ThrowingTaskEndsTheWaitAndReachesTheCaller) {
     int doneCalls = 0;
     EXPECT_THROW(logging::runLongTask(
-                     10, [] {
+                     10,
+                     [] {
                          QThread::msleep(30);
                          throw std::runtime_error("no supervisor");
                      },

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-#include "QuietStdout.h"
-
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -10,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "QtPrinters.h"
+#include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "config/Constants.h"
 #include "exception/AssertionFailureError.h"
@@ -32,8 +31,9 @@ TEST(TextFieldLoggerTest, InfoAndOtherLevelLineForms) {
     ASSERT_EQ(text.size(), 2);
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d  started$").match(text[0]).hasMatch())
         << text[0].toStdString();
-    EXPECT_TRUE(
-        QRegularExpression("^\\d\\d:\\d\\d:\\d\\d  -- WARNING --: careful$").match(text[1]).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d  -- WARNING --: careful$")
+                    .match(text[1])
+                    .hasMatch())
         << text[1].toStdString();
 }
 

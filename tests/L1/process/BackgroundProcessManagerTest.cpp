@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-
 #include <QThread>
 #include <functional>
 
 #include "EventLoopHelpers.h"
+#include "QtPrinters.h"
 #include "process/BackgroundProcessManager.h"
 
 namespace {
@@ -15,12 +14,14 @@ using process::BackgroundProcessManager;
 // Each test files its jobs under categories of its own; jobs cannot be
 // removed, so they are replaced by no-ops at the end.
 void silence(const QString& category, const QString& name) {
-    BackgroundProcessManager::addBackgroundProcess(category, name, [] {}, 100000);
+    BackgroundProcessManager::addBackgroundProcess(
+        category, name, [] {}, 100000);
 }
 
 TEST(BackgroundProcessManagerTest, FirstRunComesOneIntervalLater) {
     int runs = 0;
-    BackgroundProcessManager::addBackgroundProcess("T1", "x", [&runs] { ++runs; }, 50);
+    BackgroundProcessManager::addBackgroundProcess(
+        "T1", "x", [&runs] { ++runs; }, 50);
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 0);  // not at once
     ASSERT_TRUE(vntest::spinUntil([&] { return runs >= 2; }));
@@ -32,9 +33,11 @@ TEST(BackgroundProcessManagerTest, ReplacingAJobStopsTheOldOne) {
     int f = 0;
     int g = 0;
     const int before = BackgroundProcessManager::me()->count();
-    BackgroundProcessManager::addBackgroundProcess("T2", "x", [&f] { ++f; }, 20);
+    BackgroundProcessManager::addBackgroundProcess(
+        "T2", "x", [&f] { ++f; }, 20);
     ASSERT_TRUE(vntest::spinUntil([&] { return f >= 1; }));
-    BackgroundProcessManager::addBackgroundProcess("T2", "x", [&g] { ++g; }, 10);
+    BackgroundProcessManager::addBackgroundProcess(
+        "T2", "x", [&g] { ++g; }, 10);
     const int fAtReplace = f;
     ASSERT_TRUE(vntest::spinUntil([&] { return g >= 3; }));
     vntest::spinFor(50);
@@ -47,8 +50,10 @@ TEST(BackgroundProcessManagerTest, ReplacingAJobStopsTheOldOne) {
 TEST(BackgroundProcessManagerTest, SameNameInOtherCategoriesIsIndependent) {
     int a = 0;
     int b = 0;
-    BackgroundProcessManager::addBackgroundProcess("T3a", "x", [&a] { ++a; }, 10);
-    BackgroundProcessManager::addBackgroundProcess("T3b", "x", [&b] { ++b; }, 10);
+    BackgroundProcessManager::addBackgroundProcess(
+        "T3a", "x", [&a] { ++a; }, 10);
+    BackgroundProcessManager::addBackgroundProcess(
+        "T3b", "x", [&b] { ++b; }, 10);
     ASSERT_TRUE(vntest::spinUntil([&] { return a >= 2 && b >= 2; }));
     silence("T3a", "x");
     const int bAt = b;
@@ -64,7 +69,8 @@ TEST(BackgroundProcessManagerTest, AJobMayReplaceItselfWhileRunning) {
         [&] {
             ++first;
             // The running function must stay alive past its own replacement.
-            BackgroundProcessManager::addBackgroundProcess("T4", "x", [&second] { ++second; }, 10);
+            BackgroundProcessManager::addBackgroundProcess(
+                "T4", "x", [&second] { ++second; }, 10);
             ++first;
         },
         10);
@@ -75,7 +81,8 @@ TEST(BackgroundProcessManagerTest, AJobMayReplaceItselfWhileRunning) {
 
 TEST(BackgroundProcessManagerTest, ZeroIntervalRunsAtEveryTurnOfTheLoop) {
     int runs = 0;
-    BackgroundProcessManager::addBackgroundProcess("T5", "x", [&runs] { ++runs; }, 0);
+    BackgroundProcessManager::addBackgroundProcess(
+        "T5", "x", [&runs] { ++runs; }, 0);
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
     }

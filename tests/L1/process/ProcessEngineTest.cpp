@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-#include "QuietStdout.h"
-
 #include <QRunnable>
 #include <QThread>
 #include <atomic>
 #include <functional>
 
 #include "EventLoopHelpers.h"
+#include "QtPrinters.h"
+#include "QuietStdout.h"
 #include "exception/AssertionFailureError.h"
 #include "process/ProcessEngine.h"
 
@@ -62,15 +61,16 @@ TEST(ProcessEngineTest, AtMostOneTaskPerLogicalProcessorAtOnce) {
     std::atomic<int> peak{0};
     std::atomic<int> ran{0};
     for (int i = 0; i < processors * 3; ++i) {
-        ProcessEngine::processTask(name, new Task([&] {
-                                       const int now = ++running;
-                                       int seen = peak.load();
-                                       while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-                                       }
-                                       QThread::msleep(5);
-                                       --running;
-                                       ++ran;
-                                   }));
+        ProcessEngine::processTask(
+            name, new Task([&] {
+                const int now = ++running;
+                int seen = peak.load();
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+                }
+                QThread::msleep(5);
+                --running;
+                ++ran;
+            }));
     }
     ASSERT_TRUE(ProcessEngine::pool(name)->waitForDone(10000));
     EXPECT_EQ(ran.load(), processors * 3);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
-#include "QtPrinters.h"
+#include <unistd.h>
 
 #include <QDateTime>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
+#include "QtPrinters.h"
 #include "config/Constants.h"
 #include "util/PathUtil.h"
 #include "util/SystemUtil.h"
@@ -86,8 +85,8 @@ TEST(FormatDateTimeTest, TodayFarmStartAndOtherDays) {
 
 TEST(PrettyPrintSecondsTest, Table) {
     const std::vector<std::pair<qint64, const char*>> cases{
-        {0, "0s"},        {45, "45s"},         {-5, "-5s"},           {59, "59s"},
-        {60, "01:00"},    {61, "01:01"},       {3599, "59:59"},       {3600, "01:00:00"},
+        {0, "0s"},          {45, "45s"},           {-5, "-5s"},         {59, "59s"},
+        {60, "01:00"},      {61, "01:01"},         {3599, "59:59"},     {3600, "01:00:00"},
         {3661, "01:01:01"}, {360000, "100:00:00"}, {86399, "23:59:59"},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
-
 #include <QDateTime>
 #include <QMap>
 
+#include "QtPrinters.h"
 #include "core/VnString.h"
 #include "util/StringUtil.h"
 
@@ -55,8 +54,7 @@ TEST(StringUtilTest, Sanitise) {
 
 TEST(StringUtilTest, SmallValueFunctions) {
     EXPECT_EQ(util::listOrStringIfEmpty({}, QVariant("none")), QVariant("none"));
-    EXPECT_EQ(util::listOrStringIfEmpty({"a"}, QVariant("none")).toStringList(),
-              QStringList{"a"});
+    EXPECT_EQ(util::listOrStringIfEmpty({"a"}, QVariant("none")).toStringList(), QStringList{"a"});
 
     const QMap<QString, QString> map{{"b", "2"}, {"a", "1"}, {"empty", ""}};
     EXPECT_EQ(util::valueIfContainsAndIsNotEmpty("a", map, "x"), "1");

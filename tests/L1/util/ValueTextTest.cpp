@@ -2,7 +2,6 @@
 
 #include "QtPrinters.h"
 #include "QuietStdout.h"
-
 #include "RecordingLogger.h"
 #include "config/Constants.h"
 #include "core/VnString.h"
@@ -66,9 +65,9 @@ TEST_F(ValueTextTest, TypeNamesSelectTheirConverter) {
     EXPECT_EQ(util::stringToVariant("table", "[[\"a\", \"b\"]]").value<type::Table>(),
               (type::Table{{"a", "b"}}));
     EXPECT_EQ(util::stringToVariant("type::Table", "[]").value<type::Table>(), type::Table{});
-    EXPECT_EQ(util::stringToVariant("QVector<QVector<QString> >", "{\"k\":\"v\"}")
-                  .value<type::Table>(),
-              (type::Table{{"k", "v"}}));
+    EXPECT_EQ(
+        util::stringToVariant("QVector<QVector<QString> >", "{\"k\":\"v\"}").value<type::Table>(),
+        (type::Table{{"k", "v"}}));
     const ChoiceValue choice =
         util::stringToVariant("choice", "{\"Top\", \"Bottom\"}, \"Bottom\"").value<ChoiceValue>();
     EXPECT_EQ(choice.first, (QStringList{"Top", "Bottom"}));
