@@ -1,0 +1,83 @@
+#include "model/VnValue.h"
+
+#include <memory>
+
+#include "config/VnExpression.h"
+#include "core/VnStringList.h"
+
+VnValue::~VnValue() = default;
+
+void VnValue::encode() {
+    store(1, value_);
+}
+
+void VnValue::decode() {
+    restore(1, value_);
+}
+
+void VnValue::encodeXML() {
+    storeXML("value", value_);
+}
+
+void VnValue::decodeXML() {
+    restoreXML("value", value_);
+}
+
+void VnValue::refresh(VnStringHash&) {}
+
+void VnValue::parse(const VnString& text) {
+    value_ = text;
+}
+
+VnString VnValue::compose() const {
+    return value_;
+}
+
+VnString VnValue::cls() const {
+    return VnString("value");
+}
+
+namespace {
+
+inline bool isblank4(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+VnValue* newvalue(const VnString& kind) {
+    if (kind == VnString("value")) {
+        return new VnValue();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+VnValue* parsevalue(const VnString& text) {
+    const char* s = text.value();
+    const int n = text.length();
+    int i = 0;
+    while (i < n && isblank4(s[i])) {
+        ++i;
+    }
+    const int start = i;
+    while (i < n && !isblank4(s[i])) {
+        ++i;
+    }
+    if (i == start) {
+        return nullptr;
+    }
+    std::unique_ptr<VnValue> v(newvalue(VnString(s + start, i - start)));
+    if (!v) {
+        return nullptr;
+    }
+    VnStringList tokens;
+    VnExpression::valuetokenize(VnString(s + i, n - i), tokens);
+    if (tokens.length() > 0) {
+        v->parse(*tokens.get(0));
+    }
+    return v.release();
+}
+
+std::ostream& operator<<(std::ostream& os, const VnValue& v) {
+    return os << v.value();
+}
