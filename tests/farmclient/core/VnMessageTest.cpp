@@ -2,22 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/VnDebug.h"
 #include "core/VnDomain.h"
 #include "core/VnHostname.h"
 #include "core/VnHostnameList.h"
+#include "ScratchDir.h"
 
 namespace {
-
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
 
 // Builds binary object streams field by field.
 class Bytes {
@@ -65,14 +60,12 @@ std::string blankMac() {
 class VnMessageTest : public testing::Test {
 protected:
     void SetUp() override {
-        path_ = testing::TempDir() + "/vn_message_debug_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::remove(path_.c_str());
+        ASSERT_FALSE(dir_.path().empty());
+        path_ = dir_.file("debug.log");
         vn_debug_filename(VnString(path_.c_str()), 0);
     }
     void TearDown() override {
         vn_debug_filename(VnString(""), 0);
-        std::remove(path_.c_str());
     }
     std::string debugText() const {
         std::ifstream in(path_);
@@ -86,6 +79,7 @@ protected:
     }
 
 private:
+    ScratchDir dir_;
     std::string path_;
 };
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "core/VnPackageText.h"
+#include "ScratchDir.h"
 
 namespace {
 
@@ -240,8 +240,9 @@ TEST(VnPackageC, DeepNestingStopsAtTheDepthLimit) {
 }
 
 TEST(VnPackageC, ArchiveAndRecoverUseTheCompactText) {
-    const std::string dir = testing::TempDir();
-    const std::string path = dir + "/vn_package_archive_" + std::to_string(::getpid()) + ".txt";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.file("package.txt");
     Tree t(vn_package_expand("(a=(b=1))"));
     ASSERT_EQ(vn_package_archive(t.node, path.c_str()), 1);
     Tree back(vn_package_recover(path.c_str()));
@@ -249,7 +250,7 @@ TEST(VnPackageC, ArchiveAndRecoverUseTheCompactText) {
     EXPECT_EQ(text(vn_package_compact(back.node)), "(a=(b=1))");
     std::remove(path.c_str());
     EXPECT_EQ(vn_package_recover(path.c_str()), nullptr);
-    EXPECT_EQ(vn_package_archive(t.node, (dir + "/no/such/dir/x").c_str()), 0);
+    EXPECT_EQ(vn_package_archive(t.node, dir.file("no/such/dir/x").c_str()), 0);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fclose(f);
     EXPECT_EQ(vn_package_recover(path.c_str()), nullptr);
