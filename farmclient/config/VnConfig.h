@@ -22,7 +22,7 @@ public:
     // The marker a template is given before the options it lacked.
     static const char* const templateMarker;
     // Larger files are read only this far: the text must fit a string.
-    static const int maxFileBytes = 256 * 1024 * 1024;
+    static constexpr int maxFileBytes = 256 * 1024 * 1024;
 
     VnConfig();
     explicit VnConfig(const VnString& path);

@@ -221,7 +221,14 @@ void VnConfigFile::parse(const VnString& text) {
             VnStringList names;
             VnRange::patternsplit(0, vs(header), names);
             current.clear();
-            for (int k = 0; k < names.length(); ++k) {
+            int count = names.length();
+            if (count > maxSectionsPerHeader) {
+                std::fprintf(stderr,
+                             "WARNING: %s names more than %d sections... skipping the rest.\n",
+                             header.c_str(), maxSectionsPerHeader);
+                count = maxSectionsPerHeader;
+            }
+            for (int k = 0; k < count; ++k) {
                 current.push_back(*names.get(k));
                 _section(*names.get(k), created);
             }

@@ -19,9 +19,12 @@ public:
     enum { kType = 80 };
     // Qualified references are followed at most this deep; a cycle such as
     // «x = $self.x» then ends with an empty text for the innermost step.
-    static const int maxReferenceDepth = 16;
+    static constexpr int maxReferenceDepth = 16;
+    // One header names at most this many sections; a range such as
+    // «[n1-10000000]» would otherwise make millions of them.
+    static constexpr int maxSectionsPerHeader = 10000;
     // A resolved value stops growing at this size.
-    static const int maxValueBytes = 1024 * 1024;
+    static constexpr int maxValueBytes = 1024 * 1024;
 
     VnConfigFile();
     // Reads the whole file (a missing one reads as empty) and parses it; with

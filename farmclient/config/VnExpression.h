@@ -26,15 +26,15 @@ public:
     typedef bool (*ValidCallback)(const VnString& name);
 
     // Notation numbers of _parse and parse.
-    static const int infix = 0;
-    static const int postfix = 1;
-    static const int prefix = 2;
+    static constexpr int infix = 0;
+    static constexpr int postfix = 1;
+    static constexpr int prefix = 2;
 
     // Trees deeper than this are refused by the parser: every walk over a
     // tree (evaluation, validity, printing, destruction) recurses once per
     // level, and a hostile text such as ten thousand minus signs must not be
     // able to exhaust the stack.
-    static const int maxDepth = 1000;
+    static constexpr int maxDepth = 1000;
 
     VnExpression();
     ~VnExpression() override;

@@ -13,7 +13,7 @@ class VnStringList;
 class VnRegEx {
 public:
     // The one option bit callers can set: case-insensitive matching.
-    static const int32_t caselessBit = 1;
+    static constexpr int32_t caselessBit = 1;
 
     explicit VnRegEx(const VnString& pattern);
 

@@ -220,3 +220,14 @@ TEST(VnConfigFileOwnership, Display) {
     f.display();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[a]\nk = '1'\nm = 'xy'\n");
 }
+
+TEST(VnConfigFileParse, HugeHeaderRangeIsCapped) {
+    testing::internal::CaptureStderr();
+    VnConfigFile f;
+    f.parse(VnString("[n[1-50000]]\nk = v\n"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("names more than 10000 sections"), std::string::npos) << err;
+    VnStringList names;
+    f.keys(names);
+    EXPECT_EQ(names.length(), VnConfigFile::maxSectionsPerHeader);
+}
