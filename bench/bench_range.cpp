@@ -25,7 +25,8 @@ VnString makeList(int n) {
     std::string s;
     s.reserve(static_cast<size_t>(n) * 8);
     for (int i = 0; i < n; ++i) {
-        if (i) s += ',';
+        if (i)
+            s += ',';
         s += std::to_string(2 * i + 1);
     }
     return VnString(s.c_str());
@@ -45,7 +46,8 @@ void BM_AddFrameByFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         VnRange r;
-        for (int i = 0; i < n; ++i) r.add(i);
+        for (int i = 0; i < n; ++i)
+            r.add(i);
         benchmark::DoNotOptimize(r.length());
     }
     state.SetComplexityN(state.range(0));

@@ -19,7 +19,8 @@ VnDbField& VnDbField::operator=(const VnDbField& other) {
 VnDbField::~VnDbField() = default;
 
 void VnDbField::copy(const VnDbField& other) {
-    if (this == &other) return;
+    if (this == &other)
+        return;
     name_ = other.name_;
     datatype_ = other.datatype_;
     data_ = other.data_;

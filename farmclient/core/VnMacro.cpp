@@ -10,7 +10,9 @@ bool isNameChar(int c) {
 
 VnMacro::VnMacro() = default;
 
-VnMacro::VnMacro(const VnMacro& other) : VnPack(other) { values_.copy(other.values_); }
+VnMacro::VnMacro(const VnMacro& other) : VnPack(other) {
+    values_.copy(other.values_);
+}
 
 VnMacro& VnMacro::operator=(const VnMacro& other) {
     if (this != &other) {
@@ -22,16 +24,25 @@ VnMacro& VnMacro::operator=(const VnMacro& other) {
 
 VnMacro::~VnMacro() = default;
 
-void VnMacro::encode() { store(1, values_); }
+void VnMacro::encode() {
+    store(1, values_);
+}
 
-void VnMacro::decode() { restore(1, values_); }
+void VnMacro::decode() {
+    restore(1, values_);
+}
 
-void VnMacro::encodeXML() { storeXML("value", values_); }
+void VnMacro::encodeXML() {
+    storeXML("value", values_);
+}
 
-void VnMacro::decodeXML() { restoreXML("value", values_); }
+void VnMacro::decodeXML() {
+    restoreXML("value", values_);
+}
 
 void VnMacro::copy(const VnMacro& other) {
-    if (this != &other) values_.copy(other.values_);
+    if (this != &other)
+        values_.copy(other.values_);
 }
 
 void VnMacro::set(const VnString& name, const VnString& value) {
@@ -40,7 +51,8 @@ void VnMacro::set(const VnString& name, const VnString& value) {
 
 bool VnMacro::get(const VnString& name, VnString& out) const {
     const VnString* found = values_.get(name);
-    if (found == nullptr) return false;
+    if (found == nullptr)
+        return false;
     out = *found;
     return true;
 }
@@ -53,19 +65,24 @@ VnString VnMacro::parse(const VnString& text) const {
     while (i < n) {
         // Copy the plain run up to the next "$" in one append.
         int j = i;
-        while (j < n && bytes[j] != '$') ++j;
-        if (j > i) out.append(bytes + i, j - i);
-        if (j >= n) break;
+        while (j < n && bytes[j] != '$')
+            ++j;
+        if (j > i)
+            out.append(bytes + i, j - i);
+        if (j >= n)
+            break;
         i = j + 1;  // past the "$"
         VnString name;
         if (i < n && bytes[i] == '(') {
             int close = i + 1;
-            while (close < n && bytes[close] != ')') ++close;
+            while (close < n && bytes[close] != ')')
+                ++close;
             name.copy(bytes + i + 1, close - i - 1);
             i = close < n ? close + 1 : n;
         } else {
             int end = i;
-            while (end < n && isNameChar(static_cast<unsigned char>(bytes[end]))) ++end;
+            while (end < n && isNameChar(static_cast<unsigned char>(bytes[end])))
+                ++end;
             name.copy(bytes + i, end - i);
             i = end;
         }
@@ -80,7 +97,9 @@ void VnMacro::_expand(const VnString& name, VnString& out) const {
         out += *found;
         return;
     }
-    if (lookup_ == nullptr) return;
+    if (lookup_ == nullptr)
+        return;
     VnString looked;
-    if (lookup_(name, looked)) out += looked;
+    if (lookup_(name, looked))
+        out += looked;
 }

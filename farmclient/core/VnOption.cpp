@@ -30,6 +30,7 @@ VnOption::~VnOption() = default;
 
 int VnOption::match(const VnString& text) const {
     const int n = text.length();
-    if (n == 0 || n > name_.length()) return 0;
+    if (n == 0 || n > name_.length())
+        return 0;
     return std::memcmp(text.value(), name_.value(), static_cast<size_t>(n)) == 0 ? n : 0;
 }

@@ -8,15 +8,21 @@
 
 namespace {
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // Number of frames an item expands to, in 64-bit so that no pair of 32-bit
 // ends can overflow it. step is already positive here.
 int64_t itemCount(int start, int end, char mode, int step) {
     const int64_t span = std::llabs(static_cast<int64_t>(end) - start);
-    if (mode == 'x') return span / step + 1;
-    if (mode == 'X') return span + 1 - (span / step + 1);
+    if (mode == 'x')
+        return span / step + 1;
+    if (mode == 'X')
+        return span + 1 - (span / step + 1);
     return span + 1;
 }
 
@@ -24,9 +30,12 @@ int64_t itemCount(int start, int end, char mode, int step) {
 
 VnRange::VnRange() = default;
 
-VnRange::VnRange(const VnString& text) { parse(text); }
+VnRange::VnRange(const VnString& text) {
+    parse(text);
+}
 
-VnRange::VnRange(const VnRange& other) : VnBase(), frames_(other.frames_), padding_(other.padding_) {}
+VnRange::VnRange(const VnRange& other)
+    : VnBase(), frames_(other.frames_), padding_(other.padding_) {}
 
 VnRange& VnRange::operator=(const VnRange& other) {
     if (this != &other) {
@@ -36,16 +45,22 @@ VnRange& VnRange::operator=(const VnRange& other) {
     return *this;
 }
 
-VnRange::~VnRange() { clear(); }
+VnRange::~VnRange() {
+    clear();
+}
 
 void VnRange::parse(const VnString& text) {
     clear();
     add(text);
 }
 
-void VnRange::add(const VnString& text) { _add(text, kMaxFrames); }
+void VnRange::add(const VnString& text) {
+    _add(text, kMaxFrames);
+}
 
-void VnRange::add(int frame) { frames_.push_back(frame); }
+void VnRange::add(int frame) {
+    frames_.push_back(frame);
+}
 
 void VnRange::clear() {
     // Release the storage too: a range that held millions of frames should not
@@ -54,7 +69,8 @@ void VnRange::clear() {
 }
 
 int VnRange::get(int index) const {
-    if (index < 0 || index >= length()) return 0;
+    if (index < 0 || index >= length())
+        return 0;
     return frames_[index];
 }
 
@@ -64,27 +80,33 @@ bool VnRange::has(int frame) const {
 
 bool VnRange::has(const VnString& text) const {
     VnRange wanted(text);
-    if (wanted.length() == 0) return true;
+    if (wanted.length() == 0)
+        return true;
     // A sorted copy keeps this O((n + m) log n); a nested linear search would
     // be quadratic for two large ranges.
     std::vector<int32_t> sorted(frames_);
     std::sort(sorted.begin(), sorted.end());
     for (int32_t f : wanted.frames_) {
-        if (!std::binary_search(sorted.begin(), sorted.end(), f)) return false;
+        if (!std::binary_search(sorted.begin(), sorted.end(), f))
+            return false;
     }
     return true;
 }
 
 void VnRange::sort() {
-    if (length() < 2) return;
+    if (length() < 2)
+        return;
     _sort(0, length() - 1);
 }
 
-void VnRange::reverse() { std::reverse(frames_.begin(), frames_.end()); }
+void VnRange::reverse() {
+    std::reverse(frames_.begin(), frames_.end());
+}
 
 void VnRange::binary() {
     const int n = length();
-    if (n <= 3) return;
+    if (n <= 3)
+        return;
     std::vector<int32_t> order;
     order.reserve(n);
     order.push_back(frames_[0]);
@@ -109,7 +131,8 @@ void VnRange::binary() {
 
 VnString VnRange::value() {
     VnString out;
-    if (frames_.empty()) return out;
+    if (frames_.empty())
+        return out;
     _strip();
     const int n = length();
     if (n == 1) {
@@ -125,10 +148,12 @@ VnString VnRange::value() {
     std::vector<std::uint8_t> marks;
     _mark_runs(marks);
     for (int i = 0; i < n; ++i) {
-        if (i > 0) out += ",";
+        if (i > 0)
+            out += ",";
         if (marks[i] == kStart) {
             int j = i + 1;
-            while (marks[j] != kEnd) ++j;
+            while (marks[j] != kEnd)
+                ++j;
             const int64_t step = static_cast<int64_t>(frames_[j]) - frames_[j - 1];
             _append_run(out, frames_[i], frames_[j], step, padding_);
             i = j;
@@ -140,7 +165,8 @@ VnString VnRange::value() {
 }
 
 void VnRange::chunk(int size, VnStringList& out) {
-    if (size <= 0 || frames_.empty()) return;
+    if (size <= 0 || frames_.empty())
+        return;
     _strip();
     const int n = length();
     if (n == 1) {
@@ -167,7 +193,8 @@ void VnRange::chunk(int size, VnStringList& out) {
             continue;
         }
         int end = i + 1;
-        while (marks[end] != kEnd) ++end;
+        while (marks[end] != kEnd)
+            ++end;
         const int64_t step = static_cast<int64_t>(frames_[end]) - frames_[end - 1];
         for (int first = i; first <= end; first += std::min(size, end - first + 1)) {
             const int last = first + std::min(size, end - first + 1) - 1;
@@ -184,7 +211,8 @@ void VnRange::chunk(int size, VnStringList& out) {
 }
 
 void VnRange::partition(int parts, VnStringList& out) {
-    if (parts <= 0) return;
+    if (parts <= 0)
+        return;
     const int count = length();
     const int size = count / parts + (count % parts != 0 ? 1 : 0);
     chunk(size, out);
@@ -192,14 +220,18 @@ void VnRange::partition(int parts, VnStringList& out) {
 
 bool VnRange::isrange(const VnString& text) {
     const int n = text.length();
-    if (n == 0) return false;
+    if (n == 0)
+        return false;
     const int first = text.get(0);
-    if (first == 'x' || first == 'X' || first == ',') return false;
+    if (first == 'x' || first == 'X' || first == ',')
+        return false;
     bool content = false;
     for (int i = 0; i < n; ++i) {
         const int c = text.get(i);
-        if (isBlank(c)) continue;
-        if (!isDigit(c) && c != ',' && c != '-' && c != 'x' && c != 'X') return false;
+        if (isBlank(c))
+            continue;
+        if (!isDigit(c) && c != ',' && c != '-' && c != 'x' && c != 'X')
+            return false;
         content = true;
     }
     return content;
@@ -210,11 +242,15 @@ void VnRange::patternsplit(const VnString& text, int& start, int& end, int& step
     end = 1;
     step = 1;
     int pos = 0;
-    if (!_parse_number(text, pos, start)) return;
+    if (!_parse_number(text, pos, start))
+        return;
     end = start;
-    if (!_parse_dash(text, pos)) return;
-    if (!_parse_number(text, pos, end)) return;
-    if (_parse_x(text, pos) == 0) return;
+    if (!_parse_dash(text, pos))
+        return;
+    if (!_parse_number(text, pos, end))
+        return;
+    if (_parse_x(text, pos) == 0)
+        return;
     _parse_number(text, pos, step);
 }
 
@@ -224,7 +260,8 @@ void VnRange::patternsplit(int order, const VnString& pattern, VnStringList& out
         VnRange range;
         range._add(pattern, room);
         range._reorder(order);
-        for (int32_t f : range.frames_) out.push(new VnString(f));
+        for (int32_t f : range.frames_)
+            out.push(new VnString(f));
         return;
     }
     VnStringList parts;
@@ -252,8 +289,10 @@ void VnRange::patternsplit(int order, const VnString& pattern, VnStringList& out
         // frame; build it once.
         VnString head;
         VnString tail;
-        for (int t = 0; t < open; ++t) head += *tokens.get(t);
-        for (int t = open + 3; t < tokens.length(); ++t) tail += *tokens.get(t);
+        for (int t = 0; t < open; ++t)
+            head += *tokens.get(t);
+        for (int t = open + 3; t < tokens.length(); ++t)
+            tail += *tokens.get(t);
         for (int32_t f : range.frames_) {
             VnString* name = new VnString(head);
             if (range.padding_ > 1) {
@@ -272,7 +311,8 @@ void VnRange::_add(const VnString& text, int64_t limit) {
     const int n = text.length();
     int pos = 0;
     _parse_white_space(text, pos);
-    if (pos >= n) return;  // empty or all blank: padding unchanged
+    if (pos >= n)
+        return;  // empty or all blank: padding unchanged
     {
         int probe = pos;
         int scratch = 0;
@@ -282,41 +322,52 @@ void VnRange::_add(const VnString& text, int64_t limit) {
     pos = 0;
     for (;;) {
         int start = 0;
-        if (!_parse_number(text, pos, start)) return;
+        if (!_parse_number(text, pos, start))
+            return;
         if (!_parse_dash(text, pos)) {
-            if (static_cast<int64_t>(length()) + 1 > limit) return;
+            if (static_cast<int64_t>(length()) + 1 > limit)
+                return;
             frames_.push_back(start);
         } else {
             int end = 0;
-            if (!_parse_number(text, pos, end)) return;
+            if (!_parse_number(text, pos, end))
+                return;
             const char mode = _parse_x(text, pos);
             int step = 1;
             if (mode != 0) {
-                if (!_parse_number(text, pos, step)) return;
+                if (!_parse_number(text, pos, step))
+                    return;
                 // Negate in 64 bits: the most negative int has no 32-bit opposite.
                 const int64_t magnitude = std::llabs(static_cast<int64_t>(step));
-                step = magnitude == 0 ? 1 : static_cast<int>(std::min<int64_t>(magnitude, INT32_MAX));
+                step =
+                    magnitude == 0 ? 1 : static_cast<int>(std::min<int64_t>(magnitude, INT32_MAX));
             }
-            if (!_add_item(start, end, mode, step, limit)) return;
+            if (!_add_item(start, end, mode, step, limit))
+                return;
         }
-        if (!_parse_comma(text, pos)) return;
+        if (!_parse_comma(text, pos))
+            return;
     }
 }
 
 bool VnRange::_add_item(int start, int end, char mode, int step, int64_t limit) {
     const int64_t count = itemCount(start, end, mode, step);
-    if (static_cast<int64_t>(length()) + count > limit) return false;
+    if (static_cast<int64_t>(length()) + count > limit)
+        return false;
     frames_.reserve(frames_.size() + static_cast<size_t>(count));
     const int64_t dir = end >= start ? 1 : -1;
     const int64_t span = std::llabs(static_cast<int64_t>(end) - start);
     if (mode == 'x') {
-        for (int64_t d = 0; d <= span; d += step) frames_.push_back(static_cast<int32_t>(start + dir * d));
+        for (int64_t d = 0; d <= span; d += step)
+            frames_.push_back(static_cast<int32_t>(start + dir * d));
     } else if (mode == 'X') {
         for (int64_t d = 0; d <= span; ++d) {
-            if (d % step != 0) frames_.push_back(static_cast<int32_t>(start + dir * d));
+            if (d % step != 0)
+                frames_.push_back(static_cast<int32_t>(start + dir * d));
         }
     } else {
-        for (int64_t d = 0; d <= span; ++d) frames_.push_back(static_cast<int32_t>(start + dir * d));
+        for (int64_t d = 0; d <= span; ++d)
+            frames_.push_back(static_cast<int32_t>(start + dir * d));
     }
     return true;
 }
@@ -362,8 +413,10 @@ void VnRange::_mark_runs(std::vector<std::uint8_t>& marks) const {
     for (int i = 0; i + 2 < n; ++i) {
         const int64_t a = static_cast<int64_t>(frames_[i + 1]) - frames_[i];
         const int64_t b = static_cast<int64_t>(frames_[i + 2]) - frames_[i + 1];
-        if (a != b || marks[i] == kEnd) continue;
-        if (marks[i] == kNone) marks[i] = kStart;
+        if (a != b || marks[i] == kEnd)
+            continue;
+        if (marks[i] == kNone)
+            marks[i] = kStart;
         marks[i + 1] = kInside;
         marks[i + 2] = kEnd;
     }
@@ -385,13 +438,15 @@ void VnRange::_append_run(VnString& out, int first, int last, int64_t step, int 
 
 void VnRange::_parse_white_space(const VnString& text, int& pos) {
     const int n = text.length();
-    while (pos < n && isBlank(text.get(pos))) ++pos;
+    while (pos < n && isBlank(text.get(pos)))
+        ++pos;
 }
 
 bool VnRange::_parse_number(const VnString& text, int& pos, int& out, int* digits) {
     _parse_white_space(text, pos);
     const int n = text.length();
-    if (pos >= n) return false;
+    if (pos >= n)
+        return false;
     bool negative = false;
     int at = pos;
     if (text.get(at) == '-' && at + 1 < n && isDigit(text.get(at + 1))) {
@@ -411,9 +466,11 @@ bool VnRange::_parse_number(const VnString& text, int& pos, int& out, int* digit
         ++at;
         ++count;
     }
-    if (negative) value = 0u - value;
+    if (negative)
+        value = 0u - value;
     out = static_cast<int32_t>(value);
-    if (digits != nullptr) *digits = count;
+    if (digits != nullptr)
+        *digits = count;
     pos = at;
     return true;
 }

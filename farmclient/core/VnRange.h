@@ -80,4 +80,3 @@ private:
     std::vector<int32_t> frames_;
     int padding_ = 0;
 };
-

@@ -1,9 +1,8 @@
-#include "core/VnDbField.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/VnDbField.h"
 #include "core/VnDbRow.h"
 #include "core/VnDbRows.h"
 
@@ -35,10 +34,12 @@ TEST(VnDbField, BinaryFormIsNameTypeData) {
     f.pack();
     const std::string bytes(f.packContents(), f.packSize());
     const std::string expected(
-        "\x00\x00\x00\x01"                          // header
-        "\x00\x01\x00\x03\x00\x00\x00\x02" "ab"     // 1 name
-        "\x00\x02\x00\x01\x00\x00\x00\x05"          // 2 datatype
-        "\x00\x03\x00\x03\x00\x00\x00\x01" "7",     // 3 data
+        "\x00\x00\x00\x01"  // header
+        "\x00\x01\x00\x03\x00\x00\x00\x02"
+        "ab"                                // 1 name
+        "\x00\x02\x00\x01\x00\x00\x00\x05"  // 2 datatype
+        "\x00\x03\x00\x03\x00\x00\x00\x01"
+        "7",  // 3 data
         4 + 10 + 8 + 9);
     EXPECT_EQ(bytes, expected);
     VnDbField back;

@@ -1,8 +1,8 @@
-#include "core/VnMacro.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "core/VnMacro.h"
 
 namespace {
 
@@ -18,26 +18,25 @@ class MacroParse : public testing::TestWithParam<ExpandCase> {};
 TEST_P(MacroParse, Expands) {
     const ExpandCase& c = GetParam();
     VnMacro m;
-    if (c.withError) m.set(VnString("ERROR"), VnString("disk full"));
-    if (c.withV) m.set(VnString("V"), VnString("1"));
+    if (c.withError)
+        m.set(VnString("ERROR"), VnString("disk full"));
+    if (c.withV)
+        m.set(VnString("V"), VnString("1"));
     EXPECT_STREQ(m.parse(VnString(c.text)).value(), c.result) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MacroParse,
-    testing::Values(ExpandCase{true, false, "error: $ERROR.", "error: disk full."},
-                    ExpandCase{true, false, "$(ERROR)!", "disk full!"},
-                    ExpandCase{false, false, "a $X b", "a  b"},
-                    ExpandCase{false, false, "cost $5", "cost "},
-                    ExpandCase{false, false, "100$", "100"},
-                    ExpandCase{false, false, " $ x", "  x"},
-                    ExpandCase{false, true, "$(V", "1"},
-                    ExpandCase{false, true, "$V$V_x", "1"},  // "V_x" is one name
-                    ExpandCase{false, true, "$V-$V", "1-1"},
-                    ExpandCase{false, true, "$(V)$(V)", "11"},
-                    ExpandCase{false, true, "$()", ""}, ExpandCase{false, false, "", ""},
-                    ExpandCase{false, false, "no refs", "no refs"},
-                    ExpandCase{false, true, "$$V", "1"}));
+    testing::Values(
+        ExpandCase{true, false, "error: $ERROR.", "error: disk full."},
+        ExpandCase{true, false, "$(ERROR)!", "disk full!"},
+        ExpandCase{false, false, "a $X b", "a  b"}, ExpandCase{false, false, "cost $5", "cost "},
+        ExpandCase{false, false, "100$", "100"}, ExpandCase{false, false, " $ x", "  x"},
+        ExpandCase{false, true, "$(V", "1"},
+        ExpandCase{false, true, "$V$V_x", "1"},  // "V_x" is one name
+        ExpandCase{false, true, "$V-$V", "1-1"}, ExpandCase{false, true, "$(V)$(V)", "11"},
+        ExpandCase{false, true, "$()", ""}, ExpandCase{false, false, "", ""},
+        ExpandCase{false, false, "no refs", "no refs"}, ExpandCase{false, true, "$$V", "1"}));
 
 TEST(VnMacro, ParenthesisedNamesMayHoldAnything) {
     VnMacro m;
@@ -65,7 +64,8 @@ TEST(VnMacro, SetReplacesAndGetLeavesOutAlone) {
 }
 
 bool lookupUpper(const VnString& name, VnString& out) {
-    if (name == VnString("missing")) return false;
+    if (name == VnString("missing"))
+        return false;
     out = name.toupper();
     return true;
 }

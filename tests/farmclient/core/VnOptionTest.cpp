@@ -1,9 +1,8 @@
-#include "core/VnOption.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/VnOption.h"
 #include "core/VnOptionList.h"
 
 namespace {

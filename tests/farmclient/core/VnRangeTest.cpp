@@ -1,35 +1,38 @@
-#include "core/VnRange.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/VnRange.h"
 #include "core/VnStringList.h"
 
 namespace {
 
 std::vector<int> framesOf(const VnRange& r) {
     std::vector<int> out;
-    for (int i = 0; i < r.length(); ++i) out.push_back(r.get(i));
+    for (int i = 0; i < r.length(); ++i)
+        out.push_back(r.get(i));
     return out;
 }
 
 std::vector<int> seq(int from, int to, int step = 1) {
     std::vector<int> out;
-    for (int v = from; step > 0 ? v <= to : v >= to; v += step) out.push_back(v);
+    for (int v = from; step > 0 ? v <= to : v >= to; v += step)
+        out.push_back(v);
     return out;
 }
 
 std::vector<std::string> textsOf(const VnStringList& list) {
     std::vector<std::string> out;
-    for (int i = 0; i < list.length(); ++i) out.emplace_back(list.get(i)->value());
+    for (int i = 0; i < list.length(); ++i)
+        out.emplace_back(list.get(i)->value());
     return out;
 }
 
 VnRange rangeOf(const std::vector<int>& frames) {
     VnRange r;
-    for (int f : frames) r.add(f);
+    for (int f : frames)
+        r.add(f);
     return r;
 }
 
@@ -56,18 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
     Grammar, RangeParse,
     testing::Values(ParseCase{"5", {5}}, ParseCase{"1-5", {1, 2, 3, 4, 5}},
                     ParseCase{"5-1", {5, 4, 3, 2, 1}}, ParseCase{"1-10x3", {1, 4, 7, 10}},
-                    ParseCase{"10-1x3", {10, 7, 4, 1}},
-                    ParseCase{"1-10X3", {2, 3, 5, 6, 8, 9}}, ParseCase{"5-1X2", {4, 2}},
-                    ParseCase{"1-5x0", {1, 2, 3, 4, 5}}, ParseCase{"1-5x-2", {1, 3, 5}},
-                    ParseCase{"3,1,2", {3, 1, 2}}, ParseCase{"1-10,5", oneToTenThenFive()},
-                    ParseCase{"1 - 3 , 5", {1, 2, 3, 5}}, ParseCase{"1-3;5", {1, 2, 3}},
-                    ParseCase{"1-3,abc,7", {1, 2, 3}}, ParseCase{"1-,5", {}},
-                    ParseCase{"1-10x", {}}, ParseCase{"-5--1", {-5, -4, -3, -2, -1}},
-                    ParseCase{"1--2", {1, 0, -1, -2}}, ParseCase{"0001-0003", {1, 2, 3}},
+                    ParseCase{"10-1x3", {10, 7, 4, 1}}, ParseCase{"1-10X3", {2, 3, 5, 6, 8, 9}},
+                    ParseCase{"5-1X2", {4, 2}}, ParseCase{"1-5x0", {1, 2, 3, 4, 5}},
+                    ParseCase{"1-5x-2", {1, 3, 5}}, ParseCase{"3,1,2", {3, 1, 2}},
+                    ParseCase{"1-10,5", oneToTenThenFive()}, ParseCase{"1 - 3 , 5", {1, 2, 3, 5}},
+                    ParseCase{"1-3;5", {1, 2, 3}}, ParseCase{"1-3,abc,7", {1, 2, 3}},
+                    ParseCase{"1-,5", {}}, ParseCase{"1-10x", {}},
+                    ParseCase{"-5--1", {-5, -4, -3, -2, -1}}, ParseCase{"1--2", {1, 0, -1, -2}},
+                    ParseCase{"0001-0003", {1, 2, 3}},
                     // Blank space (not CR) may stand before numbers and separators.
-                    ParseCase{"\t1\n-\n3", {1, 2, 3}}, ParseCase{"1\r-3", {1}},
-                    ParseCase{"", {}}, ParseCase{"   ", {}}, ParseCase{"- 5", {}},
-                    ParseCase{"1-10 x 4", {1, 5, 9}}, ParseCase{"1-1X1", {}}));
+                    ParseCase{"\t1\n-\n3", {1, 2, 3}}, ParseCase{"1\r-3", {1}}, ParseCase{"", {}},
+                    ParseCase{"   ", {}}, ParseCase{"- 5", {}}, ParseCase{"1-10 x 4", {1, 5, 9}},
+                    ParseCase{"1-1X1", {}}));
 
 TEST(VnRange, PaddingIsDigitCountOfFirstNumber) {
     VnRange r{VnString("0001-0003")};
@@ -146,17 +149,15 @@ TEST_P(RangeValue, ShortestText) {
     EXPECT_STREQ(r.value().value(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RangeValue,
-                         testing::Values(ValueCase{{1, 2, 3, 4, 5}, "1-5"},
-                                         ValueCase{{1, 2, 3, 5, 7, 9}, "1-3,5-9x2"},
-                                         ValueCase{{1, 2, 3, 5, 7}, "1-3,5,7"},
-                                         ValueCase{{1, 2, 4}, "1,2,4"}, ValueCase{{1, 3}, "1,3"},
-                                         ValueCase{{3, 1, 2}, "1-3"}, ValueCase{{}, ""},
-                                         ValueCase{{42}, "42"}, ValueCase{{1, 2}, "1,2"},
-                                         ValueCase{{-3, -2, -1, 5}, "-3--1,5"},
-                                         // Extreme ends: differences need 64 bits.
-                                         ValueCase{{-2147483647 - 1, 0, 2147483647},
-                                                   "-2147483648,0,2147483647"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeValue,
+    testing::Values(ValueCase{{1, 2, 3, 4, 5}, "1-5"}, ValueCase{{1, 2, 3, 5, 7, 9}, "1-3,5-9x2"},
+                    ValueCase{{1, 2, 3, 5, 7}, "1-3,5,7"}, ValueCase{{1, 2, 4}, "1,2,4"},
+                    ValueCase{{1, 3}, "1,3"}, ValueCase{{3, 1, 2}, "1-3"}, ValueCase{{}, ""},
+                    ValueCase{{42}, "42"}, ValueCase{{1, 2}, "1,2"},
+                    ValueCase{{-3, -2, -1, 5}, "-3--1,5"},
+                    // Extreme ends: differences need 64 bits.
+                    ValueCase{{-2147483647 - 1, 0, 2147483647}, "-2147483648,0,2147483647"}));
 
 TEST(VnRange, ValuePadsOnlyRunStarts) {
     VnRange r{VnString("0001-0100")};
@@ -182,17 +183,16 @@ TEST_P(RangeChunk, Chunks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeChunk,
-    testing::Values(
-        ChunkCase{seq(1, 10), 3, {"1-3", "4-6", "7-9", "10"}},
-        ChunkCase{seq(1, 9), 3, {"1-3", "4-6", "7-9"}},
-        ChunkCase{seq(1, 19, 2), 3, {"1-5x2", "7-11x2", "13-17x2", "19"}},
-        ChunkCase{{1, 3, 7}, 2, {"1", "3", "7"}}, ChunkCase{{1, 3}, 2, {"1-3x2"}},
-        ChunkCase{{1, 3}, 1, {"1", "3"}}, ChunkCase{{1, 2}, 5, {"1-2"}},
-        ChunkCase{{4}, 3, {"4"}}, ChunkCase{{}, 3, {}}, ChunkCase{seq(1, 5), 0, {}},
-        ChunkCase{seq(1, 5), -1, {}},
-        // Single frames between runs are chunks of their own.
-        ChunkCase{{1, 2, 3, 10, 20, 21, 22}, 100, {"1-3", "10", "20-22"}},
-        ChunkCase{seq(1, 4), 2147483647, {"1-4"}}));
+    testing::Values(ChunkCase{seq(1, 10), 3, {"1-3", "4-6", "7-9", "10"}},
+                    ChunkCase{seq(1, 9), 3, {"1-3", "4-6", "7-9"}},
+                    ChunkCase{seq(1, 19, 2), 3, {"1-5x2", "7-11x2", "13-17x2", "19"}},
+                    ChunkCase{{1, 3, 7}, 2, {"1", "3", "7"}}, ChunkCase{{1, 3}, 2, {"1-3x2"}},
+                    ChunkCase{{1, 3}, 1, {"1", "3"}}, ChunkCase{{1, 2}, 5, {"1-2"}},
+                    ChunkCase{{4}, 3, {"4"}}, ChunkCase{{}, 3, {}}, ChunkCase{seq(1, 5), 0, {}},
+                    ChunkCase{seq(1, 5), -1, {}},
+                    // Single frames between runs are chunks of their own.
+                    ChunkCase{{1, 2, 3, 10, 20, 21, 22}, 100, {"1-3", "10", "20-22"}},
+                    ChunkCase{seq(1, 4), 2147483647, {"1-4"}}));
 
 TEST(VnRange, ChunkIsNeverPaddedAndNormalises) {
     VnRange r{VnString("0005-0007,0005")};
@@ -238,14 +238,14 @@ TEST_P(RangeBinary, SubdivisionOrder) {
     EXPECT_EQ(framesOf(r), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RangeBinary,
-    testing::Values(BinaryCase{seq(1, 9), {1, 9, 5, 3, 7, 2, 4, 6, 8}},
-                    BinaryCase{seq(1, 8), {1, 8, 4, 2, 6, 3, 5, 7}},
-                    BinaryCase{seq(1, 4), {1, 4, 2, 3}}, BinaryCase{{3, 1, 2}, {3, 1, 2}},
-                    BinaryCase{{2, 1}, {2, 1}}, BinaryCase{{}, {}},
-                    // Built from the current order, not sorted first.
-                    BinaryCase{{9, 8, 7, 6, 5}, {9, 5, 7, 8, 6}}));
+INSTANTIATE_TEST_SUITE_P(Table, RangeBinary,
+                         testing::Values(BinaryCase{seq(1, 9), {1, 9, 5, 3, 7, 2, 4, 6, 8}},
+                                         BinaryCase{seq(1, 8), {1, 8, 4, 2, 6, 3, 5, 7}},
+                                         BinaryCase{seq(1, 4), {1, 4, 2, 3}},
+                                         BinaryCase{{3, 1, 2}, {3, 1, 2}},
+                                         BinaryCase{{2, 1}, {2, 1}}, BinaryCase{{}, {}},
+                                         // Built from the current order, not sorted first.
+                                         BinaryCase{{9, 8, 7, 6, 5}, {9, 5, 7, 8, 6}}));
 
 TEST(VnRange, BinaryPlacesEveryElementOnce) {
     VnRange r{VnString("1-1000")};
