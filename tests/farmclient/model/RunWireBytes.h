@@ -23,9 +23,7 @@ struct Bytes {
         return *this;
     }
     Bytes& i16(int v) { return u8(v >> 8).u8(v); }
-    Bytes& i32(long long v) {
-        return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v));
-    }
+    Bytes& i32(long long v) { return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v)); }
     Bytes& header() { return i32(1); }
     Bytes& tag(int id, int type) { return i16(id).i16(type); }
     Bytes& raw(const std::vector<unsigned char>& more) {

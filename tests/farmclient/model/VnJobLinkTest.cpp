@@ -1,10 +1,9 @@
-#include "model/VnJobLink.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "RunWireBytes.h"
+#include "model/VnJobLink.h"
 #include "model/VnJobLinkList.h"
 
 using namespace runwire;
