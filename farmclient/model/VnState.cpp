@@ -1,0 +1,53 @@
+#include "model/VnState.h"
+
+const char* VnState::name(int code) {
+    switch (code) {
+        case kActive:
+            return "active";
+        case kPanic:
+            return "panic";
+        case kRegistering:
+            return "registering";
+        case kDown:
+            return "down";
+        default:
+            return "none";
+    }
+}
+
+void VnState::value(const VnString& name) {
+    static const int kCodes[] = {kDown, kActive, kPanic, kRegistering};
+    for (int c : kCodes) {
+        if (name == VnString(VnState::name(c))) {
+            code_ = c;
+            return;
+        }
+    }
+    code_ = kNone;
+}
+
+VnString VnState::value() const {
+    return VnString(name(code_));
+}
+
+void VnState::encode() {
+    store(1, code_);
+}
+
+void VnState::decode() {
+    restore(1, code_);
+}
+
+void VnState::encodeXML() {
+    static const VnString kValue("value");
+    storeXML(kValue, code_);
+}
+
+void VnState::decodeXML() {
+    static const VnString kValue("value");
+    restoreXML(kValue, code_);
+}
+
+std::ostream& operator<<(std::ostream& os, const VnState& s) {
+    return os << VnState::name(s.integervalue());
+}
