@@ -1,5 +1,6 @@
 #include "model/VnCallbackId.h"
 
+#include "core/VnDebug.h"
 #include "model/VnJobId.h"
 
 VnString VnCallbackId::value() const {
@@ -45,4 +46,8 @@ void VnCallbackId::decodeXML() {
 
 std::ostream& operator<<(std::ostream& os, const VnCallbackId& c) {
     return os << c.value().value();
+}
+
+VnDebug& operator<<(VnDebug& d, const VnCallbackId& c) {
+    return d << c.value();
 }

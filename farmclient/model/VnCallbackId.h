@@ -5,6 +5,8 @@
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
+class VnDebug;
+
 // Names a callback of a job (callid -1: none given, -2: every callback).
 // Text form: "12^0", "12^*", "12".
 class VnCallbackId : public VnPack {
@@ -48,3 +50,4 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const VnCallbackId& c);
+VnDebug& operator<<(VnDebug& d, const VnCallbackId& c);

@@ -1,5 +1,7 @@
 #include "model/VnJobId.h"
 
+#include "core/VnDebug.h"
+
 int _vn_id_split(const VnString& text, char separator, VnString& tail) {
     const char* p = text.value();
     const int n = text.length();
@@ -69,4 +71,8 @@ void VnJobId::decodeXML() {
 
 std::ostream& operator<<(std::ostream& os, const VnJobId& j) {
     return os << j.value().value();
+}
+
+VnDebug& operator<<(VnDebug& d, const VnJobId& j) {
+    return d << j.value();
 }

@@ -5,6 +5,8 @@
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
+class VnDebug;
+
 // Names a job (subid -1), one of its instances (subid >= 0) or every
 // instance (subid -2). Text form: "12", "12.3", "12.*".
 class VnJobId : public VnPack {
@@ -59,3 +61,4 @@ std::ostream& operator<<(std::ostream& os, const VnJobId& j);
 int _vn_id_split(const VnString& text, char separator, VnString& tail);
 // The second member of an id text: -1 for an empty tail, -2 for "*".
 int _vn_id_second(const VnString& tail);
+VnDebug& operator<<(VnDebug& d, const VnJobId& j);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/VnDebug.h"
+
 namespace {
 
 struct StatusName {
@@ -98,4 +100,8 @@ void VnStatus::decodeXML() {
 
 std::ostream& operator<<(std::ostream& os, const VnStatus& s) {
     return os << VnStatus::name(s.integervalue());
+}
+
+VnDebug& operator<<(VnDebug& d, const VnStatus& s) {
+    return d << VnStatus::name(s.integervalue());
 }

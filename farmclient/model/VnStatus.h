@@ -5,6 +5,8 @@
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
+class VnDebug;
+
 // The life-cycle code of a job, an instance or a work item. Bit 0x100 marks
 // the active codes; everything else is done. Codes outside the named table
 // travel unchanged but read as "none".
@@ -96,3 +98,4 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const VnStatus& s);
+VnDebug& operator<<(VnDebug& d, const VnStatus& s);

@@ -1,5 +1,6 @@
 #include "model/VnWorkId.h"
 
+#include "core/VnDebug.h"
 #include "model/VnJobId.h"
 
 VnString VnWorkId::value() const {
@@ -49,4 +50,8 @@ void VnWorkId::decodeXML() {
 
 std::ostream& operator<<(std::ostream& os, const VnWorkId& w) {
     return os << w.value().value();
+}
+
+VnDebug& operator<<(VnDebug& d, const VnWorkId& w) {
+    return d << w.value();
 }

@@ -5,6 +5,8 @@
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
+class VnDebug;
+
 // Names a work item of a job. Text form: "12:frame0001" (everything after
 // the first colon is the name).
 class VnWorkId : public VnPack {
@@ -53,3 +55,4 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const VnWorkId& w);
+VnDebug& operator<<(VnDebug& d, const VnWorkId& w);
