@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RecordTestUtil.h"
+#include "core/VnContentRegistry.h"
+#include "model/VnSubjob.h"
+#include "model/VnSubjobList.h"
+
+using namespace rectest;
+
+namespace {
+
+std::string s(const VnString& v) {
+    return std::string(v.value(), v.length());
+}
+
+VnSubjob filled() {
+    VnSubjob j;
+    j.id(2);
+    j.pid(12);
+    j.host(VnString("node1"));
+    j.status(VnStatus(VnStatus::kRunning));
+    j.address(VnAddress(0x0A000002));
+    j.data(VnString("d"));
+    j.result(VnString("r"));
+    j.macaddress(VnMacAddress(VnString("AA:BB:CC:DD:EE:01")));
+    j.retry(3);
+    j.count(4);
+    j.lastupdate(VnTime(100));
+    j.seq(5);
+    j.timestart(VnTime(200));
+    j.timecomplete(VnTime(300));
+    j.allocations(VnString("host.processors=4"));
+    j.timecumulative(60);
+    return j;
+}
+
+Bytes filledBytes() {
+    Bytes status, address, mac, t6, t13, t14;
+    status.fint(1, 0x150);
+    address.fint(1, 0x0A000002);
+    mac.fstr(1, "AA:BB:CC:DD:EE:01");
+    t6.fint(1, 100);
+    t13.fint(1, 200);
+    t14.fint(1, 300);
+    Bytes b;
+    b.i32(1)
+        .fint(1, 2)
+        .fint(2, 12)
+        .fstr(3, "node1")
+        .fobj(4, 2, status)
+        .fobj(5, 13, address)
+        .fstr(7, "d")
+        .fstr(8, "r")
+        .fobj(9, 155, mac)
+        .fint(10, 3)
+        .fint(11, 4)
+        .fobj(6, 33, t6)
+        .fint(12, 5)
+        .fobj(13, 33, t13)
+        .fobj(14, 33, t14)
+        .fstr(15, "host.processors=4")
+        .fint(16, 60);
+    return b;
+}
+
+TEST(VnSubjob, DefaultsPredicatesAndSlots) {
+    VnSubjob d;
+    EXPECT_EQ(d.id(), 0);
+    EXPECT_EQ(d.pid(), 0);
+    EXPECT_TRUE(d.none());
+    EXPECT_EQ(d.jobSlots(), 0);
+    const std::vector<int> ids = fieldIds(packBytes(d));
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 6, 12, 13, 14, 15, 16}));
+
+    struct {
+        const char* allocations;
+        int slots;
+    } rows[] = {{"host.processors=4", 4},
+                {"host.memory=100", 0},
+                {"", 0},
+                {"host.processors=2,host.processors=6", 6},
+                {"host.memory=100,host.processors=3", 3}};
+    for (const auto& r : rows) {
+        VnSubjob j;
+        j.allocations(VnString(r.allocations));
+        EXPECT_EQ(j.jobSlots(), r.slots) << r.allocations;
+    }
+    VnSubjob j;
+    j.pid(17);
+    EXPECT_EQ(j.sid(5), 2);
+    j.status(VnStatus(VnStatus::kBadlogin));
+    EXPECT_TRUE(j.badlogin());
+    EXPECT_TRUE(j.active());
+}
+
+TEST(VnSubjob, GoldenStreamAndRoundTrips) {
+    VnSubjob j = filled();
+    EXPECT_EQ(packBytes(j), filledBytes().b);
+    VnSubjob back;
+    ASSERT_EQ(unpackBytes(back, filledBytes().b), 0);
+    EXPECT_EQ(packBytes(back), filledBytes().b);
+
+    // Without field 6 the last update keeps its value.
+    Bytes partial;
+    partial.i32(1).fint(1, 9).fint(12, 1);
+    VnSubjob p = filled();
+    ASSERT_EQ(unpackBytes(p, partial.b), 0);
+    EXPECT_EQ(p.id(), 9);
+    EXPECT_EQ(p.lastupdate().value(), 100);
+
+    const std::string xml = xmlOf(j);
+    size_t at = 0;
+    for (const char* n : {"id", "pid", "host", "status", "address", "data", "result", "mac_address",
+                          "retry", "count", "last_update", "seq", "time_start", "time_complete",
+                          "allocations", "time_cumulative"}) {
+        at = xml.find("\n\t<" + std::string(n) + ">", at);
+        ASSERT_NE(at, std::string::npos) << n;
+    }
+    VnSubjob x;
+    ASSERT_EQ(unpackXml(x, xml), 0);
+    EXPECT_EQ(packBytes(x), filledBytes().b);
+    VnSubjob c;
+    c = j;
+    EXPECT_EQ(packBytes(c), filledBytes().b);
+}
+
+TEST(VnSubjobList, StatusAndTallyStayInMemory) {
+    VnSubjobList list;
+    list.push(new VnSubjob(filled()));
+    list.status(VnStatus(VnStatus::kRunning));
+    list.tally().running(1);
+    VnSubjobList back;
+    ASSERT_EQ(unpackBytes(back, packBytes(list)), 0);
+    ASSERT_EQ(back.length(), 1);
+    EXPECT_TRUE(back.status().none());
+    EXPECT_EQ(back.tally().running(), 0);
+    EXPECT_EQ(list.type(), 6);
+    EXPECT_EQ(s(list.typeXML()), "subjob_list");
+    VnPack* p = VnContentRegistry::create(4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type(), 4);
+    delete p;
+}
+
+}  // namespace
