@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ScratchDir.h"
 #include "core/VnFile.h"
@@ -37,6 +40,26 @@ TEST(VnFileNames, UniqueFileCountsUp) {
     const int n = std::stoi(first.substr(head.size()));
     EXPECT_EQ(first, head + std::to_string(n) + ".tmp");
     EXPECT_EQ(second, head + std::to_string(n + 1) + ".tmp");
+}
+
+TEST(VnFileNames, UniqueFilesStayUniqueAcrossThreads) {
+    std::vector<std::vector<std::string>> names(4);
+    std::vector<std::thread> threads;
+    for (auto& list : names) {
+        threads.emplace_back([&list] {
+            for (int i = 0; i < 500; ++i) {
+                list.push_back(str(VnFile::uniquefile()));
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    std::set<std::string> all;
+    for (const auto& list : names) {
+        all.insert(list.begin(), list.end());
+    }
+    EXPECT_EQ(all.size(), 2000u);
 }
 
 TEST(VnFile, LoadPos) {

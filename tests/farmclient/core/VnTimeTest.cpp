@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScratchDir.h"
@@ -251,6 +252,27 @@ TEST_F(VnTimeClockTest, OffsetFileIsReadOnce) {
     VnTime local;
     local.setToLocalClock();
     EXPECT_EQ(local.value(), 1000);
+}
+
+TEST_F(VnTimeClockTest, ThreadsShareOneLoadOfTheOffset) {
+    dir_.put(offsetName(), "-45");
+    std::vector<int> seen(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] {
+            for (int k = 0; k < 200; ++k) {
+                VnTime t;
+                t.setToNow();
+                seen[i] = t.value();
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (int v : seen) {
+        EXPECT_EQ(v, 955);
+    }
 }
 
 TEST_F(VnTimeClockTest, UnusableOffsetFilesMeanNoOffset) {
