@@ -284,6 +284,7 @@ void VnConfigFile::parse(const VnString& text) {
     }
 
     // Resolve the sections this reading created, the last created first.
+    int budget = maxResolveSteps;
     for (int c = created.length() - 1; c >= 0; --c) {
         const VnString& name = *created.get(c);
         VnConfig* section = _sections.get(name);
@@ -295,7 +296,7 @@ void VnConfigFile::parse(const VnString& text) {
         for (int k = 0; k < keys.length(); ++k) {
             const VnString& key = *keys.get(k);
             const VnString raw = section->option(key);
-            section->option(key, _value(name, name, raw));
+            section->option(key, _resolve(name, name, raw, 0, budget));
         }
     }
 }
@@ -318,15 +319,20 @@ VnString VnConfigFile::_localvalue(const VnString& name, const VnString& value) 
 
 VnString VnConfigFile::_value(const VnString& section, const VnString& self,
                               const VnString& value) const {
-    return _resolve(section, self, value, 0);
+    int budget = maxResolveSteps;
+    return _resolve(section, self, value, 0, budget);
 }
 
 VnString VnConfigFile::_resolve(const VnString& section, const VnString& self,
-                                const VnString& value, int depth) const {
-    const std::vector<std::string> toks = valuelex(value);
-    const size_t n = toks.size();
+                                const VnString& value, int depth, int& budget) const {
     VnString out;
     out = "";
+    if (budget <= 0) {
+        return out;
+    }
+    const std::vector<std::string> toks = valuelex(value);
+    const size_t n = toks.size();
+    budget -= static_cast<int>(n < static_cast<size_t>(budget) ? n : budget) + 1;
     size_t k = 0;
     while (k < n && out.length() < maxValueBytes) {
         if (toks[k] != "$") {
@@ -358,7 +364,7 @@ VnString VnConfigFile::_resolve(const VnString& section, const VnString& self,
             if (key == "_") {
                 out += target;
             } else if (depth < maxReferenceDepth) {
-                out += _resolve(section, target, other->option(vs(key)), depth + 1);
+                out += _resolve(section, target, other->option(vs(key)), depth + 1, budget);
             }
             k += 3;
         } else {

@@ -23,6 +23,11 @@ public:
     // One header names at most this many sections; a range such as
     // «[n1-10000000]» would otherwise make millions of them.
     static constexpr int maxSectionsPerHeader = 10000;
+    // Resolving follows references, each a walk over a value's tokens; one
+    // reading walks at most this many tokens in all, so that values that
+    // refer to themselves several times cannot blow up. Whatever is still
+    // unresolved then reads as empty.
+    static constexpr int maxResolveSteps = 4000000;
     // A resolved value stops growing at this size.
     static constexpr int maxValueBytes = 1024 * 1024;
 
@@ -61,7 +66,7 @@ public:
 
 private:
     VnString _resolve(const VnString& section, const VnString& self, const VnString& value,
-                      int depth) const;
+                      int depth, int& budget) const;
     VnConfig* _section(const VnString& name, VnStringList& created);
 
     VnConfigHash _sections;

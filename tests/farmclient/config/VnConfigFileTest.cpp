@@ -193,6 +193,14 @@ TEST(VnConfigFileResolve, CyclesEndBounded) {
     ASSERT_NE(s, nullptr);
     EXPECT_LE(s->option(VnString("x")).length(), VnConfigFile::maxReferenceDepth + 2);
     EXPECT_LE(s->option(VnString("y")).length(), VnConfigFile::maxValueBytes + 64);
+
+    // Eight self references per level would be 8^16 steps without the
+    // overall budget.
+    VnConfigFile wide;
+    wide.parse(VnString("[s]\nz = $s.z$s.z$s.z$s.z$s.z$s.z$s.z$s.za\n"));
+    ASSERT_NE(wide.config(VnString("s")), nullptr);
+    EXPECT_LE(wide.config(VnString("s"))->option(VnString("z")).length(),
+              VnConfigFile::maxResolveSteps);
 }
 
 TEST(VnConfigFileOwnership, ExportAndRelease) {
