@@ -4,6 +4,10 @@
 
 #include "config/VnExpression.h"
 #include "core/VnStringList.h"
+#include "model/VnLoadMonitor.h"
+#include "model/VnScreenSaver.h"
+#include "model/VnWatchDog.h"
+#include "model/VnWeekCalendar.h"
 
 VnValue::~VnValue() = default;
 
@@ -46,6 +50,18 @@ inline bool isblank4(char c) {
 VnValue* newvalue(const VnString& kind) {
     if (kind == VnString("value")) {
         return new VnValue();
+    }
+    if (kind == VnString("weekcalendar")) {
+        return new VnWeekCalendar();
+    }
+    if (kind == VnString("loadmonitor")) {
+        return new VnLoadMonitor();
+    }
+    if (kind == VnString("watchdog")) {
+        return new VnWatchDog();
+    }
+    if (kind == VnString("screensaver")) {
+        return new VnScreenSaver();
     }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "model/VnVariableId.h"
 
+#include "core/VnDebug.h"
+
 VnVariableId::~VnVariableId() = default;
 
 void VnVariableId::copy(const VnVariableId& other) {
@@ -123,4 +125,8 @@ void VnVariableId::value(const VnString& text) {
 
 std::ostream& operator<<(std::ostream& os, const VnVariableId& v) {
     return os << v.value();
+}
+
+VnDebug& operator<<(VnDebug& d, const VnVariableId& v) {
+    return d << v.value();
 }

@@ -67,3 +67,4 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const VnVariableId& v);
+VnDebug& operator<<(VnDebug& d, const VnVariableId& v);

@@ -65,9 +65,13 @@ TEST(VnModelRegistry, ReceivedContentsOfTheseCodesAreBuilt) {
         const char* xml;
     };
     const Case cases[] = {
-        {11, "resource_list"}, {28, "reservation_list"}, {67, "resource_hash"},
-        {91, "property_list"}, {92, "property_hash"},    {130, "variable_id"},
-        {200, "value"},
+        {11, "resource_list"},  {28, "reservation_list"},
+        {67, "resource_hash"},  {91, "property_list"},
+        {92, "property_hash"},  {130, "variable_id"},
+        {200, "value"},         {34, "history"},
+        {35, "history_list"},   {36, "log"},
+        {37, "log_list"},       {120, "variable"},
+        {121, "variable_list"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<VnPack> p(VnContentRegistry::create(c.code));
@@ -76,7 +80,7 @@ TEST(VnModelRegistry, ReceivedContentsOfTheseCodesAreBuilt) {
         EXPECT_EQ(str(p->typeXML()), c.xml);
     }
     // Records that only travel inside others are not message contents.
-    for (int code : {10, 27, 68, 90, 131}) {
+    for (int code : {10, 27, 68, 90, 122, 131}) {
         EXPECT_EQ(VnContentRegistry::create(code), nullptr) << code;
     }
 }
