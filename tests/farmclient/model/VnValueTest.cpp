@@ -71,7 +71,8 @@ TEST(VnModelRegistry, ReceivedContentsOfTheseCodesAreBuilt) {
         {200, "value"},         {34, "history"},
         {35, "history_list"},   {36, "log"},
         {37, "log_list"},       {120, "variable"},
-        {121, "variable_list"},
+        {121, "variable_list"}, {9, "host"},
+        {12, "host_list"},      {181, "host_stats"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<VnPack> p(VnContentRegistry::create(c.code));
