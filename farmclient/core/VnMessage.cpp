@@ -17,12 +17,11 @@ enum : short {
     kFarmRegionField = 9,
 };
 
-// One diagnostic line without the time mark.
-template <typename T>
-void debugLine(const char* text, const T& value, const char* tail) {
+// One diagnostic record without the time mark.
+void debugLine(const VnString& line) {
     VnDebug* d = vn_debug_obj();
     d->lock();
-    *d << text << value << tail;
+    *d << line << "\n";
     d->unlock();
 }
 
@@ -71,17 +70,16 @@ void VnMessage::copy(const VnMessage& other) {
     clear();
     if (other.content_) {
         content_ = mapobj(other.contenttype_);
-        VnDebug* d = vn_debug_obj();
-        d->lock();
-        *d << "ERROR: using message copy\n";
-        d->unlock();
+        debugLine("ERROR: using message copy");
     }
 }
 
 VnPack* VnMessage::mapobj(int code) {
     VnPack* object = VnContentRegistry::create(code);
     if (!object) {
-        debugLine("trying to decode unregistered class: ", code, "\n");
+        VnString line("trying to decode unregistered class: ");
+        line += code;
+        debugLine(line);
     }
     return object;
 }
