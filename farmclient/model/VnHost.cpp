@@ -3,9 +3,11 @@
 #include "config/VnExpression.h"
 #include "config/VnFlags.h"
 #include "core/VnStringList.h"
+#include "model/VnJob.h"
 #include "model/VnPropertyHash.h"
 #include "model/VnReservationList.h"
 #include "model/VnResourceHash.h"
+#include "model/VnSubjob.h"
 
 VnHost::VnHost(const VnHost& other) : VnPack(other) {
     copy(other);
@@ -190,4 +192,12 @@ void VnHost::release(const VnString& reservations, int jobSlots) {
     }
     hash.release(list.convert());
     resources_ = hash.convert();
+}
+
+void VnHost::accept(const VnJob& job) {
+    accept(job.reservations());
+}
+
+void VnHost::release(const VnJob& job, const VnSubjob& subjob) {
+    release(job.reservations(), subjob.jobSlots());
 }

@@ -8,6 +8,9 @@
 #include "model/VnState.h"
 #include "model/VnSubjobList.h"
 
+class VnJob;
+class VnSubjob;
+
 // One worker (render host) as the supervisor reports it. The worker
 // software's version (version, majorver, minorver, pointver, patchver) is
 // derived from the property "host.vorn_version" whenever the properties
@@ -80,6 +83,10 @@ public:
 
     void clear() {}
 
+    // Books a job's reservations on the worker's resources text.
+    void accept(const VnJob& job);
+    // Releases what one instance of the job holds on this worker.
+    void release(const VnJob& job, const VnSubjob& subjob);
     // Books a job's reservations text on the worker's resources text.
     void accept(const VnString& reservations);
     // Releases what one instance of a job holds on this worker: host

@@ -4,6 +4,7 @@
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #include "model/VnHostStats.h"
+#include "model/VnJob.h"
 #include "model/VnResourceHash.h"
 #include "model/VnSubjob.h"
 
@@ -170,6 +171,27 @@ TEST(VnHost, BooksAndReleasesReservations) {
     released.revert(h.resources());
     EXPECT_EQ(released.get(VnString("host.processors"))->used(), 0);
     EXPECT_EQ(released.get(VnString("host.mem"))->used(), 0);
+    EXPECT_EQ(released.get(VnString("global.lic"))->used(), 1);
+}
+
+TEST(VnHost, BooksAJobAndReleasesOneInstance) {
+    VnJob job;
+    job.reservations(VnString("host.processors=2+,global.lic=1"));
+    VnSubjob instance;
+    instance.allocations(VnString("host.processors=6"));
+    ASSERT_EQ(instance.jobSlots(), 6);
+    VnHost h;
+    h.resources(VnString("host.processors=1/8,global.lic=0/4"));
+    h.accept(job);
+    VnResourceHash booked;
+    booked.revert(h.resources());
+    EXPECT_EQ(booked.get(VnString("host.processors"))->used(), 8);
+    EXPECT_EQ(booked.get(VnString("global.lic"))->used(), 1);
+    h.release(job, instance);
+    VnResourceHash released;
+    released.revert(h.resources());
+    // The job slots, not the reservation's count of 2.
+    EXPECT_EQ(released.get(VnString("host.processors"))->used(), 2);
     EXPECT_EQ(released.get(VnString("global.lic"))->used(), 1);
 }
 
