@@ -17,9 +17,9 @@ TEST(VnRunRegistry, MessageContentsAreCreatedFromTheirCodes) {
         const char* xml;
     };
     const Row rows[] = {
-        {43, "report"},     {93, "request"},       {94, "request_list"},       {133, "post"},
-        {134, "post_list"}, {152, "subscription"}, {153, "subscription_list"}, {172, "supe"},
-        {173, "supe_list"},
+        {25, "assignment"},    {26, "assignment_list"},    {43, "report"}, {45, "duty_list"},
+        {93, "request"},       {94, "request_list"},       {133, "post"},  {134, "post_list"},
+        {152, "subscription"}, {153, "subscription_list"}, {172, "supe"},  {173, "supe_list"},
     };
     for (const Row& r : rows) {
         std::unique_ptr<VnPack> p(VnContentRegistry::create(r.code));
