@@ -1,0 +1,79 @@
+#include "core/VnCompress.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <climits>
+#include <new>
+
+namespace {
+
+// One decompressor per thread: allocating it costs more than inflating a
+// small reply, and a decompressor must not be shared between threads.
+struct Inflater {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    Inflater() = default;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater() {
+        if (d) {
+            libdeflate_free_decompressor(d);
+        }
+    }
+};
+
+libdeflate_decompressor* inflater() {
+    thread_local Inflater t;
+    return t.d;
+}
+
+}  // namespace
+
+char* VnCompress::compact(int& outlen, const char* in, int len) {
+    outlen = 0;
+    if (len < 0 || (len > 0 && !in)) {
+        return nullptr;
+    }
+    // compressBound is zlib's own worst case; it is computed in uLong, so it
+    // cannot wrap for any int input.
+    const uLong bound = ::compressBound(static_cast<uLong>(len));
+    if (bound > static_cast<uLong>(INT_MAX)) {
+        return nullptr;
+    }
+    char* out = new (std::nothrow) char[bound];
+    if (!out) {
+        return nullptr;
+    }
+    uLongf size = bound;
+    static const Bytef kEmpty = 0;
+    const Bytef* src = len > 0 ? reinterpret_cast<const Bytef*>(in) : &kEmpty;
+    if (::compress(reinterpret_cast<Bytef*>(out), &size, src, static_cast<uLong>(len)) != Z_OK) {
+        delete[] out;
+        return nullptr;
+    }
+    outlen = static_cast<int>(size);
+    return out;
+}
+
+char* VnCompress::uncompact(int& len, const char* in, int inlen) {
+    if (len <= 0 || inlen <= 0 || !in) {
+        return nullptr;
+    }
+    libdeflate_decompressor* d = inflater();
+    if (!d) {
+        return nullptr;
+    }
+    char* out = new (std::nothrow) char[static_cast<size_t>(len)];
+    if (!out) {
+        return nullptr;
+    }
+    // No actual-size pointer: libdeflate then insists on exactly len bytes
+    // and reports both a short and an over-long stream as failures.
+    const libdeflate_result r = libdeflate_zlib_decompress(
+        d, in, static_cast<size_t>(inlen), out, static_cast<size_t>(len), nullptr);
+    if (r != LIBDEFLATE_SUCCESS) {
+        delete[] out;
+        return nullptr;
+    }
+    return out;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/VnBase.h"
+
+// The zlib calls of the frame transport. Never instantiated: both operations
+// are static and the buffers they return belong to the caller (delete[]).
+class VnCompress : public VnBase {
+public:
+    int type() const override = 0;
+
+    // Compresses len bytes into one zlib stream (zlib `compress` format,
+    // default level). On success outlen is the compressed size; on failure
+    // (bad arguments, a result that would not fit an int, out of memory)
+    // outlen is 0 and the result null.
+    static char* compact(int& outlen, const char* in, int len);
+
+    // Inflates one zlib stream of inlen bytes that must yield exactly len
+    // bytes (the announced length, left unchanged). A stream that is corrupt,
+    // or that inflates to more or fewer bytes than announced, gives null:
+    // a short or over-long body is a damaged frame, never data to pass on.
+    static char* uncompact(int& len, const char* in, int inlen);
+};
