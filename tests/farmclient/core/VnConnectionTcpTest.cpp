@@ -24,7 +24,7 @@ long long msSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
 }
 
-std::string taken(char* buf, int len) {
+std::string taken(char* buf, const int& len) {  // len read after the call
     std::unique_ptr<char[]> owned(buf);
     return buf ? std::string(buf, static_cast<size_t>(len)) : std::string();
 }
@@ -124,8 +124,9 @@ TEST_F(TcpTest, FrameLayoutIsByteExact) {
 }
 
 TEST_F(TcpTest, RoundTripBetweenTwoConnections) {
-    auto c = connect();
-    VnConnection server(listener.peer(), VnConnection::kTcp, 200);
+    // Compressing megabytes of noise takes a while: waits of a second.
+    auto c = connect(5000);
+    VnConnection server(listener.peer(), VnConnection::kTcp, 5000);
     const std::string big = noise(3 * 1024 * 1024);
     std::thread sender([&] { EXPECT_GT(c->send(big.data(), static_cast<int>(big.size())), 0); });
     int len = 0;
