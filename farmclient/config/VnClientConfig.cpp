@@ -8,6 +8,7 @@
 #include "config/VnEnv.h"
 #include "config/VnFlags.h"
 #include "core/VnDebug.h"
+#include "core/VnRsaPublicKey.h"
 
 namespace {
 
@@ -114,6 +115,23 @@ void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
         _client_job_flags = vn_default_int(VN_DEFAULT_CLIENT_JOB_FLAGS);
     }
     _client_flags = vn_client_flag_int(file.option(VnString("client_flags")));
+
+    // The key pair belongs to the deployment, so an installation can name
+    // its supervisor's public key here instead of the one built in.
+    _client_password_modulus =
+        text(file, "client_password_modulus", VnString(VnRsaPublicKey::kBuiltinModulus));
+    _client_password_exponent =
+        text(file, "client_password_exponent", VnString(VnRsaPublicKey::kBuiltinExponent));
+    _client_password_key_valid =
+        VnRsaPublicKey::setPasswordKey(_client_password_modulus, _client_password_exponent);
+    if (!_client_password_key_valid) {
+        VnDebug& d = *vn_debug_obj();
+        d.lock();
+        d.mark();
+        d << "WARNING: client_password_modulus/client_password_exponent do not form a usable "
+             "key - keeping the previous password key.\n";
+        d.unlock();
+    }
 }
 
 void VnClientConfig::supervisor_hosts(const VnString& text) {

@@ -61,6 +61,14 @@ public:
     int client_flags() const { return _client_flags; }
     int client_job_flags() const { return _client_job_flags; }
     int client_timeout() const { return _client_timeout; }
+    // The supervisor's public password key (64 and 8 hexadecimal digits),
+    // the built-in key unless "client_password_modulus" and
+    // "client_password_exponent" name another. Constructing the settings
+    // makes it the key passwords are encrypted with; a key that is not
+    // usable is refused with a debug record and the previous key stays.
+    const VnString& client_password_modulus() const { return _client_password_modulus; }
+    const VnString& client_password_exponent() const { return _client_password_exponent; }
+    bool client_password_key_valid() const { return _client_password_key_valid; }
 
     static VnString vn_directory();
 
@@ -90,6 +98,9 @@ private:
     VnString _client_priority;
     VnString _client_p_agenda_priority;
     VnString _client_mail_address;
+    VnString _client_password_modulus;
+    VnString _client_password_exponent;
+    bool _client_password_key_valid = true;
     int _worker_port = 0;
     int _supervisor_port = 0;
     int _supervisor_sub_port = 0;

@@ -7,6 +7,8 @@
 #include "config/VnClientConfig.h"
 #include "config/VnDefaults.h"
 #include "config/VnEnv.h"
+#include "core/VnRsaPrivateKey.h"
+#include "core/VnRsaPublicKey.h"
 
 namespace {
 
@@ -181,4 +183,36 @@ TEST_F(VnClientConfigTest, DisplayWritesEveryLine) {
         << out;
     EXPECT_NE(out.find("client_job_flags: 8\nclient_timeout: 600000\n"), std::string::npos);
     EXPECT_EQ(out.find("http"), std::string::npos);
+}
+
+TEST_F(VnClientConfigTest, PasswordKeyComesFromTheSettingsWithTheBuiltinDefault) {
+    VnRsaPrivateKey own;
+    ASSERT_TRUE(own.create("zdeployment key1", "ydeployment key2"));
+    const std::string modulus = own.modulus().stringvalue().value();
+    const std::string exponent = own.exponent().stringvalue().value();
+    ASSERT_EQ(modulus.size(), 64u);
+    ASSERT_EQ(exponent.size(), 8u);
+
+    {
+        VnClientConfig c(vs(dir.file("missing.conf")), VnEnv());
+        EXPECT_TRUE(c.client_password_key_valid());
+        EXPECT_STREQ(c.client_password_modulus().value(), VnRsaPublicKey::kBuiltinModulus);
+        EXPECT_STREQ(c.client_password_exponent().value(), VnRsaPublicKey::kBuiltinExponent);
+    }
+    {
+        VnClientConfig c(vs(settings("client_password_modulus = " + modulus +
+                                     "\nclient_password_exponent = " + exponent + "\n")),
+                         VnEnv());
+        EXPECT_TRUE(c.client_password_key_valid());
+        const VnString cipher = VnRsaPublicKey::passwordKey().encrypt(VnString("hunter2"));
+        EXPECT_STREQ(own.decrypt(cipher).value(), "hunter2");
+    }
+    {
+        // A malformed key is refused and the key in force stays.
+        VnClientConfig c(vs(settings("client_password_modulus = 1234\n")), VnEnv());
+        EXPECT_FALSE(c.client_password_key_valid());
+        const VnString cipher = VnRsaPublicKey::passwordKey().encrypt(VnString("hunter2"));
+        EXPECT_STREQ(own.decrypt(cipher).value(), "hunter2");
+    }
+    VnRsaPublicKey::resetPasswordKey();
 }
