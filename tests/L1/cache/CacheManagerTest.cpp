@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QtPrinters.h"
+#include "FailureCapture.h"
 #include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "cache/CacheManager.h"
@@ -16,6 +17,8 @@
 #include "exception/AssertionFailureError.h"
 
 namespace {
+
+using vntest::failureOf;
 
 using cache::CacheManager;
 
@@ -46,15 +49,6 @@ protected:
 class CacheManagerTest : public ::testing::Test {
 protected:
     vntest::QuietStdout quiet_;
-
-    static QString failureOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const exception::AssertionFailureError& error) {
-            return error.furtherInformation();
-        }
-        return QStringLiteral("(no failure)");
-    }
 };
 
 TEST_F(CacheManagerTest, LookUpFailuresNameTheMissingPart) {

@@ -9,27 +9,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "QuietStdout.h"
 #include "logging/LongTaskRunner.h"
 
 namespace {
 
-// Runs the calling thread's event loop until the condition holds or the
-// time is up.
-template <typename Condition>
-bool spinUntil(Condition condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using vntest::spinUntil;
 
 TEST(RunLongTaskTest, QuickTaskNeverCallsSlowAndDoneFollowsTheTask) {
     std::atomic<bool> taskDone{false};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "FailureCapture.h"
 #include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "config/Constants.h"
@@ -12,20 +13,13 @@
 
 namespace {
 
+using vntest::failureOf;
+
 // Value texts through the registry: the converters' own forms are tested
 // with the converters; here the point is which converter a name selects.
 class ValueTextTest : public ::testing::Test {
 protected:
     vntest::QuietStdout quiet_;
-
-    static QString failureOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const exception::AssertionFailureError& error) {
-            return error.furtherInformation();
-        }
-        return QStringLiteral("(no failure)");
-    }
 };
 
 TEST_F(ValueTextTest, TypeNamesSelectTheirConverter) {
