@@ -389,6 +389,11 @@ void withoutDescriptors(F f) {
 }
 
 TEST_F(TcpTest, SocketsThatCannotOpen) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime needs free descriptors of its own (its memory
+    // checks go through a pipe); without them it reports false faults.
+    GTEST_SKIP() << "needs free file descriptors under the sanitizers";
+#endif
     withoutDescriptors([&] {
         VnConnection tcp(VnString("127.0.0.1"), listener.port(), VnConnection::kTcp, 200);
         EXPECT_EQ(tcp.error().integervalue(), 38);
