@@ -52,7 +52,7 @@ protected:
     VnString value_;
 };
 
-// Builds the value object that a specification names: a kind word ("value",
+// Builds the value object that a settings text names: a kind word ("value",
 // "weekcalendar", "loadmonitor", "watchdog", "screensaver") followed by its
 // settings, of which the first token goes to the new object's parse(). Null
 // for any other word and for an empty text. The caller owns the result.

@@ -52,13 +52,13 @@ public:
         return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
     }
     // A QDateTime in UTC: date as qint64 Julian day, time as quint32 ms since
-    // midnight, time spec qint8 1.
+    // midnight, then the zone kind as qint8 1 (Qt::UTC).
     ByteBuilder& utc(int y, int mo, int d, int h, int mi, int s) {
         i64(julianDay(y, mo, d));
         u32(static_cast<std::uint32_t>(((h * 60 + mi) * 60 + s) * 1000));
         return u8(1);
     }
-    // An invalid QDateTime: null date, null time, local time spec.
+    // An invalid QDateTime: null date, null time, zone kind Qt::LocalTime.
     ByteBuilder& invalidDateTime() { return u64(0x8000000000000000ull).u32(0xffffffffu).u8(0); }
 
     // QVariant: quint32 type id, qint8 null flag, the value.
