@@ -203,7 +203,11 @@ VnConnection::~VnConnection() {
 }
 
 VnString VnConnection::stringtype() const {
-    switch (kind_) {
+    return kindName(kind_);
+}
+
+VnString VnConnection::kindName(int kind) {
+    switch (kind) {
         case kTcp:
             return VnString("tcp");
         case kUdp:

@@ -46,6 +46,9 @@ public:
     int type() const override { return kind_; }
     // "tcp", "udp", "raw_tcp", "ssl_tcp", "ssl_raw_tcp" or "unknown".
     VnString stringtype() const;
+    // The name of a connection kind ("tcp", "udp", "raw_tcp" ...), "unknown"
+    // for any other number.
+    static VnString kindName(int kind);
 
     // Once per process: protocol numbers, and SIGPIPE ignored so that a
     // write to a closed peer fails instead of ending the process.

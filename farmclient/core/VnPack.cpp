@@ -192,6 +192,32 @@ void VnPack::store(short id, const char* v) {
     putBytes(v, static_cast<int>(n));
 }
 
+template <typename Body>
+void VnPack::lendBuffer(VnPack& obj, Body&& body) {
+    obj._clear();
+    obj.out_ = out_;
+    obj.used_ = used_;
+    obj.capacity_ = capacity_;
+    out_ = nullptr;
+    used_ = 0;
+    capacity_ = 0;
+    auto takeBack = [this, &obj] {
+        out_ = obj.out_;
+        used_ = obj.used_;
+        capacity_ = obj.capacity_;
+        obj.out_ = nullptr;
+        obj.used_ = 0;
+        obj.capacity_ = 0;
+    };
+    try {
+        body();
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    takeBack();
+}
+
 void VnPack::store(short id, VnPack& obj) {
     putHeader(id, kObject);
     put32(obj.type());
@@ -201,28 +227,7 @@ void VnPack::store(short id, VnPack& obj) {
     if (&obj != this) {
         // The nested object writes straight behind our bytes: lend it our
         // buffer instead of copying its own (no copy per nesting level).
-        obj._clear();
-        obj.out_ = out_;
-        obj.used_ = used_;
-        obj.capacity_ = capacity_;
-        out_ = nullptr;
-        used_ = 0;
-        capacity_ = 0;
-        auto takeBack = [this, &obj] {
-            out_ = obj.out_;
-            used_ = obj.used_;
-            capacity_ = obj.capacity_;
-            obj.out_ = nullptr;
-            obj.used_ = 0;
-            obj.capacity_ = 0;
-        };
-        try {
-            obj.encode();
-        } catch (...) {
-            takeBack();
-            throw;
-        }
-        takeBack();
+        lendBuffer(obj, [&obj] { obj.encode(); });
     }
     const uint32_t n = static_cast<uint32_t>(used_ - start);
     out_[lengthAt] = static_cast<char>(n >> 24);
@@ -647,23 +652,8 @@ void VnPack::storeXML(const VnString& name, VnPack& obj) {
     ++indent_;
     if (&obj != this) {
         // As in the binary form, the nested object writes into our buffer.
-        obj._clear();
         obj.indent_ = indent_;
-        obj.out_ = out_;
-        obj.used_ = used_;
-        obj.capacity_ = capacity_;
-        out_ = nullptr;
-        used_ = 0;
-        capacity_ = 0;
-        auto takeBack = [this, &obj] {
-            out_ = obj.out_;
-            used_ = obj.used_;
-            capacity_ = obj.capacity_;
-            obj.out_ = nullptr;
-            obj.used_ = 0;
-            obj.capacity_ = 0;
-        };
-        try {
+        lendBuffer(obj, [&obj] {
             obj.xmlIndent();
             obj.putBytes(kObjectOpen, sizeof kObjectOpen - 1);
             const VnString t = obj.typeXML();
@@ -675,11 +665,7 @@ void VnPack::storeXML(const VnString& name, VnPack& obj) {
             obj.xmlIndent();
             obj.putBytes(kObjectClose, sizeof kObjectClose - 1);
             obj.putBytes("\n", 1);
-        } catch (...) {
-            takeBack();
-            throw;
-        }
-        takeBack();
+        });
     }
     --indent_;
     xmlIndent();

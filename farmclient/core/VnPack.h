@@ -136,6 +136,11 @@ protected:
     const char* readPosition() const { return in_; }
 
 private:
+    // Lends our output buffer to a nested object for the duration of body(),
+    // so it writes straight behind our bytes, and takes it back afterwards
+    // (also when body throws).
+    template <typename Body>
+    void lendBuffer(VnPack& obj, Body&& body);
     struct ReadState;
 
     void reserve(long long n);

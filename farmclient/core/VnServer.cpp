@@ -77,22 +77,11 @@ void VnServer::refreshHost() {
 }
 
 VnString VnServer::porttype(int i) const {
-    switch (in(i) ? types_[i] : 0) {
-        case kTcp:
-            return VnString("tcp");
-        case kUdp:
-            return VnString("udp");
-        case kRawTcp:
-            return VnString("raw_tcp");
-        case kSslTcp:
-            return VnString("ssl_tcp");
-        case kMulticastUdp:
-            return VnString("multicast_udp");
-        case kSslRawTcp:
-            return VnString("ssl_raw_tcp");
-        default:
-            return VnString("unknown");
+    const int type = in(i) ? types_[i] : 0;
+    if (type == kMulticastUdp) {
+        return VnString("multicast_udp");
     }
+    return VnConnection::kindName(type);
 }
 
 bool VnServer::addport(int address, int group, int port, int type, int mask) {
