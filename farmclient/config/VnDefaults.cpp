@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/VnDebug.h"
+#include "core/VnPath.h"
 
 namespace {
 
@@ -25,23 +26,6 @@ DefaultsState& state() {
 
 VnString underVndir(const char* tail) {
     return vn_default_get_vndir() + tail;
-}
-
-// The directory with its last component removed, the trailing "/" kept
-// ("/usr/local/zav/vorn" gives "/usr/local/zav/"; no parent gives "/").
-VnString parentOf(const VnString& dir) {
-    const char* s = dir.value();
-    int end = dir.length();
-    while (end > 0 && s[end - 1] == '/') {
-        --end;
-    }
-    while (end > 0 && s[end - 1] != '/') {
-        --end;
-    }
-    if (end <= 0) {
-        return VnString("/");
-    }
-    return VnString(s, end);
 }
 
 }  // namespace
@@ -162,7 +146,7 @@ VnString vn_default_string(int id) {
             // Two directories: the types below the installation, and the
             // "jobtypes" folder beside it.
             const VnString dir = vn_default_get_vndir();
-            return dir + "/types:" + parentOf(dir) + "jobtypes";
+            return dir + "/types:" + VnPath::chomp(dir) + "jobtypes";
         }
         case 114:
             return VnString("/var/log/workerlog");

@@ -8,6 +8,7 @@
 #include "config/VnEnv.h"
 #include "core/VnDir.h"
 #include "core/VnFile.h"
+#include "core/VnPath.h"
 #include "core/VnStringList.h"
 
 namespace {
@@ -25,38 +26,6 @@ void elements(const VnString& searchpath, VnStringList& out) {
             start = i + 1;
         }
     }
-}
-
-// Whether a definition's file name is already absolute: a leading "/", a
-// drive letter with ":" and a slash or backslash, a "\\\\" share name, or a
-// "host:" prefix (a ":" before any "/", and no backslash).
-bool isfullpath(const VnString& text) {
-    const char* s = text.value();
-    const int n = text.length();
-    if (n == 0) {
-        return false;
-    }
-    if (s[0] == '/') {
-        return true;
-    }
-    const bool letter = (s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z');
-    if (n >= 3 && letter && s[1] == ':' && (s[2] == '/' || s[2] == '\\')) {
-        return true;
-    }
-    if (n > 2 && s[0] == '\\' && s[1] == '\\') {
-        return true;
-    }
-    if (n > 2 && !text.haschar('\\')) {
-        for (int i = 0; i < n; ++i) {
-            if (s[i] == '/') {
-                return false;
-            }
-            if (s[i] == ':') {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 VnString join(const VnString& dir, const VnString& name) {
@@ -193,7 +162,7 @@ VnString VnJobConfig::_resolve(const VnString& value) const {
     if (value.length() == 0) {
         return value;
     }
-    if (isfullpath(value)) {
+    if (VnPath(value).isFullPath()) {
         return value;
     }
     return join(_directory, value);
