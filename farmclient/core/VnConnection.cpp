@@ -763,7 +763,11 @@ int VnConnection::sendUdp(const char* bytes, int len) {
         if (host_.length() == 0) {
             const int on = 1;
             ::setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-            const VnAddress primary = primaryaddress();
+            // A broadcast pointed at loopback (tests, a farm on one machine)
+            // must leave from loopback too, or the answers would go to the
+            // primary interface's address.
+            const bool loopback = (broadcastAddress().value() >> 24) == 127;
+            const VnAddress primary = loopback ? VnAddress() : primaryaddress();
             if (!primary.blank()) {
                 local = primary.value();
             }

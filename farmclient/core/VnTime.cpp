@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "config/VnDefaults.h"
+#include "core/VnClient.h"
 #include "core/VnDebug.h"
 #include "core/VnFile.h"
 #include "core/VnStringList.h"
@@ -25,9 +26,10 @@ std::time_t systemClock() {
     return std::time(nullptr);
 }
 
-bool noServer(const VnString&, VnTime&, bool& hasTime) {
-    hasTime = false;
-    return false;
+// The supervisor's answer to an empty request of tag 107, through the
+// client conversations.
+bool askSupervisor(const VnString& host, VnTime& reply, bool& hasTime) {
+    return VnClient::supervisorTime(host, reply, hasTime);
 }
 
 // The process-wide clock state. Several threads may ask for "now" at once;
@@ -38,7 +40,7 @@ struct ClockState {
     bool loaded = false;
     bool reference = false;
     VnTime::Clock clock = systemClock;
-    VnTime::ServerQuery query = noServer;
+    VnTime::ServerQuery query = askSupervisor;
     // The built-in temporary directory ("/tmp"); tests point it elsewhere.
     VnString tempdir{vn_default_string(VN_DEFAULT_TMP_DIR)};
 };
@@ -242,7 +244,7 @@ void VnTime::clock(Clock c) {
 void VnTime::serverquery(ServerQuery q) {
     ClockState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
-    s.query = q ? q : noServer;
+    s.query = q ? q : askSupervisor;
 }
 
 void VnTime::resetClock() {

@@ -93,8 +93,8 @@ public:
     static VnString tempdir();
     static VnString offsetfile();
     static void clock(Clock c);  // null: the system clock
-    // How syncToServer() asks; null: the default, which fails until the
-    // client conversations install theirs.
+    // How syncToServer() asks; null restores the default, an empty request
+    // of tag 107 through VnClient::converseSupervisor.
     static void serverquery(ServerQuery q);
     // Forgets the offset, the loaded and the reference marks.
     static void resetClock();
