@@ -138,7 +138,7 @@ bool VnServer::bindWithRetry(int i, int code, const char* what) {
             d << "waiting for " << what << " socket to open up - port: " << ports_[i] << "\n";
             d.unlock();
         }
-        const int limit = gRetries;
+        const int limit = retries_ != kFollowProcess ? retries_ : gRetries.load();
         if (limit >= 0 && attempt >= limit) {
             return false;
         }

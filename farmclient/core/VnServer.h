@@ -79,6 +79,11 @@ public:
     // how many retries before openport gives up (-1, the default: never).
     static void bindRetryPause(int ms);
     static void bindRetries(int n);
+    // This server's own retry limit; kFollowProcess (the default) uses the
+    // process-wide one above.
+    enum { kFollowProcess = -2 };
+    void retries(int n) { retries_ = n; }
+    int retries() const { return retries_; }
 
 protected:
     int _ready(int mask);
@@ -103,6 +108,7 @@ private:
     int masks_[kMaxPorts] = {};
     int count_ = 0;
     int status_ = kNothing;
+    int retries_ = kFollowProcess;
     VnMacAddress mac_;
     VnMacAddressList macs_;
 };
