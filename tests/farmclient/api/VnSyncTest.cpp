@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../model/ModelTestUtil.h"
+#include "api/VnPassword.h"
+#include "api/VnSync.h"
+#include "core/VnMessage.h"
+
+using model_test::Bytes;
+using model_test::str;
+
+TEST(VnPassword, RoundTripsAllSixMembers) {
+    VnPassword p;
+    p.user("anna");
+    p.domain("studio");
+    p.password("0a1b2c");
+    p.verified(1);
+    p.valid(1);
+    p.lastupdate(VnTime(777));
+
+    VnPassword b;
+    ASSERT_TRUE(model_test::unpacks(b, model_test::packed(p)));
+    VnPassword x;
+    ASSERT_TRUE(model_test::xmlRoundTrip(p, x));
+    VnPassword c;
+    c = p;
+    for (const VnPassword* r : {&b, &x, &c}) {
+        EXPECT_EQ(str(r->user()), "anna");
+        EXPECT_EQ(str(r->domain()), "studio");
+        EXPECT_EQ(str(r->password()), "0a1b2c");
+        EXPECT_EQ(r->verified(), 1);
+        EXPECT_EQ(r->valid(), 1);
+        EXPECT_EQ(r->lastupdate().value(), 777);
+    }
+    EXPECT_EQ(model_test::xmlElementOrder(p), "user,domain,password,verified,valid,lastupdate");
+}
+
+TEST(VnPassword, NewRecordEncodesZeroes) {
+    VnPassword p;
+    Bytes time;
+    time.i32(1, 0);
+    Bytes expected;
+    expected.header().s(1, "").s(2, "").s(3, "").i32(4, 0).i32(5, 0).obj(6, 33, time);
+    EXPECT_EQ(model_test::packed(p), expected.str());
+}
+
+TEST(VnSync, NewSnapshotEncodesZeroCountersInWriteOrder) {
+    VnSync s;
+    EXPECT_EQ(model_test::xmlElementOrder(s),
+              "jobs,hosts,last_update,jobids,server_id,max_jobid,content,hostconfigs,access,"
+              "group_access,passwords,mode");
+    const std::string bytes = model_test::packed(s);
+    // The scalars of a new snapshot, after the nested objects.
+    Bytes zeros;
+    zeros.i32(12, 0).i32(14, 0).i32(15, 0);
+    EXPECT_NE(bytes.find(zeros.str()), std::string::npos);
+    Bytes mode;
+    mode.i32(21, 0);
+    EXPECT_EQ(bytes.substr(bytes.size() - mode.str().size()), mode.str());
+}
+
+TEST(VnSync, RoundTripsAndDeepCopies) {
+    VnSync s;
+    s.serverid(3);
+    s.maxjobid(1200);
+    s.content(0x7);
+    s.mode(2);
+    s.lastupdate(VnTime(5000));
+    VnAccess* a = new VnAccess();
+    a->name("anna");
+    s.access().push(a);
+    VnPassword* p = new VnPassword();
+    p->user("anna");
+    p->password("cipher");
+    s.passwords().push(p);
+    VnGroupAccess* g = new VnGroupAccess();
+    g->name("comp");
+    s.groupaccess().push(g);
+    VnConfig* c = new VnConfig();
+    c->name("w01");
+    c->option("worker_flags", "1");
+    s.hostconfigs().push(c);
+
+    VnSync b;
+    ASSERT_TRUE(model_test::unpacks(b, model_test::packed(s)));
+    VnSync x;
+    ASSERT_TRUE(model_test::xmlRoundTrip(s, x));
+    VnSync copy(s);
+    for (VnSync* r : {&b, &x, &copy}) {
+        EXPECT_EQ(r->serverid(), 3);
+        EXPECT_EQ(r->maxjobid(), 1200);
+        EXPECT_EQ(r->content(), 7);
+        EXPECT_EQ(r->mode(), 2);
+        EXPECT_EQ(r->lastupdate().value(), 5000);
+        ASSERT_EQ(r->access().length(), 1);
+        EXPECT_EQ(str(r->access().get(0)->name()), "anna");
+        ASSERT_EQ(r->passwords().length(), 1);
+        EXPECT_EQ(str(r->passwords().get(0)->password()), "cipher");
+        ASSERT_EQ(r->groupaccess().length(), 1);
+        EXPECT_EQ(str(r->groupaccess().get(0)->name()), "comp");
+        ASSERT_EQ(r->hostconfigs().length(), 1);
+        EXPECT_EQ(str(r->hostconfigs().get(0)->option("worker_flags")), "1");
+    }
+    EXPECT_NE(copy.access().get(0), s.access().get(0));
+}
+
+TEST(VnSync, RegistryCreatesSnapshots) {
+    std::unique_ptr<VnPack> p(VnMessage::mapobj(171));
+    ASSERT_NE(dynamic_cast<VnSync*>(p.get()), nullptr);
+}
