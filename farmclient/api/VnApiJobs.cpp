@@ -1,0 +1,91 @@
+#include "api/VnApiJobs.h"
+
+#include "api/VnApi.h"
+#include "api/VnQuery.h"
+#include "model/VnAssignmentList.h"
+#include "model/VnDutyList.h"
+#include "model/VnHost.h"
+#include "model/VnHostList.h"
+#include "model/VnJobList.h"
+#include "model/VnSupeList.h"
+
+namespace {
+
+enum : int {
+    kJobInfo = 100,
+    kHostInfo = 101,
+    kAssignmentInfo = 108,
+    kDutyInfo = 112,
+    kJobOrder = 1002,
+    kHostOrder = 1003,
+    kSupervisorInfo = 1035,
+};
+
+VnApiRequest supervisorRequest(int tag, VnPack* content, bool errors,
+                               VnApiRequest::Unreachable unreachable) {
+    VnApiRequest r(tag);
+    r.content = content;
+    r.examineErrors = errors;
+    r.unreachable = unreachable;
+    return r;
+}
+
+VnApiRequest workerRequest(int tag, const VnString& worker, bool useTimeout,
+                           VnApiRequest::Unreachable unreachable) {
+    VnApiRequest r(tag);
+    r.peer = VnApiRequest::kWorker;
+    r.host = worker;
+    r.useTimeout = useTimeout;
+    r.examineErrors = false;
+    r.unreachable = unreachable;
+    return r;
+}
+
+}  // namespace
+
+bool vnjobinfo(VnQuery& query, VnJobList& jobs) {
+    return _vn_fetch_list(
+        supervisorRequest(kJobInfo, &query, true, VnApiRequest::kNoSupervisor), jobs);
+}
+
+bool vnhostinfo(VnQuery& query, VnHostList& hosts) {
+    return _vn_fetch_list(supervisorRequest(kHostInfo, &query, false, VnApiRequest::kSilent),
+                          hosts);
+}
+
+bool vnjoborder(VnQuery& query, VnJobList& jobs) {
+    return _vn_fetch_list(supervisorRequest(kJobOrder, &query, true, VnApiRequest::kSilent),
+                          jobs);
+}
+
+bool vnhostorder(VnQuery& query, VnHostList& hosts) {
+    return _vn_fetch_list(supervisorRequest(kHostOrder, &query, true, VnApiRequest::kSilent),
+                          hosts);
+}
+
+bool vndutyinfo(VnDutyList& duties) {
+    return _vn_fetch_list(
+        supervisorRequest(kDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), duties);
+}
+
+bool vnsupervisorinfo(VnSupeList& supes) {
+    return _vn_fetch_list(
+        supervisorRequest(kSupervisorInfo, nullptr, false, VnApiRequest::kSilent), supes);
+}
+
+bool vnassignmentinfo(const VnString& worker, VnAssignmentList& assignments) {
+    return _vn_fetch_list(
+        workerRequest(kAssignmentInfo, worker, true, VnApiRequest::kNoWorkerOut), assignments);
+}
+
+// The worker's reply is checked like every other list reply: a blank reply
+// or one of another class fails instead of being taken as assignments.
+bool vnworkerassign(const VnString& worker, VnAssignmentList& assignments) {
+    return _vn_fetch_list(workerRequest(kAssignmentInfo, worker, false, VnApiRequest::kSilent),
+                          assignments);
+}
+
+bool vnworkerinfo(const VnString& worker, VnHost& host) {
+    return _vn_fetch_record(workerRequest(kHostInfo, worker, false, VnApiRequest::kSilent),
+                            host);
+}
