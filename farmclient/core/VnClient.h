@@ -166,8 +166,6 @@ public:
     static bool supervisorTime(const VnString& host, VnTime& time, bool& hasTime);
 
 private:
-    using Exchange = bool (VnClient::*)(const VnString&, int, VnMessage&, VnMessage&);
-
     void init();
     // Runs the chain: set supervisor, configured hosts, cache, discovery.
     bool chain(int port, VnMessage& request, VnMessage& reply);
