@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -506,4 +507,23 @@ VnString VnConfig::host() {
 int vn_config_sort_func(const VnString* a, const VnString* b) {
     const int c = a->cmp(*b);
     return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}
+
+void VnConfigList::decode() {
+    int count = 0;
+    restore(1, count);
+    if (count <= 0) {
+        return;
+    }
+    // List elements are object fields 10; hash entries are a string field
+    // 10 (the key) followed by an object field 30 (the section).
+    while (_readtag()) {
+        const int id = fieldId();
+        if (fieldType() == kObject && (id == 10 || id == 30)) {
+            std::unique_ptr<VnConfig> e(new VnConfig());
+            restore(static_cast<short>(id), *e);
+            push(e.release());
+        }
+        _yank();
+    }
 }

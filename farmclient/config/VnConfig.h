@@ -101,5 +101,15 @@ private:
 // Sort comparison of two keys: 1 when a sorts after b, -1 before, 0 equal.
 int vn_config_sort_func(const VnString* a, const VnString* b);
 
-VN_NAMED_LIST(VnConfigList, VnConfig, 51, "config_list");
+// Code 51 names both the list and the hash of sections, and a received
+// content of that code is made a list. So the list also reads the hash's
+// binary form (a key text and a section per entry): it keeps every section,
+// whose own name says what the key said, and skips the key texts.
+class VnConfigList : public VnList<VnConfig> {
+public:
+    enum { kType = 51 };
+    int type() const override { return kType; }
+    VnString typeXML() const override { return VnString("config_list"); }
+    void decode() override;
+};
 VN_NAMED_HASH(VnConfigHash, VnConfig, 51, "config_list");
