@@ -53,6 +53,8 @@ bool converse(const VnApiRequest& request, VnClient& client, VnMessage& message,
             return client.converseWorker(request.host, message, reply);
         case VnApiRequest::kSubSupervisor:
             return client.converseSubSupervisor(message, reply);
+        case VnApiRequest::kHostPort:
+            return client.converse(request.host, request.port, message, reply);
         case VnApiRequest::kSubSupervisorRetries:
             return client.converseSubSupervisorWithRetries(message, reply, request.retries);
         case VnApiRequest::kSupervisor:

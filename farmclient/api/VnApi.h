@@ -74,6 +74,7 @@ struct VnApiRequest {
         kWorker,                // host on the worker port
         kSubSupervisor,         // the running jobs' supervisor port
         kSubSupervisorRetries,  // the same, retried `retries` more times
+        kHostPort,              // host on `port` (any peer that answers the protocol)
     };
     // What a failed conversation writes.
     enum Unreachable {
@@ -96,6 +97,7 @@ struct VnApiRequest {
     int expected = 0;           // type code the reply content must have
     Peer peer = kSupervisor;
     VnString host;              // worker name, or an explicit supervisor
+    int port = 0;               // with kHostPort
     int retries = 0;
     bool useTimeout = true;     // false: the client's own 30000 ms
     bool examineErrors = true;  // tag 4 records vnerror() and fails
