@@ -4,8 +4,12 @@
 #include <mutex>
 #include <string>
 
+// The public half of the key pair that the simulated farm (tools/farmsim)
+// makes from its fixed seeds, so that its supervisor decrypts what a client
+// with the default settings sends. A real farm's key is set through the
+// client settings.
 const char VnRsaPublicKey::kBuiltinModulus[] =
-    "d0f65154dadee2af3abfab6ad4415105183089beca548dfbc49a39838400a61d";
+    "28f1cc47220f226fef8bf7810d3150ce9735ae90808dbd3febab523a570cc9f1";
 const char VnRsaPublicKey::kBuiltinExponent[] = "0000c351";
 
 namespace {

@@ -44,6 +44,12 @@ VnRsaPublicKey builtinKey() {
     return VnRsaPublicKey(fromHex(kModulus), fromHex("0000c351"));
 }
 
+// The key compiled in as the default of the password key setting.
+VnRsaPublicKey defaultKey() {
+    return VnRsaPublicKey(fromHex(VnRsaPublicKey::kBuiltinModulus),
+                          fromHex(VnRsaPublicKey::kBuiltinExponent));
+}
+
 }  // namespace
 
 TEST(PrimeFactoryTest, SmallPrimeTable) {
@@ -194,10 +200,10 @@ TEST(VnRsaTest, PasswordKeyIsASettingWithTheBuiltinDefault) {
     VnString n;
     VnString e;
     VnRsaPublicKey::passwordKeyText(n, e);
-    EXPECT_EQ(std::string(n.value()), kModulus);
+    EXPECT_EQ(std::string(n.value()), VnRsaPublicKey::kBuiltinModulus);
     EXPECT_EQ(std::string(e.value()), "0000c351");
     EXPECT_EQ(std::string(VnRsaPublicKey::passwordKey().encrypt(VnString("abc")).value()),
-              std::string(builtinKey().encrypt(VnString("abc")).value()));
+              std::string(defaultKey().encrypt(VnString("abc")).value()));
 
     const VnRsaPrivateKey own = generatedKey(7);
     std::string ownModulus = own.modulus().stringvalue().value();
@@ -222,11 +228,12 @@ TEST(VnRsaTest, PasswordKeyIsASettingWithTheBuiltinDefault) {
 
     VnRsaPublicKey::resetPasswordKey();
     VnRsaPublicKey::passwordKeyText(n, e);
-    EXPECT_EQ(std::string(n.value()), kModulus);
+    EXPECT_EQ(std::string(n.value()), VnRsaPublicKey::kBuiltinModulus);
 }
 
 TEST(VnRsaTest, PasswordKeyIsSafeAcrossThreads) {
-    VnRsaPublicKey::resetPasswordKey();
+    // Readers see the same key before and after each of the writer's sets.
+    ASSERT_TRUE(VnRsaPublicKey::setPasswordKey(VnString(kModulus), VnString("0000c351")));
     const std::string expected = builtinKey().encrypt(VnString("abc")).value();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -245,4 +252,5 @@ TEST(VnRsaTest, PasswordKeyIsSafeAcrossThreads) {
     for (std::thread& th : threads) {
         th.join();
     }
+    VnRsaPublicKey::resetPasswordKey();
 }

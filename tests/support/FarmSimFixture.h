@@ -1,0 +1,101 @@
+#pragma once
+
+// A simulated farm for one test: started in-process on free 127.0.0.1
+// ports before the test, served from its own background thread, stopped
+// (within the connection time-out) after it.
+//
+//   class JobsTest : public FarmSimFixture {
+//       void configure(FarmSimOptions& o) override { o.state.jobs = 50; }
+//   };
+//   TEST_F(JobsTest, ...) { ... sim().supervisorPort() ... }
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "farmsim/FarmSim.h"
+
+// The options every test farm starts from: free ports, a fixed clock
+// (2026-01-01 00:00:00 UTC in farm seconds) so that records and logs are
+// the same on every run, short connection waits, a small farm.
+inline FarmSimOptions farmSimTestOptions() {
+    FarmSimOptions o;
+    o.supervisorPort = 0;
+    o.subPort = 0;
+    o.workerPort = 0;
+    o.connectionTimeout = 2000;
+    o.state.startTime = 1767225600 - 946702800;
+    o.state.seed = 1;
+    o.state.jobs = 12;
+    o.state.instances = 2;
+    o.state.workItems = 5;
+    o.state.workers = 4;
+    return o;
+}
+
+// Starts on construction, stops on destruction; for tests that need a
+// farm without deriving from the fixture (or two farms).
+class FarmSimRunner {
+public:
+    explicit FarmSimRunner(const FarmSimOptions& o = farmSimTestOptions()) : sim_(new FarmSim(o)) {
+        started_ = sim_->start();
+    }
+    ~FarmSimRunner() { sim_->stop(); }
+    FarmSimRunner(const FarmSimRunner&) = delete;
+    FarmSimRunner& operator=(const FarmSimRunner&) = delete;
+
+    bool started() const { return started_; }
+    FarmSim& sim() { return *sim_; }
+    FarmSim* operator->() { return sim_.get(); }
+
+private:
+    std::unique_ptr<FarmSim> sim_;
+    bool started_ = false;
+};
+
+class FarmSimFixture : public ::testing::Test {
+protected:
+    // Changes the options before the farm starts (folder() exists already).
+    virtual void configure(FarmSimOptions&) {}
+
+    void SetUp() override {
+        std::string base = ::testing::TempDir();
+        if (base.empty() || base.back() != '/') {
+            base += '/';
+        }
+        base += "farmsimXXXXXX";
+        std::unique_ptr<char[]> name(new char[base.size() + 1]);
+        base.copy(name.get(), base.size());
+        name[base.size()] = '\0';
+        ASSERT_NE(::mkdtemp(name.get()), nullptr) << "no temporary folder below " << base;
+        folder_ = name.get();
+        FarmSimOptions o = farmSimTestOptions();
+        configure(o);
+        sim_.reset(new FarmSim(o));
+        ASSERT_TRUE(sim_->start()) << sim_->error();
+    }
+
+    void TearDown() override {
+        if (sim_) {
+            sim_->stop();
+        }
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    FarmSim& sim() { return *sim_; }
+    // A temporary folder of this test (removed afterwards).
+    const std::string& folder() const { return folder_; }
+    int supervisorPort() const { return sim_->supervisorPort(); }
+    int subPort() const { return sim_->subPort(); }
+    int workerPort() const { return sim_->workerPort(); }
+
+private:
+    std::unique_ptr<FarmSim> sim_;
+    std::string folder_;
+};

@@ -1,0 +1,377 @@
+// The simulated farm over real loopback sockets: ports, the reply modes that
+// the conversations must cope with, the core handlers and the extension
+// points that the API families build on.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "FarmSimFixture.h"
+#include "core/VnConnection.h"
+#include "core/VnDomain.h"
+#include "core/VnHostname.h"
+#include "core/VnIntro.h"
+#include "core/VnMessage.h"
+#include "core/VnTime.h"
+#include "farmsim/FarmSimRegistry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One request and its reply over TCP, as a client conversation makes it.
+bool converse(int port, VnMessage& request, VnMessage& reply, int timeout = 2000) {
+    VnConnection c(VnString("127.0.0.1"), port, VnConnection::kTcp, timeout);
+    if (!c.active()) {
+        return false;
+    }
+    request.pack();
+    if (c.send(request.packContents(), request.packSize()) <= 0) {
+        return false;
+    }
+    int len = 0;
+    char* buf = c.receive(len);
+    if (!buf) {
+        return false;
+    }
+    const int r = reply.unpack(buf, len);
+    delete[] buf;
+    return r == 0;
+}
+
+// One datagram out and the first datagram back, within timeout.
+bool telegram(int port, VnMessage& request, VnMessage& reply, int timeout) {
+    VnConnection c(VnString("127.0.0.1"), port, VnConnection::kUdp, timeout);
+    request.pack();
+    if (c.send(request.packContents(), request.packSize()) <= 0) {
+        return false;
+    }
+    int len = 0;
+    char* buf = c.receive(len);
+    if (!buf) {
+        return false;
+    }
+    const int r = reply.unpack(buf, len);
+    delete[] buf;
+    return r == 0;
+}
+
+int rawSocket(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sin {};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(static_cast<std::uint16_t>(port));
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ping(int port, VnString* text = nullptr) {
+    VnMessage request(400);
+    VnMessage reply;
+    if (!converse(port, request, reply) || reply.tag() != 1) {
+        return false;
+    }
+    auto* intro = dynamic_cast<VnIntro*>(reply.content());
+    if (text && intro) {
+        *text = intro->value();
+    }
+    return intro != nullptr;
+}
+
+class FarmSimTest : public FarmSimFixture {};
+
+}  // namespace
+
+TEST(FarmSimRegistryTest, CoreHandlersAreRegisteredOnceEach) {
+    EXPECT_THAT(FarmSimRegistry::duplicates(), ::testing::IsEmpty());
+    for (int tag : {400, 401, 402, 107}) {
+        EXPECT_NE(FarmSimRegistry::find(tag, FarmSimPeer::kSupervisor), nullptr) << tag;
+    }
+    EXPECT_NE(FarmSimRegistry::find(400, FarmSimPeer::kWorker), nullptr);
+    EXPECT_NE(FarmSimRegistry::find(400, FarmSimPeer::kWorker),
+              FarmSimRegistry::find(400, FarmSimPeer::kSupervisor));
+    EXPECT_EQ(FarmSimRegistry::find(107, FarmSimPeer::kWorker), nullptr);
+}
+
+TEST_F(FarmSimTest, PortsAreFreeLoopbackPorts) {
+    EXPECT_GT(supervisorPort(), 0);
+    EXPECT_GT(workerPort(), 0);
+    EXPECT_GT(subPort(), 0);
+    const std::set<int> ports{supervisorPort(), workerPort(), subPort()};
+    EXPECT_EQ(ports.size(), 3u);
+    // A second farm on the same ports fails at once instead of waiting.
+    FarmSimOptions o = farmSimTestOptions();
+    o.supervisorPort = supervisorPort();
+    FarmSim second(o);
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(second.start());
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_FALSE(second.error().empty());
+    // Addresses outside loopback are refused.
+    FarmSimOptions outside = farmSimTestOptions();
+    outside.bindAddress = VnString("0.0.0.0");
+    FarmSim wide(outside);
+    EXPECT_FALSE(wide.start());
+}
+
+TEST_F(FarmSimTest, PingsOnEverySide) {
+    VnString text;
+    ASSERT_TRUE(ping(supervisorPort(), &text));
+    EXPECT_THAT(text.value(), ::testing::HasSubstr("supervisor"));
+    ASSERT_TRUE(ping(subPort(), &text));
+    ASSERT_TRUE(ping(workerPort(), &text));
+    EXPECT_THAT(text.value(), ::testing::HasSubstr("worker"));
+    EXPECT_EQ(sim().served(400), 3);
+}
+
+TEST_F(FarmSimTest, RepliesCarryTheFarmsProtocolVersion) {
+    VnMessage request(400);
+    VnMessage reply;
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    EXPECT_EQ(reply.version(), VnMessage::kVersion);
+    sim().protocolVersion(300);
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    EXPECT_EQ(reply.version(), 300);
+}
+
+TEST_F(FarmSimTest, TimeQueryTellsTheFarmClock) {
+    VnMessage request(107);
+    VnMessage reply;
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    auto* t = dynamic_cast<VnTime*>(reply.content());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->value(), farmSimTestOptions().state.startTime);
+    sim().tick(90);
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    t = dynamic_cast<VnTime*>(reply.content());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->value(), farmSimTestOptions().state.startTime + 90);
+}
+
+TEST_F(FarmSimTest, DiscoveryAnswersItsOwnDomainOnly) {
+    VnMessage request(401);
+    request.content(new VnDomain(VnString("farmsim"), VnString(), -1));
+    VnMessage reply;
+    ASSERT_TRUE(telegram(supervisorPort(), request, reply, 2000));
+    EXPECT_NE(reply.tag(), 0);
+    EXPECT_NE(reply.tag(), 5);
+    auto* d = dynamic_cast<VnDomain*>(reply.content());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(reply.contenttype(), VnDomain::kType);
+    EXPECT_STREQ(d->value().value(), "farmsim");
+
+    VnMessage other(401);
+    other.content(new VnDomain(VnString("elsewhere"), VnString(), -1));
+    VnMessage none;
+    EXPECT_FALSE(telegram(supervisorPort(), other, none, 300));
+    // No content at all: not a discovery we can answer.
+    VnMessage bare(401);
+    EXPECT_FALSE(telegram(supervisorPort(), bare, none, 300));
+}
+
+TEST_F(FarmSimTest, JoinDomainGivesTheFarmDomain) {
+    VnMessage request(402);
+    VnMessage reply;
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    EXPECT_EQ(reply.tag(), 1);
+    EXPECT_EQ(reply.contenttype(), VnDomain::kType);
+    auto* d = dynamic_cast<VnDomain*>(reply.content());
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->value().value(), "farmsim");
+}
+
+TEST_F(FarmSimTest, UnknownRequestsGetTheFailureReply) {
+    VnMessage request(99999);
+    VnMessage reply;
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    EXPECT_EQ(reply.tag(), 0);
+}
+
+TEST_F(FarmSimTest, ForcedRepliesForTheConversationsFailurePaths) {
+    struct Case {
+        FarmSim::Mode mode;
+        int tag;  // -1: no reply at all
+    };
+    const Case cases[] = {
+        {FarmSim::kRedirect, 7},
+        {FarmSim::kRefuse, 5},
+        {FarmSim::kFail, 0},
+        {FarmSim::kDrop, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        sim().forceReply(c.mode, 1, FarmSimPeer::kSupervisor, VnString("127.0.0.1"));
+        VnMessage request(400);
+        VnMessage reply;
+        const bool got = converse(supervisorPort(), request, reply);
+        if (c.tag < 0) {
+            EXPECT_FALSE(got);
+        } else {
+            ASSERT_TRUE(got);
+            EXPECT_EQ(reply.tag(), c.tag);
+        }
+        if (c.mode == FarmSim::kRedirect) {
+            auto* h = dynamic_cast<VnHostname*>(reply.content());
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(reply.contenttype(), 63);
+            EXPECT_STREQ(h->host().value(), "127.0.0.1");
+        }
+        // The count was one: the next request is handled again.
+        EXPECT_TRUE(ping(supervisorPort()));
+    }
+    // Sides not named keep answering; -1 lasts until changed.
+    sim().forceReply(FarmSim::kRefuse, -1, FarmSimPeer::kSupervisor);
+    EXPECT_TRUE(ping(workerPort()));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(ping(supervisorPort()));
+    }
+    sim().normalReplies();
+    EXPECT_TRUE(ping(supervisorPort()));
+}
+
+TEST_F(FarmSimTest, BadPeersNeverStopTheFarm) {
+    // Garbage, a frame cut short, a huge announced length, silence.
+    const std::string garbage = "this is no frame at all";
+    const unsigned char huge[] = {2, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff};
+    const unsigned char zero[] = {2, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char cut[] = {2, 0, 0, 0, 100, 0, 0, 0, 100, 0x78};
+    const std::string inputs[] = {
+        garbage,
+        std::string(reinterpret_cast<const char*>(huge), sizeof huge),
+        std::string(reinterpret_cast<const char*>(zero), sizeof zero),
+        std::string(reinterpret_cast<const char*>(cut), sizeof cut),
+        std::string(),
+    };
+    for (const std::string& in : inputs) {
+        const int fd = rawSocket(supervisorPort());
+        ASSERT_GE(fd, 0);
+        if (!in.empty()) {
+            ASSERT_EQ(::write(fd, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+        }
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+        EXPECT_TRUE(ping(supervisorPort()));
+    }
+    // A well-formed frame whose body is no message gets the failure reply.
+    {
+        VnConnection c(VnString("127.0.0.1"), supervisorPort(), VnConnection::kTcp, 2000);
+        ASSERT_TRUE(c.active());
+        ASSERT_GT(c.send("xy", 2), 0);
+        int len = 0;
+        char* buf = c.receive(len);
+        ASSERT_NE(buf, nullptr);
+        VnMessage reply;
+        EXPECT_EQ(reply.unpack(buf, len), 0);
+        delete[] buf;
+        EXPECT_EQ(reply.tag(), 0);
+    }
+}
+
+TEST_F(FarmSimTest, StopIsBoundedWithIdleConnectionsOpen) {
+    const int a = rawSocket(supervisorPort());
+    const int b = rawSocket(workerPort());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_TRUE(ping(supervisorPort()));  // the idle ones have been accepted
+    const auto t0 = Clock::now();
+    sim().stop();
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(sim().running());
+    ::close(a);
+    ::close(b);
+    // And it starts again.
+    ASSERT_TRUE(sim().start()) << sim().error();
+    EXPECT_TRUE(ping(sim().supervisorPort()));
+}
+
+TEST(FarmSimLimitTest, ConnectionsBeyondTheLimitAreRefused) {
+    FarmSimOptions o = farmSimTestOptions();
+    o.maxConnections = 1;
+    FarmSimRunner farm(o);
+    ASSERT_TRUE(farm.started()) << farm->error();
+    const int idle = rawSocket(farm->supervisorPort());
+    ASSERT_GE(idle, 0);
+    // Once the farm has taken the idle connection on, the next is refused.
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        VnMessage request(400);
+        VnMessage reply;
+        ASSERT_TRUE(converse(farm->supervisorPort(), request, reply));
+        refused = reply.tag() == 5;
+        if (!refused) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(refused);
+    ::close(idle);
+}
+
+namespace {
+
+struct Counter {
+    int calls = 0;
+};
+
+struct Bound {
+    explicit Bound(FarmSim& s) : jobs(s.state().jobs().length()) {}
+    int jobs;
+};
+
+void countingHandler(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
+    ++sim.ext<Counter>().calls;
+    reply.tag(peer.side == FarmSimPeer::kWorker ? 21 : 20);
+}
+
+}  // namespace
+
+TEST_F(FarmSimTest, ExtensionsAndLocalHandlers) {
+    Counter& c = sim().ext<Counter>();
+    EXPECT_EQ(&c, &sim().ext<Counter>());
+    EXPECT_EQ(sim().ext<Bound>().jobs, farmSimTestOptions().state.jobs);
+
+    sim().handle(400, countingHandler, FarmSimPeer::kSupervisor | FarmSimPeer::kWorker);
+    VnMessage request(400);
+    VnMessage reply;
+    ASSERT_TRUE(converse(supervisorPort(), request, reply));
+    EXPECT_EQ(reply.tag(), 20);
+    ASSERT_TRUE(converse(workerPort(), request, reply));
+    EXPECT_EQ(reply.tag(), 21);
+    EXPECT_EQ(c.calls, 2);
+    // The sub port keeps the registered handler.
+    EXPECT_TRUE(ping(subPort()));
+    sim().handle(400, nullptr, FarmSimPeer::kSupervisor | FarmSimPeer::kWorker);
+    EXPECT_TRUE(ping(supervisorPort()));
+
+    // Handlers can also be run without sockets.
+    FarmSimPeer peer;
+    VnMessage direct(107);
+    EXPECT_TRUE(sim().dispatch(direct, reply, peer));
+    EXPECT_EQ(reply.contenttype(), VnTime::kType);
+}
+
+TEST(FarmSimParallelTest, SeveralFarmsAtOnce) {
+    FarmSimOptions a = farmSimTestOptions();
+    FarmSimOptions b = farmSimTestOptions();
+    b.domain = VnString("other");
+    FarmSimRunner one(a);
+    FarmSimRunner two(b);
+    ASSERT_TRUE(one.started());
+    ASSERT_TRUE(two.started());
+    EXPECT_NE(one->supervisorPort(), two->supervisorPort());
+    VnMessage request(402);
+    VnMessage reply;
+    ASSERT_TRUE(converse(two->supervisorPort(), request, reply));
+    auto* d = dynamic_cast<VnDomain*>(reply.content());
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->value().value(), "other");
+}

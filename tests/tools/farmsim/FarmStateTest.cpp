@@ -1,0 +1,197 @@
+// The farm made from a seed, and how it moves on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FarmSimFixture.h"
+#include "core/VnRsaPublicKey.h"
+#include "farmsim/FarmSimKeys.h"
+#include "model/VnLog.h"
+#include "model/VnLogList.h"
+#include "model/VnSubjob.h"
+#include "model/VnWork.h"
+
+namespace {
+
+std::string packed(VnPack& p) {
+    p.pack();
+    return std::string(p.packContents(), static_cast<std::size_t>(p.packSize()));
+}
+
+FarmStateOptions small() {
+    FarmStateOptions o = farmSimTestOptions().state;
+    o.jobs = 6;
+    o.instances = 2;
+    o.workItems = 4;
+    o.workers = 3;
+    o.workSeconds = 10;
+    return o;
+}
+
+int workWithStatus(FarmState& s, int code) {
+    int n = 0;
+    for (int j = 0; j < s.jobs().length(); ++j) {
+        VnJob* job = s.jobs().get(j);
+        for (int i = 0; i < job->agenda().length(); ++i) {
+            n += job->agenda().get(i)->status().integervalue() == code ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(FarmStateTest, TheSeedMakesTheFarm) {
+    FarmState a(small());
+    FarmState b(small());
+    FarmStateOptions other = small();
+    other.seed = 2;
+    FarmState c(other);
+    EXPECT_EQ(packed(a.jobs()), packed(b.jobs()));
+    EXPECT_EQ(packed(a.hosts()), packed(b.hosts()));
+    EXPECT_NE(packed(a.jobs()), packed(c.jobs()));
+
+    ASSERT_EQ(a.jobs().length(), 6);
+    ASSERT_EQ(a.hosts().length(), 3);
+    for (int j = 0; j < a.jobs().length(); ++j) {
+        VnJob* job = a.jobs().get(j);
+        EXPECT_EQ(job->id(), 1000 + j);
+        EXPECT_EQ(job->subjobs().length(), 2);
+        EXPECT_EQ(job->agenda().length(), 4);
+        EXPECT_GT(job->name().length(), 0);
+        EXPECT_GT(job->user().length(), 0);
+        EXPECT_GE(job->priority(), 0);
+        EXPECT_EQ(job->callbacks().length(), 1);
+        EXPECT_EQ(a.findJob(job->id()), job);
+    }
+    EXPECT_EQ(a.findJob(5), nullptr);
+    VnHost* h = a.hosts().get(0);
+    EXPECT_THAT(h->resources().value(),
+                ::testing::ContainsRegex("host\\.processors=[0-9]+/[0-9]+"));
+    EXPECT_THAT(h->resources().value(), ::testing::HasSubstr("host.memory="));
+    EXPECT_EQ(a.findHost(h->name()), h);
+    EXPECT_GT(a.history().length(), 0);
+}
+
+TEST(FarmStateTest, TickRunsTheWorkToTheEnd) {
+    FarmState s(small());
+    const int items = 6 * 4;
+    const int before = workWithStatus(s, VnStatus::kComplete);
+    EXPECT_LT(before, items);
+    // Bounded: every item takes at most 1.5 * workSeconds.
+    for (int i = 0; i < 200; ++i) {
+        s.tick(5);
+    }
+    int finished = workWithStatus(s, VnStatus::kComplete) + workWithStatus(s, VnStatus::kFailed) +
+                   workWithStatus(s, VnStatus::kKilled);
+    const int blocked = [&] {
+        int n = 0;
+        for (int j = 0; j < s.jobs().length(); ++j) {
+            VnJob* job = s.jobs().get(j);
+            n += job->status().blocked() ? job->agenda().length() : 0;
+        }
+        return n;
+    }();
+    EXPECT_EQ(finished + blocked, items);
+    EXPECT_EQ(s.clock(), small().startTime + 1000);
+    // Every worker is free again.
+    for (int i = 0; i < s.hosts().length(); ++i) {
+        EXPECT_EQ(s.hosts().get(i)->subjobs().length(), 0);
+        EXPECT_THAT(s.hosts().get(i)->resources().value(),
+                    ::testing::HasSubstr("host.processors=0/"));
+    }
+}
+
+TEST(FarmStateTest, RateScalesProgress) {
+    FarmStateOptions slow = small();
+    slow.rate = 0;
+    FarmState s(slow);
+    const int complete = workWithStatus(s, VnStatus::kComplete);
+    s.tick(1000);
+    EXPECT_EQ(workWithStatus(s, VnStatus::kComplete), complete);
+    EXPECT_EQ(s.clock(), slow.startTime + 1000);
+}
+
+TEST(FarmStateTest, LogsCarryTheWorkLinesAndLandInTheLogFolder) {
+    std::string base = ::testing::TempDir();
+    base += "/farmstateXXXXXX";
+    ASSERT_NE(::mkdtemp(&base[0]), nullptr);
+    FarmStateOptions o = small();
+    o.logFolder = VnString(base.c_str());
+    FarmState s(o);
+    for (int i = 0; i < 40; ++i) {
+        s.tick(5);
+    }
+    // A job that ran: its first instance's output.
+    VnJob* ran = nullptr;
+    for (int j = 0; j < s.jobs().length() && !ran; ++j) {
+        VnJob* job = s.jobs().get(j);
+        if (s.log(job->id(), 0, FarmState::kStdout).find("got work:") != std::string::npos) {
+            ran = job;
+        }
+    }
+    ASSERT_NE(ran, nullptr);
+    const std::string out = s.log(ran->id(), 0, FarmState::kStdout);
+    EXPECT_THAT(out,
+                ::testing::HasSubstr("requesting work for: " + std::to_string(ran->id()) + ".0"));
+    EXPECT_THAT(out, ::testing::HasSubstr("got work: " + std::to_string(ran->id()) + ":"));
+
+    // The files follow the farm's naming, so the library's own loaders read them.
+    VnLogList list;
+    list.load(o.logFolder, ran->id(), 1);
+    ASSERT_GE(list.length(), 1);
+    bool found = false;
+    for (int i = 0; i < list.length(); ++i) {
+        VnLog* l = list.get(i);
+        if (l->subid() == 0) {
+            EXPECT_EQ(std::string(l->data().value(), static_cast<std::size_t>(l->data().length())),
+                      out);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    // The work-item map and the cut by work item agree with the state.
+    const VnString first = ran->agenda().get(0)->name();
+    const int sub = s.instanceOfWork(ran->id(), first);
+    ASSERT_GE(sub, 0);
+    EXPECT_EQ(VnLog::readmap(o.logFolder, ran->id(), first), sub);
+    VnLog cut(o.logFolder, ran->id(), first, 1, 0, -1);
+    EXPECT_THAT(
+        cut.data().value(),
+        ::testing::StartsWith(std::string(VnTime(o.startTime).ascii().value()).substr(0, 3)));
+    EXPECT_THAT(cut.data().value(), ::testing::HasSubstr("got work: " + std::to_string(ran->id()) +
+                                                         ":" + first.value() + " - "));
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+}
+
+TEST(FarmStateTest, AddedJobsGetIdsInstancesAndWork) {
+    FarmState s(small());
+    VnJob* job = new VnJob();
+    job->name(VnString("submitted"));
+    job->cpus(3);
+    const int id = s.addJob(job);
+    EXPECT_EQ(id, 1006);
+    EXPECT_EQ(job->subjobs().length(), 3);
+    EXPECT_EQ(job->agenda().length(), 4);
+    EXPECT_TRUE(job->status().pending());
+    EXPECT_STREQ(job->name().value(), "submitted");
+    EXPECT_TRUE(s.removeJob(id));
+    EXPECT_FALSE(s.removeJob(id));
+    EXPECT_EQ(s.findJob(id), nullptr);
+}
+
+TEST(FarmSimKeyTest, DefaultPasswordKeyDecryptsInTheFarm) {
+    const VnRsaPrivateKey& key = FarmSim::passwordKey();
+    EXPECT_STREQ(key.modulus().stringvalue().value(), VnRsaPublicKey::kBuiltinModulus);
+    EXPECT_STREQ(key.exponent().stringvalue().value(), VnRsaPublicKey::kBuiltinExponent);
+    VnRsaPublicKey::resetPasswordKey();
+    const char* passwords[] = {"hunter2", "a", "exactly16bytes!!",
+                               "a longer pass phrase, 37 bytes long"};
+    for (const char* p : passwords) {
+        const VnString cipher = VnRsaPublicKey::passwordKey().encrypt(VnString(p));
+        ASSERT_GT(cipher.length(), 0);
+        EXPECT_STREQ(key.decrypt(cipher).value(), p);
+    }
+}

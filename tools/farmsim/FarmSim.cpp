@@ -1,0 +1,414 @@
+#include "farmsim/FarmSim.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <list>
+
+#include "core/VnConnection.h"
+#include "core/VnHostname.h"
+#include "core/VnServer.h"
+#include "farmsim/FarmSimKeys.h"
+
+namespace {
+
+// How long the serving thread waits for a ready port before it looks at the
+// stop flag again: the bound of stop().
+const int kPollMs = 50;
+
+bool loopback(const VnAddress& a) {
+    return (a.value() >> 24) == 127;
+}
+
+int localPortOf(int fd) {
+    struct sockaddr_in sin {};
+    socklen_t len = sizeof sin;
+    if (::getsockname(fd, reinterpret_cast<struct sockaddr*>(&sin), &len) != 0) {
+        return -1;
+    }
+    return ntohs(sin.sin_port);
+}
+
+}  // namespace
+
+struct FarmSim::Connection {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    // The accepted socket while it is open; the mutex keeps stop() from
+    // shutting down a number that has been closed and handed out again.
+    std::mutex mutex;
+    int fd = -1;
+
+    void wake() {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+    void closed() {
+        std::lock_guard<std::mutex> guard(mutex);
+        fd = -1;
+    }
+};
+
+FarmSim::FarmSim(const FarmSimOptions& options)
+    : options_(options), protocolVersion_(options.protocolVersion), state_(options.state) {}
+
+FarmSim::~FarmSim() {
+    stop();
+}
+
+const VnRsaPrivateKey& FarmSim::passwordKey() {
+    return FarmSimKeys::passwordKey();
+}
+
+void FarmSim::tick(int seconds) {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    state_.tick(seconds);
+}
+
+void FarmSim::forceReply(Mode mode, int count, int sides, const VnString& redirectHost) {
+    std::lock_guard<std::mutex> guard(control_);
+    mode_ = count == 0 ? kNormal : mode;
+    modeCount_ = count;
+    modeSides_ = sides;
+    redirectHost_ = redirectHost;
+}
+
+void FarmSim::handle(int tag, FarmSimHandlerFn fn, int sides) {
+    std::lock_guard<std::mutex> guard(control_);
+    for (int bit = 1; bit <= FarmSimPeer::kWorker; bit <<= 1) {
+        if (sides & bit) {
+            if (fn) {
+                local_[{tag, bit}] = fn;
+            } else {
+                local_.erase({tag, bit});
+            }
+        }
+    }
+}
+
+int FarmSim::served(int tag) const {
+    std::lock_guard<std::mutex> guard(control_);
+    auto it = served_.find(tag);
+    return it == served_.end() ? 0 : it->second;
+}
+
+int FarmSim::servedTotal() const {
+    std::lock_guard<std::mutex> guard(control_);
+    int n = 0;
+    for (const auto& kv : served_) {
+        n += kv.second;
+    }
+    return n;
+}
+
+void FarmSim::count(int tag) {
+    std::lock_guard<std::mutex> guard(control_);
+    ++served_[tag];
+}
+
+bool FarmSim::start() {
+    if (running_) {
+        return true;
+    }
+    error_.clear();
+    const VnAddress where(options_.bindAddress);
+    if (!loopback(where)) {
+        error_ = "farmsim binds loopback addresses only, not " +
+                 std::string(options_.bindAddress.value());
+        return false;
+    }
+    if (!openPorts()) {
+        server_.reset();
+        return false;
+    }
+    stopping_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { loop(); });
+    return true;
+}
+
+bool FarmSim::openPorts() {
+    const int address = static_cast<int>(VnAddress(options_.bindAddress).value());
+    // A port in use fails at once: a test farm must never wait for one.
+    // The retry setting is process-wide, so it is put back afterwards.
+    VnServer::bindRetries(0);
+    struct Restore {
+        ~Restore() { VnServer::bindRetries(-1); }
+    } restore;
+
+    // Port 0 lets the system choose the TCP port; the UDP port must then be
+    // the same number, which can be taken: a few fresh tries.
+    const bool chooseAny =
+        options_.supervisorPort == 0 || options_.workerPort == 0 || options_.subPort == 0;
+    const int attempts = chooseAny ? 20 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        server_.reset(new VnServer());
+        server_->timeout(kPollMs);
+        bool ok = true;
+        auto pair = [&](int asked, int& bound) {
+            if (!ok) {
+                return;
+            }
+            const int tcpIndex = server_->length();
+            if (!server_->openport(address, 0, asked, VnServer::kTcp)) {
+                ok = false;
+                return;
+            }
+            bound = server_->port(tcpIndex);
+            if (!server_->openport(address, 0, bound, VnServer::kUdp)) {
+                ok = false;
+            }
+        };
+        pair(options_.supervisorPort, supervisorPort_);
+        if (options_.subPort >= 0) {
+            pair(options_.subPort, subPort_);
+        } else {
+            subPort_ = -1;
+        }
+        pair(options_.workerPort, workerPort_);
+        if (ok) {
+            return true;
+        }
+        error_ = "cannot open port: " + std::string(server_->error().value().value());
+    }
+    return false;
+}
+
+void FarmSim::stop() {
+    if (!running_) {
+        return;
+    }
+    stopping_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    reapConnections(true);
+    server_.reset();
+    running_ = false;
+}
+
+int FarmSim::sideOfPort(int localPort) const {
+    if (localPort == supervisorPort_) {
+        return FarmSimPeer::kSupervisor;
+    }
+    if (localPort == subPort_) {
+        return FarmSimPeer::kSubSupervisor;
+    }
+    if (localPort == workerPort_) {
+        return FarmSimPeer::kWorker;
+    }
+    return 0;
+}
+
+void FarmSim::reapConnections(bool all) {
+    std::list<std::unique_ptr<Connection>> finished;
+    {
+        std::lock_guard<std::mutex> guard(connectionsMutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (all || it->second->done) {
+                if (all && !it->second->done) {
+                    it->second->wake();  // still waiting for its request
+                }
+                finished.push_back(std::move(it->second));
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& c : finished) {
+        if (c->thread.joinable()) {
+            c->thread.join();
+        }
+    }
+}
+
+void FarmSim::loop() {
+    using Clock = std::chrono::steady_clock;
+    auto lastTick = Clock::now();
+    while (!stopping_) {
+        VnConnection* c = server_->service(1);
+        reapConnections(false);
+        if (options_.autoTick) {
+            const auto now = Clock::now();
+            const int seconds = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::seconds>(now - lastTick).count());
+            if (seconds > 0) {
+                tick(seconds);
+                lastTick += std::chrono::seconds(seconds);
+            }
+        }
+        if (!c) {
+            continue;
+        }
+        if (c->type() == VnConnection::kUdp) {
+            serveUdp(c, sideOfPort(localPortOf(c->sock())));
+            delete c;
+            continue;
+        }
+        const int side = sideOfPort(localPortOf(c->sock()));
+        bool full;
+        {
+            std::lock_guard<std::mutex> guard(connectionsMutex_);
+            full = static_cast<int>(connections_.size()) >= options_.maxConnections;
+        }
+        if (full) {
+            // Too many at once: read the request briefly and refuse it.
+            c->timeout(1000);
+            int len = 0;
+            char* buf = c->receive(len);
+            delete[] buf;
+            VnMessage reply(VnMessage::kRejected);
+            reply.version(protocolVersion_);
+            reply.pack();
+            c->send(reply.packContents(), reply.packSize());
+            count(VnMessage::kRejected);
+            delete c;
+            continue;
+        }
+        auto conn = std::make_unique<Connection>();
+        Connection* raw = conn.get();
+        raw->fd = c->sock();
+        {
+            std::lock_guard<std::mutex> guard(connectionsMutex_);
+            connections_[nextConnection_++] = std::move(conn);
+        }
+        raw->thread = std::thread([this, c, side, raw] {
+            serveTcp(c, side);
+            raw->closed();
+            delete c;
+            raw->done = true;
+        });
+    }
+}
+
+bool FarmSim::forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop) {
+    std::lock_guard<std::mutex> guard(control_);
+    drop = false;
+    if (mode_ == kNormal || modeCount_ == 0 || (modeSides_ & peer.side) == 0) {
+        return false;
+    }
+    const Mode mode = mode_;
+    if (modeCount_ > 0 && --modeCount_ == 0) {
+        mode_ = kNormal;  // that was the last forced reply
+    }
+    switch (mode) {
+        case kRedirect:
+            reply.tag(VnMessage::kRedirect);
+            reply.content(new VnHostname(redirectHost_));
+            return true;
+        case kRefuse:
+            reply.tag(VnMessage::kRejected);
+            return true;
+        case kFail:
+            reply.tag(VnMessage::kFailed);
+            return true;
+        case kDrop:
+            drop = true;
+            return true;
+        case kNormal:
+            break;
+    }
+    return false;
+}
+
+bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    reply.clear();
+    reply.tag(VnMessage::kAcknowledged);
+    reply.version(protocolVersion_);
+    FarmSimHandlerFn fn = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(control_);
+        auto it = local_.find({request.tag(), peer.side});
+        if (it != local_.end()) {
+            fn = it->second;
+        }
+    }
+    if (!fn) {
+        fn = FarmSimRegistry::find(request.tag(), peer.side);
+    }
+    count(request.tag());
+    if (!fn) {
+        // A request this farm does not know: the failure reply.
+        reply.tag(VnMessage::kFailed);
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    fn(*this, request, reply, peer);
+    return true;
+}
+
+void FarmSim::serveTcp(VnConnection* c, int side) {
+    c->timeout(options_.connectionTimeout);
+    int len = 0;
+    char* buf = c->receive(len);
+    if (!buf) {
+        return;
+    }
+    VnMessage request;
+    const int bad = request.unpack(buf, len);
+    delete[] buf;
+    FarmSimPeer peer;
+    peer.side = side;
+    peer.udp = false;
+    peer.address = c->address();
+    peer.port = c->port();
+    peer.localPort = localPortOf(c->sock());
+    request.address(peer.address);
+
+    VnMessage reply;
+    bool drop = false;
+    if (bad != 0) {
+        reply.tag(VnMessage::kFailed);
+        reply.version(protocolVersion_);
+        count(-1);
+    } else if (forced(peer, reply, drop)) {
+        reply.version(protocolVersion_);
+        count(request.tag());
+        if (drop) {
+            return;
+        }
+    } else {
+        dispatch(request, reply, peer);
+    }
+    if (reply.tag() == kNoReply) {
+        return;
+    }
+    reply.pack();
+    c->send(reply.packContents(), reply.packSize());
+}
+
+void FarmSim::serveUdp(VnConnection* c, int side) {
+    c->timeout(100);  // the datagram is there already
+    int len = 0;
+    char* buf = c->receive(len);
+    if (!buf) {
+        return;
+    }
+    VnMessage request;
+    const int bad = request.unpack(buf, len);
+    delete[] buf;
+    if (bad != 0) {
+        return;  // nobody to blame over a datagram
+    }
+    FarmSimPeer peer;
+    peer.side = side;
+    peer.udp = true;
+    peer.address = c->address();
+    peer.port = c->port();
+    peer.localPort = localPortOf(c->sock());
+    request.address(peer.address);
+    VnMessage reply;
+    // An unknown datagram gets no answer: most are one-way messages.
+    if (!dispatch(request, reply, peer) || reply.tag() == kNoReply) {
+        return;
+    }
+    reply.pack();
+    if (reply.packSize() <= VnConnection::kMaxDatagram) {
+        c->send(reply.packContents(), reply.packSize());
+    }
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+
+#include "core/VnMessage.h"
+#include "core/VnRsaPrivateKey.h"
+#include "core/VnString.h"
+#include "farmsim/FarmSimRegistry.h"
+#include "farmsim/FarmState.h"
+
+class VnConnection;
+class VnServer;
+
+// Everything a farm is started with. Ports 0 choose free ports.
+struct FarmSimOptions {
+    // 127.0.0.1; any other address must lie in 127.0.0.0/8.
+    VnString bindAddress{"127.0.0.1"};
+    int supervisorPort = 50001;  // TCP and UDP (discovery)
+    int subPort = 50002;         // running jobs' conversations; -1: not opened
+    int workerPort = 50011;      // TCP and UDP
+    // Farm domain and region named in discovery and join replies.
+    VnString domain{"farmsim"};
+    VnString region;
+    // Answer discovery requests of any farm domain, not only our own.
+    bool anyDomain = false;
+    // Envelope version of every reply; handlers that know an older form
+    // look at FarmSim::protocolVersion().
+    int protocolVersion = VnMessage::kVersion;
+    // Wait for a request frame on an accepted connection, in milliseconds.
+    int connectionTimeout = 5000;
+    // Connections served at once; more are answered with tag 5 (refused).
+    int maxConnections = 128;
+    // Moves the farm on by the real time passed (times rate) while running;
+    // off in tests, which call tick() themselves.
+    bool autoTick = false;
+    FarmStateOptions state;
+};
+
+// A simulated farm: a supervisor (supervisor port, sub port, discovery on
+// UDP) and its workers (one worker port) answering on loopback.
+//
+// start() opens the ports and serves them from a background thread, each
+// TCP connection on a thread of its own; stop() ends it within the
+// connection time-out. Requests go to the handler registered for their tag
+// and side (FARMSIM_HANDLER in handlers/*.cpp), or to one set on this farm
+// with handle(). Handlers run with the state lock held, so they may read and
+// change the farm state and their family's extension (ext<T>()) freely.
+class FarmSim {
+public:
+    // A reply handler's tag for "send nothing back".
+    enum { kNoReply = -1 };
+
+    // What the farm does with the next requests instead of handling them.
+    enum Mode {
+        kNormal,
+        kRedirect,  // tag 7 with a VnHostname of the redirect host
+        kRefuse,    // tag 5: connection limit reached
+        kFail,      // tag 0: failure
+        kDrop,      // read the request, close without a reply
+    };
+
+    explicit FarmSim(const FarmSimOptions& options = FarmSimOptions());
+    FarmSim(const FarmSim&) = delete;
+    FarmSim& operator=(const FarmSim&) = delete;
+    ~FarmSim();
+
+    // Opens the ports (a port in use is an error at once, never a wait) and
+    // starts serving. False with error() set when a port cannot be opened.
+    bool start();
+    // Stops serving and waits for the running connections (bounded by the
+    // connection time-out; their sockets are shut down first).
+    void stop();
+    bool running() const { return running_; }
+    const std::string& error() const { return error_; }
+
+    // The ports actually bound (the chosen ones when 0 was asked for).
+    int supervisorPort() const { return supervisorPort_; }
+    int subPort() const { return subPort_; }
+    int workerPort() const { return workerPort_; }
+    const VnString& bindAddress() const { return options_.bindAddress; }
+    const FarmSimOptions& options() const { return options_; }
+    int protocolVersion() const { return protocolVersion_; }
+    void protocolVersion(int v) { protocolVersion_ = v; }
+
+    // Instead of handling them, answers the next count requests (-1: all
+    // until changed) arriving over TCP on the given sides in this mode.
+    // kRedirect names the host in its VnHostname content.
+    void forceReply(Mode mode, int count = -1, int sides = FarmSimPeer::kSupervisor,
+                    const VnString& redirectHost = VnString());
+    void normalReplies() { forceReply(kNormal, 0); }
+
+    // A handler of this farm only, ahead of the registered ones (tests).
+    void handle(int tag, FarmSimHandlerFn fn,
+                int sides = FarmSimPeer::kSupervisor | FarmSimPeer::kSubSupervisor);
+
+    // Requests answered (or refused) so far with this tag, over all sides.
+    int served(int tag) const;
+    int servedTotal() const;
+
+    // ---- state (hold lock() while touching it outside a handler) ----
+    std::recursive_mutex& mutex() const { return mutex_; }
+    std::unique_lock<std::recursive_mutex> lock() const {
+        return std::unique_lock<std::recursive_mutex>(mutex_);
+    }
+    FarmState& state() { return state_; }
+    const FarmState& state() const { return state_; }
+    // Moves the farm on (under the lock).
+    void tick(int seconds);
+
+    // One state object per family, made on first use (with FarmSim& when T
+    // has such a constructor, else default) and kept until the farm ends.
+    template <typename T>
+    T& ext() {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        std::shared_ptr<void>& slot = ext_[std::type_index(typeid(T))];
+        if (!slot) {
+            if constexpr (std::is_constructible<T, FarmSim&>::value) {
+                slot = std::make_shared<T>(*this);
+            } else {
+                slot = std::make_shared<T>();
+            }
+        }
+        return *static_cast<T*>(slot.get());
+    }
+
+    // The private half of the built-in password key (VnRsaPublicKey's
+    // built-in constants), for decrypting passwords sent to the supervisor.
+    static const VnRsaPrivateKey& passwordKey();
+
+    // Runs one request through the farm as if it had arrived on that side:
+    // the reply tag and content are what a peer would receive. For tests and
+    // benchmarks of handlers without sockets. False when no handler knows
+    // the tag (the reply then has tag 0).
+    bool dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& peer);
+
+private:
+    struct Connection;
+
+    bool openPorts();
+    void loop();
+    void serveTcp(VnConnection* c, int side);
+    void serveUdp(VnConnection* c, int side);
+    void reapConnections(bool all);
+    int sideOfPort(int localPort) const;
+    // Applies a forced mode; true when the reply is decided by it.
+    bool forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop);
+    void count(int tag);
+
+    FarmSimOptions options_;
+    int protocolVersion_;
+    std::string error_;
+    int supervisorPort_ = -1;
+    int subPort_ = -1;
+    int workerPort_ = -1;
+
+    mutable std::recursive_mutex mutex_;
+    FarmState state_;
+    std::map<std::type_index, std::shared_ptr<void>> ext_;
+
+    // Guards the mode, the local handlers and the counters.
+    mutable std::mutex control_;
+    Mode mode_ = kNormal;
+    int modeCount_ = 0;
+    int modeSides_ = 0;
+    VnString redirectHost_;
+    std::map<std::pair<int, int>, FarmSimHandlerFn> local_;  // (tag, side bit)
+    std::map<int, int> served_;
+
+    std::unique_ptr<VnServer> server_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopping_{false};
+    std::mutex connectionsMutex_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    int nextConnection_ = 0;
+};

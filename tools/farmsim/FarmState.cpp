@@ -1,0 +1,607 @@
+#include "farmsim/FarmState.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/VnFile.h"
+#include "core/VnMacAddress.h"
+#include "model/VnCallback.h"
+#include "model/VnLog.h"
+#include "model/VnStatus.h"
+#include "model/VnSubjob.h"
+#include "model/VnWork.h"
+
+namespace {
+
+const char* const kUsers[] = {"wrangler", "alice", "bruno", "chen", "dana",
+                              "emil",     "farah", "gus",   "hana", "ivo"};
+const char* const kShows[] = {"orbit", "tidewater", "kestrel", "lantern"};
+const char* const kTasks[] = {"lighting", "comp", "fx_sim", "layout", "anim_playblast", "lookdev"};
+const char* const kTypes[] = {"maya", "nuke", "houdini", "blender", "cmdrange"};
+const char* const kDepts[] = {"lighting", "comp", "fx", "layout", "anim", "lookdev"};
+
+template <typename T, std::size_t N>
+constexpr int count(const T (&)[N]) {
+    return static_cast<int>(N);
+}
+
+VnString text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+VnString text(const char* format, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return VnString(buf);
+}
+
+int localClock() {
+    return static_cast<int>(std::time(nullptr)) - 946702800;
+}
+
+}  // namespace
+
+FarmState::FarmState(const FarmStateOptions& options) {
+    reset(options);
+}
+
+void FarmState::reset(const FarmStateOptions& options) {
+    options_ = options;
+    if (options_.rate < 0) {
+        options_.rate = 0;
+    }
+    if (options_.workSeconds < 1) {
+        options_.workSeconds = 1;
+    }
+    random_.seed(options_.seed);
+    clock_ = options_.startTime != 0 ? options_.startTime : localClock();
+    carry_ = 0;
+    nextJobId_ = options_.firstJobId > 0 ? options_.firstJobId : 1;
+    jobs_.clear();
+    hosts_.clear();
+    history_.clear();
+    logs_.clear();
+    workMap_.clear();
+    remaining_.clear();
+    users_.clear();
+    for (const char* u : kUsers) {
+        users_.push_back(VnString(u));
+    }
+    generate();
+}
+
+std::string FarmState::stamp() const {
+    return std::string(VnTime(clock_).ascii().value());
+}
+
+void FarmState::generate() {
+    for (int i = 0; i < options_.workers; ++i) {
+        makeHost(i);
+    }
+    for (int i = 0; i < options_.jobs; ++i) {
+        VnJob* job = new VnJob();
+        job->id(nextJobId_++);
+        // Older jobs first: submitted over the last hours.
+        job->timesubmit(VnTime(clock_ - (options_.jobs - i) * 300 - pick(300)));
+        jobs_.push(job);
+        makeJob(*job, false);
+    }
+    // The instances that fit start at once, as on a farm that has been
+    // running a while.
+    tick(0);
+}
+
+void FarmState::makeHost(int index) {
+    VnHost* h = new VnHost();
+    h->name(text("render%02d", index + 1));
+    h->cluster(VnString("/"));
+    h->description(text("farmsim worker %d", index + 1));
+    // One worker in twenty is down.
+    h->state(VnState(pick(20) == 0 ? VnState::kDown : VnState::kActive));
+    const int processors = 4 << pick(3);  // 4, 8 or 16
+    const int memory = 16000 << pick(3);
+    h->resources(text("host.processors=0/%d,host.cores=%d/%d,host.memory=%d/%d", processors,
+                      pick(3), processors * 2, 512 * (1 + pick(4)), memory));
+    h->properties(
+        text("host.os=linux,host.arch=x86_64,host.kernel=6.1,host.name=%s,"
+             "host.processor_speed=%d",
+             h->name().value(), 2400 + 100 * pick(10)));
+    h->groups(VnString(index % 2 ? "linux,gpu" : "linux"));
+    h->address(
+        VnAddress(static_cast<int>((127u << 24) | (1u << 8) | static_cast<unsigned>(index + 1))));
+    h->macaddress(
+        VnMacAddress(text("02:00:00:00:%02x:%02x", (index + 1) >> 8, (index + 1) & 0xff)));
+    h->lastupdate(VnTime(clock_));
+    hosts_.push(h);
+}
+
+void FarmState::makeJob(VnJob& job, bool fresh) {
+    const char* show = kShows[pick(count(kShows))];
+    const int shot = 10 * (1 + pick(40));
+    const int task = pick(count(kTasks));
+    if (job.name().length() == 0) {
+        job.name(text("%s_sh%03d_%s_v%03d", show, shot, kTasks[task], 1 + pick(30)));
+    }
+    if (job.user().length() == 0) {
+        job.user(users_[static_cast<std::size_t>(1 + pick(static_cast<int>(users_.size()) - 1))]);
+    }
+    if (job.prototype().length() == 0) {
+        job.prototype(VnString(kTypes[pick(count(kTypes))]));
+    }
+    if (job.priority() < 0) {
+        job.priority(100 + 100 * pick(90));
+    }
+    if (job.label().length() == 0) {
+        job.label(text("job%d", job.id()));
+    }
+    if (job.cluster().length() == 0) {
+        job.cluster(text("/%s", show));
+    }
+    if (job.reservations().length() == 0) {
+        job.reservations(VnString("host.processors=1"));
+    }
+    if (job.requirements().length() == 0) {
+        job.requirements(VnString("host.os=linux"));
+    }
+    job.domain(VnString("farmsim"));
+    job.account(VnString(show));
+    job.prod_show(VnString(show));
+    job.prod_shot(text("sh%03d", shot));
+    job.prod_dept(VnString(kDepts[task]));
+    job.kind(VnString("render"));
+    job.lastupdate(VnTime(clock_));
+
+    int instances = options_.instances;
+    if (job.subjobs().length() > 0) {
+        instances = job.subjobs().length();
+    } else if (job.cpus() > 1) {
+        instances = job.cpus();
+    }
+    if (instances < 1) {
+        instances = 1;
+    }
+    job.cpus(instances);
+    if (job.agenda().length() == 0 && options_.workItems > 0) {
+        fillAgenda(job, options_.workItems);
+    }
+    if (job.subjobs().length() == 0) {
+        fillInstances(job, instances);
+    }
+    job.todo(job.agenda().length());
+    if (job.callbacks().length() == 0) {
+        VnCallback* cb = new VnCallback();
+        cb->id(0);
+        cb->pid(job.id());
+        cb->triggers(VnString("complete-job-self"));
+        cb->languagestring(VnString("mail"));
+        cb->code(text("%s@farmsim.test", job.user().value()));
+        cb->user(job.user());
+        job.callbacks().push(cb);
+    }
+    job.status(VnStatus(VnStatus::kPending));
+    addHistory(job.id(), -1, VnString(), VnString("submitted (by user)"));
+
+    if (fresh) {
+        return;
+    }
+    // A generated farm has a past: some jobs are done already, some failed,
+    // were killed or wait for others.
+    const int fate = pick(100);
+    auto finishAll = [&](int code) {
+        for (int i = 0; i < job.agenda().length(); ++i) {
+            VnWork* w = job.agenda().get(i);
+            w->status(VnStatus(code));
+            w->timestart(VnTime(job.timesubmit().value() + 30 * i));
+            w->timecomplete(VnTime(job.timesubmit().value() + 30 * i + options_.workSeconds));
+        }
+        for (int i = 0; i < job.subjobs().length(); ++i) {
+            VnSubjob* s = job.subjobs().get(i);
+            s->status(VnStatus(code));
+            s->timestart(job.timesubmit());
+            s->timecomplete(VnTime(job.timesubmit().value() + options_.workSeconds));
+        }
+        job.timestart(job.timesubmit());
+        job.timecomplete(VnTime(job.timesubmit().value() + options_.workSeconds * 2));
+        job.status(VnStatus(code));
+    };
+    if (fate < 20) {
+        finishAll(VnStatus::kComplete);
+        addHistory(job.id(), -1, VnString(), VnString("complete (all work done)"));
+    } else if (fate < 27) {
+        finishAll(VnStatus::kFailed);
+        appendLog(job.id(), 0, kStderr,
+                  "ERROR: render failed: missing texture /show/tex/missing.tx\n");
+        addHistory(job.id(), -1, VnString(), VnString("failed (work failed)"));
+    } else if (fate < 31) {
+        finishAll(VnStatus::kKilled);
+        addHistory(job.id(), -1, VnString(), VnString("killed (by user)"));
+    } else if (fate < 36) {
+        job.status(VnStatus(VnStatus::kBlocked));
+        addHistory(job.id(), -1, VnString(), VnString("blocked (by user)"));
+    }
+    refreshJob(job);
+}
+
+void FarmState::fillAgenda(VnJob& job, int count) {
+    for (int i = 0; i < count; ++i) {
+        VnWork* w = new VnWork();
+        w->id(i);
+        w->pid(job.id());
+        w->name(VnString(i + 1));
+        w->status(VnStatus(VnStatus::kPending));
+        w->subid(-1);
+        w->lastupdate(VnTime(clock_));
+        job.agenda().push(w);
+    }
+    job.range(count > 1 ? text("1-%d", count) : VnString("1"));
+}
+
+void FarmState::fillInstances(VnJob& job, int count) {
+    for (int i = 0; i < count; ++i) {
+        VnSubjob* s = new VnSubjob();
+        s->id(i);
+        s->pid(job.id());
+        s->status(VnStatus(VnStatus::kPending));
+        s->lastupdate(VnTime(clock_));
+        job.subjobs().push(s);
+    }
+}
+
+VnJob* FarmState::findJob(int id) {
+    for (int i = 0; i < jobs_.length(); ++i) {
+        VnJob* j = jobs_.get(i);
+        if (j && j->id() == id) {
+            return j;
+        }
+    }
+    return nullptr;
+}
+
+int FarmState::addJob(VnJob* job) {
+    job->id(nextJobId_++);
+    job->timesubmit(VnTime(clock_));
+    jobs_.push(job);
+    makeJob(*job, true);
+    return job->id();
+}
+
+bool FarmState::removeJob(int id) {
+    for (int i = 0; i < jobs_.length(); ++i) {
+        VnJob* j = jobs_.get(i);
+        if (j && j->id() == id) {
+            // Running instances give their workers back first.
+            for (int k = 0; k < j->subjobs().length(); ++k) {
+                VnSubjob* s = j->subjobs().get(k);
+                if (s->status().running()) {
+                    finishInstance(*j, *s);
+                }
+            }
+            delete jobs_.remove(i);
+            for (auto it = logs_.begin(); it != logs_.end();) {
+                it = std::get<0>(it->first) == id ? logs_.erase(it) : std::next(it);
+            }
+            for (auto it = remaining_.begin(); it != remaining_.end();) {
+                it = it->first.first == id ? remaining_.erase(it) : std::next(it);
+            }
+            for (auto it = workMap_.begin(); it != workMap_.end();) {
+                it = it->first.first == id ? workMap_.erase(it) : std::next(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+VnHost* FarmState::findHost(const VnString& name) {
+    for (int i = 0; i < hosts_.length(); ++i) {
+        VnHost* h = hosts_.get(i);
+        if (h && h->name() == name) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+void FarmState::addHistory(int job, int sub, const VnString& workname, const VnString& comment) {
+    VnHistory* h = new VnHistory();
+    h->jobid(job);
+    h->subid(sub);
+    h->stamp(VnTime(clock_));
+    h->comment(comment);
+    h->workid(workname);
+    history_.push(h);
+    if (options_.logFolder.length() > 0) {
+        // The farm's history line, stamped with the farm clock.
+        const char* kind = workname.length() > 0 ? "work" : sub >= 0 ? "subjob" : "job";
+        const VnString field = workname.length() > 0 ? workname
+                               : sub >= 0            ? VnString(sub)
+                                                     : VnString("-1");
+        std::string line = "[" + stamp() + "]\t" + std::to_string(clock_) + "\t" + kind + "\t" +
+                           std::to_string(job) + "\t" + field.value() + "\t" + comment.value() +
+                           "\n";
+        VnLog::jobbuilddir(options_.logFolder, job);
+        writeFile(VnLog::joblogfile(options_.logFolder, job, VnLog::kHistory), line, true);
+    }
+}
+
+std::string FarmState::log(int job, int sub, int logtype) const {
+    auto it = logs_.find(std::make_tuple(job, sub, logtype));
+    return it == logs_.end() ? std::string() : it->second;
+}
+
+void FarmState::appendLog(int job, int sub, int logtype, const std::string& text) {
+    logs_[std::make_tuple(job, sub, logtype)] += text;
+    if (options_.logFolder.length() > 0) {
+        VnLog::jobbuilddir(options_.logFolder, job);
+        writeFile(VnLog::joblogfile(options_.logFolder, job, sub, logtype), text, true);
+    }
+}
+
+int FarmState::instanceOfWork(int job, const VnString& workname) const {
+    auto it = workMap_.find(std::make_pair(job, std::string(workname.value())));
+    return it == workMap_.end() ? -1 : it->second;
+}
+
+void FarmState::writeFile(const VnString& path, const std::string& text, bool append) {
+    const VnString t(text.data(), static_cast<int>(text.size()));
+    if (append) {
+        VnFile::append(path, t);
+    } else {
+        VnFile::save(path, t);
+    }
+}
+
+VnHost* FarmState::freeHost(const VnJob& job) {
+    (void)job;
+    // The least loaded active worker with a free processor.
+    VnHost* best = nullptr;
+    int bestFree = 0;
+    for (int i = 0; i < hosts_.length(); ++i) {
+        VnHost* h = hosts_.get(i);
+        if (!h || !h->state().active()) {
+            continue;
+        }
+        int used = 0;
+        int total = 0;
+        const char* p = std::strstr(h->resources().value(), "host.processors=");
+        if (p && std::sscanf(p, "host.processors=%d/%d", &used, &total) == 2) {
+            const int free = total - used;
+            if (free > bestFree) {
+                best = h;
+                bestFree = free;
+            }
+        }
+    }
+    return best;
+}
+
+void FarmState::startInstance(VnJob& job, VnSubjob& sub, VnHost& host) {
+    sub.status(VnStatus(VnStatus::kRunning));
+    sub.host(host.name());
+    sub.address(host.address());
+    sub.macaddress(host.macaddress());
+    sub.timestart(VnTime(clock_));
+    sub.lastupdate(VnTime(clock_));
+    sub.allocations(VnString("host.processors=1"));
+    host.accept(job);
+    host.subjobs().push(new VnSubjob(sub));
+    if (!job.timestart().value()) {
+        job.timestart(VnTime(clock_));
+    }
+    addHistory(job.id(), sub.id(), VnString(), text("running (on %s)", host.name().value()));
+    appendLog(job.id(), sub.id(), kStdout,
+              stamp() + "  instance " + std::to_string(job.id()) + "." + std::to_string(sub.id()) +
+                  " started on " + host.name().value() + "\n");
+    if (!nextWork(job, sub)) {
+        finishInstance(job, sub);
+    }
+}
+
+void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
+    VnHost* host = findHost(sub.host());
+    if (host) {
+        host->release(job, sub);
+        for (int i = 0; i < host->subjobs().length(); ++i) {
+            VnSubjob* s = host->subjobs().get(i);
+            if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
+                delete host->subjobs().remove(i);
+                break;
+            }
+        }
+    }
+    sub.status(VnStatus(VnStatus::kComplete));
+    sub.timecomplete(VnTime(clock_));
+    sub.timecumulative(sub.timecumulative() + (clock_ - sub.timestart().value()));
+    sub.lastupdate(VnTime(clock_));
+    addHistory(job.id(), sub.id(), VnString(), VnString("complete (no more work)"));
+}
+
+bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
+    appendLog(job.id(), sub.id(), kStdout,
+              stamp() + "  requesting work for: " + std::to_string(job.id()) + "." +
+                  std::to_string(sub.id()) + "\n");
+    for (int i = 0; i < job.agenda().length(); ++i) {
+        VnWork* w = job.agenda().get(i);
+        if (!w || !w->status().pending()) {
+            continue;
+        }
+        w->status(VnStatus(VnStatus::kRunning));
+        w->subid(sub.id());
+        w->host(sub.host());
+        w->address(sub.address());
+        w->macaddress(sub.macaddress());
+        w->timestart(VnTime(clock_));
+        w->lastupdate(VnTime(clock_));
+        const int seconds = options_.workSeconds / 2 + pick(options_.workSeconds + 1);
+        remaining_[std::make_pair(job.id(), i)] = seconds > 0 ? seconds : 1;
+        const std::string name = w->name().value();
+        workMap_[std::make_pair(job.id(), name)] = sub.id();
+        if (options_.logFolder.length() > 0) {
+            VnLog::jobbuilddir(options_.logFolder, job.id());
+            VnLog::writemap(options_.logFolder, job.id(), sub.id(), 0, w->name());
+        }
+        appendLog(job.id(), sub.id(), kStdout,
+                  stamp() + "  got work: " + std::to_string(job.id()) + ":" + name + " - frame " +
+                      name + "\n");
+        addHistory(job.id(), sub.id(), w->name(), text("running (on %s)", sub.host().value()));
+        return true;
+    }
+    return false;
+}
+
+void FarmState::tick(int seconds) {
+    if (seconds < 0) {
+        seconds = 0;
+    }
+    clock_ += seconds;
+    carry_ += seconds * options_.rate;
+    const int progress = static_cast<int>(carry_);
+    carry_ -= progress;
+
+    for (int j = 0; j < jobs_.length(); ++j) {
+        VnJob* job = jobs_.get(j);
+        if (!job || !job->status().active() || job->status().blocked() ||
+            job->status().suspended() || job->status().paused()) {
+            continue;
+        }
+        for (int k = 0; k < job->subjobs().length(); ++k) {
+            VnSubjob* sub = job->subjobs().get(k);
+            if (!sub || !sub->status().running()) {
+                continue;
+            }
+            int budget = progress;
+            while (budget > 0 && sub->status().running()) {
+                // The work item this instance is on.
+                int index = -1;
+                for (int i = 0; i < job->agenda().length(); ++i) {
+                    VnWork* w = job->agenda().get(i);
+                    if (w && w->status().running() && w->subid() == sub->id()) {
+                        index = i;
+                        break;
+                    }
+                }
+                if (index < 0) {
+                    if (!nextWork(*job, *sub)) {
+                        finishInstance(*job, *sub);
+                    }
+                    continue;
+                }
+                int& left = remaining_[std::make_pair(job->id(), index)];
+                const int spent = std::min(left, budget);
+                left -= spent;
+                budget -= spent;
+                VnWork* w = job->agenda().get(index);
+                w->timecumulative(w->timecumulative() + spent);
+                w->lastupdate(VnTime(clock_));
+                if (left > 0) {
+                    const int done = w->timecumulative();
+                    w->percent(std::min(99, 100 * done / std::max(1, done + left)));
+                    appendLog(job->id(), sub->id(), kStdout,
+                              stamp() + "  frame " + w->name().value() + ": " +
+                                  std::to_string(w->percent()) + "% done\n");
+                    continue;
+                }
+                remaining_.erase(std::make_pair(job->id(), index));
+                w->status(VnStatus(VnStatus::kComplete));
+                w->percent(100);
+                w->timecomplete(VnTime(clock_));
+                appendLog(job->id(), sub->id(), kStdout,
+                          stamp() + "  frame " + w->name().value() + " done in " +
+                              std::to_string(w->timecumulative()) + " s\n");
+                if (pick(4) == 0) {
+                    appendLog(job->id(), sub->id(), kStderr,
+                              stamp() + "  WARNING: frame " + std::string(w->name().value()) +
+                                  ": texture cache full, evicting\n");
+                }
+                addHistory(job->id(), sub->id(), w->name(), VnString("complete (work done)"));
+                if (!nextWork(*job, *sub)) {
+                    finishInstance(*job, *sub);
+                }
+            }
+            sub->lastupdate(VnTime(clock_));
+        }
+        refreshJob(*job);
+    }
+
+    // Pending instances of schedulable jobs go to free workers, the highest
+    // priority first (lower numbers first, as on the farm), then oldest.
+    std::vector<VnJob*> order;
+    for (int j = 0; j < jobs_.length(); ++j) {
+        VnJob* job = jobs_.get(j);
+        if (job && (job->status().pending() || job->status().running())) {
+            order.push_back(job);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const VnJob* a, const VnJob* b) { return a->priority() < b->priority(); });
+    for (VnJob* job : order) {
+        bool pendingWork = false;
+        for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
+            pendingWork = job->agenda().get(i)->status().pending();
+        }
+        for (int k = 0; k < job->subjobs().length(); ++k) {
+            VnSubjob* sub = job->subjobs().get(k);
+            if (!sub || !sub->status().pending()) {
+                continue;
+            }
+            if (!pendingWork && job->agenda().length() > 0) {
+                // Nothing left for this instance to do.
+                sub->status(VnStatus(VnStatus::kComplete));
+                continue;
+            }
+            VnHost* host = freeHost(*job);
+            if (!host) {
+                break;
+            }
+            startInstance(*job, *sub, *host);
+            pendingWork = false;
+            for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
+                pendingWork = job->agenda().get(i)->status().pending();
+            }
+        }
+        refreshJob(*job);
+    }
+}
+
+void FarmState::refreshJob(VnJob& job) {
+    const VnStatus before = job.status();
+    VnStatusTally& todo = job.todotally();
+    todo.clear();
+    for (int i = 0; i < job.agenda().length(); ++i) {
+        todo.add(job.agenda().get(i)->status().integervalue(), 1);
+    }
+    VnStatusTally& cpus = job.cpustally();
+    cpus.clear();
+    int running = 0;
+    int pending = 0;
+    for (int i = 0; i < job.subjobs().length(); ++i) {
+        const VnStatus& s = job.subjobs().get(i)->status();
+        cpus.add(s.integervalue(), 1);
+        running += s.running() ? 1 : 0;
+        pending += s.pending() ? 1 : 0;
+    }
+    // Killed, blocked, suspended and finished jobs keep the status a command
+    // (or the farm's past) gave them.
+    if (!(before.pending() || before.running())) {
+        return;
+    }
+    const int items = job.agenda().length();
+    const bool workDone = todo.complete() + todo.failed() + todo.killed() == items;
+    if (running > 0) {
+        job.status(VnStatus(VnStatus::kRunning));
+    } else if ((items > 0 && workDone) || (items == 0 && pending == 0)) {
+        job.status(VnStatus(todo.failed() > 0 ? VnStatus::kFailed : VnStatus::kComplete));
+        job.timecomplete(VnTime(clock_));
+        addHistory(
+            job.id(), -1, VnString(),
+            VnString(todo.failed() > 0 ? "failed (work failed)" : "complete (all work done)"));
+    } else {
+        job.status(VnStatus(VnStatus::kPending));
+    }
+    if (job.status().integervalue() != before.integervalue()) {
+        job.lastupdate(VnTime(clock_));
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/VnString.h"
+#include "core/VnTime.h"
+#include "model/VnHistoryList.h"
+#include "model/VnHost.h"
+#include "model/VnHostList.h"
+#include "model/VnJob.h"
+#include "model/VnJobList.h"
+
+// How a farm is made up and how fast it moves.
+struct FarmStateOptions {
+    std::uint32_t seed = 1;
+    int jobs = 20;
+    int instances = 4;   // per job
+    int workItems = 10;  // per job
+    int workers = 8;
+    // Farm progress per second of tick(): 2.0 runs work twice as fast.
+    double rate = 1.0;
+    // Mean seconds one work item runs (at rate 1).
+    int workSeconds = 60;
+    // The farm clock at creation, seconds since the library epoch; 0 takes
+    // the local clock, so a running farm tells the real time.
+    int startTime = 0;
+    // Log root the instance logs, history and work-item maps are written
+    // below (the farm's own naming); empty keeps them in memory only.
+    VnString logFolder;
+    // First job id.
+    int firstJobId = 1000;
+};
+
+// The farm's records: jobs with their instances, agenda and callbacks,
+// workers, history and instance logs, all made from the seed so that the
+// same options always give the same farm. Not thread-safe: FarmSim guards it
+// with its state lock.
+class FarmState {
+public:
+    // Log types of the instance logs.
+    enum { kStdout = 1, kStderr = 2 };
+
+    explicit FarmState(const FarmStateOptions& options = FarmStateOptions());
+    FarmState(const FarmState&) = delete;
+    FarmState& operator=(const FarmState&) = delete;
+
+    // Makes the farm again from new options.
+    void reset(const FarmStateOptions& options);
+    const FarmStateOptions& options() const { return options_; }
+
+    // The farm clock (seconds since the library epoch).
+    VnTime now() const { return VnTime(clock_); }
+    int clock() const { return clock_; }
+    // Moves the farm on: the clock by seconds, the work by seconds * rate
+    // (pending instances start on free workers, running work items
+    // complete, the next ones start, logs grow, finished jobs complete).
+    void tick(int seconds);
+
+    std::mt19937& random() { return random_; }
+
+    VnJobList& jobs() { return jobs_; }
+    const VnJobList& jobs() const { return jobs_; }
+    VnJob* findJob(int id);
+    // Takes the job: gives it the next id, a submission time and (when it
+    // has none) its instances and agenda. Returns the id.
+    int addJob(VnJob* job);
+    // Drops a job and its logs; false when there is none.
+    bool removeJob(int id);
+    int nextJobId() const { return nextJobId_; }
+
+    VnHostList& hosts() { return hosts_; }
+    const VnHostList& hosts() const { return hosts_; }
+    VnHost* findHost(const VnString& name);
+
+    // Every history record, oldest first.
+    VnHistoryList& history() { return history_; }
+    // Appends a record (and its line to the job's history file).
+    void addHistory(int job, int sub, const VnString& workname, const VnString& comment);
+
+    // The text of an instance log (kStdout / kStderr); empty when none.
+    std::string log(int job, int sub, int logtype) const;
+    // Appends to an instance log (and to its file when there is a log root).
+    void appendLog(int job, int sub, int logtype, const std::string& text);
+    // The instance whose log holds a work item's output; -1 when none.
+    int instanceOfWork(int job, const VnString& workname) const;
+
+    // Users who own the jobs; the first is the farm's administrator.
+    const std::vector<VnString>& users() const { return users_; }
+
+    // Job status from its instances and work (after a change to either).
+    void refreshJob(VnJob& job);
+
+private:
+    void generate();
+    void makeHost(int index);
+    void makeJob(VnJob& job, bool fresh);
+    void fillAgenda(VnJob& job, int count);
+    void fillInstances(VnJob& job, int count);
+    void startInstance(VnJob& job, VnSubjob& sub, VnHost& host);
+    void finishInstance(VnJob& job, VnSubjob& sub);
+    bool nextWork(VnJob& job, VnSubjob& sub);
+    VnHost* freeHost(const VnJob& job);
+    void writeFile(const VnString& path, const std::string& text, bool append);
+    int pick(int n) { return n > 0 ? static_cast<int>(random_() % static_cast<unsigned>(n)) : 0; }
+    std::string stamp() const;
+
+    FarmStateOptions options_;
+    std::mt19937 random_;
+    int clock_ = 0;
+    double carry_ = 0;  // progress not yet spent, in farm seconds
+    int nextJobId_ = 1000;
+    VnJobList jobs_;
+    VnHostList hosts_;
+    VnHistoryList history_;
+    std::vector<VnString> users_;
+    // (job, instance, log type) -> text
+    std::map<std::tuple<int, int, int>, std::string> logs_;
+    // (job, work item) -> instance
+    std::map<std::pair<int, std::string>, int> workMap_;
+    // Seconds of work left per (job, work item index).
+    std::map<std::pair<int, int>, int> remaining_;
+};

@@ -1,0 +1,66 @@
+// What every conversation needs first: pings, finding the supervisor,
+// joining its farm domain and the farm clock.
+#include "core/VnDomain.h"
+#include "core/VnIntro.h"
+#include "core/VnMessage.h"
+#include "core/VnTime.h"
+#include "farmsim/FarmSim.h"
+
+namespace {
+
+enum {
+    kPing = 400,
+    kTime = 107,
+};
+
+// The introduction a supervisor gives of itself.
+void supervisorPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    VnString text("farmsim supervisor - domain ");
+    text += sim.options().domain;
+    text += " - jobs ";
+    text += sim.state().jobs().length();
+    text += " - workers ";
+    text += sim.state().hosts().length();
+    reply.content(new VnIntro(text));
+}
+
+void workerPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    VnString text("farmsim worker - domain ");
+    text += sim.options().domain;
+    reply.content(new VnIntro(text));
+}
+
+bool ourDomain(FarmSim& sim, const VnString& name) {
+    return sim.options().anyDomain || name == sim.options().domain;
+}
+
+// Discovery: a supervisor answers the broadcast of its own farm domain with
+// that domain; other farms' broadcasts go unanswered.
+void discovery(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnDomain* asked = request.contenttype() == VnDomain::kType
+                                ? dynamic_cast<const VnDomain*>(request.content())
+                                : nullptr;
+    if (!asked || !ourDomain(sim, asked->value())) {
+        reply.tag(FarmSim::kNoReply);
+        return;
+    }
+    reply.content(new VnDomain(sim.options().domain, sim.options().region, 0));
+}
+
+// A host asking which farm domain it belongs to.
+void joinDomain(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    reply.content(new VnDomain(sim.options().domain, sim.options().region, 0));
+}
+
+// The farm clock, for the clients' clock synchronisation.
+void timeQuery(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    reply.content(new VnTime(sim.state().clock()));
+}
+
+}  // namespace
+
+FARMSIM_HANDLER(kPing, supervisorPing)
+FARMSIM_WORKER_HANDLER(kPing, workerPing)
+FARMSIM_HANDLER(VnMessage::kDiscovery, discovery)
+FARMSIM_HANDLER(VnMessage::kJoinDomain, joinDomain)
+FARMSIM_HANDLER(kTime, timeQuery)

@@ -1,0 +1,142 @@
+// The simulated farm as a program: a supervisor and its workers on
+// loopback, for trying the client and the GUI on a machine without a farm.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "farmsim/FarmSim.h"
+
+namespace {
+
+volatile sig_atomic_t gStop = 0;
+
+void onSignal(int) {
+    gStop = 1;
+}
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: farmsim [options]\n"
+                 "  --bind ADDRESS          loopback address to listen on (127.0.0.1)\n"
+                 "  --supervisor-port N     supervisor port, TCP and UDP (50001; 0: any free)\n"
+                 "  --sub-port N            running jobs' supervisor port (50002; -1: none)\n"
+                 "  --worker-port N         worker port, TCP and UDP (50011; 0: any free)\n"
+                 "  --domain NAME           farm domain (farmsim)\n"
+                 "  --seed N                seed of the farm (1)\n"
+                 "  --jobs N                jobs (20)\n"
+                 "  --instances N           instances per job (4)\n"
+                 "  --work-items N          work items per job (10)\n"
+                 "  --workers N             workers (8)\n"
+                 "  --rate X                farm progress per second (1.0)\n"
+                 "  --work-seconds N        mean seconds per work item (60)\n"
+                 "  --protocol-version N    envelope version of replies (%d)\n"
+                 "  --log-folder PATH       write the job logs below PATH\n"
+                 "  --help                  this text\n",
+                 static_cast<int>(VnMessage::kVersion));
+}
+
+bool number(const char* text, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FarmSimOptions o;
+    o.autoTick = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "farmsim: %s needs a value\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+        const char* value = argv[++i];
+        long n = 0;
+        auto integer = [&](long lo, long hi, int& target) {
+            if (!number(value, lo, hi, n)) {
+                std::fprintf(stderr, "farmsim: bad value for %s: %s\n", arg.c_str(), value);
+                std::exit(2);
+            }
+            target = static_cast<int>(n);
+        };
+        if (arg == "--bind") {
+            o.bindAddress = VnString(value);
+        } else if (arg == "--supervisor-port") {
+            integer(0, 65535, o.supervisorPort);
+        } else if (arg == "--sub-port") {
+            integer(-1, 65535, o.subPort);
+        } else if (arg == "--worker-port") {
+            integer(0, 65535, o.workerPort);
+        } else if (arg == "--domain") {
+            o.domain = VnString(value);
+        } else if (arg == "--seed") {
+            int seed = 0;
+            integer(0, 2147483647L, seed);
+            o.state.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--jobs") {
+            integer(0, 10000000, o.state.jobs);
+        } else if (arg == "--instances") {
+            integer(1, 100000, o.state.instances);
+        } else if (arg == "--work-items") {
+            integer(0, 1000000, o.state.workItems);
+        } else if (arg == "--workers") {
+            integer(0, 100000, o.state.workers);
+        } else if (arg == "--work-seconds") {
+            integer(1, 86400 * 365, o.state.workSeconds);
+        } else if (arg == "--protocol-version") {
+            integer(0, 1000000, o.protocolVersion);
+        } else if (arg == "--rate") {
+            char* end = nullptr;
+            const double r = std::strtod(value, &end);
+            if (end == value || *end != '\0' || !(r >= 0 && r <= 1e6)) {
+                std::fprintf(stderr, "farmsim: bad value for --rate: %s\n", value);
+                return 2;
+            }
+            o.state.rate = r;
+        } else if (arg == "--log-folder") {
+            o.state.logFolder = VnString(value);
+        } else {
+            std::fprintf(stderr, "farmsim: unknown option %s\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    FarmSim sim(o);
+    if (!sim.start()) {
+        std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
+        return 1;
+    }
+    std::printf("farmsim: supervisor %s:%d, sub port %d, worker port %d, %d jobs, %d workers\n",
+                sim.bindAddress().value(), sim.supervisorPort(), sim.subPort(), sim.workerPort(),
+                o.state.jobs, o.state.workers);
+    std::fflush(stdout);
+    while (!gStop) {
+        ::usleep(100 * 1000);
+    }
+    sim.stop();
+    return 0;
+}
