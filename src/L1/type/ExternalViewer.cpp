@@ -1,5 +1,6 @@
 #include "type/ExternalViewer.h"
 
+#include <QProcess>
 #include <utility>
 
 namespace type {
@@ -12,7 +13,19 @@ ExternalViewer::ExternalViewer(QString name, QString executable, QString command
       enabled_(enabled) {}
 
 QString ExternalViewer::commandLineArguments(const QMap<QString, QString>& variables) const {
-    QString result = commandLineArguments_;
+    return fill(commandLineArguments_, variables);
+}
+
+QStringList ExternalViewer::commandLineArgumentList(const QMap<QString, QString>& variables) const {
+    QStringList arguments = QProcess::splitCommand(commandLineArguments_);
+    for (QString& argument : arguments) {
+        argument = fill(argument, variables);
+    }
+    return arguments;
+}
+
+QString ExternalViewer::fill(QString text, const QMap<QString, QString>& variables) {
+    QString result = std::move(text);
     // QMap iterates in ascending key order, which fixes the order in which
     // values that themselves hold fields get filled.
     for (auto it = variables.cbegin(); it != variables.cend(); ++it) {

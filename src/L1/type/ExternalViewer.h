@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 namespace type {
 
@@ -24,10 +25,18 @@ public:
     /// fields of unknown names stay as written.
     QString commandLineArguments(const QMap<QString, QString>& variables) const;
 
+    /// The template split into arguments first (at blanks, double quotes
+    /// grouping) and then filled per argument as above, so that a value
+    /// with blanks or quotes stays one argument. What the viewer is started
+    /// with; the filled text is never split again.
+    QStringList commandLineArgumentList(const QMap<QString, QString>& variables) const;
+
     bool operator==(const ExternalViewer& other) const;
     bool operator!=(const ExternalViewer& other) const { return !(*this == other); }
 
 private:
+    static QString fill(QString text, const QMap<QString, QString>& variables);
+
     QString name_;
     QString executable_;
     QString commandLineArguments_;
