@@ -4,3 +4,8 @@
 
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
+#include "api/VnApiConfig.h"
+#include "api/VnApiFiles.h"
+#include "api/VnApiPing.h"
+#include "api/VnApiPrefs.h"
+#include "api/VnApiWait.h"
