@@ -1,0 +1,60 @@
+// Configuration: the supervisor's own and a worker's, and worker
+// configurations that an administrator sends to the supervisor.
+#include "config/VnConfig.h"
+#include "core/VnMessage.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
+#include "model/VnHost.h"
+
+namespace {
+
+enum { kConfig = 111, kSendWorkerConfig = 1004 };
+
+void supervisorConfig(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    VnConfig* config = new VnConfig();
+    config->copy(sim.ext<FarmBook>().supervisorConfig);
+    reply.content(config);
+}
+
+// All workers of the farm answer on one port; the configuration is that of
+// the first worker (the one a ping of the worker port reaches).
+void workerConfig(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    const VnHost* host = sim.state().hosts().length() > 0 ? sim.state().hosts().get(0) : nullptr;
+    const std::string name = host != nullptr ? host->name().value() : "worker";
+    VnConfig* config = new VnConfig();
+    config->copy(sim.ext<FarmBook>().workerConfig(name));
+    reply.content(config);
+}
+
+void sendWorkerConfig(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    FarmBook& book = sim.ext<FarmBook>();
+    if (book.refuseUnlessAdmin(request, reply)) {
+        return;
+    }
+    // The client sends a hash of sections by worker; code 51 arrives as the
+    // list of those sections, each named after its worker.
+    const VnConfigList* configs = request.contenttype() == VnConfigList::kType
+                                      ? dynamic_cast<const VnConfigList*>(request.content())
+                                      : nullptr;
+    if (configs == nullptr || configs->length() == 0) {
+        FarmBook::errorReply(reply, "no worker configuration sent");
+        return;
+    }
+    for (int i = 0; i < configs->length(); ++i) {
+        const VnConfig* config = configs->get(i);
+        if (config == nullptr || sim.state().findHost(config->name()) == nullptr) {
+            FarmBook::errorReply(reply, "unknown worker in configuration");
+            return;
+        }
+    }
+    for (int i = 0; i < configs->length(); ++i) {
+        const VnConfig* config = configs->get(i);
+        book.workerConfig(config->name().value()).inherit(*config);
+    }
+}
+
+}  // namespace
+
+FARMSIM_HANDLER(kConfig, supervisorConfig)
+FARMSIM_WORKER_HANDLER(kConfig, workerConfig)
+FARMSIM_HANDLER(kSendWorkerConfig, sendWorkerConfig)
