@@ -60,16 +60,19 @@ TEST(FatalErrorDialogOnScreen, ShowsAPaintedDialogInARealWindow) {
     // and most of the dialog is not the empty screen's black.
     QSet<QRgb> colours;
     qint64 black = 0;
+    qint64 arrow = 0;  // the drag zone's blue arrow
     for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
         for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
             const QRgb p = image.pixel(x, y) & 0xFFFFFF;
             colours.insert(p);
             black += p == 0;
+            arrow += p == 0x2878D7;
         }
     }
     const qint64 area = qint64(onScreen.width()) * onScreen.height();
     EXPECT_GE(colours.size(), 16) << "the dialog looks blank";
     EXPECT_LT(black * 4, area) << "the dialog looks unpainted";
+    EXPECT_GT(arrow, 500) << "the log's drag picture is missing";
 }
 
 }  // namespace

@@ -141,6 +141,13 @@ TEST_F(FatalErrorDialogTest, DragZoneIsEnabledOnlyWhileItsFirstFileExists) {
     EXPECT_FALSE(other.hasMouseTracking());
 }
 
+TEST_F(FatalErrorDialogTest, DragZoneShowsTheDocumentAndArrowPicture) {
+    DragZoneWidget zone;
+    const QPixmap picture = zone.pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(picture.isNull()) << "the picture is not among the resources";
+    EXPECT_EQ(picture.size(), QSize(151, 94));
+}
+
 TEST_F(FatalErrorDialogTest, DragOffersOneLocalFileUrlPerName) {
     DragZoneWidget zone;
     const QStringList names{logPath_, dir_.filePath("second.log")};

@@ -7,10 +7,18 @@
 #include <QPixmap>
 #include <QUrl>
 
+// The library is static: its pictures reach a program only when something
+// refers to them, and Q_INIT_RESOURCE must be called outside a namespace.
+static void initFoundationResources() {
+    Q_INIT_RESOURCE(foundation);
+}
+
 namespace ui {
 namespace widget {
 
 DragZoneWidget::DragZoneWidget(QWidget* parent) : QLabel(parent) {
+    static const bool resourcesReady = (initFoundationResources(), true);
+    (void)resourcesReady;
     setPixmap(QPixmap(QStringLiteral(":/resources/images/dragZone.png")));
     setMouseTracking(false);
     setEnabled(false);
