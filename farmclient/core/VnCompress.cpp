@@ -27,6 +27,41 @@ libdeflate_decompressor* inflater() {
     return t.d;
 }
 
+// One compressor per thread, reset for every frame. zlib's compress() sets
+// up a quarter megabyte of state per call; allocating and returning that
+// much memory for each small request costs far more than compressing it,
+// and more still with many threads. The output is the same stream.
+struct Deflater {
+    z_stream s{};
+    bool ready = false;
+    Deflater() { ready = ::deflateInit(&s, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        if (ready) {
+            ::deflateEnd(&s);
+        }
+    }
+};
+
+// Compresses into out (bound bytes); false when the stream did not finish.
+bool deflateAll(const Bytef* src, uLong len, Bytef* out, uLongf& size) {
+    thread_local Deflater t;
+    if (!t.ready || ::deflateReset(&t.s) != Z_OK) {
+        return ::compress(out, &size, src, len) == Z_OK;
+    }
+    t.s.next_in = const_cast<Bytef*>(src);
+    t.s.avail_in = static_cast<uInt>(len);
+    t.s.next_out = out;
+    t.s.avail_out = static_cast<uInt>(size);
+    const int rc = ::deflate(&t.s, Z_FINISH);
+    if (rc != Z_STREAM_END) {
+        return false;
+    }
+    size = t.s.total_out;
+    return true;
+}
+
 }  // namespace
 
 char* VnCompress::compact(int& outlen, const char* in, int len) {
@@ -47,7 +82,7 @@ char* VnCompress::compact(int& outlen, const char* in, int len) {
     uLongf size = bound;
     static const Bytef kEmpty = 0;
     const Bytef* src = len > 0 ? reinterpret_cast<const Bytef*>(in) : &kEmpty;
-    if (::compress(reinterpret_cast<Bytef*>(out), &size, src, static_cast<uLong>(len)) != Z_OK) {
+    if (!deflateAll(src, static_cast<uLong>(len), reinterpret_cast<Bytef*>(out), size)) {
         delete[] out;
         return nullptr;
     }

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/VnCompress.h"
+
+namespace {
+
+// What zlib's own compress() makes of the bytes: the stream the frames have
+// always carried.
+std::string zlibCompress(const std::string& data) {
+    uLongf n = ::compressBound(data.size());
+    std::string out(n, '\0');
+    static const Bytef kEmpty = 0;
+    const Bytef* src = data.empty() ? &kEmpty : reinterpret_cast<const Bytef*>(data.data());
+    EXPECT_EQ(::compress(reinterpret_cast<Bytef*>(&out[0]), &n, src, data.size()), Z_OK);
+    out.resize(n);
+    return out;
+}
+
+std::string compact(const std::string& data) {
+    int n = 0;
+    std::unique_ptr<char[]> z(VnCompress::compact(n, data.data(), static_cast<int>(data.size())));
+    EXPECT_NE(z, nullptr);
+    return z ? std::string(z.get(), static_cast<size_t>(n)) : std::string();
+}
+
+std::vector<std::string> samples() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += "job " + std::to_string(i * 7919 % 1000) + " frame " + std::to_string(i) + "\n";
+    }
+    std::string noise(70000, '\0');
+    unsigned v = 12345;
+    for (char& c : noise) {
+        v = v * 1103515245u + 12345u;
+        c = static_cast<char>(v >> 24);
+    }
+    return {"", "a", std::string(100000, 'x'), text, noise, "after the big ones"};
+}
+
+TEST(Compress, StreamsAreThoseOfZlibCompressCallAfterCall) {
+    // Twice round, so that the reused state of one call cannot leak into the
+    // next one's stream.
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& s : samples()) {
+            EXPECT_EQ(compact(s), zlibCompress(s)) << s.size() << " bytes";
+        }
+    }
+}
+
+TEST(Compress, EveryThreadCompressesOnItsOwn) {
+    const std::vector<std::string> in = samples();
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string& s = in[static_cast<size_t>(i + t) % in.size()];
+                int n = 0;
+                std::unique_ptr<char[]> z(
+                    VnCompress::compact(n, s.data(), static_cast<int>(s.size())));
+                int len = static_cast<int>(s.size());
+                std::unique_ptr<char[]> back(len > 0 ? VnCompress::uncompact(len, z.get(), n)
+                                                     : nullptr);
+                if (len > 0 && (!back || std::string(back.get(), s.size()) != s)) {
+                    ++wrong[static_cast<size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+}  // namespace
