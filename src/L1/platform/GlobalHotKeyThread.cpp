@@ -94,6 +94,9 @@ GlobalHotKeyThread::~GlobalHotKeyThread() {
 }
 
 void GlobalHotKeyThread::start(const QString& shortcut, QObject* window) {
+    // The running thread reads both fields: it ends before they change.
+    stop();
+    wait();
     shortcut_ = shortcut;
     window_ = window;
     stopRequested_ = false;

@@ -21,8 +21,8 @@ public:
     GlobalHotKeyThread& operator=(const GlobalHotKeyThread&) = delete;
 
     /// Serves `shortcut` for `window` (not owned; it must outlive the
-    /// serving), with the priority of the calling thread. Call only while
-    /// the thread is not running.
+    /// serving), with the priority of the calling thread; a thread still
+    /// serving an earlier text is ended first.
     void start(const QString& shortcut, QObject* window);
     /// Ends a running thread and waits for it; its grab is released before
     /// this returns, so the key can be grabbed again at once.
