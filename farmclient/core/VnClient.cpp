@@ -244,14 +244,17 @@ VnTime VnClient::currenttime() {
 }
 
 void VnClient::stamp(VnMessage& request) {
-    request.user(currentuser());
-    // The settings were read when this client was made; reading the file
-    // again for every request of one call would see the same text.
-    request.domain(hostDomain(config_->client_host_domain()));
-    if (!macKnown_) {
+    // The sender's identity is looked up once per client: one call does not
+    // change user, host or interface, and the settings were read when this
+    // client was made.
+    if (!identityKnown_) {
+        user_ = currentuser();
+        hostdomain_ = hostDomain(config_->client_host_domain());
         mac_ = currentmacaddress();
-        macKnown_ = true;
+        identityKnown_ = true;
     }
+    request.user(user_);
+    request.domain(hostdomain_);
     request.macaddress(mac_);
     request.vorndomain(farmDomain());
     request.vornregion(config_->vn_region());

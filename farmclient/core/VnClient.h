@@ -200,6 +200,8 @@ private:
     // True once the last converse() decoded a reply.
     bool received_ = false;
     std::uint32_t seed_ = 1;
-    bool macKnown_ = false;
+    bool identityKnown_ = false;
+    VnString user_;
+    VnString hostdomain_;
     VnMacAddress mac_;
 };

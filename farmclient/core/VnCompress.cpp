@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <climits>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -27,39 +29,79 @@ libdeflate_decompressor* inflater() {
     return t.d;
 }
 
-// One compressor per thread, reset for every frame. zlib's compress() sets
+// Compressors kept for reuse, reset for every frame. zlib's compress() sets
 // up a quarter megabyte of state per call; allocating and returning that
 // much memory for each small request costs far more than compressing it,
-// and more still with many threads. The output is the same stream.
-struct Deflater {
-    z_stream s{};
-    bool ready = false;
-    Deflater() { ready = ::deflateInit(&s, Z_DEFAULT_COMPRESSION) == Z_OK; }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    ~Deflater() {
-        if (ready) {
-            ::deflateEnd(&s);
+// and more still with many threads. A shared pool rather than one per
+// thread, so that short-lived threads (a server's thread per connection)
+// reuse them as well. The output is the same stream as compress() makes.
+class DeflaterPool {
+public:
+    enum { kKeep = 16 };
+
+    z_stream* take() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (!idle_.empty()) {
+                z_stream* s = idle_.back();
+                idle_.pop_back();
+                return s;
+            }
         }
+        z_stream* s = new (std::nothrow) z_stream();
+        if (s && ::deflateInit(s, Z_DEFAULT_COMPRESSION) != Z_OK) {
+            delete s;
+            s = nullptr;
+        }
+        return s;
     }
+
+    void give(z_stream* s) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (idle_.size() < kKeep) {
+                idle_.push_back(s);
+                return;
+            }
+        }
+        ::deflateEnd(s);
+        delete s;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<z_stream*> idle_;
 };
 
-// Compresses into out (bound bytes); false when the stream did not finish.
+DeflaterPool& deflaters() {
+    // Never destroyed: threads may still compress while the process ends.
+    static DeflaterPool* const pool = new DeflaterPool();
+    return *pool;
+}
+
+// Compresses into out (size bytes, at least compressBound); false when the
+// stream did not finish.
 bool deflateAll(const Bytef* src, uLong len, Bytef* out, uLongf& size) {
-    thread_local Deflater t;
-    if (!t.ready || ::deflateReset(&t.s) != Z_OK) {
+    z_stream* s = deflaters().take();
+    if (!s) {
         return ::compress(out, &size, src, len) == Z_OK;
     }
-    t.s.next_in = const_cast<Bytef*>(src);
-    t.s.avail_in = static_cast<uInt>(len);
-    t.s.next_out = out;
-    t.s.avail_out = static_cast<uInt>(size);
-    const int rc = ::deflate(&t.s, Z_FINISH);
-    if (rc != Z_STREAM_END) {
-        return false;
+    bool ok = ::deflateReset(s) == Z_OK;
+    if (ok) {
+        s->next_in = const_cast<Bytef*>(src);
+        s->avail_in = static_cast<uInt>(len);
+        s->next_out = out;
+        s->avail_out = static_cast<uInt>(size);
+        ok = ::deflate(s, Z_FINISH) == Z_STREAM_END;
+        size = s->total_out;
     }
-    size = t.s.total_out;
-    return true;
+    if (ok) {
+        deflaters().give(s);
+    } else {
+        ::deflateEnd(s);
+        delete s;
+    }
+    return ok;
 }
 
 }  // namespace
