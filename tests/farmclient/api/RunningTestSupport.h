@@ -1,0 +1,157 @@
+#pragma once
+
+// Shared pieces of the running-job tests: a private folder per test, a job
+// environment that stands in for the process's, and the texts of the
+// standard streams.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/VnProcessEnv.h"
+#include "config/VnEnv.h"
+#include "core/VnString.h"
+
+namespace runtest {
+
+inline VnString vs(const std::string& s) {
+    return VnString(s.data(), static_cast<int>(s.size()));
+}
+inline std::string str(const VnString& s) {
+    return std::string(s.value(), static_cast<size_t>(s.length()));
+}
+
+class Folder {
+public:
+    Folder() {
+        std::string base = testing::TempDir();
+        if (base.empty() || base.back() != '/') {
+            base += '/';
+        }
+        std::string templ = base + "vnrunXXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data())) {
+            path_ = buf.data();
+        }
+    }
+    ~Folder() {
+        if (!path_.empty()) {
+            const std::string cmd = "rm -rf '" + path_ + "'";
+            if (std::system(cmd.c_str()) != 0) {
+                // Private and temporary: nothing more to do.
+            }
+        }
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    std::string mkdirs(const std::string& rel) const {
+        std::string p = path_;
+        size_t start = 0;
+        while (start < rel.size()) {
+            size_t end = rel.find('/', start);
+            if (end == std::string::npos) {
+                end = rel.size();
+            }
+            p += "/" + rel.substr(start, end - start);
+            ::mkdir(p.c_str(), 0700);
+            start = end + 1;
+        }
+        return p;
+    }
+    // Writes a file below the folder (making its parents) with the mode.
+    std::string write(const std::string& name, const std::string& content,
+                      mode_t mode = 0600) const {
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos) {
+            mkdirs(name.substr(0, slash));
+        }
+        const std::string p = file(name);
+        std::ofstream(p, std::ios::binary) << content;
+        ::chmod(p.c_str(), mode);
+        return p;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool exists(const std::string& name) const { return ::access(file(name).c_str(), F_OK) == 0; }
+
+private:
+    std::string path_;
+};
+
+// A small job environment in place of the process's for one test: PATH and
+// HOME of the test's own choosing plus the given variables.
+class JobEnvironment {
+public:
+    explicit JobEnvironment(const std::string& home,
+                            const std::vector<std::pair<std::string, std::string>>& vars = {}) {
+        VnEnv env;
+        env.set(VnString("PATH"), VnString("/usr/bin:/bin"));
+        env.set(VnString("HOME"), vs(home));
+        for (const auto& v : vars) {
+            env.set(vs(v.first), vs(v.second));
+        }
+        env.set_cwd(vs(home));
+        env.set_mask(022);
+        VnProcessEnv::use(&env);
+    }
+    ~JobEnvironment() { VnProcessEnv::use(nullptr); }
+    JobEnvironment(const JobEnvironment&) = delete;
+    JobEnvironment& operator=(const JobEnvironment&) = delete;
+
+    std::string value(const std::string& name) const { return str(VnProcessEnv::value(vs(name))); }
+};
+
+// Captures standard output and standard error (of this process and of the
+// children it starts) for the length of one block.
+class Streams {
+public:
+    Streams() {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        capturing_ = true;
+    }
+    ~Streams() { stop(); }
+    Streams(const Streams&) = delete;
+    Streams& operator=(const Streams&) = delete;
+
+    void stop() {
+        if (capturing_) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            out_ = testing::internal::GetCapturedStdout();
+            err_ = testing::internal::GetCapturedStderr();
+            capturing_ = false;
+        }
+    }
+    const std::string& out() {
+        stop();
+        return out_;
+    }
+    const std::string& err() {
+        stop();
+        return err_;
+    }
+
+private:
+    bool capturing_ = false;
+    std::string out_;
+    std::string err_;
+};
+
+}  // namespace runtest
