@@ -27,6 +27,14 @@ void registerMetaTypes() {
         qRegisterMetaType<Table>("QVector<QVector<QString> >");
         qRegisterMetaType<QVariantMapMap>("QVariantMapMap");
         qRegisterMetaType<QStringMap>("QStringMap");
+        // QVariant compares these by content only with their comparators;
+        // without them two equal values compare unequal.
+        QMetaType::registerEqualsComparator<ChoiceValue>();
+        QMetaType::registerEqualsComparator<StringMap>();
+        QMetaType::registerEqualsComparator<Table>();
+        QMetaType::registerEqualsComparator<QVariantMapMap>();
+        QMetaType::registerEqualsComparator<QStringMap>();
+        QMetaType::registerEqualsComparator<Path>();
         qRegisterMetaType<Path>("type::Path");
         qRegisterMetaType<VornWork>("type::VornWork");
         qRegisterMetaType<VornSubJob>("type::VornSubJob");

@@ -252,6 +252,11 @@ QVariant stringToVariant(const QString& typeName, const QString& text) {
     return found.value()->stringToVariant(text);
 }
 
+bool hasStringConverter(const QString& typeName) {
+    static const ConverterRegistry registry = makeConverterRegistry();
+    return registry.contains(typeName);
+}
+
 QString variantToString(const QVariant& value) {
     static const ConverterRegistry registry = makeConverterRegistry();
     const QString typeName = qtTypeName(value);

@@ -53,6 +53,9 @@ QString variantToType(const QVariant& value);
 /// beside the text (settings file, preference store, argument definition),
 /// never from the text itself.
 QVariant stringToVariant(const QString& typeName, const QString& text);
+/// Whether stringToVariant knows the type name (so that readers of stored
+/// text can refuse an unknown name without a failed assertion).
+bool hasStringConverter(const QString& typeName);
 /// The text that the converter chosen by the value's type writes for it; an
 /// unknown type (an empty value, a 64-bit integer) is a failed assertion.
 QString variantToString(const QVariant& value);

@@ -1,0 +1,307 @@
+#include "config/InternalConfigManager.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <exception>
+
+#include "config/CommandLineOptions.h"
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/ISupervisorAccess.h"
+#include "config/JSONSettingsFormat.h"
+#include "config/SettingsCatalogue.h"
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "logging/LongTaskRunner.h"
+
+namespace config {
+
+namespace {
+/// Bit of the supervisor flags named "disable_central_prefs".
+constexpr qlonglong disableCentralPreferencesFlag = 0x40000;
+
+QString logFilePath() {
+    return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
+                                       constants::configInternalVornUILogName);
+}
+}  // namespace
+
+InternalConfigManager::InternalConfigManager() : QObject(nullptr) {
+    internalValues_.insert(constants::configInternalVornUILogPath, logFilePath());
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+    setUpParser();
+}
+
+InternalConfigManager::~InternalConfigManager() = default;
+
+std::shared_ptr<InternalConfigManager> InternalConfigManager::me() {
+    static const std::shared_ptr<InternalConfigManager> instance(new InternalConfigManager());
+    return instance;
+}
+
+void InternalConfigManager::setUpParser() {
+    parser_ = std::make_unique<QCommandLineParser>();
+    argumentsParsed_ = false;
+    setupCommandLineParser(*parser_);
+}
+
+void InternalConfigManager::init() {
+    const QVariant size = ConfigManager::config(constants::configUIFontSize)->value();
+    fixedFont().setPointSize(size.toInt());
+}
+
+void InternalConfigManager::setConfig(const QString& name, const QString& value) {
+    me()->internalValues_.insert(name, value);
+}
+
+QString InternalConfigManager::config(const QString& name) {
+    const auto manager = me();
+    const auto found = manager->internalValues_.constFind(name);
+    VN_ASSERT(found != manager->internalValues_.constEnd(),
+              QStringLiteral("Invalid config requested '%1'").arg(name));
+    return found.value();
+}
+
+QFont& InternalConfigManager::font() {
+    return me()->font_;
+}
+
+void InternalConfigManager::setFont(const QFont& font) {
+    me()->font_ = font;
+}
+
+QFont& InternalConfigManager::fixedFont() {
+    return me()->fixedFont_;
+}
+
+void InternalConfigManager::setFixedFont(const QFont& font) {
+    me()->fixedFont_ = font;
+}
+
+void InternalConfigManager::setSupervisorAddress(const QString& address) {
+    const auto manager = me();
+    manager->supervisorAddress_ = address;
+    emit manager->supervisorAddressUpdated(address);
+}
+
+QString InternalConfigManager::supervisorAddress() {
+    return me()->supervisorAddress_;
+}
+
+void InternalConfigManager::setArguments(const QStringList& arguments) {
+    const auto manager = me();
+    manager->parser_->process(arguments);
+    manager->argumentsParsed_ = true;
+}
+
+bool InternalConfigManager::optionSet(const QString& name) const {
+    // Before the command line is parsed no option is set (and the parser
+    // must not be asked, it would complain).
+    return argumentsParsed_ && parser_->isSet(name);
+}
+
+QString InternalConfigManager::optionValue(const QString& name) const {
+    return argumentsParsed_ ? parser_->value(name) : QString();
+}
+
+bool InternalConfigManager::runInNoStateMode() {
+    return me()->optionSet(constants::argumentNoState.longName);
+}
+
+bool InternalConfigManager::runInSubmitByJobTypeMode() {
+    return me()->optionSet(constants::argumentSubmitJobType.longName);
+}
+
+QString InternalConfigManager::submitByJobType() {
+    return me()->optionValue(constants::argumentSubmitJobType.longName);
+}
+
+bool InternalConfigManager::runInSubmitByPythonDictionaryMode() {
+    return me()->optionSet(constants::argumentSubmitPythonDictionary.longName);
+}
+
+QString InternalConfigManager::submitByPythonDictionaryString() {
+    return me()->optionValue(constants::argumentSubmitPythonDictionary.longName);
+}
+
+bool InternalConfigManager::runInSubmitByPickledPythonDictionaryFileMode() {
+    return me()->optionSet(constants::argumentSubmitPickledPythonDictionary.longName);
+}
+
+QString InternalConfigManager::submitByPickledPythonDictionaryFilename() {
+    return me()->optionValue(constants::argumentSubmitPickledPythonDictionary.longName);
+}
+
+bool InternalConfigManager::runInSubmitByJSONFileMode() {
+    return me()->optionSet(constants::argumentSubmitJSONFile.longName);
+}
+
+QString InternalConfigManager::submitByJSONFilename() {
+    return me()->optionValue(constants::argumentSubmitJSONFile.longName);
+}
+
+bool InternalConfigManager::runSubmitFromCommandLine() {
+    const auto manager = me();
+    if (manager->submitFromCommandLine_ < 0) {
+        manager->submitFromCommandLine_ =
+            (runInSubmitByJobTypeMode() || runInSubmitByPickledPythonDictionaryFileMode() ||
+             runInSubmitByPythonDictionaryMode() || runInSubmitByJSONFileMode())
+                ? 1
+                : 0;
+    }
+    return manager->submitFromCommandLine_ == 1;
+}
+
+QSettings::Format InternalConfigManager::jsonFormat() {
+    static const QSettings::Format format = QSettings::registerFormat(
+        QStringLiteral("json"), readJSONSettings, writeJSONSettings, Qt::CaseSensitive);
+    return format;
+}
+
+QString InternalConfigManager::noStateStorePath() {
+    // Below a device, where no folder can ever be made, not even by root:
+    // the store can keep entries in memory but never finds a place to
+    // write them.
+    return QStringLiteral("/dev/null/%1/%2.json")
+        .arg(constants::applicationOrganizationName, constants::safeApplicationName);
+}
+
+std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
+    const QSettings::Format format = jsonFormat();
+    const auto manager = me();
+    if (!manager->storeChosen_) {
+        manager->useState_ = !runInNoStateMode();
+        manager->useSpecificConfigFile_ = manager->optionSet(constants::argumentConfig.longName);
+        manager->specificConfigFile_ = manager->optionValue(constants::argumentConfig.longName);
+        manager->storeChosen_ = true;
+    }
+    std::shared_ptr<QSettings> store;
+    if (manager->useSpecificConfigFile_) {
+        store = std::make_shared<QSettings>(manager->specificConfigFile_, format);
+    } else if (manager->useState_ || force) {
+        store = std::make_shared<QSettings>(format, QSettings::UserScope,
+                                            constants::applicationOrganizationName,
+                                            constants::safeApplicationName);
+    } else {
+        if (!manager->noStateKeeper_) {
+            manager->noStateKeeper_ = std::make_shared<QSettings>(noStateStorePath(), format);
+        }
+        store = std::make_shared<QSettings>(noStateStorePath(), format);
+    }
+    VN_ASSERT(store != nullptr, QStringLiteral("Invalid settings loaded"));
+    return store;
+}
+
+bool InternalConfigManager::isStatelessStore(const QSettings& store) {
+    return store.fileName().isEmpty() || store.format() == QSettings::NativeFormat ||
+           store.fileName() == noStateStorePath();
+}
+
+void InternalConfigManager::initializeSupervisorInformation() {
+    supportsCentralizedPreferences_ = true;
+    QMap<QString, QString> options;
+    const std::shared_ptr<ISupervisorAccess> access = supervisorAccess();
+    std::unique_ptr<QMessageBox> notice;
+    try {
+        logging::runLongTask(
+            static_cast<unsigned long long>(qMax(0, slowNoticeThresholdMs_)),
+            [&options, &access] {
+                // The short time-out is the call's own: the process-wide one,
+                // which event handlers may use or change meanwhile, stays.
+                access->supervisorConfig(options, constants::supervisorTimeoutVeryShort);
+            },
+            [&notice] {
+                if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                    return;
+                }
+                notice = std::make_unique<QMessageBox>(
+                    QMessageBox::NoIcon, QStringLiteral("Trying to connect to supervisor..."),
+                    QStringLiteral("It appears to be taking a long time to connect to the "
+                                   "supervisor. Please wait..."),
+                    QMessageBox::NoButton);
+                notice->show();
+            },
+            [&notice] {
+                if (notice) {
+                    notice->close();
+                }
+            });
+    } catch (const std::exception& error) {
+        VN_LOG_WARNING(QStringLiteral("Could not ask the supervisor for its configuration: %1")
+                           .arg(QString::fromLocal8Bit(error.what())));
+    }
+    notice.reset();
+    const auto flags = options.constFind(constants::stringSupervisorConfigSupervisorFlags);
+    if (flags != options.constEnd()) {
+        bool ok = false;
+        const qlonglong bits = flags.value().trimmed().toLongLong(&ok, 10);
+        if (ok && (bits & disableCentralPreferencesFlag) != 0) {
+            supportsCentralizedPreferences_ = false;
+            centralizedPreferencesDisabledOnSupervisor_ = true;
+        }
+    }
+    supervisorInformationAsked_ = true;
+}
+
+bool InternalConfigManager::supportsCentralizedPreferences() {
+    const auto manager = me();
+    if (!manager->supervisorInformationAsked_) {
+        manager->initializeSupervisorInformation();
+    }
+    return manager->supportsCentralizedPreferences_;
+}
+
+bool InternalConfigManager::centralizedPreferencesDisabledOnSupervisor() {
+    const auto manager = me();
+    if (!manager->supervisorInformationAsked_) {
+        manager->initializeSupervisorInformation();
+    }
+    return manager->centralizedPreferencesDisabledOnSupervisor_;
+}
+
+void InternalConfigManager::overrideSupportsCentralizedPreferences(bool on) {
+    if (on == supportsCentralizedPreferences()) {
+        return;
+    }
+    VN_LOG_WARNING(on ? QStringLiteral("Forcing centralized preferences.")
+                      : QStringLiteral("Not using centralized preferences due to previous error."));
+    me()->supportsCentralizedPreferences_ = on;
+    ConfigManager::reset();
+}
+
+bool InternalConfigManager::supportsSecurity() {
+    return me()->supportsSecurity_;
+}
+
+void InternalConfigManager::overrideSupportsSecurity(bool) {
+    // Nothing sets the security flag: the access rights stay open.
+}
+
+void InternalConfigManager::setSlowSupervisorNoticeThreshold(int milliseconds) {
+    me()->slowNoticeThresholdMs_ = milliseconds;
+}
+
+void InternalConfigManager::resetForTesting() {
+    const auto manager = me();
+    manager->setUpParser();
+    manager->internalValues_.clear();
+    manager->internalValues_.insert(constants::configInternalVornUILogPath, logFilePath());
+    manager->supervisorAddress_.clear();
+    manager->supportsCentralizedPreferences_ = false;
+    manager->centralizedPreferencesDisabledOnSupervisor_ = false;
+    manager->supervisorInformationAsked_ = false;
+    manager->storeChosen_ = false;
+    manager->useState_ = true;
+    manager->useSpecificConfigFile_ = false;
+    manager->specificConfigFile_.clear();
+    manager->noStateKeeper_.reset();
+    manager->submitFromCommandLine_ = -1;
+    manager->slowNoticeThresholdMs_ = 1000;
+}
+
+}  // namespace config

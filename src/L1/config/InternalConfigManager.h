@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QFont>
+#include <QMap>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+namespace config {
+
+/// What the program knows about itself that is not a user setting: internal
+/// named values (the log file's path ...), the two fonts, the current
+/// supervisor address, the parsed command line, whether the supervisor
+/// allows central preferences, and the local settings store.
+///
+/// The local settings store is a JSON file (Corvane/vornui.json below the
+/// user's configuration folder, or the file named with --config). With
+/// --nostate alone the store is kept in memory for the run and nothing is
+/// written anywhere.
+///
+/// All operations work on the singleton; everything but the supervisor
+/// question runs on the GUI thread.
+class InternalConfigManager : public QObject {
+    Q_OBJECT
+public:
+    ~InternalConfigManager() override;
+
+    static std::shared_ptr<InternalConfigManager> me();
+    /// The singleton as a QObject, for connections.
+    static InternalConfigManager* self() { return me().get(); }
+
+    /// Sets the fixed-width font's size from UI_FONT_SIZE; start-up calls
+    /// it after the settings catalogue is built.
+    static void init();
+
+    static void setConfig(const QString& name, const QString& value);
+    /// The internal value; an unknown name is a failed check.
+    static QString config(const QString& name);
+
+    static QFont& font();
+    static void setFont(const QFont& font);
+    static QFont& fixedFont();
+    static void setFixedFont(const QFont& font);
+
+    /// Stores the address and signals supervisorAddressUpdated (every time).
+    static void setSupervisorAddress(const QString& address);
+    static QString supervisorAddress();
+
+    /// Qt's standard processing: --help and --version print and end the
+    /// program, an unknown option ends it with the parser's error.
+    static void setArguments(const QStringList& arguments);
+    static bool runInNoStateMode();
+    static bool runInSubmitByJobTypeMode();
+    static QString submitByJobType();
+    static bool runInSubmitByPythonDictionaryMode();
+    static QString submitByPythonDictionaryString();
+    static bool runInSubmitByPickledPythonDictionaryFileMode();
+    static QString submitByPickledPythonDictionaryFilename();
+    static bool runInSubmitByJSONFileMode();
+    static QString submitByJSONFilename();
+    /// Whether any submission mode is on; decided at the first call.
+    static bool runSubmitFromCommandLine();
+
+    /// A new store object at every call. With --config the named JSON file;
+    /// else, unless in no-state mode (or when forced), the user's JSON file;
+    /// else the run's memory-only store. The choice is fixed at the first
+    /// call.
+    static std::shared_ptr<QSettings> settings(bool force = false);
+    /// Whether the store is the no-state one (or a platform-native store),
+    /// whose local settings read as their defaults.
+    static bool isStatelessStore(const QSettings& store);
+    /// The JSON format registered with QSettings.
+    static QSettings::Format jsonFormat();
+
+    /// Asks the supervisor at the first call, then answers from memory.
+    static bool supportsCentralizedPreferences();
+    static bool centralizedPreferencesDisabledOnSupervisor();
+    /// Switches central preferences on or off and rebuilds the settings when
+    /// the answer changes.
+    static void overrideSupportsCentralizedPreferences(bool on);
+    /// Always false; the access-rights checks then grant everything.
+    static bool supportsSecurity();
+    static void overrideSupportsSecurity(bool on);
+
+    /// Asks the supervisor whether it allows central preferences, off the
+    /// calling thread, with a notice when that takes long.
+    void initializeSupervisorInformation();
+
+    /// Milliseconds after which the slow-supervisor notice shows (1000).
+    static void setSlowSupervisorNoticeThreshold(int milliseconds);
+    /// Forgets the command line, the store choice and the supervisor's
+    /// answer, so that a test can start over in the same process.
+    static void resetForTesting();
+
+signals:
+    void supervisorAddressUpdated(QString address);
+
+private:
+    InternalConfigManager();
+    void setUpParser();
+    bool optionSet(const QString& name) const;
+    QString optionValue(const QString& name) const;
+    static QString noStateStorePath();
+
+    QMap<QString, QString> internalValues_;
+    std::unique_ptr<QCommandLineParser> parser_;
+    bool argumentsParsed_ = false;
+    QFont font_;
+    QFont fixedFont_;
+    QString supervisorAddress_;
+    std::atomic<bool> supportsCentralizedPreferences_{false};
+    std::atomic<bool> centralizedPreferencesDisabledOnSupervisor_{false};
+    std::atomic<bool> supportsSecurity_{false};
+    std::atomic<bool> supervisorInformationAsked_{false};
+
+    // Fixed at the first settings() call.
+    bool storeChosen_ = false;
+    bool useState_ = true;
+    bool useSpecificConfigFile_ = false;
+    QString specificConfigFile_;
+    // Keeps the no-state store's entries alive for the run: store objects
+    // on one file share its contents while one of them exists.
+    std::shared_ptr<QSettings> noStateKeeper_;
+
+    int submitFromCommandLine_ = -1;  // -1 not yet decided
+    int slowNoticeThresholdMs_ = 1000;
+};
+
+}  // namespace config

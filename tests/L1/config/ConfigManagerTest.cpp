@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "EventLoopHelpers.h"
+#include "FailureCapture.h"
+#include "QtPrinters.h"
+#include "RecordingLogger.h"
+#include "SettingsTestSupport.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "config/MemoryConfig.h"
+#include "config/SynchedConfig.h"
+#include "util/SystemUtil.h"
+
+namespace {
+
+using config::ConfigManager;
+using config::InternalConfigManager;
+namespace constants = config::constants;
+
+class ConfigManagerTest : public vntest::SettingsTest {
+protected:
+    // Kinds of every registered setting, by key.
+    static QMap<QString, QString> kinds() {
+        QMap<QString, QString> result;
+        const auto& catalog = ConfigManager::catalog();
+        for (auto area = catalog.cbegin(); area != catalog.cend(); ++area) {
+            for (auto entry = area->cbegin(); entry != area->cend(); ++entry) {
+                result.insert(entry.key(), entry.value()->type());
+                EXPECT_EQ(entry.value()->details().area, area.key());
+            }
+        }
+        return result;
+    }
+
+    static void startUp() {
+        ConfigManager::init();
+        InternalConfigManager::init();
+        ConfigManager::vornSpecificInit();
+    }
+
+    static std::shared_ptr<config::pack::SynchedConfig> logCount() {
+        return std::dynamic_pointer_cast<config::pack::SynchedConfig>(
+            ConfigManager::config(constants::configUILogfileCount));
+    }
+};
+
+// The kinds that are not the storage prototype's.
+const QMap<QString, QString> ownKinds{
+    {"VORN_OVERRIDE_SUPERVISOR", "LocalConfig"},
+    {"UI_LOGFILE_COUNT", "SynchedConfig"},
+    {"UI_MAX_LOGFILE_SIZE", "SynchedConfig"},
+    {"VORN_SUPERVISOR_INFORMATION", "MemoryConfig"},
+    {"VORN_IS_ADMIN", "FunctionConfig"},
+};
+
+TEST_F(ConfigManagerTest, CentralStartUpRegistersTheWholeCatalogue) {
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    const QMap<QString, QString> registered = kinds();
+    EXPECT_EQ(registered.size(), 43);
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "CentralizedConfig")) << it.key().toStdString();
+    }
+    EXPECT_EQ(supervisor->configCalls.load(), 1);
+
+    // Treatments before registration.
+    EXPECT_EQ(ConfigManager::config(constants::configUIJobColumnFilters)->keyValue("columnCount"),
+              QVariant(3));
+    EXPECT_EQ(ConfigManager::config(constants::configAdditionalPluginPaths)->keyValue("list_type"),
+              QVariant("directory"));
+    EXPECT_EQ(ConfigManager::config(constants::configSubmissionAdditionalPluginPaths)
+                  ->keyValue("list_type"),
+              QVariant("directory"));
+    EXPECT_FALSE(ConfigManager::config(constants::configUIPanelTabPosition)->editable());
+    EXPECT_TRUE(ConfigManager::config(constants::configUISubmissionRememberLastJob)
+                    ->availableInPreferences());
+    EXPECT_FALSE(ConfigManager::config(constants::configVornIsAdmin)->availableInPreferences());
+    for (const auto* detail : {&constants::configSecAutomaticallyAddUnknownUsers,
+                               &constants::configPipelineDevelopers,
+                               &constants::configVornSupervisorInformation,
+                               &constants::configVornIsAdmin}) {
+        EXPECT_FALSE(ConfigManager::config(*detail)->setByEnvironmentAllowed())
+            << detail->key.toStdString();
+    }
+
+    // A fresh user sees the defaults.
+    EXPECT_EQ(ConfigManager::config(constants::configUIStatusButtonShowIcons)->value(), QVariant(true));
+    EXPECT_EQ(ConfigManager::config(constants::configUIStatusButtonIconSize)->value(), QVariant(26));
+    EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->value(), QVariant(9));
+    EXPECT_EQ(InternalConfigManager::fixedFont().pointSize(), 9);
+    EXPECT_EQ(ConfigManager::config(constants::configVornSupervisorTimeout)->value().toDouble(), 60.0);
+
+    // 100 ms later the log-file settings follow central copies.
+    waitForLinking();
+    ASSERT_TRUE(logCount()->sourceConfig());
+    EXPECT_EQ(logCount()->sourceConfig()->details().key, "UI_LOGFILE_COUNT_SYNC");
+    EXPECT_TRUE(store->isDefined("UI_LOGFILE_COUNT_SYNC"));
+    EXPECT_TRUE(store->isDefined("UI_MAX_LOGFILE_SIZE_SYNC"));
+}
+
+TEST_F(ConfigManagerTest, NoStateIsLocalButStillLinksTheLogSettings) {
+    startWith({"vornui", "--nostate"});
+    wireStoreToSettings();
+    startUp();
+    const QMap<QString, QString> registered = kinds();
+    EXPECT_EQ(registered.size(), 43);
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig")) << it.key().toStdString();
+    }
+    waitForLinking();
+    ASSERT_TRUE(logCount()->sourceConfig());
+    EXPECT_EQ(logCount()->sourceConfig()->details().key, "UI_LOGFILE_COUNT_SYNC");
+}
+
+TEST_F(ConfigManagerTest, CentralPreferencesOffOnTheSupervisor) {
+    supervisor->configuration.insert("supervisor_flags", "262144");
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    EXPECT_TRUE(InternalConfigManager::centralizedPreferencesDisabledOnSupervisor());
+    const QMap<QString, QString> registered = kinds();
+    EXPECT_EQ(registered.size(), 43);
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig"));
+    }
+    waitForLinking();
+    EXPECT_FALSE(logCount()->sourceConfig());
+    EXPECT_FALSE(store->isDefined("UI_LOGFILE_COUNT_SYNC"));
+}
+
+TEST_F(ConfigManagerTest, UnregisteredDeclarations) {
+    startWith({"vornui"});
+    const type::ConfigDetail extra(QStringLiteral("Extra"), QStringLiteral("G"),
+                                   QStringLiteral("EXTRA_SETTING"), QStringLiteral("Extra"),
+                                   QString(), 4, 0, true);
+    const auto made = ConfigManager::config(extra);
+    EXPECT_EQ(made->type(), "LocalConfig");
+    EXPECT_FALSE(made->availableInPreferences());
+    EXPECT_EQ(made->value(), QVariant(4));
+    EXPECT_EQ(ConfigManager::config(extra), made);
+
+    type::ConfigDetail nullArea = extra;
+    nullArea.area = QStringLiteral("Nowhere");
+    nullArea.defaultValue = QVariant();
+    EXPECT_EQ(vntest::failureOf([&] { ConfigManager::config(nullArea); }),
+              "ConfigManager does not contain config area 'Nowhere'");
+    type::ConfigDetail nullKey = extra;
+    nullKey.key = QStringLiteral("MISSING");
+    nullKey.defaultValue = QVariant();
+    EXPECT_EQ(vntest::failureOf([&] { ConfigManager::config(nullKey); }),
+              "ConfigManager config area 'Extra' does not contain config 'MISSING'");
+    EXPECT_EQ(vntest::failureOf([&] { ConfigManager::addConfig(nullKey, made); }),
+              "ConfigManager config area 'Extra' does not contain config 'MISSING'");
+    EXPECT_EQ(vntest::failureOf([&] { ConfigManager::addConfig(nullptr); }),
+              "Trying to add an invalid config");
+
+    // Registering twice keeps the second.
+    auto second = std::make_shared<config::pack::MemoryConfig>(extra);
+    ConfigManager::addConfig(second);
+    EXPECT_EQ(ConfigManager::config(extra), second);
+    ConfigManager::addConfig(extra, made);
+    EXPECT_EQ(ConfigManager::config(extra), made);
+}
+
+TEST_F(ConfigManagerTest, SupervisorTimeoutSetsTheClientTimeout) {
+    startWith({"vornui"});
+    startUp();
+    const auto timeout = ConfigManager::config(constants::configVornSupervisorTimeout);
+    struct Case {
+        QVariant seconds;
+        int milliseconds;
+    };
+    const Case cases[] = {{2.5, 2500}, {0.0004, 0}, {QString("1.5"), 1500}, {1e12, 2147483647}};
+    for (const Case& c : cases) {
+        timeout->setValue(c.seconds);
+        EXPECT_EQ(supervisor->timeout(), c.milliseconds) << c.seconds.toString().toStdString();
+    }
+}
+
+TEST_F(ConfigManagerTest, AdministratorIsAskedOnceAndReadsNeverRecurse) {
+    supervisor->admin = true;
+    startWith({"vornui"});
+    qputenv("VORNUI_VORN_IS_ADMIN", "false");
+    startUp();
+    const auto admin = ConfigManager::config(constants::configVornIsAdmin);
+    vntest::SignalCount changed(admin.get(), &config::IConfig::valueChanged);
+    int nested = 0;
+    // A reader inside the signal: would recurse if every read signalled.
+    QObject::connect(admin.get(), &config::IConfig::valueChanged, [&](const QVariant&) {
+        ++nested;
+        ASSERT_LT(nested, 5);
+        admin->value();
+    });
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(admin->value(), QVariant(true));
+    }
+    EXPECT_EQ(changed.count(), 0);  // the answer came at registration
+    EXPECT_EQ(supervisor->adminCalls.load(), 1);
+    EXPECT_EQ(supervisor->askedUser, util::username());
+
+    // A rebuild asks nothing again.
+    ConfigManager::reset();
+    ConfigManager::vornSpecificInit();
+    EXPECT_EQ(ConfigManager::config(constants::configVornIsAdmin)->value(), QVariant(true));
+    EXPECT_EQ(supervisor->adminCalls.load(), 1);
+}
+
+TEST_F(ConfigManagerTest, SupervisorOverrideChoosesTheSupervisor) {
+    startWith({"vornui"});
+    const auto override = ConfigManager::config(constants::configVornOverrideSupervisor);
+    override->setValue(QVariant::fromValue(ChoiceValue({"", "farm-a"}, "farm-a")));
+    override->setValue(QString("farm-b"));
+    override->setValue(QStringList{"farm-c", "farm-d"});
+    override->setValue(QVariant::fromValue(ChoiceValue({""}, "")));
+    override->setValue(QStringList{"", "farm-e"});
+    EXPECT_EQ(supervisor->supervisors, (QStringList{"farm-a", "farm-b", "farm-c"}));
+}
+
+TEST_F(ConfigManagerTest, DatabaseErrorRebuildsLocally) {
+    auto warnings = vntest::recorderFor(constants::logLevelWarning);
+    warnings->clear();
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    const auto before = ConfigManager::config(constants::configUIFontSize);
+    ASSERT_EQ(before->type(), "CentralizedConfig");
+
+    InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    EXPECT_EQ(warnings->messages().count("Not using centralized preferences due to previous error."), 1);
+    EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->type(), "LocalConfig");
+    EXPECT_EQ(before->type(), "CentralizedConfig");  // still alive for its holder
+    EXPECT_GE(kinds().size(), 42);
+    waitForLinking();
+    EXPECT_FALSE(logCount()->sourceConfig());
+}
+
+TEST_F(ConfigManagerTest, DatabaseErrorWhileBuildingTheCatalogue) {
+    startWith({"vornui"});
+    wireStoreToSettings();
+    // The store fails from the first central setting on.
+    store->setFailing(true);
+    startUp();
+    const QMap<QString, QString> registered = kinds();
+    EXPECT_EQ(registered.size(), 43);
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig")) << it.key().toStdString();
+    }
+}
+
+TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    ConfigManager::reset();
+    ConfigManager::reset();
+    ConfigManager::vornSpecificInit();
+    EXPECT_EQ(kinds().size(), 43);
+    waitForLinking();
+    ASSERT_TRUE(logCount()->sourceConfig());
+}
+
+}  // namespace
