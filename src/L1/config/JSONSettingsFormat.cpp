@@ -71,6 +71,34 @@ QString typeForm(const QString& typeName, const QString& text) {
     return QStringLiteral("type::%1, %2").arg(typeName, text);
 }
 
+// Every JSON number as a double, at any depth: the JSON library gives
+// whole numbers as 64-bit integers, which no text converter takes.
+QVariant numbersAsDoubles(const QVariant& value) {
+    switch (value.userType()) {
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            return value.toDouble();
+        case QMetaType::QVariantList: {
+            QVariantList list = value.toList();
+            for (QVariant& item : list) {
+                item = numbersAsDoubles(item);
+            }
+            return list;
+        }
+        case QMetaType::QVariantMap: {
+            QVariantMap map = value.toMap();
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                it.value() = numbersAsDoubles(it.value());
+            }
+            return map;
+        }
+        default:
+            return value;
+    }
+}
+
 }  // namespace
 
 namespace json {
@@ -126,7 +154,7 @@ bool readJSONSettings(QIODevice& device, QMap<QString, QVariant>& map) {
     const QJsonDocument document = QJsonDocument::fromJson(device.readAll());
     const QVariantMap read = document.isObject() ? document.toVariant().toMap() : QVariantMap();
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
-        map.insert(it.key(), json::fromStoredValue(it.key(), it.value()));
+        map.insert(it.key(), json::fromStoredValue(it.key(), numbersAsDoubles(it.value())));
     }
     return true;
 }

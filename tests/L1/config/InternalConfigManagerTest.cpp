@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "EventLoopHelpers.h"
+#include "FailureCapture.h"
+#include "QtPrinters.h"
+#include "RecordingLogger.h"
+#include "SettingsTestSupport.h"
+#include "config/Constants.h"
+#include "config/LocalConfig.h"
+#include "config/SettingsCatalogue.h"
+
+namespace {
+
+using config::ConfigManager;
+using config::InternalConfigManager;
+namespace constants = config::constants;
+
+class InternalConfigManagerTest : public vntest::SettingsTest {};
+
+TEST_F(InternalConfigManagerTest, InternalValues) {
+    EXPECT_EQ(InternalConfigManager::config("ZAV_VORNUI_LOG_PATH"),
+              vntest::testHome() + "/vornUI.log");
+    EXPECT_EQ(vntest::failureOf([] { InternalConfigManager::config("NO_SUCH_VALUE"); }),
+              "Invalid config requested 'NO_SUCH_VALUE'");
+    InternalConfigManager::setConfig("ZAV_VORN_DEFAULT_LOG_PATH", "/var/log");
+    EXPECT_EQ(InternalConfigManager::config("ZAV_VORN_DEFAULT_LOG_PATH"), "/var/log");
+
+    QStringList addresses;
+    QObject::connect(InternalConfigManager::self(), &InternalConfigManager::supervisorAddressUpdated,
+                     [&addresses](const QString& address) { addresses.append(address); });
+    InternalConfigManager::setSupervisorAddress("farm");
+    InternalConfigManager::setSupervisorAddress("farm");
+    EXPECT_EQ(addresses, (QStringList{"farm", "farm"}));
+    EXPECT_EQ(InternalConfigManager::supervisorAddress(), "farm");
+    EXPECT_FALSE(InternalConfigManager::supportsSecurity());
+    InternalConfigManager::overrideSupportsSecurity(true);
+    EXPECT_FALSE(InternalConfigManager::supportsSecurity());
+}
+
+TEST_F(InternalConfigManagerTest, SubmissionModes) {
+    startWith({"vornui"});
+    EXPECT_FALSE(InternalConfigManager::runSubmitFromCommandLine());
+    EXPECT_FALSE(InternalConfigManager::runInNoStateMode());
+
+    startWith({"vornui", "-j", "Maya", "--submitJSON", "/tmp/job.json"});
+    EXPECT_TRUE(InternalConfigManager::runInSubmitByJobTypeMode());
+    EXPECT_EQ(InternalConfigManager::submitByJobType(), "Maya");
+    EXPECT_TRUE(InternalConfigManager::runInSubmitByJSONFileMode());
+    EXPECT_EQ(InternalConfigManager::submitByJSONFilename(), "/tmp/job.json");
+    EXPECT_FALSE(InternalConfigManager::runInSubmitByPythonDictionaryMode());
+    EXPECT_FALSE(InternalConfigManager::runInSubmitByPickledPythonDictionaryFileMode());
+    EXPECT_TRUE(InternalConfigManager::runSubmitFromCommandLine());
+
+    startWith({"vornui", "-d", "{'a': 1}", "-p", "/tmp/x.pkl"});
+    EXPECT_EQ(InternalConfigManager::submitByPythonDictionaryString(), "{'a': 1}");
+    EXPECT_EQ(InternalConfigManager::submitByPickledPythonDictionaryFilename(), "/tmp/x.pkl");
+    EXPECT_TRUE(InternalConfigManager::runSubmitFromCommandLine());
+}
+
+TEST_F(InternalConfigManagerTest, SupervisorFlags) {
+    struct Case {
+        const char* flags;  // null: option missing
+        bool supported;
+    };
+    const Case cases[] = {{"262144", false}, {"262145", false}, {"0", true},
+                          {nullptr, true},   {"lots", true},    {"4", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags ? c.flags : "(missing)");
+        supervisor->configuration.clear();
+        if (c.flags) {
+            supervisor->configuration.insert("supervisor_flags", c.flags);
+        }
+        InternalConfigManager::resetForTesting();
+        EXPECT_EQ(InternalConfigManager::supportsCentralizedPreferences(), c.supported);
+        EXPECT_EQ(InternalConfigManager::centralizedPreferencesDisabledOnSupervisor(), !c.supported);
+    }
+    // Unreachable: supported.
+    supervisor->reachable = false;
+    InternalConfigManager::resetForTesting();
+    EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
+}
+
+TEST_F(InternalConfigManagerTest, CapabilityCheckUsesItsOwnShortTimeout) {
+    supervisor->setTimeout(45000);
+    EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_EQ(supervisor->configCalls.load(), 1);  // asked once
+    EXPECT_EQ(supervisor->lastCallTimeout.load(), 3000);
+    EXPECT_EQ(supervisor->timeoutDuringCall.load(), 45000);
+    EXPECT_EQ(supervisor->timeout(), 45000);
+    EXPECT_EQ(supervisor->timeoutSets.load(), 1);  // only the test's own
+}
+
+TEST_F(InternalConfigManagerTest, SlowSupervisorNotice) {
+    supervisor->delayMs = 300;
+    InternalConfigManager::setSlowSupervisorNoticeThreshold(20);
+    bool seen = false;
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                seen = box->windowTitle() == "Trying to connect to supervisor...";
+                text = box->text();
+            }
+        }
+    });
+    poll.start(10);
+    EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
+    poll.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(text, "It appears to be taking a long time to connect to the supervisor. Please wait...");
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
+    }
+}
+
+TEST_F(InternalConfigManagerTest, OverrideLogsAndRebuildsOnlyOnChange) {
+    auto warnings = vntest::recorderFor(constants::logLevelWarning);
+    warnings->clear();
+    startWith({"vornui"});
+    InternalConfigManager::overrideSupportsCentralizedPreferences(true);  // already on
+    EXPECT_TRUE(warnings->messages().isEmpty());
+    InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    InternalConfigManager::overrideSupportsCentralizedPreferences(true);
+    EXPECT_EQ(warnings->messages(),
+              (QStringList{"Not using centralized preferences due to previous error.",
+                           "Forcing centralized preferences."}));
+}
+
+TEST_F(InternalConfigManagerTest, UserSettingsFile) {
+    startWith({"vornui"});
+    const auto store = InternalConfigManager::settings();
+    EXPECT_EQ(store->fileName(), vntest::userSettingsFile());
+    EXPECT_FALSE(InternalConfigManager::isStatelessStore(*store));
+    config::pack::LocalConfig font(constants::configUIFontSize);
+    font.setValue(12);
+    store->sync();
+    QFile file(vntest::userSettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("UI_FONT_SIZE").toInt(), 12);
+}
+
+TEST_F(InternalConfigManagerTest, NamedConfigFileWinsOverNoState) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("mine.json");
+    startWith({"vornui", "--nostate", "--config", path});
+    const auto store = InternalConfigManager::settings();
+    EXPECT_EQ(store->fileName(), path);
+    EXPECT_EQ(store->format(), InternalConfigManager::jsonFormat());
+    config::pack::LocalConfig font(constants::configUIFontSize);
+    font.setValue(13);
+    EXPECT_EQ(font.value(), QVariant(13));
+    store->sync();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(vntest::filesBelowHome().isEmpty()) << vntest::filesBelowHome().join(",").toStdString();
+}
+
+TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
+    startWith({"vornui", "--nostate"});
+    wireStoreToSettings();
+    ConfigManager::init();
+    InternalConfigManager::init();
+    ConfigManager::vornSpecificInit();
+    waitForLinking();
+    ConfigManager::config(constants::configUIFontSize)->setValue(14);
+    {
+        const auto store = InternalConfigManager::settings();
+        EXPECT_TRUE(InternalConfigManager::isStatelessStore(*store));
+        store->setValue("showDialog/remove", false);
+        store->sync();
+    }
+    // Entries of the interface are kept for the run ...
+    EXPECT_EQ(InternalConfigManager::settings()->value("showDialog/remove"), QVariant(false));
+    // ... local settings read their defaults ...
+    EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->value(), QVariant(9));
+    // ... and nothing reached the disk.
+    EXPECT_TRUE(vntest::filesBelowHome().isEmpty()) << vntest::filesBelowHome().join(",").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(vntest::userSettingsFile()));
+
+    // Forced, the user's file is read (the main window's saved state).
+    EXPECT_EQ(InternalConfigManager::settings(true)->fileName(), vntest::userSettingsFile());
+}
+
+}  // namespace
