@@ -18,6 +18,7 @@
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "util/Memory.h"
+#include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
 namespace config {
@@ -72,6 +73,9 @@ QString overrideSupervisor(const QVariant& value) {
 
 ConfigManager::ConfigManager() : QObject(nullptr) {
     internalInit();
+    // Viewer paths are remapped by the rows the user keeps in this setting.
+    ::util::setPathRemappingSource(
+        [] { return ConfigManager::config(constants::configUIViewerPathRemapping)->value(); });
 }
 
 ConfigManager::~ConfigManager() = default;

@@ -11,6 +11,7 @@
 #include "config/SettingsCatalogue.h"
 #include "config/MemoryConfig.h"
 #include "config/SynchedConfig.h"
+#include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
 namespace {
@@ -261,6 +262,21 @@ TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {
     EXPECT_EQ(kinds().size(), 43);
     waitForLinking();
     ASSERT_TRUE(logCount()->sourceConfig());
+}
+
+}  // namespace
+
+namespace {
+
+class PathRemappingTest : public vntest::SettingsTest {};
+
+TEST_F(PathRemappingTest, ViewerPathsFollowTheSetting) {
+    startWith({"vornui"});
+    config::ConfigManager::init();
+    EXPECT_EQ(util::mapPath("/mnt/shows/a.exr"), "/mnt/shows/a.exr");  // no pairs: unchanged
+    config::ConfigManager::config(config::constants::configUIViewerPathRemapping)
+        ->setValue(QVariant::fromValue(StringMap{{"/mnt/shows", "/net/shows"}}));
+    EXPECT_EQ(util::mapPath("/mnt/shows/a.exr"), "/net/shows/a.exr");
 }
 
 }  // namespace
