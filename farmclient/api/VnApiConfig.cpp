@@ -105,6 +105,16 @@ bool vnsupervisorconfig(VnConfig& out) {
     return fetchConfig(request, out);
 }
 
+bool vnsupervisorconfig(VnConfig& out, int timeoutMs) {
+    VnClient client;
+    client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
+    VnApiRequest request(kConfigTag);
+    request.unreachable = VnApiRequest::kNoSupervisor;
+    request.client = &client;
+    request.useTimeout = false;  // the client's own, set above
+    return fetchConfig(request, out);
+}
+
 bool vnworkerconfig(const VnString& worker, VnConfig& out) {
     VnApiRequest request(kConfigTag);
     request.peer = VnApiRequest::kWorker;

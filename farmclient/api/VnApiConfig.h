@@ -9,6 +9,10 @@
 #include "core/VnString.h"
 
 bool vnsupervisorconfig(VnConfig& out);
+// The same with a time-out of its own for this one call (a value below 1:
+// the client_timeout setting): the stored time-out is neither used nor
+// changed, so other threads' calls keep theirs meanwhile.
+bool vnsupervisorconfig(VnConfig& out, int timeoutMs);
 bool vnworkerconfig(const VnString& worker, VnConfig& out);
 // True when the supervisor took the configurations: a refusal or an error
 // reply (kept in vnerror()) gives false.
