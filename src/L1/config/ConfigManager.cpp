@@ -135,9 +135,10 @@ void ConfigManager::checkConfig(const type::ConfigDetail& detail, const QString&
         area != catalog_.constEnd(), file, line,
         QStringLiteral("ConfigManager does not contain config area '%1'").arg(detail.area));
     const auto entry = area->constFind(detail.key);
-    exception::zavAssert(entry != area->constEnd(), file, line,
-                         QStringLiteral("ConfigManager config area '%1' does not contain config '%2'")
-                             .arg(detail.area, detail.key));
+    exception::zavAssert(
+        entry != area->constEnd(), file, line,
+        QStringLiteral("ConfigManager config area '%1' does not contain config '%2'")
+            .arg(detail.area, detail.key));
     exception::zavAssert(
         entry.value() != nullptr, file, line,
         QStringLiteral("ConfigManager config area '%1' contains config '%2' but it is invalid")
@@ -188,8 +189,8 @@ void ConfigManager::initialize() {
     QTimer::singleShot(100, [] { me()->linkLogFileSettings(); });
 }
 
-std::shared_ptr<IConfig> ConfigManager::makeWithPrototype(
-    const std::shared_ptr<IConfig>& prototype, const type::ConfigDetail& detail) {
+std::shared_ptr<IConfig> ConfigManager::makeWithPrototype(const std::shared_ptr<IConfig>& prototype,
+                                                          const type::ConfigDetail& detail) {
     std::shared_ptr<IConfig> made = prototype->makeConfig(detail);
     if (made && !made->valid()) {
         // The central store could neither find nor make the preference: the

@@ -6,8 +6,7 @@
 namespace config {
 namespace pack {
 
-FunctionConfig::FunctionConfig(const type::ConfigDetail& detail, Function store,
-                               Function restore)
+FunctionConfig::FunctionConfig(const type::ConfigDetail& detail, Function store, Function restore)
     : IConfig(detail), storeFunction_(std::move(store)), restoreFunction_(std::move(restore)) {}
 
 void FunctionConfig::store_() {

@@ -24,8 +24,9 @@ namespace {
 constexpr qlonglong disableCentralPreferencesFlag = 0x40000;
 
 QString logFilePath() {
-    return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
-                                       constants::configInternalVornUILogName);
+    return QStringLiteral("%1/%2").arg(
+        QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
+        constants::configInternalVornUILogName);
 }
 }  // namespace
 

@@ -22,10 +22,9 @@ const QRegularExpression& typeFormPattern() {
 
 // Always written in the type form, as every earlier file has them.
 const QStringList& customTypeNames() {
-    static const QStringList names{constants::stringTypeChoiceValue,
-                                   constants::stringTypeQVariantMapMap,
-                                   constants::stringTypeStringMapCapitals,
-                                   constants::stringTypeQByteArray};
+    static const QStringList names{
+        constants::stringTypeChoiceValue, constants::stringTypeQVariantMapMap,
+        constants::stringTypeStringMapCapitals, constants::stringTypeQByteArray};
     return names;
 }
 

@@ -38,8 +38,9 @@ void LocalConfig::store_() {
     VN_ASSERT(!detail.area.isEmpty(), QStringLiteral("LocalConfig area is empty"));
     VN_ASSERT(!detail.key.isEmpty(),
               QStringLiteral("LocalConfig id is empty (area: %1)").arg(detail.area));
-    VN_ASSERT(!detail.label.isEmpty(), QStringLiteral("LocalConfig name is empty (area: %1 key: %2)")
-                                           .arg(detail.area, detail.key));
+    VN_ASSERT(!detail.label.isEmpty(),
+              QStringLiteral("LocalConfig name is empty (area: %1 key: %2)")
+                  .arg(detail.area, detail.key));
     InternalConfigManager::settings(false)->setValue(detail.key, currentValue());
 }
 

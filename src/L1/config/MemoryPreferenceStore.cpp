@@ -135,9 +135,9 @@ MemoryPreferenceStore::PreferencePtr MemoryPreferenceStore::preferenceForUser(
     if (defaultValue.isNull() || definition == definitions_.constEnd()) {
         return nullptr;
     }
-    auto record = std::make_shared<preference::Preference>(
-        key, definition->type, constants::preferencesFactoryLevelName, defaultValue, user, 0,
-        false, 0);
+    auto record = std::make_shared<preference::Preference>(key, definition->type,
+                                                           constants::preferencesFactoryLevelName,
+                                                           defaultValue, user, 0, false, 0);
     lock.unlock();
     setValueForUserPreference(record);
     return record;
@@ -180,10 +180,9 @@ void MemoryPreferenceStore::removeValueForUserPreference(const PreferencePtr& re
     }
     std::lock_guard<std::mutex> lock(mutex_);
     const QString owner = storingUser(record->username(), record->level());
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [&](const Row& row) {
-                                   return row.key == record->key() && row.user == owner;
-                               }),
+    rows_.erase(std::remove_if(
+                    rows_.begin(), rows_.end(),
+                    [&](const Row& row) { return row.key == record->key() && row.user == owner; }),
                 rows_.end());
 }
 
@@ -199,8 +198,9 @@ bool MemoryPreferenceStore::preferenceExistsForUser(const PreferencePtr& record)
     return existsFor(record);
 }
 
-MemoryPreferenceStore::PreferencePtr MemoryPreferenceStore::storedValue(
-    const QString& key, const QString& level, const QString& user) const {
+MemoryPreferenceStore::PreferencePtr MemoryPreferenceStore::storedValue(const QString& key,
+                                                                        const QString& level,
+                                                                        const QString& user) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const int at = findRow(key, level, user);
     if (at < 0) {

@@ -28,9 +28,8 @@ public:
 
     PreferencePtr preferenceForUser(const QString& key, const QString& user,
                                     const QVariant& defaultValue) override;
-    void createPreference(const QString& key, const QString& description,
-                          const QString& typeName, int availableInPreferences,
-                          int pipeline) override;
+    void createPreference(const QString& key, const QString& description, const QString& typeName,
+                          int availableInPreferences, int pipeline) override;
     void setValueForUserPreference(const PreferencePtr& record) override;
     void removeValueForUserPreference(const PreferencePtr& record) override;
     bool preferenceExistsForUser(const PreferencePtr& record) override;
@@ -49,8 +48,7 @@ public:
     QString definedType(const QString& key) const;
     /// The stored row of a key at a level for a user ("!all" for shared
     /// levels); null when there is none.
-    PreferencePtr storedValue(const QString& key, const QString& level,
-                              const QString& user) const;
+    PreferencePtr storedValue(const QString& key, const QString& level, const QString& user) const;
 
 private:
     struct Definition {

@@ -45,122 +45,223 @@ inline const QString configEnabledPluginsKeyPattern = QStringLiteral("UI_ENABLED
 
 // ---- UI -------------------------------------------------------------------
 inline const type::ConfigDetail configUIMiniUIShortcut{
-    configUIArea, QStringLiteral("UI"), QStringLiteral("UI_MINIUI_SHORTCUT"),
+    configUIArea,
+    QStringLiteral("UI"),
+    QStringLiteral("UI_MINIUI_SHORTCUT"),
     QStringLiteral("Mini Joblist shortcut"),
     QStringLiteral("System wide keyboard shortcut to display the mini job list"),
-    QStringLiteral("CTRL+SHIFT+J"), 0, false};
+    QStringLiteral("CTRL+SHIFT+J"),
+    0,
+    false};
 inline const type::ConfigDetail configUIFontSize{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_FONT_SIZE"),
-    QStringLiteral("Font size"), QStringLiteral("The size of the font to use in the UI"), 9, 1,
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_FONT_SIZE"),
+    QStringLiteral("Font size"),
+    QStringLiteral("The size of the font to use in the UI"),
+    9,
+    1,
     true};
 inline const type::ConfigDetail configUIStatusButtonsUseThemeHue{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_STATUS_BUTTONS_USE_THEME_HUE"),
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTONS_USE_THEME_HUE"),
     QStringLiteral("Buttons use theme hue"),
     QStringLiteral("If true the status buttons will be colored to match the status color from "
                    "the current theme"),
-    false, 2, true};
+    false,
+    2,
+    true};
 inline const type::ConfigDetail configUIStatusButtonIconSize{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_STATUS_BUTTON_ICON_SIZE"),
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTON_ICON_SIZE"),
     QStringLiteral("Status button icon size"),
-    QStringLiteral("The size of the status buttons' icons in pixels"), 26, 3, true};
+    QStringLiteral("The size of the status buttons' icons in pixels"),
+    26,
+    3,
+    true};
 inline const type::ConfigDetail configUIStatusButtonShowLabels{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_STATUS_BUTTON_SHOW_LABELS"),
-    QStringLiteral("Show status labels"), QStringLiteral("Show text labels on the status buttons"),
-    false, 4, true};
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTON_SHOW_LABELS"),
+    QStringLiteral("Show status labels"),
+    QStringLiteral("Show text labels on the status buttons"),
+    false,
+    4,
+    true};
 inline const type::ConfigDetail configUIStatusButtonShowIcons{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_STATUS_BUTTON_SHOW_ICONS"),
-    QStringLiteral("Show status icons"), QStringLiteral("Show icons on the status buttons"), true,
-    5, true};
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTON_SHOW_ICONS"),
+    QStringLiteral("Show status icons"),
+    QStringLiteral("Show icons on the status buttons"),
+    true,
+    5,
+    true};
 inline const type::ConfigDetail configUIJobListAsTree{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_JOB_LIST_AS_TREE"),
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_JOB_LIST_AS_TREE"),
     QStringLiteral("View job list as a subjob tree"),
-    QStringLiteral("Organize jobs under their parent jobs"), false, 6, true};
+    QStringLiteral("Organize jobs under their parent jobs"),
+    false,
+    6,
+    true};
 inline const type::ConfigDetail configUIPanelTabPosition{
-    configUIArea, QStringLiteral("Display"), QStringLiteral("UI_PANEL_TAB_POSITION"),
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_PANEL_TAB_POSITION"),
     QStringLiteral("Panel tab position"),
     QStringLiteral("The location of the tabs when two or more panels are grouped together"),
     detail::choice({QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Left"),
                     QStringLiteral("Right"), QStringLiteral("Outer Sides")},
                    QStringLiteral("Top")),
-    8, true};
+    8,
+    true};
 inline const type::ConfigDetail configUIOutputRegexes{
-    configUIArea, QStringLiteral("Parsing"), QStringLiteral("UI_OUTPUT_REGEXES"),
+    configUIArea,
+    QStringLiteral("Parsing"),
+    QStringLiteral("UI_OUTPUT_REGEXES"),
     QStringLiteral("Output log regexes"),
     QStringLiteral("The regular expressions used to create bookmarks in log text fields"),
     QStringList{QStringLiteral("Error"), QStringLiteral("Warning"), QStringLiteral("COMMAND:"),
                 QStringLiteral("retry/requeue")},
-    9, true};
+    9,
+    true};
 inline const type::ConfigDetail configUIOutputRegexesIgnore{
-    configUIArea, QStringLiteral("Parsing"), QStringLiteral("UI_OUTPUT_REGEXES_IGNORE"),
+    configUIArea,
+    QStringLiteral("Parsing"),
+    QStringLiteral("UI_OUTPUT_REGEXES_IGNORE"),
     QStringLiteral("Ignore output log regexes"),
     QStringLiteral(
         "Regular expressions used to ignore false positive matches of output log regexes"),
-    QStringList{QStringLiteral("SUMMARY of ERRORS"), QStringLiteral("No errors")}, 10, true};
+    QStringList{QStringLiteral("SUMMARY of ERRORS"), QStringLiteral("No errors")},
+    10,
+    true};
 inline const type::ConfigDetail configUILogfileCount{
-    configUIArea, QStringLiteral("Logs"), QStringLiteral("UI_LOGFILE_COUNT"),
+    configUIArea,
+    QStringLiteral("Logs"),
+    QStringLiteral("UI_LOGFILE_COUNT"),
     QStringLiteral("Log files to keep (requires restart)"),
     QStringLiteral("The number of vornUI.log files to keep in your home directory before "
                    "deleting the oldest"),
-    3, 11, true};
+    3,
+    11,
+    true};
 inline const type::ConfigDetail configUIMaxLogfileSize{
-    configUIArea, QStringLiteral("Logs"), QStringLiteral("UI_MAX_LOGFILE_SIZE"),
+    configUIArea,
+    QStringLiteral("Logs"),
+    QStringLiteral("UI_MAX_LOGFILE_SIZE"),
     QStringLiteral("Max log file size (requires restart)"),
-    QStringLiteral("The size in MB of the log file to use before starting a new log file"), 3,
-    12, true};
+    QStringLiteral("The size in MB of the log file to use before starting a new log file"),
+    3,
+    12,
+    true};
 
 // ---- Vorn -----------------------------------------------------------------
 inline const type::ConfigDetail configVornIsAdmin{
-    configVornArea, QStringLiteral("Admin"), QStringLiteral("VORN_IS_ADMIN"),
-    QStringLiteral("Is the current user a Vorn admin"), QString(), false, 0, false};
+    configVornArea,
+    QStringLiteral("Admin"),
+    QStringLiteral("VORN_IS_ADMIN"),
+    QStringLiteral("Is the current user a Vorn admin"),
+    QString(),
+    false,
+    0,
+    false};
 inline const type::ConfigDetail configVornOverrideSupervisor{
-    configVornArea, QStringLiteral("Supervisor"), QStringLiteral("VORN_OVERRIDE_SUPERVISOR"),
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_OVERRIDE_SUPERVISOR"),
     QStringLiteral("Supervisor override"),
     QStringLiteral("Override the supervisor to connect to (requires restart)"),
-    detail::choice({QString()}, QString()), 0, true};
+    detail::choice({QString()}, QString()),
+    0,
+    true};
 /// Read as a list of user names; the default false stands for no user.
 inline const type::ConfigDetail configPipelineDevelopers{
-    configVornArea, QStringLiteral("Admin"), QStringLiteral("VORN_PIPELINE_DEVELOPERS"),
-    QStringLiteral("Users who have pipeline level access"), QString(), false, 1, false};
+    configVornArea,
+    QStringLiteral("Admin"),
+    QStringLiteral("VORN_PIPELINE_DEVELOPERS"),
+    QStringLiteral("Users who have pipeline level access"),
+    QString(),
+    false,
+    1,
+    false};
 /// In seconds; the client time-out is set to the value times 1000 ms.
 inline const type::ConfigDetail configVornSupervisorTimeout{
-    configVornArea, QStringLiteral("Supervisor"), QStringLiteral("VORN_SUPERVISOR_TIMEOUT"),
-    QStringLiteral("Supervisor timeout"), QStringLiteral("Override the supervisor timeout"), 60.0,
-    10, true};
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_SUPERVISOR_TIMEOUT"),
+    QStringLiteral("Supervisor timeout"),
+    QStringLiteral("Override the supervisor timeout"),
+    60.0,
+    10,
+    true};
 /// The fields of the last supervisor ping reply; kept in memory only.
 inline const type::ConfigDetail configVornSupervisorInformation{
-    configVornArea, QStringLiteral("Supervisor"), QStringLiteral("VORN_SUPERVISOR_INFORMATION"),
-    QStringLiteral("Supervisor information"), QString(), QVariantMap(), 20, true};
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_SUPERVISOR_INFORMATION"),
+    QStringLiteral("Supervisor information"),
+    QString(),
+    QVariantMap(),
+    20,
+    true};
 inline const type::ConfigDetail configVornAutoRefreshLogs{
-    configVornArea, QStringLiteral("Log updating"), QStringLiteral("VORN_AUTO_REFRESH_LOGS"),
+    configVornArea,
+    QStringLiteral("Log updating"),
+    QStringLiteral("VORN_AUTO_REFRESH_LOGS"),
     QStringLiteral("Automatically refresh logs"),
-    QStringLiteral("Refresh stdout and stderr logs automatically."), false, 30, true};
+    QStringLiteral("Refresh stdout and stderr logs automatically."),
+    false,
+    30,
+    true};
 /// In minutes.
 inline const type::ConfigDetail configVornAutoRefreshLogInterval{
-    configVornArea, QStringLiteral("Log updating"),
-    QStringLiteral("VORN_AUTO_REFRESH_LOG_INTERVAL"), QStringLiteral("Logs refresh interval"),
-    QStringLiteral("Refresh interval in minutes"), 1.0, 40, true};
+    configVornArea,
+    QStringLiteral("Log updating"),
+    QStringLiteral("VORN_AUTO_REFRESH_LOG_INTERVAL"),
+    QStringLiteral("Logs refresh interval"),
+    QStringLiteral("Refresh interval in minutes"),
+    1.0,
+    40,
+    true};
 /// In days; 0 means no limit.
 inline const type::ConfigDetail configUIJobLimitNDays{
-    configVornArea, QStringLiteral("Optimize updates"), QStringLiteral("UI_JOB_LIMIT_N_DAYS"),
+    configVornArea,
+    QStringLiteral("Optimize updates"),
+    QStringLiteral("UI_JOB_LIMIT_N_DAYS"),
     QStringLiteral("Job limit (n days)"),
     QStringLiteral("Limit the number of jobs to those updated in the past N days.  A value of 0 "
                    "means no limit."),
-    0.0, 60, true};
+    0.0,
+    60,
+    true};
 /// A count; 0 means no limit.
 inline const type::ConfigDetail configUIJobLimitNJobs{
-    configVornArea, QStringLiteral("Optimize updates"), QStringLiteral("UI_JOB_LIMIT_N_JOBS"),
+    configVornArea,
+    QStringLiteral("Optimize updates"),
+    QStringLiteral("UI_JOB_LIMIT_N_JOBS"),
     QStringLiteral("Job limit (n jobs)"),
-    QStringLiteral(
-        "Limit the number of jobs to the latest N jobs.  A value of 0 means no limit."),
-    0, 70, true};
+    QStringLiteral("Limit the number of jobs to the latest N jobs.  A value of 0 means no limit."),
+    0,
+    70,
+    true};
 inline const type::ConfigDetail configUIJobLimitLastUpdate{
-    configVornArea, QStringLiteral("Optimize updates"), QStringLiteral("UI_JOB_LIMIT_LAST_UPDATE"),
+    configVornArea,
+    QStringLiteral("Optimize updates"),
+    QStringLiteral("UI_JOB_LIMIT_LAST_UPDATE"),
     QStringLiteral("Limit jobs by last updated"),
     QStringLiteral("When using the job limits above choose whether to limit whether base the "
                    "search on last updated jobs or latest jobs"),
-    false, 75, true};
+    false,
+    75,
+    true};
 inline const type::ConfigDetail configUIExcludeJobColumns{
-    configVornArea, QStringLiteral("Advanced"), QStringLiteral("UI_EXCLUDE_JOB_COLUMNS"),
+    configVornArea,
+    QStringLiteral("Advanced"),
+    QStringLiteral("UI_EXCLUDE_JOB_COLUMNS"),
     QStringLiteral("Exclude database (job) columns"),
     QStringLiteral(
         "Exclude job database table columns from being pulled from the supervisor.\n\nDo not do "
@@ -170,130 +271,213 @@ inline const type::ConfigDetail configUIExcludeJobColumns{
         "prototype,\npath, timesubmit, timestart, timecomplete, prod_show, prod_shot, prod_seq, "
         "prod_client, prod_dept,\nprod_custom1, prod_custom2, prod_custom3, prod_custom4, "
         "prod_custom5, dependency)"),
-    QStringList(), 80, true};
+    QStringList(),
+    80,
+    true};
 /// Rows of a column name, a comparator and a value.
 inline const type::ConfigDetail configUIJobColumnFilters{
-    configVornArea, QStringLiteral("Advanced"), QStringLiteral("UI_JOB_COLUMN_FILTERS"),
+    configVornArea,
+    QStringLiteral("Advanced"),
+    QStringLiteral("UI_JOB_COLUMN_FILTERS"),
     QStringLiteral("Filter database (job) columns"),
     QStringLiteral("Apply server side, global, job database table filters. Provide column,\n"
                    "comparator and value fields.\n\nDo not do this unless you know what you are "
                    "doing or under guidance from ZAV support."),
-    QVariant::fromValue(type::Table()), 90, true};
+    QVariant::fromValue(type::Table()),
+    90,
+    true};
 
 // ---- Customization ----------------------------------------------------------
 /// A viewer's name mapped to its stored text.
-inline const type::ConfigDetail configUIExternalViewers{
-    configCustomizationArea, QStringLiteral("Viewing"), QStringLiteral("UI_EXTERNAL_VIEWERS"),
-    QStringLiteral("External viewers"), QString(), QVariantMap(), 0, false};
+inline const type::ConfigDetail configUIExternalViewers{configCustomizationArea,
+                                                        QStringLiteral("Viewing"),
+                                                        QStringLiteral("UI_EXTERNAL_VIEWERS"),
+                                                        QStringLiteral("External viewers"),
+                                                        QString(),
+                                                        QVariantMap(),
+                                                        0,
+                                                        false};
 /// Pairs of a path prefix and its replacement.
 inline const type::ConfigDetail configUIViewerPathRemapping{
-    configCustomizationArea, QStringLiteral("Viewing"), QStringLiteral("UI_VIEWER_PATH_REMAPPING"),
+    configCustomizationArea,
+    QStringLiteral("Viewing"),
+    QStringLiteral("UI_VIEWER_PATH_REMAPPING"),
     QStringLiteral("Viewer path remapping"),
-    QStringLiteral("Specify mapping between directory paths."), QVariant::fromValue(StringMap()),
-    1, true};
+    QStringLiteral("Specify mapping between directory paths."),
+    QVariant::fromValue(StringMap()),
+    1,
+    true};
 
 // ---- Plugins ----------------------------------------------------------------
 inline const type::ConfigDetail configAdditionalPluginPaths{
-    configPluginArea, QStringLiteral("General"), QStringLiteral("ADDITIONAL_PLUGIN_PATHS"),
+    configPluginArea,
+    QStringLiteral("General"),
+    QStringLiteral("ADDITIONAL_PLUGIN_PATHS"),
     QStringLiteral("Additional plugin hierarchies (requires restart)"),
-    QStringLiteral("A list of directories to read additional plugins from"), QStringList(), 0,
+    QStringLiteral("A list of directories to read additional plugins from"),
+    QStringList(),
+    0,
     true};
 inline const type::ConfigDetail configSubmissionAdditionalPluginPaths{
-    configPluginArea, QStringLiteral("Submission"),
+    configPluginArea,
+    QStringLiteral("Submission"),
     QStringLiteral("SUBMISSION_ADDITIONAL_PLUGIN_PATHS"),
     QStringLiteral("Additional submission plugin paths (requires restart)"),
     QStringLiteral("A list of directories to read additional submission plugins from"),
-    QStringList(), 1, true};
+    QStringList(),
+    1,
+    true};
 inline const type::ConfigDetail configUISubmissionRememberLastJob{
-    configPluginArea, QStringLiteral("Submission"),
+    configPluginArea,
+    QStringLiteral("Submission"),
     QStringLiteral("UI_SUBMISSION_REMEMBER_LAST_JOB"),
     QStringLiteral("Remember the values from the last submission"),
     QStringLiteral("Remember previous values or clear to defaults values in the submission "
                    "dialog on open"),
-    false, 2, true};
+    false,
+    2,
+    true};
 // Each maps a plug-in's name to its enabled flag; an absent plug-in is enabled.
 inline const type::ConfigDetail configUIEnabledSubmissionPlugins{
-    configPluginArea, QStringLiteral("Submission"), QStringLiteral("UI_ENABLED_SUBMISSION_PLUGINS"),
+    configPluginArea,
+    QStringLiteral("Submission"),
+    QStringLiteral("UI_ENABLED_SUBMISSION_PLUGINS"),
     QStringLiteral("Enabled submission plugins"),
-    QStringLiteral("Select the submission plugins to enable"), QVariantMap(), 3, true};
+    QStringLiteral("Select the submission plugins to enable"),
+    QVariantMap(),
+    3,
+    true};
 inline const type::ConfigDetail configUIEnabledJobPlugins{
-    configPluginArea, QStringLiteral("Context Menus"), QStringLiteral("UI_ENABLED_JOB_PLUGINS"),
+    configPluginArea,
+    QStringLiteral("Context Menus"),
+    QStringLiteral("UI_ENABLED_JOB_PLUGINS"),
     QStringLiteral("Enabled job plugins"),
-    QStringLiteral("Select the plugins to enable for the job list context menu"), QVariantMap(),
-    4, true};
+    QStringLiteral("Select the plugins to enable for the job list context menu"),
+    QVariantMap(),
+    4,
+    true};
 inline const type::ConfigDetail configUIEnabledHostPlugins{
-    configPluginArea, QStringLiteral("Context Menus"), QStringLiteral("UI_ENABLED_HOST_PLUGINS"),
+    configPluginArea,
+    QStringLiteral("Context Menus"),
+    QStringLiteral("UI_ENABLED_HOST_PLUGINS"),
     QStringLiteral("Enabled worker plugins"),
     QStringLiteral("Select the plugins to enable for the worker list context menu"),
-    QVariantMap(), 5, true};
+    QVariantMap(),
+    5,
+    true};
 inline const type::ConfigDetail configUIEnabledFramePlugins{
-    configPluginArea, QStringLiteral("Context Menus"), QStringLiteral("UI_ENABLED_FRAME_PLUGINS"),
+    configPluginArea,
+    QStringLiteral("Context Menus"),
+    QStringLiteral("UI_ENABLED_FRAME_PLUGINS"),
     QStringLiteral("Enabled frame plugins"),
     QStringLiteral("Select the plugins to enable for the frame list context menu"),
-    QVariantMap(), 6, true};
+    QVariantMap(),
+    6,
+    true};
 inline const type::ConfigDetail configUIEnabledInstancePlugins{
-    configPluginArea, QStringLiteral("Context Menus"),
-    QStringLiteral("UI_ENABLED_INSTANCE_PLUGINS"), QStringLiteral("Enabled instance plugins"),
+    configPluginArea,
+    QStringLiteral("Context Menus"),
+    QStringLiteral("UI_ENABLED_INSTANCE_PLUGINS"),
+    QStringLiteral("Enabled instance plugins"),
     QStringLiteral("Select the plugins to enable for the instance list context menu"),
-    QVariantMap(), 7, true};
+    QVariantMap(),
+    7,
+    true};
 inline const type::ConfigDetail configUIEnabledPanelPlugins{
-    configPluginArea, QStringLiteral("Panels"), QStringLiteral("UI_ENABLED_PANEL_PLUGINS"),
-    QStringLiteral("Enabled panel plugins"), QStringLiteral("Select the panel plugins to enable"),
-    QVariantMap(), 8, true};
+    configPluginArea,
+    QStringLiteral("Panels"),
+    QStringLiteral("UI_ENABLED_PANEL_PLUGINS"),
+    QStringLiteral("Enabled panel plugins"),
+    QStringLiteral("Select the panel plugins to enable"),
+    QVariantMap(),
+    8,
+    true};
 
 /// The six plug-in enabling declarations, in the order they are registered.
 inline const QList<type::ConfigDetail> enabledPluginsDetails{
-    configUIEnabledSubmissionPlugins, configUIEnabledJobPlugins,
-    configUIEnabledHostPlugins,       configUIEnabledFramePlugins,
-    configUIEnabledInstancePlugins,   configUIEnabledPanelPlugins};
+    configUIEnabledSubmissionPlugins, configUIEnabledJobPlugins,      configUIEnabledHostPlugins,
+    configUIEnabledFramePlugins,      configUIEnabledInstancePlugins, configUIEnabledPanelPlugins};
 
 // ---- Filtering (comparison markers and term separator of list filters) ------
 inline const type::ConfigDetail configUIFilterColumnEqualTo{
-    configFilterArea, QStringLiteral("Filter"), QStringLiteral("UI_FILTER_COLUMN_EQUAL_TO"),
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_EQUAL_TO"),
     QStringLiteral("Column contains"),
     QStringLiteral(
         "Comparison string to use in list filters for when a match contains the given value"),
-    QStringLiteral(":="), 0, true};
+    QStringLiteral(":="),
+    0,
+    true};
 inline const type::ConfigDetail configUIFilterColumnExactEqualTo{
-    configFilterArea, QStringLiteral("Filter"), QStringLiteral("UI_FILTER_COLUMN_EXACT_EQUAL_TO"),
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_EXACT_EQUAL_TO"),
     QStringLiteral("Column is"),
     QStringLiteral("Comparison string to use in list filters for when a match is the given value"),
-    QStringLiteral(":=="), 1, true};
+    QStringLiteral(":=="),
+    1,
+    true};
 inline const type::ConfigDetail configUIFilterColumnGreaterThan{
-    configFilterArea, QStringLiteral("Filter"), QStringLiteral("UI_FILTER_COLUMN_GREATER_THAN"),
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_GREATER_THAN"),
     QStringLiteral("Column greater than"),
     QStringLiteral("Comparison string to use in list filters for when a match is greater than "
                    "the given value"),
-    QStringLiteral(":>"), 2, true};
+    QStringLiteral(":>"),
+    2,
+    true};
 inline const type::ConfigDetail configUIFilterColumnGreaterOrEqualTo{
-    configFilterArea, QStringLiteral("Filter"),
+    configFilterArea,
+    QStringLiteral("Filter"),
     QStringLiteral("UI_FILTER_COLUMN_GREATER_OR_EQUAL_TO"),
     QStringLiteral("Column greater or equal to"),
     QStringLiteral("Comparison string to use in list filters for when a match is greater than "
                    "or equal to the given value"),
-    QStringLiteral(":>="), 3, true};
+    QStringLiteral(":>="),
+    3,
+    true};
 inline const type::ConfigDetail configUIFilterColumnLessThan{
-    configFilterArea, QStringLiteral("Filter"), QStringLiteral("UI_FILTER_COLUMN_LESS_THAN"),
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_LESS_THAN"),
     QStringLiteral("Column less than"),
     QStringLiteral("Comparison string to use in list filters for when a match is less than the "
                    "given value"),
-    QStringLiteral(":<"), 4, true};
+    QStringLiteral(":<"),
+    4,
+    true};
 inline const type::ConfigDetail configUIFilterColumnLessOrEqualTo{
-    configFilterArea, QStringLiteral("Filter"), QStringLiteral("UI_FILTER_COLUMN_LESS_OR_EQUAL_TO"),
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_LESS_OR_EQUAL_TO"),
     QStringLiteral("Column less or equal to"),
     QStringLiteral("Comparison string to use in list filters for when a match is less than or "
                    "equal to the given value"),
-    QStringLiteral(":<="), 5, true};
+    QStringLiteral(":<="),
+    5,
+    true};
 inline const type::ConfigDetail configUIFilterTermSeparator{
-    configFilterArea, QStringLiteral("Filter"), QStringLiteral("UI_FILTER_TERM_SEPARATOR"),
-    QStringLiteral("Term separator"), QStringLiteral("String to use to separate filter terms"),
-    QStringLiteral(","), 6, true};
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_TERM_SEPARATOR"),
+    QStringLiteral("Term separator"),
+    QStringLiteral("String to use to separate filter terms"),
+    QStringLiteral(","),
+    6,
+    true};
 
 // ---- Security -----------------------------------------------------------------
 inline const type::ConfigDetail configSecAutomaticallyAddUnknownUsers{
-    configSecurityArea, QStringLiteral("Security"),
+    configSecurityArea,
+    QStringLiteral("Security"),
     QStringLiteral("SEC_AUTOMATICALLY_ADD_UNKNOWN_USERS"),
-    QStringLiteral("Add new users to the security lib automatically"), QString(), true, 0, false};
+    QStringLiteral("Add new users to the security lib automatically"),
+    QString(),
+    true,
+    0,
+    false};
 
 }  // namespace constants
 }  // namespace config

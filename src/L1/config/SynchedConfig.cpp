@@ -50,14 +50,14 @@ void SynchedConfig::setSourceConfig(const std::shared_ptr<IConfig>& central) {
     }
     central_ = central;
     if (central_) {
-        centralConnection_ = connect(central_.get(), &IConfig::valueChanged, this,
-                                     [this](const QVariant& value) {
-                                         local_->setValue(value);
-                                         if (!sameValue(value, currentValue())) {
-                                             markChanged();
-                                         }
-                                         assignValue(value);
-                                     });
+        centralConnection_ =
+            connect(central_.get(), &IConfig::valueChanged, this, [this](const QVariant& value) {
+                local_->setValue(value);
+                if (!sameValue(value, currentValue())) {
+                    markChanged();
+                }
+                assignValue(value);
+            });
         local_->setValue(central_->value());
     }
     restore_();

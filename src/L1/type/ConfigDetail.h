@@ -21,9 +21,8 @@ struct ConfigDetail {
     bool availableInPreferences = false;
 
     ConfigDetail() = default;
-    ConfigDetail(QString area_, QString group_, QString key_, QString label_,
-                 QString description_, QVariant defaultValue_, qint32 position_,
-                 bool availableInPreferences_)
+    ConfigDetail(QString area_, QString group_, QString key_, QString label_, QString description_,
+                 QVariant defaultValue_, qint32 position_, bool availableInPreferences_)
         : area(std::move(area_)),
           group(std::move(group_)),
           key(std::move(key_)),

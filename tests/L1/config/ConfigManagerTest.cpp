@@ -8,8 +8,8 @@
 #include "RecordingLogger.h"
 #include "SettingsTestSupport.h"
 #include "config/Constants.h"
-#include "config/SettingsCatalogue.h"
 #include "config/MemoryConfig.h"
+#include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
@@ -49,10 +49,8 @@ protected:
 
 // The kinds that are not the storage prototype's.
 const QMap<QString, QString> ownKinds{
-    {"VORN_OVERRIDE_SUPERVISOR", "LocalConfig"},
-    {"UI_LOGFILE_COUNT", "SynchedConfig"},
-    {"UI_MAX_LOGFILE_SIZE", "SynchedConfig"},
-    {"VORN_SUPERVISOR_INFORMATION", "MemoryConfig"},
+    {"VORN_OVERRIDE_SUPERVISOR", "LocalConfig"}, {"UI_LOGFILE_COUNT", "SynchedConfig"},
+    {"UI_MAX_LOGFILE_SIZE", "SynchedConfig"},    {"VORN_SUPERVISOR_INFORMATION", "MemoryConfig"},
     {"VORN_IS_ADMIN", "FunctionConfig"},
 };
 
@@ -63,7 +61,8 @@ TEST_F(ConfigManagerTest, CentralStartUpRegistersTheWholeCatalogue) {
     const QMap<QString, QString> registered = kinds();
     EXPECT_EQ(registered.size(), 43);
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "CentralizedConfig")) << it.key().toStdString();
+        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "CentralizedConfig"))
+            << it.key().toStdString();
     }
     EXPECT_EQ(supervisor->configCalls.load(), 1);
 
@@ -79,20 +78,22 @@ TEST_F(ConfigManagerTest, CentralStartUpRegistersTheWholeCatalogue) {
     EXPECT_TRUE(ConfigManager::config(constants::configUISubmissionRememberLastJob)
                     ->availableInPreferences());
     EXPECT_FALSE(ConfigManager::config(constants::configVornIsAdmin)->availableInPreferences());
-    for (const auto* detail : {&constants::configSecAutomaticallyAddUnknownUsers,
-                               &constants::configPipelineDevelopers,
-                               &constants::configVornSupervisorInformation,
-                               &constants::configVornIsAdmin}) {
+    for (const auto* detail :
+         {&constants::configSecAutomaticallyAddUnknownUsers, &constants::configPipelineDevelopers,
+          &constants::configVornSupervisorInformation, &constants::configVornIsAdmin}) {
         EXPECT_FALSE(ConfigManager::config(*detail)->setByEnvironmentAllowed())
             << detail->key.toStdString();
     }
 
     // A fresh user sees the defaults.
-    EXPECT_EQ(ConfigManager::config(constants::configUIStatusButtonShowIcons)->value(), QVariant(true));
-    EXPECT_EQ(ConfigManager::config(constants::configUIStatusButtonIconSize)->value(), QVariant(26));
+    EXPECT_EQ(ConfigManager::config(constants::configUIStatusButtonShowIcons)->value(),
+              QVariant(true));
+    EXPECT_EQ(ConfigManager::config(constants::configUIStatusButtonIconSize)->value(),
+              QVariant(26));
     EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->value(), QVariant(9));
     EXPECT_EQ(InternalConfigManager::fixedFont().pointSize(), 9);
-    EXPECT_EQ(ConfigManager::config(constants::configVornSupervisorTimeout)->value().toDouble(), 60.0);
+    EXPECT_EQ(ConfigManager::config(constants::configVornSupervisorTimeout)->value().toDouble(),
+              60.0);
 
     // 100 ms later the log-file settings follow central copies.
     waitForLinking();
@@ -231,7 +232,8 @@ TEST_F(ConfigManagerTest, DatabaseErrorRebuildsLocally) {
 
     InternalConfigManager::overrideSupportsCentralizedPreferences(false);
     InternalConfigManager::overrideSupportsCentralizedPreferences(false);
-    EXPECT_EQ(warnings->messages().count("Not using centralized preferences due to previous error."), 1);
+    EXPECT_EQ(
+        warnings->messages().count("Not using centralized preferences due to previous error."), 1);
     EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->type(), "LocalConfig");
     EXPECT_EQ(before->type(), "CentralizedConfig");  // still alive for its holder
     EXPECT_GE(kinds().size(), 42);

@@ -35,7 +35,8 @@ TEST_F(InternalConfigManagerTest, InternalValues) {
     EXPECT_EQ(InternalConfigManager::config("ZAV_VORN_DEFAULT_LOG_PATH"), "/var/log");
 
     QStringList addresses;
-    QObject::connect(InternalConfigManager::self(), &InternalConfigManager::supervisorAddressUpdated,
+    QObject::connect(InternalConfigManager::self(),
+                     &InternalConfigManager::supervisorAddressUpdated,
                      [&addresses](const QString& address) { addresses.append(address); });
     InternalConfigManager::setSupervisorAddress("farm");
     InternalConfigManager::setSupervisorAddress("farm");
@@ -81,7 +82,8 @@ TEST_F(InternalConfigManagerTest, SupervisorFlags) {
         }
         InternalConfigManager::resetForTesting();
         EXPECT_EQ(InternalConfigManager::supportsCentralizedPreferences(), c.supported);
-        EXPECT_EQ(InternalConfigManager::centralizedPreferencesDisabledOnSupervisor(), !c.supported);
+        EXPECT_EQ(InternalConfigManager::centralizedPreferencesDisabledOnSupervisor(),
+                  !c.supported);
     }
     // Unreachable: supported.
     supervisor->reachable = false;
@@ -119,7 +121,8 @@ TEST_F(InternalConfigManagerTest, SlowSupervisorNotice) {
     EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
     poll.stop();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(text, "It appears to be taking a long time to connect to the supervisor. Please wait...");
+    EXPECT_EQ(text,
+              "It appears to be taking a long time to connect to the supervisor. Please wait...");
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
     }
@@ -164,7 +167,8 @@ TEST_F(InternalConfigManagerTest, NamedConfigFileWinsOverNoState) {
     EXPECT_EQ(font.value(), QVariant(13));
     store->sync();
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_TRUE(vntest::filesBelowHome().isEmpty()) << vntest::filesBelowHome().join(",").toStdString();
+    EXPECT_TRUE(vntest::filesBelowHome().isEmpty())
+        << vntest::filesBelowHome().join(",").toStdString();
 }
 
 TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
@@ -186,7 +190,8 @@ TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
     // ... local settings read their defaults ...
     EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->value(), QVariant(9));
     // ... and nothing reached the disk.
-    EXPECT_TRUE(vntest::filesBelowHome().isEmpty()) << vntest::filesBelowHome().join(",").toStdString();
+    EXPECT_TRUE(vntest::filesBelowHome().isEmpty())
+        << vntest::filesBelowHome().join(",").toStdString();
     EXPECT_FALSE(QFileInfo::exists(vntest::userSettingsFile()));
 
     // Forced, the user's file is read (the main window's saved state).

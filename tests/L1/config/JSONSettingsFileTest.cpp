@@ -61,8 +61,9 @@ TEST(JSONSettingsFileTest, DefaultsAsTheFileShowsThem) {
               "type::ChoiceValue, {\"Top\", \"Bottom\", \"Left\", \"Right\", \"Outer Sides\"}, "
               "\"Top\"");
     EXPECT_EQ(file.value("UI_VIEWER_PATH_REMAPPING").toString(), "type::StringMap, {}");
-    EXPECT_EQ(file.value("STATE_GEOMETRY").toString(),
-              "type::QByteArray, " + QString::fromLatin1(QByteArray("\x01\x02geometry", 10).toBase64()));
+    EXPECT_EQ(
+        file.value("STATE_GEOMETRY").toString(),
+        "type::QByteArray, " + QString::fromLatin1(QByteArray("\x01\x02geometry", 10).toBase64()));
     EXPECT_TRUE(file.value("showDialog/remove").toBool());  // groups are plain member names
 }
 
@@ -167,7 +168,8 @@ TEST(JSONSettingsFileTest, ThroughQSettings) {
         QSettings settings(path, config::InternalConfigManager::jsonFormat());
         settings.setValue("UI_FONT_SIZE", 12);
         settings.setValue("showDialog/remove", false);
-        settings.setValue("UI_PANEL_TAB_POSITION", constants::configUIPanelTabPosition.defaultValue);
+        settings.setValue("UI_PANEL_TAB_POSITION",
+                          constants::configUIPanelTabPosition.defaultValue);
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -46,9 +46,7 @@ TEST_F(SettingObjectTest, EnvironmentOverride) {
         QVariant expected;
     };
     const Case cases[] = {
-        {"a:b", QStringList{"a", "b"}},
-        {"a", QString("a")},
-        {":", QStringList{"", ""}},
+        {"a:b", QStringList{"a", "b"}}, {"a", QString("a")}, {":", QStringList{"", ""}},
         {"12", QString("12")},  // no conversion to the declared type
         {"", QStringList{"stored"}},
     };
@@ -207,8 +205,8 @@ TEST_F(SettingObjectTest, CentralSettingWritesOnlyValuesOfItsOwn) {
     EXPECT_FALSE(store->storedValue("TEST_SETTING", config::constants::preferencesUserLevelName,
                                     ::util::username()));
     setting.setValue(8);
-    const auto own = store->storedValue(
-        "TEST_SETTING", config::constants::preferencesUserLevelName, ::util::username());
+    const auto own = store->storedValue("TEST_SETTING", config::constants::preferencesUserLevelName,
+                                        ::util::username());
     ASSERT_TRUE(own);
     EXPECT_EQ(own->value(), QVariant(8));
     EXPECT_FALSE(own->mandated());
@@ -313,7 +311,8 @@ TEST_F(SettingObjectTest, SynchedSettingFollowsItsCentralCopy) {
 }
 
 TEST_F(SettingObjectTest, FunctionSettingNeedsItsFunctions) {
-    const FunctionConfig prototype(testDetail(1), [](IConfig*) {}, [](IConfig*) {});
+    const FunctionConfig prototype(
+        testDetail(1), [](IConfig*) {}, [](IConfig*) {});
     const auto made = prototype.makeConfig(testDetail(1));
     EXPECT_THROW(made->value(), std::bad_function_call);
     EXPECT_THROW(made->setValue(2), std::bad_function_call);

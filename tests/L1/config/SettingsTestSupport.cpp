@@ -1,9 +1,9 @@
 #include "SettingsTestSupport.h"
 
-#include <QDirIterator>
-#include <QThread>
 #include <sys/stat.h>
 
+#include <QDirIterator>
+#include <QThread>
 #include <cstdlib>
 #include <string>
 
@@ -49,9 +49,9 @@ PrivateHome& privateHome() {
 
 const bool homeReady = (privateHome(), true);
 
-const char* const overrides[] = {"VORNUI_UI_FONT_SIZE",          "VORNUI_UI_EXCLUDE_JOB_COLUMNS",
-                                 "VORNUI_VORN_IS_ADMIN",         "VORNUI_UI_LOGFILE_COUNT",
-                                 "VORNUI_VORN_SUPERVISOR_TIMEOUT", "VORNUI_TEST_SETTING"};
+const char* const overrides[] = {
+    "VORNUI_UI_FONT_SIZE",     "VORNUI_UI_EXCLUDE_JOB_COLUMNS",  "VORNUI_VORN_IS_ADMIN",
+    "VORNUI_UI_LOGFILE_COUNT", "VORNUI_VORN_SUPERVISOR_TIMEOUT", "VORNUI_TEST_SETTING"};
 
 }  // namespace
 
@@ -112,7 +112,8 @@ void SettingsTest::startWith(const QStringList& arguments) {
 }
 
 void SettingsTest::wireStoreToSettings() {
-    store->setEnabledCheck([] { return config::InternalConfigManager::supportsCentralizedPreferences(); });
+    store->setEnabledCheck(
+        [] { return config::InternalConfigManager::supportsCentralizedPreferences(); });
     store->setErrorHandler(
         [] { config::InternalConfigManager::overrideSupportsCentralizedPreferences(false); });
 }
