@@ -15,13 +15,16 @@
 // Probe rule: step 0 is the home slot hash % n, step i >= 1 looks at
 // (hash + (2 << (i % 32))) % n, for i < n / 2. When a key does not fit the
 // table grows to 4n + 1 + r slots (r in 0..99) and retries.
+// The slot arrays are made at the first insertion: most tables of a decoded
+// record (a job's environment and path map) stay empty, and a reply of
+// 100,000 jobs should not carry 400,000 empty arrays.
 // A table belongs to one thread at a time.
 template <typename T>
 class VnBaseHash {
 public:
     static constexpr int kInitialSlots = 17;
 
-    VnBaseHash() { allocate(kInitialSlots); }
+    VnBaseHash() : slots_(kInitialSlots) {}
     VnBaseHash(const VnBaseHash& other) { copyFrom(other); }
     VnBaseHash& operator=(const VnBaseHash& other) {
         if (&other != this) {
@@ -48,7 +51,7 @@ public:
     bool set(T* value, const VnString& key) { return set(value, new VnString(key)); }
 
     T* get(const VnString& key) const {
-        if (count_ == 0 || slots_ < 2) {
+        if (count_ == 0 || slots_ < 2 || keys_ == nullptr) {
             return nullptr;
         }
         const uint32_t h = _key(key);
@@ -69,7 +72,7 @@ public:
     // They stay owned by the table: empty out with forget().
     void keys(VnBaseList<VnString>& out) const {
         out.clear();
-        for (int i = 0; i < slots_; ++i) {
+        for (int i = 0; keys_ != nullptr && i < slots_; ++i) {
             if (keys_[i] != nullptr) {
                 out.push(keys_[i]);
             }
@@ -77,7 +80,7 @@ public:
     }
     void values(VnBaseList<T>& out) const {
         out.clear();
-        for (int i = 0; i < slots_; ++i) {
+        for (int i = 0; keys_ != nullptr && i < slots_; ++i) {
             if (keys_[i] != nullptr) {
                 out.push(values_[i]);
             }
@@ -86,7 +89,7 @@ public:
 
     // Deletes every key and value; keeps the slot arrays.
     void clear() {
-        for (int i = 0; i < slots_; ++i) {
+        for (int i = 0; keys_ != nullptr && i < slots_; ++i) {
             delete values_[i];
             delete keys_[i];
             values_[i] = nullptr;
@@ -98,7 +101,7 @@ public:
     // Empties a table whose values belong to someone else: keys are deleted,
     // values are not.
     void forget() {
-        for (int i = 0; i < slots_; ++i) {
+        for (int i = 0; keys_ != nullptr && i < slots_; ++i) {
             values_[i] = nullptr;
             delete keys_[i];
             keys_[i] = nullptr;
@@ -120,14 +123,19 @@ public:
     int slots() const { return slots_; }
     // Slot access in slot order (null for an empty slot); for iteration.
     const VnString* keyAt(int slot) const {
-        return slot >= 0 && slot < slots_ ? keys_[slot] : nullptr;
+        return keys_ != nullptr && slot >= 0 && slot < slots_ ? keys_[slot] : nullptr;
     }
-    T* valueAt(int slot) const { return slot >= 0 && slot < slots_ ? values_[slot] : nullptr; }
+    T* valueAt(int slot) const {
+        return values_ != nullptr && slot >= 0 && slot < slots_ ? values_[slot] : nullptr;
+    }
 
     // One insertion attempt without growth.
     bool _set(T* value, VnString* key) {
         if (slots_ < 2) {
             return false;
+        }
+        if (keys_ == nullptr) {
+            allocate(slots_);
         }
         const uint32_t h = _key(*key);
         const int steps = slots_ / 2;
@@ -156,6 +164,10 @@ public:
 
     // Grows the table and re-inserts every entry (pointers are moved).
     void resize() {
+        if (keys_ == nullptr) {
+            allocate(slots_ > 0 ? slots_ : kInitialSlots);
+            return;
+        }
         VnString** oldKeys = keys_;
         T** oldValues = values_;
         const int oldSlots = slots_;
@@ -208,6 +220,12 @@ private:
         count_ = 0;
     }
     void copyFrom(const VnBaseHash& other) {
+        if (other.keys_ == nullptr) {
+            // Nothing stored yet: the same reserved size, still no arrays.
+            slots_ = other.slots_;
+            count_ = 0;
+            return;
+        }
         allocate(other.slots_);
         for (int i = 0; i < other.slots_; ++i) {
             if (other.keys_[i] == nullptr) {
