@@ -1,9 +1,12 @@
 #include "platform/Process.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 
 #include "config/Constants.h"
+#include "config/InternalConfigManager.h"
 #include "logging/LogManager.h"
 #include "type/ExternalViewer.h"
 #include "util/StringUtil.h"
@@ -41,6 +44,11 @@ void openFolder(const QString& folder) {
     dialog.setViewMode(QFileDialog::Detail);
     dialog.setDirectory(folder);
     dialog.exec();
+}
+
+void openSettingsFolder() {
+    const std::shared_ptr<QSettings> store = config::InternalConfigManager::settings(false);
+    openFolder(QFileInfo(store->fileName()).absolutePath());
 }
 
 }  // namespace platform

@@ -35,4 +35,7 @@ bool startExternalViewer(const type::ExternalViewer& viewer,
 /// when the user closes it; the choice is ignored.
 void openFolder(const QString& folder);
 
+/// openFolder on the folder that holds the local settings file.
+void openSettingsFolder();
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "EventLoopHelpers.h"
 #include "PlatformTestEnvironment.h"
+#include "config/InternalConfigManager.h"
 #include "platform/Process.h"
 #include "platform/ServiceControl.h"
 #include "platform/SystemInfo.h"
@@ -150,14 +151,18 @@ TEST_F(StartProcessTest, AMissingProgramIsOnlyLogged) {
         platform::startProcess(folder_ + QStringLiteral("/no such program"), QStringList{"x"}));
 }
 
-TEST(OpenFolder, ShowsAModalDetailDialogOnTheFolder) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString shownFolder;
-    QFileDialog::ViewMode shownMode = QFileDialog::List;
-    bool wasModal = false;
+// Runs `open` and tells what the modal folder dialog it shows looks at.
+struct ShownDialog {
+    QString folder;
+    QFileDialog::ViewMode mode = QFileDialog::List;
+    bool modal = false;
+};
+
+template <typename Open>
+ShownDialog watchFolderDialog(Open open) {
+    ShownDialog shown;
+    QObject guard;  // the timers end with the call
     // Never left hanging: whatever is modal after ten seconds is closed.
-    QObject guard;  // the timers end with the test
     QTimer::singleShot(10000, &guard, [] {
         if (QWidget* w = QApplication::activeModalWidget()) {
             w->close();
@@ -167,16 +172,45 @@ TEST(OpenFolder, ShowsAModalDetailDialogOnTheFolder) {
     QTimer::singleShot(0, &guard, [&] {
         vntest::spinUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            shownFolder = dialog->directory().absolutePath();
-            shownMode = dialog->viewMode();
-            wasModal = dialog->isModal();
+            shown.folder = dialog->directory().absolutePath();
+            shown.mode = dialog->viewMode();
+            shown.modal = dialog->isModal();
             dialog->reject();
         }
     });
-    platform::openFolder(dir.path());
-    EXPECT_EQ(shownFolder, QDir(dir.path()).absolutePath());
-    EXPECT_EQ(shownMode, QFileDialog::Detail);
-    EXPECT_TRUE(wasModal);
+    open();
+    return shown;
+}
+
+TEST(OpenFolder, ShowsAModalDetailDialogOnTheFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ShownDialog shown = watchFolderDialog([&] { platform::openFolder(dir.path()); });
+    EXPECT_EQ(shown.folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(shown.mode, QFileDialog::Detail);
+    EXPECT_TRUE(shown.modal);
+}
+
+TEST(OpenFolder, SettingsFolderIsTheFolderOfTheSettingsFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("studio prefs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    config::InternalConfigManager::resetForTesting();
+    config::InternalConfigManager::setArguments(
+        {QStringLiteral("vornui"), QStringLiteral("--config"), folder + "/mine.json"});
+    ShownDialog shown = watchFolderDialog([] { platform::openSettingsFolder(); });
+    EXPECT_EQ(shown.folder, folder);
+
+    // The user's own file, below the (private) configuration folder.
+    config::InternalConfigManager::resetForTesting();
+    config::InternalConfigManager::setArguments({QStringLiteral("vornui")});
+    const QString own = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Corvane");
+    ASSERT_TRUE(QDir().mkpath(own));
+    shown = watchFolderDialog([] { platform::openSettingsFolder(); });
+    EXPECT_EQ(shown.folder, own);
+    config::InternalConfigManager::resetForTesting();
 }
 
 }  // namespace
