@@ -9,3 +9,4 @@
 #include "api/VnApiPing.h"
 #include "api/VnApiPrefs.h"
 #include "api/VnApiWait.h"
+#include "api/VnApiLogs.h"

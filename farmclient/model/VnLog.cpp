@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "api/VnCommand.h"
 #include "config/VnExpression.h"
 #include "config/VnRegEx.h"
 #include "core/VnDir.h"
@@ -297,6 +298,17 @@ VnString VnLog::userlogfile(const VnString& root, const VnString& user, int code
 
 bool VnLog::islocal(const VnString& root, int job) {
     return VnDir::isdir(joblogdir(root, job));
+}
+
+bool VnLog::islocal(const VnString& root, const VnCommand& command) {
+    const VnJobIdList& ids = command.jobids();
+    for (int i = 0; i < ids.length(); ++i) {
+        const VnJobId* id = ids.get(i);
+        if (id != nullptr && islocal(root, id->id())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void VnLog::jobbuilddir(const VnString& root, int job) {

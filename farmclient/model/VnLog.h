@@ -3,6 +3,8 @@
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
+class VnCommand;
+
 // A piece (chunk) of a job's log on its way from the supervisor or straight
 // from the log files, and the naming scheme of the log tree below a log root
 // R: R/job/<thousands>/<job>/<job>_<instance>.<ext> per job instance,
@@ -79,6 +81,9 @@ public:
     int cls() const { return cls_; }
     void cls(int v) { cls_ = v; }
     long long fullsize() const { return fullsize_; }
+    // For senders of chunks (a supervisor, a test peer); readers set it by
+    // loading.
+    void fullsize(long long v) { fullsize_ = v; }
 
     // "workid:jobid:subid:workname".
     VnString uniquename() const;
@@ -102,6 +107,9 @@ public:
     static VnString userlogfile(const VnString& root, const VnString& user, int code);
 
     static bool islocal(const VnString& root, int job);
+    // True when the folder of at least one job of the command's job-id list
+    // exists below the root; false for a command without job ids.
+    static bool islocal(const VnString& root, const VnCommand& command);
     static void jobbuilddir(const VnString& root, int job);
     static void pgrpbuilddir(const VnString& root, int pgrp);
     static void userbuilddir(const VnString& root, const VnString& user);

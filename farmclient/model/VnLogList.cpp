@@ -1,5 +1,8 @@
 #include "model/VnLogList.h"
 
+#include <memory>
+
+#include "api/VnCommand.h"
 #include "core/VnDir.h"
 
 namespace {
@@ -18,7 +21,76 @@ bool digits(const char* s, int n, int& i, long long& value) {
     return i > start;
 }
 
+// The read window that the command's filters ask for: the first value of
+// the last "pos" filter and of the last "len" filter with a value.
+void window(const VnCommand& command, int& pos, int& len) {
+    pos = 0;
+    len = -1;
+    const VnFilterList& filters = command.filters();
+    for (int i = 0; i < filters.length(); ++i) {
+        const VnFilter* f = filters.get(i);
+        if (f == nullptr || f->fields().length() < 1 || f->fields().get(0) == nullptr) {
+            continue;
+        }
+        const int value = f->fields().get(0)->value().integervalue();
+        if (f->name() == "pos") {
+            pos = value;
+        } else if (f->name() == "len") {
+            len = value;
+        }
+    }
+}
+
+// One more than allowed, so that the reader sees the overflow.
+int capped(int len, int maxlen) {
+    if (maxlen > 0 && (len < 0 || len > maxlen)) {
+        return maxlen + 1;
+    }
+    return len;
+}
+
+void noteOverflow(VnLog& chunk, const VnString& note, int maxlen) {
+    if (maxlen > 0 && chunk.data().length() > maxlen) {
+        chunk.append(VnString("\n"));
+        chunk.append(note);
+        chunk.append(VnString("\n"));
+    }
+}
+
 }  // namespace
+
+void VnLogList::load(const VnString& root, const VnCommand& command, int code) {
+    load(root, command, VnString(), -1, code);
+}
+
+void VnLogList::load(const VnString& root, const VnCommand& command, const VnString& note,
+                     int maxlen, int code) {
+    int pos = 0;
+    int len = -1;
+    window(command, pos, len);
+    len = capped(len, maxlen);
+
+    const VnWorkIdList& works = command.workids();
+    for (int i = 0; i < works.length(); ++i) {
+        const VnWorkId* w = works.get(i);
+        if (w == nullptr || w->name().length() == 0) {
+            continue;
+        }
+        std::unique_ptr<VnLog> chunk(new VnLog(root, w->id(), w->name(), code, pos, len));
+        noteOverflow(*chunk, note, maxlen);
+        push(chunk.release());
+    }
+    const VnJobIdList& jobs = command.jobids();
+    for (int i = 0; i < jobs.length(); ++i) {
+        const VnJobId* j = jobs.get(i);
+        if (j == nullptr) {
+            continue;
+        }
+        std::unique_ptr<VnLog> chunk(new VnLog(root, j->id(), j->subid(), code, pos, len));
+        noteOverflow(*chunk, note, maxlen);
+        push(chunk.release());
+    }
+}
 
 void VnLogList::load(const VnString& root, int job, int code) {
     const VnString ext = VnLog::logext(code);
