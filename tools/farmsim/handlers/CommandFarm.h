@@ -1,0 +1,97 @@
+#pragma once
+
+// What the simulated supervisor keeps for commands, submissions and worker
+// orders beside the farm state: who administers the farm, the requests it
+// received (so that tests can see exactly what travelled), the farm's
+// resource table, deleted worker records and the farm variables. One per
+// farm (FarmSim::ext<CommandFarm>()), guarded by the farm's state lock.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/VnPack.h"
+#include "core/VnString.h"
+#include "model/VnHost.h"
+#include "model/VnResourceList.h"
+#include "model/VnVariable.h"
+
+class FarmSim;
+class VnJob;
+
+enum FarmCommandAction {
+    kFarmRemove = 201,
+    kFarmKill = 207,
+    kFarmInterrupt = 208,
+    kFarmPreempt = 209,
+    kFarmBlock = 210,
+    kFarmUnblock = 215,
+    kFarmSuspend = 216,
+    kFarmResume = 217,
+    kFarmRequeue = 219,
+    kFarmRetry = 220,
+    kFarmMigrate = 224,
+    kFarmShove = 225,
+    kFarmRetire = 227,
+    kFarmReset = 231,
+    kFarmRetryWork = 604,
+    kFarmKillWork = 605,
+    kFarmBlockWork = 608,
+    kFarmUnblockWork = 610,
+    kFarmRequeueWork = 613,
+    kFarmCompleteWork = 614,
+    kFarmRetireWork = 615,
+    kFarmRemoveCallback = 802,
+};
+
+class CommandFarm {
+public:
+    explicit CommandFarm(FarmSim& sim);
+
+    // The farm's first user administers it; tests add the login of the test
+    // process, whose requests carry it.
+    bool isAdmin(const VnString& user) const;
+    void grantAdmin(const VnString& user) { admins_.insert(user.value()); }
+    void revokeAdmin(const VnString& user) { admins_.erase(user.value()); }
+    // Owners act on their own jobs, administrators on every job.
+    bool mayTouch(FarmSim& sim, const VnString& user, const VnJob& job) const;
+
+    // A copy of each request content as it arrived, by tag (last one kept).
+    void record(int tag, const VnPack& content);
+    template <typename T>
+    const T* last(int tag) const {
+        const auto it = last_.find(tag);
+        return it == last_.end() ? nullptr : dynamic_cast<const T*>(it->second.get());
+    }
+    int received(int tag) const;
+
+    // The farm's global resource table (tags 1014 and 1020).
+    VnResourceList resources;
+    // Worker records removed by tag 1001, restorable by tag 1038.
+    std::map<std::string, std::unique_ptr<VnHost>> deleted;
+    // Farm variables by (class, pid, name).
+    std::map<std::tuple<int, int, std::string>, std::unique_ptr<VnVariable>> variables;
+    // Variables that workers were sent (tag 1010), by worker.
+    std::map<std::string, std::map<std::string, std::string>> workerVars;
+
+private:
+    std::set<std::string> admins_;
+    std::map<int, std::unique_ptr<VnPack>> last_;
+    std::map<int, int> received_;
+};
+
+// Moves every element of from to the end of to.
+template <typename List>
+void _farmsim_take_all(List& from, List& to) {
+    while (from.length() > 0) {
+        auto* e = from.shift();
+        if (e == nullptr) {
+            break;
+        }
+        to.push(e);
+    }
+}

@@ -1,0 +1,515 @@
+// Commands on existing jobs, work items and callbacks: the supervisor picks
+// the targets (job, work and callback ids, filters, groups), checks that the
+// sender may act on each job (its owner or a farm administrator), applies
+// the action to the farm and answers with what it reached and what it could
+// not act on. Peers of protocol version 529 or lower get the old answer: a
+// bare list of the reached job or work ids.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/VnBumpCommand.h"
+#include "api/VnCommand.h"
+#include "api/VnModifyCommand.h"
+#include "api/VnResult.h"
+#include "core/VnError.h"
+#include "core/VnMessage.h"
+#include "core/VnOldError.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/CommandFarm.h"
+#include "model/VnJob.h"
+#include "model/VnStatus.h"
+
+namespace {
+
+constexpr int kOldVersion = 529;
+constexpr int kMessageInvalid = 3055;
+constexpr int kNoSuchJob = 3063;
+constexpr int kAccessDenied = 2054;
+
+std::string text(const VnString& s) {
+    return std::string(s.value(), static_cast<size_t>(s.length()));
+}
+
+bool oldPeer(FarmSim& sim) {
+    return sim.protocolVersion() <= kOldVersion;
+}
+
+void errorReply(FarmSim& sim, VnMessage& reply, int code, const char* oldText) {
+    reply.tag(VnMessage::kErrorReply);
+    if (oldPeer(sim)) {
+        reply.content(new VnOldError(VnString(oldText)));
+    } else {
+        reply.content(new VnError(code));
+    }
+}
+
+// One test of a filter against a job: the fields a client selects jobs by.
+bool filterMatches(const VnFilter& filter, const VnJob& job) {
+    const std::string name = text(filter.name());
+    std::string have;
+    if (name == "id") {
+        have = std::to_string(job.id());
+    } else if (name == "user") {
+        have = text(job.user());
+    } else if (name == "name") {
+        have = text(job.name());
+    } else if (name == "label") {
+        have = text(job.label());
+    } else if (name == "cluster") {
+        have = text(job.cluster());
+    } else if (name == "status") {
+        have = text(job.status().value());
+    } else {
+        return false;
+    }
+    bool hit = false;
+    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
+        hit = text(filter.fields().get(i)->value()) == have;
+    }
+    return filter.neg() ? !hit : hit;
+}
+
+// Jobs that the command's filters and groups select (every filter must
+// hold), in farm order.
+void selectedByFilters(FarmSim& sim, const VnCommand& command, std::vector<int>& ids) {
+    if (command.filters().length() == 0 && command.groups().length() == 0) {
+        return;
+    }
+    VnJobList& jobs = sim.state().jobs();
+    for (int i = 0; i < jobs.length(); ++i) {
+        const VnJob* job = jobs.get(i);
+        bool all = true;
+        for (int f = 0; f < command.filters().length() && all; ++f) {
+            all = filterMatches(*command.filters().get(f), *job);
+        }
+        if (all && command.groups().length() > 0) {
+            bool inGroup = false;
+            for (int g = 0; g < command.groups().length() && !inGroup; ++g) {
+                inGroup = *command.groups().get(g) == job->cluster();
+            }
+            all = inGroup;
+        }
+        if (all) {
+            ids.push_back(job->id());
+        }
+    }
+}
+
+void addFault(VnResult& result, int job, int sub, int code) {
+    auto* fault = new VnFault();
+    fault->jobids().push(sub >= 0 ? new VnJobId(job, sub) : new VnJobId(job));
+    fault->error().value(code);
+    result.faults().push(fault);
+}
+
+// The job when it exists and the sender may act on it; otherwise a fault.
+VnJob* target(FarmSim& sim, const VnMessage& request, VnResult& result, int id, int sub) {
+    VnJob* job = sim.state().findJob(id);
+    if (job == nullptr) {
+        addFault(result, id, sub, kNoSuchJob);
+        return nullptr;
+    }
+    if (!sim.ext<CommandFarm>().mayTouch(sim, request.user(), *job)) {
+        addFault(result, id, sub, kAccessDenied);
+        return nullptr;
+    }
+    return job;
+}
+
+void setStatus(VnSubjob& s, int code) {
+    s.status(VnStatus(code));
+}
+
+void setStatus(VnWork& w, int code) {
+    w.status(VnStatus(code));
+}
+
+// Applies a job action to the whole job (sub < 0) or one instance.
+void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
+    FarmState& state = sim.state();
+    auto forInstances = [&](auto fn) {
+        for (int i = 0; i < job.subjobs().length(); ++i) {
+            VnSubjob* s = job.subjobs().get(i);
+            if (sub < 0 || s->id() == sub) {
+                fn(*s);
+            }
+        }
+    };
+    auto forWork = [&](auto fn) {
+        for (int i = 0; i < job.agenda().length(); ++i) {
+            fn(*job.agenda().get(i));
+        }
+    };
+    const char* what = "command";
+    switch (action) {
+        case kFarmKill:
+            what = "killed";
+            forInstances([](VnSubjob& s) {
+                if (s.status().active()) setStatus(s, VnStatus::kKilled);
+            });
+            if (sub < 0) {
+                forWork([](VnWork& w) {
+                    if (w.status().active()) setStatus(w, VnStatus::kKilled);
+                });
+                job.status(VnStatus(VnStatus::kKilled));
+            }
+            break;
+        case kFarmInterrupt:
+        case kFarmPreempt:
+        case kFarmMigrate:
+            what = action == kFarmInterrupt ? "interrupted" : action == kFarmPreempt ? "preempted" : "migrated";
+            forInstances([](VnSubjob& s) {
+                if (s.status().running()) setStatus(s, VnStatus::kPending);
+            });
+            forWork([](VnWork& w) {
+                if (w.status().running()) setStatus(w, VnStatus::kPending);
+            });
+            break;
+        case kFarmBlock:
+            what = "blocked";
+            job.status(VnStatus(VnStatus::kBlocked));
+            break;
+        case kFarmUnblock:
+            what = "unblocked";
+            if (job.status().blocked()) job.status(VnStatus(VnStatus::kPending));
+            break;
+        case kFarmSuspend:
+            what = "suspended";
+            forInstances([](VnSubjob& s) {
+                if (s.status().running()) setStatus(s, VnStatus::kSuspended);
+            });
+            if (sub < 0) job.status(VnStatus(VnStatus::kSuspended));
+            break;
+        case kFarmResume:
+            what = "resumed";
+            forInstances([](VnSubjob& s) {
+                if (s.status().suspended()) setStatus(s, VnStatus::kRunning);
+            });
+            if (job.status().suspended()) job.status(VnStatus(VnStatus::kRunning));
+            break;
+        case kFarmRequeue:
+        case kFarmReset:
+            what = action == kFarmRequeue ? "requeued" : "reset";
+            forWork([](VnWork& w) { setStatus(w, VnStatus::kPending); });
+            // Everything starts again: running instances are stopped too.
+            forInstances([](VnSubjob& s) { setStatus(s, VnStatus::kPending); });
+            job.status(VnStatus(VnStatus::kPending));
+            break;
+        case kFarmRetry:
+            what = "retried";
+            forWork([](VnWork& w) {
+                if (w.status().failed() || w.status().killed()) setStatus(w, VnStatus::kPending);
+            });
+            if (job.status().failed() || job.status().killed()) job.status(VnStatus(VnStatus::kPending));
+            break;
+        case kFarmShove:
+            what = "shoved";
+            break;
+        case kFarmRetire:
+            what = "retired";
+            forWork([](VnWork& w) {
+                if (w.status().pending() || w.status().blocked()) setStatus(w, VnStatus::kComplete);
+            });
+            break;
+        default:
+            break;
+    }
+    job.lastupdate(state.now());
+    state.refreshJob(job);
+    VnString comment(what);
+    comment += " by command ";
+    comment += action;
+    state.addHistory(job.id(), sub, VnString(), comment);
+}
+
+// Job commands: the reached jobs (or instances) and the faults.
+void runJobCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, VnResult& result,
+                   void (*apply)(FarmSim&, VnJob&, int, const VnCommand&)) {
+    std::vector<std::pair<int, int>> targets;
+    for (int i = 0; i < command.jobids().length(); ++i) {
+        const VnJobId* id = command.jobids().get(i);
+        targets.emplace_back(id->id(), id->subid());
+    }
+    std::vector<int> filtered;
+    selectedByFilters(sim, command, filtered);
+    for (int id : filtered) {
+        targets.emplace_back(id, -1);
+    }
+    std::set<std::pair<int, int>> seen;
+    for (const auto& t : targets) {
+        if (!seen.insert(t).second) {
+            continue;
+        }
+        VnJob* job = target(sim, request, result, t.first, t.second);
+        if (job == nullptr) {
+            continue;
+        }
+        const int id = job->id();
+        apply(sim, *job, t.second, command);
+        result.jobids().push(t.second >= 0 ? new VnJobId(id, t.second) : new VnJobId(id));
+    }
+}
+
+void applyAction(FarmSim& sim, VnJob& job, int sub, const VnCommand& command) {
+    if (command.action() == kFarmRemove) {
+        const int id = job.id();
+        sim.state().addHistory(id, -1, VnString(), VnString("removed by command 201"));
+        sim.state().removeJob(id);
+        return;
+    }
+    applyJobAction(sim, job, sub, command.action());
+}
+
+void applyBump(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
+    const auto& bump = static_cast<const VnBumpCommand&>(command);
+    FarmState& state = sim.state();
+    int highest = 0;
+    int lowest = 1 << 30;
+    for (int i = 0; i < state.jobs().length(); ++i) {
+        const VnJob* other = state.jobs().get(i);
+        if (other != &job) {
+            highest = std::max(highest, other->priority());
+            lowest = std::min(lowest, other->priority());
+        }
+    }
+    if (bump.direction() == VnBumpCommand::kTop) {
+        job.priority(highest + 1);
+    } else if (bump.direction() == VnBumpCommand::kBottom) {
+        job.priority(std::max(0, lowest - 1));
+    }
+    job.lastupdate(state.now());
+    state.addHistory(job.id(), -1, VnString(), VnString("moved to the ") + bump.directionstring());
+}
+
+void applyModify(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
+    const auto& modify = static_cast<const VnModifyCommand&>(command);
+    const VnJob& values = modify.job();
+    VnString changed;
+    for (int i = 0; i < modify.fields().length(); ++i) {
+        const std::string field = text(modify.fields().get(i)->value());
+        bool known = true;
+        if (field == "priority") {
+            job.priority(values.priority());
+        } else if (field == "name") {
+            job.name(values.name());
+        } else if (field == "label") {
+            job.label(values.label());
+        } else if (field == "cpus") {
+            job.cpus(values.cpus());
+        } else if (field == "hosts") {
+            job.hosts(values.hosts());
+        } else if (field == "omithosts") {
+            job.omithosts(values.omithosts());
+        } else if (field == "groups") {
+            job.groups(values.groups());
+        } else if (field == "omitgroups") {
+            job.omitgroups(values.omitgroups());
+        } else if (field == "cluster") {
+            job.cluster(values.cluster());
+        } else if (field == "notes") {
+            job.notes(values.notes());
+        } else if (field == "account") {
+            job.account(values.account());
+        } else if (field == "timeout") {
+            job.timeout(values.timeout());
+        } else if (field == "deadline") {
+            job.deadline(values.deadline());
+        } else {
+            known = false;
+        }
+        if (known) {
+            changed += changed.length() > 0 ? "," : "";
+            changed += field.c_str();
+        }
+    }
+    job.lastupdate(sim.state().now());
+    sim.state().addHistory(job.id(), -1, VnString(), VnString("modified: ") + changed);
+}
+
+void applyWorkAction(VnWork& w, int action) {
+    const VnStatus& s = w.status();
+    switch (action) {
+        case kFarmRetryWork:
+            if (s.failed() || s.killed()) setStatus(w, VnStatus::kPending);
+            break;
+        case kFarmKillWork:
+            if (s.active()) setStatus(w, VnStatus::kKilled);
+            break;
+        case kFarmBlockWork:
+            if (!s.done()) setStatus(w, VnStatus::kBlocked);
+            break;
+        case kFarmUnblockWork:
+            if (s.blocked()) setStatus(w, VnStatus::kPending);
+            break;
+        case kFarmRequeueWork:
+            setStatus(w, VnStatus::kPending);
+            break;
+        case kFarmCompleteWork:
+        case kFarmRetireWork:
+            setStatus(w, VnStatus::kComplete);
+            break;
+        default:
+            break;
+    }
+}
+
+void runWorkCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, VnResult& result) {
+    for (int i = 0; i < command.workids().length(); ++i) {
+        const VnWorkId* id = command.workids().get(i);
+        VnJob* job = target(sim, request, result, id->id(), -1);
+        if (job == nullptr) {
+            continue;
+        }
+        bool any = false;
+        for (int k = 0; k < job->agenda().length(); ++k) {
+            VnWork* w = job->agenda().get(k);
+            if (id->name().length() > 0 && w->name() != id->name()) {
+                continue;
+            }
+            applyWorkAction(*w, command.action());
+            result.workids().push(new VnWorkId(job->id(), w->name()));
+            any = true;
+        }
+        if (!any) {
+            auto* fault = new VnFault();
+            fault->workids().push(new VnWorkId(*id));
+            fault->error().value(kNoSuchJob);
+            result.faults().push(fault);
+            continue;
+        }
+        job->lastupdate(sim.state().now());
+        sim.state().refreshJob(*job);
+        VnString comment("work command ");
+        comment += command.action();
+        sim.state().addHistory(job->id(), -1, id->name(), comment);
+    }
+}
+
+void runCallbackCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, VnResult& result) {
+    for (int i = 0; i < command.callbackids().length(); ++i) {
+        const VnCallbackId* id = command.callbackids().get(i);
+        VnJob* job = target(sim, request, result, id->id(), -1);
+        if (job == nullptr) {
+            continue;
+        }
+        VnCallbackList& callbacks = job->callbacks();
+        for (int k = callbacks.length() - 1; k >= 0; --k) {
+            const VnCallback* c = callbacks.get(k);
+            if (id->callid() < 0 || c->id() == id->callid()) {
+                const int callid = c->id();
+                delete callbacks.remove(k);
+                result.callbackids().push(new VnCallbackId(job->id(), callid));
+            }
+        }
+        job->lastupdate(sim.state().now());
+    }
+}
+
+// Current peers get the whole result; old peers the reached ids alone.
+void answer(FarmSim& sim, VnMessage& reply, VnResult* result, bool work) {
+    if (!oldPeer(sim)) {
+        reply.content(result);
+        return;
+    }
+    if (work) {
+        auto* ids = new VnWorkIdList();
+        _farmsim_take_all(result->workids(), *ids);
+        reply.content(ids);
+    } else {
+        auto* ids = new VnJobIdList();
+        _farmsim_take_all(result->jobids(), *ids);
+        reply.content(ids);
+    }
+    delete result;
+}
+
+void command(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (request.content() != nullptr) {
+        sim.ext<CommandFarm>().record(request.tag(), *request.content());
+    }
+    auto* command = dynamic_cast<VnCommand*>(request.content());
+    if (command == nullptr || request.contenttype() != VnCommand::kType ||
+        command->action() != request.tag()) {
+        errorReply(sim, reply, kMessageInvalid, "message invalid");
+        return;
+    }
+    auto* result = new VnResult();
+    const int action = command->action();
+    if (action >= 600 && action < 700) {
+        runWorkCommand(sim, request, *command, *result);
+        answer(sim, reply, result, true);
+        return;
+    }
+    if (action == kFarmRemoveCallback) {
+        runCallbackCommand(sim, request, *command, *result);
+        answer(sim, reply, result, false);
+        return;
+    }
+    runJobCommand(sim, request, *command, *result, applyAction);
+    answer(sim, reply, result, false);
+}
+
+void bump(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (request.content() != nullptr) {
+        sim.ext<CommandFarm>().record(request.tag(), *request.content());
+    }
+    auto* bump = dynamic_cast<VnBumpCommand*>(request.content());
+    if (bump == nullptr || request.contenttype() != VnBumpCommand::kType ||
+        (bump->direction() != VnBumpCommand::kTop && bump->direction() != VnBumpCommand::kBottom)) {
+        errorReply(sim, reply, kMessageInvalid, "message invalid");
+        return;
+    }
+    auto* result = new VnResult();
+    runJobCommand(sim, request, *bump, *result, applyBump);
+    answer(sim, reply, result, false);
+}
+
+void modify(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (request.content() != nullptr) {
+        sim.ext<CommandFarm>().record(request.tag(), *request.content());
+    }
+    auto* modify = dynamic_cast<VnModifyCommand*>(request.content());
+    if (modify == nullptr || request.contenttype() != VnModifyCommand::kType) {
+        errorReply(sim, reply, kMessageInvalid, "message invalid");
+        return;
+    }
+    auto* result = new VnResult();
+    runJobCommand(sim, request, *modify, *result, applyModify);
+    answer(sim, reply, result, false);
+}
+
+}  // namespace
+
+FARMSIM_HANDLER(201, command)
+FARMSIM_HANDLER(207, command)
+FARMSIM_HANDLER(208, command)
+FARMSIM_HANDLER(209, command)
+FARMSIM_HANDLER(210, command)
+FARMSIM_HANDLER(215, command)
+FARMSIM_HANDLER(216, command)
+FARMSIM_HANDLER(217, command)
+FARMSIM_HANDLER(219, command)
+FARMSIM_HANDLER(220, command)
+FARMSIM_HANDLER(221, command)
+FARMSIM_HANDLER(224, command)
+FARMSIM_HANDLER(225, command)
+FARMSIM_HANDLER(226, command)
+FARMSIM_HANDLER(227, command)
+FARMSIM_HANDLER(231, command)
+FARMSIM_HANDLER(604, command)
+FARMSIM_HANDLER(605, command)
+FARMSIM_HANDLER(606, command)
+FARMSIM_HANDLER(607, command)
+FARMSIM_HANDLER(608, command)
+FARMSIM_HANDLER(609, command)
+FARMSIM_HANDLER(610, command)
+FARMSIM_HANDLER(611, command)
+FARMSIM_HANDLER(612, command)
+FARMSIM_HANDLER(613, command)
+FARMSIM_HANDLER(614, command)
+FARMSIM_HANDLER(615, command)
+FARMSIM_HANDLER(802, command)
+FARMSIM_HANDLER(223, bump)
+FARMSIM_HANDLER(211, modify)
