@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandFarmFixture.h"
+#include "api/VnApiWorkerOrders.h"
+#include "api/VnFilter.h"
+#include "core/VnMacAddress.h"
+#include "core/VnOldError.h"
+#include "model/VnHost.h"
+#include "model/VnJobIdList.h"
+#include "model/VnPropertyList.h"
+#include "model/VnState.h"
+
+namespace {
+
+std::vector<std::string> names(const VnHostnameList& l) {
+    std::vector<std::string> out;
+    for (int i = 0; i < l.length(); ++i) {
+        out.push_back(txt(l.get(i)->host()));
+    }
+    return out;
+}
+
+VnOrder byName(std::initializer_list<const char*> hosts) {
+    VnOrder o;
+    auto* f = new VnFilter(VnString("name"));
+    for (const char* h : hosts) {
+        f->fields().push(new VnField(VnString(h)));
+    }
+    o.filters().push(f);
+    return o;
+}
+
+void replyError(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    reply.tag(VnMessage::kErrorReply);
+    reply.content(new VnOldError(VnString("worker table locked")));
+}
+void replyJobIds(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    auto* ids = new VnJobIdList();
+    ids->push(new VnJobId(4));
+    reply.content(ids);
+}
+void replyTwoNames(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    auto* l = new VnHostnameList();
+    l->push(new VnHostname(VnString("render01")));
+    l->push(new VnHostname(VnString("render02")));
+    reply.content(l);
+}
+
+class VnApiWorkerOrdersTest : public CommandFarmTest {
+protected:
+    VnHost* host(const char* name) { return sim().state().findHost(VnString(name)); }
+};
+
+TEST_F(VnApiWorkerOrdersTest, ShutdownRebootLockAndQueueReachTheSelectedWorkers) {
+    beAdmin();
+    const struct {
+        bool (*fn)(VnOrder&, VnHostnameList&);
+        int tag;
+        const char* worker;
+    } cases[] = {{vnworkershutdown, 1031, "render02"},
+                 {vnworkerreboot, 1030, "render03"},
+                 {vnworkerlock, 1026, "render01"},
+                 {vnworkerqueue, 1019, "render04"}};
+    for (const auto& c : cases) {
+        VnOrder o = byName({c.worker});
+        o.lock(VnString("1+1"));
+        VnHostnameList reached;
+        reached.push(new VnHostname(VnString("kept")));
+        ASSERT_TRUE(c.fn(o, reached)) << c.tag;
+        EXPECT_EQ(names(reached), (std::vector<std::string>{"kept", c.worker})) << c.tag;
+        auto lock = sim().lock();
+        const VnOrder* sent = book().last<VnOrder>(c.tag);
+        ASSERT_NE(sent, nullptr) << c.tag;
+        EXPECT_EQ(txt(sent->lock()), "1+1");
+        EXPECT_EQ(sent->filters().length(), 1);
+    }
+    auto lock = sim().lock();
+    EXPECT_EQ(host("render02")->state().integervalue(), VnState::kDown);
+    EXPECT_EQ(host("render03")->state().integervalue(), VnState::kRegistering);
+    EXPECT_EQ(txt(host("render01")->locks()), "1+1");
+    EXPECT_EQ(host("render04")->requeue(), 1);
+}
+
+TEST_F(VnApiWorkerOrdersTest, LockOfOneWorkerPicksTheFilterByTheWorkersText) {
+    beAdmin();
+    const struct {
+        const char* worker;
+        const char* filter;
+        const char* value;
+    } cases[] = {
+        {"render03", "name", "render03"},
+        {"02:00:00:00:00:03", "macaddress", "02:00:00:00:00:03"},
+        // 192.168.1.10 read as a signed 32-bit number.
+        {"192.168.1.10", "address", "-1062731510"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(vnworkerlock(VnString("0+1"), VnString(c.worker))) << c.worker;
+        auto lock = sim().lock();
+        const VnOrder* sent = book().last<VnOrder>(1026);
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(sent->action(), 0);
+        EXPECT_EQ(txt(sent->lock()), "0+1");
+        ASSERT_EQ(sent->filters().length(), 1);
+        EXPECT_EQ(txt(sent->filters().get(0)->name()), c.filter) << c.worker;
+        ASSERT_EQ(sent->filters().get(0)->fields().length(), 1);
+        EXPECT_EQ(txt(sent->filters().get(0)->fields().get(0)->value()), c.value) << c.worker;
+    }
+    auto lock = sim().lock();
+    EXPECT_EQ(txt(host("render03")->locks()), "0+1");
+}
+
+TEST_F(VnApiWorkerOrdersTest, OldPeersAnswerWithHostNameListsExceptForQueueOrders) {
+    beAdmin();
+    sim().protocolVersion(529);
+    VnOrder o = byName({"render01", "render02"});
+    VnHostnameList reached;
+    ASSERT_TRUE(vnworkershutdown(o, reached));
+    EXPECT_EQ(names(reached), (std::vector<std::string>{"render01", "render02"}));
+    VnHostnameList queued;
+    ASSERT_TRUE(vnworkerqueue(o, queued));
+    EXPECT_EQ(queued.length(), 2);
+
+    // An old peer's list of another class is refused.
+    sim().handle(1030, replyJobIds);
+    VnHostnameList none;
+    const std::string err = stderrOf([&] { EXPECT_FALSE(vnworkerreboot(o, none)); });
+    EXPECT_EQ(err, "ERROR: list object returned invalid. - 18\n");
+}
+
+TEST_F(VnApiWorkerOrdersTest, OrderFailures) {
+    VnOrder o = byName({"render01"});
+    VnHostnameList hosts;
+    // Not an administrator: refused, nothing changed.
+    EXPECT_FALSE(vnworkershutdown(o, hosts));
+    EXPECT_EQ(vnerror().integervalue(), 2054);
+    {
+        auto lock = sim().lock();
+        EXPECT_NE(host("render01")->state().integervalue(), VnState::kDown);
+    }
+    beAdmin();
+    const struct {
+        int tag;
+        bool (*fn)(VnOrder&, VnHostnameList&);
+        FarmSimHandlerFn handler;
+        const char* stderrText;
+    } cases[] = {
+        {1031, vnworkershutdown, replyJobIds, "ERROR: result object returned invalid. - 18\n"},
+        {1019, vnworkerqueue, replyTwoNames, "ERROR: result object returned invalid. - 64\n"},
+        {1019, vnworkerqueue, replyError, ""},
+        {1026, vnworkerlock, replyError, ""},
+        {1030, vnworkerreboot, replyError, ""},
+    };
+    for (const auto& c : cases) {
+        sim().handle(c.tag, c.handler);
+        bool ok = true;
+        const std::string err = stderrOf([&] { ok = c.fn(o, hosts); });
+        EXPECT_FALSE(ok) << c.tag;
+        EXPECT_EQ(err, c.stderrText) << c.tag;
+    }
+    EXPECT_EQ(vnerror().integervalue(), 100000);
+    EXPECT_EQ(txt(vnerror().value()), "worker table locked");
+    EXPECT_EQ(hosts.length(), 0);
+
+    sim().stop();
+    const std::string err = stderrOf([&] { EXPECT_FALSE(vnworkershutdown(o, hosts)); });
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(VnApiWorkerOrdersTest, DeleteAndUndeleteWorkerRecords) {
+    VnStringList workers;
+    workers.push(new VnString("render04"));
+    // Not an administrator: access denied.
+    EXPECT_FALSE(vnworkerdelete(workers));
+    EXPECT_EQ(vnerror().integervalue(), 2054);
+    beAdmin();
+    ASSERT_TRUE(vnremovehost(workers));
+    {
+        auto lock = sim().lock();
+        EXPECT_EQ(host("render04"), nullptr);
+    }
+    ASSERT_TRUE(vnworkerundelete(workers));
+    {
+        auto lock = sim().lock();
+        EXPECT_NE(host("render04"), nullptr);
+    }
+    // An error reply is a failure whose error is kept.
+    sim().handle(1001, replyError);
+    EXPECT_FALSE(vnworkerdelete(workers));
+    EXPECT_EQ(vnerror().integervalue(), 100000);
+
+    sim().stop();
+    const std::string err = stderrOf([&] { EXPECT_FALSE(vnworkerundelete(workers)); });
+    EXPECT_EQ(err, "ERROR: unable to contact supervisor.\n");
+}
+
+TEST_F(VnApiWorkerOrdersTest, FarmResourceTable) {
+    VnResourceList update;
+    update.revert(VnString("global.nuke_license=0/10,global.katana_license=2/5"));
+    ASSERT_EQ(update.length(), 2);
+    EXPECT_FALSE(vnupdateresource(update));
+    EXPECT_EQ(vnerror().integervalue(), 2054);
+    beAdmin();
+    ASSERT_TRUE(vnupdateresource(update));
+    VnResourceList table;
+    ASSERT_TRUE(vnresource(table));
+    ASSERT_EQ(table.length(), 2);
+    EXPECT_EQ(table.get(1)->total(), 5);
+    EXPECT_EQ(table.get(1)->used(), 2);
+    // Appended after what the list held.
+    ASSERT_TRUE(vnresource(table));
+    EXPECT_EQ(table.length(), 4);
+
+    sim().handle(1020, replyError);
+    EXPECT_FALSE(vnresource(table));
+    EXPECT_EQ(txt(vnerror().value()), "worker table locked");
+    sim().handle(1020, replyJobIds);
+    std::string err = stderrOf([&] { EXPECT_FALSE(vnresource(table)); });
+    EXPECT_EQ(err, "ERROR: list object returned invalid. - 18\n");
+    EXPECT_EQ(table.length(), 4);
+    sim().stop();
+    err = stderrOf([&] { EXPECT_FALSE(vnresource(table)); });
+    EXPECT_EQ(err, "ERROR: unable to contact supervisor.\n");
+}
+
+TEST_F(VnApiWorkerOrdersTest, WorkerUpdatesNeedAnAdministrator) {
+    const std::string err = stderrOf([&] {
+        EXPECT_FALSE(vnworkerupdateresources(VnString("host.gpus=0/2"), VnString("127.0.0.1")));
+        EXPECT_FALSE(vnupdateworkerproperties(VnString("127.0.0.1"), VnString("host.site=north")));
+    });
+    const std::string line = "ERROR: user[" + txt(user()) + "] is not a vorn admin\n";
+    EXPECT_EQ(err, line + line);
+    auto lock = sim().lock();
+    EXPECT_EQ(book().received(1034) + book().received(1033), 0);
+}
+
+TEST_F(VnApiWorkerOrdersTest, WorkerResourcesPropertiesAndVariables) {
+    beAdmin();
+    ASSERT_TRUE(vnupdateworkerresources(VnString("127.0.0.1"), VnString("host.gpus=0/2")));
+    ASSERT_TRUE(vnworkerupdateproperties(VnString("host.site=north"), VnString("127.0.0.1")));
+    {
+        auto lock = sim().lock();
+        VnHost* first = sim().state().hosts().get(0);
+        EXPECT_NE(txt(first->resources()).find("gpus"), std::string::npos) << txt(first->resources());
+        EXPECT_NE(txt(first->properties()).find("site"), std::string::npos) << txt(first->properties());
+    }
+    VnStringList gone;
+    gone.push(new VnString("host.gpus"));
+    ASSERT_TRUE(vndeleteworkerresources(VnString("127.0.0.1"), gone));
+    VnStringList props;
+    props.push(new VnString("host.site"));
+    ASSERT_TRUE(vndeleteworkerproperties(VnString("127.0.0.1"), props));
+    {
+        auto lock = sim().lock();
+        VnHost* first = sim().state().hosts().get(0);
+        EXPECT_EQ(txt(first->resources()).find("gpus"), std::string::npos);
+        EXPECT_EQ(txt(first->properties()).find("site"), std::string::npos);
+    }
+    VnStringHash vars;
+    vars.set(new VnString("/mnt/show"), VnString("SHOW_ROOT"));
+    ASSERT_TRUE(vnworkerupdatevars(vars, VnString("127.0.0.1")));
+    {
+        auto lock = sim().lock();
+        EXPECT_EQ(book().workerVars["render01"]["SHOW_ROOT"], "/mnt/show");
+    }
+    // A worker's refusal and an unreachable worker fail without a word.
+    {
+        auto lock = sim().lock();
+        book().revokeAdmin(user());
+    }
+    std::string err = stderrOf([&] { EXPECT_FALSE(vndeleteworkerresources(VnString("127.0.0.1"), gone)); });
+    EXPECT_EQ(err, "");
+    sim().stop();
+    err = stderrOf([&] { EXPECT_FALSE(vnworkerupdatevars(vars, VnString("127.0.0.1"))); });
+    EXPECT_EQ(err, "");
+}
+
+}  // namespace

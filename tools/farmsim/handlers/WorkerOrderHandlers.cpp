@@ -1,0 +1,352 @@
+// Orders to workers. Through the supervisor: shut down, reboot, lock and
+// queue orders select workers by the order's filters ("name", "address" as a
+// signed 32-bit number, "macaddress"); worker records are removed and
+// restored; the farm's resource table is changed and read. At a worker: its
+// resources, properties and variables are changed. Only farm administrators
+// may give these orders; others are refused (tag 3). Peers of protocol
+// version 529 or lower get the reached host names as a bare list.
+//
+// Every worker of the farm answers on the one worker port; requests that
+// arrive there act on the farm's first worker, the one that port speaks for.
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "api/VnFilter.h"
+#include "api/VnOrder.h"
+#include "api/VnResult.h"
+#include "core/VnHostnameList.h"
+#include "core/VnMessage.h"
+#include "core/VnStringHash.h"
+#include "core/VnStringList.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/CommandFarm.h"
+#include "model/VnHost.h"
+#include "model/VnPropertyList.h"
+#include "model/VnResourceList.h"
+#include "model/VnState.h"
+
+namespace {
+
+constexpr int kOldVersion = 529;
+constexpr int kNoSuchHost = 3061;
+
+enum {
+    kDelete = 1001,
+    kUpdateVars = 1010,
+    kUpdateResource = 1014,
+    kQueue = 1019,
+    kResourceTable = 1020,
+    kLock = 1026,
+    kReboot = 1030,
+    kShutdown = 1031,
+    kUpdateProperties = 1033,
+    kUpdateResources = 1034,
+    kUndelete = 1038,
+    kDeleteProperties = 1051,
+    kDeleteResources = 1052,
+};
+
+std::string text(const VnString& s) {
+    return std::string(s.value(), static_cast<size_t>(s.length()));
+}
+
+// Records the request and refuses it unless its sender administers the
+// farm; true when refused.
+bool refuse(FarmSim& sim, const VnMessage& request, VnMessage& reply) {
+    CommandFarm& book = sim.ext<CommandFarm>();
+    if (request.content() != nullptr) {
+        book.record(request.tag(), *request.content());
+    }
+    if (book.isAdmin(request.user())) {
+        return false;
+    }
+    reply.tag(VnMessage::kRefused);
+    return true;
+}
+
+template <typename T>
+T* contentAs(const VnMessage& request) {
+    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
+}
+
+void invalid(VnMessage& reply) {
+    reply.tag(VnMessage::kErrorReply);
+    reply.content(new VnError(3055));
+}
+
+bool hostMatches(const VnFilter& filter, const VnHost& host) {
+    const std::string name = text(filter.name());
+    std::string have;
+    if (name == "name") {
+        have = text(host.name());
+    } else if (name == "address") {
+        have = std::to_string(static_cast<int>(host.address().value()));
+    } else if (name == "macaddress") {
+        have = text(host.macaddress().value());
+    } else {
+        return false;
+    }
+    bool hit = false;
+    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
+        hit = text(filter.fields().get(i)->value()) == have;
+    }
+    return filter.neg() ? !hit : hit;
+}
+
+void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
+    switch (tag) {
+        case kShutdown:
+            host.state(VnState(VnState::kDown));
+            host.reason(VnString("shut down by order"));
+            break;
+        case kReboot:
+            host.state(VnState(VnState::kRegistering));
+            host.reason(VnString("rebooting by order"));
+            break;
+        case kLock:
+            host.locks(order.lock());
+            break;
+        case kQueue:
+            host.requeue(host.requeue() + 1);
+            break;
+        default:
+            break;
+    }
+    host.lastupdate(sim.state().now());
+}
+
+void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (refuse(sim, request, reply)) {
+        return;
+    }
+    VnOrder* o = contentAs<VnOrder>(request);
+    if (o == nullptr) {
+        invalid(reply);
+        return;
+    }
+    auto* result = new VnResult();
+    VnHostList& hosts = sim.state().hosts();
+    for (int i = 0; i < hosts.length(); ++i) {
+        VnHost* host = hosts.get(i);
+        bool all = o->filters().length() > 0;
+        for (int f = 0; f < o->filters().length() && all; ++f) {
+            all = hostMatches(*o->filters().get(f), *host);
+        }
+        if (all) {
+            applyOrder(sim, request.tag(), *o, *host);
+            result->hostnames().push(new VnHostname(host->name()));
+        }
+    }
+    if (result->hostnames().length() == 0) {
+        auto* fault = new VnFault();
+        fault->error().value(kNoSuchHost);
+        result->faults().push(fault);
+    }
+    if (sim.protocolVersion() <= kOldVersion && request.tag() != kQueue) {
+        auto* names = new VnHostnameList();
+        _farmsim_take_all(result->hostnames(), *names);
+        delete result;
+        reply.content(names);
+        return;
+    }
+    reply.content(result);
+}
+
+void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (refuse(sim, request, reply)) {
+        return;
+    }
+    VnStringList* names = contentAs<VnStringList>(request);
+    if (names == nullptr) {
+        invalid(reply);
+        return;
+    }
+    CommandFarm& book = sim.ext<CommandFarm>();
+    auto* result = new VnResult();
+    VnHostList& hosts = sim.state().hosts();
+    for (int n = 0; n < names->length(); ++n) {
+        for (int i = 0; i < hosts.length(); ++i) {
+            if (hosts.get(i)->name() == *names->get(n)) {
+                VnHost* host = hosts.remove(i);
+                result->hostnames().push(new VnHostname(host->name()));
+                book.deleted[text(host->name())].reset(host);
+                break;
+            }
+        }
+    }
+    reply.content(result);
+}
+
+void undeleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (refuse(sim, request, reply)) {
+        return;
+    }
+    VnStringList* names = contentAs<VnStringList>(request);
+    if (names == nullptr) {
+        invalid(reply);
+        return;
+    }
+    CommandFarm& book = sim.ext<CommandFarm>();
+    auto* result = new VnResult();
+    for (int n = 0; n < names->length(); ++n) {
+        const auto it = book.deleted.find(text(*names->get(n)));
+        if (it != book.deleted.end()) {
+            result->hostnames().push(new VnHostname(it->second->name()));
+            sim.state().hosts().push(it->second.release());
+            book.deleted.erase(it);
+        }
+    }
+    reply.content(result);
+}
+
+// Replaces or adds each resource of from in to, matched by class and name.
+template <typename List>
+void merge(List& to, const List& from) {
+    for (int i = 0; i < from.length(); ++i) {
+        const auto* item = from.get(i);
+        bool found = false;
+        for (int k = 0; k < to.length() && !found; ++k) {
+            if (to.get(k)->resname() == item->resname()) {
+                to.get(k)->copy(*item);
+                found = true;
+            }
+        }
+        if (!found) {
+            auto* copy = new typename std::remove_const<typename std::remove_pointer<decltype(item)>::type>::type();
+            copy->copy(*item);
+            to.push(copy);
+        }
+    }
+}
+
+template <typename List>
+void dropNamed(List& list, const VnStringList& names) {
+    for (int n = 0; n < names.length(); ++n) {
+        for (int k = list.length() - 1; k >= 0; --k) {
+            if (list.get(k)->resname() == *names.get(n) || list.get(k)->name() == *names.get(n)) {
+                delete list.remove(k);
+            }
+        }
+    }
+}
+
+void updateResourceTable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (refuse(sim, request, reply)) {
+        return;
+    }
+    VnResourceList* resources = contentAs<VnResourceList>(request);
+    if (resources == nullptr) {
+        invalid(reply);
+        return;
+    }
+    merge(sim.ext<CommandFarm>().resources, *resources);
+}
+
+void resourceTable(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    auto* copy = new VnResourceList();
+    copy->copy(sim.ext<CommandFarm>().resources);
+    reply.content(copy);
+}
+
+// The worker that the worker port speaks for.
+VnHost* thisWorker(FarmSim& sim) {
+    return sim.state().hosts().get(0);
+}
+
+void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (refuse(sim, request, reply)) {
+        return;
+    }
+    VnHost* host = thisWorker(sim);
+    VnResourceList current;
+    if (host != nullptr) {
+        current.revert(host->resources());
+    }
+    if (request.tag() == kUpdateResources) {
+        VnResourceList* update = contentAs<VnResourceList>(request);
+        if (update == nullptr) {
+            invalid(reply);
+            return;
+        }
+        merge(current, *update);
+    } else {
+        VnStringList* names = contentAs<VnStringList>(request);
+        if (names == nullptr) {
+            invalid(reply);
+            return;
+        }
+        dropNamed(current, *names);
+    }
+    if (host != nullptr) {
+        host->resources(current.convert());
+        host->lastupdate(sim.state().now());
+    }
+}
+
+void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    if (refuse(sim, request, reply)) {
+        return;
+    }
+    VnHost* host = thisWorker(sim);
+    VnPropertyList current;
+    if (host != nullptr) {
+        current.revert(host->properties());
+    }
+    if (request.tag() == kUpdateProperties) {
+        VnPropertyList* update = contentAs<VnPropertyList>(request);
+        if (update == nullptr) {
+            invalid(reply);
+            return;
+        }
+        merge(current, *update);
+    } else {
+        VnStringList* names = contentAs<VnStringList>(request);
+        if (names == nullptr) {
+            invalid(reply);
+            return;
+        }
+        dropNamed(current, *names);
+    }
+    if (host != nullptr) {
+        host->properties(current.convert());
+        host->lastupdate(sim.state().now());
+    }
+}
+
+void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    CommandFarm& book = sim.ext<CommandFarm>();
+    if (request.content() != nullptr) {
+        book.record(request.tag(), *request.content());
+    }
+    VnStringHash* vars = contentAs<VnStringHash>(request);
+    VnHost* host = thisWorker(sim);
+    if (vars == nullptr || host == nullptr) {
+        invalid(reply);
+        return;
+    }
+    std::map<std::string, std::string>& mine = book.workerVars[text(host->name())];
+    for (int s = 0; s < vars->slots(); ++s) {
+        const VnString* key = vars->keyAt(s);
+        const VnString* value = vars->valueAt(s);
+        if (key != nullptr) {
+            mine[text(*key)] = value != nullptr ? text(*value) : std::string();
+        }
+    }
+}
+
+}  // namespace
+
+FARMSIM_HANDLER(kShutdown, order)
+FARMSIM_HANDLER(kReboot, order)
+FARMSIM_HANDLER(kLock, order)
+FARMSIM_HANDLER(kQueue, order)
+FARMSIM_HANDLER(kDelete, deleteWorkers)
+FARMSIM_HANDLER(kUndelete, undeleteWorkers)
+FARMSIM_HANDLER(kUpdateResource, updateResourceTable)
+FARMSIM_HANDLER(kResourceTable, resourceTable)
+FARMSIM_WORKER_HANDLER(kDeleteProperties, workerProperties)
+FARMSIM_WORKER_HANDLER(kUpdateProperties, workerProperties)
+FARMSIM_WORKER_HANDLER(kDeleteResources, workerResources)
+FARMSIM_WORKER_HANDLER(kUpdateResources, workerResources)
+FARMSIM_WORKER_HANDLER(kUpdateVars, workerVars)
