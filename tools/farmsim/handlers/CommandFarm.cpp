@@ -2,17 +2,23 @@
 
 #include "core/VnMessage.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "model/VnJob.h"
 
-CommandFarm::CommandFarm(FarmSim& sim) {
-    const std::vector<VnString>& users = sim.state().users();
-    if (!users.empty()) {
-        admins_.insert(users.front().value());
-    }
+bool CommandFarm::isAdmin(const VnString& user) const {
+    return sim_.ext<FarmBook>().isAdmin(user);
 }
 
-bool CommandFarm::isAdmin(const VnString& user) const {
-    return admins_.count(user.value()) > 0;
+void CommandFarm::grantAdmin(const VnString& user) {
+    sim_.ext<FarmBook>().grantAdmin(user);
+}
+
+void CommandFarm::revokeAdmin(const VnString& user) {
+    FarmBook& book = sim_.ext<FarmBook>();
+    const auto it = book.users.find(user.value());
+    if (it != book.users.end()) {
+        it->second.access &= ~FarmBook::kAdminBit;
+    }
 }
 
 bool CommandFarm::mayTouch(FarmSim&, const VnString& user, const VnJob& job) const {

@@ -1,14 +1,12 @@
 #pragma once
 
 // What the simulated supervisor keeps for commands, submissions and worker
-// orders beside the farm state: who administers the farm, the requests it
-// received (so that tests can see exactly what travelled), the farm's
+// orders beside the farm state: the requests it received (so that tests can see exactly what travelled), the farm's
 // resource table, deleted worker records and the farm variables. One per
 // farm (FarmSim::ext<CommandFarm>()), guarded by the farm's state lock.
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -50,13 +48,13 @@ enum FarmCommandAction {
 
 class CommandFarm {
 public:
-    explicit CommandFarm(FarmSim& sim);
+    explicit CommandFarm(FarmSim& sim) : sim_(sim) {}
 
-    // The farm's first user administers it; tests add the login of the test
-    // process, whose requests carry it.
+    // Who administers the farm is the farm's user table (FarmBook): the
+    // first user, and whoever a test grants it to.
     bool isAdmin(const VnString& user) const;
-    void grantAdmin(const VnString& user) { admins_.insert(user.value()); }
-    void revokeAdmin(const VnString& user) { admins_.erase(user.value()); }
+    void grantAdmin(const VnString& user);
+    void revokeAdmin(const VnString& user);
     // Owners act on their own jobs, administrators on every job.
     bool mayTouch(FarmSim& sim, const VnString& user, const VnJob& job) const;
 
@@ -79,7 +77,7 @@ public:
     std::map<std::string, std::map<std::string, std::string>> workerVars;
 
 private:
-    std::set<std::string> admins_;
+    FarmSim& sim_;
     std::map<int, std::unique_ptr<VnPack>> last_;
     std::map<int, int> received_;
 };
