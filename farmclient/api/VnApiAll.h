@@ -4,9 +4,11 @@
 
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
+#include "api/VnApiCommands.h"
 #include "api/VnApiConfig.h"
 #include "api/VnApiFiles.h"
 #include "api/VnApiPing.h"
 #include "api/VnApiPrefs.h"
 #include "api/VnApiWait.h"
 #include "api/VnApiLogs.h"
+#include "api/VnApiWorkerOrders.h"
