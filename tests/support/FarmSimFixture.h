@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "core/VnAddress.h"
+#include "core/VnConnection.h"
 #include "farmsim/FarmSim.h"
 
 // The options every test farm starts from: free ports, a fixed clock
@@ -34,6 +36,12 @@ inline FarmSimOptions farmSimTestOptions() {
     o.state.workItems = 5;
     o.state.workers = 4;
     return o;
+}
+
+// Every host name is the farm's loopback address: worker names such as
+// "render01" reach the farm's worker port, and no name server is asked.
+inline VnAddress farmSimLoopbackResolver(const VnString&) {
+    return VnAddress(VnString("127.0.0.1"));
 }
 
 // Starts on construction, stops on destruction; for tests that need a
@@ -79,6 +87,9 @@ protected:
     }
 
     void TearDown() override {
+        if (resolving_) {
+            VnConnection::resolver(nullptr);
+        }
         if (sim_) {
             sim_->stop();
         }
@@ -89,6 +100,11 @@ protected:
     }
 
     FarmSim& sim() { return *sim_; }
+    // Host names resolve to the farm for the rest of the test.
+    void resolveHostsToFarm() {
+        VnConnection::resolver(&farmSimLoopbackResolver);
+        resolving_ = true;
+    }
     // A temporary folder of this test (removed afterwards).
     const std::string& folder() const { return folder_; }
     int supervisorPort() const { return sim_->supervisorPort(); }
@@ -98,4 +114,5 @@ protected:
 private:
     std::unique_ptr<FarmSim> sim_;
     std::string folder_;
+    bool resolving_ = false;
 };

@@ -133,13 +133,6 @@ bool FarmSim::start() {
 
 bool FarmSim::openPorts() {
     const int address = static_cast<int>(VnAddress(options_.bindAddress).value());
-    // A port in use fails at once: a test farm must never wait for one.
-    // The retry setting is process-wide, so it is put back afterwards.
-    VnServer::bindRetries(0);
-    struct Restore {
-        ~Restore() { VnServer::bindRetries(-1); }
-    } restore;
-
     // Port 0 lets the system choose the TCP port; the UDP port must then be
     // the same number, which can be taken: a few fresh tries.
     const bool chooseAny =
@@ -148,6 +141,8 @@ bool FarmSim::openPorts() {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         server_.reset(new VnServer());
         server_->timeout(kPollMs);
+        // A port in use fails at once: a farm for tests must never wait.
+        server_->retries(0);
         bool ok = true;
         auto pair = [&](int asked, int& bound) {
             if (!ok) {
@@ -263,7 +258,7 @@ void FarmSim::loop() {
             char* buf = c->receive(len);
             delete[] buf;
             VnMessage reply(VnMessage::kRejected);
-            reply.version(protocolVersion_);
+            stamp(reply, side);
             reply.pack();
             c->send(reply.packContents(), reply.packSize());
             count(VnMessage::kRejected);
@@ -284,6 +279,23 @@ void FarmSim::loop() {
             raw->done = true;
         });
     }
+}
+
+void FarmSim::stamp(VnMessage& reply, int side) const {
+    reply.version(protocolVersion_);
+    reply.user(VnString("vorn"));
+    reply.domain(VnString("farmsim.test"));
+    reply.vorndomain(options_.domain);
+    reply.vornregion(options_.region);
+    reply.macaddress(side == FarmSimPeer::kWorker ? workerMac() : supervisorMac());
+}
+
+VnMacAddress FarmSim::supervisorMac() {
+    return VnMacAddress(VnString("02:00:00:00:00:01"));
+}
+
+VnMacAddress FarmSim::workerMac() {
+    return VnMacAddress(VnString("02:00:00:00:00:02"));
 }
 
 bool FarmSim::forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop) {
@@ -319,7 +331,7 @@ bool FarmSim::forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop) {
 bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     reply.clear();
     reply.tag(VnMessage::kAcknowledged);
-    reply.version(protocolVersion_);
+    stamp(reply, peer.side);
     FarmSimHandlerFn fn = nullptr;
     {
         std::lock_guard<std::mutex> guard(control_);
@@ -364,10 +376,10 @@ void FarmSim::serveTcp(VnConnection* c, int side) {
     bool drop = false;
     if (bad != 0) {
         reply.tag(VnMessage::kFailed);
-        reply.version(protocolVersion_);
+        stamp(reply, side);
         count(-1);
     } else if (forced(peer, reply, drop)) {
-        reply.version(protocolVersion_);
+        stamp(reply, side);
         count(request.tag());
         if (drop) {
             return;

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "core/VnMacAddress.h"
 #include "core/VnMessage.h"
 #include "core/VnRsaPrivateKey.h"
 #include "core/VnString.h"
@@ -131,6 +132,11 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The hardware addresses the supervisor and the workers stamp on their
+    // replies (locally administered, never a real card's).
+    static VnMacAddress supervisorMac();
+    static VnMacAddress workerMac();
+
     // The private half of the built-in password key (VnRsaPublicKey's
     // built-in constants), for decrypting passwords sent to the supervisor.
     static const VnRsaPrivateKey& passwordKey();
@@ -153,6 +159,8 @@ private:
     // Applies a forced mode; true when the reply is decided by it.
     bool forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop);
     void count(int tag);
+    // Header of every reply: version, the farm's identity, its MAC address.
+    void stamp(VnMessage& reply, int side) const;
 
     FarmSimOptions options_;
     int protocolVersion_;

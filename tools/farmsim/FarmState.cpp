@@ -61,6 +61,7 @@ void FarmState::reset(const FarmStateOptions& options) {
     carry_ = 0;
     nextJobId_ = options_.firstJobId > 0 ? options_.firstJobId : 1;
     jobs_.clear();
+    jobIndex_.clear();
     hosts_.clear();
     history_.clear();
     logs_.clear();
@@ -86,6 +87,7 @@ void FarmState::generate() {
         job->id(nextJobId_++);
         // Older jobs first: submitted over the last hours.
         job->timesubmit(VnTime(clock_ - (options_.jobs - i) * 300 - pick(300)));
+        jobIndex_[job->id()] = jobs_.length();
         jobs_.push(job);
         makeJob(*job, false);
     }
@@ -251,18 +253,34 @@ void FarmState::fillInstances(VnJob& job, int count) {
 }
 
 VnJob* FarmState::findJob(int id) {
-    for (int i = 0; i < jobs_.length(); ++i) {
-        VnJob* j = jobs_.get(i);
+    auto it = jobIndex_.find(id);
+    if (it != jobIndex_.end()) {
+        VnJob* j = jobs_.get(it->second);
         if (j && j->id() == id) {
             return j;
         }
+    } else if (jobIndex_.size() == static_cast<std::size_t>(jobs_.length())) {
+        return nullptr;  // every job is indexed: there is no such job
     }
-    return nullptr;
+    // Not indexed, or the list changed under the index: one pass to rebuild.
+    jobIndex_.clear();
+    VnJob* found = nullptr;
+    for (int i = 0; i < jobs_.length(); ++i) {
+        VnJob* j = jobs_.get(i);
+        if (j) {
+            jobIndex_.emplace(j->id(), i);
+            if (j->id() == id && !found) {
+                found = j;
+            }
+        }
+    }
+    return found;
 }
 
 int FarmState::addJob(VnJob* job) {
     job->id(nextJobId_++);
     job->timesubmit(VnTime(clock_));
+    jobIndex_[job->id()] = jobs_.length();
     jobs_.push(job);
     makeJob(*job, true);
     return job->id();
@@ -280,6 +298,7 @@ bool FarmState::removeJob(int id) {
                 }
             }
             delete jobs_.remove(i);
+            jobIndex_.clear();  // positions behind it moved
             for (auto it = logs_.begin(); it != logs_.end();) {
                 it = std::get<0>(it->first) == id ? logs_.erase(it) : std::next(it);
             }

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/VnString.h"
@@ -56,6 +57,8 @@ public:
     // The farm clock (seconds since the library epoch).
     VnTime now() const { return VnTime(clock_); }
     int clock() const { return clock_; }
+    // Sets the clock without moving the farm (tests).
+    void clock(int farmSeconds) { clock_ = farmSeconds; }
     // Moves the farm on: the clock by seconds, the work by seconds * rate
     // (pending instances start on free workers, running work items
     // complete, the next ones start, logs grow, finished jobs complete).
@@ -65,6 +68,9 @@ public:
 
     VnJobList& jobs() { return jobs_; }
     const VnJobList& jobs() const { return jobs_; }
+    // By id; fast also on a farm of 100,000 jobs (an index of list
+    // positions, checked on every look-up and rebuilt when the list moved).
+    // Add and remove jobs through addJob/removeJob to keep it exact.
     VnJob* findJob(int id);
     // Takes the job: gives it the next id, a submission time and (when it
     // has none) its instances and agenda. Returns the id.
@@ -118,6 +124,8 @@ private:
     VnHostList hosts_;
     VnHistoryList history_;
     std::vector<VnString> users_;
+    // job id -> position in jobs_
+    std::unordered_map<int, int> jobIndex_;
     // (job, instance, log type) -> text
     std::map<std::tuple<int, int, int>, std::string> logs_;
     // (job, work item) -> instance

@@ -36,6 +36,8 @@ void usage(FILE* out) {
                  "  --work-seconds N        mean seconds per work item (60)\n"
                  "  --protocol-version N    envelope version of replies (%d)\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
+                 "  --ports-file PATH       write the bound ports to PATH once listening\n"
+                 "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -56,6 +58,8 @@ bool number(const char* text, long lo, long hi, long& out) {
 int main(int argc, char** argv) {
     FarmSimOptions o;
     o.autoTick = true;
+    int runFor = 0;
+    std::string portsFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -110,6 +114,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             o.state.rate = r;
+        } else if (arg == "--run-for") {
+            integer(0, 86400 * 365, runFor);
+        } else if (arg == "--ports-file") {
+            portsFile = value;
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else {
@@ -134,7 +142,21 @@ int main(int argc, char** argv) {
                 sim.bindAddress().value(), sim.supervisorPort(), sim.subPort(), sim.workerPort(),
                 o.state.jobs, o.state.workers);
     std::fflush(stdout);
-    while (!gStop) {
+    if (!portsFile.empty()) {
+        // Written whole under another name first, so a reader never sees half.
+        const std::string part = portsFile + ".part";
+        FILE* f = std::fopen(part.c_str(), "w");
+        if (!f ||
+            std::fprintf(f, "supervisor=%d\nsub=%d\nworker=%d\n", sim.supervisorPort(),
+                         sim.subPort(), sim.workerPort()) < 0 ||
+            std::fclose(f) != 0 || std::rename(part.c_str(), portsFile.c_str()) != 0) {
+            std::fprintf(stderr, "farmsim: cannot write %s\n", portsFile.c_str());
+            sim.stop();
+            return 1;
+        }
+    }
+    // Ten checks a second for the signal or the end of the run.
+    for (long ticks = 0; !gStop && (runFor == 0 || ticks < runFor * 10L); ++ticks) {
         ::usleep(100 * 1000);
     }
     sim.stop();

@@ -180,6 +180,13 @@ TEST(FarmStateTest, AddedJobsGetIdsInstancesAndWork) {
     EXPECT_TRUE(s.removeJob(id));
     EXPECT_FALSE(s.removeJob(id));
     EXPECT_EQ(s.findJob(id), nullptr);
+    // Removing from the middle moves the jobs behind it; look-ups still hit.
+    ASSERT_TRUE(s.removeJob(1002));
+    for (int other : {1000, 1001, 1003, 1004, 1005}) {
+        ASSERT_NE(s.findJob(other), nullptr) << other;
+        EXPECT_EQ(s.findJob(other)->id(), other);
+    }
+    EXPECT_EQ(s.findJob(1002), nullptr);
 }
 
 TEST(FarmSimKeyTest, DefaultPasswordKeyDecryptsInTheFarm) {

@@ -1,0 +1,136 @@
+// The farmsim program as CI and developers start it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/VnConnection.h"
+#include "core/VnIntro.h"
+#include "core/VnMessage.h"
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = FARMSIM_BINARY;
+    argv.push_back(&program[0]);
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit status, or -1 when the process has not ended within ms.
+int waitFor(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+std::map<std::string, int> readPorts(const std::string& path, int ms) {
+    std::map<std::string, int> ports;
+    for (int waited = 0; waited <= ms && ports.empty(); waited += 20) {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos) {
+                ports[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+            }
+        }
+        if (ports.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return ports;
+}
+
+int pingTag(int port) {
+    VnConnection c(VnString("127.0.0.1"), port, VnConnection::kTcp, 2000);
+    VnMessage request(400);
+    request.pack();
+    if (!c.active() || c.send(request.packContents(), request.packSize()) <= 0) {
+        return -1;
+    }
+    int len = 0;
+    char* buf = c.receive(len);
+    if (!buf) {
+        return -1;
+    }
+    VnMessage reply;
+    const int r = reply.unpack(buf, len);
+    delete[] buf;
+    return r == 0 && dynamic_cast<VnIntro*>(reply.content()) ? reply.tag() : -1;
+}
+
+}  // namespace
+
+TEST(FarmSimProgramTest, ServesUntilTerminated) {
+    std::string dir = ::testing::TempDir() + "/farmsimprogXXXXXX";
+    ASSERT_NE(::mkdtemp(&dir[0]), nullptr);
+    const std::string portsFile = dir + "/ports";
+    const pid_t pid = spawn({"--supervisor-port", "0", "--sub-port", "0", "--worker-port", "0",
+                             "--jobs", "5", "--workers", "2", "--run-for", "60", "--ports-file",
+                             portsFile, "--log-folder", dir + "/logs"});
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 10000);
+    if (ports.size() == 3) {
+        EXPECT_EQ(pingTag(ports.at("supervisor")), 1);
+        EXPECT_EQ(pingTag(ports.at("worker")), 1);
+        EXPECT_EQ(pingTag(ports.at("sub")), 1);
+    } else {
+        ADD_FAILURE() << "no ports file from farmsim";
+    }
+    ::kill(pid, SIGTERM);
+    int status = waitFor(pid, 5000);
+    if (status < 0) {
+        ::kill(pid, SIGKILL);
+        status = waitFor(pid, 5000);
+        ADD_FAILURE() << "farmsim did not stop at SIGTERM";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/logs/job"));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--jobs", "many"}, {"--supervisor-port", "70000"},
+        {"--rate", "-1"},   {"--no-such-option", "1"},
+        {"--seed"},         {"--bind", "10.0.0.1", "--run-for", "1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        const pid_t pid = spawn(args);
+        ASSERT_GT(pid, 0);
+        const int status = waitFor(pid, 10000);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1);
+        if (status == -1) {
+            ::kill(pid, SIGKILL);
+            waitFor(pid, 5000);
+        }
+    }
+}
