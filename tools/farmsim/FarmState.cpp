@@ -314,6 +314,38 @@ bool FarmState::removeJob(int id) {
     return false;
 }
 
+VnSubjob* FarmState::findSubjob(int job, int sub) {
+    VnJob* j = findJob(job);
+    if (!j) {
+        return nullptr;
+    }
+    for (int i = 0; i < j->subjobs().length(); ++i) {
+        VnSubjob* s = j->subjobs().get(i);
+        if (s && s->id() == sub) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+VnWork* FarmState::findWork(int job, const VnString& name) {
+    VnJob* j = findJob(job);
+    if (!j) {
+        return nullptr;
+    }
+    for (int i = 0; i < j->agenda().length(); ++i) {
+        VnWork* w = j->agenda().get(i);
+        if (w && w->name() == name) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+bool FarmState::isAdministrator(const VnString& user) const {
+    return user == VnString("root") || (!users_.empty() && user == users_.front());
+}
+
 VnHost* FarmState::findHost(const VnString& name) {
     for (int i = 0; i < hosts_.length(); ++i) {
         VnHost* h = hosts_.get(i);

@@ -79,6 +79,10 @@ public:
     bool removeJob(int id);
     int nextJobId() const { return nextJobId_; }
 
+    // An instance or a work item of a job; null when either is missing.
+    VnSubjob* findSubjob(int job, int sub);
+    VnWork* findWork(int job, const VnString& name);
+
     VnHostList& hosts() { return hosts_; }
     const VnHostList& hosts() const { return hosts_; }
     VnHost* findHost(const VnString& name);
@@ -97,6 +101,8 @@ public:
 
     // Users who own the jobs; the first is the farm's administrator.
     const std::vector<VnString>& users() const { return users_; }
+    // The administrator and "root" may act on every job and worker.
+    bool isAdministrator(const VnString& user) const;
 
     // Job status from its instances and work (after a change to either).
     void refreshJob(VnJob& job);

@@ -66,6 +66,15 @@ TEST(FarmStateTest, TheSeedMakesTheFarm) {
         EXPECT_EQ(a.findJob(job->id()), job);
     }
     EXPECT_EQ(a.findJob(5), nullptr);
+    VnJob* first = a.jobs().get(0);
+    EXPECT_EQ(a.findSubjob(first->id(), 1), first->subjobs().get(1));
+    EXPECT_EQ(a.findSubjob(first->id(), 2), nullptr);
+    EXPECT_EQ(a.findWork(first->id(), VnString("4")), first->agenda().get(3));
+    EXPECT_EQ(a.findWork(first->id(), VnString("5")), nullptr);
+    EXPECT_EQ(a.findWork(5, VnString("1")), nullptr);
+    EXPECT_TRUE(a.isAdministrator(a.users().front()));
+    EXPECT_TRUE(a.isAdministrator(VnString("root")));
+    EXPECT_FALSE(a.isAdministrator(first->user()));
     VnHost* h = a.hosts().get(0);
     EXPECT_THAT(h->resources().value(),
                 ::testing::ContainsRegex("host\\.processors=[0-9]+/[0-9]+"));
