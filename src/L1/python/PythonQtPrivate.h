@@ -1,0 +1,100 @@
+#pragma once
+// Inside of the Python layer: the registry of classes served by decorator
+// objects, the conversions between variants and Python objects and the call
+// of a Qt slot from Python. Used by the layer's own units only.
+#include "python/PybindInclude.h"
+#include "python/PythonQt.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+
+namespace py = pybind11;
+
+// pybind11's types are hidden outside the library; what holds them is too.
+#define PYTHONQT_HIDDEN __attribute__((visibility("hidden")))
+
+/// One slot that serves a class, on the object that provides it.
+struct PYTHONQT_HIDDEN PythonQtSlot {
+    QPointer<QObject> provider;
+    QMetaMethod method;
+    bool passesSelf = false;  ///< the first parameter is the instance pointer
+};
+
+/// A Python class for a C++ type that is not a QObject.
+struct PYTHONQT_HIDDEN PythonQtClassInfo {
+    QString name;                 ///< Python name, e.g. "VornJob"
+    QString package;              ///< module below PythonQt, e.g. "zav"
+    QString parent;               ///< Python name of the parent class, or empty
+    QByteArray cppTypeName;       ///< Qt type name, e.g. "type::VornJob", when known
+    PythonQtQObjectCreatorFunctionCB* factory = nullptr;
+    QObject* factoryProvider = nullptr;  ///< the factory's decorator object, made once
+    QList<PythonQtSlot> constructors;
+    QList<PythonQtSlot> destructors;
+    std::map<QString, QList<PythonQtSlot>> methods;
+    std::map<QString, QList<PythonQtSlot>> statics;
+    py::object pyClass;           ///< null until registered
+    bool registered = false;
+    /// Whether Python constructs fresh factory objects (no new_ slot).
+    bool constructsFactoryObjects() const { return factory && constructors.isEmpty(); }
+};
+
+/// What a Python instance of a registered class holds.
+struct PYTHONQT_HIDDEN PythonQtInstance {
+    PythonQtClassInfo* cls = nullptr;
+    void* pointer = nullptr;
+    bool owned = false;
+    int metaTypeId = 0;              ///< made by a QMetaType copy: destroy that way
+    QPointer<QObject> factoryObject;  ///< a factory object Python owns
+    ~PythonQtInstance();
+};
+
+class PYTHONQT_HIDDEN PythonQtPrivate {
+public:
+    static PythonQtPrivate* get();
+
+    int flags = 0;
+    bool hadError = false;
+    int uniqueModuleCounter = 0;
+    py::object pythonQtModule;       ///< the "PythonQt" package
+    py::object qobjectClass;          ///< Python class of wrapped QObjects
+    py::object instanceBase;          ///< base class of registered classes
+    py::object pysideQtCore;          ///< PySide2.QtCore or None
+    py::object shiboken;              ///< shiboken2 or None
+    std::map<QString, std::unique_ptr<PythonQtClassInfo>> classes;
+
+    PythonQtClassInfo* classInfo(const QString& name, bool create);
+    /// The registered class for a Qt type name ("type::VornJob", "type::VornJob*", "const X*").
+    PythonQtClassInfo* classForTypeName(QByteArray typeName);
+    py::object packageModule(const QString& package);
+    void buildClass(PythonQtClassInfo* cls);
+    void addMethodsTo(PythonQtClassInfo* cls);
+
+    // Conversions.
+    py::object toPython(const QVariant& value);
+    QVariant toVariant(py::handle object);
+    /// Converts for a parameter of the given Qt type; false when it cannot.
+    bool toVariantAs(py::handle object, int typeId, QVariant& out);
+    py::object wrapPointer(void* pointer, const QByteArray& typeName, bool owned);
+    py::object wrapQObject(QObject* object);
+    /// The C++ pointer a Python object stands for, for a pointer parameter.
+    bool pointerFromPython(py::handle object, const QByteArray& typeName, void*& out);
+    PythonQtInstance* instanceOf(py::handle object);
+
+    /// Calls one slot; throws py::type_error when the arguments do not fit
+    /// (so the caller tries the next overload) and turns a C++ exception
+    /// thrown by the slot into a Python exception.
+    py::object invoke(QObject* target, const QMetaMethod& method, void* self, py::tuple args,
+                      bool constructs, PythonQtClassInfo* constructedClass);
+    /// Tries the overloads in order; the first whose arguments fit is called.
+    py::object invokeOverloads(const QList<PythonQtSlot>& overloads, void* self, py::tuple args,
+                               const QString& what, bool constructs = false,
+                               PythonQtClassInfo* constructedClass = nullptr);
+};
