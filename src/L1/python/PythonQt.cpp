@@ -2,10 +2,10 @@
 // Python face of QObjects.
 #include "python/PythonQt.h"
 
-#include "python/PythonQtPrivate.h"
-
 #include <QMetaMethod>
 #include <QMetaProperty>
+
+#include "python/PythonQtPrivate.h"
 
 namespace {
 
@@ -101,19 +101,25 @@ PYBIND11_EMBEDDED_MODULE(_vn_pythonqt, m) {
         .def(py::init<quintptr>())
         .def("__getattr__", &qobjectAttribute)
         .def("__setattr__", &qobjectSetAttribute)
-        .def_property_readonly("_vn_object",
-                               [](const PythonQtQObjectRef& r) { return reinterpret_cast<quintptr>(r.object.data()); })
-        .def("__repr__", [](const PythonQtQObjectRef& r) {
-            if (!r.object) {
-                return std::string("<deleted QObject>");
-            }
-            return std::string("<") + r.object->metaObject()->className() + " object '" +
-                   r.object->objectName().toStdString() + "'>";
-        })
-        .def("__eq__", [](const PythonQtQObjectRef& a, py::object b) {
-            return py::isinstance<PythonQtQObjectRef>(b) && b.cast<PythonQtQObjectRef&>().object == a.object;
-        })
-        .def("__hash__", [](const PythonQtQObjectRef& r) { return reinterpret_cast<quintptr>(r.object.data()); });
+        .def_property_readonly(
+            "_vn_object",
+            [](const PythonQtQObjectRef& r) { return reinterpret_cast<quintptr>(r.object.data()); })
+        .def("__repr__",
+             [](const PythonQtQObjectRef& r) {
+                 if (!r.object) {
+                     return std::string("<deleted QObject>");
+                 }
+                 return std::string("<") + r.object->metaObject()->className() + " object '" +
+                        r.object->objectName().toStdString() + "'>";
+             })
+        .def("__eq__",
+             [](const PythonQtQObjectRef& a, py::object b) {
+                 return py::isinstance<PythonQtQObjectRef>(b) &&
+                        b.cast<PythonQtQObjectRef&>().object == a.object;
+             })
+        .def("__hash__", [](const PythonQtQObjectRef& r) {
+            return reinterpret_cast<quintptr>(r.object.data());
+        });
 }
 
 PythonQtPrivate* PythonQtPrivate::get() {
@@ -158,7 +164,8 @@ void PythonQt::init(int flags, const QByteArray& pythonQtModuleName) {
             py::module_ site = py::module_::import("site");
             py::list path = sys.attr("path");
             for (py::handle dir : site.attr("getsitepackages")()) {
-                if (!path.contains(dir) && py::module_::import("os").attr("path").attr("isdir")(dir).cast<bool>()) {
+                if (!path.contains(dir) &&
+                    py::module_::import("os").attr("path").attr("isdir")(dir).cast<bool>()) {
                     path.append(dir);
                 }
             }
@@ -178,10 +185,11 @@ void PythonQt::init(int flags, const QByteArray& pythonQtModuleName) {
         d->pythonQtModule.attr("__path__") = py::list();
         sys.attr("modules")[name.c_str()] = d->pythonQtModule;
         py::dict scope;
-        py::exec("class CppInstance:\n"
-                 "    def __repr__(self):\n"
-                 "        return '<%s.%s object>' % (type(self).__module__, type(self).__name__)\n",
-                 scope);
+        py::exec(
+            "class CppInstance:\n"
+            "    def __repr__(self):\n"
+            "        return '<%s.%s object>' % (type(self).__module__, type(self).__name__)\n",
+            scope);
         d->instanceBase = scope["CppInstance"];
         d->packageModule(QStringLiteral("zav"));
         d->packageModule(QString());
@@ -208,7 +216,8 @@ void PythonQt_init_QtBindings() {
         py::object update = py::module_::import("builtins").attr("vars");
         // PythonQt's Qt 5 bindings keep the widgets in QtGui.
         for (py::handle source : {core.ptr()}) {
-            update(qtCore).attr("update")(py::reinterpret_borrow<py::object>(source).attr("__dict__"));
+            update(qtCore).attr("update")(
+                py::reinterpret_borrow<py::object>(source).attr("__dict__"));
         }
         update(qtGui).attr("update")(gui.attr("__dict__"));
         update(qtGui).attr("update")(widgets.attr("__dict__"));

@@ -12,12 +12,11 @@
 // The interpreter is never finalised: Python objects may still wrap Qt
 // objects when the application object goes away, and ending the process
 // without finalising is what keeps exit clean.
-#include "python/PythonQtObjectPtr.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include "python/PythonQtObjectPtr.h"
 
 /// Makes the object that serves a registered class's methods (see registerCPPClass).
 typedef QObject* PythonQtQObjectCreatorFunctionCB();

@@ -1,11 +1,10 @@
 // Classes served by decorator objects and the call of Qt slots from Python.
-#include "python/PythonQtPrivate.h"
-
 #include <QMetaObject>
 #include <QMetaType>
-
 #include <exception>
 #include <vector>
+
+#include "python/PythonQtPrivate.h"
 
 namespace {
 
@@ -41,8 +40,9 @@ PythonQtInstance::~PythonQtInstance() {
         if (slot.provider) {
             void* p = pointer;
             pointer = nullptr;
-            slot.method.invoke(slot.provider.data(), Qt::DirectConnection,
-                               QGenericArgument(slot.method.parameterTypes().value(0).constData(), &p));
+            slot.method.invoke(
+                slot.provider.data(), Qt::DirectConnection,
+                QGenericArgument(slot.method.parameterTypes().value(0).constData(), &p));
             return;
         }
     }
@@ -112,7 +112,8 @@ py::object PythonQtPrivate::wrapPointer(void* pointer, const QByteArray& typeNam
     }
     const QByteArray bare = bareTypeName(typeName);
     const int typeId = QMetaType::type(bare + "*");
-    if (typeId != QMetaType::UnknownType && (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject)) {
+    if (typeId != QMetaType::UnknownType &&
+        (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject)) {
         return wrapQObject(static_cast<QObject*>(pointer));
     }
     PythonQtClassInfo* cls = classForTypeName(bare);
@@ -125,7 +126,8 @@ py::object PythonQtPrivate::wrapPointer(void* pointer, const QByteArray& typeNam
     holder->cls = cls;
     holder->pointer = pointer;
     holder->owned = owned;
-    instance.attr("_vn_instance") = py::cast(holder.release(), py::return_value_policy::take_ownership);
+    instance.attr("_vn_instance") =
+        py::cast(holder.release(), py::return_value_policy::take_ownership);
     return instance;
 }
 
@@ -153,8 +155,8 @@ bool PythonQtPrivate::pointerFromPython(py::handle object, const QByteArray& typ
         return false;
     }
     const int typeId = QMetaType::type(bare + "*");
-    const bool wantsQObject =
-        typeId != QMetaType::UnknownType && (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject);
+    const bool wantsQObject = typeId != QMetaType::UnknownType &&
+                              (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject);
     QObject* qobject = nullptr;
     if (py::isinstance(object, qobjectClass)) {
         qobject = object.attr("_vn_object").cast<QObject*>();
@@ -174,8 +176,9 @@ bool PythonQtPrivate::pointerFromPython(py::handle object, const QByteArray& typ
     return true;
 }
 
-py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, void* self, py::tuple args,
-                                   bool constructs, PythonQtClassInfo* constructedClass) {
+py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, void* self,
+                                   py::tuple args, bool constructs,
+                                   PythonQtClassInfo* constructedClass) {
     const int count = method.parameterCount();
     const int first = self ? 1 : 0;
     if (count - first != static_cast<int>(args.size()) || count > 10) {
@@ -207,9 +210,9 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
         if (!toVariantAs(arg, type, values[i])) {
             throw py::type_error("argument does not fit " + name.toStdString());
         }
-        generic[i] = QGenericArgument(name.constData(),
-                                      type == QMetaType::QVariant ? static_cast<void*>(&values[i])
-                                                                  : values[i].data());
+        generic[i] = QGenericArgument(name.constData(), type == QMetaType::QVariant
+                                                            ? static_cast<void*>(&values[i])
+                                                            : values[i].data());
     }
 
     const QByteArray returnName = method.typeName();
@@ -228,16 +231,17 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
 
     bool called = false;
     try {
-        called = method.invoke(target, Qt::DirectConnection, ret, generic[0], generic[1], generic[2],
-                               generic[3], generic[4], generic[5], generic[6], generic[7], generic[8],
-                               generic[9]);
+        called = method.invoke(target, Qt::DirectConnection, ret, generic[0], generic[1],
+                               generic[2], generic[3], generic[4], generic[5], generic[6],
+                               generic[7], generic[8], generic[9]);
     } catch (const py::error_already_set&) {
         throw;
     } catch (const std::exception& e) {
         // The slot's failure becomes the caller's Python exception.
         throw std::runtime_error(e.what());
     } catch (...) {
-        throw std::runtime_error("unknown C++ exception in " + method.methodSignature().toStdString());
+        throw std::runtime_error("unknown C++ exception in " +
+                                 method.methodSignature().toStdString());
     }
     if (!called) {
         throw std::runtime_error("could not call " + method.methodSignature().toStdString());
@@ -254,8 +258,8 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
     return toPython(returned);
 }
 
-py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads, void* self, py::tuple args,
-                                            const QString& what, bool constructs,
+py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads, void* self,
+                                            py::tuple args, const QString& what, bool constructs,
                                             PythonQtClassInfo* constructedClass) {
     std::string reasons;
     for (const PythonQtSlot& slot : overloads) {
@@ -263,13 +267,14 @@ py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads
             continue;
         }
         try {
-            return invoke(slot.provider.data(), slot.method, slot.passesSelf ? self : nullptr, args, constructs,
-                          constructedClass);
+            return invoke(slot.provider.data(), slot.method, slot.passesSelf ? self : nullptr, args,
+                          constructs, constructedClass);
         } catch (const py::type_error& e) {
             reasons += "\n  " + slot.method.methodSignature().toStdString() + ": " + e.what();
         }
     }
-    throw py::type_error("no overload of " + what.toStdString() + " takes these arguments" + reasons);
+    throw py::type_error("no overload of " + what.toStdString() + " takes these arguments" +
+                         reasons);
 }
 
 void PythonQtPrivate::addMethodsTo(PythonQtClassInfo* cls) {
@@ -292,7 +297,8 @@ void PythonQtPrivate::addMethodsTo(PythonQtClassInfo* cls) {
                 for (PythonQtClassInfo* c = inst->cls; c; c = classInfo(c->parent, false)) {
                     auto it = c->methods.find(method);
                     if (it != c->methods.end() && !it->second.isEmpty()) {
-                        return invokeOverloads(it->second, inst->pointer, args, name + "." + method);
+                        return invokeOverloads(it->second, inst->pointer, args,
+                                               name + "." + method);
                     }
                     if (c->parent.isEmpty()) {
                         break;
@@ -322,8 +328,8 @@ void PythonQtPrivate::addMethodsTo(PythonQtClassInfo* cls) {
         py::cpp_function function([this, c, method](py::args args) -> py::object {
             return invokeOverloads(c->statics[method], nullptr, args, c->name + "." + method);
         });
-        klass.attr(method.toStdString().c_str()) = py::reinterpret_steal<py::object>(
-            PyStaticMethod_New(function.ptr()));
+        klass.attr(method.toStdString().c_str()) =
+            py::reinterpret_steal<py::object>(PyStaticMethod_New(function.ptr()));
     }
 }
 
@@ -337,7 +343,7 @@ void PythonQtPrivate::buildClass(PythonQtClassInfo* cls) {
     }
     py::dict members;
     const std::string module = "PythonQt." + (cls->package.isEmpty() ? std::string("private")
-                                                                      : cls->package.toStdString());
+                                                                     : cls->package.toStdString());
     members["__module__"] = module;
     members["__qualname__"] = cls->name.toStdString();
     py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
@@ -361,7 +367,8 @@ void PythonQtPrivate::buildClass(PythonQtClassInfo* cls) {
                 holder->cls = c;
                 holder->factoryObject = c->factory();
                 holder->owned = true;
-                self.attr("_vn_instance") = py::cast(holder.release(), py::return_value_policy::take_ownership);
+                self.attr("_vn_instance") =
+                    py::cast(holder.release(), py::return_value_policy::take_ownership);
                 return;
             } else {
                 throw py::type_error("No constructors available for " + c->name.toStdString());
@@ -440,7 +447,8 @@ void PythonQt::addDecorators(QObject* decorators) {
     }
 }
 
-void PythonQt::registerCPPClass(const char* typeName, const char* parentTypeName, const char* package,
+void PythonQt::registerCPPClass(const char* typeName, const char* parentTypeName,
+                                const char* package,
                                 PythonQtQObjectCreatorFunctionCB* wrapperCreator) {
     if (!typeName) {
         return;
@@ -472,7 +480,8 @@ void PythonQt::registerCPPClass(const char* typeName, const char* parentTypeName
             for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
                 const QMetaMethod m = mo->method(i);
                 if (m.methodType() == QMetaMethod::Slot && m.access() == QMetaMethod::Public) {
-                    cls->methods[QString::fromLatin1(m.name())];  // served by the instance's own object
+                    cls->methods[QString::fromLatin1(
+                        m.name())];  // served by the instance's own object
                 }
             }
             delete provider;

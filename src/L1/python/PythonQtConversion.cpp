@@ -1,6 +1,4 @@
 // Values between Qt variants and Python objects.
-#include "python/PythonQtPrivate.h"
-
 #include <QAssociativeIterable>
 #include <QDate>
 #include <QDateTime>
@@ -9,8 +7,9 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariantHash>
-
 #include <climits>
+
+#include "python/PythonQtPrivate.h"
 
 namespace {
 
@@ -40,96 +39,97 @@ py::object PythonQtPrivate::wrapQObject(QObject* object) {
 py::object PythonQtPrivate::toPython(const QVariant& value) {
     const int type = value.userType();
     switch (type) {
-    case QMetaType::UnknownType:
-        return py::none();
-    case QMetaType::Bool:
-        return py::bool_(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return py::int_(value.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return py::int_(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return py::float_(value.toDouble());
-    case QMetaType::QString:
-    case QMetaType::QChar:
-        return qToPyString(value.toString());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return py::bytes(bytes.constData(), static_cast<size_t>(bytes.size()));
-    }
-    case QMetaType::QStringList: {
-        py::list list;
-        for (const QString& s : value.toStringList()) {
-            list.append(qToPyString(s));
+        case QMetaType::UnknownType:
+            return py::none();
+        case QMetaType::Bool:
+            return py::bool_(value.toBool());
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            return py::int_(value.toLongLong());
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            return py::int_(value.toULongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return py::float_(value.toDouble());
+        case QMetaType::QString:
+        case QMetaType::QChar:
+            return qToPyString(value.toString());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return py::bytes(bytes.constData(), static_cast<size_t>(bytes.size()));
         }
-        return std::move(list);
-    }
-    case QMetaType::QVariantList: {
-        py::list list;
-        for (const QVariant& v : value.toList()) {
-            list.append(toPython(v));
+        case QMetaType::QStringList: {
+            py::list list;
+            for (const QString& s : value.toStringList()) {
+                list.append(qToPyString(s));
+            }
+            return std::move(list);
         }
-        return std::move(list);
-    }
-    case QMetaType::QVariantMap: {
-        py::dict dict;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            dict[qToPyString(it.key())] = toPython(it.value());
+        case QMetaType::QVariantList: {
+            py::list list;
+            for (const QVariant& v : value.toList()) {
+                list.append(toPython(v));
+            }
+            return std::move(list);
         }
-        return std::move(dict);
-    }
-    case QMetaType::QVariantHash: {
-        py::dict dict;
-        const QVariantHash map = value.toHash();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            dict[qToPyString(it.key())] = toPython(it.value());
+        case QMetaType::QVariantMap: {
+            py::dict dict;
+            const QVariantMap map = value.toMap();
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                dict[qToPyString(it.key())] = toPython(it.value());
+            }
+            return std::move(dict);
         }
-        return std::move(dict);
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (pysideQtCore.is_none()) {
-            return qToPyString(dt.toString(Qt::ISODateWithMs));
+        case QMetaType::QVariantHash: {
+            py::dict dict;
+            const QVariantHash map = value.toHash();
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                dict[qToPyString(it.key())] = toPython(it.value());
+            }
+            return std::move(dict);
         }
-        py::object cls = pysideQtCore.attr("QDateTime");
-        if (!dt.isValid()) {
-            return cls();
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            if (pysideQtCore.is_none()) {
+                return qToPyString(dt.toString(Qt::ISODateWithMs));
+            }
+            py::object cls = pysideQtCore.attr("QDateTime");
+            if (!dt.isValid()) {
+                return cls();
+            }
+            py::object spec = dt.timeSpec() == Qt::UTC ? pysideQtCore.attr("Qt").attr("UTC")
+                                                       : pysideQtCore.attr("Qt").attr("LocalTime");
+            return cls.attr("fromMSecsSinceEpoch")(dt.toMSecsSinceEpoch(), spec);
         }
-        py::object spec = dt.timeSpec() == Qt::UTC ? pysideQtCore.attr("Qt").attr("UTC")
-                                                   : pysideQtCore.attr("Qt").attr("LocalTime");
-        return cls.attr("fromMSecsSinceEpoch")(dt.toMSecsSinceEpoch(), spec);
-    }
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        if (pysideQtCore.is_none()) {
-            return qToPyString(d.toString(Qt::ISODate));
+        case QMetaType::QDate: {
+            const QDate d = value.toDate();
+            if (pysideQtCore.is_none()) {
+                return qToPyString(d.toString(Qt::ISODate));
+            }
+            return d.isValid() ? pysideQtCore.attr("QDate")(d.year(), d.month(), d.day())
+                               : pysideQtCore.attr("QDate")();
         }
-        return d.isValid() ? pysideQtCore.attr("QDate")(d.year(), d.month(), d.day())
-                           : pysideQtCore.attr("QDate")();
-    }
-    case QMetaType::QTime: {
-        const QTime t = value.toTime();
-        if (pysideQtCore.is_none()) {
-            return qToPyString(t.toString(Qt::ISODateWithMs));
+        case QMetaType::QTime: {
+            const QTime t = value.toTime();
+            if (pysideQtCore.is_none()) {
+                return qToPyString(t.toString(Qt::ISODateWithMs));
+            }
+            return t.isValid()
+                       ? pysideQtCore.attr("QTime")(t.hour(), t.minute(), t.second(), t.msec())
+                       : pysideQtCore.attr("QTime")();
         }
-        return t.isValid() ? pysideQtCore.attr("QTime")(t.hour(), t.minute(), t.second(), t.msec())
-                           : pysideQtCore.attr("QTime")();
-    }
-    case QMetaType::QObjectStar:
-        return wrapQObject(value.value<QObject*>());
-    default:
-        break;
+        case QMetaType::QObjectStar:
+            return wrapQObject(value.value<QObject*>());
+        default:
+            break;
     }
     if (type == qMetaTypeId<PythonQtObjectPtr>()) {
         PyObject* object = value.value<PythonQtObjectPtr>().object();
@@ -163,8 +163,8 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
         }
         return std::move(dict);
     }
-    if (QMetaType::hasRegisteredConverterFunction(type,
-                                                  qMetaTypeId<QtMetaTypePrivate::QSequentialIterableImpl>())) {
+    if (QMetaType::hasRegisteredConverterFunction(
+            type, qMetaTypeId<QtMetaTypePrivate::QSequentialIterableImpl>())) {
         py::list list;
         for (const QVariant& v : value.value<QSequentialIterable>()) {
             list.append(toPython(v));
@@ -208,8 +208,9 @@ QVariant PythonQtPrivate::toVariant(py::handle object) {
     if (PyDict_Check(o)) {
         QVariantMap map;
         for (auto item : py::reinterpret_borrow<py::dict>(object)) {
-            const QString key = PyUnicode_Check(item.first.ptr()) ? pyToQString(item.first)
-                                                                 : pyToQString(py::str(item.first));
+            const QString key = PyUnicode_Check(item.first.ptr())
+                                    ? pyToQString(item.first)
+                                    : pyToQString(py::str(item.first));
             map.insert(key, toVariant(item.second));
         }
         return map;
@@ -255,7 +256,8 @@ QVariant PythonQtPrivate::toVariant(py::handle object) {
                          object.attr("second")().cast<int>(), object.attr("msec")().cast<int>());
         }
         if (!shiboken.is_none() && py::isinstance(object, pysideQtCore.attr("QObject"))) {
-            const quintptr address = shiboken.attr("getCppPointer")(object).cast<py::tuple>()[0].cast<quintptr>();
+            const quintptr address =
+                shiboken.attr("getCppPointer")(object).cast<py::tuple>()[0].cast<quintptr>();
             return QVariant::fromValue<QObject*>(reinterpret_cast<QObject*>(address));
         }
     }
@@ -272,7 +274,8 @@ bool PythonQtPrivate::toVariantAs(py::handle object, int typeId, QVariant& out) 
         out = QVariant::fromValue(PythonQtObjectPtr(object.ptr()));
         return true;
     }
-    if (typeId == QMetaType::QStringList && (PyList_Check(object.ptr()) || PyTuple_Check(object.ptr()))) {
+    if (typeId == QMetaType::QStringList &&
+        (PyList_Check(object.ptr()) || PyTuple_Check(object.ptr()))) {
         QStringList list;
         for (auto item : object) {
             if (!PyUnicode_Check(item.ptr())) {

@@ -1,8 +1,8 @@
 #include "python/PythonQtObjectPtr.h"
 
-#include "python/PythonQtPrivate.h"
-
 #include <QFile>
+
+#include "python/PythonQtPrivate.h"
 
 namespace {
 
@@ -188,7 +188,8 @@ QVariant PythonQtObjectPtr::getVariable(const QString& name) {
         return QVariant();
     }
     return guarded([&] {
-        return PythonQtPrivate::get()->toVariant(py::reinterpret_borrow<py::object>(object.object()));
+        return PythonQtPrivate::get()->toVariant(
+            py::reinterpret_borrow<py::object>(object.object()));
     });
 }
 
@@ -251,11 +252,13 @@ QVariant PythonQtObjectPtr::call(const QVariantList& args, const QVariantMap& kw
     });
 }
 
-QVariant PythonQtObjectPtr::call(const QString& callable, const QVariantList& args, const QVariantMap& kwargs) {
+QVariant PythonQtObjectPtr::call(const QString& callable, const QVariantList& args,
+                                 const QVariantMap& kwargs) {
     PythonQtObjectPtr function = getObject(callable);
     if (function.isNull()) {
         if (PythonQt* pq = PythonQt::self()) {
-            PyErr_Format(PyExc_NameError, "name '%s' is not defined", callable.toUtf8().constData());
+            PyErr_Format(PyExc_NameError, "name '%s' is not defined",
+                         callable.toUtf8().constData());
             pq->clearError();
             pq->handleError();
         }

@@ -4,14 +4,14 @@
 // interpreter lives. Nothing here lets a Python error escape as a C++
 // exception: errors are printed on the interpreter's error output and noted
 // by PythonQt::hadError().
-#include "python/PythonInclude.h"
-
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include "python/PythonInclude.h"
 
 class PythonQtObjectPtr {
 public:
@@ -53,7 +53,8 @@ public:
     void removeVariable(const QString& name);
 
     /// Calls this object.
-    QVariant call(const QVariantList& args = QVariantList(), const QVariantMap& kwargs = QVariantMap());
+    QVariant call(const QVariantList& args = QVariantList(),
+                  const QVariantMap& kwargs = QVariantMap());
     /// Calls the callable named (a module global or an attribute).
     QVariant call(const QString& callable, const QVariantList& args = QVariantList(),
                   const QVariantMap& kwargs = QVariantMap());

@@ -2,9 +2,6 @@
 // Inside of the Python layer: the registry of classes served by decorator
 // objects, the conversions between variants and Python objects and the call
 // of a Qt slot from Python. Used by the layer's own units only.
-#include "python/PybindInclude.h"
-#include "python/PythonQt.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -12,9 +9,11 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-
 #include <map>
 #include <memory>
+
+#include "python/PybindInclude.h"
+#include "python/PythonQt.h"
 
 namespace py = pybind11;
 
@@ -30,17 +29,17 @@ struct PYTHONQT_HIDDEN PythonQtSlot {
 
 /// A Python class for a C++ type that is not a QObject.
 struct PYTHONQT_HIDDEN PythonQtClassInfo {
-    QString name;                 ///< Python name, e.g. "VornJob"
-    QString package;              ///< module below PythonQt, e.g. "zav"
-    QString parent;               ///< Python name of the parent class, or empty
-    QByteArray cppTypeName;       ///< Qt type name, e.g. "type::VornJob", when known
+    QString name;            ///< Python name, e.g. "VornJob"
+    QString package;         ///< module below PythonQt, e.g. "zav"
+    QString parent;          ///< Python name of the parent class, or empty
+    QByteArray cppTypeName;  ///< Qt type name, e.g. "type::VornJob", when known
     PythonQtQObjectCreatorFunctionCB* factory = nullptr;
     QObject* factoryProvider = nullptr;  ///< the factory's decorator object, made once
     QList<PythonQtSlot> constructors;
     QList<PythonQtSlot> destructors;
     std::map<QString, QList<PythonQtSlot>> methods;
     std::map<QString, QList<PythonQtSlot>> statics;
-    py::object pyClass;           ///< null until registered
+    py::object pyClass;  ///< null until registered
     bool registered = false;
     /// Whether Python constructs fresh factory objects (no new_ slot).
     bool constructsFactoryObjects() const { return factory && constructors.isEmpty(); }
@@ -51,7 +50,7 @@ struct PYTHONQT_HIDDEN PythonQtInstance {
     PythonQtClassInfo* cls = nullptr;
     void* pointer = nullptr;
     bool owned = false;
-    int metaTypeId = 0;              ///< made by a QMetaType copy: destroy that way
+    int metaTypeId = 0;               ///< made by a QMetaType copy: destroy that way
     QPointer<QObject> factoryObject;  ///< a factory object Python owns
     ~PythonQtInstance();
 };
@@ -63,11 +62,11 @@ public:
     int flags = 0;
     bool hadError = false;
     int uniqueModuleCounter = 0;
-    py::object pythonQtModule;       ///< the "PythonQt" package
-    py::object qobjectClass;          ///< Python class of wrapped QObjects
-    py::object instanceBase;          ///< base class of registered classes
-    py::object pysideQtCore;          ///< PySide2.QtCore or None
-    py::object shiboken;              ///< shiboken2 or None
+    py::object pythonQtModule;  ///< the "PythonQt" package
+    py::object qobjectClass;    ///< Python class of wrapped QObjects
+    py::object instanceBase;    ///< base class of registered classes
+    py::object pysideQtCore;    ///< PySide2.QtCore or None
+    py::object shiboken;        ///< shiboken2 or None
     std::map<QString, std::unique_ptr<PythonQtClassInfo>> classes;
 
     PythonQtClassInfo* classInfo(const QString& name, bool create);

@@ -1,7 +1,5 @@
 #include "python/PythonQtScriptingConsole.h"
 
-#include "python/PythonQt.h"
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,12 +9,15 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
+#include "python/PythonQt.h"
+
 namespace {
 const QString primaryPrompt = QStringLiteral(">>>");
 const QString continuationPrompt = QStringLiteral("...");
 }  // namespace
 
-PythonQtScriptingConsole::PythonQtScriptingConsole(QWidget* parent, const PythonQtObjectPtr& context,
+PythonQtScriptingConsole::PythonQtScriptingConsole(QWidget* parent,
+                                                   const PythonQtObjectPtr& context,
                                                    Qt::WindowFlags flags)
     : QWidget(parent, flags), context_(context) {
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +46,9 @@ PythonQtScriptingConsole::PythonQtScriptingConsole(QWidget* parent, const Python
 }
 
 void PythonQtScriptingConsole::executeLine(const QString& line) {
-    append(QStringLiteral("%1 %2\n").arg(pending_.isEmpty() ? primaryPrompt : continuationPrompt, line), false);
+    append(QStringLiteral("%1 %2\n").arg(pending_.isEmpty() ? primaryPrompt : continuationPrompt,
+                                         line),
+           false);
     if (!line.trimmed().isEmpty() && (history_.isEmpty() || history_.last() != line)) {
         history_.append(line);
     }

@@ -1,10 +1,10 @@
 #pragma once
 // The scripting console: an input line whose statements run in a Python
 // context, a history of them, and the interpreter's output and error text.
-#include "python/PythonQtObjectPtr.h"
-
 #include <QStringList>
 #include <QWidget>
+
+#include "python/PythonQtObjectPtr.h"
 
 class QLineEdit;
 class QPlainTextEdit;

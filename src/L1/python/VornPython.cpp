@@ -1,17 +1,16 @@
 #include "python/VornPython.h"
 
-#include "config/Constants.h"
-#include "config/InternalConfigManager.h"
-#include "logging/LogManager.h"
-#include "python/PythonQt.h"
-
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
 #include <algorithm>
+
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "logging/LogManager.h"
+#include "python/PythonQt.h"
 
 namespace util {
 namespace {
@@ -95,7 +94,8 @@ void importVornAPI(PythonQtObjectPtr& context) {
         context.evalScript(statement, Py_file_input);
     }
     // The address travels as a value: whatever it holds, it is never code.
-    context.call(QStringLiteral("vn.setsupervisor"), {config::InternalConfigManager::supervisorAddress()});
+    context.call(QStringLiteral("vn.setsupervisor"),
+                 {config::InternalConfigManager::supervisorAddress()});
     const QStringList after = {
         QStringLiteral("unique_path = []\nfor path in sys.path:\n if path not in unique_path:\n  "
                        "unique_path.append(path)\nsys.path = unique_path"),

@@ -2,9 +2,9 @@
 // Python contexts that see the farm's Python API: the shared main context
 // and fresh private ones for plug-ins and panels, and the loader of the
 // Python start-up files of a plug-in folder. GUI thread only.
-#include "python/PythonQtObjectPtr.h"
-
 #include <QString>
+
+#include "python/PythonQtObjectPtr.h"
 
 namespace util {
 

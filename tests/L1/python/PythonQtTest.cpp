@@ -2,10 +2,10 @@
 // crossing in both directions, errors on each side and the output signals.
 #include <gtest/gtest.h>
 
-#include "PythonTestSupport.h"
-
 #include <QDateTime>
 #include <QVariantMap>
+
+#include "PythonTestSupport.h"
 
 namespace {
 
@@ -22,13 +22,14 @@ protected:
 
 TEST_F(PythonQtTest, DecoratedClassConstructsCallsAndFrees) {
     const int before = pytest::deletedRecords();
-    context.evalScript(QStringLiteral("r = Record('disk', 3)\n"
-                                      "r.setCount(r.count() + 2)\n"
-                                      "n = r.count()\n"
-                                      "name = r.name()\n"
-                                      "empty = Record().name()\n"
-                                      "answer = Record.answer()\n"
-                                      "kind = type(r).__module__ + '.' + type(r).__name__\n"));
+    context.evalScript(
+        QStringLiteral("r = Record('disk', 3)\n"
+                       "r.setCount(r.count() + 2)\n"
+                       "n = r.count()\n"
+                       "name = r.name()\n"
+                       "empty = Record().name()\n"
+                       "answer = Record.answer()\n"
+                       "kind = type(r).__module__ + '.' + type(r).__name__\n"));
     ASSERT_FALSE(PythonQt::self()->hadError());
     EXPECT_EQ(context.getVariable("n").toInt(), 5);
     EXPECT_EQ(context.getVariable("name").toString(), "disk");
@@ -42,10 +43,11 @@ TEST_F(PythonQtTest, DecoratedClassConstructsCallsAndFrees) {
 }
 
 TEST_F(PythonQtTest, RecordsInVariantsArriveAsTheirClass) {
-    context.evalScript(QStringLiteral("r = Record('job', 1)\n"
-                                      "names = [c.name() for c in r.copies(3)]\n"
-                                      "words = r.countWords(['a', 'b', 'c'])\n"
-                                      "d = r.describe({'x': 1})\n"));
+    context.evalScript(
+        QStringLiteral("r = Record('job', 1)\n"
+                       "names = [c.name() for c in r.copies(3)]\n"
+                       "words = r.countWords(['a', 'b', 'c'])\n"
+                       "d = r.describe({'x': 1})\n"));
     ASSERT_FALSE(PythonQt::self()->hadError());
     EXPECT_EQ(context.getVariable("names").toStringList(), QStringList({"job0", "job1", "job2"}));
     EXPECT_EQ(context.getVariable("words").toInt(), 3);
@@ -64,11 +66,12 @@ TEST_F(PythonQtTest, RecordsInVariantsArriveAsTheirClass) {
 }
 
 TEST_F(PythonQtTest, WrongArgumentsAndMissingConstructorsRaiseInPython) {
-    context.evalScript(QStringLiteral("try:\n"
-                                      "    Record('a', 'not a number')\n"
-                                      "    outcome = 'called'\n"
-                                      "except TypeError as e:\n"
-                                      "    outcome = 'TypeError'\n"));
+    context.evalScript(
+        QStringLiteral("try:\n"
+                       "    Record('a', 'not a number')\n"
+                       "    outcome = 'called'\n"
+                       "except TypeError as e:\n"
+                       "    outcome = 'TypeError'\n"));
     EXPECT_EQ(context.getVariable("outcome").toString(), "TypeError");
     EXPECT_FALSE(PythonQt::self()->hadError());
 }
@@ -105,13 +108,15 @@ TEST_F(PythonQtTest, ValuesCrossBothWays) {
     EXPECT_EQ(context.getVariable("v").toStringList(), QStringList({"x", "y"}));
     EXPECT_EQ(context.evalScript(QStringLiteral("(1, 'a', None)"), Py_eval_input),
               QVariant(QVariantList{1, "a", QVariant()}));
-    EXPECT_EQ(context.evalScript(QStringLiteral("{1: 'one'}"), Py_eval_input), QVariant(QVariantMap{{"1", "one"}}));
+    EXPECT_EQ(context.evalScript(QStringLiteral("{1: 'one'}"), Py_eval_input),
+              QVariant(QVariantMap{{"1", "one"}}));
 }
 
 TEST_F(PythonQtTest, CallablesBecomeHandlesCalledWithKeywords) {
-    context.evalScript(QStringLiteral("def scale(a, factor=2):\n    return a * factor\n"
-                                      "class Thing:\n    size = 7\n"
-                                      "thing = Thing()\n"));
+    context.evalScript(
+        QStringLiteral("def scale(a, factor=2):\n    return a * factor\n"
+                       "class Thing:\n    size = 7\n"
+                       "thing = Thing()\n"));
     const QVariant f = context.getVariable("scale");
     ASSERT_EQ(f.userType(), qMetaTypeId<PythonQtObjectPtr>());
     PythonQtObjectPtr scale(f);
@@ -129,11 +134,12 @@ TEST_F(PythonQtTest, CallablesBecomeHandlesCalledWithKeywords) {
 
 TEST_F(PythonQtTest, SlotExceptionIsAPythonExceptionTheCallerCatches) {
     const pytest::Captured c = pytest::capture([&] {
-        context.evalScript(QStringLiteral("try:\n"
-                                          "    Record('disk', 1).fail()\n"
-                                          "    caught = ''\n"
-                                          "except RuntimeError as e:\n"
-                                          "    caught = str(e)\n"));
+        context.evalScript(
+            QStringLiteral("try:\n"
+                           "    Record('disk', 1).fail()\n"
+                           "    caught = ''\n"
+                           "except RuntimeError as e:\n"
+                           "    caught = str(e)\n"));
     });
     EXPECT_EQ(context.getVariable("caught").toString(), "record disk refused");
     EXPECT_FALSE(PythonQt::self()->hadError());
@@ -141,9 +147,8 @@ TEST_F(PythonQtTest, SlotExceptionIsAPythonExceptionTheCallerCatches) {
 }
 
 TEST_F(PythonQtTest, PythonErrorIsReportedAndLeavesCppRunning) {
-    const pytest::Captured c = pytest::capture([&] {
-        context.evalScript(QStringLiteral("x = 1\nRecord('disk', 1).fail()\ny = 2\n"));
-    });
+    const pytest::Captured c = pytest::capture(
+        [&] { context.evalScript(QStringLiteral("x = 1\nRecord('disk', 1).fail()\ny = 2\n")); });
     EXPECT_TRUE(PythonQt::self()->hadError());
     EXPECT_TRUE(c.err.contains("record disk refused")) << c.err.toStdString();
     EXPECT_TRUE(c.err.contains("Traceback")) << c.err.toStdString();
@@ -162,7 +167,8 @@ TEST_F(PythonQtTest, PythonErrorIsReportedAndLeavesCppRunning) {
 
 TEST_F(PythonQtTest, OutputAndErrorReachTheirSignals) {
     const pytest::Captured c = pytest::capture([&] {
-        context.evalScript(QStringLiteral("import sys\nprint('hello', 'world')\nsys.stderr.write('oops\\n')\n"));
+        context.evalScript(
+            QStringLiteral("import sys\nprint('hello', 'world')\nsys.stderr.write('oops\\n')\n"));
     });
     EXPECT_EQ(c.out, "hello world\n");
     EXPECT_EQ(c.err, "oops\n");

@@ -1,8 +1,8 @@
 #include "PythonTestSupport.h"
 
-#include "exception/VornUIError.h"
-
 #include <QMetaType>
+
+#include "exception/VornUIError.h"
 
 namespace pytest {
 namespace {
@@ -43,7 +43,9 @@ public slots:
         }
         return list;
     }
-    void fail(pytest::Record* r) { throw exception::VornUIError(QStringLiteral("record %1 refused").arg(r->name)); }
+    void fail(pytest::Record* r) {
+        throw exception::VornUIError(QStringLiteral("record %1 refused").arg(r->name));
+    }
     int static_Record_answer() { return 42; }
 };
 

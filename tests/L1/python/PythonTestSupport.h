@@ -1,13 +1,13 @@
 #pragma once
 // Shared pieces of the Python layer's tests: the interpreter started once
 // per test binary and a record type served by decorators.
-#include "python/PythonQt.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include "python/PythonQt.h"
 
 namespace pytest {
 
@@ -32,8 +32,10 @@ struct Captured {
 template <class F>
 Captured capture(F&& f) {
     Captured c;
-    auto a = QObject::connect(PythonQt::self(), &PythonQt::pythonStdOut, [&](const QString& s) { c.out += s; });
-    auto b = QObject::connect(PythonQt::self(), &PythonQt::pythonStdErr, [&](const QString& s) { c.err += s; });
+    auto a = QObject::connect(PythonQt::self(), &PythonQt::pythonStdOut,
+                              [&](const QString& s) { c.out += s; });
+    auto b = QObject::connect(PythonQt::self(), &PythonQt::pythonStdErr,
+                              [&](const QString& s) { c.err += s; });
     f();
     QObject::disconnect(a);
     QObject::disconnect(b);

@@ -2,9 +2,6 @@
 // program whose Python made widgets.
 #include <gtest/gtest.h>
 
-#include "PythonTestSupport.h"
-#include "python/PythonQtScriptingConsole.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +9,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+
+#include "PythonTestSupport.h"
+#include "python/PythonQtScriptingConsole.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ protected:
 TEST_F(PythonWidgetsTest, QObjectSlotsAndPropertiesAreReachable) {
     Calculator calc;
     context.addObject("calc", &calc);
-    context.evalScript(QStringLiteral("calc.base = 5\nr = calc.add(3)\nj = calc.join(['a', 'b'])\nb = calc.base\n"));
+    context.evalScript(QStringLiteral(
+        "calc.base = 5\nr = calc.add(3)\nj = calc.join(['a', 'b'])\nb = calc.base\n"));
     ASSERT_FALSE(PythonQt::self()->hadError());
     EXPECT_EQ(context.getVariable("r").toInt(), 8);
     EXPECT_EQ(context.getVariable("j").toString(), "a+b");
@@ -53,23 +54,24 @@ TEST_F(PythonWidgetsTest, DeletedQObjectRaisesInsteadOfCrashing) {
     auto* calc = new Calculator;
     context.addObject("calc", calc);
     delete calc;
-    context.evalScript(QStringLiteral("try:\n    calc.add(1)\n    r = 'called'\nexcept RuntimeError:\n    r = 'raised'\n"));
+    context.evalScript(QStringLiteral(
+        "try:\n    calc.add(1)\n    r = 'called'\nexcept RuntimeError:\n    r = 'raised'\n"));
     EXPECT_EQ(context.getVariable("r").toString(), "raised");
 }
 
 TEST_F(PythonWidgetsTest, LayoutBuiltInPythonShowsInsideACppWidget) {
     QWidget host;
     context.addVariable("host_address", QVariant::fromValue(reinterpret_cast<quintptr>(&host)));
-    context.evalScript(QStringLiteral(
-        "import shiboken2\n"
-        "from PythonQt import QtGui\n"
-        "host = shiboken2.wrapInstance(host_address, QtGui.QWidget)\n"
-        "layout = QtGui.QVBoxLayout(host)\n"
-        "label = QtGui.QLabel('made in Python')\n"
-        "layout.addWidget(label)\n"
-        "button = QtGui.QPushButton('press')\n"
-        "layout.addWidget(button)\n"
-        "button_address = shiboken2.getCppPointer(button)[0]\n"));
+    context.evalScript(
+        QStringLiteral("import shiboken2\n"
+                       "from PythonQt import QtGui\n"
+                       "host = shiboken2.wrapInstance(host_address, QtGui.QWidget)\n"
+                       "layout = QtGui.QVBoxLayout(host)\n"
+                       "label = QtGui.QLabel('made in Python')\n"
+                       "layout.addWidget(label)\n"
+                       "button = QtGui.QPushButton('press')\n"
+                       "layout.addWidget(button)\n"
+                       "button_address = shiboken2.getCppPointer(button)[0]\n"));
     ASSERT_FALSE(PythonQt::self()->hadError());
     host.show();
     QApplication::processEvents();
@@ -79,7 +81,8 @@ TEST_F(PythonWidgetsTest, LayoutBuiltInPythonShowsInsideACppWidget) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "made in Python");
     EXPECT_TRUE(label->isVisible());
-    auto* button = reinterpret_cast<QPushButton*>(context.getVariable("button_address").value<quintptr>());
+    auto* button =
+        reinterpret_cast<QPushButton*>(context.getVariable("button_address").value<quintptr>());
     EXPECT_EQ(button, host.findChild<QPushButton*>());
     EXPECT_EQ(button->text(), "press");
 }
@@ -95,7 +98,8 @@ TEST_F(PythonWidgetsTest, ConsoleRunsLinesKeepsHistoryAndShowsBothOutputs) {
     console.executeLine(QStringLiteral("1/0"));
     const QString text = console.outputText();
     EXPECT_TRUE(text.contains(">>> x = 6 * 7\n>>> x\n42\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains(">>> def f():\n...     return 'from f'\n... \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(">>> def f():\n...     return 'from f'\n... \n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(">>> print(f())\nfrom f\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("ZeroDivisionError")) << text.toStdString();
     EXPECT_EQ(context.getVariable("x").toInt(), 42);
@@ -131,7 +135,8 @@ TEST(PythonExit, ProgramWithPythonWidgetsExitsCleanly) {
     const QString err = QString::fromUtf8(program.readAllStandardError());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains("window shown with 3 children")) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("window shown with 3 children"))
+        << out.toStdString() << err.toStdString();
 }
 
 }  // namespace

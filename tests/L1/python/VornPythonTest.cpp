@@ -2,18 +2,17 @@
 // against an application folder of the test's own with stand-in farm modules.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <cstdlib>
+#include <memory>
+
 #include "PythonTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "logging/ILogger.h"
 #include "logging/LogManager.h"
 #include "python/VornPython.h"
-
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -60,7 +59,8 @@ protected:
 
     static int supervisorCalls() {
         PythonQtObjectPtr probe = PythonQt::self()->createUniqueModule();
-        probe.evalScript(QStringLiteral("import sys\nn = len(sys.modules['vn'].calls) if 'vn' in sys.modules else 0\n"));
+        probe.evalScript(QStringLiteral(
+            "import sys\nn = len(sys.modules['vn'].calls) if 'vn' in sys.modules else 0\n"));
         return probe.getVariable("n").toInt();
     }
 
@@ -84,11 +84,14 @@ TEST_F(VornPythonTest, MainContextIsPreparedOnceNewContextsEveryTime) {
     EXPECT_EQ(supervisorCalls(), 3);
     for (PythonQtObjectPtr* context : {&first, &a, &b}) {
         context->evalScript(QStringLiteral(
-            "names = [type(vornui).__name__, type(vornui.menus).__name__, type(vornui.plugins).__name__,\n"
+            "names = [type(vornui).__name__, type(vornui.menus).__name__, "
+            "type(vornui.plugins).__name__,\n"
             "         type(vornui.global_parameters).__name__, str(vnUtils.loaded), vn.__name__,\n"
-            "         type(PythonQt).__name__, type(collections).__name__, type(pprint).__name__]\n"));
+            "         type(PythonQt).__name__, type(collections).__name__, "
+            "type(pprint).__name__]\n"));
         EXPECT_EQ(context->getVariable("names").toStringList(),
-                  QStringList({"VornUI", "VornUI", "VornUI", "VornUI", "True", "vn", "module", "module", "module"}));
+                  QStringList({"VornUI", "VornUI", "VornUI", "VornUI", "True", "vn", "module",
+                               "module", "module"}));
     }
     // The registered classes are plain names of every context.
     EXPECT_EQ(a.evalScript(QStringLiteral("Record('x', 1).name()"), Py_eval_input).toString(), "x");
@@ -102,9 +105,10 @@ TEST_F(VornPythonTest, SearchPathGainsTheFoldersOnceInOrderAndTheWorkingDirector
     util::createNewVornPythonContext();  // twice: still each folder once
     probe.evalScript(QStringLiteral("after = list(sys.path)\n"));
     QStringList expected;
-    for (const QString& p : before + QStringList{appDir, appDir + "/plugins/submission", appDir + "/plugins/python",
-                                                 appDir + "/plugins/support", appDir + "/plugins/appui",
-                                                 "/usr/local/zav/vorn/api/python"}) {
+    for (const QString& p :
+         before + QStringList{appDir, appDir + "/plugins/submission", appDir + "/plugins/python",
+                              appDir + "/plugins/support", appDir + "/plugins/appui",
+                              "/usr/local/zav/vorn/api/python"}) {
         if (!expected.contains(p)) {
             expected.append(p);
         }
@@ -118,7 +122,8 @@ TEST_F(VornPythonTest, SupervisorAddressWithAQuoteArrivesUnchangedAndRunsNoCode)
     config::InternalConfigManager::setSupervisorAddress(address);
     PythonQtObjectPtr context = util::createNewVornPythonContext();
     config::InternalConfigManager::setSupervisorAddress(QString());
-    EXPECT_EQ(context.evalScript(QStringLiteral("vn.calls[-1]"), Py_eval_input).toString(), address);
+    EXPECT_EQ(context.evalScript(QStringLiteral("vn.calls[-1]"), Py_eval_input).toString(),
+              address);
     EXPECT_FALSE(context.getVariable("ran").isValid());
 }
 
@@ -136,17 +141,21 @@ TEST_F(VornPythonTest, StartupFilesRunInPathOrderAndUnreadableOnesAreLogged) {
     writeFile(dir + "/text.py", QByteArray(text, sizeof(text) - 1));
     PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
     context.evalScript(QStringLiteral("order = []\n"));
-    const pytest::Captured c = pytest::capture([&] { util::loadPythonFilesFromStandardDirectory(context, "order"); });
-    EXPECT_EQ(context.getVariable("order").toStringList(), QStringList({"a", "b", "b/c", "snow ?"}));
+    const pytest::Captured c =
+        pytest::capture([&] { util::loadPythonFilesFromStandardDirectory(context, "order"); });
+    EXPECT_EQ(context.getVariable("order").toStringList(),
+              QStringList({"a", "b", "b/c", "snow ?"}));
     EXPECT_TRUE(c.err.contains("a fails, the rest goes on")) << c.err.toStdString();
     EXPECT_EQ(logger->lines, QStringList({"ERROR: Failed to load: " + dir + "/folder.py"}));
 }
 
 TEST_F(VornPythonTest, AMissingFarmModuleLeavesTheRestOfThePreparation) {
     QFile::rename(appDir + "/plugins/python/vn.py", appDir + "/plugins/python/vn.off");
-    PythonQt::self()->createUniqueModule().evalScript(QStringLiteral("import sys\nsys.modules.pop('vn', None)\n"));
+    PythonQt::self()->createUniqueModule().evalScript(
+        QStringLiteral("import sys\nsys.modules.pop('vn', None)\n"));
     PythonQtObjectPtr context;
-    const pytest::Captured c = pytest::capture([&] { context = util::createNewVornPythonContext(); });
+    const pytest::Captured c =
+        pytest::capture([&] { context = util::createNewVornPythonContext(); });
     QFile::rename(appDir + "/plugins/python/vn.off", appDir + "/plugins/python/vn.py");
     EXPECT_TRUE(c.err.contains("ModuleNotFoundError")) << c.err.toStdString();
     EXPECT_FALSE(context.getVariable("vn").isValid());
