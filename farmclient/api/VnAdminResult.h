@@ -1,0 +1,32 @@
+#pragma once
+
+#include "api/VnResult.h"
+#include "core/VnStringList.h"
+
+// The supervisor's account of an administrative order: the result's lists
+// and error, then the users it concerned (object field 7, after every field
+// of the result).
+class VnAdminResult : public VnResult {
+public:
+    enum { kType = 190 };
+
+    VnAdminResult() = default;
+    VnAdminResult(const VnAdminResult& other);
+    VnAdminResult& operator=(const VnAdminResult& other);
+    ~VnAdminResult() override;
+
+    void copy(const VnAdminResult& other);
+
+    int type() const override { return kType; }
+    void encode() override;
+    void decode() override;
+    VnString typeXML() const override { return VnString("admin_result"); }
+    void encodeXML() override;
+    void decodeXML() override;
+
+    VnStringList& userlist() { return userlist_; }
+    const VnStringList& userlist() const { return userlist_; }
+
+private:
+    VnStringList userlist_;
+};
