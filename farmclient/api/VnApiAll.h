@@ -14,3 +14,7 @@
 #include "api/VnApiWait.h"
 #include "api/VnApiLogs.h"
 #include "api/VnApiWorkerOrders.h"
+#include "api/VnApiFlight.h"
+#include "api/VnApiJobFiles.h"
+#include "api/VnApiRunning.h"
+#include "api/VnProcessEnv.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "api/VnApiConfig.h"
 #include "api/VnProcessEnv.h"
 #include "config/VnConfig.h"
 #include "config/VnExpression.h"
@@ -228,6 +229,13 @@ void setexitcode(int result) {
 
 }  // namespace
 
+VnStringList _vn_get_worker_flight_checks(VnFlightCheckType type) {
+    // A worker that does not answer leaves the section empty: no checks.
+    VnConfig worker;
+    vnworkerconfig(VnString("localhost"), worker);
+    return _vn_get_worker_flight_checks(type, worker);
+}
+
 VnStringList _vn_get_worker_flight_checks(VnFlightCheckType type, const VnConfig& worker) {
     VnStringList checks;
     VnStringList dirs;
@@ -297,6 +305,10 @@ int runchecks(const VnJob& job, VnFlightCheckType type, const VnStringList& file
 }
 
 }  // namespace
+
+int _vn_run_flight_checks(const VnJob& job, VnFlightCheckType type) {
+    return runchecks(job, type, _vn_get_worker_flight_checks(type));
+}
 
 int _vn_run_flight_checks(const VnJob& job, VnFlightCheckType type, const VnConfig& worker) {
     return runchecks(job, type, _vn_get_worker_flight_checks(type, worker));

@@ -1,13 +1,11 @@
 #include "api/VnApiJobFiles.h"
 
-#include <memory>
-
 #include "api/VnProcessEnv.h"
 #include "config/VnClientConfig.h"
-#include "config/VnDefaults.h"
 #include "config/VnEnv.h"
 #include "config/VnFlags.h"
 #include "config/VnJobConfig.h"
+#include "core/VnClient.h"
 #include "core/VnPathMap.h"
 #include "core/VnStringList.h"
 #include "model/VnCallbackList.h"
@@ -20,13 +18,6 @@ namespace {
 // Job flag bits named by the completion steps.
 constexpr int kExportEnvironment = 0x10;
 constexpr int kPAgenda = 0x8000;
-
-// The client settings as a call reads them afresh: the main configuration
-// file and the job's process environment.
-std::unique_ptr<VnClientConfig> freshSettings(const VnEnv& environment) {
-    return std::unique_ptr<VnClientConfig>(
-        new VnClientConfig(vn_default_string(VN_DEFAULT_CLIENT_CONFIG), environment));
-}
 
 VnEnv processEnvironment() {
     VnEnv environment;
@@ -123,9 +114,11 @@ void _vn_jobinit(VnJob* job, const VnString& path) {
     if (!job) {
         return;
     }
+    // The settings as every API call reads them: afresh, from where the
+    // clients take theirs.
+    const VnClient client;
     const VnEnv environment = processEnvironment();
-    const std::unique_ptr<VnClientConfig> settings = freshSettings(environment);
-    _vn_jobinit(job, path, *settings, VnJobConfig::searchpath(environment, *settings));
+    _vn_jobinit(job, path, client.config(), VnJobConfig::searchpath(environment, client.config()));
 }
 
 void _vn_jobinit(VnJob* job, const VnString& path, const VnClientConfig& settings,
@@ -137,9 +130,8 @@ void _vn_jobinit(VnJob* job, const VnString& path, const VnClientConfig& setting
 }
 
 int vnjobtypeavailable(const VnString& path, VnStringList& list) {
-    const VnEnv environment = processEnvironment();
-    const std::unique_ptr<VnClientConfig> settings = freshSettings(environment);
-    VnJobConfig::available(path, list, environment, *settings);
+    const VnClient client;
+    VnJobConfig::available(path, list, processEnvironment(), client.config());
     return list.length();
 }
 
@@ -149,9 +141,9 @@ int vnjobtypeavailable(const VnString& path, VnStringList& list, const VnClientC
 }
 
 VnString vnjobconfig(const VnString& type, const VnString& option, unsigned char resolve) {
-    const VnEnv environment = processEnvironment();
-    const std::unique_ptr<VnClientConfig> settings = freshSettings(environment);
-    return vnjobconfig(type, option, resolve, VnJobConfig::searchpath(environment, *settings));
+    const VnClient client;
+    return vnjobconfig(type, option, resolve,
+                       VnJobConfig::searchpath(processEnvironment(), client.config()));
 }
 
 VnString vnjobconfig(const VnString& type, const VnString& option, unsigned char resolve,

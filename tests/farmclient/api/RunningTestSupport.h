@@ -114,6 +114,9 @@ public:
     JobEnvironment(const JobEnvironment&) = delete;
     JobEnvironment& operator=(const JobEnvironment&) = delete;
 
+    void set(const std::string& name, const std::string& value) {
+        VnProcessEnv::set(vs(name), vs(value));
+    }
     std::string value(const std::string& name) const { return str(VnProcessEnv::value(vs(name))); }
 };
 

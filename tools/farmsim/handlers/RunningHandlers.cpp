@@ -1,0 +1,175 @@
+// The running-job side of the farm: a worker hands a job process its
+// assignment and takes its instance and work reports; the supervisor's sub
+// port hands out work items one after the other and takes their results.
+#include "core/VnMessage.h"
+#include "core/VnString.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/RunningFarm.h"
+#include "model/VnAssignment.h"
+#include "model/VnJob.h"
+#include "model/VnJobId.h"
+#include "model/VnStatus.h"
+#include "model/VnSubjob.h"
+#include "model/VnSubjobList.h"
+#include "model/VnWork.h"
+#include "model/VnWorkList.h"
+
+namespace {
+
+enum {
+    kAssignment = 100,
+    kReportJob = 206,
+    kRequestWork = 600,
+    kReportWork = 602,
+};
+
+template <typename T>
+T* contentAs(VnMessage& request) {
+    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
+}
+
+VnSubjob* findInstance(VnJob& job, int id) {
+    for (int i = 0; i < job.subjobs().length(); ++i) {
+        VnSubjob* s = job.subjobs().get(i);
+        if (s && s->id() == id) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+VnWork* findWork(VnJob& job, const VnString& name) {
+    for (int i = 0; i < job.agenda().length(); ++i) {
+        VnWork* w = job.agenda().get(i);
+        if (w && w->name() == name) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The worker's hand-over to the job process it starts: the job, the
+// instance and where it runs.
+void assignment(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnJobId* id = contentAs<VnJobId>(request);
+    VnJob* job = id ? sim.state().findJob(id->id()) : nullptr;
+    if (!job) {
+        reply.tag(VnMessage::kErrorReply);
+        return;
+    }
+    VnAssignment* a = new VnAssignment();
+    a->job(*job);
+    if (const VnSubjob* sub = findInstance(*job, id->subid())) {
+        a->subjob(*sub);
+        a->host(sub->host());
+    } else {
+        a->subjob().pid(job->id());
+        a->subjob().id(id->subid());
+    }
+    a->pathmap() = job->pathmap();
+    a->timestart() = sim.state().now();
+    a->started(1);
+    a->missing(0);
+    reply.content(a);
+}
+
+// The next work item for an instance: the first pending item of the job's
+// agenda, now running on that instance; a complete item when nothing is
+// left (or the job no longer runs).
+void requestWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnJobId* id = contentAs<VnJobId>(request);
+    VnJob* job = id ? sim.state().findJob(id->id()) : nullptr;
+    if (!job) {
+        reply.tag(VnMessage::kErrorReply);
+        return;
+    }
+    VnWork* next = nullptr;
+    if (job->status().active() && !job->status().blocked() && !job->status().suspended() &&
+        !job->status().paused()) {
+        for (int i = 0; i < job->agenda().length() && !next; ++i) {
+            VnWork* w = job->agenda().get(i);
+            if (w && w->status().pending()) {
+                next = w;
+            }
+        }
+    }
+    VnWork* out = new VnWork();
+    if (!next) {
+        out->pid(job->id());
+        out->subid(id->subid());
+        out->status(VnStatus(VnStatus::kComplete));
+        reply.content(out);
+        return;
+    }
+    const VnSubjob* sub = findInstance(*job, id->subid());
+    next->status(VnStatus(VnStatus::kRunning));
+    next->pid(job->id());
+    next->subid(id->subid());
+    next->timestart(sim.state().now());
+    if (sub) {
+        next->host(sub->host());
+    }
+    sim.state().refreshJob(*job);
+    *out = *next;
+    reply.content(out);
+}
+
+// A work item's result (or the claim right after it was handed out).
+void reportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnWork* work = contentAs<VnWork>(request);
+    if (!work) {
+        reply.tag(VnMessage::kErrorReply);
+        return;
+    }
+    sim.ext<RunningFarm>().supervisorReports.push_back(*work);
+    VnJob* job = sim.state().findJob(work->pid());
+    if (!job) {
+        reply.tag(VnMessage::kErrorReply);
+        return;
+    }
+    if (VnWork* item = findWork(*job, work->name())) {
+        item->status(work->status());
+        item->seq(work->seq());
+        item->host(work->host());
+        item->subid(work->subid());
+        if (work->done()) {
+            item->timecomplete(sim.state().now());
+        }
+        sim.state().refreshJob(*job);
+    }
+}
+
+void workerReportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnWork* work = contentAs<VnWork>(request);
+    if (!work) {
+        reply.tag(VnMessage::kErrorReply);
+        return;
+    }
+    sim.ext<RunningFarm>().workerReports.push_back(*work);
+}
+
+// An instance's status, reported to the worker it runs on.
+void reportJob(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnSubjob* report = contentAs<VnSubjob>(request);
+    if (!report) {
+        reply.tag(VnMessage::kErrorReply);
+        return;
+    }
+    RunningFarm& farm = sim.ext<RunningFarm>();
+    farm.jobReports.push_back(*report);
+    if (VnJob* job = sim.state().findJob(report->pid())) {
+        if (VnSubjob* sub = findInstance(*job, report->id())) {
+            sub->status(report->status());
+            sim.state().refreshJob(*job);
+        }
+    }
+    reply.tag(farm.jobReplyTag);
+}
+
+}  // namespace
+
+FARMSIM_WORKER_HANDLER(kAssignment, assignment)
+FARMSIM_HANDLER_ON(kRequestWork, requestWork, FarmSimPeer::kSubSupervisor)
+FARMSIM_HANDLER_ON(kReportWork, reportWork, FarmSimPeer::kSubSupervisor)
+FARMSIM_WORKER_HANDLER(kReportWork, workerReportWork)
+FARMSIM_WORKER_HANDLER(kReportJob, reportJob)
