@@ -1,0 +1,211 @@
+// Submission: new jobs (tags 200 and 232), graphs of dependent jobs and
+// posts (tag 1100, told apart by their content), callbacks (tag 801), and
+// farm variables (tags 900 to 902; host and scoped variables also at the
+// worker). Jobs join the farm with new ids and go through the farm's life
+// like the seeded ones; the reply carries the supervisor's own records of
+// them. Nobody may submit in another user's name unless a farm
+// administrator; passwords stay with the supervisor and never come back.
+#include <string>
+#include <tuple>
+
+#include "core/VnError.h"
+#include "core/VnMessage.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/CommandFarm.h"
+#include "model/VnCallbackList.h"
+#include "model/VnJob.h"
+#include "model/VnJobGraph.h"
+#include "model/VnJobList.h"
+#include "model/VnJobNode.h"
+#include "model/VnPostList.h"
+#include "model/VnVariable.h"
+#include "model/VnVariableId.h"
+
+namespace {
+
+constexpr int kMessageInvalid = 3055;
+constexpr int kNoJobs = 3056;
+constexpr int kNoAuthorization = 3058;
+constexpr int kNoSuchJob = 3063;
+
+void errorReply(VnMessage& reply, int code) {
+    reply.tag(VnMessage::kErrorReply);
+    reply.content(new VnError(code));
+}
+
+template <typename T>
+T* contentAs(const VnMessage& request) {
+    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
+}
+
+void record(FarmSim& sim, const VnMessage& request) {
+    if (request.content() != nullptr) {
+        sim.ext<CommandFarm>().record(request.tag(), *request.content());
+    }
+}
+
+// A job may be submitted by its own user or by an administrator; a job
+// without a user is the sender's.
+bool maySubmit(FarmSim& sim, const VnMessage& request, VnJob& job) {
+    if (job.user().length() == 0) {
+        job.user(request.user());
+    }
+    return job.user() == request.user() || sim.ext<CommandFarm>().isAdmin(request.user());
+}
+
+// Adds a copy of the job to the farm; returns the farm's record.
+VnJob* addToFarm(FarmSim& sim, const VnJob& job) {
+    VnJob* copy = new VnJob(job);
+    sim.state().addJob(copy);
+    return copy;
+}
+
+// The supervisor's record as it goes back: everything but the password.
+VnJob* answerCopy(const VnJob& job) {
+    VnJob* copy = new VnJob(job);
+    copy->password(VnString());
+    return copy;
+}
+
+void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    record(sim, request);
+    VnJobList* jobs = contentAs<VnJobList>(request);
+    if (jobs == nullptr) {
+        errorReply(reply, kMessageInvalid);
+        return;
+    }
+    if (jobs->length() == 0) {
+        errorReply(reply, kNoJobs);
+        return;
+    }
+    for (int i = 0; i < jobs->length(); ++i) {
+        if (!maySubmit(sim, request, *jobs->get(i))) {
+            errorReply(reply, kNoAuthorization);
+            return;
+        }
+    }
+    auto* accepted = new VnJobList();
+    for (int i = 0; i < jobs->length(); ++i) {
+        accepted->push(answerCopy(*addToFarm(sim, *jobs->get(i))));
+    }
+    reply.content(accepted);
+}
+
+void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    record(sim, request);
+    if (contentAs<VnPostList>(request) != nullptr) {
+        return;  // posts are taken as they come; a plain acknowledgement
+    }
+    VnJobGraph* graph = contentAs<VnJobGraph>(request);
+    if (graph == nullptr) {
+        errorReply(reply, kMessageInvalid);
+        return;
+    }
+    for (int i = 0; i < graph->jobs().length(); ++i) {
+        if (!maySubmit(sim, request, graph->jobs().get(i)->job())) {
+            errorReply(reply, kNoAuthorization);
+            return;
+        }
+    }
+    auto* back = new VnJobGraph(*graph);
+    for (int i = 0; i < back->jobs().length(); ++i) {
+        VnJob& job = back->jobs().get(i)->job();
+        const VnJob* added = addToFarm(sim, job);
+        job.id(added->id());
+        job.password(VnString());
+    }
+    reply.content(back);
+}
+
+void submitCallbacks(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    record(sim, request);
+    VnCallbackList* callbacks = contentAs<VnCallbackList>(request);
+    if (callbacks == nullptr) {
+        errorReply(reply, kMessageInvalid);
+        return;
+    }
+    CommandFarm& book = sim.ext<CommandFarm>();
+    for (int i = 0; i < callbacks->length(); ++i) {
+        VnJob* job = sim.state().findJob(callbacks->get(i)->pid());
+        if (job == nullptr) {
+            errorReply(reply, kNoSuchJob);
+            return;
+        }
+        if (!book.mayTouch(sim, request.user(), *job)) {
+            errorReply(reply, kNoAuthorization);
+            return;
+        }
+    }
+    auto* added = new VnCallbackList();
+    for (int i = 0; i < callbacks->length(); ++i) {
+        const VnCallback* cb = callbacks->get(i);
+        VnJob* job = sim.state().findJob(cb->pid());
+        int next = 0;
+        for (int k = 0; k < job->callbacks().length(); ++k) {
+            next = std::max(next, job->callbacks().get(k)->id() + 1);
+        }
+        auto* mine = new VnCallback(*cb);
+        mine->id(next);
+        if (mine->user().length() == 0) {
+            mine->user(request.user());
+        }
+        job->callbacks().push(mine);
+        job->lastupdate(sim.state().now());
+        added->push(new VnCallback(*mine));
+    }
+    reply.content(added);
+}
+
+using VariableKey = std::tuple<int, int, std::string>;
+
+VariableKey keyOf(int cls, int pid, const VnString& name) {
+    return VariableKey(cls, pid, std::string(name.value(), static_cast<size_t>(name.length())));
+}
+
+void setVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    record(sim, request);
+    VnVariable* v = contentAs<VnVariable>(request);
+    if (v == nullptr) {
+        errorReply(reply, kMessageInvalid);
+        return;
+    }
+    auto* stored = new VnVariable(*v);
+    stored->lastupdate(sim.state().now());
+    sim.ext<CommandFarm>().variables[keyOf(v->cls(), v->pid(), v->name())].reset(stored);
+}
+
+void getVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    record(sim, request);
+    VnVariableId* id = contentAs<VnVariableId>(request);
+    if (id == nullptr) {
+        errorReply(reply, kMessageInvalid);
+        return;
+    }
+    auto& vars = sim.ext<CommandFarm>().variables;
+    const auto it = vars.find(keyOf(id->cls(), id->pid(), id->name()));
+    if (it != vars.end()) {
+        reply.content(new VnVariable(*it->second));
+    }
+}
+
+void deleteVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    record(sim, request);
+    VnVariableId* id = contentAs<VnVariableId>(request);
+    if (id == nullptr) {
+        errorReply(reply, kMessageInvalid);
+        return;
+    }
+    sim.ext<CommandFarm>().variables.erase(keyOf(id->cls(), id->pid(), id->name()));
+}
+
+}  // namespace
+
+FARMSIM_HANDLER(200, submit)
+FARMSIM_HANDLER(232, submit)
+FARMSIM_HANDLER(1100, graphOrPosts)
+FARMSIM_HANDLER(801, submitCallbacks)
+FARMSIM_HANDLER(900, getVariable)
+FARMSIM_HANDLER(901, setVariable)
+FARMSIM_HANDLER(902, deleteVariable)
+FARMSIM_WORKER_HANDLER(900, getVariable)
+FARMSIM_WORKER_HANDLER(901, setVariable)
