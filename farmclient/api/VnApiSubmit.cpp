@@ -167,7 +167,7 @@ bool vnsubmit(VnJobList& jobs, VnJobList& submitted, unsigned char flag) {
         send.list.push(job);
     }
 
-    if (_vn_debug_file().length() > 0) {
+    if (_vn_debug_filename().length() > 0) {
         return _vn_debug_submit(send.list, submitted);
     }
 
