@@ -10,6 +10,7 @@
 #include "api/VnApiFiles.h"
 #include "api/VnApiPasswords.h"
 #include "api/VnApiPing.h"
+#include "api/VnApiSubmit.h"
 #include "api/VnApiPrefs.h"
 #include "api/VnApiWait.h"
 #include "api/VnApiLogs.h"
