@@ -14,7 +14,9 @@ namespace {
 TEST(VnContentRegistry, TableHoldsTheProtocolCodesInOrder) {
     int count = 0;
     const VnContentRegistry::Entry* rows = VnContentRegistry::entries(count);
-    ASSERT_EQ(count, 78);
+    // The protocol's 78 codes, and the job graph (113), which a supervisor
+    // must be able to read when a client submits one.
+    ASSERT_EQ(count, 79);
     std::set<std::string> classes;
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
@@ -48,7 +50,7 @@ TEST(VnContentRegistry, EveryBuiltClassAnswersItsOwnCodeAndName) {
 TEST(VnContentRegistry, CodesOutsideTheTableCreateNothing) {
     // Serialisable classes that are sent but never decoded as content, and
     // codes nothing uses.
-    for (int code : {0, -1, 2, 7, 20, 53, 74, 76, 99, 113, 177, 205, 200000}) {
+    for (int code : {0, -1, 2, 7, 20, 53, 74, 76, 99, 177, 205, 200000}) {
         EXPECT_EQ(VnContentRegistry::create(code), nullptr) << code;
         EXPECT_FALSE(VnContentRegistry::registered(code)) << code;
     }

@@ -29,7 +29,7 @@ TEST(VnRunRegistry, MessageContentsAreCreatedFromTheirCodes) {
         EXPECT_EQ(std::string(xml.value(), static_cast<size_t>(xml.length())), r.xml) << r.code;
         EXPECT_TRUE(VnContentRegistry::registered(r.code));
     }
-    for (int inner : {44, 111, 112, 113, 114, 115, 116}) {
+    for (int inner : {44, 111, 112, 114, 115, 116}) {
         EXPECT_EQ(VnContentRegistry::create(inner), nullptr) << inner;
     }
 }
