@@ -303,6 +303,17 @@ void VnClient::copyError(const VnConnection& c) {
     error_.copy(c.error());
 }
 
+bool VnClient::failLine(const VnString& lead, const VnError& e) {
+    VnString line(lead);
+    line += e.value();
+    line += ".";
+    debugLine(line);
+    if (&e != &error_) {
+        error_.copy(e);
+    }
+    return false;
+}
+
 bool VnClient::hasFarmDomain() const {
     return farmDomain().length() > 0;
 }
@@ -322,42 +333,30 @@ bool VnClient::converse(const VnString& host, int port, VnMessage& request, VnMe
     lastcontact_ = host;
     VnConnection c(host, port, VnConnection::kTcp, timeout_);
     if (!c.active()) {
-        VnString line("ERROR: unable to establish ");
-        line += c.stringtype();
-        line += " connection with ";
-        line += host;
-        line += " - ";
-        line += c.error().value();
-        line += ".";
-        debugLine(line);
-        copyError(c);
-        return false;
+        VnString lead("ERROR: unable to establish ");
+        lead += c.stringtype();
+        lead += " connection with ";
+        lead += host;
+        lead += " - ";
+        return failLine(lead, c.error());
     }
     stamp(request);
     request.pack();
     const int sent = c.send(request.packContents(), request.packSize());
     request._clear();
     if (sent <= 0) {
-        VnString line("ERROR: unable to transmit to ");
-        line += host;
-        line += " - ";
-        line += c.error().value();
-        line += ".";
-        debugLine(line);
-        copyError(c);
-        return false;
+        VnString lead("ERROR: unable to transmit to ");
+        lead += host;
+        lead += " - ";
+        return failLine(lead, c.error());
     }
     int len = 0;
     char* bytes = c.receive(len);
     if (!bytes) {
-        VnString line("ERROR: unable to receive from ");
-        line += host;
-        line += " - ";
-        line += c.error().value();
-        line += ".";
-        debugLine(line);
-        copyError(c);
-        return false;
+        VnString lead("ERROR: unable to receive from ");
+        lead += host;
+        lead += " - ";
+        return failLine(lead, c.error());
     }
     resetReply(reply);
     const int rc = reply.unpack(bytes, len);
@@ -368,14 +367,10 @@ bool VnClient::converse(const VnString& host, int port, VnMessage& request, VnMe
         // Not a message at all: a peer speaking something else.
         VnError bad(VnError::kReplyText);
         bad.set("ERROR", "reply is not a farm message");
-        VnString line("ERROR: unable to receive from ");
-        line += host;
-        line += " - ";
-        line += bad.value();
-        line += ".";
-        debugLine(line);
-        error_.copy(bad);
-        return false;
+        VnString lead("ERROR: unable to receive from ");
+        lead += host;
+        lead += " - ";
+        return failLine(lead, bad);
     }
     received_ = true;
     const int tag = reply.tag();
@@ -709,23 +704,13 @@ bool VnClient::poll(int port, VnMessage& request, VnMessage& reply) {
         c.port(port);
         if (c.send(request.packContents(), request.packSize()) <= 0) {
             request._clear();
-            VnString line("ERROR: ");
-            line += c.error().value();
-            line += ".";
-            debugLine(line);
-            copyError(c);
-            return false;
+            return failLine(VnString("ERROR: "), c.error());
         }
         bytes = c.receive(len);
     }
     request._clear();
     if (!bytes) {
-        VnString line("ERROR: ");
-        line += c.error().value();
-        line += ".";
-        debugLine(line);
-        copyError(c);
-        return false;
+        return failLine(VnString("ERROR: "), c.error());
     }
     resetReply(reply);
     const int rc = reply.unpack(bytes, len);
@@ -735,11 +720,7 @@ bool VnClient::poll(int port, VnMessage& request, VnMessage& reply) {
     if (rc == 1 || rc == 3) {
         error_ = VnError(VnError::kReplyText);
         error_.set("ERROR", "answer is not a farm message");
-        VnString line("ERROR: ");
-        line += error_.value();
-        line += ".";
-        debugLine(line);
-        return false;
+        return failLine(VnString("ERROR: "), error_);
     }
     const int tag = reply.tag();
     if (tag == VnMessage::kFailed) {
@@ -769,12 +750,7 @@ bool VnClient::poll(int port, VnMessage& request, VnMessageList& replies) {
         c.port(port);
         if (c.send(request.packContents(), request.packSize()) <= 0) {
             request._clear();
-            VnString line("ERROR: ");
-            line += c.error().value();
-            line += ".";
-            debugLine(line);
-            copyError(c);
-            return false;
+            return failLine(VnString("ERROR: "), c.error());
         }
         bytes = c.receive(len);
     }
@@ -797,12 +773,7 @@ bool VnClient::poll(int port, VnMessage& request, VnMessageList& replies) {
     if (replies.length() > 0) {
         return true;
     }
-    VnString line("ERROR: ");
-    line += c.error().value();
-    line += ".";
-    debugLine(line);
-    copyError(c);
-    return false;
+    return failLine(VnString("ERROR: "), c.error());
 }
 
 bool VnClient::findSupervisor(VnHostnameList& list, bool force) {
@@ -858,12 +829,7 @@ bool VnClient::findSupervisor(VnHostnameList& list, bool force) {
     }
     request._clear();
     if (!ok) {
-        VnString line("ERROR: ");
-        line += c.error().value();
-        line += ".";
-        debugLine(line);
-        copyError(c);
-        return false;
+        return failLine(VnString("ERROR: "), c.error());
     }
     return true;
 }

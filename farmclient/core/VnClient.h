@@ -187,6 +187,9 @@ private:
     void sleepFor(int seconds);
     void debugLine(const VnString& line);
     void copyError(const VnConnection& c);
+    // Writes lead + the error text + "." to the debug stream, keeps the error
+    // as this client's own and returns false, for the failure paths.
+    bool failLine(const VnString& lead, const VnError& e);
     int pollOnce(VnConnection& c, const VnMessage& request);
 
     VnString supervisor_;
