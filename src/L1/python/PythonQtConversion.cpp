@@ -105,9 +105,9 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
             if (!dt.isValid()) {
                 return cls();
             }
-            py::object spec = dt.timeSpec() == Qt::UTC ? pysideQtCore.attr("Qt").attr("UTC")
+            py::object zone = dt.timeSpec() == Qt::UTC ? pysideQtCore.attr("Qt").attr("UTC")
                                                        : pysideQtCore.attr("Qt").attr("LocalTime");
-            return cls.attr("fromMSecsSinceEpoch")(dt.toMSecsSinceEpoch(), spec);
+            return cls.attr("fromMSecsSinceEpoch")(dt.toMSecsSinceEpoch(), zone);
         }
         case QMetaType::QDate: {
             const QDate d = value.toDate();
@@ -243,8 +243,8 @@ QVariant PythonQtPrivate::toVariant(py::handle object) {
                 return QDateTime();
             }
             const qint64 ms = object.attr("toMSecsSinceEpoch")().cast<qint64>();
-            const int spec = py::int_(object.attr("timeSpec")()).cast<int>();
-            return spec == Qt::UTC ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+            const int zone = py::int_(object.attr("timeSpec")()).cast<int>();
+            return zone == Qt::UTC ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
                                    : QDateTime::fromMSecsSinceEpoch(ms);
         }
         if (py::isinstance(object, pysideQtCore.attr("QDate"))) {
