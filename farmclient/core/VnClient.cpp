@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "config/VnDefaults.h"
@@ -395,37 +396,23 @@ bool VnClient::converseWorker(const VnString& host, VnMessage& request, VnMessag
 
 bool VnClient::converseWorkerWithRetries(const VnString& host, VnMessage& request, VnMessage& reply,
                                          int retries) {
-    if (retries < 0) {
-        return false;
-    }
-    const int attempts = retries + 1;
-    for (int i = 1; i <= attempts; ++i) {
-        reseed(static_cast<std::uint32_t>(std::time(nullptr)));
-        const std::uint32_t r = draw();
-        if (converseWorker(host, request, reply)) {
-            return true;
-        }
-        VnString line("WARNING: converseWorker() attempt[");
-        line += i;
-        line += "/";
-        line += attempts;
-        line += "] to worker[";
-        line += host;
-        line += "] failed (worker down?)";
-        debugLine(line);
-        if (i < attempts && !rejected_) {
-            const int s = 5 + static_cast<int>(r % 6);
-            VnString wait("WARNING:: retrying in [");
-            wait += s;
-            wait += "] seconds.";
-            debugLine(wait);
-            sleepFor(s);
-        }
-    }
-    return false;
+    VnString failed("] to worker[");
+    failed += host;
+    failed += "] failed (worker down?)";
+    return withRetries(
+        retries, [&] { return converseWorker(host, request, reply); },
+        VnString("WARNING: converseWorker() attempt["), failed);
 }
 
 bool VnClient::converseSubSupervisorWithRetries(VnMessage& request, VnMessage& reply, int retries) {
+    return withRetries(
+        retries, [&] { return converseSubSupervisor(request, reply); },
+        VnString("WARNING: converseSubSupervisor() attempt["),
+        VnString("] failed (supervisor down?)."));
+}
+
+bool VnClient::withRetries(int retries, const std::function<bool()>& attempt, const VnString& lead,
+                           const VnString& failed) {
     if (retries < 0) {
         return false;
     }
@@ -433,14 +420,14 @@ bool VnClient::converseSubSupervisorWithRetries(VnMessage& request, VnMessage& r
     for (int i = 1; i <= attempts; ++i) {
         reseed(static_cast<std::uint32_t>(std::time(nullptr)));
         const std::uint32_t r = draw();
-        if (converseSubSupervisor(request, reply)) {
+        if (attempt()) {
             return true;
         }
-        VnString line("WARNING: converseSubSupervisor() attempt[");
+        VnString line(lead);
         line += i;
         line += "/";
         line += attempts;
-        line += "] failed (supervisor down?).";
+        line += failed;
         debugLine(line);
         if (i < attempts && !rejected_) {
             const int s = 5 + static_cast<int>(r % 6);

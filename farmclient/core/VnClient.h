@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "config/VnClientConfig.h"
@@ -190,6 +191,11 @@ private:
     // Writes lead + the error text + "." to the debug stream, keeps the error
     // as this client's own and returns false, for the failure paths.
     bool failLine(const VnString& lead, const VnError& e);
+    // One conversation tried up to retries + 1 times, with a random pause
+    // between tries unless the peer refused; each failure writes
+    // lead + "i/n" + failed.
+    bool withRetries(int retries, const std::function<bool()>& attempt, const VnString& lead,
+                     const VnString& failed);
     int pollOnce(VnConnection& c, const VnMessage& request);
 
     VnString supervisor_;
