@@ -106,35 +106,44 @@ VnPack::~VnPack() {
 }
 
 void VnPack::_clear() {
-    delete[] out_;
-    out_ = nullptr;
-    used_ = 0;
-    capacity_ = 0;
+    if (wr_ != nullptr) {
+        delete[] wr_->out;
+        delete wr_;
+        wr_ = nullptr;
+    }
+}
+
+VnPack::WriteState& VnPack::writer() {
+    if (wr_ == nullptr) {
+        wr_ = new WriteState();
+    }
+    return *wr_;
 }
 
 // ---- output buffer -------------------------------------------------------
 
 void VnPack::reserve(long long n) {
+    WriteState& w = writer();
     // One spare byte always: the XML form keeps a zero behind its text.
-    const long long needed = static_cast<long long>(used_) + n + 1;
-    if (needed <= capacity_) {
+    const long long needed = static_cast<long long>(w.used) + n + 1;
+    if (needed <= w.capacity) {
         return;
     }
     const long long maxCap = std::numeric_limits<int>::max();
     if (needed > maxCap) {
         throw std::bad_alloc();
     }
-    long long cap = 4LL * used_ + 4LL * n + 20;
+    long long cap = 4LL * w.used + 4LL * n + 20;
     if (cap > maxCap) {
         cap = maxCap;
     }
     char* fresh = new char[static_cast<size_t>(cap)];
-    if (used_ > 0) {
-        std::memcpy(fresh, out_, static_cast<size_t>(used_));
+    if (w.used > 0) {
+        std::memcpy(fresh, w.out, static_cast<size_t>(w.used));
     }
-    delete[] out_;
-    out_ = fresh;
-    capacity_ = static_cast<int>(cap);
+    delete[] w.out;
+    w.out = fresh;
+    w.capacity = static_cast<int>(cap);
 }
 
 void VnPack::putBytes(const void* p, int n) {
@@ -142,9 +151,10 @@ void VnPack::putBytes(const void* p, int n) {
         return;
     }
     reserve(n);
-    std::memcpy(out_ + used_, p, static_cast<size_t>(n));
-    used_ += n;
-    out_[used_] = '\0';
+    WriteState& w = *wr_;
+    std::memcpy(w.out + w.used, p, static_cast<size_t>(n));
+    w.used += n;
+    w.out[w.used] = '\0';
 }
 
 void VnPack::put16(int v) {
@@ -195,19 +205,12 @@ void VnPack::store(short id, const char* v) {
 template <typename Body>
 void VnPack::lendBuffer(VnPack& obj, Body&& body) {
     obj._clear();
-    obj.out_ = out_;
-    obj.used_ = used_;
-    obj.capacity_ = capacity_;
-    out_ = nullptr;
-    used_ = 0;
-    capacity_ = 0;
+    writer();
+    obj.wr_ = wr_;
+    wr_ = nullptr;
     auto takeBack = [this, &obj] {
-        out_ = obj.out_;
-        used_ = obj.used_;
-        capacity_ = obj.capacity_;
-        obj.out_ = nullptr;
-        obj.used_ = 0;
-        obj.capacity_ = 0;
+        wr_ = obj.wr_;
+        obj.wr_ = nullptr;
     };
     try {
         body();
@@ -221,19 +224,20 @@ void VnPack::lendBuffer(VnPack& obj, Body&& body) {
 void VnPack::store(short id, VnPack& obj) {
     putHeader(id, kObject);
     put32(obj.type());
-    const int lengthAt = used_;
+    const int lengthAt = wr_->used;
     put32(0);
-    const int start = used_;
+    const int start = wr_->used;
     if (&obj != this) {
         // The nested object writes straight behind our bytes: lend it our
         // buffer instead of copying its own (no copy per nesting level).
         lendBuffer(obj, [&obj] { obj.encode(); });
     }
-    const uint32_t n = static_cast<uint32_t>(used_ - start);
-    out_[lengthAt] = static_cast<char>(n >> 24);
-    out_[lengthAt + 1] = static_cast<char>(n >> 16);
-    out_[lengthAt + 2] = static_cast<char>(n >> 8);
-    out_[lengthAt + 3] = static_cast<char>(n);
+    char* out = wr_->out;
+    const uint32_t n = static_cast<uint32_t>(wr_->used - start);
+    out[lengthAt] = static_cast<char>(n >> 24);
+    out[lengthAt + 1] = static_cast<char>(n >> 16);
+    out[lengthAt + 2] = static_cast<char>(n >> 8);
+    out[lengthAt + 3] = static_cast<char>(n);
 }
 
 void VnPack::store(short id, float v) {
@@ -261,18 +265,19 @@ void VnPack::store(short id, long long v) {
 // ---- binary reading ------------------------------------------------------
 
 void VnPack::dropRest() {
-    if (in_ != nullptr) {
-        in_ += remaining_;
+    ReadState& r = *rd_;
+    if (r.in != nullptr) {
+        r.in += r.remaining;
     }
-    remaining_ = 0;
+    r.remaining = 0;
 }
 
 bool VnPack::matches(short id, int type) const {
-    return in_ != nullptr && fieldId_ == id && fieldType_ == type;
+    return rd_ != nullptr && rd_->in != nullptr && rd_->fieldId == id && rd_->fieldType == type;
 }
 
 bool VnPack::need(int n) {
-    if (remaining_ < n) {
+    if (rd_->remaining < n) {
         dropRest();
         return false;
     }
@@ -280,21 +285,23 @@ bool VnPack::need(int n) {
 }
 
 int VnPack::get32() {
-    const int v = be32(in_);
-    in_ += 4;
-    remaining_ -= 4;
+    ReadState& r = *rd_;
+    const int v = be32(r.in);
+    r.in += 4;
+    r.remaining -= 4;
     return v;
 }
 
 bool VnPack::_readtag() {
-    if (in_ == nullptr || remaining_ < 4) {
+    if (rd_ == nullptr || rd_->in == nullptr || rd_->remaining < 4) {
         return false;
     }
-    fieldId_ = static_cast<short>(be16(in_));
-    fieldType_ = be16(in_ + 2);
-    in_ += 4;
-    remaining_ -= 4;
-    consumed_ = 0;
+    ReadState& r = *rd_;
+    r.fieldId = static_cast<short>(be16(r.in));
+    r.fieldType = be16(r.in + 2);
+    r.in += 4;
+    r.remaining -= 4;
+    r.consumed = 0;
     return true;
 }
 
@@ -303,77 +310,79 @@ void VnPack::restore(short id, int& v) {
         return;
     }
     v = get32();
-    consumed_ = 1;
+    rd_->consumed = 1;
 }
 
 void VnPack::restore(short id, char& v) {
     if (!matches(id, kChar) || !need(1)) {
         return;
     }
-    v = *in_;
-    ++in_;
-    --remaining_;
-    consumed_ = 1;
+    ReadState& r = *rd_;
+    v = *r.in;
+    ++r.in;
+    --r.remaining;
+    r.consumed = 1;
 }
 
 void VnPack::restore(short id, VnString& v) {
     if (!matches(id, kString) || !need(4)) {
         return;
     }
-    const int n = be32(in_);
-    if (n < 0 || n > remaining_ - 4) {
+    ReadState& r = *rd_;
+    const int n = be32(r.in);
+    if (n < 0 || n > r.remaining - 4) {
         dropRest();
         return;
     }
-    in_ += 4;
-    remaining_ -= 4;
+    r.in += 4;
+    r.remaining -= 4;
     if (n > 0) {
-        v.copy(in_, n);
-        in_ += n;
-        remaining_ -= n;
+        v.copyFitted(r.in, n);
+        r.in += n;
+        r.remaining -= n;
     }
-    consumed_ = 1;
+    r.consumed = 1;
 }
 
-struct VnPack::ReadState {
-    const char* in;
-    int remaining;
-    int fieldId;
-    int fieldType;
-    int consumed;
-    int depth;
-};
+void VnPack::readWith(ReadState& state, bool xml) {
+    ReadState* saved = rd_;
+    rd_ = &state;
+    struct Restore {
+        VnPack* self;
+        ReadState* saved;
+        ~Restore() { self->rd_ = saved; }
+    } restoreOnExit{this, saved};
+    if (xml) {
+        decodeXML();
+    } else {
+        fieldLoop();
+    }
+}
 
 void VnPack::restore(short id, VnPack& obj) {
     if (!matches(id, kObject) || !need(8)) {
         return;
     }
-    const int code = be32(in_);
-    const int n = be32(in_ + 4);
-    if (code != obj.type() || n < 0 || n > remaining_ - 8 || depth_ >= kMaxDepth) {
+    ReadState& r = *rd_;
+    const int code = be32(r.in);
+    const int n = be32(r.in + 4);
+    if (code != obj.type() || n < 0 || n > r.remaining - 8 || r.depth >= kMaxDepth) {
         // Wrong class, a bad length or nesting too deep: never decode it as
         // something else; the rest of this stream is dropped.
         dropRest();
         return;
     }
-    in_ += 8;
-    remaining_ -= 8;
-    const char* body = in_;
-    const ReadState saved{obj.in_,        obj.remaining_, obj.fieldId_,
-                          obj.fieldType_, obj.consumed_,  obj.depth_};
-    obj.depth_ = depth_ + 1;
-    obj.in_ = body;
-    obj.remaining_ = n;
-    obj.fieldLoop();
-    obj.in_ = saved.in;
-    obj.remaining_ = saved.remaining;
-    obj.fieldId_ = saved.fieldId;
-    obj.fieldType_ = saved.fieldType;
-    obj.consumed_ = saved.consumed;
-    obj.depth_ = saved.depth;
-    in_ = body + n;
-    remaining_ -= n;
-    consumed_ = 1;
+    r.in += 8;
+    r.remaining -= 8;
+    const char* body = r.in;
+    ReadState nested;
+    nested.in = body;
+    nested.remaining = n;
+    nested.depth = r.depth + 1;
+    obj.readWith(nested, false);
+    r.in = body + n;
+    r.remaining -= n;
+    r.consumed = 1;
 }
 
 void VnPack::restore(short id, float& v) {
@@ -382,49 +391,53 @@ void VnPack::restore(short id, float& v) {
     }
     const uint32_t bits = static_cast<uint32_t>(get32());
     std::memcpy(&v, &bits, 4);
-    consumed_ = 1;
+    rd_->consumed = 1;
 }
 
 void VnPack::restore(short id, unsigned char& v) {
     if (!matches(id, kUChar) || !need(1)) {
         return;
     }
-    v = static_cast<unsigned char>(*in_);
-    ++in_;
-    --remaining_;
-    consumed_ = 1;
+    ReadState& r = *rd_;
+    v = static_cast<unsigned char>(*r.in);
+    ++r.in;
+    --r.remaining;
+    r.consumed = 1;
 }
 
 void VnPack::restore(short id, long long& v) {
     if (!matches(id, kLongLong) || !need(8)) {
         return;
     }
-    v = be64(in_);
-    in_ += 8;
-    remaining_ -= 8;
-    consumed_ = 1;
+    ReadState& r = *rd_;
+    v = be64(r.in);
+    r.in += 8;
+    r.remaining -= 8;
+    r.consumed = 1;
 }
 
 void VnPack::trashObj(short id) {
     if (!matches(id, kObject) || !need(8)) {
         return;
     }
-    const int n = be32(in_ + 4);
-    if (n < 0 || n > remaining_ - 8) {
+    ReadState& r = *rd_;
+    const int n = be32(r.in + 4);
+    if (n < 0 || n > r.remaining - 8) {
         dropRest();
         return;
     }
-    in_ += 8 + n;
-    remaining_ -= 8 + n;
-    consumed_ = 1;
+    r.in += 8 + n;
+    r.remaining -= 8 + n;
+    r.consumed = 1;
 }
 
 void VnPack::_yank() {
-    if (consumed_ || in_ == nullptr) {
+    if (rd_ == nullptr || rd_->consumed || rd_->in == nullptr) {
         return;
     }
+    ReadState& r = *rd_;
     int size = -1;
-    switch (fieldType_) {
+    switch (r.fieldType) {
         case kInt:
         case kFloat:
             size = 4;
@@ -439,15 +452,15 @@ void VnPack::_yank() {
         case kString:
             if (!need(4))
                 return;
-            size = be32(in_);
-            if (size < 0 || size > remaining_ - 4) {
+            size = be32(r.in);
+            if (size < 0 || size > r.remaining - 4) {
                 dropRest();
                 return;
             }
             size += 4;
             break;
         case kObject:
-            trashObj(static_cast<short>(fieldId_));
+            trashObj(static_cast<short>(r.fieldId));
             return;
         default:
             // Unknown kind: its size is unknown, so nothing after it can be
@@ -458,34 +471,36 @@ void VnPack::_yank() {
     if (!need(size)) {
         return;
     }
-    in_ += size;
-    remaining_ -= size;
-    consumed_ = 1;
+    r.in += size;
+    r.remaining -= size;
+    r.consumed = 1;
 }
 
 void VnPack::fieldLoop() {
-    while (in_ != nullptr && remaining_ >= 4) {
+    ReadState& r = *rd_;
+    while (r.in != nullptr && r.remaining >= 4) {
         _readtag();
         decode();
         _yank();
     }
-    in_ = nullptr;
-    remaining_ = 0;
+    r.in = nullptr;
+    r.remaining = 0;
 }
 
 void VnPack::_unpack(const char* data, int n) {
     if (data == nullptr || n <= 0) {
         return;
     }
-    in_ = data;
-    remaining_ = n;
-    fieldLoop();
+    ReadState state;
+    state.in = data;
+    state.remaining = n;
+    readWith(state, false);
 }
 
 // ---- whole objects -------------------------------------------------------
 
 void VnPack::pack() {
-    used_ = 0;
+    writer().used = 0;
     put32(1);
     encode();
 }
@@ -497,11 +512,10 @@ int VnPack::unpack(const char* data, int n) {
     // The output buffer is released; when the caller hands us our own packed
     // bytes it is released only after they have been read.
     std::unique_ptr<char[]> own;
-    if (out_ != nullptr && data >= out_ && data < out_ + capacity_) {
-        own.reset(out_);
-        out_ = nullptr;
-        used_ = 0;
-        capacity_ = 0;
+    if (wr_ != nullptr && wr_->out != nullptr && data >= wr_->out &&
+        data < wr_->out + wr_->capacity) {
+        own.reset(wr_->out);
+        wr_->out = nullptr;
     }
     _clear();
     if (be32(data) != 1) {
@@ -510,15 +524,14 @@ int VnPack::unpack(const char* data, int n) {
     if (n == 4) {
         return 2;
     }
-    depth_ = 0;
     _unpack(data + 4, n - 4);
     return 0;
 }
 
 int VnPack::archive(const VnString& path) {
     pack();
-    const int n = used_;
-    const bool ok = writeFile(path, out_, n);
+    const int n = wr_->used;
+    const bool ok = writeFile(path, wr_->out, n);
     _clear();
     return ok ? n : 0;
 }
@@ -536,20 +549,19 @@ int VnPack::recover(const VnString& path) {
 }
 
 void VnPack::_debug_print() const {
-    for (int i = 0; i < used_; ++i) {
-        std::printf("%d ", static_cast<int>(static_cast<signed char>(out_[i])));
+    const int n = packSize();
+    const char* out = packContents();
+    for (int i = 0; i < n; ++i) {
+        std::printf("%d ", static_cast<int>(static_cast<signed char>(out[i])));
     }
     std::printf("\n");
 }
 
 // ---- XML writing ---------------------------------------------------------
 
-void VnPack::xmlAppend(const char* p, int n) {
-    putBytes(p, n);
-}
-
 void VnPack::xmlIndent() {
-    for (int i = 0; i < indent_; ++i) {
+    const int indent = writer().indent;
+    for (int i = 0; i < indent; ++i) {
         putBytes("\t", 1);
     }
 }
@@ -649,25 +661,25 @@ void VnPack::storeXML(const VnString& name, VnPack& obj) {
     putBytes("<", 1);
     putBytes(name.value(), name.length());
     putBytes(">\n", 2);
-    ++indent_;
+    ++wr_->indent;
     if (&obj != this) {
-        // As in the binary form, the nested object writes into our buffer.
-        obj.indent_ = indent_;
+        // As in the binary form, the nested object writes into our buffer
+        // (and so at our indent).
         lendBuffer(obj, [&obj] {
             obj.xmlIndent();
             obj.putBytes(kObjectOpen, sizeof kObjectOpen - 1);
             const VnString t = obj.typeXML();
             obj.putBytes(t.value(), t.length());
             obj.putBytes(kObjectOpenEnd, sizeof kObjectOpenEnd - 1);
-            ++obj.indent_;
+            ++obj.wr_->indent;
             obj.encodeXML();
-            --obj.indent_;
+            --obj.wr_->indent;
             obj.xmlIndent();
             obj.putBytes(kObjectClose, sizeof kObjectClose - 1);
             obj.putBytes("\n", 1);
         });
     }
-    --indent_;
+    --wr_->indent;
     xmlIndent();
     putBytes("</", 2);
     putBytes(name.value(), name.length());
@@ -675,50 +687,50 @@ void VnPack::storeXML(const VnString& name, VnPack& obj) {
 }
 
 void VnPack::_packageXML() {
-    used_ = 0;
+    writer().used = 0;
     reserve(0);
-    out_[0] = '\0';
+    wr_->out[0] = '\0';
     xmlIndent();
     putBytes(kObjectOpen, sizeof kObjectOpen - 1);
     const VnString t = typeXML();
     putBytes(t.value(), t.length());
     putBytes(kObjectOpenEnd, sizeof kObjectOpenEnd - 1);
-    ++indent_;
+    ++wr_->indent;
     encodeXML();
-    --indent_;
+    --wr_->indent;
     xmlIndent();
     putBytes(kObjectClose, sizeof kObjectClose - 1);
     putBytes("\n", 1);
 }
 
 void VnPack::packXML() {
-    used_ = 0;
-    indent_ = 0;
+    writer().used = 0;
+    wr_->indent = 0;
     reserve(0);
-    out_[0] = '\0';
+    wr_->out[0] = '\0';
     static const VnString kVersion("version");
     storeXML(kVersion, "1");
     putBytes(kObjectOpen, sizeof kObjectOpen - 1);
     const VnString t = typeXML();
     putBytes(t.value(), t.length());
     putBytes(kObjectOpenEnd, sizeof kObjectOpenEnd - 1);
-    indent_ = 1;
+    wr_->indent = 1;
     encodeXML();
-    indent_ = 0;
+    wr_->indent = 0;
     putBytes(kObjectClose, sizeof kObjectClose - 1);
 }
 
 int VnPack::archiveXML(const VnString& path) {
     packXML();
-    const int n = used_;
-    const bool ok = writeFile(path, out_, n);
+    const int n = wr_->used;
+    const bool ok = writeFile(path, wr_->out, n);
     _clear();
     return ok ? n : 0;
 }
 
 void VnPack::showXML() {
     packXML();
-    std::fwrite(out_, 1, static_cast<size_t>(used_), stdout);
+    std::fwrite(wr_->out, 1, static_cast<size_t>(wr_->used), stdout);
     std::fputc('\n', stdout);
 }
 
@@ -810,10 +822,9 @@ int VnPack::unpackXML(const char* data, int n) {
     }
     const VnPackObj* top = root->elements().get(undefObj());
     if (top != nullptr) {
-        const VnPackObj* saved = xmlNode_;
-        xmlNode_ = top;
-        decodeXML();
-        xmlNode_ = saved;
+        ReadState state;
+        state.xmlNode = top;
+        readWith(state, true);
     }
     return 0;
 }
@@ -838,7 +849,8 @@ int VnPack::recoverXML(const VnString& path) {
 }
 
 const VnString* VnPack::xmlText(const VnString& name) const {
-    return xmlNode_ == nullptr ? nullptr : xmlNode_->variables().get(name);
+    const VnPackObj* node = xmlNode();
+    return node == nullptr ? nullptr : node->variables().get(name);
 }
 
 void VnPack::restoreXML(const VnString& name, VnString& v) {
@@ -880,15 +892,15 @@ void VnPack::restoreXML(const VnString& name, unsigned char& v) {
 }
 
 void VnPack::restoreXML(const VnString& name, VnPack& obj) {
-    if (xmlNode_ == nullptr) {
+    const VnPackObj* node = xmlNode();
+    if (node == nullptr) {
         return;
     }
-    const VnPackObj* child = xmlNode_->elements().get(name);
+    const VnPackObj* child = node->elements().get(name);
     if (child == nullptr) {
         return;
     }
-    const VnPackObj* saved = obj.xmlNode_;
-    obj.xmlNode_ = child;
-    obj.decodeXML();
-    obj.xmlNode_ = saved;
+    ReadState state;
+    state.xmlNode = child;
+    obj.readWith(state, true);
 }

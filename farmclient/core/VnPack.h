@@ -23,8 +23,13 @@ class VnPackObj;
 // oversized length, or a nested object of the wrong type code ends the
 // decoding of that stream (fields decoded so far stay). Nesting deeper than
 // kMaxDepth objects is treated the same way, so a peer cannot exhaust the
-// stack. Every object keeps its own state; objects are not shared between
-// threads while packing or unpacking.
+// stack. Objects are not shared between threads while packing or unpacking.
+//
+// A record carries no reading or writing state of its own beyond two
+// pointers: the reading position lives on the stack of the decoder that is
+// walking the bytes, and the output buffer is made when the record is first
+// written. Decoded lists of thousands of records stay close to the size of
+// their members.
 class VnPack : public VnBase {
 public:
     enum { kType = 71 };
@@ -75,8 +80,8 @@ public:
 
     // ---- whole objects ----
     void pack();
-    const char* packContents() const { return out_; }
-    int packSize() const { return used_; }
+    const char* packContents() const { return wr_ ? wr_->out : nullptr; }
+    int packSize() const { return wr_ ? wr_->used : 0; }
     // 0 success, 1 fewer than 4 bytes, 2 only the header, 3 header not 1.
     int unpack(const char* data, int n);
     int archive(const VnString& path);
@@ -116,7 +121,7 @@ public:
     void _packageXML();
 
     // The node being decoded while decodeXML() runs; null otherwise.
-    const VnPackObj* xmlNode() const { return xmlNode_; }
+    const VnPackObj* xmlNode() const { return rd_ ? rd_->xmlNode : nullptr; }
 
 protected:
     // Reads the next field header; false (and nothing read) when fewer than
@@ -127,13 +132,13 @@ protected:
     // Runs the field loop over exactly n bytes (no header).
     void _unpack(const char* data, int n);
 
-    int fieldId() const { return fieldId_; }
-    int fieldType() const { return fieldType_; }
-    bool consumed() const { return consumed_ != 0; }
-    int remaining() const { return remaining_; }
+    int fieldId() const { return rd_ ? rd_->fieldId : 0; }
+    int fieldType() const { return rd_ ? rd_->fieldType : 0; }
+    bool consumed() const { return rd_ != nullptr && rd_->consumed != 0; }
+    int remaining() const { return rd_ ? rd_->remaining : 0; }
     // The unread bytes of the current field's value (remaining() of them), for
     // readers that must look at a nested object's type code before taking it.
-    const char* readPosition() const { return in_; }
+    const char* readPosition() const { return rd_ ? rd_->in : nullptr; }
 
 private:
     // Lends our output buffer to a nested object for the duration of body(),
@@ -141,7 +146,28 @@ private:
     // (also when body throws).
     template <typename Body>
     void lendBuffer(VnPack& obj, Body&& body);
-    struct ReadState;
+    // Where a decoder stands in the bytes (binary form) or in the parsed
+    // tree (XML form); made on the decoder's stack for each nested object.
+    struct ReadState {
+        const char* in = nullptr;
+        int remaining = 0;
+        int fieldId = 0;
+        int fieldType = 0;
+        int consumed = 0;
+        int depth = 0;
+        const VnPackObj* xmlNode = nullptr;
+    };
+    // The output buffer and the XML indent while writing.
+    struct WriteState {
+        char* out = nullptr;
+        int used = 0;
+        int capacity = 0;
+        int indent = 0;
+    };
+    // Runs the field loop (binary) or decodeXML() (xmlNode set) with the
+    // given state as ours, then restores the state we had.
+    void readWith(ReadState& state, bool xml);
+    WriteState& writer();
 
     void reserve(long long n);
     void putBytes(const void* p, int n);
@@ -153,24 +179,14 @@ private:
     bool need(int n);
     int get32();
     void fieldLoop();
-    void xmlAppend(const char* p, int n);
     void xmlIndent();
     void xmlScalar(const VnString& name, const char* text, int n, bool escape);
     const VnString* xmlText(const VnString& name) const;
 
-    // Writing: owned output buffer.
-    char* out_ = nullptr;
-    int used_ = 0;
-    int capacity_ = 0;
-    // Reading: borrowed position inside the caller's bytes.
-    const char* in_ = nullptr;
-    int remaining_ = 0;
-    const VnPackObj* xmlNode_ = nullptr;
-    int fieldId_ = 0;
-    int fieldType_ = 0;
-    int consumed_ = 0;
-    int indent_ = 0;
-    int depth_ = 0;
+    // Null while the object is not being decoded.
+    ReadState* rd_ = nullptr;
+    // Null until the object is first written, and after _clear().
+    WriteState* wr_ = nullptr;
 };
 
 // Big-endian 32-bit integer at data.

@@ -56,17 +56,17 @@ int hexDigit(unsigned char c) {
 
 // ---- construction --------------------------------------------------------
 
-VnString::VnString() = default;
+VnString::VnString() : capacity_(0), secure_(0) {}
 
-VnString::VnString(const char* text) {
+VnString::VnString(const char* text) : capacity_(0), secure_(0) {
     copy(text);
 }
 
-VnString::VnString(const char* data, int n) {
+VnString::VnString(const char* data, int n) : capacity_(0), secure_(0) {
     copy(data, n);
 }
 
-VnString::VnString(const VnString& other) : VnBase(other) {
+VnString::VnString(const VnString& other) : VnBase(other), capacity_(0), secure_(0) {
     copy(other);
 }
 
@@ -81,15 +81,15 @@ VnString::VnString(VnString&& other) noexcept
     other.capacity_ = 0;
 }
 
-VnString::VnString(int v) {
+VnString::VnString(int v) : capacity_(0), secure_(0) {
     copy(v);
 }
 
-VnString::VnString(float v) {
+VnString::VnString(float v) : capacity_(0), secure_(0) {
     copy(v);
 }
 
-VnString::VnString(long long v) {
+VnString::VnString(long long v) : capacity_(0), secure_(0) {
     *this += v;
 }
 
@@ -181,6 +181,24 @@ void VnString::copy(const char* data, int n) {
         return;
     }
     reserveFresh(n);
+    std::memcpy(text_, data, static_cast<size_t>(n));
+    text_[n] = '\0';
+    length_ = n;
+}
+
+void VnString::copyFitted(const char* data, int n) {
+    if (data == nullptr || n <= 0 || n < static_cast<int>(capacity_) ||
+        (text_ != nullptr && data >= text_ && data < text_ + capacity_)) {
+        // Nothing to take, our buffer holds it already, or the bytes are our
+        // own: the ordinary copy.
+        copy(data, n);
+        return;
+    }
+    const int cap = clampCapacity(static_cast<long long>(n) + 1, n);
+    char* fresh = new char[cap];
+    releaseBuffer();
+    text_ = fresh;
+    capacity_ = static_cast<unsigned int>(cap);
     std::memcpy(text_, data, static_cast<size_t>(n));
     text_[n] = '\0';
     length_ = n;

@@ -35,6 +35,10 @@ public:
     void copy(int v);
     void copy(float v);
     void copy(char c);
+    // Like copy(data, n), but a new buffer is made just large enough for the
+    // bytes: for texts decoded from the farm, which are read far more often
+    // than they grow.
+    void copyFitted(const char* data, int n);
 
     VnString& operator=(const VnString& other);
     VnString& operator=(VnString&& other) noexcept;
@@ -66,7 +70,7 @@ public:
     static VnString padded_int(int v, int width);
 
     // Access and tests.
-    const char* value() const { return text_ ? text_ : &empty_; }
+    const char* value() const { return text_ ? text_ : ""; }
     char* copyvalue() const;  // caller releases with delete[]
     int length() const { return length_; }
     int get(int i) const;
@@ -74,7 +78,7 @@ public:
     void clear();
     bool isundef() const { return text_ == nullptr; }
     unsigned char secure() const { return secure_; }
-    void secure(unsigned char on) { secure_ = on; }
+    void secure(unsigned char on) { secure_ = on ? 1 : 0; }
     void wipe();
     bool multiline() const;
     bool hasspace() const;
@@ -117,11 +121,13 @@ private:
     void releaseBuffer();
     void appendFormatted(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+    // Farm records hold dozens of strings each: the buffer size (never above
+    // INT_MAX) and the secure flag share one word, so a string is three
+    // words and its vtable pointer.
     char* text_ = nullptr;
     int length_ = 0;
-    int capacity_ = 0;
-    unsigned char secure_ = 0;
-    char empty_ = '\0';
+    unsigned int capacity_ : 31;
+    unsigned int secure_ : 1;
 };
 
 VnString operator+(const VnString& a, const VnString& b);

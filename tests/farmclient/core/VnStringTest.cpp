@@ -115,6 +115,30 @@ TEST(VnString, GrowthKeepsContentAcrossManyAppends) {
     EXPECT_EQ(bytes(s), ref.substr(2, 3));
 }
 
+// Decoded texts get a buffer just their size; it must still behave like any
+// other string afterwards (growth, own-buffer sources, the secure flag).
+TEST(VnString, FittedCopiesGrowAndKeepTheSecureFlag) {
+    VnString s;
+    s.copyFitted("abc", 3);
+    EXPECT_EQ(bytes(s), "abc");
+    s += "defgh";
+    s.append(s.value(), s.length());
+    EXPECT_EQ(bytes(s), "abcdefghabcdefgh");
+    s.copyFitted(s.value() + 8, 4);  // source inside own buffer
+    EXPECT_EQ(bytes(s), "abcd");
+    s.copyFitted("xy", 0);  // nothing taken: emptied, still defined
+    EXPECT_EQ(s.length(), 0);
+    EXPECT_FALSE(s.isundef());
+
+    VnString secret;
+    secret.secure(1);
+    secret.copyFitted("password", 8);
+    EXPECT_EQ(secret.secure(), 1);
+    EXPECT_EQ(bytes(secret), "password");
+    secret.secure(2);  // any true value is the flag
+    EXPECT_EQ(secret.secure(), 1);
+}
+
 TEST(VnString, AccessAndTests) {
     VnString s("ab\tc");
     EXPECT_EQ(s.get(0), 'a');
