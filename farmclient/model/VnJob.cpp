@@ -6,97 +6,101 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "config/VnFlags.h"
+#include "core/VnPackObj.h"
 #include "core/VnPackage.h"
 #include "model/VnReservationHash.h"
 
-// The wire fields in encode order: id, member, XML element name. Binary and
-// XML forms both follow this one table, so they cannot drift apart.
-#define VN_JOB_FIELDS(F)                             \
-    F(1, id_, "id")                                  \
-    F(2, pid_, "pid")                                \
-    F(4, priority_, "priority")                      \
-    F(31, localorder_, "local_order")                \
-    F(32, globalorder_, "global_order")              \
-    F(3, pgrp_, "pgrp")                              \
-    F(5, user_, "user")                              \
-    F(38, domain_, "domain")                         \
-    F(35, password_, "password")                     \
-    F(6, status_, "status")                          \
-    F(7, subjobs_, "subjobs")                        \
-    F(8, name_, "name")                              \
-    F(12, cpus_, "cpus")                             \
-    F(85, max_cpus_, "max_cpus")                     \
-    F(20, todo_, "todo")                             \
-    F(9, cluster_, "cluster")                        \
-    F(10, children_, "children")                     \
-    F(11, agenda_, "agenda")                         \
-    F(13, callbacks_, "callbacks")                   \
-    F(14, requirements_, "requirements")             \
-    F(30, reservations_, "reservations")             \
-    F(34, restrictions_, "restrictions")             \
-    F(36, groups_, "groups")                         \
-    F(37, hosts_, "hosts")                           \
-    F(41, hostorder_, "host_order")                  \
-    F(15, data_, "data")                             \
-    F(33, queue_, "queue")                           \
-    F(16, prototype_, "prototype")                   \
-    F(17, path_, "path")                             \
-    F(18, reason_, "reason")                         \
-    F(19, logpath_, "logpath")                       \
-    F(21, cpustally_, "cpus_tally")                  \
-    F(22, todotally_, "todo_tally")                  \
-    F(23, timesubmit_, "time_submit")                \
-    F(39, timestart_, "time_start")                  \
-    F(24, timecomplete_, "time_complete")            \
-    F(26, flags_, "flags")                           \
-    F(27, label_, "label")                           \
-    F(28, account_, "account")                       \
-    F(29, env_, "env")                               \
-    F(40, kind_, "kind")                             \
-    F(42, serverid_, "server_id")                    \
-    F(43, lastupdate_, "last_update")                \
-    F(44, timeout_, "timeout")                       \
-    F(47, variables_, "variables")                   \
-    F(48, agendastatus_, "agenda_status")            \
-    F(49, subjobstatus_, "subjob_status")            \
-    F(50, pathmap_, "path_map")                      \
-    F(51, retrysubjob_, "retry_subjob")              \
-    F(52, retrywork_, "retry_work")                  \
-    F(53, omithosts_, "omit_hosts")                  \
-    F(60, omitgroups_, "omit_groups")                \
-    F(54, dependency_, "dependency")                 \
-    F(55, deadline_, "deadline")                     \
-    F(56, mailaddress_, "mail_address")              \
-    F(57, notes_, "notes")                           \
-    F(58, prototypepath_, "prototype_path")          \
-    F(59, sourcehost_, "source_host")                \
-    F(61, immediatecpus_, "immediate_cpus")          \
-    F(62, maskstatus_, "mask_status")                \
-    F(63, eta_, "eta")                               \
-    F(64, range_, "range")                           \
-    F(65, agenda_timeout_, "agenda_timeout")         \
-    F(66, auto_migrate_count_, "auto_migrate_count") \
-    F(67, retrywork_delay_, "retrywork_delay")       \
-    F(68, p_agenda_, "p_agenda")                     \
-    F(69, p_agenda_priority_, "p_agenda_priority")   \
-    F(70, p_agenda_cpus_, "p_agenda_cpus")           \
-    F(71, prod_show_, "prod_show")                   \
-    F(72, prod_shot_, "prod_shot")                   \
-    F(73, prod_seq_, "prod_seq")                     \
-    F(74, prod_client_, "prod_client")               \
-    F(75, prod_dept_, "prod_dept")                   \
-    F(76, prod_custom1_, "prod_custom1")             \
-    F(77, prod_custom2_, "prod_custom2")             \
-    F(78, prod_custom3_, "prod_custom3")             \
-    F(79, prod_custom4_, "prod_custom4")             \
-    F(80, prod_custom5_, "prod_custom5")             \
-    F(81, preflights_, "preflights")                 \
-    F(82, postflights_, "postflights")               \
-    F(83, agenda_preflights_, "agenda_preflights")   \
-    F(84, agenda_postflights_, "agenda_postflights")
+// The wire fields in encode order: id, where the member lives (I: in the
+// job, X: among the rarely filled members), member, XML element name. Binary
+// and XML forms both follow this one table, so they cannot drift apart.
+#define VN_JOB_FIELDS(F)                                \
+    F(1, I, id_, "id")                                  \
+    F(2, I, pid_, "pid")                                \
+    F(4, I, priority_, "priority")                      \
+    F(31, I, localorder_, "local_order")                \
+    F(32, I, globalorder_, "global_order")              \
+    F(3, I, pgrp_, "pgrp")                              \
+    F(5, I, user_, "user")                              \
+    F(38, X, domain_, "domain")                         \
+    F(35, X, password_, "password")                     \
+    F(6, I, status_, "status")                          \
+    F(7, X, subjobs_, "subjobs")                        \
+    F(8, I, name_, "name")                              \
+    F(12, I, cpus_, "cpus")                             \
+    F(85, I, max_cpus_, "max_cpus")                     \
+    F(20, I, todo_, "todo")                             \
+    F(9, I, cluster_, "cluster")                        \
+    F(10, X, children_, "children")                     \
+    F(11, X, agenda_, "agenda")                         \
+    F(13, X, callbacks_, "callbacks")                   \
+    F(14, I, requirements_, "requirements")             \
+    F(30, I, reservations_, "reservations")             \
+    F(34, I, restrictions_, "restrictions")             \
+    F(36, I, groups_, "groups")                         \
+    F(37, I, hosts_, "hosts")                           \
+    F(41, X, hostorder_, "host_order")                  \
+    F(15, I, data_, "data")                             \
+    F(33, X, queue_, "queue")                           \
+    F(16, I, prototype_, "prototype")                   \
+    F(17, I, path_, "path")                             \
+    F(18, I, reason_, "reason")                         \
+    F(19, X, logpath_, "logpath")                       \
+    F(21, I, cpustally_, "cpus_tally")                  \
+    F(22, I, todotally_, "todo_tally")                  \
+    F(23, I, timesubmit_, "time_submit")                \
+    F(39, I, timestart_, "time_start")                  \
+    F(24, I, timecomplete_, "time_complete")            \
+    F(26, I, flags_, "flags")                           \
+    F(27, I, label_, "label")                           \
+    F(28, X, account_, "account")                       \
+    F(29, I, env_, "env")                               \
+    F(40, X, kind_, "kind")                             \
+    F(42, I, serverid_, "server_id")                    \
+    F(43, I, lastupdate_, "last_update")                \
+    F(44, I, timeout_, "timeout")                       \
+    F(47, X, variables_, "variables")                   \
+    F(48, X, agendastatus_, "agenda_status")            \
+    F(49, X, subjobstatus_, "subjob_status")            \
+    F(50, X, pathmap_, "path_map")                      \
+    F(51, I, retrysubjob_, "retry_subjob")              \
+    F(52, I, retrywork_, "retry_work")                  \
+    F(53, I, omithosts_, "omit_hosts")                  \
+    F(60, I, omitgroups_, "omit_groups")                \
+    F(54, X, dependency_, "dependency")                 \
+    F(55, X, deadline_, "deadline")                     \
+    F(56, X, mailaddress_, "mail_address")              \
+    F(57, X, notes_, "notes")                           \
+    F(58, X, prototypepath_, "prototype_path")          \
+    F(59, X, sourcehost_, "source_host")                \
+    F(61, I, immediatecpus_, "immediate_cpus")          \
+    F(62, X, maskstatus_, "mask_status")                \
+    F(63, I, eta_, "eta")                               \
+    F(64, X, range_, "range")                           \
+    F(65, I, agenda_timeout_, "agenda_timeout")         \
+    F(66, I, auto_migrate_count_, "auto_migrate_count") \
+    F(67, I, retrywork_delay_, "retrywork_delay")       \
+    F(68, X, p_agenda_, "p_agenda")                     \
+    F(69, I, p_agenda_priority_, "p_agenda_priority")   \
+    F(70, I, p_agenda_cpus_, "p_agenda_cpus")           \
+    F(71, I, prod_show_, "prod_show")                   \
+    F(72, I, prod_shot_, "prod_shot")                   \
+    F(73, I, prod_seq_, "prod_seq")                     \
+    F(74, I, prod_client_, "prod_client")               \
+    F(75, I, prod_dept_, "prod_dept")                   \
+    F(76, I, prod_custom1_, "prod_custom1")             \
+    F(77, I, prod_custom2_, "prod_custom2")             \
+    F(78, I, prod_custom3_, "prod_custom3")             \
+    F(79, I, prod_custom4_, "prod_custom4")             \
+    F(80, I, prod_custom5_, "prod_custom5")             \
+    F(81, X, preflights_, "preflights")                 \
+    F(82, X, postflights_, "postflights")               \
+    F(83, X, agenda_preflights_, "agenda_preflights")   \
+    F(84, X, agenda_postflights_, "agenda_postflights")
 
 namespace {
 
@@ -132,7 +136,7 @@ bool writePrivate(const VnString& path, const char* data, int n) {
 }
 
 struct JobXmlNames {
-#define VN_JOB_XML_NAME(id, member, xml) VnString n##id{xml};
+#define VN_JOB_XML_NAME(id, where, member, xml) VnString n##id{xml};
     VN_JOB_FIELDS(VN_JOB_XML_NAME)
 #undef VN_JOB_XML_NAME
 };
@@ -154,12 +158,9 @@ void storeMember(VnPack& p, short id, VnPack& v) {
 
 }  // namespace
 
-VnJob::VnJob() {
-    password_.secure(1);
-}
+VnJob::VnJob() = default;
 
 VnJob::VnJob(const VnJob& other) : VnPack(other) {
-    password_.secure(1);
     copy(other);
 }
 
@@ -177,21 +178,26 @@ void VnJob::copy(const VnJob& o) {
     base(o);
     p_agenda_priority_ = o.p_agenda_priority_;
     p_agenda_cpus_ = o.p_agenda_cpus_;
-    maskstatus_ = o.maskstatus_;
-    agendastatus_ = o.agendastatus_;
-    subjobstatus_ = o.subjobstatus_;
     reason_ = o.reason_;
-    prototypepath_ = o.prototypepath_;
-    sourcehost_ = o.sourcehost_;
     subjobswaiting_ = o.subjobswaiting_;
+    if (!o.ext_ && !ext_) {
+        return;
+    }
+    Extra& e = x();
+    const Extra& f = o.xc();
+    e.maskstatus_ = f.maskstatus_;
+    e.agendastatus_ = f.agendastatus_;
+    e.subjobstatus_ = f.subjobstatus_;
+    e.prototypepath_ = f.prototypepath_;
+    e.sourcehost_ = f.sourcehost_;
     // Lists are emptied, then refilled with copies; a child job copies its
     // own tree.
-    subjobs_.copy(o.subjobs_);
-    variables_.copy(o.variables_);
-    children_.copy(o.children_);
-    agenda_.copy(o.agenda_);
-    p_agenda_.copy(o.p_agenda_);
-    callbacks_.copy(o.callbacks_);
+    e.subjobs_.copy(f.subjobs_);
+    e.variables_.copy(f.variables_);
+    e.children_.copy(f.children_);
+    e.agenda_.copy(f.agenda_);
+    e.p_agenda_.copy(f.p_agenda_);
+    e.callbacks_.copy(f.callbacks_);
 }
 
 void VnJob::base(const VnJob& o) {
@@ -206,9 +212,6 @@ void VnJob::base(const VnJob& o) {
     globalorder_ = o.globalorder_;
     status_ = o.status_;
     user_ = o.user_;
-    domain_ = o.domain_;
-    password_ = o.password_;
-    password_.secure(1);
     name_ = o.name_;
     cluster_ = o.cluster_;
     cpus_ = o.cpus_;
@@ -217,39 +220,28 @@ void VnJob::base(const VnJob& o) {
     todo_ = o.todo_;
     data_ = o.data_;
     prototype_ = o.prototype_;
-    kind_ = o.kind_;
     path_ = o.path_;
-    logpath_ = o.logpath_;
     cpustally_ = o.cpustally_;
     todotally_ = o.todotally_;
     timesubmit_ = o.timesubmit_;
     timestart_ = o.timestart_;
     timecomplete_ = o.timecomplete_;
     flags_ = o.flags_;
-    account_ = o.account_;
-    notes_ = o.notes_;
     env_ = o.env_;
     label_ = o.label_;
-    queue_ = o.queue_;
     groups_ = o.groups_;
     hosts_ = o.hosts_;
-    hostorder_ = o.hostorder_;
     requirements_ = o.requirements_;
     reservations_ = o.reservations_;
     restrictions_ = o.restrictions_;
     serverid_ = o.serverid_;
     lastupdate_ = o.lastupdate_;
     timeout_ = o.timeout_;
-    pathmap_ = o.pathmap_;
     retrysubjob_ = o.retrysubjob_;
     retrywork_ = o.retrywork_;
     omithosts_ = o.omithosts_;
     omitgroups_ = o.omitgroups_;
-    dependency_ = o.dependency_;
-    mailaddress_ = o.mailaddress_;
-    deadline_ = o.deadline_;
     eta_ = o.eta_;
-    range_ = o.range_;
     agenda_timeout_ = o.agenda_timeout_;
     auto_migrate_count_ = o.auto_migrate_count_;
     retrywork_delay_ = o.retrywork_delay_;
@@ -263,14 +255,53 @@ void VnJob::base(const VnJob& o) {
     prod_custom3_ = o.prod_custom3_;
     prod_custom4_ = o.prod_custom4_;
     prod_custom5_ = o.prod_custom5_;
-    preflights_ = o.preflights_;
-    postflights_ = o.postflights_;
-    agenda_preflights_ = o.agenda_preflights_;
-    agenda_postflights_ = o.agenda_postflights_;
+    if (!o.ext_ && !ext_) {
+        return;
+    }
+    Extra& e = x();
+    const Extra& f = o.xc();
+    e.domain_ = f.domain_;
+    e.password_ = f.password_;
+    e.password_.secure(1);
+    e.kind_ = f.kind_;
+    e.logpath_ = f.logpath_;
+    e.account_ = f.account_;
+    e.notes_ = f.notes_;
+    e.queue_ = f.queue_;
+    e.hostorder_ = f.hostorder_;
+    e.pathmap_ = f.pathmap_;
+    e.dependency_ = f.dependency_;
+    e.mailaddress_ = f.mailaddress_;
+    e.deadline_ = f.deadline_;
+    e.range_ = f.range_;
+    e.preflights_ = f.preflights_;
+    e.postflights_ = f.postflights_;
+    e.agenda_preflights_ = f.agenda_preflights_;
+    e.agenda_postflights_ = f.agenda_postflights_;
 }
 
+// A job without its rarely filled members writes theirs from defaults of
+// this thread (writing lends them the output buffer, so they cannot be
+// shared between threads).
+VnJob::Extra& VnJob::written() {
+    if (ext_) {
+        return *ext_;
+    }
+    thread_local Extra fresh;
+    return fresh;
+}
+
+const VnJob::Extra& VnJob::defaults() {
+    static const Extra d;
+    return d;
+}
+
+#define VN_JOB_AT_I(member) member
+#define VN_JOB_AT_X(member) e.member
+
 void VnJob::encode() {
-#define VN_JOB_STORE(id, member, xml) storeMember(*this, id, member);
+    Extra& e = written();
+#define VN_JOB_STORE(id, where, member, xml) storeMember(*this, id, VN_JOB_AT_##where(member));
     VN_JOB_FIELDS(VN_JOB_STORE)
 #undef VN_JOB_STORE
 }
@@ -291,16 +322,52 @@ void VnJob::restoreField(short id, VnPack& member) {
     restore(id, member);
 }
 
+bool VnJob::restoresDefault(const VnString& def) const {
+    if (fieldType() != kString || remaining() < 4) {
+        return true;  // not ours to read: skipped either way
+    }
+    return def.length() == 0 && _rc_int32(readPosition()) == 0;
+}
+
+template <typename T>
+bool VnJob::restoresDefault(const T& def) const {
+    if (fieldType() != kObject || remaining() < 8 || _rc_int32(readPosition()) != def.type()) {
+        return true;
+    }
+    // The bytes a default member writes, made once per member kind.
+    static const std::string bytes = [] {
+        T fresh;
+        fresh.pack();
+        return std::string(fresh.packContents() + 4, static_cast<size_t>(fresh.packSize() - 4));
+    }();
+    const char* at = readPosition();
+    const int n = _rc_int32(at + 4);
+    return n >= 0 && static_cast<size_t>(n) == bytes.size() && remaining() - 8 >= n &&
+           std::memcmp(at + 8, bytes.data(), bytes.size()) == 0;
+}
+
+template <typename T, T VnJob::Extra::*M>
+void VnJob::restoreExtra(short id) {
+    if (!ext_ && restoresDefault(defaults().*M)) {
+        return;  // the field loop steps over it
+    }
+    restoreField(id, x().*M);
+}
+
 void VnJob::decode() {
     // Only one field is current per call: find its member by id.
     const short id = static_cast<short>(fieldId());
     switch (id) {
-#define VN_JOB_RESTORE(fid, member, xml) \
-    case fid:                            \
-        restoreField(fid, member);       \
+#define VN_JOB_RESTORE_I(fid, member) restoreField(fid, member)
+#define VN_JOB_RESTORE_X(fid, member) restoreExtra<decltype(Extra::member), &Extra::member>(fid)
+#define VN_JOB_RESTORE(fid, where, member, xml) \
+    case fid:                                   \
+        VN_JOB_RESTORE_##where(fid, member);    \
         break;
         VN_JOB_FIELDS(VN_JOB_RESTORE)
 #undef VN_JOB_RESTORE
+#undef VN_JOB_RESTORE_I
+#undef VN_JOB_RESTORE_X
         default:
             break;
     }
@@ -308,16 +375,32 @@ void VnJob::decode() {
 
 void VnJob::encodeXML() {
     const JobXmlNames& n = xmlNames();
-#define VN_JOB_STORE_XML(id, member, xml) storeXML(n.n##id, member);
+    Extra& e = written();
+#define VN_JOB_STORE_XML(id, where, member, xml) storeXML(n.n##id, VN_JOB_AT_##where(member));
     VN_JOB_FIELDS(VN_JOB_STORE_XML)
 #undef VN_JOB_STORE_XML
 }
 
 void VnJob::decodeXML() {
     const JobXmlNames& n = xmlNames();
-#define VN_JOB_RESTORE_XML(id, member, xml) restoreXML(n.n##id, member);
+    // The rarely filled members are made only when the document has one of
+    // their elements.
+    const VnPackObj* node = xmlNode();
+    auto has = [node](const VnString& name) {
+        return node != nullptr &&
+               (node->variables().get(name) != nullptr || node->elements().get(name) != nullptr);
+    };
+#define VN_JOB_RESTORE_XML_I(name, member) restoreXML(name, member)
+#define VN_JOB_RESTORE_XML_X(name, member) \
+    if (ext_ || has(name))                 \
+    restoreXML(name, x().member)
+#define VN_JOB_RESTORE_XML(id, where, member, xml) VN_JOB_RESTORE_XML_##where(n.n##id, member);
     VN_JOB_FIELDS(VN_JOB_RESTORE_XML)
 #undef VN_JOB_RESTORE_XML
+#undef VN_JOB_RESTORE_XML_I
+#undef VN_JOB_RESTORE_XML_X
+#undef VN_JOB_AT_I
+#undef VN_JOB_AT_X
 }
 
 int VnJob::archive(const VnString& path) {
@@ -338,7 +421,9 @@ int VnJob::archiveXML(const VnString& path) {
 
 void VnJob::_debug_print() const {
     VnJob shown(*this);
-    shown.password_.wipe();
+    if (shown.ext_) {
+        shown.ext_->password_.wipe();
+    }
     shown.pack();
     shown.VnPack::_debug_print();
 }
@@ -382,7 +467,7 @@ VnString VnJob::stub() const {
     out += watch_;
     out += omithosts_;
     out += omitgroups_;
-    out += deadline_.value();
+    out += deadline().value();
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "config/VnEnv.h"
@@ -80,26 +81,26 @@ public:
     void flags(int v) { flags_ = v; }
     const VnStatus& status() const { return status_; }
     void status(const VnStatus& v) { status_ = v; }
-    const VnStatus& maskstatus() const { return maskstatus_; }
-    void maskstatus(const VnStatus& v) { maskstatus_ = v; }
-    const VnStatus& agendastatus() const { return agendastatus_; }
-    void agendastatus(const VnStatus& v) { agendastatus_ = v; }
-    const VnStatus& subjobstatus() const { return subjobstatus_; }
-    void subjobstatus(const VnStatus& v) { subjobstatus_ = v; }
+    const VnStatus& maskstatus() const { return xc().maskstatus_; }
+    void maskstatus(const VnStatus& v) { x().maskstatus_ = v; }
+    const VnStatus& agendastatus() const { return xc().agendastatus_; }
+    void agendastatus(const VnStatus& v) { x().agendastatus_ = v; }
+    const VnStatus& subjobstatus() const { return xc().subjobstatus_; }
+    void subjobstatus(const VnStatus& v) { x().subjobstatus_ = v; }
     const VnString& user() const { return user_; }
     void user(const VnString& v) { user_ = v; }
     void user(const char* p, int n) { user_.copy(p, n); }
-    const VnString& domain() const { return domain_; }
-    void domain(const VnString& v) { domain_ = v; }
-    void domain(const char* p, int n) { domain_.copy(p, n); }
-    const VnString& password() const { return password_; }
+    const VnString& domain() const { return xc().domain_; }
+    void domain(const VnString& v) { x().domain_ = v; }
+    void domain(const char* p, int n) { x().domain_.copy(p, n); }
+    const VnString& password() const { return xc().password_; }
     void password(const VnString& v) {
-        password_ = v;
-        password_.secure(1);
+        x().password_ = v;
+        x().password_.secure(1);
     }
     void password(const char* p, int n) {
-        password_.secure(1);
-        password_.copy(p, n);
+        x().password_.secure(1);
+        x().password_.copy(p, n);
     }
     const VnString& name() const { return name_; }
     void name(const VnString& v) { name_ = v; }
@@ -121,9 +122,9 @@ public:
     const VnString& data() const { return data_; }
     void data(const VnString& v) { data_ = v; }
     void data(const char* p, int n) { data_.copy(p, n); }
-    const VnString& queue() const { return queue_; }
-    void queue(const VnString& v) { queue_ = v; }
-    void queue(const char* p, int n) { queue_.copy(p, n); }
+    const VnString& queue() const { return xc().queue_; }
+    void queue(const VnString& v) { x().queue_ = v; }
+    void queue(const char* p, int n) { x().queue_.copy(p, n); }
     VnEnv& env() { return env_; }
     VnEnv env() const { return env_; }
     void env(const VnEnv& v) { env_ = v; }
@@ -139,21 +140,21 @@ public:
     const VnString& prototype() const { return prototype_; }
     void prototype(const VnString& v) { prototype_ = v; }
     void prototype(const char* p, int n) { prototype_.copy(p, n); }
-    const VnString& kind() const { return kind_; }
-    void kind(const VnString& v) { kind_ = v; }
-    void kind(const char* p, int n) { kind_.copy(p, n); }
+    const VnString& kind() const { return xc().kind_; }
+    void kind(const VnString& v) { x().kind_ = v; }
+    void kind(const char* p, int n) { x().kind_.copy(p, n); }
     const VnString& path() const { return path_; }
     void path(const VnString& v) { path_ = v; }
     void path(const char* p, int n) { path_.copy(p, n); }
     const VnString& reason() const { return reason_; }
     void reason(const VnString& v) { reason_ = v; }
     void reason(const char* p, int n) { reason_.copy(p, n); }
-    const VnString& account() const { return account_; }
-    void account(const VnString& v) { account_ = v; }
-    void account(const char* p, int n) { account_.copy(p, n); }
-    const VnString& notes() const { return notes_; }
-    void notes(const VnString& v) { notes_ = v; }
-    void notes(const char* p, int n) { notes_.copy(p, n); }
+    const VnString& account() const { return xc().account_; }
+    void account(const VnString& v) { x().account_ = v; }
+    void account(const char* p, int n) { x().account_.copy(p, n); }
+    const VnString& notes() const { return xc().notes_; }
+    void notes(const VnString& v) { x().notes_ = v; }
+    void notes(const char* p, int n) { x().notes_.copy(p, n); }
     const VnString& groups() const { return groups_; }
     void groups(const VnString& v) { groups_ = v; }
     void groups(const char* p, int n) { groups_.copy(p, n); }
@@ -166,12 +167,12 @@ public:
     const VnString& omitgroups() const { return omitgroups_; }
     void omitgroups(const VnString& v) { omitgroups_ = v; }
     void omitgroups(const char* p, int n) { omitgroups_.copy(p, n); }
-    const VnString& hostorder() const { return hostorder_; }
-    void hostorder(const VnString& v) { hostorder_ = v; }
-    void hostorder(const char* p, int n) { hostorder_.copy(p, n); }
-    const VnString& logpath() const { return logpath_; }
-    void logpath(const VnString& v) { logpath_ = v; }
-    void logpath(const char* p, int n) { logpath_.copy(p, n); }
+    const VnString& hostorder() const { return xc().hostorder_; }
+    void hostorder(const VnString& v) { x().hostorder_ = v; }
+    void hostorder(const char* p, int n) { x().hostorder_.copy(p, n); }
+    const VnString& logpath() const { return xc().logpath_; }
+    void logpath(const VnString& v) { x().logpath_ = v; }
+    void logpath(const char* p, int n) { x().logpath_.copy(p, n); }
     const VnString& restrictions() const { return restrictions_; }
     void restrictions(const VnString& v) { restrictions_ = v; }
     void restrictions(const char* p, int n) { restrictions_.copy(p, n); }
@@ -181,25 +182,26 @@ public:
     const VnString& reservations() const { return reservations_; }
     void reservations(const VnString& v) { reservations_ = v; }
     void reservations(const char* p, int n) { reservations_.copy(p, n); }
-    const VnString& dependency() const { return dependency_; }
-    void dependency(const VnString& v) { dependency_ = v; }
-    void dependency(const char* p, int n) { dependency_.copy(p, n); }
-    const VnString& mailaddress() const { return mailaddress_; }
-    void mailaddress(const VnString& v) { mailaddress_ = v; }
-    void mailaddress(const char* p, int n) { mailaddress_.copy(p, n); }
-    const VnString& prototypepath() const { return prototypepath_; }
-    void prototypepath(const VnString& v) { prototypepath_ = v; }
-    void prototypepath(const char* p, int n) { prototypepath_.copy(p, n); }
-    const VnString& range() const { return range_; }
-    void range(const VnString& v) { range_ = v; }
-    void range(const char* p, int n) { range_.copy(p, n); }
-    VnAddress sourcehost() const { return sourcehost_; }
-    void sourcehost(const VnAddress& v) { sourcehost_ = v; }
+    const VnString& dependency() const { return xc().dependency_; }
+    void dependency(const VnString& v) { x().dependency_ = v; }
+    void dependency(const char* p, int n) { x().dependency_.copy(p, n); }
+    const VnString& mailaddress() const { return xc().mailaddress_; }
+    void mailaddress(const VnString& v) { x().mailaddress_ = v; }
+    void mailaddress(const char* p, int n) { x().mailaddress_.copy(p, n); }
+    const VnString& prototypepath() const { return xc().prototypepath_; }
+    void prototypepath(const VnString& v) { x().prototypepath_ = v; }
+    void prototypepath(const char* p, int n) { x().prototypepath_.copy(p, n); }
+    const VnString& range() const { return xc().range_; }
+    void range(const VnString& v) { x().range_ = v; }
+    void range(const char* p, int n) { x().range_.copy(p, n); }
+    VnAddress sourcehost() const { return xc().sourcehost_; }
+    void sourcehost(const VnAddress& v) { x().sourcehost_ = v; }
     const VnStatusTally& cpustally() const { return cpustally_; }
     VnStatusTally& cpustally() { return cpustally_; }
     const VnStatusTally& todotally() const { return todotally_; }
     VnStatusTally& todotally() { return todotally_; }
-    VnPathMap& pathmap() { return pathmap_; }
+    VnPathMap& pathmap() { return x().pathmap_; }
+    const VnPathMap& pathmap() const { return xc().pathmap_; }
     const VnString& prod_show() const { return prod_show_; }
     void prod_show(const VnString& v) { prod_show_ = v; }
     void prod_show(const char* p, int n) { prod_show_.copy(p, n); }
@@ -230,28 +232,34 @@ public:
     const VnString& prod_custom5() const { return prod_custom5_; }
     void prod_custom5(const VnString& v) { prod_custom5_ = v; }
     void prod_custom5(const char* p, int n) { prod_custom5_.copy(p, n); }
-    const VnString& preflights() const { return preflights_; }
-    void preflights(const VnString& v) { preflights_ = v; }
-    void preflights(const char* p, int n) { preflights_.copy(p, n); }
-    const VnString& postflights() const { return postflights_; }
-    void postflights(const VnString& v) { postflights_ = v; }
-    void postflights(const char* p, int n) { postflights_.copy(p, n); }
-    const VnString& agenda_preflights() const { return agenda_preflights_; }
-    void agenda_preflights(const VnString& v) { agenda_preflights_ = v; }
-    void agenda_preflights(const char* p, int n) { agenda_preflights_.copy(p, n); }
-    const VnString& agenda_postflights() const { return agenda_postflights_; }
-    void agenda_postflights(const VnString& v) { agenda_postflights_ = v; }
-    void agenda_postflights(const char* p, int n) { agenda_postflights_.copy(p, n); }
-    VnSubjobList& subjobs() { return subjobs_; }
-    VnVariableList& variables() { return variables_; }
-    VnJobList& children() { return children_; }
-    VnWorkList& agenda() { return agenda_; }
-    VnWorkList& p_agenda() { return p_agenda_; }
-    VnCallbackList& callbacks() { return callbacks_; }
+    const VnString& preflights() const { return xc().preflights_; }
+    void preflights(const VnString& v) { x().preflights_ = v; }
+    void preflights(const char* p, int n) { x().preflights_.copy(p, n); }
+    const VnString& postflights() const { return xc().postflights_; }
+    void postflights(const VnString& v) { x().postflights_ = v; }
+    void postflights(const char* p, int n) { x().postflights_.copy(p, n); }
+    const VnString& agenda_preflights() const { return xc().agenda_preflights_; }
+    void agenda_preflights(const VnString& v) { x().agenda_preflights_ = v; }
+    void agenda_preflights(const char* p, int n) { x().agenda_preflights_.copy(p, n); }
+    const VnString& agenda_postflights() const { return xc().agenda_postflights_; }
+    void agenda_postflights(const VnString& v) { x().agenda_postflights_ = v; }
+    void agenda_postflights(const char* p, int n) { x().agenda_postflights_.copy(p, n); }
+    VnSubjobList& subjobs() { return x().subjobs_; }
+    const VnSubjobList& subjobs() const { return xc().subjobs_; }
+    VnVariableList& variables() { return x().variables_; }
+    const VnVariableList& variables() const { return xc().variables_; }
+    VnJobList& children() { return x().children_; }
+    const VnJobList& children() const { return xc().children_; }
+    VnWorkList& agenda() { return x().agenda_; }
+    const VnWorkList& agenda() const { return xc().agenda_; }
+    VnWorkList& p_agenda() { return x().p_agenda_; }
+    const VnWorkList& p_agenda() const { return xc().p_agenda_; }
+    VnCallbackList& callbacks() { return x().callbacks_; }
+    const VnCallbackList& callbacks() const { return xc().callbacks_; }
     const VnTime& lastupdate() const { return lastupdate_; }
     void lastupdate(const VnTime& v) { lastupdate_ = v; }
-    const VnTime& deadline() const { return deadline_; }
-    void deadline(const VnTime& v) { deadline_ = v; }
+    const VnTime& deadline() const { return xc().deadline_; }
+    void deadline(const VnTime& v) { x().deadline_ = v; }
     int timeout() const { return timeout_; }
     void timeout(int v) { timeout_ = v; }
     int agenda_timeout() const { return agenda_timeout_; }
@@ -299,6 +307,60 @@ private:
     void restoreField(short id, int& member);
     void restoreField(short id, VnString& member);
 
+    // Members that most jobs leave at their defaults (a job list rarely
+    // carries its collections, path map or scripts): made on first use, so a
+    // decoded list of 100,000 jobs holds only what the farm sent. Reading an
+    // absent member gives the default.
+    struct Extra {
+        Extra() { password_.secure(1); }
+        VnString domain_;
+        VnString password_;
+        VnString queue_;
+        VnString kind_;
+        VnString account_;
+        VnString notes_;
+        VnString hostorder_;
+        VnString logpath_;
+        VnString dependency_;
+        VnString mailaddress_;
+        VnString prototypepath_;
+        VnString range_;
+        VnString preflights_;
+        VnString postflights_;
+        VnString agenda_preflights_;
+        VnString agenda_postflights_;
+        VnStatus maskstatus_;
+        VnStatus agendastatus_;
+        VnStatus subjobstatus_;
+        VnTime deadline_;
+        VnAddress sourcehost_;
+        VnPathMap pathmap_;
+        VnSubjobList subjobs_;
+        VnVariableList variables_;
+        VnJobList children_;
+        VnWorkList agenda_;
+        VnWorkList p_agenda_;
+        VnCallbackList callbacks_;
+    };
+    // The members for writing: made when missing.
+    Extra& x() {
+        if (!ext_) {
+            ext_.reset(new Extra());
+        }
+        return *ext_;
+    }
+    // The members for reading: the defaults when never made.
+    const Extra& xc() const { return ext_ ? *ext_ : defaults(); }
+    static const Extra& defaults();
+    Extra& written();
+    // Reads a field of a rarely filled member; a field that only repeats the
+    // default is skipped without making the members.
+    template <typename T, T Extra::*M>
+    void restoreExtra(short id);
+    bool restoresDefault(const VnString& def) const;
+    template <typename T>
+    bool restoresDefault(const T& def) const;
+
     int id_ = 1;
     int pid_ = -1;
     int pgrp_ = -1;
@@ -309,12 +371,7 @@ private:
     int localorder_ = 0;
     int flags_ = 0;
     VnStatus status_;
-    VnStatus maskstatus_;
-    VnStatus agendastatus_;
-    VnStatus subjobstatus_;
     VnString user_;
-    VnString domain_;
-    VnString password_;
     VnString name_;
     VnString label_;
     VnString cluster_;
@@ -323,34 +380,22 @@ private:
     VnTime timecomplete_;
     VnTime eta_;
     VnString data_;
-    VnString queue_;
     VnEnv env_;
     int cpus_ = 1;
     int immediatecpus_ = 0;
     int todo_ = 0;
     VnString prototype_;
-    VnString kind_;
     VnString path_;
     VnString reason_;
-    VnString account_;
-    VnString notes_;
     VnString groups_;
     VnString hosts_;
     VnString omithosts_;
     VnString omitgroups_;
-    VnString hostorder_;
-    VnString logpath_;
     VnString restrictions_;
     VnString requirements_;
     VnString reservations_;
-    VnString dependency_;
-    VnString mailaddress_;
-    VnString prototypepath_;
-    VnString range_;
-    VnAddress sourcehost_;
     VnStatusTally cpustally_;
     VnStatusTally todotally_;
-    VnPathMap pathmap_;
     VnString prod_show_;
     VnString prod_shot_;
     VnString prod_seq_;
@@ -361,18 +406,7 @@ private:
     VnString prod_custom3_;
     VnString prod_custom4_;
     VnString prod_custom5_;
-    VnString preflights_;
-    VnString postflights_;
-    VnString agenda_preflights_;
-    VnString agenda_postflights_;
-    VnSubjobList subjobs_;
-    VnVariableList variables_;
-    VnJobList children_;
-    VnWorkList agenda_;
-    VnWorkList p_agenda_;
-    VnCallbackList callbacks_;
     VnTime lastupdate_;
-    VnTime deadline_;
     int timeout_ = -1;
     int agenda_timeout_ = -1;
     int auto_migrate_count_ = 0;
@@ -384,6 +418,7 @@ private:
     int retrywork_ = -1;
     int retrywork_delay_ = 0;
     int max_cpus_ = -1;
+    std::unique_ptr<Extra> ext_;
 };
 
 // Id, name and user: never the password.
