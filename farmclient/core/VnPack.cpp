@@ -272,47 +272,6 @@ void VnPack::dropRest() {
     r.remaining = 0;
 }
 
-bool VnPack::matches(short id, int type) const {
-    return rd_ != nullptr && rd_->in != nullptr && rd_->fieldId == id && rd_->fieldType == type;
-}
-
-bool VnPack::need(int n) {
-    if (rd_->remaining < n) {
-        dropRest();
-        return false;
-    }
-    return true;
-}
-
-int VnPack::get32() {
-    ReadState& r = *rd_;
-    const int v = be32(r.in);
-    r.in += 4;
-    r.remaining -= 4;
-    return v;
-}
-
-bool VnPack::_readtag() {
-    if (rd_ == nullptr || rd_->in == nullptr || rd_->remaining < 4) {
-        return false;
-    }
-    ReadState& r = *rd_;
-    r.fieldId = static_cast<short>(be16(r.in));
-    r.fieldType = be16(r.in + 2);
-    r.in += 4;
-    r.remaining -= 4;
-    r.consumed = 0;
-    return true;
-}
-
-void VnPack::restore(short id, int& v) {
-    if (!matches(id, kInt) || !need(4)) {
-        return;
-    }
-    v = get32();
-    rd_->consumed = 1;
-}
-
 void VnPack::restore(short id, char& v) {
     if (!matches(id, kChar) || !need(1)) {
         return;

@@ -191,3 +191,54 @@ private:
 
 // Big-endian 32-bit integer at data.
 int _rc_int32(const char* data);
+
+// The steps of the field loop run once per field of every record of a reply:
+// they are inline so that a job list decodes at memory speed.
+inline int vnReadBe32(const char* p) {
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<int>(
+        (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
+        (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]));
+}
+
+inline bool VnPack::matches(short id, int type) const {
+    return rd_ != nullptr && rd_->in != nullptr && rd_->fieldId == id && rd_->fieldType == type;
+}
+
+inline bool VnPack::need(int n) {
+    if (rd_->remaining < n) {
+        dropRest();
+        return false;
+    }
+    return true;
+}
+
+inline int VnPack::get32() {
+    ReadState& r = *rd_;
+    const int v = vnReadBe32(r.in);
+    r.in += 4;
+    r.remaining -= 4;
+    return v;
+}
+
+inline bool VnPack::_readtag() {
+    if (rd_ == nullptr || rd_->in == nullptr || rd_->remaining < 4) {
+        return false;
+    }
+    ReadState& r = *rd_;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(r.in);
+    r.fieldId = static_cast<short>((u[0] << 8) | u[1]);
+    r.fieldType = (u[2] << 8) | u[3];
+    r.in += 4;
+    r.remaining -= 4;
+    r.consumed = 0;
+    return true;
+}
+
+inline void VnPack::restore(short id, int& v) {
+    if (!matches(id, kInt) || !need(4)) {
+        return;
+    }
+    v = get32();
+    rd_->consumed = 1;
+}

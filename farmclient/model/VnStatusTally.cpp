@@ -140,8 +140,9 @@ void VnStatusTally::encode() {
 }
 
 void VnStatusTally::decode() {
-    for (int i = 0; i < 11; ++i) {
-        restore(static_cast<short>(i), *wire(i));
+    const int id = fieldId();
+    if (id >= 0 && id < 11) {
+        restore(static_cast<short>(id), *wire(id));
     }
 }
 
