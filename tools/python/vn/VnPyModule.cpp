@@ -95,7 +95,8 @@ int jobId(py::handle value) {
             return text.integervalue();
         }
     }
-    throw VnError("a job id is a whole number, not " + py::str(py::repr(value)).cast<std::string>());
+    throw VnError("a job id is a whole number, not " +
+                  py::str(py::repr(value)).cast<std::string>());
 }
 
 std::vector<int> jobIds(py::handle value) {
@@ -293,8 +294,9 @@ py::object makeRecordClass(py::module_& m, const char* name, const char* doc) {
     py::dict ns;
     ns["__module__"] = "vn";
     ns["__doc__"] = doc;
-    py::object cls = type(name, py::make_tuple(py::reinterpret_borrow<py::object>(
-                                    reinterpret_cast<PyObject*>(&PyDict_Type))),
+    py::object cls = type(name,
+                          py::make_tuple(py::reinterpret_borrow<py::object>(
+                              reinterpret_cast<PyObject*>(&PyDict_Type))),
                           ns);
     m.attr(name) = cls;
     return cls;
@@ -323,13 +325,13 @@ PYBIND11_MODULE(vn, m) {
         py::name("subjobs"), py::is_method(classes.job), "The job's instances.");
     classes.host.attr("subjobs") = py::cpp_function(
         [](py::dict self) { return part(self, "subjobs", "ask vn.hostinfo(name=...)"); },
-        py::name("subjobs"), py::is_method(classes.host),
-        "The instances the worker is running.");
+        py::name("subjobs"), py::is_method(classes.host), "The instances the worker is running.");
 
     m.attr("VN_TIME_EPOCH_OFFSET") = py::int_(VnTime::kEpoch);
 
     m.def(
-        "setsupervisor", [](const std::string& address) { vnsetsupervisor(VnString(address.c_str())); },
+        "setsupervisor",
+        [](const std::string& address) { vnsetsupervisor(VnString(address.c_str())); },
         py::arg("address"),
         "Points every later call at this supervisor; an empty text lets the client find it.");
     m.def(

@@ -195,35 +195,47 @@ struct Field {
     std::function<void(Record&, py::handle, const char*)> set;
 };
 
-#define VNPY_INT(R, key)                                                       \
+#define VNPY_INT(R, key)                                                                           \
+    Field<R> {                                                                                     \
+#key, [](R &                                                                               \
+                 r) -> py::object { return py::int_(r.key()); }, [](R & r, py::handle v,           \
+                                                                    const char*                    \
+                                                                        k) { r.key(toInt(v, k)); } \
+    }
+#define VNPY_STR(R, key)                                                                           \
+    Field<R> {                                                                                     \
+#key, [](R & r) -> py::object { return toPython(r.key()); },                               \
+                                                                  [](R & r, py::handle v,          \
+                                                                     const char*                   \
+                                                                         k) { r.key(toVn(v, k)); } \
+    }
+#define VNPY_TIME(R, key)                                                                          \
+    Field<R> {                                                                                     \
+#key,                                                                                      \
+            [](R & r) -> py::object { return fromTime(r.key()); },                                 \
+                                                                [](R & r, py::handle v,            \
+                                                                   const char*                     \
+                                                                       k) { r.key(toTime(v, k)); } \
+    }
+#define VNPY_STATUS(R, key)                                                                          \
+    Field<R> {                                                                                       \
+#key,                                                                                        \
+            [](R & r)                                                                                \
+                 -> py::                                                                             \
+                     object { return toPython(r.key().value()); },                                   \
+                                                                [](R & r, py::handle v,              \
+                                                                   const char*                       \
+                                                                       k) { r.key(toStatus(v, k)); } \
+    }
+#define VNPY_ADDRESS(R, key)                                                   \
     Field<R> {                                                                 \
-        #key, [](R& r) -> py::object { return py::int_(r.key()); },           \
-            [](R& r, py::handle v, const char* k) { r.key(toInt(v, k)); }      \
+#key, [](R& r) -> py::object { return toPython(r.key().stringvalue()); },    \
+            [](R& r, py::handle v, const char* k) { r.key(VnAddress(toVn(v, k))); } \
     }
-#define VNPY_STR(R, key)                                                       \
-    Field<R> {                                                                 \
-        #key, [](R& r) -> py::object { return toPython(r.key()); },           \
-            [](R& r, py::handle v, const char* k) { r.key(toVn(v, k)); }       \
-    }
-#define VNPY_TIME(R, key)                                                      \
-    Field<R> {                                                                 \
-        #key, [](R& r) -> py::object { return fromTime(r.key()); },           \
-            [](R& r, py::handle v, const char* k) { r.key(toTime(v, k)); }     \
-    }
-#define VNPY_STATUS(R, key)                                                    \
-    Field<R> {                                                                 \
-        #key, [](R& r) -> py::object { return toPython(r.key().value()); },   \
-            [](R& r, py::handle v, const char* k) { r.key(toStatus(v, k)); }   \
-    }
-#define VNPY_ADDRESS(R, key)                                                          \
-    Field<R> {                                                                        \
-        #key, [](R& r) -> py::object { return toPython(r.key().stringvalue()); },    \
-            [](R& r, py::handle v, const char* k) { r.key(VnAddress(toVn(v, k))); }   \
-    }
-#define VNPY_MAC(R, key)                                                                 \
-    Field<R> {                                                                           \
-        #key, [](R& r) -> py::object { return toPython(r.key().value()); },             \
-            [](R& r, py::handle v, const char* k) { r.key(VnMacAddress(toVn(v, k))); }   \
+#define VNPY_MAC(R, key)                                                          \
+    Field<R> {                                                                    \
+#key, [](R& r) -> py::object { return toPython(r.key().value()); },             \
+            [](R& r, py::handle v, const char* k) { r.key(VnMacAddress(toVn(v, k))); } \
     }
 
 template <typename Record, typename List, typename Convert>
@@ -289,16 +301,16 @@ py::dict recordToPython(Record& record, const std::vector<Field<Record>>& table,
 
 const std::vector<Field<VnWork>>& workFields() {
     static const std::vector<Field<VnWork>> table = {
-        VNPY_STR(VnWork, name),          VNPY_INT(VnWork, subid),
-        VNPY_STR(VnWork, host),          VNPY_STATUS(VnWork, status),
-        VNPY_ADDRESS(VnWork, address),   VNPY_INT(VnWork, pid),
-        VNPY_STR(VnWork, data),          VNPY_INT(VnWork, id),
-        VNPY_STR(VnWork, result),        VNPY_INT(VnWork, retry),
-        VNPY_INT(VnWork, retrydelay),    VNPY_INT(VnWork, count),
-        VNPY_STR(VnWork, dependency),    VNPY_INT(VnWork, percent),
-        VNPY_TIME(VnWork, lastupdate),   VNPY_INT(VnWork, seq),
-        VNPY_TIME(VnWork, timestart),    VNPY_TIME(VnWork, timecomplete),
-        VNPY_MAC(VnWork, macaddress),    VNPY_INT(VnWork, timecumulative),
+        VNPY_STR(VnWork, name),        VNPY_INT(VnWork, subid),
+        VNPY_STR(VnWork, host),        VNPY_STATUS(VnWork, status),
+        VNPY_ADDRESS(VnWork, address), VNPY_INT(VnWork, pid),
+        VNPY_STR(VnWork, data),        VNPY_INT(VnWork, id),
+        VNPY_STR(VnWork, result),      VNPY_INT(VnWork, retry),
+        VNPY_INT(VnWork, retrydelay),  VNPY_INT(VnWork, count),
+        VNPY_STR(VnWork, dependency),  VNPY_INT(VnWork, percent),
+        VNPY_TIME(VnWork, lastupdate), VNPY_INT(VnWork, seq),
+        VNPY_TIME(VnWork, timestart),  VNPY_TIME(VnWork, timecomplete),
+        VNPY_MAC(VnWork, macaddress),  VNPY_INT(VnWork, timecumulative),
     };
     return table;
 }
@@ -457,10 +469,8 @@ const std::vector<Field<VnJob>>& jobFields() {
         VNPY_STR(VnJob, prototypepath),
         VNPY_STR(VnJob, range),
         VNPY_ADDRESS(VnJob, sourcehost),
-        {"cpustally", [](VnJob& j) -> py::object { return tallyToPython(j.cpustally()); },
-         nullptr},
-        {"todotally", [](VnJob& j) -> py::object { return tallyToPython(j.todotally()); },
-         nullptr},
+        {"cpustally", [](VnJob& j) -> py::object { return tallyToPython(j.cpustally()); }, nullptr},
+        {"todotally", [](VnJob& j) -> py::object { return tallyToPython(j.todotally()); }, nullptr},
         VNPY_STR(VnJob, prod_show),
         VNPY_STR(VnJob, prod_shot),
         VNPY_STR(VnJob, prod_seq),
@@ -547,8 +557,7 @@ const std::vector<Field<VnHost>>& hostFields() {
         VNPY_INT(VnHost, recontact),
         VNPY_INT(VnHost, requeue),
         VNPY_INT(VnHost, flags),
-        {"flagsstring", [](VnHost& h) -> py::object { return toPython(h.flagsstring()); },
-         nullptr},
+        {"flagsstring", [](VnHost& h) -> py::object { return toPython(h.flagsstring()); }, nullptr},
         VNPY_STR(VnHost, jobtypes),
         VNPY_TIME(VnHost, lastupdate),
         {"version", [](VnHost& h) -> py::object { return toPython(h.version()); }, nullptr},
