@@ -1,0 +1,79 @@
+#pragma once
+
+// The farm's records as Python dictionaries and back. Keys are the records'
+// field names as the supervisor's queries and commands name them ("id",
+// "priority", "lastupdate", "timesubmit", ...); times are Unix seconds,
+// statuses their names, a job's package a nested dictionary.
+//
+// Reading a dictionary into a record checks every value: a key that names
+// no field of the record, or a value of the wrong kind, raises VnError with
+// the key in its text, and the record is left to be dropped by the caller.
+// Every call needs the GIL.
+
+#include <pybind11/pybind11.h>
+
+#include <stdexcept>
+#include <string>
+
+class VnAccess;
+class VnCallback;
+class VnHost;
+class VnJob;
+class VnSubjob;
+class VnString;
+class VnWork;
+
+namespace vnpy {
+
+namespace py = pybind11;
+
+// What the module raises (vn.VnError on the Python side).
+class VnError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The Python classes of the module's records, registered once by the
+// module's initialisation: dict subclasses named Job, Host, Work, Subjob and
+// Callback.
+struct RecordClasses {
+    py::object job;
+    py::object host;
+    py::object work;
+    py::object subjob;
+    py::object callback;
+};
+RecordClasses& recordClasses();
+
+// Bytes of the library's string as Python text; invalid UTF-8 becomes U+FFFD
+// rather than an exception, since the farm stores whatever clients sent.
+py::str toPython(const VnString& text);
+// A Python text (or number) as the library's string, UTF-8.
+VnString toVn(py::handle value, const char* key);
+
+// What jobinfo asked for besides the job's own fields.
+struct JobParts {
+    bool agenda = false;
+    bool subjobs = false;
+};
+
+py::dict jobToPython(VnJob& job, const JobParts& parts);
+py::dict hostToPython(VnHost& host);
+py::dict workToPython(VnWork& work);
+py::dict subjobToPython(VnSubjob& subjob);
+py::dict callbackToPython(VnCallback& callback);
+// The user's rights: "permissions" holds the names of the user's own bits,
+// and each group right a key of its own (the group's name).
+py::dict accessToPython(const VnAccess& access);
+
+// The job that a dictionary describes; raises VnError on a key of no job
+// field or a value of the wrong kind.
+void jobFromPython(py::handle dict, VnJob& job);
+// A work item from a dictionary, or from a text (the item's name).
+void workFromPython(py::handle value, VnWork& work);
+
+// The names of the job fields that jobFromPython accepts, in the order in
+// which it applies them.
+py::list jobFieldNames();
+
+}  // namespace vnpy
