@@ -87,10 +87,6 @@ bool writeFile(const VnString& path, const char* data, int n) {
 
 }  // namespace
 
-int _rc_int32(const char* data) {
-    return data == nullptr ? 0 : be32(data);
-}
-
 // ---- life cycle ----------------------------------------------------------
 
 VnPack::VnPack() = default;
@@ -440,7 +436,9 @@ void VnPack::fieldLoop() {
     while (r.in != nullptr && r.remaining >= 4) {
         _readtag();
         decode();
-        _yank();
+        if (!r.consumed) {
+            _yank();
+        }
     }
     r.in = nullptr;
     r.remaining = 0;

@@ -189,9 +189,6 @@ private:
     WriteState* wr_ = nullptr;
 };
 
-// Big-endian 32-bit integer at data.
-int _rc_int32(const char* data);
-
 // The steps of the field loop run once per field of every record of a reply:
 // they are inline so that a job list decodes at memory speed.
 inline int vnReadBe32(const char* p) {
@@ -199,6 +196,11 @@ inline int vnReadBe32(const char* p) {
     return static_cast<int>(
         (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
         (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]));
+}
+
+// Big-endian 32-bit integer at data (0 for null).
+inline int _rc_int32(const char* data) {
+    return data == nullptr ? 0 : vnReadBe32(data);
 }
 
 inline bool VnPack::matches(short id, int type) const {
