@@ -6,6 +6,16 @@
 # attributes, and asks the farm again or changes the record through vn.
 
 
+def _field(key):
+    """An attribute that reads one field of the wrapped record."""
+    return property(lambda self: self.record.get(key))
+
+
+def _whole():
+    """An attribute that gives the wrapped record itself."""
+    return property(lambda self: self.record)
+
+
 class _VnUIRecord(object):
     _kind = 'record'
 
@@ -43,25 +53,11 @@ class VnUIJob(_VnUIRecord):
     def __init__(self, job):
         _VnUIRecord.__init__(self, job)
 
-    @property
-    def job(self):
-        return self.record
-
-    @property
-    def id(self):
-        return self.record.get('id')
-
-    @property
-    def name(self):
-        return self.record.get('name')
-
-    @property
-    def status(self):
-        return self.record.get('status')
-
-    @property
-    def user(self):
-        return self.record.get('user')
+    job = _whole()
+    id = _field('id')
+    name = _field('name')
+    status = _field('status')
+    user = _field('user')
 
     def refresh(self):
         """Reads the job from the farm again; raises vn.VnError when it is gone."""
@@ -88,17 +84,9 @@ class VnUIHost(_VnUIRecord):
     def __init__(self, host):
         _VnUIRecord.__init__(self, host)
 
-    @property
-    def host(self):
-        return self.record
-
-    @property
-    def name(self):
-        return self.record.get('name')
-
-    @property
-    def state(self):
-        return self.record.get('state')
+    host = _whole()
+    name = _field('name')
+    state = _field('state')
 
     def refresh(self):
         """Reads the worker from the farm again; raises vn.VnError when it is gone."""
@@ -120,17 +108,9 @@ class VnUIFrame(_VnUIRecord):
     def __init__(self, frame):
         _VnUIRecord.__init__(self, frame)
 
-    @property
-    def frame(self):
-        return self.record
-
-    @property
-    def name(self):
-        return self.record.get('name')
-
-    @property
-    def status(self):
-        return self.record.get('status')
+    frame = _whole()
+    name = _field('name')
+    status = _field('status')
 
     def __repr__(self):
         return 'VnUIFrame(%r)' % (self.name,)
@@ -143,21 +123,10 @@ class VnUISubjob(_VnUIRecord):
     def __init__(self, subjob):
         _VnUIRecord.__init__(self, subjob)
 
-    @property
-    def subjob(self):
-        return self.record
-
-    @property
-    def id(self):
-        return self.record.get('id')
-
-    @property
-    def host(self):
-        return self.record.get('host')
-
-    @property
-    def status(self):
-        return self.record.get('status')
+    subjob = _whole()
+    id = _field('id')
+    host = _field('host')
+    status = _field('status')
 
     def __repr__(self):
         return 'VnUISubjob(%s on %r)' % (self.id, self.host)
