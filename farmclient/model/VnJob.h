@@ -352,6 +352,9 @@ private:
     // The members for reading: the defaults when never made.
     const Extra& xc() const { return ext_ ? *ext_ : defaults(); }
     static const Extra& defaults();
+    // The members for encoding: our own, or defaults of this thread when
+    // never made (encoding lends each member the output buffer, so the
+    // shared read-only defaults cannot serve).
     Extra& written();
     // Reads a field of a rarely filled member; a field that only repeats the
     // default is skipped without making the members.
