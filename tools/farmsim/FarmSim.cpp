@@ -9,6 +9,7 @@
 
 #include "core/VnConnection.h"
 #include "core/VnHostname.h"
+#include "core/VnOldError.h"
 #include "core/VnServer.h"
 #include "farmsim/FarmSimKeys.h"
 
@@ -54,7 +55,10 @@ struct FarmSim::Connection {
 };
 
 FarmSim::FarmSim(const FarmSimOptions& options)
-    : options_(options), protocolVersion_(options.protocolVersion), state_(options.state) {}
+    : options_(options),
+      protocolVersion_(options.protocolVersion),
+      pingForm_(options.pingForm),
+      state_(options.state) {}
 
 FarmSim::~FarmSim() {
     stop();
@@ -62,6 +66,21 @@ FarmSim::~FarmSim() {
 
 const VnRsaPrivateKey& FarmSim::passwordKey() {
     return FarmSimKeys::passwordKey();
+}
+
+void FarmSim::errorReply(VnMessage& reply, const VnError& error) const {
+    reply.tag(VnMessage::kErrorReply);
+    if (oldForms()) {
+        reply.content(new VnOldError(error.value()));
+    } else {
+        reply.content(new VnError(error));
+    }
+}
+
+void FarmSim::errorReply(VnMessage& reply, const char* text) const {
+    VnError error(VnError::kReplyText);
+    error.set(VnString("ERROR"), VnString(text));
+    errorReply(reply, error);
 }
 
 void FarmSim::tick(int seconds) {

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "core/VnError.h"
 #include "core/VnMacAddress.h"
 #include "core/VnMessage.h"
 #include "core/VnRsaPrivateKey.h"
@@ -32,9 +33,12 @@ struct FarmSimOptions {
     VnString region;
     // Answer discovery requests of any farm domain, not only our own.
     bool anyDomain = false;
-    // Envelope version of every reply; handlers that know an older form
-    // look at FarmSim::protocolVersion().
+    // Envelope version of every reply. At 529 or lower the farm is an old
+    // peer and answers in the older forms: bare id and host-name lists for
+    // commands and worker orders, bare error texts in error replies.
     int protocolVersion = VnMessage::kVersion;
+    // What a ping is answered with (see FarmSim::PingForm).
+    int pingForm = 0;
     // Wait for a request frame on an accepted connection, in milliseconds.
     int connectionTimeout = 5000;
     // Connections served at once; more are answered with tag 5 (refused).
@@ -68,6 +72,14 @@ public:
         kDrop,      // read the request, close without a reply
     };
 
+    // The newest protocol version whose peers answer in the older forms.
+    enum { kLastOldVersion = 529 };
+
+    // How supervisor and workers answer a ping: with an introduction record
+    // (current peers), with the description as a bare text (older peers), or
+    // with no content at all (peers older than 3.0).
+    enum PingForm { kPingIntro = 0, kPingText = 1, kPingBlank = 2 };
+
     explicit FarmSim(const FarmSimOptions& options = FarmSimOptions());
     FarmSim(const FarmSim&) = delete;
     FarmSim& operator=(const FarmSim&) = delete;
@@ -90,6 +102,21 @@ public:
     const FarmSimOptions& options() const { return options_; }
     int protocolVersion() const { return protocolVersion_; }
     void protocolVersion(int v) { protocolVersion_ = v; }
+    // True when the farm answers as an old peer (version 529 or lower);
+    // oldForms(true) makes it one (version 529), false a current one.
+    bool oldForms() const { return protocolVersion_ <= kLastOldVersion; }
+    void oldForms(bool on) {
+        protocolVersion_ = on ? int(kLastOldVersion) : int(VnMessage::kVersion);
+    }
+    PingForm pingForm() const { return static_cast<PingForm>(pingForm_.load()); }
+    void pingForm(PingForm form) { pingForm_ = form; }
+
+    // Sets reply to an error reply (tag 4) in the farm's form: the error
+    // record itself, or for an old peer its message as a bare text.
+    void errorReply(VnMessage& reply, const VnError& error) const;
+    // The same for the supervisor's own text (code 100000, whose message
+    // is the text).
+    void errorReply(VnMessage& reply, const char* text) const;
 
     // Instead of handling them, answers the next count requests (-1: all
     // until changed) arriving over TCP on the given sides in this mode.
@@ -163,7 +190,8 @@ private:
     void stamp(VnMessage& reply, int side) const;
 
     FarmSimOptions options_;
-    int protocolVersion_;
+    std::atomic<int> protocolVersion_;
+    std::atomic<int> pingForm_;
     std::string error_;
     int supervisorPort_ = -1;
     int subPort_ = -1;

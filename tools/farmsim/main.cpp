@@ -34,7 +34,13 @@ void usage(FILE* out) {
                  "  --workers N             workers (8)\n"
                  "  --rate X                farm progress per second (1.0)\n"
                  "  --work-seconds N        mean seconds per work item (60)\n"
-                 "  --protocol-version N    envelope version of replies (%d)\n"
+                 "  --protocol-version N    envelope version of replies (%d); 529 or lower\n"
+                 "                          answers in the older forms (bare id and host-name\n"
+                 "                          lists for commands and worker orders, bare error\n"
+                 "                          texts)\n"
+                 "  --old-peer              answer as a peer of version 529 (the older forms)\n"
+                 "  --ping-form FORM        ping answers: intro (introduction record), text\n"
+                 "                          (bare text of older peers), none (peers before 3.0)\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
@@ -65,6 +71,10 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (arg == "--old-peer") {
+            o.protocolVersion = FarmSim::kLastOldVersion;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "farmsim: %s needs a value\n", arg.c_str());
@@ -106,6 +116,18 @@ int main(int argc, char** argv) {
             integer(1, 86400 * 365, o.state.workSeconds);
         } else if (arg == "--protocol-version") {
             integer(0, 1000000, o.protocolVersion);
+        } else if (arg == "--ping-form") {
+            const std::string form = value;
+            if (form == "intro") {
+                o.pingForm = FarmSim::kPingIntro;
+            } else if (form == "text") {
+                o.pingForm = FarmSim::kPingText;
+            } else if (form == "none") {
+                o.pingForm = FarmSim::kPingBlank;
+            } else {
+                std::fprintf(stderr, "farmsim: bad value for --ping-form: %s\n", value);
+                return 2;
+            }
         } else if (arg == "--rate") {
             char* end = nullptr;
             const double r = std::strtod(value, &end);

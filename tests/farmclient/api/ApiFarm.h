@@ -33,6 +33,9 @@ protected:
         vnsetsupervisor(VnString("127.0.0.1"));
         vnsettimeout(5000);
         vnsetclientlogpath(VnString());
+        // Each test starts without an earlier test's last error (ctest runs
+        // them one per process, a plain run of the binary does not).
+        vnerror().copy(VnError());
     }
 
     void TearDown() override {

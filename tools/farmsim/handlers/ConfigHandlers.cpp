@@ -37,13 +37,13 @@ void sendWorkerConfig(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
                                       ? dynamic_cast<const VnConfigList*>(request.content())
                                       : nullptr;
     if (configs == nullptr || configs->length() == 0) {
-        FarmBook::errorReply(reply, "no worker configuration sent");
+        sim.errorReply(reply, "no worker configuration sent");
         return;
     }
     for (int i = 0; i < configs->length(); ++i) {
         const VnConfig* config = configs->get(i);
         if (config == nullptr || sim.state().findHost(config->name()) == nullptr) {
-            FarmBook::errorReply(reply, "unknown worker in configuration");
+            sim.errorReply(reply, "unknown worker in configuration");
             return;
         }
     }

@@ -46,9 +46,6 @@ public:
     // the farm; true when it was refused.
     bool refuseUnlessAdmin(const VnMessage& request, VnMessage& reply) const;
 
-    // Replies with an error (tag 4) whose content is the supervisor's text.
-    static void errorReply(VnMessage& reply, const char* text);
-
     struct User {
         std::string groups;
         int access = kUserBits;

@@ -51,18 +51,31 @@ std::string num(long long v) {
     return std::to_string(v);
 }
 
-#define VN_SIM_INT(Rec, fname, getter) \
-    {fname, [](const Rec& r) { return num(r.getter()); }, [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_STR(Rec, fname, getter) \
-    {fname, [](const Rec& r) { return str(r.getter()); }, [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_TIME(Rec, fname, getter)                             \
-    {fname, [](const Rec& r) { return num(r.getter().value()); }, \
-     [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_STATUS(Rec, fname, getter)                           \
-    {fname, [](const Rec& r) { return str(r.getter().value()); }, \
-     [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_TALLY(Rec, fname, getter) \
-    {fname, [](const Rec&) { return std::string(); }, [](Rec& d, const Rec& s) { d.getter() = s.getter(); }}
+#define VN_SIM_INT(Rec, fname, getter)                         \
+    {                                                          \
+        fname, [](const Rec& r) { return num(r.getter()); },   \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
+    }
+#define VN_SIM_STR(Rec, fname, getter)                         \
+    {                                                          \
+        fname, [](const Rec& r) { return str(r.getter()); },   \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
+    }
+#define VN_SIM_TIME(Rec, fname, getter)                              \
+    {                                                                \
+        fname, [](const Rec& r) { return num(r.getter().value()); }, \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
+    }
+#define VN_SIM_STATUS(Rec, fname, getter)                            \
+    {                                                                \
+        fname, [](const Rec& r) { return str(r.getter().value()); }, \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
+    }
+#define VN_SIM_TALLY(Rec, fname, getter)                          \
+    {                                                             \
+        fname, [](const Rec&) { return std::string(); },          \
+            [](Rec& d, const Rec& s) { d.getter() = s.getter(); } \
+    }
 
 const std::vector<FieldDef<VnJob>>& jobFields() {
     static const std::vector<FieldDef<VnJob>> table = {
@@ -134,7 +147,8 @@ const std::vector<FieldDef<VnHost>>& hostFields() {
 }
 
 template <typename Record>
-const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table, const VnString& name) {
+const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table,
+                                  const VnString& name) {
     const std::string n = str(name);
     for (const FieldDef<Record>& f : table) {
         if (n == f.name) {
@@ -178,8 +192,9 @@ bool compare(const std::string& have, const std::string& sign, const std::string
         return true;
     }
     if (sign == "~" || sign == "%") {
-        return want.find_first_of("%*_?") == std::string::npos ? have.find(want) != std::string::npos
-                                                               : like(want.c_str(), have.c_str());
+        return want.find_first_of("%*_?") == std::string::npos
+                   ? have.find(want) != std::string::npos
+                   : like(want.c_str(), have.c_str());
     }
     int order;
     if (isNumber(have) && isNumber(want)) {
@@ -190,11 +205,16 @@ bool compare(const std::string& have, const std::string& sign, const std::string
         order = have.compare(want);
         order = order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
-    if (sign == ">") return order > 0;
-    if (sign == "<") return order < 0;
-    if (sign == ">=") return order >= 0;
-    if (sign == "<=") return order <= 0;
-    if (sign == "!=" || sign == "<>") return order != 0;
+    if (sign == ">")
+        return order > 0;
+    if (sign == "<")
+        return order < 0;
+    if (sign == ">=")
+        return order >= 0;
+    if (sign == "<=")
+        return order <= 0;
+    if (sign == "!=" || sign == "<>")
+        return order != 0;
     return order == 0;
 }
 
@@ -203,7 +223,8 @@ bool compare(const std::string& have, const std::string& sign, const std::string
 // by neg. A filter on an unknown field selects nothing, as the supervisor's
 // database would refuse the column.
 template <typename Record>
-bool selected(const Record& r, const VnFilterList& filters, const std::vector<FieldDef<Record>>& table) {
+bool selected(const Record& r, const VnFilterList& filters,
+              const std::vector<FieldDef<Record>>& table) {
     for (int i = 0; i < filters.length(); ++i) {
         const VnFilter* f = filters.get(i);
         if (f == nullptr) {
@@ -257,10 +278,13 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
         std::vector<std::string> words;
         size_t w = 0;
         while (w < part.size()) {
-            while (w < part.size() && part[w] == ' ') ++w;
+            while (w < part.size() && part[w] == ' ')
+                ++w;
             size_t e = part.find(' ', w);
-            if (e == std::string::npos) e = part.size();
-            if (e > w) words.push_back(part.substr(w, e - w));
+            if (e == std::string::npos)
+                e = part.size();
+            if (e > w)
+                words.push_back(part.substr(w, e - w));
             w = e;
         }
         if (words.empty()) {
@@ -298,8 +322,8 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
 // records with only the named fields set (the id always, so that a client
 // can tell them apart).
 template <typename Record, typename List>
-void answer(const VnQuery& q, const List& source, List& out, const std::vector<FieldDef<Record>>& table,
-            const char* key) {
+void answer(const VnQuery& q, const List& source, List& out,
+            const std::vector<FieldDef<Record>>& table, const char* key) {
     std::vector<const Record*> rows;
     for (int i = 0; i < source.length(); ++i) {
         const Record* r = source.get(i);
@@ -341,17 +365,10 @@ const VnQuery* queryOf(const VnMessage& request) {
                                                    : nullptr;
 }
 
-void refuseShape(VnMessage& reply) {
-    reply.tag(VnMessage::kErrorReply);
-    VnError* e = new VnError(VnError::kReplyText);
-    e->set(VnString("ERROR"), VnString("request content is not a query"));
-    reply.content(e);
-}
-
 void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnJobList* out = new VnJobList();
@@ -362,7 +379,7 @@ void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
 void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnHostList* out = new VnHostList();
@@ -374,7 +391,7 @@ void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
 void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnJobList all;
@@ -402,7 +419,7 @@ void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
 void hostOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnHostList* out = new VnHostList();

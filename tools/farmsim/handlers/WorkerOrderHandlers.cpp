@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kOldVersion = 529;
+constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchHost = 3061;
 
 enum {
@@ -70,9 +70,8 @@ T* contentAs(const VnMessage& request) {
     return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
 }
 
-void invalid(VnMessage& reply) {
-    reply.tag(VnMessage::kErrorReply);
-    reply.content(new VnError(3055));
+void invalid(FarmSim& sim, VnMessage& reply) {
+    sim.errorReply(reply, VnError(kMessageInvalid));
 }
 
 bool hostMatches(const VnFilter& filter, const VnHost& host) {
@@ -122,7 +121,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     }
     VnOrder* o = contentAs<VnOrder>(request);
     if (o == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     auto* result = new VnResult();
@@ -143,7 +142,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
         fault->error().value(kNoSuchHost);
         result->faults().push(fault);
     }
-    if (sim.protocolVersion() <= kOldVersion && request.tag() != kQueue) {
+    if (sim.oldForms() && request.tag() != kQueue) {
         auto* names = new VnHostnameList();
         _farmsim_take_all(result->hostnames(), *names);
         delete result;
@@ -159,7 +158,7 @@ void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
     }
     VnStringList* names = contentAs<VnStringList>(request);
     if (names == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
@@ -184,7 +183,7 @@ void undeleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     }
     VnStringList* names = contentAs<VnStringList>(request);
     if (names == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
@@ -213,7 +212,8 @@ void merge(List& to, const List& from) {
             }
         }
         if (!found) {
-            auto* copy = new typename std::remove_const<typename std::remove_pointer<decltype(item)>::type>::type();
+            auto* copy = new typename std::remove_const<
+                typename std::remove_pointer<decltype(item)>::type>::type();
             copy->copy(*item);
             to.push(copy);
         }
@@ -237,7 +237,7 @@ void updateResourceTable(FarmSim& sim, VnMessage& request, VnMessage& reply, con
     }
     VnResourceList* resources = contentAs<VnResourceList>(request);
     if (resources == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     merge(sim.ext<CommandFarm>().resources, *resources);
@@ -266,14 +266,14 @@ void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     if (request.tag() == kUpdateResources) {
         VnResourceList* update = contentAs<VnResourceList>(request);
         if (update == nullptr) {
-            invalid(reply);
+            invalid(sim, reply);
             return;
         }
         merge(current, *update);
     } else {
         VnStringList* names = contentAs<VnStringList>(request);
         if (names == nullptr) {
-            invalid(reply);
+            invalid(sim, reply);
             return;
         }
         dropNamed(current, *names);
@@ -296,14 +296,14 @@ void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
     if (request.tag() == kUpdateProperties) {
         VnPropertyList* update = contentAs<VnPropertyList>(request);
         if (update == nullptr) {
-            invalid(reply);
+            invalid(sim, reply);
             return;
         }
         merge(current, *update);
     } else {
         VnStringList* names = contentAs<VnStringList>(request);
         if (names == nullptr) {
-            invalid(reply);
+            invalid(sim, reply);
             return;
         }
         dropNamed(current, *names);
@@ -322,7 +322,7 @@ void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
     VnStringHash* vars = contentAs<VnStringHash>(request);
     VnHost* host = thisWorker(sim);
     if (vars == nullptr || host == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     std::map<std::string, std::string>& mine = book.workerVars[text(host->name())];
