@@ -470,6 +470,56 @@ void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
     addHistory(job.id(), sub.id(), VnString(), VnString("complete (no more work)"));
 }
 
+void FarmState::stopInstance(VnJob& job, VnSubjob& sub, int status, int workStatus) {
+    const bool holding = sub.status().running() || sub.status().suspended();
+    if (holding) {
+        VnHost* host = findHost(sub.host());
+        if (host) {
+            host->release(job, sub);
+            for (int i = 0; i < host->subjobs().length(); ++i) {
+                VnSubjob* s = host->subjobs().get(i);
+                if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
+                    delete host->subjobs().remove(i);
+                    break;
+                }
+            }
+            host->lastupdate(VnTime(clock_));
+        }
+        for (int i = 0; i < job.agenda().length(); ++i) {
+            VnWork* w = job.agenda().get(i);
+            if (w && w->subid() == sub.id() && (w->status().running() || w->status().suspended())) {
+                w->status(VnStatus(workStatus));
+                w->lastupdate(VnTime(clock_));
+                remaining_.erase(std::make_pair(job.id(), i));
+            }
+        }
+        sub.timecumulative(sub.timecumulative() + (clock_ - sub.timestart().value()));
+    }
+    sub.status(VnStatus(status));
+    sub.lastupdate(VnTime(clock_));
+}
+
+int FarmState::stopInstancesOn(const VnString& hostName) {
+    int stopped = 0;
+    for (int j = 0; j < jobs_.length(); ++j) {
+        VnJob* job = jobs_.get(j);
+        for (int k = 0; job && k < job->subjobs().length(); ++k) {
+            VnSubjob* sub = job->subjobs().get(k);
+            if (sub && (sub->status().running() || sub->status().suspended()) &&
+                sub->host() == hostName) {
+                stopInstance(*job, *sub, VnStatus::kPending, VnStatus::kPending);
+                addHistory(job->id(), sub->id(), VnString(),
+                           text("pending (worker %s went away)", hostName.value()));
+                ++stopped;
+            }
+        }
+        if (job && stopped > 0) {
+            refreshJob(*job);
+        }
+    }
+    return stopped;
+}
+
 bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
     appendLog(job.id(), sub.id(), kStdout,
               stamp() + "  requesting work for: " + std::to_string(job.id()) + "." +

@@ -107,6 +107,17 @@ public:
     // Job status from its instances and work (after a change to either).
     void refreshJob(VnJob& job);
 
+    // Ends an instance that holds a worker slot (running or suspended)
+    // before its work is done: the worker gets the slot back (its
+    // "host.processors" and the job's other reservations), the work item the
+    // instance was on takes workStatus, the instance takes status. An
+    // instance without a slot only takes status. (Kill, interrupt,
+    // preemption, migration, requeue and reset all end instances this way.)
+    void stopInstance(VnJob& job, VnSubjob& sub, int status, int workStatus);
+    // Stops every instance on the worker (it goes down or reboots): the
+    // instances and their work items go back to pending. Returns how many.
+    int stopInstancesOn(const VnString& host);
+
 private:
     void generate();
     void makeHost(int index);

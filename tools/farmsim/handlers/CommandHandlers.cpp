@@ -131,9 +131,13 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
     switch (action) {
         case kFarmKill:
             what = "killed";
-            forInstances([](VnSubjob& s) {
-                if (s.status().active())
-                    setStatus(s, VnStatus::kKilled);
+            // A killed instance gives its worker slot back; the frame it was
+            // on dies with the whole job, or waits for another instance.
+            forInstances([&](VnSubjob& s) {
+                if (s.status().active()) {
+                    state.stopInstance(job, s, VnStatus::kKilled,
+                                       sub < 0 ? VnStatus::kKilled : VnStatus::kPending);
+                }
             });
             if (sub < 0) {
                 forWork([](VnWork& w) {
@@ -149,13 +153,12 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             what = action == kFarmInterrupt ? "interrupted"
                    : action == kFarmPreempt ? "preempted"
                                             : "migrated";
-            forInstances([](VnSubjob& s) {
-                if (s.status().running())
-                    setStatus(s, VnStatus::kPending);
-            });
-            forWork([](VnWork& w) {
-                if (w.status().running())
-                    setStatus(w, VnStatus::kPending);
+            // The instance leaves its worker (slot given back) and waits to
+            // be started again; so does the frame it was on.
+            forInstances([&](VnSubjob& s) {
+                if (s.status().running()) {
+                    state.stopInstance(job, s, VnStatus::kPending, VnStatus::kPending);
+                }
             });
             break;
         case kFarmBlock:
@@ -188,9 +191,12 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
         case kFarmRequeue:
         case kFarmReset:
             what = action == kFarmRequeue ? "requeued" : "reset";
+            // Everything starts again: running instances are stopped too
+            // and give their slots back.
+            forInstances([&](VnSubjob& s) {
+                state.stopInstance(job, s, VnStatus::kPending, VnStatus::kPending);
+            });
             forWork([](VnWork& w) { setStatus(w, VnStatus::kPending); });
-            // Everything starts again: running instances are stopped too.
-            forInstances([](VnSubjob& s) { setStatus(s, VnStatus::kPending); });
             job.status(VnStatus(VnStatus::kPending));
             break;
         case kFarmRetry:

@@ -96,10 +96,12 @@ bool hostMatches(const VnFilter& filter, const VnHost& host) {
 void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
     switch (tag) {
         case kShutdown:
+            sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kDown));
             host.reason(VnString("shut down by order"));
             break;
         case kReboot:
+            sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kRegistering));
             host.reason(VnString("rebooting by order"));
             break;
