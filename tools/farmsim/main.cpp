@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "config/VnFlags.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ void usage(FILE* out) {
                  "  --old-peer              answer as a peer of version 529 (the older forms)\n"
                  "  --ping-form FORM        ping answers: intro (introduction record), text\n"
                  "                          (bare text of older peers), none (peers before 3.0)\n"
+                 "  --supervisor-mode M     supervisor modes at start: reject_submit,\n"
+                 "                          stop_activity, enforce_password (comma list or bits)\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     FarmSimOptions o;
     o.autoTick = true;
     int runFor = 0;
+    int modeBits = 0;
     std::string portsFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -128,6 +133,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "farmsim: bad value for --ping-form: %s\n", value);
                 return 2;
             }
+        } else if (arg == "--supervisor-mode") {
+            modeBits = vn_supervisor_mode_flag_int(VnString(value));
+            if (modeBits <= 0) {
+                std::fprintf(stderr, "farmsim: bad value for --supervisor-mode: %s\n", value);
+                return 2;
+            }
         } else if (arg == "--rate") {
             char* end = nullptr;
             const double r = std::strtod(value, &end);
@@ -156,6 +167,10 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
 
     FarmSim sim(o);
+    if (modeBits != 0) {
+        auto lock = sim.lock();
+        sim.ext<FarmBook>().setMode(modeBits);
+    }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
         return 1;

@@ -140,6 +140,7 @@ TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
         {"--seed"},
         {"--bind", "10.0.0.1", "--run-for", "1"},
         {"--ping-form", "fancy"},
+        {"--supervisor-mode", "sleepy"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);

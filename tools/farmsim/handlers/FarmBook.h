@@ -57,8 +57,8 @@ public:
     // "user@domain" -> the decrypted password.
     std::map<std::string, std::string> passwords;
 
-    // Supervisor mode bits (reject_submit 1, stop_activity 2,
-    // enforce_password 4); also shown as supervisor_mode_flags.
+    // Supervisor mode bits; also shown as supervisor_mode_flags.
+    enum : int { kRejectSubmit = 1, kStopActivity = 2, kEnforcePassword = 4 };
     int mode = 0;
     void setMode(int bits);
     // Administrative command words and order actions, in arrival order.

@@ -7,6 +7,7 @@
 // administrator; passwords stay with the supervisor and never come back.
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/VnError.h"
 #include "core/VnMessage.h"
@@ -26,7 +27,9 @@ namespace {
 
 constexpr int kMessageInvalid = 3055;
 constexpr int kNoJobs = 3056;
+constexpr int kNotAccepting = 3057;
 constexpr int kNoAuthorization = 3058;
+constexpr int kNoPassword = 3059;
 constexpr int kNoSuchJob = 3063;
 
 template <typename T>
@@ -63,6 +66,26 @@ VnJob* answerCopy(const VnJob& job) {
     return copy;
 }
 
+// The supervisor's modes: reject_submit turns every submission away,
+// enforce_password every job that comes without its password. True when
+// the reply has been set to the refusal.
+bool refusedByMode(FarmSim& sim, VnJob* const* jobs, int count, VnMessage& reply) {
+    const int mode = sim.ext<FarmBook>().mode;
+    if (mode & FarmBook::kRejectSubmit) {
+        sim.errorReply(reply, VnError(kNotAccepting));
+        return true;
+    }
+    if (mode & FarmBook::kEnforcePassword) {
+        for (int i = 0; i < count; ++i) {
+            if (jobs[i] != nullptr && jobs[i]->password().length() == 0) {
+                sim.errorReply(reply, VnError(kNoPassword));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
     VnJobList* jobs = contentAs<VnJobList>(request);
@@ -74,11 +97,16 @@ void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPee
         sim.errorReply(reply, VnError(kNoJobs));
         return;
     }
+    std::vector<VnJob*> all;
     for (int i = 0; i < jobs->length(); ++i) {
         if (!maySubmit(sim, request, *jobs->get(i))) {
             sim.errorReply(reply, VnError(kNoAuthorization));
             return;
         }
+        all.push_back(jobs->get(i));
+    }
+    if (refusedByMode(sim, all.data(), static_cast<int>(all.size()), reply)) {
+        return;
     }
     auto* accepted = new VnJobList();
     for (int i = 0; i < jobs->length(); ++i) {
@@ -100,11 +128,16 @@ void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const Farm
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
+    std::vector<VnJob*> all;
     for (int i = 0; i < graph->jobs().length(); ++i) {
         if (!maySubmit(sim, request, graph->jobs().get(i)->job())) {
             sim.errorReply(reply, VnError(kNoAuthorization));
             return;
         }
+        all.push_back(&graph->jobs().get(i)->job());
+    }
+    if (refusedByMode(sim, all.data(), static_cast<int>(all.size()), reply)) {
+        return;
     }
     auto* back = new VnJobGraph(*graph);
     for (int i = 0; i < back->jobs().length(); ++i) {
