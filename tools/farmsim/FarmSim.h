@@ -43,6 +43,10 @@ struct FarmSimOptions {
     int connectionTimeout = 5000;
     // Connections served at once; more are answered with tag 5 (refused).
     int maxConnections = 128;
+    // Workers given a worker port of their own on their own loopback address
+    // (127.0.1.x), so that a request names its worker by where it is sent;
+    // the rest (and the shared bind address) are answered as the first.
+    int workerAddresses = 64;
     // Moves the farm on by the real time passed (times rate) while running;
     // off in tests, which call tick() themselves.
     bool autoTick = false;
@@ -159,6 +163,15 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The worker a worker-port request is for: the one whose own address it
+    // was sent to, or the first worker when it came to the shared bind
+    // address. Null when that worker is gone. Call with the state lock held.
+    VnHost* workerOf(const FarmSimPeer& peer);
+    // The address a worker answers on (its own when it has a port there,
+    // else the bind address); empty for a name the farm does not know.
+    // Fixed from start() on, so it may be read without the state lock.
+    VnAddress workerAddress(const VnString& name) const;
+
     // The hardware addresses the supervisor and the workers stamp on their
     // replies (locally administered, never a real card's).
     static VnMacAddress supervisorMac();
@@ -178,6 +191,9 @@ private:
     struct Connection;
 
     bool openPorts();
+    // Opens the worker port on the workers' own addresses (shared: the
+    // bind address, already open).
+    void openWorkerAddresses(int shared);
     void loop();
     void serveTcp(VnConnection* c, int side);
     void serveUdp(VnConnection* c, int side);
@@ -187,7 +203,7 @@ private:
     bool forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop);
     void count(int tag);
     // Header of every reply: version, the farm's identity, its MAC address.
-    void stamp(VnMessage& reply, int side) const;
+    void stamp(VnMessage& reply, const FarmSimPeer& peer);
 
     FarmSimOptions options_;
     std::atomic<int> protocolVersion_;
@@ -210,6 +226,15 @@ private:
     std::map<std::pair<int, int>, FarmSimHandlerFn> local_;  // (tag, side bit)
     std::map<int, int> served_;
 
+    // Worker name -> the address its worker port is bound on (set by
+    // openPorts, read-only while serving).
+    std::map<std::string, VnAddress> workerAddresses_;
+    struct OwnAddress {
+        VnString name;
+        VnMacAddress mac;
+    };
+    // Own worker address (its value) -> that worker's name and MAC address.
+    std::map<unsigned, OwnAddress> workersByAddress_;
     std::unique_ptr<VnServer> server_;
     std::thread thread_;
     std::atomic<bool> running_{false};

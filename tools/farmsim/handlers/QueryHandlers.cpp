@@ -470,21 +470,8 @@ void supervisorInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPee
     reply.content(out);
 }
 
-// The worker side has one port for all workers: it answers as the first
-// worker that is up.
-VnHost* thisWorker(FarmSim& sim) {
-    VnHostList& hosts = sim.state().hosts();
-    for (int i = 0; i < hosts.length(); ++i) {
-        VnHost* h = hosts.get(i);
-        if (h != nullptr && h->state().value() != VnString("down")) {
-            return h;
-        }
-    }
-    return hosts.get(0);
-}
-
-void workerInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
-    VnHost* h = thisWorker(sim);
+void workerInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
+    VnHost* h = sim.workerOf(peer);
     if (h == nullptr) {
         reply.tag(VnMessage::kErrorReply);
         return;
@@ -494,9 +481,9 @@ void workerInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) 
     reply.content(copy);
 }
 
-void workerAssignments(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void workerAssignments(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
     VnAssignmentList* out = new VnAssignmentList();
-    VnHost* h = thisWorker(sim);
+    VnHost* h = sim.workerOf(peer);
     VnJobList& jobs = sim.state().jobs();
     for (int i = 0; h != nullptr && i < jobs.length(); ++i) {
         VnJob* j = jobs.get(i);

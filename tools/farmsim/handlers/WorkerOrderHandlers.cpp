@@ -6,8 +6,8 @@
 // may give these orders; others are refused (tag 3). Peers of protocol
 // version 529 or lower get the reached host names as a bare list.
 //
-// Every worker of the farm answers on the one worker port; requests that
-// arrive there act on the farm's first worker, the one that port speaks for.
+// Requests at the worker port act on the worker they were sent to (its own
+// address; the shared address speaks for the first worker).
 #include <map>
 #include <string>
 #include <type_traits>
@@ -251,16 +251,11 @@ void resourceTable(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer
     reply.content(copy);
 }
 
-// The worker that the worker port speaks for.
-VnHost* thisWorker(FarmSim& sim) {
-    return sim.state().hosts().get(0);
-}
-
-void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnHost* host = thisWorker(sim);
+    VnHost* host = sim.workerOf(peer);
     VnResourceList current;
     if (host != nullptr) {
         current.revert(host->resources());
@@ -286,11 +281,11 @@ void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     }
 }
 
-void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnHost* host = thisWorker(sim);
+    VnHost* host = sim.workerOf(peer);
     VnPropertyList current;
     if (host != nullptr) {
         current.revert(host->properties());
@@ -316,13 +311,13 @@ void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
     }
 }
 
-void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     CommandFarm& book = sim.ext<CommandFarm>();
     if (request.content() != nullptr) {
         book.record(request.tag(), *request.content());
     }
     VnStringHash* vars = contentAs<VnStringHash>(request);
-    VnHost* host = thisWorker(sim);
+    VnHost* host = sim.workerOf(peer);
     if (vars == nullptr || host == nullptr) {
         invalid(sim, reply);
         return;
