@@ -8,6 +8,7 @@
 
 #include "core/VnFile.h"
 #include "core/VnMacAddress.h"
+#include "core/VnPackage.h"
 #include "model/VnCallback.h"
 #include "model/VnLog.h"
 #include "model/VnStatus.h"
@@ -82,6 +83,8 @@ void FarmState::generate() {
     for (int i = 0; i < options_.workers; ++i) {
         makeHost(i);
     }
+    parentId_ = -1;
+    childrenLeft_ = 0;
     for (int i = 0; i < options_.jobs; ++i) {
         VnJob* job = new VnJob();
         job->id(nextJobId_++);
@@ -89,7 +92,25 @@ void FarmState::generate() {
         job->timesubmit(VnTime(clock_ - (options_.jobs - i) * 300 - pick(300)));
         jobIndex_[job->id()] = jobs_.length();
         jobs_.push(job);
+        // About one job in ten submits one to three others as it runs (a
+        // simulation feeding its renders): those are its children.
+        VnJob* parent = childrenLeft_ > 0 ? findJob(parentId_) : nullptr;
+        if (parent != nullptr) {
+            job->pid(parent->id());
+            job->user(parent->user());
+            job->timesubmit(VnTime(parent->timesubmit().value() + 60 * (4 - childrenLeft_)));
+            --childrenLeft_;
+        }
         makeJob(*job, false);
+        if (parent != nullptr) {
+            VnJob* child = new VnJob();
+            child->id(job->id());
+            parent->children().push(child);
+            syncChild(*job);
+        } else if (pick(10) == 0) {
+            parentId_ = job->id();
+            childrenLeft_ = 1 + pick(3);
+        }
     }
     // The instances that fit start at once, as on a farm that has been
     // running a while.
@@ -173,6 +194,9 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         fillInstances(job, instances);
     }
     job.todo(job.agenda().length());
+    if (job.data().length() == 0 && !fresh) {
+        makePackage(job, show, shot, kTasks[task]);
+    }
     if (job.callbacks().length() == 0) {
         VnCallback* cb = new VnCallback();
         cb->id(0);
@@ -225,6 +249,73 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         addHistory(job.id(), -1, VnString(), VnString("blocked (by user)"));
     }
     refreshJob(job);
+}
+
+void FarmState::makePackage(VnJob& job, const char* show, int shot, const char* task) {
+    const VnString type = job.prototype();
+    const char* ext = type == VnString("maya")      ? "ma"
+                      : type == VnString("nuke")    ? "nk"
+                      : type == VnString("houdini") ? "hip"
+                      : type == VnString("blender") ? "blend"
+                                                    : "sh";
+    VnPackage package;
+    const VnString dir = text("/show/%s/shots/sh%03d/%s", show, shot, task);
+    if (type == VnString("cmdrange")) {
+        package.set(VnString("cmdline"),
+                    text("%s/bin/run_%s.sh -f QB_FRAME_NUMBER", dir.value(), task));
+    } else {
+        package.set(VnString("scenefile"), text("%s/%s.%s", dir.value(), job.name().value(), ext));
+    }
+    package.set(VnString("range"), job.range());
+    if (type == VnString("maya") || type == VnString("blender")) {
+        package.set(VnString("camera"), VnString(pick(2) ? "renderCam" : "shotCam"));
+    }
+    auto* outputs = new VnPackage();
+    const int layers = 1 + pick(3);
+    static const char* const kLayers[] = {"beauty", "shadow", "crypto"};
+    for (int i = 0; i < layers; ++i) {
+        outputs->push(
+            text("%s/render/%s/%s.####.exr", dir.value(), kLayers[i], job.name().value()));
+    }
+    package.set(VnString("outputs"), outputs);
+    auto* resolution = new VnPackage();
+    resolution->set(VnString("width"), VnString(pick(3) ? "1920" : "4096"));
+    resolution->set(VnString("height"), VnString(pick(3) ? "1080" : "2160"));
+    package.set(VnString("resolution"), resolution);
+    job.package(package);
+}
+
+void FarmState::syncChild(const VnJob& job) {
+    if (job.pid() <= 0 || job.pid() == job.id()) {
+        return;
+    }
+    VnJob* parent = findJob(job.pid());
+    if (parent == nullptr) {
+        return;
+    }
+    VnJobList& children = parent->children();
+    VnJob* summary = nullptr;
+    for (int i = 0; i < children.length() && summary == nullptr; ++i) {
+        VnJob* c = children.get(i);
+        if (c != nullptr && c->id() == job.id()) {
+            summary = c;
+        }
+    }
+    if (summary == nullptr) {
+        return;
+    }
+    summary->id(job.id());
+    summary->pid(job.pid());
+    summary->name(job.name());
+    summary->user(job.user());
+    summary->label(job.label());
+    summary->priority(job.priority());
+    summary->status(job.status());
+    summary->cpus(job.cpus());
+    summary->todo(job.todo());
+    summary->prototype(job.prototype());
+    summary->timesubmit(job.timesubmit());
+    summary->lastupdate(job.lastupdate());
 }
 
 void FarmState::fillAgenda(VnJob& job, int count) {
@@ -283,6 +374,14 @@ int FarmState::addJob(VnJob* job) {
     jobIndex_[job->id()] = jobs_.length();
     jobs_.push(job);
     makeJob(*job, true);
+    // A job submitted from inside a running job of the farm is its child.
+    VnJob* parent = job->pid() > 0 && job->pid() != job->id() ? findJob(job->pid()) : nullptr;
+    if (parent != nullptr) {
+        VnJob* child = new VnJob();
+        child->id(job->id());
+        parent->children().push(child);
+        syncChild(*job);
+    }
     return job->id();
 }
 
@@ -668,6 +767,11 @@ void FarmState::tick(int seconds) {
 }
 
 void FarmState::refreshJob(VnJob& job) {
+    refreshStatus(job);
+    syncChild(job);
+}
+
+void FarmState::refreshStatus(VnJob& job) {
     const VnStatus before = job.status();
     VnStatusTally& todo = job.todotally();
     todo.clear();

@@ -122,6 +122,13 @@ private:
     void generate();
     void makeHost(int index);
     void makeJob(VnJob& job, bool fresh);
+    void refreshStatus(VnJob& job);
+    // The job's package: what its job type needs to run (scene, frames,
+    // camera, outputs), as the submission would have sent it.
+    void makePackage(VnJob& job, const char* show, int shot, const char* task);
+    // A child's summary in its parent's list of children follows the
+    // child's own record (status, work left, last change).
+    void syncChild(const VnJob& job);
     void fillAgenda(VnJob& job, int count);
     void fillInstances(VnJob& job, int count);
     void startInstance(VnJob& job, VnSubjob& sub, VnHost& host);
@@ -129,6 +136,10 @@ private:
     bool nextWork(VnJob& job, VnSubjob& sub);
     VnHost* freeHost(const VnJob& job);
     void writeFile(const VnString& path, const std::string& text, bool append);
+    // Generation: the parent that the next jobs are children of (-1: none)
+    // and how many children it still gets.
+    int parentId_ = -1;
+    int childrenLeft_ = 0;
     int pick(int n) { return n > 0 ? static_cast<int>(random_() % static_cast<unsigned>(n)) : 0; }
     std::string stamp() const;
 

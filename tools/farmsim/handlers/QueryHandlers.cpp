@@ -71,6 +71,13 @@ std::string num(long long v) {
         fname, [](const Rec& r) { return str(r.getter().value()); }, \
             [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
     }
+// A nested list of the record (instances, work items, callbacks, child
+// jobs): whole copies of its elements.
+#define VN_SIM_LIST(Rec, fname, getter)                                                 \
+    {                                                                                   \
+        fname, [](const Rec&) { return std::string(); },                                \
+            [](Rec& d, const Rec& s) { d.getter().copy(const_cast<Rec&>(s).getter()); } \
+    }
 #define VN_SIM_TALLY(Rec, fname, getter)                          \
     {                                                             \
         fname, [](const Rec&) { return std::string(); },          \
@@ -123,6 +130,14 @@ const std::vector<FieldDef<VnJob>>& jobFields() {
         VN_SIM_STR(VnJob, "prod_custom3", prod_custom3),
         VN_SIM_STR(VnJob, "prod_custom4", prod_custom4),
         VN_SIM_STR(VnJob, "prod_custom5", prod_custom5),
+        VN_SIM_STR(VnJob, "dependency", dependency),
+        // The job's nested records, asked for by these names (the GUI's job
+        // refresh asks for "work", "subjobs", "callbacks" and "data").
+        VN_SIM_LIST(VnJob, "work", agenda),
+        VN_SIM_LIST(VnJob, "agenda", agenda),
+        VN_SIM_LIST(VnJob, "subjobs", subjobs),
+        VN_SIM_LIST(VnJob, "callbacks", callbacks),
+        VN_SIM_LIST(VnJob, "children", children),
     };
     return table;
 }
