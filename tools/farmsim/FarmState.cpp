@@ -495,6 +495,28 @@ int FarmState::instanceOfWork(int job, const VnString& workname) const {
     return it == workMap_.end() ? -1 : it->second;
 }
 
+std::string FarmState::stats(const VnJob& job, const VnSubjob& sub) const {
+    // Only what the last change of the instance fixed: the text is the
+    // file's, which is written at each change, not at each tick.
+    const int end = sub.timecomplete().value();
+    const int start = sub.timestart().value();
+    return "instance=" + std::to_string(job.id()) + "." + std::to_string(sub.id()) +
+           "\nhost=" + sub.host().value() + "\nstatus=" + sub.status().value().value() +
+           "\ntimestart=" + std::to_string(start) +
+           "\ntimecomplete=" + std::to_string(sub.timecomplete().value()) +
+           "\nwalltime=" + std::to_string(start > 0 && end > start ? end - start : 0) +
+           "\ncputime=" + std::to_string(sub.timecumulative()) + "\n";
+}
+
+void FarmState::writeStats(const VnJob& job, const VnSubjob& sub) {
+    if (options_.logFolder.length() == 0) {
+        return;
+    }
+    VnLog::jobbuilddir(options_.logFolder, job.id());
+    writeFile(VnLog::joblogfile(options_.logFolder, job.id(), sub.id(), kStats), stats(job, sub),
+              false);
+}
+
 void FarmState::writeFile(const VnString& path, const std::string& text, bool append) {
     const VnString t(text.data(), static_cast<int>(text.size()));
     if (append) {
@@ -542,6 +564,7 @@ void FarmState::startInstance(VnJob& job, VnSubjob& sub, VnHost& host) {
         job.timestart(VnTime(clock_));
     }
     addHistory(job.id(), sub.id(), VnString(), text("running (on %s)", host.name().value()));
+    writeStats(job, sub);
     appendLog(job.id(), sub.id(), kStdout,
               stamp() + "  instance " + std::to_string(job.id()) + "." + std::to_string(sub.id()) +
                   " started on " + host.name().value() + "\n");
@@ -567,6 +590,7 @@ void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
     sub.timecumulative(sub.timecumulative() + (clock_ - sub.timestart().value()));
     sub.lastupdate(VnTime(clock_));
     addHistory(job.id(), sub.id(), VnString(), VnString("complete (no more work)"));
+    writeStats(job, sub);
 }
 
 void FarmState::stopInstance(VnJob& job, VnSubjob& sub, int status, int workStatus) {
@@ -596,6 +620,9 @@ void FarmState::stopInstance(VnJob& job, VnSubjob& sub, int status, int workStat
     }
     sub.status(VnStatus(status));
     sub.lastupdate(VnTime(clock_));
+    if (holding) {
+        writeStats(job, sub);
+    }
 }
 
 int FarmState::stopInstancesOn(const VnString& hostName) {

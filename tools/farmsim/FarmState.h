@@ -44,7 +44,7 @@ struct FarmStateOptions {
 class FarmState {
 public:
     // Log types of the instance logs.
-    enum { kStdout = 1, kStderr = 2 };
+    enum { kStdout = 1, kStderr = 2, kStats = 3 };
 
     explicit FarmState(const FarmStateOptions& options = FarmStateOptions());
     FarmState(const FarmState&) = delete;
@@ -96,6 +96,10 @@ public:
     std::string log(int job, int sub, int logtype) const;
     // Appends to an instance log (and to its file when there is a log root).
     void appendLog(int job, int sub, int logtype, const std::string& text);
+    // The statistics text of an instance (its log of type 3): which instance,
+    // where it ran, its status and times. Written to the instance's
+    // statistics file (when there is a log root) whenever it changes.
+    std::string stats(const VnJob& job, const VnSubjob& sub) const;
     // The instance whose log holds a work item's output; -1 when none.
     int instanceOfWork(int job, const VnString& workname) const;
 
@@ -136,6 +140,7 @@ private:
     bool nextWork(VnJob& job, VnSubjob& sub);
     VnHost* freeHost(const VnJob& job);
     void writeFile(const VnString& path, const std::string& text, bool append);
+    void writeStats(const VnJob& job, const VnSubjob& sub);
     // Generation: the parent that the next jobs are children of (-1: none)
     // and how many children it still gets.
     int parentId_ = -1;

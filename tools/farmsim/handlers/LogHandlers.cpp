@@ -178,9 +178,7 @@ void statistics(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
             if (sub == nullptr || (id->subid() >= 0 && sub->id() != id->subid())) {
                 continue;
             }
-            std::string text = "instance=" + std::to_string(job->id()) + "." +
-                               std::to_string(sub->id()) + "\nhost=" + sub->host().value() +
-                               "\nstatus=" + sub->status().value().value() + "\n";
+            const std::string text = sim.state().stats(*job, *sub);
             VnLog* log = chunk(job->id(), sub->id(), VnLog::kStats, text, 0, -1);
             setFullsize(*log, static_cast<long long>(text.size()));
             out->push(log);
