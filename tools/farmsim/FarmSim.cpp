@@ -41,6 +41,18 @@ int localPortOf(int fd) {
     return ntohs(sin.sin_port);
 }
 
+// Who sent what arrived on the connection, and where.
+FarmSimPeer peerOf(VnConnection& c, int side, bool udp) {
+    FarmSimPeer peer;
+    peer.side = side;
+    peer.udp = udp;
+    peer.address = c.address();
+    peer.port = c.port();
+    peer.localPort = localPortOf(c.sock());
+    peer.localAddress = localAddressOf(c.sock());
+    return peer;
+}
+
 }  // namespace
 
 struct FarmSim::Connection {
@@ -443,13 +455,7 @@ void FarmSim::serveTcp(VnConnection* c, int side) {
     VnMessage request;
     const int bad = request.unpack(buf, len);
     delete[] buf;
-    FarmSimPeer peer;
-    peer.side = side;
-    peer.udp = false;
-    peer.address = c->address();
-    peer.port = c->port();
-    peer.localPort = localPortOf(c->sock());
-    peer.localAddress = localAddressOf(c->sock());
+    const FarmSimPeer peer = peerOf(*c, side, false);
     request.address(peer.address);
 
     VnMessage reply;
@@ -487,13 +493,7 @@ void FarmSim::serveUdp(VnConnection* c, int side) {
     if (bad != 0) {
         return;  // nobody to blame over a datagram
     }
-    FarmSimPeer peer;
-    peer.side = side;
-    peer.udp = true;
-    peer.address = c->address();
-    peer.port = c->port();
-    peer.localPort = localPortOf(c->sock());
-    peer.localAddress = localAddressOf(c->sock());
+    const FarmSimPeer peer = peerOf(*c, side, true);
     request.address(peer.address);
     VnMessage reply;
     // An unknown datagram gets no answer: most are one-way messages.

@@ -573,18 +573,24 @@ void FarmState::startInstance(VnJob& job, VnSubjob& sub, VnHost& host) {
     }
 }
 
-void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
+void FarmState::releaseSlot(const VnJob& job, const VnSubjob& sub) {
     VnHost* host = findHost(sub.host());
-    if (host) {
-        host->release(job, sub);
-        for (int i = 0; i < host->subjobs().length(); ++i) {
-            VnSubjob* s = host->subjobs().get(i);
-            if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
-                delete host->subjobs().remove(i);
-                break;
-            }
+    if (host == nullptr) {
+        return;
+    }
+    host->release(job, sub);
+    for (int i = 0; i < host->subjobs().length(); ++i) {
+        const VnSubjob* s = host->subjobs().get(i);
+        if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
+            delete host->subjobs().remove(i);
+            break;
         }
     }
+    host->lastupdate(VnTime(clock_));
+}
+
+void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
+    releaseSlot(job, sub);
     sub.status(VnStatus(VnStatus::kComplete));
     sub.timecomplete(VnTime(clock_));
     sub.timecumulative(sub.timecumulative() + (clock_ - sub.timestart().value()));
@@ -596,18 +602,7 @@ void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
 void FarmState::stopInstance(VnJob& job, VnSubjob& sub, int status, int workStatus) {
     const bool holding = sub.status().running() || sub.status().suspended();
     if (holding) {
-        VnHost* host = findHost(sub.host());
-        if (host) {
-            host->release(job, sub);
-            for (int i = 0; i < host->subjobs().length(); ++i) {
-                VnSubjob* s = host->subjobs().get(i);
-                if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
-                    delete host->subjobs().remove(i);
-                    break;
-                }
-            }
-            host->lastupdate(VnTime(clock_));
-        }
+        releaseSlot(job, sub);
         for (int i = 0; i < job.agenda().length(); ++i) {
             VnWork* w = job.agenda().get(i);
             if (w && w->subid() == sub.id() && (w->status().running() || w->status().suspended())) {

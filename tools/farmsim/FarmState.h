@@ -137,6 +137,9 @@ private:
     void fillInstances(VnJob& job, int count);
     void startInstance(VnJob& job, VnSubjob& sub, VnHost& host);
     void finishInstance(VnJob& job, VnSubjob& sub);
+    // Gives the worker of an instance its slot back (reservations and its
+    // copy of the instance).
+    void releaseSlot(const VnJob& job, const VnSubjob& sub);
     bool nextWork(VnJob& job, VnSubjob& sub);
     VnHost* freeHost(const VnJob& job);
     void writeFile(const VnString& path, const std::string& text, bool append);

@@ -44,6 +44,18 @@ void hostListReply(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.content(new VnHostList());
 }
 
+// The three forms of an error reply and what the last error becomes.
+struct ErrorCase {
+    FarmSimHandlerFn fn;
+    int code;
+    const char* message;
+};
+const ErrorCase kErrorCases[] = {
+    {oldErrorReply, 100000, "no such table: jobs"},
+    {errorRecordReply, 100000, "query refused"},
+    {bareErrorReply, 2051, "unspecifed error"},
+};
+
 class JobsTest : public ApiFarmTest {
 protected:
     VnQuery allJobs() { return VnQuery(); }
@@ -133,16 +145,7 @@ TEST_F(JobsTest, UnreachableSupervisorFailsWithTheLineAndKeepsTheList) {
 }
 
 TEST_F(JobsTest, ErrorRepliesAreRecordedByTheMembersThatExamineThem) {
-    struct Case {
-        FarmSimHandlerFn fn;
-        int code;
-        const char* message;
-    } cases[] = {
-        {oldErrorReply, 100000, "no such table: jobs"},
-        {errorRecordReply, 100000, "query refused"},
-        {bareErrorReply, 2051, "unspecifed error"},
-    };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : kErrorCases) {
         VnJobList jobs;
         StdStreams io;
         EXPECT_FALSE(jobinfoWith(c.fn, io, jobs));
@@ -161,16 +164,7 @@ TEST_F(JobsTest, ErrorRepliesAreRecordedByTheMembersThatExamineThem) {
 }
 
 TEST_F(JobsTest, OrderQueriesRecordErrorRepliesAndAreSilentWhenUnreachable) {
-    struct Case {
-        FarmSimHandlerFn fn;
-        int code;
-        const char* message;
-    } cases[] = {
-        {oldErrorReply, 100000, "no such table: jobs"},
-        {errorRecordReply, 100000, "query refused"},
-        {bareErrorReply, 2051, "unspecifed error"},
-    };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : kErrorCases) {
         SCOPED_TRACE(c.message);
         sim().handle(1002, c.fn);
         sim().handle(1003, c.fn);

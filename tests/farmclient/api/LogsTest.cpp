@@ -208,9 +208,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        writeSettings(supervisorPort(), workerPort(), subPort(),
-                      "client_logpath = " + folder() + "/logs\n" + "worker_logpath = " + folder() +
-                          "/logs\n");
+        writeSettings("client_logpath = " + folder() + "/logs\n" + "worker_logpath = " + folder() +
+                      "/logs\n");
     }
 };
 

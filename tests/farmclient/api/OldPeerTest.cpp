@@ -23,32 +23,6 @@
 
 namespace {
 
-std::vector<int> idsOf(const VnJobIdList& l) {
-    std::vector<int> out;
-    for (int i = 0; i < l.length(); ++i) {
-        out.push_back(l.get(i)->id());
-    }
-    return out;
-}
-
-std::vector<std::string> namesOf(const VnHostnameList& l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l.length(); ++i) {
-        out.push_back(txt(l.get(i)->value()));
-    }
-    return out;
-}
-
-VnOrder byName(const std::vector<std::string>& names) {
-    VnOrder o;
-    auto* f = new VnFilter(VnString("name"));
-    for (const auto& n : names) {
-        f->fields().push(new VnField(VnString(n.c_str())));
-    }
-    o.filters().push(f);
-    return o;
-}
-
 class OldPeerTest : public CommandFarmTest {
 protected:
     void SetUp() override {
@@ -181,7 +155,7 @@ TEST_F(OldPeerTest, CallbackRemovalReachesTheFarmButHandsBackNoCallbackIds) {
 
 TEST_F(OldPeerTest, WorkerOrdersHandBackHostNamesAndQueueOrdersAResult) {
     beAdmin();
-    VnOrder o = byName({"render02", "render04"});
+    VnOrder o = orderByName({"render02", "render04"});
     VnHostnameList reached;
     ASSERT_TRUE(vnworkerlock(o, reached));
     EXPECT_EQ(namesOf(reached), (std::vector<std::string>{"render02", "render04"}));

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<int> idsOf(const VnJobIdList& l) {
-    std::vector<int> out;
-    for (int i = 0; i < l.length(); ++i) {
-        out.push_back(l.get(i)->id());
-    }
-    return out;
-}
-
 std::vector<std::string> textsOf(const VnJobIdList& l) {
     std::vector<std::string> out;
     for (int i = 0; i < l.length(); ++i) {

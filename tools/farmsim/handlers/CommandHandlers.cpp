@@ -49,11 +49,7 @@ bool filterMatches(const VnFilter& filter, const VnJob& job) {
     } else {
         return false;
     }
-    bool hit = false;
-    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
-        hit = text(filter.fields().get(i)->value()) == have;
-    }
-    return filter.neg() ? !hit : hit;
+    return _farmsim_filter_holds(filter, have);
 }
 
 // Jobs that the command's filters and groups select (every filter must

@@ -86,11 +86,7 @@ bool hostMatches(const VnFilter& filter, const VnHost& host) {
     } else {
         return false;
     }
-    bool hit = false;
-    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
-        hit = text(filter.fields().get(i)->value()) == have;
-    }
-    return filter.neg() ? !hit : hit;
+    return _farmsim_filter_holds(filter, have);
 }
 
 void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
@@ -251,17 +247,23 @@ void resourceTable(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer
     reply.content(copy);
 }
 
-void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+// Changes one text list of the worker the request was sent to (its
+// resources or its properties): an update merges the sent list into it,
+// any other tag drops the named entries.
+template <typename List>
+void changeWorkerList(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer,
+                      int updateTag, const VnString& (VnHost::*get)() const,
+                      void (VnHost::*set)(const VnString&)) {
     if (refuse(sim, request, reply)) {
         return;
     }
     VnHost* host = sim.workerOf(peer);
-    VnResourceList current;
+    List current;
     if (host != nullptr) {
-        current.revert(host->resources());
+        current.revert((host->*get)());
     }
-    if (request.tag() == kUpdateResources) {
-        VnResourceList* update = contentAs<VnResourceList>(request);
+    if (request.tag() == updateTag) {
+        List* update = contentAs<List>(request);
         if (update == nullptr) {
             invalid(sim, reply);
             return;
@@ -276,39 +278,19 @@ void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
         dropNamed(current, *names);
     }
     if (host != nullptr) {
-        host->resources(current.convert());
+        (host->*set)(current.convert());
         host->lastupdate(sim.state().now());
     }
 }
 
+void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    changeWorkerList<VnResourceList>(sim, request, reply, peer, kUpdateResources,
+                                     &VnHost::resources, &VnHost::resources);
+}
+
 void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    if (refuse(sim, request, reply)) {
-        return;
-    }
-    VnHost* host = sim.workerOf(peer);
-    VnPropertyList current;
-    if (host != nullptr) {
-        current.revert(host->properties());
-    }
-    if (request.tag() == kUpdateProperties) {
-        VnPropertyList* update = contentAs<VnPropertyList>(request);
-        if (update == nullptr) {
-            invalid(sim, reply);
-            return;
-        }
-        merge(current, *update);
-    } else {
-        VnStringList* names = contentAs<VnStringList>(request);
-        if (names == nullptr) {
-            invalid(sim, reply);
-            return;
-        }
-        dropNamed(current, *names);
-    }
-    if (host != nullptr) {
-        host->properties(current.convert());
-        host->lastupdate(sim.state().now());
-    }
+    changeWorkerList<VnPropertyList>(sim, request, reply, peer, kUpdateProperties,
+                                     &VnHost::properties, &VnHost::properties);
 }
 
 void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
