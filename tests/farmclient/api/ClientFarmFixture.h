@@ -21,6 +21,7 @@
 #include "api/VnApi.h"
 #include "api/VnFilter.h"
 #include "api/VnOrder.h"
+#include "api/VnProcessEnv.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
 #include "core/VnDebug.h"
@@ -53,6 +54,9 @@ protected:
     }
 
     void TearDown() override {
+        if (privateEnvironment_) {
+            VnProcessEnv::use(nullptr);
+        }
         vn_debug_filename(VnString(), 0);
         vnsetsupervisor(VnString());
         vnsettimeout(0);
@@ -88,6 +92,15 @@ protected:
         auto lock = sim().lock();
         sim().ext<FarmBook>().grantAdmin(user_);
     }
+    // Submissions read HOME, VNPATH and the running job's ids: from here on
+    // they come from a private environment (HOME is the test's folder),
+    // never from the test process's own.
+    void usePrivateEnvironment() { environment("HOME", folder().c_str()); }
+    void environment(const char* name, const char* value) {
+        env_.set(VnString(name), VnString(value));
+        VnProcessEnv::use(&env_);
+        privateEnvironment_ = true;
+    }
     // Stops the farm: the next conversations find nobody.
     void farmGone() { sim().stop(); }
 
@@ -120,6 +133,8 @@ private:
     std::string conf_;
     VnString savedClientTemp_;
     VnString savedTimeTemp_;
+    VnEnv env_;
+    bool privateEnvironment_ = false;
 };
 
 inline std::string txt(const VnString& s) {

@@ -127,6 +127,7 @@ TEST_F(JobTreeTest, AChildsSummaryFollowsTheChild) {
 }
 
 TEST_F(JobTreeTest, AJobSubmittedFromARunningJobBecomesItsChild) {
+    usePrivateEnvironment();
     int parentId;
     {
         auto lock = sim().lock();

@@ -23,16 +23,9 @@ class SupervisorModesTest : public CommandFarmTest {
 protected:
     void SetUp() override {
         CommandFarmTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
+        if (!HasFatalFailure()) {
+            usePrivateEnvironment();
         }
-        // Submissions read HOME and VNPATH: a private environment.
-        env_.set(VnString("HOME"), VnString(folder().c_str()));
-        VnProcessEnv::use(&env_);
-    }
-    void TearDown() override {
-        VnProcessEnv::use(nullptr);
-        CommandFarmTest::TearDown();
     }
     static void addJob(VnJobList& jobs, const char* name, const char* password) {
         auto* job = new VnJob();
@@ -52,8 +45,6 @@ protected:
         auto lock = sim().lock();
         sim().ext<FarmBook>().setMode(bits);
     }
-
-    VnEnv env_;
 };
 
 TEST_F(SupervisorModesTest, RejectSubmitTurnsJobsAndGraphsAway) {
