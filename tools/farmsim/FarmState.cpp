@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
 
 #include "core/VnFile.h"
 #include "core/VnMacAddress.h"
@@ -85,6 +87,7 @@ void FarmState::generate() {
     }
     parentId_ = -1;
     childrenLeft_ = 0;
+    jobIndex_.reserve(static_cast<std::size_t>(std::max(0, options_.jobs)));
     for (int i = 0; i < options_.jobs; ++i) {
         VnJob* job = new VnJob();
         job->id(nextJobId_++);
@@ -228,6 +231,13 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
             s->status(VnStatus(code));
             s->timestart(job.timesubmit());
             s->timecomplete(VnTime(job.timesubmit().value() + options_.workSeconds));
+            // It ran somewhere.
+            if (const VnHost* h = hosts_.get(pick(hosts_.length()))) {
+                s->host(h->name());
+                s->address(h->address());
+                s->macaddress(h->macaddress());
+            }
+            writeStats(job, *s);
         }
         job.timestart(job.timesubmit());
         job.timecomplete(VnTime(job.timesubmit().value() + options_.workSeconds * 2));
@@ -251,37 +261,66 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     refreshJob(job);
 }
 
+VnPackage& FarmState::packageShape(bool cmdline, bool camera, int layers) {
+    const int key = (cmdline ? 1 : 0) | (camera ? 2 : 0) | (layers << 2);
+    std::unique_ptr<VnPackage>& shape = packageShapes_[key];
+    if (!shape) {
+        shape.reset(new VnPackage());
+        shape->set(VnString(cmdline ? "cmdline" : "scenefile"), VnString());
+        shape->set(VnString("range"), VnString());
+        if (camera) {
+            shape->set(VnString("camera"), VnString());
+        }
+        auto* outputs = new VnPackage();
+        for (int i = 0; i < layers; ++i) {
+            outputs->push(VnString());
+        }
+        shape->set(VnString("outputs"), outputs);
+        auto* resolution = new VnPackage();
+        resolution->set(VnString("width"), VnString());
+        resolution->set(VnString("height"), VnString());
+        shape->set(VnString("resolution"), resolution);
+    }
+    return *shape;
+}
+
 void FarmState::makePackage(VnJob& job, const char* show, int shot, const char* task) {
-    const VnString type = job.prototype();
-    const char* ext = type == VnString("maya")      ? "ma"
-                      : type == VnString("nuke")    ? "nk"
-                      : type == VnString("houdini") ? "hip"
-                      : type == VnString("blender") ? "blend"
-                                                    : "sh";
-    VnPackage package;
-    const VnString dir = text("/show/%s/shots/sh%03d/%s", show, shot, task);
-    if (type == VnString("cmdrange")) {
-        package.set(VnString("cmdline"),
-                    text("%s/bin/run_%s.sh -f QB_FRAME_NUMBER", dir.value(), task));
-    } else {
-        package.set(VnString("scenefile"), text("%s/%s.%s", dir.value(), job.name().value(), ext));
-    }
-    package.set(VnString("range"), job.range());
-    if (type == VnString("maya") || type == VnString("blender")) {
-        package.set(VnString("camera"), VnString(pick(2) ? "renderCam" : "shotCam"));
-    }
-    auto* outputs = new VnPackage();
-    const int layers = 1 + pick(3);
     static const char* const kLayers[] = {"beauty", "shadow", "crypto"};
-    for (int i = 0; i < layers; ++i) {
-        outputs->push(
-            text("%s/render/%s/%s.####.exr", dir.value(), kLayers[i], job.name().value()));
+    const std::string type = job.prototype().value();
+    const char* ext = type == "maya"      ? "ma"
+                      : type == "nuke"    ? "nk"
+                      : type == "houdini" ? "hip"
+                      : type == "blender" ? "blend"
+                                          : "sh";
+    const bool cmdline = type == "cmdrange";
+    const bool camera = type == "maya" || type == "blender";
+    const char* cameraName = camera && pick(2) ? "renderCam" : "shotCam";
+    const int layers = 1 + pick(3);
+    char shotName[16];
+    std::snprintf(shotName, sizeof shotName, "sh%03d", shot);
+    const std::string dir = std::string("/show/") + show + "/shots/" + shotName + "/" + task;
+    const std::string name = job.name().value();
+
+    // The trees of one shape differ only in their values: one tree a shape,
+    // filled in place, spares building a tree for every job.
+    VnPackage& package = packageShape(cmdline, camera, layers);
+    int at = 0;
+    package.get(at++)->value(VnString((cmdline ? dir + "/bin/run_" + task + ".sh -f QB_FRAME_NUMBER"
+                                               : dir + "/" + name + "." + ext)
+                                          .c_str()));
+    package.get(at++)->value(job.range());
+    if (camera) {
+        package.get(at++)->value(VnString(cameraName));
     }
-    package.set(VnString("outputs"), outputs);
-    auto* resolution = new VnPackage();
-    resolution->set(VnString("width"), VnString(pick(3) ? "1920" : "4096"));
-    resolution->set(VnString("height"), VnString(pick(3) ? "1080" : "2160"));
-    package.set(VnString("resolution"), resolution);
+    VnPackage* outputs = package.get(at++);
+    for (int i = 0; i < layers; ++i) {
+        outputs->get(i)->value(
+            VnString((dir + "/render/" + kLayers[i] + "/" + name + ".####.exr").c_str()));
+    }
+    VnPackage* resolution = package.get(at);
+    const bool uhd = pick(3) == 0;
+    resolution->get(0)->value(VnString(uhd ? "4096" : "1920"));
+    resolution->get(1)->value(VnString(uhd ? "2160" : "1080"));
     job.package(package);
 }
 
@@ -759,11 +798,15 @@ void FarmState::tick(int seconds) {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const VnJob* a, const VnJob* b) { return a->priority() < b->priority(); });
+    // Once no worker has a free processor, the rest of the queue waits (no
+    // worker is asked again this tick).
+    bool full = false;
     for (VnJob* job : order) {
         bool pendingWork = false;
         for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
             pendingWork = job->agenda().get(i)->status().pending();
         }
+        bool changed = false;
         for (int k = 0; k < job->subjobs().length(); ++k) {
             VnSubjob* sub = job->subjobs().get(k);
             if (!sub || !sub->status().pending()) {
@@ -772,19 +815,25 @@ void FarmState::tick(int seconds) {
             if (!pendingWork && job->agenda().length() > 0) {
                 // Nothing left for this instance to do.
                 sub->status(VnStatus(VnStatus::kComplete));
+                changed = true;
                 continue;
             }
-            VnHost* host = freeHost(*job);
+            VnHost* host = full ? nullptr : freeHost(*job);
             if (!host) {
+                full = true;
                 break;
             }
             startInstance(*job, *sub, *host);
+            changed = true;
             pendingWork = false;
             for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
                 pendingWork = job->agenda().get(i)->status().pending();
             }
         }
-        refreshJob(*job);
+        // Untouched jobs were brought up to date by the work loop above.
+        if (changed) {
+            refreshJob(*job);
+        }
     }
 }
 

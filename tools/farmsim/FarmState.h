@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "core/VnPackage.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
 #include "model/VnHistoryList.h"
@@ -130,6 +132,9 @@ private:
     // The job's package: what its job type needs to run (scene, frames,
     // camera, outputs), as the submission would have sent it.
     void makePackage(VnJob& job, const char* show, int shot, const char* task);
+    // A package tree of one shape (command line or scene, with or without
+    // a camera, 1 to 3 outputs), made once and refilled for each job.
+    VnPackage& packageShape(bool cmdline, bool camera, int layers);
     // A child's summary in its parent's list of children follows the
     // child's own record (status, work left, last change).
     void syncChild(const VnJob& job);
@@ -166,6 +171,7 @@ private:
     std::map<std::tuple<int, int, int>, std::string> logs_;
     // (job, work item) -> instance
     std::map<std::pair<int, std::string>, int> workMap_;
+    std::map<int, std::unique_ptr<VnPackage>> packageShapes_;
     // Seconds of work left per (job, work item index).
     std::map<std::pair<int, int>, int> remaining_;
 };

@@ -197,5 +197,8 @@ int main(int argc, char** argv) {
         ::usleep(100 * 1000);
     }
     sim.stop();
-    return 0;
+    // The system takes the farm's memory back at once; freeing a large
+    // farm record by record would keep the exit waiting for seconds.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
