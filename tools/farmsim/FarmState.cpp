@@ -787,6 +787,10 @@ void FarmState::tick(int seconds) {
         refreshJob(*job);
     }
 
+    // A supervisor whose activity is stopped starts nothing new.
+    if (holding_) {
+        return;
+    }
     // Pending instances of schedulable jobs go to free workers, the highest
     // priority first (lower numbers first, as on the farm), then oldest.
     std::vector<VnJob*> order;

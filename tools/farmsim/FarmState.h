@@ -66,6 +66,11 @@ public:
     // complete, the next ones start, logs grow, finished jobs complete).
     void tick(int seconds);
 
+    // While held (the supervisor's stop_activity mode), tick() lets running
+    // work go on but starts no pending instance.
+    void holdScheduling(bool hold) { holding_ = hold; }
+    bool schedulingHeld() const { return holding_; }
+
     std::mt19937& random() { return random_; }
 
     VnJobList& jobs() { return jobs_; }
@@ -160,6 +165,7 @@ private:
     std::mt19937 random_;
     int clock_ = 0;
     double carry_ = 0;  // progress not yet spent, in farm seconds
+    bool holding_ = false;
     int nextJobId_ = 1000;
     VnJobList jobs_;
     VnHostList hosts_;

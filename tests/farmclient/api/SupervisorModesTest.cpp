@@ -2,7 +2,8 @@
 // (by an administrator's mode order or directly on the farm) every job and
 // graph submission is turned away with "supervisor not accepting jobs." and
 // nothing joins the farm; with enforce_password a job without its password
-// is refused; unsetting the mode lets submissions in again.
+// is refused; with stop_activity running work goes on but nothing new
+// starts; unsetting a mode lets the farm go on again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,8 @@
 #include "farmsim/handlers/FarmBook.h"
 #include "model/VnJobGraph.h"
 #include "model/VnJobNode.h"
+#include "model/VnStatus.h"
+#include "model/VnSubjob.h"
 #include "model/VnWork.h"
 
 namespace {
@@ -110,6 +113,42 @@ TEST_F(SupervisorModesTest, EnforcePasswordRefusesJobsWithoutOne) {
     addJob(good, "with_password", "secret-3");
     EXPECT_TRUE(vnsubmit(good, submitted, 0));
     EXPECT_EQ(submitted.length(), 1);
+}
+
+TEST_F(SupervisorModesTest, StopActivityStartsNothingNew) {
+    beAdmin();
+    ASSERT_TRUE(vnsupervisorsetmode(VnString("stop_activity")));
+    // Free every worker: interrupt what runs.
+    auto running = [this] {
+        auto lock = sim().lock();
+        int n = 0;
+        VnJobList& jobs = sim().state().jobs();
+        for (int j = 0; j < jobs.length(); ++j) {
+            for (int k = 0; k < jobs.get(j)->subjobs().length(); ++k) {
+                n += jobs.get(j)->subjobs().get(k)->status().running() ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    {
+        auto lock = sim().lock();
+        VnJobList& jobs = sim().state().jobs();
+        for (int j = 0; j < jobs.length(); ++j) {
+            VnJob* job = jobs.get(j);
+            for (int k = 0; k < job->subjobs().length(); ++k) {
+                VnSubjob* s = job->subjobs().get(k);
+                if (s->status().running()) {
+                    sim().state().stopInstance(*job, *s, VnStatus::kPending, VnStatus::kPending);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(running(), 0);
+    sim().tick(5);
+    EXPECT_EQ(running(), 0) << "held: nothing started";
+    ASSERT_TRUE(vnsupervisorunsetmode(VnString("stop_activity")));
+    sim().tick(5);
+    EXPECT_GT(running(), 0) << "released: pending instances start again";
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ bool FarmBook::refuseUnlessAdmin(const VnMessage& request, VnMessage& reply) con
 void FarmBook::setMode(int bits) {
     mode = bits;
     supervisorConfig.option("supervisor_mode_flags", VnString(bits));
+    sim_.state().holdScheduling((bits & kStopActivity) != 0);
 }
 
 VnConfig& FarmBook::workerConfig(const std::string& name) {
