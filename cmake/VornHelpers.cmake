@@ -36,9 +36,18 @@ function(vn_add_test_dir name dir)
   if(ARG_ENV)
     list(APPEND props ENVIRONMENT "${ARG_ENV}")
   endif()
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
                        PROPERTIES ${props} TIMEOUT 300)
+  if(ARG_LABELS)
+    # Labels are set by a script of our own that runs after the discovered
+    # tests are defined: a list handed to gtest_discover_tests' PROPERTIES
+    # loses its separators on the way into the generated script, so only the
+    # first label stuck and the next one was read as a property name.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${script}"
+         "if(${name}_TESTS)\n"
+         "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +43,21 @@ inline FarmSimOptions farmSimTestOptions() {
 // "render01" reach the farm's worker port, and no name server is asked.
 inline VnAddress farmSimLoopbackResolver(const VnString&) {
     return VnAddress(VnString("127.0.0.1"));
+}
+
+// The farm whose workers farmSimWorkerResolver names (the running test's).
+inline std::atomic<FarmSim*>& farmSimResolvingFarm() {
+    static std::atomic<FarmSim*> farm{nullptr};
+    return farm;
+}
+
+// Every worker name of the farm is that worker's own address (127.0.1.x,
+// where the farm's worker port also listens), so a worker request reaches
+// the worker it names; any other name is the farm's loopback address.
+inline VnAddress farmSimWorkerResolver(const VnString& name) {
+    FarmSim* farm = farmSimResolvingFarm();
+    const VnAddress a = farm != nullptr ? farm->workerAddress(name) : VnAddress();
+    return a.value() != 0 ? a : VnAddress(VnString("127.0.0.1"));
 }
 
 // Starts on construction, stops on destruction; for tests that need a
@@ -89,6 +105,7 @@ protected:
     void TearDown() override {
         if (resolving_) {
             VnConnection::resolver(nullptr);
+            farmSimResolvingFarm() = nullptr;
         }
         if (sim_) {
             sim_->stop();
@@ -103,6 +120,13 @@ protected:
     // Host names resolve to the farm for the rest of the test.
     void resolveHostsToFarm() {
         VnConnection::resolver(&farmSimLoopbackResolver);
+        resolving_ = true;
+    }
+    // Worker names resolve to the workers' own addresses on this farm, so
+    // each worker request is answered by the worker it names.
+    void resolveWorkersToFarm() {
+        farmSimResolvingFarm() = sim_.get();
+        VnConnection::resolver(&farmSimWorkerResolver);
         resolving_ = true;
     }
     // A temporary folder of this test (removed afterwards).

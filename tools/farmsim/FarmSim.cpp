@@ -9,6 +9,7 @@
 
 #include "core/VnConnection.h"
 #include "core/VnHostname.h"
+#include "core/VnOldError.h"
 #include "core/VnServer.h"
 #include "farmsim/FarmSimKeys.h"
 
@@ -22,6 +23,15 @@ bool loopback(const VnAddress& a) {
     return (a.value() >> 24) == 127;
 }
 
+VnAddress localAddressOf(int fd) {
+    struct sockaddr_in sin {};
+    socklen_t len = sizeof sin;
+    if (::getsockname(fd, reinterpret_cast<struct sockaddr*>(&sin), &len) != 0) {
+        return VnAddress();
+    }
+    return VnAddress(static_cast<int>(ntohl(sin.sin_addr.s_addr)));
+}
+
 int localPortOf(int fd) {
     struct sockaddr_in sin {};
     socklen_t len = sizeof sin;
@@ -29,6 +39,18 @@ int localPortOf(int fd) {
         return -1;
     }
     return ntohs(sin.sin_port);
+}
+
+// Who sent what arrived on the connection, and where.
+FarmSimPeer peerOf(VnConnection& c, int side, bool udp) {
+    FarmSimPeer peer;
+    peer.side = side;
+    peer.udp = udp;
+    peer.address = c.address();
+    peer.port = c.port();
+    peer.localPort = localPortOf(c.sock());
+    peer.localAddress = localAddressOf(c.sock());
+    return peer;
 }
 
 }  // namespace
@@ -54,7 +76,10 @@ struct FarmSim::Connection {
 };
 
 FarmSim::FarmSim(const FarmSimOptions& options)
-    : options_(options), protocolVersion_(options.protocolVersion), state_(options.state) {}
+    : options_(options),
+      protocolVersion_(options.protocolVersion),
+      pingForm_(options.pingForm),
+      state_(options.state) {}
 
 FarmSim::~FarmSim() {
     stop();
@@ -62,6 +87,21 @@ FarmSim::~FarmSim() {
 
 const VnRsaPrivateKey& FarmSim::passwordKey() {
     return FarmSimKeys::passwordKey();
+}
+
+void FarmSim::errorReply(VnMessage& reply, const VnError& error) const {
+    reply.tag(VnMessage::kErrorReply);
+    if (oldForms()) {
+        reply.content(new VnOldError(error.value()));
+    } else {
+        reply.content(new VnError(error));
+    }
+}
+
+void FarmSim::errorReply(VnMessage& reply, const char* text) const {
+    VnError error(VnError::kReplyText);
+    error.set(VnString("ERROR"), VnString(text));
+    errorReply(reply, error);
 }
 
 void FarmSim::tick(int seconds) {
@@ -166,11 +206,53 @@ bool FarmSim::openPorts() {
         }
         pair(options_.workerPort, workerPort_);
         if (ok) {
+            openWorkerAddresses(address);
             return true;
         }
         error_ = "cannot open port: " + std::string(server_->error().value().value());
     }
     return false;
+}
+
+void FarmSim::openWorkerAddresses(int shared) {
+    workerAddresses_.clear();
+    workersByAddress_.clear();
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    const VnHostList& hosts = state_.hosts();
+    for (int i = 0; i < hosts.length(); ++i) {
+        const VnHost* h = hosts.get(i);
+        if (h == nullptr) {
+            continue;
+        }
+        VnAddress where(shared);
+        const int own = static_cast<int>(h->address().value());
+        // Only loopback addresses, and never one of the farm's own ports'
+        // addresses twice. A worker whose address cannot be bound (taken by
+        // another program) is answered on the shared address alone.
+        if (i < options_.workerAddresses && loopback(h->address()) && own != shared &&
+            workersByAddress_.count(static_cast<unsigned>(own)) == 0) {
+            if (server_->openport(own, 0, workerPort_, VnServer::kTcp)) {
+                // Datagrams (worker pings by broadcast) are a bonus.
+                server_->openport(own, 0, workerPort_, VnServer::kUdp);
+                where = h->address();
+                workersByAddress_[static_cast<unsigned>(own)] = {h->name(), h->macaddress()};
+            }
+        }
+        workerAddresses_[h->name().value()] = where;
+    }
+}
+
+VnAddress FarmSim::workerAddress(const VnString& name) const {
+    const auto it = workerAddresses_.find(name.value());
+    return it == workerAddresses_.end() ? VnAddress() : it->second;
+}
+
+VnHost* FarmSim::workerOf(const FarmSimPeer& peer) {
+    const auto it = workersByAddress_.find(static_cast<unsigned>(peer.localAddress.value()));
+    if (it != workersByAddress_.end()) {
+        return state_.findHost(it->second.name);
+    }
+    return state_.hosts().get(0);
 }
 
 void FarmSim::stop() {
@@ -258,7 +340,10 @@ void FarmSim::loop() {
             char* buf = c->receive(len);
             delete[] buf;
             VnMessage reply(VnMessage::kRejected);
-            stamp(reply, side);
+            FarmSimPeer peer;
+            peer.side = side;
+            peer.localAddress = localAddressOf(c->sock());
+            stamp(reply, peer);
             reply.pack();
             c->send(reply.packContents(), reply.packSize());
             count(VnMessage::kRejected);
@@ -281,13 +366,19 @@ void FarmSim::loop() {
     }
 }
 
-void FarmSim::stamp(VnMessage& reply, int side) const {
+void FarmSim::stamp(VnMessage& reply, const FarmSimPeer& peer) {
     reply.version(protocolVersion_);
     reply.user(VnString("vorn"));
     reply.domain(VnString("farmsim.test"));
     reply.vorndomain(options_.domain);
     reply.vornregion(options_.region);
-    reply.macaddress(side == FarmSimPeer::kWorker ? workerMac() : supervisorMac());
+    if (peer.side != FarmSimPeer::kWorker) {
+        reply.macaddress(supervisorMac());
+        return;
+    }
+    // A worker answering on its own address signs with its own card.
+    const auto it = workersByAddress_.find(static_cast<unsigned>(peer.localAddress.value()));
+    reply.macaddress(it != workersByAddress_.end() ? it->second.mac : workerMac());
 }
 
 VnMacAddress FarmSim::supervisorMac() {
@@ -331,7 +422,7 @@ bool FarmSim::forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop) {
 bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     reply.clear();
     reply.tag(VnMessage::kAcknowledged);
-    stamp(reply, peer.side);
+    stamp(reply, peer);
     FarmSimHandlerFn fn = nullptr;
     {
         std::lock_guard<std::mutex> guard(control_);
@@ -364,22 +455,17 @@ void FarmSim::serveTcp(VnConnection* c, int side) {
     VnMessage request;
     const int bad = request.unpack(buf, len);
     delete[] buf;
-    FarmSimPeer peer;
-    peer.side = side;
-    peer.udp = false;
-    peer.address = c->address();
-    peer.port = c->port();
-    peer.localPort = localPortOf(c->sock());
+    const FarmSimPeer peer = peerOf(*c, side, false);
     request.address(peer.address);
 
     VnMessage reply;
     bool drop = false;
     if (bad != 0) {
         reply.tag(VnMessage::kFailed);
-        stamp(reply, side);
+        stamp(reply, peer);
         count(-1);
     } else if (forced(peer, reply, drop)) {
-        stamp(reply, side);
+        stamp(reply, peer);
         count(request.tag());
         if (drop) {
             return;
@@ -407,12 +493,7 @@ void FarmSim::serveUdp(VnConnection* c, int side) {
     if (bad != 0) {
         return;  // nobody to blame over a datagram
     }
-    FarmSimPeer peer;
-    peer.side = side;
-    peer.udp = true;
-    peer.address = c->address();
-    peer.port = c->port();
-    peer.localPort = localPortOf(c->sock());
+    const FarmSimPeer peer = peerOf(*c, side, true);
     request.address(peer.address);
     VnMessage reply;
     // An unknown datagram gets no answer: most are one-way messages.

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "core/VnError.h"
 #include "core/VnMacAddress.h"
 #include "core/VnMessage.h"
 #include "core/VnRsaPrivateKey.h"
@@ -32,13 +33,20 @@ struct FarmSimOptions {
     VnString region;
     // Answer discovery requests of any farm domain, not only our own.
     bool anyDomain = false;
-    // Envelope version of every reply; handlers that know an older form
-    // look at FarmSim::protocolVersion().
+    // Envelope version of every reply. At 529 or lower the farm is an old
+    // peer and answers in the older forms: bare id and host-name lists for
+    // commands and worker orders, bare error texts in error replies.
     int protocolVersion = VnMessage::kVersion;
+    // What a ping is answered with (see FarmSim::PingForm).
+    int pingForm = 0;
     // Wait for a request frame on an accepted connection, in milliseconds.
     int connectionTimeout = 5000;
     // Connections served at once; more are answered with tag 5 (refused).
     int maxConnections = 128;
+    // Workers given a worker port of their own on their own loopback address
+    // (127.0.1.x), so that a request names its worker by where it is sent;
+    // the rest (and the shared bind address) are answered as the first.
+    int workerAddresses = 64;
     // Moves the farm on by the real time passed (times rate) while running;
     // off in tests, which call tick() themselves.
     bool autoTick = false;
@@ -68,6 +76,14 @@ public:
         kDrop,      // read the request, close without a reply
     };
 
+    // The newest protocol version whose peers answer in the older forms.
+    enum { kLastOldVersion = 529 };
+
+    // How supervisor and workers answer a ping: with an introduction record
+    // (current peers), with the description as a bare text (older peers), or
+    // with no content at all (peers older than 3.0).
+    enum PingForm { kPingIntro = 0, kPingText = 1, kPingBlank = 2 };
+
     explicit FarmSim(const FarmSimOptions& options = FarmSimOptions());
     FarmSim(const FarmSim&) = delete;
     FarmSim& operator=(const FarmSim&) = delete;
@@ -90,6 +106,21 @@ public:
     const FarmSimOptions& options() const { return options_; }
     int protocolVersion() const { return protocolVersion_; }
     void protocolVersion(int v) { protocolVersion_ = v; }
+    // True when the farm answers as an old peer (version 529 or lower);
+    // oldForms(true) makes it one (version 529), false a current one.
+    bool oldForms() const { return protocolVersion_ <= kLastOldVersion; }
+    void oldForms(bool on) {
+        protocolVersion_ = on ? int(kLastOldVersion) : int(VnMessage::kVersion);
+    }
+    PingForm pingForm() const { return static_cast<PingForm>(pingForm_.load()); }
+    void pingForm(PingForm form) { pingForm_ = form; }
+
+    // Sets reply to an error reply (tag 4) in the farm's form: the error
+    // record itself, or for an old peer its message as a bare text.
+    void errorReply(VnMessage& reply, const VnError& error) const;
+    // The same for the supervisor's own text (code 100000, whose message
+    // is the text).
+    void errorReply(VnMessage& reply, const char* text) const;
 
     // Instead of handling them, answers the next count requests (-1: all
     // until changed) arriving over TCP on the given sides in this mode.
@@ -132,6 +163,15 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The worker a worker-port request is for: the one whose own address it
+    // was sent to, or the first worker when it came to the shared bind
+    // address. Null when that worker is gone. Call with the state lock held.
+    VnHost* workerOf(const FarmSimPeer& peer);
+    // The address a worker answers on (its own when it has a port there,
+    // else the bind address); empty for a name the farm does not know.
+    // Fixed from start() on, so it may be read without the state lock.
+    VnAddress workerAddress(const VnString& name) const;
+
     // The hardware addresses the supervisor and the workers stamp on their
     // replies (locally administered, never a real card's).
     static VnMacAddress supervisorMac();
@@ -151,6 +191,9 @@ private:
     struct Connection;
 
     bool openPorts();
+    // Opens the worker port on the workers' own addresses (shared: the
+    // bind address, already open).
+    void openWorkerAddresses(int shared);
     void loop();
     void serveTcp(VnConnection* c, int side);
     void serveUdp(VnConnection* c, int side);
@@ -160,10 +203,11 @@ private:
     bool forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop);
     void count(int tag);
     // Header of every reply: version, the farm's identity, its MAC address.
-    void stamp(VnMessage& reply, int side) const;
+    void stamp(VnMessage& reply, const FarmSimPeer& peer);
 
     FarmSimOptions options_;
-    int protocolVersion_;
+    std::atomic<int> protocolVersion_;
+    std::atomic<int> pingForm_;
     std::string error_;
     int supervisorPort_ = -1;
     int subPort_ = -1;
@@ -182,6 +226,15 @@ private:
     std::map<std::pair<int, int>, FarmSimHandlerFn> local_;  // (tag, side bit)
     std::map<int, int> served_;
 
+    // Worker name -> the address its worker port is bound on (set by
+    // openPorts, read-only while serving).
+    std::map<std::string, VnAddress> workerAddresses_;
+    struct OwnAddress {
+        VnString name;
+        VnMacAddress mac;
+    };
+    // Own worker address (its value) -> that worker's name and MAC address.
+    std::map<unsigned, OwnAddress> workersByAddress_;
     std::unique_ptr<VnServer> server_;
     std::thread thread_;
     std::atomic<bool> running_{false};

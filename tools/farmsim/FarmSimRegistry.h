@@ -18,6 +18,9 @@ struct FarmSimPeer {
     VnAddress address;  // the sender
     int port = 0;       // the sender's port
     int localPort = 0;  // the farm port the request came in on
+    // The farm address the request was sent to: a worker's own address
+    // names the worker it is for (FarmSim::workerOf).
+    VnAddress localAddress;
 };
 
 // A request handler. The reply arrives with tag 1 (acknowledged), no content

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
 
 #include "core/VnFile.h"
 #include "core/VnMacAddress.h"
+#include "core/VnPackage.h"
 #include "model/VnCallback.h"
 #include "model/VnLog.h"
 #include "model/VnStatus.h"
@@ -82,6 +85,9 @@ void FarmState::generate() {
     for (int i = 0; i < options_.workers; ++i) {
         makeHost(i);
     }
+    parentId_ = -1;
+    childrenLeft_ = 0;
+    jobIndex_.reserve(static_cast<std::size_t>(std::max(0, options_.jobs)));
     for (int i = 0; i < options_.jobs; ++i) {
         VnJob* job = new VnJob();
         job->id(nextJobId_++);
@@ -89,7 +95,25 @@ void FarmState::generate() {
         job->timesubmit(VnTime(clock_ - (options_.jobs - i) * 300 - pick(300)));
         jobIndex_[job->id()] = jobs_.length();
         jobs_.push(job);
+        // About one job in ten submits one to three others as it runs (a
+        // simulation feeding its renders): those are its children.
+        VnJob* parent = childrenLeft_ > 0 ? findJob(parentId_) : nullptr;
+        if (parent != nullptr) {
+            job->pid(parent->id());
+            job->user(parent->user());
+            job->timesubmit(VnTime(parent->timesubmit().value() + 60 * (4 - childrenLeft_)));
+            --childrenLeft_;
+        }
         makeJob(*job, false);
+        if (parent != nullptr) {
+            VnJob* child = new VnJob();
+            child->id(job->id());
+            parent->children().push(child);
+            syncChild(*job);
+        } else if (pick(10) == 0) {
+            parentId_ = job->id();
+            childrenLeft_ = 1 + pick(3);
+        }
     }
     // The instances that fit start at once, as on a farm that has been
     // running a while.
@@ -173,6 +197,9 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         fillInstances(job, instances);
     }
     job.todo(job.agenda().length());
+    if (job.data().length() == 0 && !fresh) {
+        makePackage(job, show, shot, kTasks[task]);
+    }
     if (job.callbacks().length() == 0) {
         VnCallback* cb = new VnCallback();
         cb->id(0);
@@ -204,6 +231,13 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
             s->status(VnStatus(code));
             s->timestart(job.timesubmit());
             s->timecomplete(VnTime(job.timesubmit().value() + options_.workSeconds));
+            // It ran somewhere.
+            if (const VnHost* h = hosts_.get(pick(hosts_.length()))) {
+                s->host(h->name());
+                s->address(h->address());
+                s->macaddress(h->macaddress());
+            }
+            writeStats(job, *s);
         }
         job.timestart(job.timesubmit());
         job.timecomplete(VnTime(job.timesubmit().value() + options_.workSeconds * 2));
@@ -225,6 +259,102 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         addHistory(job.id(), -1, VnString(), VnString("blocked (by user)"));
     }
     refreshJob(job);
+}
+
+VnPackage& FarmState::packageShape(bool cmdline, bool camera, int layers) {
+    const int key = (cmdline ? 1 : 0) | (camera ? 2 : 0) | (layers << 2);
+    std::unique_ptr<VnPackage>& shape = packageShapes_[key];
+    if (!shape) {
+        shape.reset(new VnPackage());
+        shape->set(VnString(cmdline ? "cmdline" : "scenefile"), VnString());
+        shape->set(VnString("range"), VnString());
+        if (camera) {
+            shape->set(VnString("camera"), VnString());
+        }
+        auto* outputs = new VnPackage();
+        for (int i = 0; i < layers; ++i) {
+            outputs->push(VnString());
+        }
+        shape->set(VnString("outputs"), outputs);
+        auto* resolution = new VnPackage();
+        resolution->set(VnString("width"), VnString());
+        resolution->set(VnString("height"), VnString());
+        shape->set(VnString("resolution"), resolution);
+    }
+    return *shape;
+}
+
+void FarmState::makePackage(VnJob& job, const char* show, int shot, const char* task) {
+    static const char* const kLayers[] = {"beauty", "shadow", "crypto"};
+    const std::string type = job.prototype().value();
+    const char* ext = type == "maya"      ? "ma"
+                      : type == "nuke"    ? "nk"
+                      : type == "houdini" ? "hip"
+                      : type == "blender" ? "blend"
+                                          : "sh";
+    const bool cmdline = type == "cmdrange";
+    const bool camera = type == "maya" || type == "blender";
+    const char* cameraName = camera && pick(2) ? "renderCam" : "shotCam";
+    const int layers = 1 + pick(3);
+    char shotName[16];
+    std::snprintf(shotName, sizeof shotName, "sh%03d", shot);
+    const std::string dir = std::string("/show/") + show + "/shots/" + shotName + "/" + task;
+    const std::string name = job.name().value();
+
+    // The trees of one shape differ only in their values: one tree a shape,
+    // filled in place, spares building a tree for every job.
+    VnPackage& package = packageShape(cmdline, camera, layers);
+    int at = 0;
+    package.get(at++)->value(VnString((cmdline ? dir + "/bin/run_" + task + ".sh -f QB_FRAME_NUMBER"
+                                               : dir + "/" + name + "." + ext)
+                                          .c_str()));
+    package.get(at++)->value(job.range());
+    if (camera) {
+        package.get(at++)->value(VnString(cameraName));
+    }
+    VnPackage* outputs = package.get(at++);
+    for (int i = 0; i < layers; ++i) {
+        outputs->get(i)->value(
+            VnString((dir + "/render/" + kLayers[i] + "/" + name + ".####.exr").c_str()));
+    }
+    VnPackage* resolution = package.get(at);
+    const bool uhd = pick(3) == 0;
+    resolution->get(0)->value(VnString(uhd ? "4096" : "1920"));
+    resolution->get(1)->value(VnString(uhd ? "2160" : "1080"));
+    job.package(package);
+}
+
+void FarmState::syncChild(const VnJob& job) {
+    if (job.pid() <= 0 || job.pid() == job.id()) {
+        return;
+    }
+    VnJob* parent = findJob(job.pid());
+    if (parent == nullptr) {
+        return;
+    }
+    VnJobList& children = parent->children();
+    VnJob* summary = nullptr;
+    for (int i = 0; i < children.length() && summary == nullptr; ++i) {
+        VnJob* c = children.get(i);
+        if (c != nullptr && c->id() == job.id()) {
+            summary = c;
+        }
+    }
+    if (summary == nullptr) {
+        return;
+    }
+    summary->id(job.id());
+    summary->pid(job.pid());
+    summary->name(job.name());
+    summary->user(job.user());
+    summary->label(job.label());
+    summary->priority(job.priority());
+    summary->status(job.status());
+    summary->cpus(job.cpus());
+    summary->todo(job.todo());
+    summary->prototype(job.prototype());
+    summary->timesubmit(job.timesubmit());
+    summary->lastupdate(job.lastupdate());
 }
 
 void FarmState::fillAgenda(VnJob& job, int count) {
@@ -283,6 +413,14 @@ int FarmState::addJob(VnJob* job) {
     jobIndex_[job->id()] = jobs_.length();
     jobs_.push(job);
     makeJob(*job, true);
+    // A job submitted from inside a running job of the farm is its child.
+    VnJob* parent = job->pid() > 0 && job->pid() != job->id() ? findJob(job->pid()) : nullptr;
+    if (parent != nullptr) {
+        VnJob* child = new VnJob();
+        child->id(job->id());
+        parent->children().push(child);
+        syncChild(*job);
+    }
     return job->id();
 }
 
@@ -396,6 +534,28 @@ int FarmState::instanceOfWork(int job, const VnString& workname) const {
     return it == workMap_.end() ? -1 : it->second;
 }
 
+std::string FarmState::stats(const VnJob& job, const VnSubjob& sub) const {
+    // Only what the last change of the instance fixed: the text is the
+    // file's, which is written at each change, not at each tick.
+    const int end = sub.timecomplete().value();
+    const int start = sub.timestart().value();
+    return "instance=" + std::to_string(job.id()) + "." + std::to_string(sub.id()) +
+           "\nhost=" + sub.host().value() + "\nstatus=" + sub.status().value().value() +
+           "\ntimestart=" + std::to_string(start) +
+           "\ntimecomplete=" + std::to_string(sub.timecomplete().value()) +
+           "\nwalltime=" + std::to_string(start > 0 && end > start ? end - start : 0) +
+           "\ncputime=" + std::to_string(sub.timecumulative()) + "\n";
+}
+
+void FarmState::writeStats(const VnJob& job, const VnSubjob& sub) {
+    if (options_.logFolder.length() == 0) {
+        return;
+    }
+    VnLog::jobbuilddir(options_.logFolder, job.id());
+    writeFile(VnLog::joblogfile(options_.logFolder, job.id(), sub.id(), kStats), stats(job, sub),
+              false);
+}
+
 void FarmState::writeFile(const VnString& path, const std::string& text, bool append) {
     const VnString t(text.data(), static_cast<int>(text.size()));
     if (append) {
@@ -443,6 +603,7 @@ void FarmState::startInstance(VnJob& job, VnSubjob& sub, VnHost& host) {
         job.timestart(VnTime(clock_));
     }
     addHistory(job.id(), sub.id(), VnString(), text("running (on %s)", host.name().value()));
+    writeStats(job, sub);
     appendLog(job.id(), sub.id(), kStdout,
               stamp() + "  instance " + std::to_string(job.id()) + "." + std::to_string(sub.id()) +
                   " started on " + host.name().value() + "\n");
@@ -451,23 +612,72 @@ void FarmState::startInstance(VnJob& job, VnSubjob& sub, VnHost& host) {
     }
 }
 
-void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
+void FarmState::releaseSlot(const VnJob& job, const VnSubjob& sub) {
     VnHost* host = findHost(sub.host());
-    if (host) {
-        host->release(job, sub);
-        for (int i = 0; i < host->subjobs().length(); ++i) {
-            VnSubjob* s = host->subjobs().get(i);
-            if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
-                delete host->subjobs().remove(i);
-                break;
-            }
+    if (host == nullptr) {
+        return;
+    }
+    host->release(job, sub);
+    for (int i = 0; i < host->subjobs().length(); ++i) {
+        const VnSubjob* s = host->subjobs().get(i);
+        if (s && s->pid() == sub.pid() && s->id() == sub.id()) {
+            delete host->subjobs().remove(i);
+            break;
         }
     }
+    host->lastupdate(VnTime(clock_));
+}
+
+void FarmState::finishInstance(VnJob& job, VnSubjob& sub) {
+    releaseSlot(job, sub);
     sub.status(VnStatus(VnStatus::kComplete));
     sub.timecomplete(VnTime(clock_));
     sub.timecumulative(sub.timecumulative() + (clock_ - sub.timestart().value()));
     sub.lastupdate(VnTime(clock_));
     addHistory(job.id(), sub.id(), VnString(), VnString("complete (no more work)"));
+    writeStats(job, sub);
+}
+
+void FarmState::stopInstance(VnJob& job, VnSubjob& sub, int status, int workStatus) {
+    const bool holding = sub.status().running() || sub.status().suspended();
+    if (holding) {
+        releaseSlot(job, sub);
+        for (int i = 0; i < job.agenda().length(); ++i) {
+            VnWork* w = job.agenda().get(i);
+            if (w && w->subid() == sub.id() && (w->status().running() || w->status().suspended())) {
+                w->status(VnStatus(workStatus));
+                w->lastupdate(VnTime(clock_));
+                remaining_.erase(std::make_pair(job.id(), i));
+            }
+        }
+        sub.timecumulative(sub.timecumulative() + (clock_ - sub.timestart().value()));
+    }
+    sub.status(VnStatus(status));
+    sub.lastupdate(VnTime(clock_));
+    if (holding) {
+        writeStats(job, sub);
+    }
+}
+
+int FarmState::stopInstancesOn(const VnString& hostName) {
+    int stopped = 0;
+    for (int j = 0; j < jobs_.length(); ++j) {
+        VnJob* job = jobs_.get(j);
+        for (int k = 0; job && k < job->subjobs().length(); ++k) {
+            VnSubjob* sub = job->subjobs().get(k);
+            if (sub && (sub->status().running() || sub->status().suspended()) &&
+                sub->host() == hostName) {
+                stopInstance(*job, *sub, VnStatus::kPending, VnStatus::kPending);
+                addHistory(job->id(), sub->id(), VnString(),
+                           text("pending (worker %s went away)", hostName.value()));
+                ++stopped;
+            }
+        }
+        if (job && stopped > 0) {
+            refreshJob(*job);
+        }
+    }
+    return stopped;
 }
 
 bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
@@ -577,6 +787,10 @@ void FarmState::tick(int seconds) {
         refreshJob(*job);
     }
 
+    // A supervisor whose activity is stopped starts nothing new.
+    if (holding_) {
+        return;
+    }
     // Pending instances of schedulable jobs go to free workers, the highest
     // priority first (lower numbers first, as on the farm), then oldest.
     std::vector<VnJob*> order;
@@ -588,11 +802,15 @@ void FarmState::tick(int seconds) {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const VnJob* a, const VnJob* b) { return a->priority() < b->priority(); });
+    // Once no worker has a free processor, the rest of the queue waits (no
+    // worker is asked again this tick).
+    bool full = false;
     for (VnJob* job : order) {
         bool pendingWork = false;
         for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
             pendingWork = job->agenda().get(i)->status().pending();
         }
+        bool changed = false;
         for (int k = 0; k < job->subjobs().length(); ++k) {
             VnSubjob* sub = job->subjobs().get(k);
             if (!sub || !sub->status().pending()) {
@@ -601,23 +819,34 @@ void FarmState::tick(int seconds) {
             if (!pendingWork && job->agenda().length() > 0) {
                 // Nothing left for this instance to do.
                 sub->status(VnStatus(VnStatus::kComplete));
+                changed = true;
                 continue;
             }
-            VnHost* host = freeHost(*job);
+            VnHost* host = full ? nullptr : freeHost(*job);
             if (!host) {
+                full = true;
                 break;
             }
             startInstance(*job, *sub, *host);
+            changed = true;
             pendingWork = false;
             for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
                 pendingWork = job->agenda().get(i)->status().pending();
             }
         }
-        refreshJob(*job);
+        // Untouched jobs were brought up to date by the work loop above.
+        if (changed) {
+            refreshJob(*job);
+        }
     }
 }
 
 void FarmState::refreshJob(VnJob& job) {
+    refreshStatus(job);
+    syncChild(job);
+}
+
+void FarmState::refreshStatus(VnJob& job) {
     const VnStatus before = job.status();
     VnStatusTally& todo = job.todotally();
     todo.clear();

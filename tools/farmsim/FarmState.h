@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "core/VnPackage.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
 #include "model/VnHistoryList.h"
@@ -44,7 +46,7 @@ struct FarmStateOptions {
 class FarmState {
 public:
     // Log types of the instance logs.
-    enum { kStdout = 1, kStderr = 2 };
+    enum { kStdout = 1, kStderr = 2, kStats = 3 };
 
     explicit FarmState(const FarmStateOptions& options = FarmStateOptions());
     FarmState(const FarmState&) = delete;
@@ -63,6 +65,11 @@ public:
     // (pending instances start on free workers, running work items
     // complete, the next ones start, logs grow, finished jobs complete).
     void tick(int seconds);
+
+    // While held (the supervisor's stop_activity mode), tick() lets running
+    // work go on but starts no pending instance.
+    void holdScheduling(bool hold) { holding_ = hold; }
+    bool schedulingHeld() const { return holding_; }
 
     std::mt19937& random() { return random_; }
 
@@ -96,6 +103,10 @@ public:
     std::string log(int job, int sub, int logtype) const;
     // Appends to an instance log (and to its file when there is a log root).
     void appendLog(int job, int sub, int logtype, const std::string& text);
+    // The statistics text of an instance (its log of type 3): which instance,
+    // where it ran, its status and times. Written to the instance's
+    // statistics file (when there is a log root) whenever it changes.
+    std::string stats(const VnJob& job, const VnSubjob& sub) const;
     // The instance whose log holds a work item's output; -1 when none.
     int instanceOfWork(int job, const VnString& workname) const;
 
@@ -107,17 +118,46 @@ public:
     // Job status from its instances and work (after a change to either).
     void refreshJob(VnJob& job);
 
+    // Ends an instance that holds a worker slot (running or suspended)
+    // before its work is done: the worker gets the slot back (its
+    // "host.processors" and the job's other reservations), the work item the
+    // instance was on takes workStatus, the instance takes status. An
+    // instance without a slot only takes status. (Kill, interrupt,
+    // preemption, migration, requeue and reset all end instances this way.)
+    void stopInstance(VnJob& job, VnSubjob& sub, int status, int workStatus);
+    // Stops every instance on the worker (it goes down or reboots): the
+    // instances and their work items go back to pending. Returns how many.
+    int stopInstancesOn(const VnString& host);
+
 private:
     void generate();
     void makeHost(int index);
     void makeJob(VnJob& job, bool fresh);
+    void refreshStatus(VnJob& job);
+    // The job's package: what its job type needs to run (scene, frames,
+    // camera, outputs), as the submission would have sent it.
+    void makePackage(VnJob& job, const char* show, int shot, const char* task);
+    // A package tree of one shape (command line or scene, with or without
+    // a camera, 1 to 3 outputs), made once and refilled for each job.
+    VnPackage& packageShape(bool cmdline, bool camera, int layers);
+    // A child's summary in its parent's list of children follows the
+    // child's own record (status, work left, last change).
+    void syncChild(const VnJob& job);
     void fillAgenda(VnJob& job, int count);
     void fillInstances(VnJob& job, int count);
     void startInstance(VnJob& job, VnSubjob& sub, VnHost& host);
     void finishInstance(VnJob& job, VnSubjob& sub);
+    // Gives the worker of an instance its slot back (reservations and its
+    // copy of the instance).
+    void releaseSlot(const VnJob& job, const VnSubjob& sub);
     bool nextWork(VnJob& job, VnSubjob& sub);
     VnHost* freeHost(const VnJob& job);
     void writeFile(const VnString& path, const std::string& text, bool append);
+    void writeStats(const VnJob& job, const VnSubjob& sub);
+    // Generation: the parent that the next jobs are children of (-1: none)
+    // and how many children it still gets.
+    int parentId_ = -1;
+    int childrenLeft_ = 0;
     int pick(int n) { return n > 0 ? static_cast<int>(random_() % static_cast<unsigned>(n)) : 0; }
     std::string stamp() const;
 
@@ -125,6 +165,7 @@ private:
     std::mt19937 random_;
     int clock_ = 0;
     double carry_ = 0;  // progress not yet spent, in farm seconds
+    bool holding_ = false;
     int nextJobId_ = 1000;
     VnJobList jobs_;
     VnHostList hosts_;
@@ -136,6 +177,7 @@ private:
     std::map<std::tuple<int, int, int>, std::string> logs_;
     // (job, work item) -> instance
     std::map<std::pair<int, std::string>, int> workMap_;
+    std::map<int, std::unique_ptr<VnPackage>> packageShapes_;
     // Seconds of work left per (job, work item index).
     std::map<std::pair<int, int>, int> remaining_;
 };

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "config/VnFlags.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
 
 namespace {
 
@@ -34,7 +36,15 @@ void usage(FILE* out) {
                  "  --workers N             workers (8)\n"
                  "  --rate X                farm progress per second (1.0)\n"
                  "  --work-seconds N        mean seconds per work item (60)\n"
-                 "  --protocol-version N    envelope version of replies (%d)\n"
+                 "  --protocol-version N    envelope version of replies (%d); 529 or lower\n"
+                 "                          answers in the older forms (bare id and host-name\n"
+                 "                          lists for commands and worker orders, bare error\n"
+                 "                          texts)\n"
+                 "  --old-peer              answer as a peer of version 529 (the older forms)\n"
+                 "  --ping-form FORM        ping answers: intro (introduction record), text\n"
+                 "                          (bare text of older peers), none (peers before 3.0)\n"
+                 "  --supervisor-mode M     supervisor modes at start: reject_submit,\n"
+                 "                          stop_activity, enforce_password (comma list or bits)\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
@@ -59,12 +69,17 @@ int main(int argc, char** argv) {
     FarmSimOptions o;
     o.autoTick = true;
     int runFor = 0;
+    int modeBits = 0;
     std::string portsFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (arg == "--old-peer") {
+            o.protocolVersion = FarmSim::kLastOldVersion;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "farmsim: %s needs a value\n", arg.c_str());
@@ -106,6 +121,24 @@ int main(int argc, char** argv) {
             integer(1, 86400 * 365, o.state.workSeconds);
         } else if (arg == "--protocol-version") {
             integer(0, 1000000, o.protocolVersion);
+        } else if (arg == "--ping-form") {
+            const std::string form = value;
+            if (form == "intro") {
+                o.pingForm = FarmSim::kPingIntro;
+            } else if (form == "text") {
+                o.pingForm = FarmSim::kPingText;
+            } else if (form == "none") {
+                o.pingForm = FarmSim::kPingBlank;
+            } else {
+                std::fprintf(stderr, "farmsim: bad value for --ping-form: %s\n", value);
+                return 2;
+            }
+        } else if (arg == "--supervisor-mode") {
+            modeBits = vn_supervisor_mode_flag_int(VnString(value));
+            if (modeBits <= 0) {
+                std::fprintf(stderr, "farmsim: bad value for --supervisor-mode: %s\n", value);
+                return 2;
+            }
         } else if (arg == "--rate") {
             char* end = nullptr;
             const double r = std::strtod(value, &end);
@@ -134,6 +167,10 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
 
     FarmSim sim(o);
+    if (modeBits != 0) {
+        auto lock = sim.lock();
+        sim.ext<FarmBook>().setMode(modeBits);
+    }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
         return 1;
@@ -160,5 +197,8 @@ int main(int argc, char** argv) {
         ::usleep(100 * 1000);
     }
     sim.stop();
-    return 0;
+    // The system takes the farm's memory back at once; freeing a large
+    // farm record by record would keep the exit waiting for seconds.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

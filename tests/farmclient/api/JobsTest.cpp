@@ -44,6 +44,18 @@ void hostListReply(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.content(new VnHostList());
 }
 
+// The three forms of an error reply and what the last error becomes.
+struct ErrorCase {
+    FarmSimHandlerFn fn;
+    int code;
+    const char* message;
+};
+const ErrorCase kErrorCases[] = {
+    {oldErrorReply, 100000, "no such table: jobs"},
+    {errorRecordReply, 100000, "query refused"},
+    {bareErrorReply, 2051, "unspecifed error"},
+};
+
 class JobsTest : public ApiFarmTest {
 protected:
     VnQuery allJobs() { return VnQuery(); }
@@ -133,16 +145,7 @@ TEST_F(JobsTest, UnreachableSupervisorFailsWithTheLineAndKeepsTheList) {
 }
 
 TEST_F(JobsTest, ErrorRepliesAreRecordedByTheMembersThatExamineThem) {
-    struct Case {
-        FarmSimHandlerFn fn;
-        int code;
-        const char* message;
-    } cases[] = {
-        {oldErrorReply, 100000, "no such table: jobs"},
-        {errorRecordReply, 100000, "query refused"},
-        {bareErrorReply, 2051, "unspecifed error"},
-    };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : kErrorCases) {
         VnJobList jobs;
         StdStreams io;
         EXPECT_FALSE(jobinfoWith(c.fn, io, jobs));
@@ -157,6 +160,49 @@ TEST_F(JobsTest, ErrorRepliesAreRecordedByTheMembersThatExamineThem) {
     VnQuery q;
     VnJobList jobs;
     ASSERT_TRUE(vnjobinfo(q, jobs));
+    EXPECT_EQ(vnerror().integervalue(), 2051);
+}
+
+TEST_F(JobsTest, OrderQueriesRecordErrorRepliesAndAreSilentWhenUnreachable) {
+    for (const ErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.message);
+        sim().handle(1002, c.fn);
+        sim().handle(1003, c.fn);
+        VnQuery q;
+        VnJobList jobs;
+        jobs.push(new VnJob());
+        VnHostList hosts;
+        StdStreams io;
+        io.start();
+        vnerror().copy(VnError());
+        const bool jobsOk = vnjoborder(q, jobs);
+        const int jobCode = vnerror().integervalue();
+        const std::string jobMessage = vnstr(vnerror().value());
+        vnerror().copy(VnError());
+        const bool hostsOk = vnhostorder(q, hosts);
+        io.stop();
+        EXPECT_FALSE(jobsOk);
+        EXPECT_EQ(jobCode, c.code);
+        EXPECT_EQ(jobMessage, c.message);
+        EXPECT_FALSE(hostsOk);
+        EXPECT_EQ(vnerror().integervalue(), c.code);
+        EXPECT_EQ(vnstr(vnerror().value()), c.message);
+        EXPECT_EQ(jobs.length(), 1) << "the caller's list is left as it was";
+        EXPECT_EQ(hosts.length(), 0);
+        EXPECT_EQ(io.err, "");
+    }
+    // Unreachable: false without a line, the last error untouched.
+    farmGone();
+    vnsettimeout(300);
+    VnQuery q;
+    VnJobList jobs;
+    VnHostList hosts;
+    StdStreams io;
+    io.start();
+    EXPECT_FALSE(vnjoborder(q, jobs));
+    EXPECT_FALSE(vnhostorder(q, hosts));
+    io.stop();
+    EXPECT_EQ(io.err.find("unable to contact"), std::string::npos) << io.err;
     EXPECT_EQ(vnerror().integervalue(), 2051);
 }
 

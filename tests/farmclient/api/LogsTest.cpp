@@ -61,7 +61,8 @@ protected:
         FarmState& s = sim().state();
         first_ = s.log(kJob, 0, logtype) + std::string(first, 'a');
         second_ = s.log(kJob, 1, logtype) + std::string(second, 'b');
-        for (size_t i = 0; i < first_.size(); i += 997) first_[i] = '\n';
+        for (size_t i = 0; i < first_.size(); i += 997)
+            first_[i] = '\n';
         s.appendLog(kJob, 0, logtype, std::string(first, 'a'));
         s.appendLog(kJob, 1, logtype, std::string(second, 'b'));
         first_ = s.log(kJob, 0, logtype);
@@ -207,9 +208,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        writeSettings(supervisorPort(), workerPort(), subPort(),
-                      "client_logpath = " + folder() + "/logs\n" + "worker_logpath = " +
-                          folder() + "/logs\n");
+        writeSettings("client_logpath = " + folder() + "/logs\n" + "worker_logpath = " + folder() +
+                      "/logs\n");
     }
 };
 
@@ -232,6 +232,51 @@ TEST_F(LocalLogsTest, VisibleTreeIsReadWithoutTheSupervisor) {
     EXPECT_GE(sim().served(104), 1);
     ASSERT_EQ(fetched.length(), 1);
     EXPECT_TRUE(vnstr(fetched.get(0)->data()) == second_);
+}
+
+TEST_F(LocalLogsTest, StatisticsAreReadFromTheLogTreeWithoutTheSupervisor) {
+    // Each instance's statistics file follows the instance; a local read
+    // gives the files' texts, instance by instance.
+    sim().tick(120);
+    std::string expected[2];
+    {
+        auto lock = sim().lock();
+        VnJob* job = sim().state().findJob(kJob);
+        ASSERT_NE(job, nullptr);
+        ASSERT_EQ(job->subjobs().length(), 2);
+        for (int i = 0; i < 2; ++i) {
+            expected[i] = sim().state().stats(*job, *job->subjobs().get(i));
+        }
+    }
+    VnCommand c;
+    c.jobids().push(new VnJobId(kJob, 0));
+    c.jobids().push(new VnJobId(kJob, 1));
+    VnLogList stats;
+    ASSERT_TRUE(vnstats(c, stats));
+    EXPECT_EQ(sim().served(110), 0) << "read from the files";
+    ASSERT_EQ(stats.length(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(stats.get(i)->cls(), VnLog::kStats);
+        EXPECT_EQ(vnstr(stats.get(i)->data()), expected[i]) << i;
+    }
+    EXPECT_NE(expected[0].find("instance=1003.0\nhost=render"), std::string::npos) << expected[0];
+
+    // The supervisor gives the same texts when asked.
+    vnsetclientlogpath(VnString("USE_SUPERVISOR"));
+    VnLogList fetched;
+    ASSERT_TRUE(vnstats(c, fetched));
+    EXPECT_EQ(sim().served(110), 1);
+    ASSERT_EQ(fetched.length(), 2);
+    EXPECT_EQ(vnstr(fetched.get(1)->data()), expected[1]);
+
+    // A job whose folder does not exist here is asked of the supervisor.
+    vnsetclientlogpath(VnString());
+    VnCommand elsewhere;
+    elsewhere.jobids().push(new VnJobId(99999, 0));
+    VnLogList none;
+    ASSERT_TRUE(vnstats(elsewhere, none));
+    EXPECT_EQ(sim().served(110), 2);
+    EXPECT_EQ(none.length(), 0);
 }
 
 TEST_F(LocalLogsTest, StreamReadsFromAPositionOfTheWorkersLog) {

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::vector<int> idsOf(const VnJobIdList& l) {
-    std::vector<int> out;
-    for (int i = 0; i < l.length(); ++i) {
-        out.push_back(l.get(i)->id());
-    }
-    return out;
-}
-
 std::vector<std::string> textsOf(const VnJobIdList& l) {
     std::vector<std::string> out;
     for (int i = 0; i < l.length(); ++i) {
@@ -96,11 +88,19 @@ TEST_F(VnApiCommandsTest, EveryJobCommandTravelsUnderItsCodeAndChangesTheFarm) {
         int code;
         int status;  // the job's status afterwards; 0: not checked
     } cases[] = {
-        {vnkill, 207, VnStatus::kKilled},  {vninterrupt, 208, 0}, {vnpreempt, 209, 0},
-        {vnblock, 210, VnStatus::kBlocked}, {vnunblock, 215, 0},  {vnsuspend, 216, VnStatus::kSuspended},
-        {vnresume, 217, 0},                {vnrequeue, 219, VnStatus::kPending},
-        {vnretry, 220, 0},                 {vnmigrate, 224, 0},   {vnshove, 225, 0},
-        {vnretire, 227, 0},                {vnreset, 231, VnStatus::kPending},
+        {vnkill, 207, VnStatus::kKilled},
+        {vninterrupt, 208, 0},
+        {vnpreempt, 209, 0},
+        {vnblock, 210, VnStatus::kBlocked},
+        {vnunblock, 215, 0},
+        {vnsuspend, 216, VnStatus::kSuspended},
+        {vnresume, 217, 0},
+        {vnrequeue, 219, VnStatus::kPending},
+        {vnretry, 220, 0},
+        {vnmigrate, 224, 0},
+        {vnshove, 225, 0},
+        {vnretire, 227, 0},
+        {vnreset, 231, VnStatus::kPending},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -155,15 +155,20 @@ TEST_F(VnApiCommandsTest, WorkCommandsReachWorkItems) {
         int code;
         int status;
     } cases[] = {
-        {vnblockwork, 608, VnStatus::kBlocked}, {vnunblockwork, 610, VnStatus::kPending},
-        {vnkillwork, 605, 0},                   {vnretrywork, 604, 0},
-        {vnrequeuework, 613, VnStatus::kPending}, {vncompletework, 614, VnStatus::kComplete},
+        {vnblockwork, 608, VnStatus::kBlocked},
+        {vnunblockwork, 610, VnStatus::kPending},
+        {vnkillwork, 605, 0},
+        {vnretrywork, 604, 0},
+        {vnrequeuework, 613, VnStatus::kPending},
+        {vncompletework, 614, VnStatus::kComplete},
         {vnretirework, 615, VnStatus::kComplete},
     };
     const int id = ownJob(4);
     VnString item;
     {
         auto lock = sim().lock();
+        // Whatever the seeded farm made of it, the item starts out waiting.
+        job(id)->agenda().get(0)->status(VnStatus(VnStatus::kPending));
         item = job(id)->agenda().get(0)->name();
     }
     for (const auto& c : cases) {
@@ -229,7 +234,9 @@ TEST_F(VnApiCommandsTest, BumpActionsTravelAsBumpCommandsUnderTag223) {
         int action;
         int type;
         int direction;
-    } cases[] = {{290, VnBumpCommand::kType, 1}, {291, VnBumpCommand::kType, 2}, {223, VnCommand::kType, -1}};
+    } cases[] = {{290, VnBumpCommand::kType, 1},
+                 {291, VnBumpCommand::kType, 2},
+                 {223, VnCommand::kType, -1}};
     for (const auto& c : cases) {
         VnCommand command(c.action);
         command.jobids().push(new VnJobId(id));
@@ -288,7 +295,8 @@ TEST_F(VnApiCommandsTest, UnknownActionsFailBeforeAnythingIsSent) {
         VnCommand command(action);
         VnResult result;
         EXPECT_FALSE(vncommand(command, result)) << action;
-        EXPECT_NE(debugText().find("ERROR: unknown command: " + std::to_string(action) + "\n"), std::string::npos)
+        EXPECT_NE(debugText().find("ERROR: unknown command: " + std::to_string(action) + "\n"),
+                  std::string::npos)
             << action;
     }
     EXPECT_EQ(sim().servedTotal(), before);

@@ -10,21 +10,6 @@
 #include "api/VnApiWait.h"
 #include "model/VnPostList.h"
 
-namespace {
-
-// Tag 1100 also carries job graphs, whose handler belongs to submission; the
-// tests of waiting register the listeners themselves.
-void listen(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    const VnPostList* posts = dynamic_cast<const VnPostList*>(request.content());
-    if (posts == nullptr) {
-        FarmBook::errorReply(reply, "no post to wait for");
-        return;
-    }
-    sim.ext<FarmBook>().listen(*posts, peer);
-}
-
-}  // namespace
-
 class VnApiFilesTest : public SupervisorFarmTest {
 protected:
     void SetUp() override {
@@ -32,7 +17,6 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        sim().handle(1100, listen);
         _vn_waitfor_pass_timeout(50);
     }
     void TearDown() override {
@@ -77,7 +61,8 @@ TEST_F(VnApiFilesTest, FileFailuresAreReported) {
 
     farmGone();
     VnStringList names;
-    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnlistfiles(names)); }), "ERROR: unable to contact supervisor.\n");
+    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnlistfiles(names)); }),
+              "ERROR: unable to contact supervisor.\n");
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vngetfiles(wanted, files)); }),
               "ERROR: unable to contact supervisor.\n");
 }

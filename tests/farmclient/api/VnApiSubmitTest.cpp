@@ -72,24 +72,14 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        // The submission reads HOME, VNPATH and the running job's ids from
-        // a private environment, never the test process's own.
-        env_.set(VnString("HOME"), VnString(folder().c_str()));
-        VnProcessEnv::use(&env_);
+        usePrivateEnvironment();
     }
     void TearDown() override {
-        VnProcessEnv::use(nullptr);
         vn_debug(VnString());
         CommandFarmTest::TearDown();
     }
-    void environment(const char* name, const char* value) {
-        env_.set(VnString(name), VnString(value));
-        VnProcessEnv::use(&env_);
-    }
     // The jobs as they arrived at the supervisor under tag.
     const VnJobList* sent(int tag) { return book().last<VnJobList>(tag); }
-
-    VnEnv env_;
 };
 
 TEST_F(VnApiSubmitTest, SubmittedJobsJoinTheFarmWithNewIds) {
@@ -218,7 +208,8 @@ TEST_F(VnApiSubmitTest, TooManyPAgendaItemsLeaveTheJobOut) {
     const std::string err = stderrOf([&] { ok = vnsubmit(jobs, submitted, 0); });
     EXPECT_TRUE(ok);
     EXPECT_EQ(err,
-              "ERROR: job (name[\"greedy\"]) has requested more p-agenda items[3] than the supervisor allows "
+              "ERROR: job (name[\"greedy\"]) has requested more p-agenda items[3] than the "
+              "supervisor allows "
               "(supervisor_p_agenda_max[2])... job NOT submitted\n");
     auto lock = sim().lock();
     ASSERT_EQ(sent(200)->length(), 1);
@@ -375,7 +366,8 @@ TEST_F(VnApiSubmitTest, VariablesBySupervisorAndWorker) {
 
 TEST(VnApiPackageText, DecodedListing) {
     EXPECT_EQ(txt(vndecodepackage(VnString(""))), "\n");
-    EXPECT_EQ(txt(vndecodepackage(VnString("(=(a=1)(b=(=x)(=y)))"))), "\na: 1\nb: \n   0: x\n   1: y\n");
+    EXPECT_EQ(txt(vndecodepackage(VnString("(=(a=1)(b=(=x)(=y)))"))),
+              "\na: 1\nb: \n   0: x\n   1: y\n");
     EXPECT_EQ(txt(vndecodepackage(VnString("(=(=p)(=(k=v)))"))), "\n0: p\n1: \n   k: v\n");
     const std::string xml = txt(vndecodepackagexml(VnString("(=(a=1))")));
     EXPECT_NE(xml.find("a"), std::string::npos) << xml;

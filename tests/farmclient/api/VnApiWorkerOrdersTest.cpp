@@ -15,24 +15,6 @@
 
 namespace {
 
-std::vector<std::string> names(const VnHostnameList& l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l.length(); ++i) {
-        out.push_back(txt(l.get(i)->host()));
-    }
-    return out;
-}
-
-VnOrder byName(std::initializer_list<const char*> hosts) {
-    VnOrder o;
-    auto* f = new VnFilter(VnString("name"));
-    for (const char* h : hosts) {
-        f->fields().push(new VnField(VnString(h)));
-    }
-    o.filters().push(f);
-    return o;
-}
-
 void replyError(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.tag(VnMessage::kErrorReply);
     reply.content(new VnOldError(VnString("worker table locked")));
@@ -65,12 +47,12 @@ TEST_F(VnApiWorkerOrdersTest, ShutdownRebootLockAndQueueReachTheSelectedWorkers)
                  {vnworkerlock, 1026, "render01"},
                  {vnworkerqueue, 1019, "render04"}};
     for (const auto& c : cases) {
-        VnOrder o = byName({c.worker});
+        VnOrder o = orderByName({c.worker});
         o.lock(VnString("1+1"));
         VnHostnameList reached;
         reached.push(new VnHostname(VnString("kept")));
         ASSERT_TRUE(c.fn(o, reached)) << c.tag;
-        EXPECT_EQ(names(reached), (std::vector<std::string>{"kept", c.worker})) << c.tag;
+        EXPECT_EQ(namesOf(reached), (std::vector<std::string>{"kept", c.worker})) << c.tag;
         auto lock = sim().lock();
         const VnOrder* sent = book().last<VnOrder>(c.tag);
         ASSERT_NE(sent, nullptr) << c.tag;
@@ -115,10 +97,10 @@ TEST_F(VnApiWorkerOrdersTest, LockOfOneWorkerPicksTheFilterByTheWorkersText) {
 TEST_F(VnApiWorkerOrdersTest, OldPeersAnswerWithHostNameListsExceptForQueueOrders) {
     beAdmin();
     sim().protocolVersion(529);
-    VnOrder o = byName({"render01", "render02"});
+    VnOrder o = orderByName({"render01", "render02"});
     VnHostnameList reached;
     ASSERT_TRUE(vnworkershutdown(o, reached));
-    EXPECT_EQ(names(reached), (std::vector<std::string>{"render01", "render02"}));
+    EXPECT_EQ(namesOf(reached), (std::vector<std::string>{"render01", "render02"}));
     VnHostnameList queued;
     ASSERT_TRUE(vnworkerqueue(o, queued));
     EXPECT_EQ(queued.length(), 2);
@@ -131,7 +113,7 @@ TEST_F(VnApiWorkerOrdersTest, OldPeersAnswerWithHostNameListsExceptForQueueOrder
 }
 
 TEST_F(VnApiWorkerOrdersTest, OrderFailures) {
-    VnOrder o = byName({"render01"});
+    VnOrder o = orderByName({"render01"});
     VnHostnameList hosts;
     // Not an administrator: refused, nothing changed.
     EXPECT_FALSE(vnworkershutdown(o, hosts));
@@ -243,8 +225,10 @@ TEST_F(VnApiWorkerOrdersTest, WorkerResourcesPropertiesAndVariables) {
     {
         auto lock = sim().lock();
         VnHost* first = sim().state().hosts().get(0);
-        EXPECT_NE(txt(first->resources()).find("gpus"), std::string::npos) << txt(first->resources());
-        EXPECT_NE(txt(first->properties()).find("site"), std::string::npos) << txt(first->properties());
+        EXPECT_NE(txt(first->resources()).find("gpus"), std::string::npos)
+            << txt(first->resources());
+        EXPECT_NE(txt(first->properties()).find("site"), std::string::npos)
+            << txt(first->properties());
     }
     VnStringList gone;
     gone.push(new VnString("host.gpus"));
@@ -270,7 +254,8 @@ TEST_F(VnApiWorkerOrdersTest, WorkerResourcesPropertiesAndVariables) {
         auto lock = sim().lock();
         book().revokeAdmin(user());
     }
-    std::string err = stderrOf([&] { EXPECT_FALSE(vndeleteworkerresources(VnString("127.0.0.1"), gone)); });
+    std::string err =
+        stderrOf([&] { EXPECT_FALSE(vndeleteworkerresources(VnString("127.0.0.1"), gone)); });
     EXPECT_EQ(err, "");
     sim().stop();
     err = stderrOf([&] { EXPECT_FALSE(vnworkerupdatevars(vars, VnString("127.0.0.1"))); });

@@ -66,22 +66,38 @@ std::map<std::string, int> readPorts(const std::string& path, int ms) {
     return ports;
 }
 
-int pingTag(int port) {
+// A ping of the port; false when no reply frame came.
+bool pingReply(int port, VnMessage& reply) {
     VnConnection c(VnString("127.0.0.1"), port, VnConnection::kTcp, 2000);
     VnMessage request(400);
     request.pack();
     if (!c.active() || c.send(request.packContents(), request.packSize()) <= 0) {
-        return -1;
+        return false;
     }
     int len = 0;
     char* buf = c.receive(len);
     if (!buf) {
-        return -1;
+        return false;
     }
-    VnMessage reply;
     const int r = reply.unpack(buf, len);
     delete[] buf;
-    return r == 0 && dynamic_cast<VnIntro*>(reply.content()) ? reply.tag() : -1;
+    return r == 0;
+}
+
+int pingTag(int port) {
+    VnMessage reply;
+    return pingReply(port, reply) && dynamic_cast<VnIntro*>(reply.content()) ? reply.tag() : -1;
+}
+
+// Stops a spawned farm; its exit status (-1 when it had to be killed).
+int terminate(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    int status = waitFor(pid, 5000);
+    if (status < 0) {
+        ::kill(pid, SIGKILL);
+        waitFor(pid, 5000);
+    }
+    return status;
 }
 
 }  // namespace
@@ -117,9 +133,14 @@ TEST(FarmSimProgramTest, ServesUntilTerminated) {
 
 TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--jobs", "many"}, {"--supervisor-port", "70000"},
-        {"--rate", "-1"},   {"--no-such-option", "1"},
-        {"--seed"},         {"--bind", "10.0.0.1", "--run-for", "1"},
+        {"--jobs", "many"},
+        {"--supervisor-port", "70000"},
+        {"--rate", "-1"},
+        {"--no-such-option", "1"},
+        {"--seed"},
+        {"--bind", "10.0.0.1", "--run-for", "1"},
+        {"--ping-form", "fancy"},
+        {"--supervisor-mode", "sleepy"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
@@ -133,4 +154,26 @@ TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
             waitFor(pid, 5000);
         }
     }
+}
+
+TEST(FarmSimProgramTest, OldPeerOptionsAnswerInTheOlderForms) {
+    std::string dir = ::testing::TempDir() + "/farmsimprogXXXXXX";
+    ASSERT_NE(::mkdtemp(&dir[0]), nullptr);
+    const std::string portsFile = dir + "/ports";
+    const pid_t pid = spawn({"--supervisor-port", "0", "--sub-port", "-1", "--worker-port", "0",
+                             "--jobs", "2", "--workers", "1", "--run-for", "60", "--old-peer",
+                             "--ping-form", "none", "--ports-file", portsFile});
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 10000);
+    VnMessage reply;
+    if (ports.count("supervisor") != 0 && pingReply(ports.at("supervisor"), reply)) {
+        EXPECT_EQ(reply.tag(), 1);
+        EXPECT_EQ(reply.version(), 529);
+        EXPECT_EQ(reply.content(), nullptr);
+    } else {
+        ADD_FAILURE() << "farmsim did not answer";
+    }
+    EXPECT_EQ(terminate(pid), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }

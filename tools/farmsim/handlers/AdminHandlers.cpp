@@ -52,12 +52,12 @@ void permission(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
     if (order == nullptr || order->userlist().length() == 0 ||
         (order->action() != kManageUser && order->action() != kManageGroup) ||
         (order->action() == kManageGroup && order->group().length() == 0)) {
-        FarmBook::errorReply(reply, "malformed permission order");
+        sim.errorReply(reply, "malformed permission order");
         return;
     }
     int probe = 0;
     if (!apply(order->method(), 0, probe)) {
-        FarmBook::errorReply(reply, "unknown permission method");
+        sim.errorReply(reply, "unknown permission method");
         return;
     }
     for (int i = 0; i < order->userlist().length(); ++i) {
@@ -82,9 +82,9 @@ void mode(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&
         return;
     }
     const VnStringList* args = stringList(request);
-    if (args == nullptr || args->length() != 2 || args->get(0) == nullptr || args->get(1) == nullptr ||
-        !args->get(1)->isinteger()) {
-        FarmBook::errorReply(reply, "malformed mode request");
+    if (args == nullptr || args->length() != 2 || args->get(0) == nullptr ||
+        args->get(1) == nullptr || !args->get(1)->isinteger()) {
+        sim.errorReply(reply, "malformed mode request");
         return;
     }
     const VnString& verb = *args->get(0);
@@ -94,7 +94,7 @@ void mode(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&
     } else if (verb == VnString("unset")) {
         book.setMode(book.mode & ~bits);
     } else {
-        FarmBook::errorReply(reply, "unknown mode verb");
+        sim.errorReply(reply, "unknown mode verb");
         return;
     }
     book.adminLog.push_back(std::string(verb.value()) + " " + args->get(1)->value());
@@ -118,12 +118,12 @@ void commandWord(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
     }
     const VnStringList* args = stringList(request);
     if (args == nullptr || args->length() != 1 || args->get(0) == nullptr) {
-        FarmBook::errorReply(reply, "malformed admin command");
+        sim.errorReply(reply, "malformed admin command");
         return;
     }
     const std::string word = args->get(0)->value();
     if (!knownWord(word)) {
-        FarmBook::errorReply(reply, "unknown admin command");
+        sim.errorReply(reply, "unknown admin command");
         return;
     }
     book.adminLog.push_back(word);
@@ -138,7 +138,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     }
     const VnAdminOrder* o = orderOf(request);
     if (o == nullptr) {
-        FarmBook::errorReply(reply, "admin order missing");
+        sim.errorReply(reply, "admin order missing");
         return;
     }
     VnAdminResult* result = new VnAdminResult();
@@ -165,7 +165,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
         default:
             reply.content(nullptr);
             delete result;
-            FarmBook::errorReply(reply, "unknown admin action");
+            sim.errorReply(reply, "unknown admin action");
             return;
     }
     for (int i = 0; i < o->userlist().length(); ++i) {

@@ -1,5 +1,6 @@
 #include "farmsim/handlers/CommandFarm.h"
 
+#include "api/VnFilter.h"
 #include "core/VnMessage.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -41,4 +42,14 @@ void CommandFarm::record(int tag, const VnPack& content) {
 int CommandFarm::received(int tag) const {
     const auto it = received_.find(tag);
     return it == received_.end() ? 0 : it->second;
+}
+
+bool _farmsim_filter_holds(const VnFilter& filter, const std::string& have) {
+    bool hit = false;
+    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
+        const VnField* f = filter.fields().get(i);
+        hit = f != nullptr &&
+              std::string(f->value().value(), static_cast<size_t>(f->value().length())) == have;
+    }
+    return filter.neg() ? !hit : hit;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the simulated supervisor keeps for commands, submissions and worker
-// orders beside the farm state: the requests it received (so that tests can see exactly what travelled), the farm's
-// resource table, deleted worker records and the farm variables. One per
+// orders beside the farm state: the requests it received (so that tests can see exactly what
+// travelled), the farm's resource table, deleted worker records and the farm variables. One per
 // farm (FarmSim::ext<CommandFarm>()), guarded by the farm's state lock.
 
 #include <map>
@@ -19,6 +19,7 @@
 #include "model/VnVariable.h"
 
 class FarmSim;
+class VnFilter;
 class VnJob;
 
 enum FarmCommandAction {
@@ -81,6 +82,11 @@ private:
     std::map<int, std::unique_ptr<VnPack>> last_;
     std::map<int, int> received_;
 };
+
+// True when one of the filter's values equals the field text have, turned
+// round by the filter's negation: how commands and worker orders test a
+// field of a job or a worker.
+bool _farmsim_filter_holds(const VnFilter& filter, const std::string& have);
 
 // Moves every element of from to the end of to.
 template <typename List>

@@ -15,7 +15,6 @@
 #include "api/VnResult.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
-#include "core/VnOldError.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "model/VnJob.h"
@@ -23,26 +22,12 @@
 
 namespace {
 
-constexpr int kOldVersion = 529;
 constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchJob = 3063;
 constexpr int kAccessDenied = 2054;
 
 std::string text(const VnString& s) {
     return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
-bool oldPeer(FarmSim& sim) {
-    return sim.protocolVersion() <= kOldVersion;
-}
-
-void errorReply(FarmSim& sim, VnMessage& reply, int code, const char* oldText) {
-    reply.tag(VnMessage::kErrorReply);
-    if (oldPeer(sim)) {
-        reply.content(new VnOldError(VnString(oldText)));
-    } else {
-        reply.content(new VnError(code));
-    }
 }
 
 // One test of a filter against a job: the fields a client selects jobs by.
@@ -64,11 +49,7 @@ bool filterMatches(const VnFilter& filter, const VnJob& job) {
     } else {
         return false;
     }
-    bool hit = false;
-    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
-        hit = text(filter.fields().get(i)->value()) == have;
-    }
-    return filter.neg() ? !hit : hit;
+    return _farmsim_filter_holds(filter, have);
 }
 
 // Jobs that the command's filters and groups select (every filter must
@@ -146,12 +127,18 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
     switch (action) {
         case kFarmKill:
             what = "killed";
-            forInstances([](VnSubjob& s) {
-                if (s.status().active()) setStatus(s, VnStatus::kKilled);
+            // A killed instance gives its worker slot back; the frame it was
+            // on dies with the whole job, or waits for another instance.
+            forInstances([&](VnSubjob& s) {
+                if (s.status().active()) {
+                    state.stopInstance(job, s, VnStatus::kKilled,
+                                       sub < 0 ? VnStatus::kKilled : VnStatus::kPending);
+                }
             });
             if (sub < 0) {
                 forWork([](VnWork& w) {
-                    if (w.status().active()) setStatus(w, VnStatus::kKilled);
+                    if (w.status().active())
+                        setStatus(w, VnStatus::kKilled);
                 });
                 job.status(VnStatus(VnStatus::kKilled));
             }
@@ -159,12 +146,15 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
         case kFarmInterrupt:
         case kFarmPreempt:
         case kFarmMigrate:
-            what = action == kFarmInterrupt ? "interrupted" : action == kFarmPreempt ? "preempted" : "migrated";
-            forInstances([](VnSubjob& s) {
-                if (s.status().running()) setStatus(s, VnStatus::kPending);
-            });
-            forWork([](VnWork& w) {
-                if (w.status().running()) setStatus(w, VnStatus::kPending);
+            what = action == kFarmInterrupt ? "interrupted"
+                   : action == kFarmPreempt ? "preempted"
+                                            : "migrated";
+            // The instance leaves its worker (slot given back) and waits to
+            // be started again; so does the frame it was on.
+            forInstances([&](VnSubjob& s) {
+                if (s.status().running()) {
+                    state.stopInstance(job, s, VnStatus::kPending, VnStatus::kPending);
+                }
             });
             break;
         case kFarmBlock:
@@ -173,36 +163,46 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             break;
         case kFarmUnblock:
             what = "unblocked";
-            if (job.status().blocked()) job.status(VnStatus(VnStatus::kPending));
+            if (job.status().blocked())
+                job.status(VnStatus(VnStatus::kPending));
             break;
         case kFarmSuspend:
             what = "suspended";
             forInstances([](VnSubjob& s) {
-                if (s.status().running()) setStatus(s, VnStatus::kSuspended);
+                if (s.status().running())
+                    setStatus(s, VnStatus::kSuspended);
             });
-            if (sub < 0) job.status(VnStatus(VnStatus::kSuspended));
+            if (sub < 0)
+                job.status(VnStatus(VnStatus::kSuspended));
             break;
         case kFarmResume:
             what = "resumed";
             forInstances([](VnSubjob& s) {
-                if (s.status().suspended()) setStatus(s, VnStatus::kRunning);
+                if (s.status().suspended())
+                    setStatus(s, VnStatus::kRunning);
             });
-            if (job.status().suspended()) job.status(VnStatus(VnStatus::kRunning));
+            if (job.status().suspended())
+                job.status(VnStatus(VnStatus::kRunning));
             break;
         case kFarmRequeue:
         case kFarmReset:
             what = action == kFarmRequeue ? "requeued" : "reset";
+            // Everything starts again: running instances are stopped too
+            // and give their slots back.
+            forInstances([&](VnSubjob& s) {
+                state.stopInstance(job, s, VnStatus::kPending, VnStatus::kPending);
+            });
             forWork([](VnWork& w) { setStatus(w, VnStatus::kPending); });
-            // Everything starts again: running instances are stopped too.
-            forInstances([](VnSubjob& s) { setStatus(s, VnStatus::kPending); });
             job.status(VnStatus(VnStatus::kPending));
             break;
         case kFarmRetry:
             what = "retried";
             forWork([](VnWork& w) {
-                if (w.status().failed() || w.status().killed()) setStatus(w, VnStatus::kPending);
+                if (w.status().failed() || w.status().killed())
+                    setStatus(w, VnStatus::kPending);
             });
-            if (job.status().failed() || job.status().killed()) job.status(VnStatus(VnStatus::kPending));
+            if (job.status().failed() || job.status().killed())
+                job.status(VnStatus(VnStatus::kPending));
             break;
         case kFarmShove:
             what = "shoved";
@@ -210,7 +210,8 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
         case kFarmRetire:
             what = "retired";
             forWork([](VnWork& w) {
-                if (w.status().pending() || w.status().blocked()) setStatus(w, VnStatus::kComplete);
+                if (w.status().pending() || w.status().blocked())
+                    setStatus(w, VnStatus::kComplete);
             });
             break;
         default:
@@ -332,16 +333,20 @@ void applyWorkAction(VnWork& w, int action) {
     const VnStatus& s = w.status();
     switch (action) {
         case kFarmRetryWork:
-            if (s.failed() || s.killed()) setStatus(w, VnStatus::kPending);
+            if (s.failed() || s.killed())
+                setStatus(w, VnStatus::kPending);
             break;
         case kFarmKillWork:
-            if (s.active()) setStatus(w, VnStatus::kKilled);
+            if (s.active())
+                setStatus(w, VnStatus::kKilled);
             break;
         case kFarmBlockWork:
-            if (!s.done()) setStatus(w, VnStatus::kBlocked);
+            if (!s.done())
+                setStatus(w, VnStatus::kBlocked);
             break;
         case kFarmUnblockWork:
-            if (s.blocked()) setStatus(w, VnStatus::kPending);
+            if (s.blocked())
+                setStatus(w, VnStatus::kPending);
             break;
         case kFarmRequeueWork:
             setStatus(w, VnStatus::kPending);
@@ -387,7 +392,8 @@ void runWorkCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, 
     }
 }
 
-void runCallbackCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, VnResult& result) {
+void runCallbackCommand(FarmSim& sim, const VnMessage& request, VnCommand& command,
+                        VnResult& result) {
     for (int i = 0; i < command.callbackids().length(); ++i) {
         const VnCallbackId* id = command.callbackids().get(i);
         VnJob* job = target(sim, request, result, id->id(), -1);
@@ -409,7 +415,7 @@ void runCallbackCommand(FarmSim& sim, const VnMessage& request, VnCommand& comma
 
 // Current peers get the whole result; old peers the reached ids alone.
 void answer(FarmSim& sim, VnMessage& reply, VnResult* result, bool work) {
-    if (!oldPeer(sim)) {
+    if (!sim.oldForms()) {
         reply.content(result);
         return;
     }
@@ -432,7 +438,7 @@ void command(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
     auto* command = dynamic_cast<VnCommand*>(request.content());
     if (command == nullptr || request.contenttype() != VnCommand::kType ||
         command->action() != request.tag()) {
-        errorReply(sim, reply, kMessageInvalid, "message invalid");
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     auto* result = new VnResult();
@@ -458,7 +464,7 @@ void bump(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&
     auto* bump = dynamic_cast<VnBumpCommand*>(request.content());
     if (bump == nullptr || request.contenttype() != VnBumpCommand::kType ||
         (bump->direction() != VnBumpCommand::kTop && bump->direction() != VnBumpCommand::kBottom)) {
-        errorReply(sim, reply, kMessageInvalid, "message invalid");
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     auto* result = new VnResult();
@@ -472,7 +478,7 @@ void modify(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPee
     }
     auto* modify = dynamic_cast<VnModifyCommand*>(request.content());
     if (modify == nullptr || request.contenttype() != VnModifyCommand::kType) {
-        errorReply(sim, reply, kMessageInvalid, "message invalid");
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     auto* result = new VnResult();

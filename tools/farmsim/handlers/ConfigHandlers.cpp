@@ -16,10 +16,9 @@ void supervisorConfig(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimP
     reply.content(config);
 }
 
-// All workers of the farm answer on one port; the configuration is that of
-// the first worker (the one a ping of the worker port reaches).
-void workerConfig(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
-    const VnHost* host = sim.state().hosts().length() > 0 ? sim.state().hosts().get(0) : nullptr;
+// The configuration of the worker the request was sent to.
+void workerConfig(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
+    const VnHost* host = sim.workerOf(peer);
     const std::string name = host != nullptr ? host->name().value() : "worker";
     VnConfig* config = new VnConfig();
     config->copy(sim.ext<FarmBook>().workerConfig(name));
@@ -37,13 +36,13 @@ void sendWorkerConfig(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
                                       ? dynamic_cast<const VnConfigList*>(request.content())
                                       : nullptr;
     if (configs == nullptr || configs->length() == 0) {
-        FarmBook::errorReply(reply, "no worker configuration sent");
+        sim.errorReply(reply, "no worker configuration sent");
         return;
     }
     for (int i = 0; i < configs->length(); ++i) {
         const VnConfig* config = configs->get(i);
         if (config == nullptr || sim.state().findHost(config->name()) == nullptr) {
-            FarmBook::errorReply(reply, "unknown worker in configuration");
+            sim.errorReply(reply, "unknown worker in configuration");
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/VnDomain.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
+#include "core/VnOldError.h"
 #include "core/VnTime.h"
 #include "farmsim/FarmSim.h"
 
@@ -13,6 +14,21 @@ enum {
     kTime = 107,
 };
 
+// A ping answer in the farm's ping form: the introduction record, the same
+// description as a bare text (older peers), or nothing (peers before 3.0).
+void introduce(FarmSim& sim, VnMessage& reply, const VnString& text) {
+    switch (sim.pingForm()) {
+        case FarmSim::kPingText:
+            reply.content(new VnOldError(text));
+            break;
+        case FarmSim::kPingBlank:
+            break;
+        case FarmSim::kPingIntro:
+            reply.content(new VnIntro(text));
+            break;
+    }
+}
+
 // The introduction a supervisor gives of itself.
 void supervisorPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     VnString text("farmsim supervisor - domain ");
@@ -21,13 +37,13 @@ void supervisorPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPee
     text += sim.state().jobs().length();
     text += " - workers ";
     text += sim.state().hosts().length();
-    reply.content(new VnIntro(text));
+    introduce(sim, reply, text);
 }
 
 void workerPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     VnString text("farmsim worker - domain ");
     text += sim.options().domain;
-    reply.content(new VnIntro(text));
+    introduce(sim, reply, text);
 }
 
 bool ourDomain(FarmSim& sim, const VnString& name) {

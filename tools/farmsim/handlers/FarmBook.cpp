@@ -1,7 +1,6 @@
 #include "farmsim/handlers/FarmBook.h"
 
 #include "core/VnMessage.h"
-#include "core/VnOldError.h"
 #include "farmsim/FarmSim.h"
 #include "model/VnHost.h"
 #include "model/VnPost.h"
@@ -14,7 +13,8 @@ FarmBook::FarmBook(FarmSim& sim) : sim_(sim) {
         u.groups = i == 0 ? "admin,artists" : "artists";
         u.access = i == 0 ? (kUserBits | kAdminBit) : kUserBits;
         users[names[i].value()] = u;
-        groupAccess[std::make_pair(std::string("artists"), std::string(names[i].value()))] = kUserBits;
+        groupAccess[std::make_pair(std::string("artists"), std::string(names[i].value()))] =
+            kUserBits;
     }
 
     supervisorConfig.name("supervisor");
@@ -54,14 +54,10 @@ bool FarmBook::refuseUnlessAdmin(const VnMessage& request, VnMessage& reply) con
     return true;
 }
 
-void FarmBook::errorReply(VnMessage& reply, const char* text) {
-    reply.tag(VnMessage::kErrorReply);
-    reply.content(new VnOldError(VnString(text)));
-}
-
 void FarmBook::setMode(int bits) {
     mode = bits;
     supervisorConfig.option("supervisor_mode_flags", VnString(bits));
+    sim_.state().holdScheduling((bits & kStopActivity) != 0);
 }
 
 VnConfig& FarmBook::workerConfig(const std::string& name) {

@@ -46,9 +46,6 @@ public:
     // the farm; true when it was refused.
     bool refuseUnlessAdmin(const VnMessage& request, VnMessage& reply) const;
 
-    // Replies with an error (tag 4) whose content is the supervisor's text.
-    static void errorReply(VnMessage& reply, const char* text);
-
     struct User {
         std::string groups;
         int access = kUserBits;
@@ -60,8 +57,8 @@ public:
     // "user@domain" -> the decrypted password.
     std::map<std::string, std::string> passwords;
 
-    // Supervisor mode bits (reject_submit 1, stop_activity 2,
-    // enforce_password 4); also shown as supervisor_mode_flags.
+    // Supervisor mode bits; also shown as supervisor_mode_flags.
+    enum : int { kRejectSubmit = 1, kStopActivity = 2, kEnforcePassword = 4 };
     int mode = 0;
     void setMode(int bits);
     // Administrative command words and order actions, in arrival order.

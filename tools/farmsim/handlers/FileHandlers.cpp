@@ -57,14 +57,14 @@ void getFiles(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
                                     ? dynamic_cast<const VnStringList*>(request.content())
                                     : nullptr;
     if (names == nullptr || names->length() == 0) {
-        FarmBook::errorReply(reply, "no file named");
+        sim.errorReply(reply, "no file named");
         return;
     }
     const FarmBook& book = sim.ext<FarmBook>();
     for (int i = 0; i < names->length(); ++i) {
         const VnString* n = names->get(i);
         if (n == nullptr || book.files.count(n->value()) == 0) {
-            FarmBook::errorReply(reply, "no such file");
+            sim.errorReply(reply, "no such file");
             return;
         }
     }

@@ -70,7 +70,7 @@ void notify(FarmBook& book, const std::string& event) {
 void trigger(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnStringList* events = stringList(request);
     if (events == nullptr || events->length() == 0) {
-        FarmBook::errorReply(reply, "no event named");
+        sim.errorReply(reply, "no event named");
         return;
     }
     FarmBook& book = sim.ext<FarmBook>();

@@ -31,13 +31,6 @@ const VnCommand* commandOf(const VnMessage& request) {
                : nullptr;
 }
 
-void refuse(VnMessage& reply, const char* why) {
-    reply.tag(VnMessage::kErrorReply);
-    VnError* e = new VnError(VnError::kReplyText);
-    e->set(VnString("ERROR"), VnString(why));
-    reply.content(e);
-}
-
 // The window of the last "pos" and "len" filters with a value.
 void window(const VnCommand& c, long long& pos, long long& len) {
     pos = 0;
@@ -113,7 +106,7 @@ void setFullsize(VnLog& log, long long size) {
 void logs(FarmSim& sim, VnMessage& request, VnMessage& reply, int logtype) {
     const VnCommand* c = commandOf(request);
     if (c == nullptr) {
-        refuse(reply, "request content is not a command");
+        sim.errorReply(reply, "request content is not a command");
         return;
     }
     long long pos = 0;
@@ -170,7 +163,7 @@ void stderrLogs(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
 void statistics(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnCommand* c = commandOf(request);
     if (c == nullptr) {
-        refuse(reply, "request content is not a command");
+        sim.errorReply(reply, "request content is not a command");
         return;
     }
     VnLogList* out = new VnLogList();
@@ -185,9 +178,7 @@ void statistics(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
             if (sub == nullptr || (id->subid() >= 0 && sub->id() != id->subid())) {
                 continue;
             }
-            std::string text = "instance=" + std::to_string(job->id()) + "." +
-                               std::to_string(sub->id()) + "\nhost=" + sub->host().value() +
-                               "\nstatus=" + sub->status().value().value() + "\n";
+            const std::string text = sim.state().stats(*job, *sub);
             VnLog* log = chunk(job->id(), sub->id(), VnLog::kStats, text, 0, -1);
             setFullsize(*log, static_cast<long long>(text.size()));
             out->push(log);
@@ -201,7 +192,7 @@ void statistics(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
 void history(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnCommand* c = commandOf(request);
     if (c == nullptr) {
-        refuse(reply, "request content is not a command");
+        sim.errorReply(reply, "request content is not a command");
         return;
     }
     VnHistoryList* out = new VnHistoryList();

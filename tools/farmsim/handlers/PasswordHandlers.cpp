@@ -32,7 +32,7 @@ void updatePassword(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
                                     ? dynamic_cast<const VnAdminOrder*>(request.content())
                                     : nullptr;
     if (order == nullptr || order->username().length() == 0) {
-        FarmBook::errorReply(reply, "password order missing");
+        sim.errorReply(reply, "password order missing");
         return;
     }
     FarmBook& book = sim.ext<FarmBook>();
@@ -43,10 +43,11 @@ void updatePassword(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
     VnString plain = FarmSim::passwordKey().decrypt(order->password());
     if (order->password().length() == 0 || !typeable(plain)) {
         plain.wipe();
-        FarmBook::errorReply(reply, "password could not be decrypted");
+        sim.errorReply(reply, "password could not be decrypted");
         return;
     }
-    book.passwords[key(order->username(), order->userdomain())] = std::string(plain.value(), plain.length());
+    book.passwords[key(order->username(), order->userdomain())] =
+        std::string(plain.value(), plain.length());
     plain.wipe();
 }
 

@@ -51,18 +51,38 @@ std::string num(long long v) {
     return std::to_string(v);
 }
 
-#define VN_SIM_INT(Rec, fname, getter) \
-    {fname, [](const Rec& r) { return num(r.getter()); }, [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_STR(Rec, fname, getter) \
-    {fname, [](const Rec& r) { return str(r.getter()); }, [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_TIME(Rec, fname, getter)                             \
-    {fname, [](const Rec& r) { return num(r.getter().value()); }, \
-     [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_STATUS(Rec, fname, getter)                           \
-    {fname, [](const Rec& r) { return str(r.getter().value()); }, \
-     [](Rec& d, const Rec& s) { d.getter(s.getter()); }}
-#define VN_SIM_TALLY(Rec, fname, getter) \
-    {fname, [](const Rec&) { return std::string(); }, [](Rec& d, const Rec& s) { d.getter() = s.getter(); }}
+#define VN_SIM_INT(Rec, fname, getter)                         \
+    {                                                          \
+        fname, [](const Rec& r) { return num(r.getter()); },   \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
+    }
+#define VN_SIM_STR(Rec, fname, getter)                         \
+    {                                                          \
+        fname, [](const Rec& r) { return str(r.getter()); },   \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
+    }
+#define VN_SIM_TIME(Rec, fname, getter)                              \
+    {                                                                \
+        fname, [](const Rec& r) { return num(r.getter().value()); }, \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
+    }
+#define VN_SIM_STATUS(Rec, fname, getter)                            \
+    {                                                                \
+        fname, [](const Rec& r) { return str(r.getter().value()); }, \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
+    }
+// A nested list of the record (instances, work items, callbacks, child
+// jobs): whole copies of its elements.
+#define VN_SIM_LIST(Rec, fname, getter)                                                 \
+    {                                                                                   \
+        fname, [](const Rec&) { return std::string(); },                                \
+            [](Rec& d, const Rec& s) { d.getter().copy(const_cast<Rec&>(s).getter()); } \
+    }
+#define VN_SIM_TALLY(Rec, fname, getter)                          \
+    {                                                             \
+        fname, [](const Rec&) { return std::string(); },          \
+            [](Rec& d, const Rec& s) { d.getter() = s.getter(); } \
+    }
 
 const std::vector<FieldDef<VnJob>>& jobFields() {
     static const std::vector<FieldDef<VnJob>> table = {
@@ -110,6 +130,14 @@ const std::vector<FieldDef<VnJob>>& jobFields() {
         VN_SIM_STR(VnJob, "prod_custom3", prod_custom3),
         VN_SIM_STR(VnJob, "prod_custom4", prod_custom4),
         VN_SIM_STR(VnJob, "prod_custom5", prod_custom5),
+        VN_SIM_STR(VnJob, "dependency", dependency),
+        // The job's nested records, asked for by these names (the GUI's job
+        // refresh asks for "work", "subjobs", "callbacks" and "data").
+        VN_SIM_LIST(VnJob, "work", agenda),
+        VN_SIM_LIST(VnJob, "agenda", agenda),
+        VN_SIM_LIST(VnJob, "subjobs", subjobs),
+        VN_SIM_LIST(VnJob, "callbacks", callbacks),
+        VN_SIM_LIST(VnJob, "children", children),
     };
     return table;
 }
@@ -134,7 +162,8 @@ const std::vector<FieldDef<VnHost>>& hostFields() {
 }
 
 template <typename Record>
-const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table, const VnString& name) {
+const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table,
+                                  const VnString& name) {
     const std::string n = str(name);
     for (const FieldDef<Record>& f : table) {
         if (n == f.name) {
@@ -178,8 +207,9 @@ bool compare(const std::string& have, const std::string& sign, const std::string
         return true;
     }
     if (sign == "~" || sign == "%") {
-        return want.find_first_of("%*_?") == std::string::npos ? have.find(want) != std::string::npos
-                                                               : like(want.c_str(), have.c_str());
+        return want.find_first_of("%*_?") == std::string::npos
+                   ? have.find(want) != std::string::npos
+                   : like(want.c_str(), have.c_str());
     }
     int order;
     if (isNumber(have) && isNumber(want)) {
@@ -190,11 +220,16 @@ bool compare(const std::string& have, const std::string& sign, const std::string
         order = have.compare(want);
         order = order < 0 ? -1 : (order > 0 ? 1 : 0);
     }
-    if (sign == ">") return order > 0;
-    if (sign == "<") return order < 0;
-    if (sign == ">=") return order >= 0;
-    if (sign == "<=") return order <= 0;
-    if (sign == "!=" || sign == "<>") return order != 0;
+    if (sign == ">")
+        return order > 0;
+    if (sign == "<")
+        return order < 0;
+    if (sign == ">=")
+        return order >= 0;
+    if (sign == "<=")
+        return order <= 0;
+    if (sign == "!=" || sign == "<>")
+        return order != 0;
     return order == 0;
 }
 
@@ -203,7 +238,8 @@ bool compare(const std::string& have, const std::string& sign, const std::string
 // by neg. A filter on an unknown field selects nothing, as the supervisor's
 // database would refuse the column.
 template <typename Record>
-bool selected(const Record& r, const VnFilterList& filters, const std::vector<FieldDef<Record>>& table) {
+bool selected(const Record& r, const VnFilterList& filters,
+              const std::vector<FieldDef<Record>>& table) {
     for (int i = 0; i < filters.length(); ++i) {
         const VnFilter* f = filters.get(i);
         if (f == nullptr) {
@@ -257,10 +293,13 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
         std::vector<std::string> words;
         size_t w = 0;
         while (w < part.size()) {
-            while (w < part.size() && part[w] == ' ') ++w;
+            while (w < part.size() && part[w] == ' ')
+                ++w;
             size_t e = part.find(' ', w);
-            if (e == std::string::npos) e = part.size();
-            if (e > w) words.push_back(part.substr(w, e - w));
+            if (e == std::string::npos)
+                e = part.size();
+            if (e > w)
+                words.push_back(part.substr(w, e - w));
             w = e;
         }
         if (words.empty()) {
@@ -298,8 +337,8 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
 // records with only the named fields set (the id always, so that a client
 // can tell them apart).
 template <typename Record, typename List>
-void answer(const VnQuery& q, const List& source, List& out, const std::vector<FieldDef<Record>>& table,
-            const char* key) {
+void answer(const VnQuery& q, const List& source, List& out,
+            const std::vector<FieldDef<Record>>& table, const char* key) {
     std::vector<const Record*> rows;
     for (int i = 0; i < source.length(); ++i) {
         const Record* r = source.get(i);
@@ -341,17 +380,10 @@ const VnQuery* queryOf(const VnMessage& request) {
                                                    : nullptr;
 }
 
-void refuseShape(VnMessage& reply) {
-    reply.tag(VnMessage::kErrorReply);
-    VnError* e = new VnError(VnError::kReplyText);
-    e->set(VnString("ERROR"), VnString("request content is not a query"));
-    reply.content(e);
-}
-
 void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnJobList* out = new VnJobList();
@@ -362,7 +394,7 @@ void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
 void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnHostList* out = new VnHostList();
@@ -374,7 +406,7 @@ void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
 void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnJobList all;
@@ -402,7 +434,7 @@ void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
 void hostOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
-        refuseShape(reply);
+        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnHostList* out = new VnHostList();
@@ -453,21 +485,8 @@ void supervisorInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPee
     reply.content(out);
 }
 
-// The worker side has one port for all workers: it answers as the first
-// worker that is up.
-VnHost* thisWorker(FarmSim& sim) {
-    VnHostList& hosts = sim.state().hosts();
-    for (int i = 0; i < hosts.length(); ++i) {
-        VnHost* h = hosts.get(i);
-        if (h != nullptr && h->state().value() != VnString("down")) {
-            return h;
-        }
-    }
-    return hosts.get(0);
-}
-
-void workerInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
-    VnHost* h = thisWorker(sim);
+void workerInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
+    VnHost* h = sim.workerOf(peer);
     if (h == nullptr) {
         reply.tag(VnMessage::kErrorReply);
         return;
@@ -477,9 +496,9 @@ void workerInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) 
     reply.content(copy);
 }
 
-void workerAssignments(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void workerAssignments(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
     VnAssignmentList* out = new VnAssignmentList();
-    VnHost* h = thisWorker(sim);
+    VnHost* h = sim.workerOf(peer);
     VnJobList& jobs = sim.state().jobs();
     for (int i = 0; h != nullptr && i < jobs.length(); ++i) {
         VnJob* j = jobs.get(i);

@@ -7,11 +7,13 @@
 // administrator; passwords stay with the supervisor and never come back.
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/VnError.h"
 #include "core/VnMessage.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "model/VnCallbackList.h"
 #include "model/VnJob.h"
 #include "model/VnJobGraph.h"
@@ -25,13 +27,10 @@ namespace {
 
 constexpr int kMessageInvalid = 3055;
 constexpr int kNoJobs = 3056;
+constexpr int kNotAccepting = 3057;
 constexpr int kNoAuthorization = 3058;
+constexpr int kNoPassword = 3059;
 constexpr int kNoSuchJob = 3063;
-
-void errorReply(VnMessage& reply, int code) {
-    reply.tag(VnMessage::kErrorReply);
-    reply.content(new VnError(code));
-}
 
 template <typename T>
 T* contentAs(const VnMessage& request) {
@@ -67,22 +66,47 @@ VnJob* answerCopy(const VnJob& job) {
     return copy;
 }
 
+// The supervisor's modes: reject_submit turns every submission away,
+// enforce_password every job that comes without its password. True when
+// the reply has been set to the refusal.
+bool refusedByMode(FarmSim& sim, VnJob* const* jobs, int count, VnMessage& reply) {
+    const int mode = sim.ext<FarmBook>().mode;
+    if (mode & FarmBook::kRejectSubmit) {
+        sim.errorReply(reply, VnError(kNotAccepting));
+        return true;
+    }
+    if (mode & FarmBook::kEnforcePassword) {
+        for (int i = 0; i < count; ++i) {
+            if (jobs[i] != nullptr && jobs[i]->password().length() == 0) {
+                sim.errorReply(reply, VnError(kNoPassword));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
     VnJobList* jobs = contentAs<VnJobList>(request);
     if (jobs == nullptr) {
-        errorReply(reply, kMessageInvalid);
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     if (jobs->length() == 0) {
-        errorReply(reply, kNoJobs);
+        sim.errorReply(reply, VnError(kNoJobs));
         return;
     }
+    std::vector<VnJob*> all;
     for (int i = 0; i < jobs->length(); ++i) {
         if (!maySubmit(sim, request, *jobs->get(i))) {
-            errorReply(reply, kNoAuthorization);
+            sim.errorReply(reply, VnError(kNoAuthorization));
             return;
         }
+        all.push_back(jobs->get(i));
+    }
+    if (refusedByMode(sim, all.data(), static_cast<int>(all.size()), reply)) {
+        return;
     }
     auto* accepted = new VnJobList();
     for (int i = 0; i < jobs->length(); ++i) {
@@ -91,21 +115,29 @@ void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPee
     reply.content(accepted);
 }
 
-void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+// Tag 1100 carries a job graph or posts. A post that names a port and
+// triggers is a client waiting for those events: it becomes a listener.
+void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     record(sim, request);
-    if (contentAs<VnPostList>(request) != nullptr) {
-        return;  // posts are taken as they come; a plain acknowledgement
+    if (const VnPostList* posts = contentAs<VnPostList>(request)) {
+        sim.ext<FarmBook>().listen(*posts, peer);
+        return;  // a plain acknowledgement
     }
     VnJobGraph* graph = contentAs<VnJobGraph>(request);
     if (graph == nullptr) {
-        errorReply(reply, kMessageInvalid);
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
+    std::vector<VnJob*> all;
     for (int i = 0; i < graph->jobs().length(); ++i) {
         if (!maySubmit(sim, request, graph->jobs().get(i)->job())) {
-            errorReply(reply, kNoAuthorization);
+            sim.errorReply(reply, VnError(kNoAuthorization));
             return;
         }
+        all.push_back(&graph->jobs().get(i)->job());
+    }
+    if (refusedByMode(sim, all.data(), static_cast<int>(all.size()), reply)) {
+        return;
     }
     auto* back = new VnJobGraph(*graph);
     for (int i = 0; i < back->jobs().length(); ++i) {
@@ -121,18 +153,18 @@ void submitCallbacks(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     record(sim, request);
     VnCallbackList* callbacks = contentAs<VnCallbackList>(request);
     if (callbacks == nullptr) {
-        errorReply(reply, kMessageInvalid);
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
     for (int i = 0; i < callbacks->length(); ++i) {
         VnJob* job = sim.state().findJob(callbacks->get(i)->pid());
         if (job == nullptr) {
-            errorReply(reply, kNoSuchJob);
+            sim.errorReply(reply, VnError(kNoSuchJob));
             return;
         }
         if (!book.mayTouch(sim, request.user(), *job)) {
-            errorReply(reply, kNoAuthorization);
+            sim.errorReply(reply, VnError(kNoAuthorization));
             return;
         }
     }
@@ -166,7 +198,7 @@ void setVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
     record(sim, request);
     VnVariable* v = contentAs<VnVariable>(request);
     if (v == nullptr) {
-        errorReply(reply, kMessageInvalid);
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     auto* stored = new VnVariable(*v);
@@ -178,7 +210,7 @@ void getVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
     record(sim, request);
     VnVariableId* id = contentAs<VnVariableId>(request);
     if (id == nullptr) {
-        errorReply(reply, kMessageInvalid);
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     auto& vars = sim.ext<CommandFarm>().variables;
@@ -192,7 +224,7 @@ void deleteVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
     record(sim, request);
     VnVariableId* id = contentAs<VnVariableId>(request);
     if (id == nullptr) {
-        errorReply(reply, kMessageInvalid);
+        sim.errorReply(reply, VnError(kMessageInvalid));
         return;
     }
     sim.ext<CommandFarm>().variables.erase(keyOf(id->cls(), id->pid(), id->name()));

@@ -56,7 +56,7 @@ void isAdmin(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
                                     ? dynamic_cast<const VnStringList*>(request.content())
                                     : nullptr;
     if (names == nullptr || names->length() == 0 || names->get(0) == nullptr) {
-        FarmBook::errorReply(reply, "no user named");
+        sim.errorReply(reply, "no user named");
         return;
     }
     const bool admin = sim.ext<FarmBook>().isAdmin(*names->get(0));
@@ -75,15 +75,16 @@ bool fits(const VnString& pattern, const VnString& value) {
 }
 
 bool matches(const VnPreference& pattern, const VnPreference& row) {
-    return fits(pattern.preftype(), row.preftype()) && fits(pattern.entity_path(), row.entity_path()) &&
+    return fits(pattern.preftype(), row.preftype()) &&
+           fits(pattern.entity_path(), row.entity_path()) &&
            fits(pattern.entity_value(), row.entity_value()) && fits(pattern.tier(), row.tier()) &&
            fits(pattern.preset(), row.preset()) && fits(pattern.user(), row.user());
 }
 
 // A row is one preference per type, entity, level, preset and user.
 bool sameRow(const VnPreference& a, const VnPreference& b) {
-    return a.preftype() == b.preftype() && a.entity_path() == b.entity_path() && a.tier() == b.tier() &&
-           a.preset() == b.preset() && a.user() == b.user();
+    return a.preftype() == b.preftype() && a.entity_path() == b.entity_path() &&
+           a.tier() == b.tier() && a.preset() == b.preset() && a.user() == b.user();
 }
 
 VnDbRow* rowOf(const VnPreference& p) {
@@ -101,7 +102,7 @@ VnDbRow* rowOf(const VnPreference& p) {
 void getPreferences(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnPreference* pattern = preferenceOf(request);
     if (pattern == nullptr) {
-        FarmBook::errorReply(reply, "preference pattern missing");
+        sim.errorReply(reply, "preference pattern missing");
         return;
     }
     VnDbRows* rows = new VnDbRows();
@@ -134,18 +135,18 @@ const char* writeRefusal(const FarmBook& book, const VnMessage& request, const V
 void setPreference(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnPreference* p = preferenceOf(request);
     if (p == nullptr || p->preftype().length() == 0) {
-        FarmBook::errorReply(reply, "preference type missing");
+        sim.errorReply(reply, "preference type missing");
         return;
     }
     FarmBook& book = sim.ext<FarmBook>();
     if (const char* why = writeRefusal(book, request, *p)) {
-        FarmBook::errorReply(reply, why);
+        sim.errorReply(reply, why);
         return;
     }
     for (VnPreference& row : book.preferences) {
         if (sameRow(row, *p)) {
             if (row.mandate() != 0 && !book.isAdmin(request.user())) {
-                FarmBook::errorReply(reply, "preference is mandated");
+                sim.errorReply(reply, "preference is mandated");
                 return;
             }
             row.copy(*p);
@@ -158,12 +159,12 @@ void setPreference(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
 void deletePreference(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     const VnPreference* p = preferenceOf(request);
     if (p == nullptr) {
-        FarmBook::errorReply(reply, "preference missing");
+        sim.errorReply(reply, "preference missing");
         return;
     }
     FarmBook& book = sim.ext<FarmBook>();
     if (const char* why = writeRefusal(book, request, *p)) {
-        FarmBook::errorReply(reply, why);
+        sim.errorReply(reply, why);
         return;
     }
     for (auto it = book.preferences.begin(); it != book.preferences.end(); ++it) {
@@ -172,7 +173,7 @@ void deletePreference(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
             return;
         }
     }
-    FarmBook::errorReply(reply, "no such preference");
+    sim.errorReply(reply, "no such preference");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // may give these orders; others are refused (tag 3). Peers of protocol
 // version 529 or lower get the reached host names as a bare list.
 //
-// Every worker of the farm answers on the one worker port; requests that
-// arrive there act on the farm's first worker, the one that port speaks for.
+// Requests at the worker port act on the worker they were sent to (its own
+// address; the shared address speaks for the first worker).
 #include <map>
 #include <string>
 #include <type_traits>
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kOldVersion = 529;
+constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchHost = 3061;
 
 enum {
@@ -70,9 +70,8 @@ T* contentAs(const VnMessage& request) {
     return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
 }
 
-void invalid(VnMessage& reply) {
-    reply.tag(VnMessage::kErrorReply);
-    reply.content(new VnError(3055));
+void invalid(FarmSim& sim, VnMessage& reply) {
+    sim.errorReply(reply, VnError(kMessageInvalid));
 }
 
 bool hostMatches(const VnFilter& filter, const VnHost& host) {
@@ -87,20 +86,18 @@ bool hostMatches(const VnFilter& filter, const VnHost& host) {
     } else {
         return false;
     }
-    bool hit = false;
-    for (int i = 0; i < filter.fields().length() && !hit; ++i) {
-        hit = text(filter.fields().get(i)->value()) == have;
-    }
-    return filter.neg() ? !hit : hit;
+    return _farmsim_filter_holds(filter, have);
 }
 
 void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
     switch (tag) {
         case kShutdown:
+            sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kDown));
             host.reason(VnString("shut down by order"));
             break;
         case kReboot:
+            sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kRegistering));
             host.reason(VnString("rebooting by order"));
             break;
@@ -122,7 +119,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     }
     VnOrder* o = contentAs<VnOrder>(request);
     if (o == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     auto* result = new VnResult();
@@ -143,7 +140,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
         fault->error().value(kNoSuchHost);
         result->faults().push(fault);
     }
-    if (sim.protocolVersion() <= kOldVersion && request.tag() != kQueue) {
+    if (sim.oldForms() && request.tag() != kQueue) {
         auto* names = new VnHostnameList();
         _farmsim_take_all(result->hostnames(), *names);
         delete result;
@@ -159,7 +156,7 @@ void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
     }
     VnStringList* names = contentAs<VnStringList>(request);
     if (names == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
@@ -184,7 +181,7 @@ void undeleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     }
     VnStringList* names = contentAs<VnStringList>(request);
     if (names == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
@@ -213,7 +210,8 @@ void merge(List& to, const List& from) {
             }
         }
         if (!found) {
-            auto* copy = new typename std::remove_const<typename std::remove_pointer<decltype(item)>::type>::type();
+            auto* copy = new typename std::remove_const<
+                typename std::remove_pointer<decltype(item)>::type>::type();
             copy->copy(*item);
             to.push(copy);
         }
@@ -237,7 +235,7 @@ void updateResourceTable(FarmSim& sim, VnMessage& request, VnMessage& reply, con
     }
     VnResourceList* resources = contentAs<VnResourceList>(request);
     if (resources == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     merge(sim.ext<CommandFarm>().resources, *resources);
@@ -249,80 +247,61 @@ void resourceTable(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer
     reply.content(copy);
 }
 
-// The worker that the worker port speaks for.
-VnHost* thisWorker(FarmSim& sim) {
-    return sim.state().hosts().get(0);
-}
-
-void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+// Changes one text list of the worker the request was sent to (its
+// resources or its properties): an update merges the sent list into it,
+// any other tag drops the named entries.
+template <typename List>
+void changeWorkerList(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer,
+                      int updateTag, const VnString& (VnHost::*get)() const,
+                      void (VnHost::*set)(const VnString&)) {
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnHost* host = thisWorker(sim);
-    VnResourceList current;
+    VnHost* host = sim.workerOf(peer);
+    List current;
     if (host != nullptr) {
-        current.revert(host->resources());
+        current.revert((host->*get)());
     }
-    if (request.tag() == kUpdateResources) {
-        VnResourceList* update = contentAs<VnResourceList>(request);
+    if (request.tag() == updateTag) {
+        List* update = contentAs<List>(request);
         if (update == nullptr) {
-            invalid(reply);
+            invalid(sim, reply);
             return;
         }
         merge(current, *update);
     } else {
         VnStringList* names = contentAs<VnStringList>(request);
         if (names == nullptr) {
-            invalid(reply);
+            invalid(sim, reply);
             return;
         }
         dropNamed(current, *names);
     }
     if (host != nullptr) {
-        host->resources(current.convert());
+        (host->*set)(current.convert());
         host->lastupdate(sim.state().now());
     }
 }
 
-void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    if (refuse(sim, request, reply)) {
-        return;
-    }
-    VnHost* host = thisWorker(sim);
-    VnPropertyList current;
-    if (host != nullptr) {
-        current.revert(host->properties());
-    }
-    if (request.tag() == kUpdateProperties) {
-        VnPropertyList* update = contentAs<VnPropertyList>(request);
-        if (update == nullptr) {
-            invalid(reply);
-            return;
-        }
-        merge(current, *update);
-    } else {
-        VnStringList* names = contentAs<VnStringList>(request);
-        if (names == nullptr) {
-            invalid(reply);
-            return;
-        }
-        dropNamed(current, *names);
-    }
-    if (host != nullptr) {
-        host->properties(current.convert());
-        host->lastupdate(sim.state().now());
-    }
+void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    changeWorkerList<VnResourceList>(sim, request, reply, peer, kUpdateResources,
+                                     &VnHost::resources, &VnHost::resources);
 }
 
-void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    changeWorkerList<VnPropertyList>(sim, request, reply, peer, kUpdateProperties,
+                                     &VnHost::properties, &VnHost::properties);
+}
+
+void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     CommandFarm& book = sim.ext<CommandFarm>();
     if (request.content() != nullptr) {
         book.record(request.tag(), *request.content());
     }
     VnStringHash* vars = contentAs<VnStringHash>(request);
-    VnHost* host = thisWorker(sim);
+    VnHost* host = sim.workerOf(peer);
     if (vars == nullptr || host == nullptr) {
-        invalid(reply);
+        invalid(sim, reply);
         return;
     }
     std::map<std::string, std::string>& mine = book.workerVars[text(host->name())];
