@@ -279,26 +279,6 @@ void VnPack::restore(short id, char& v) {
     r.consumed = 1;
 }
 
-void VnPack::restore(short id, VnString& v) {
-    if (!matches(id, kString) || !need(4)) {
-        return;
-    }
-    ReadState& r = *rd_;
-    const int n = be32(r.in);
-    if (n < 0 || n > r.remaining - 4) {
-        dropRest();
-        return;
-    }
-    r.in += 4;
-    r.remaining -= 4;
-    if (n > 0) {
-        v.copyFitted(r.in, n);
-        r.in += n;
-        r.remaining -= n;
-    }
-    r.consumed = 1;
-}
-
 void VnPack::readWith(ReadState& state, bool xml) {
     ReadState* saved = rd_;
     rd_ = &state;
@@ -434,7 +414,12 @@ void VnPack::_yank() {
 void VnPack::fieldLoop() {
     ReadState& r = *rd_;
     while (r.in != nullptr && r.remaining >= 4) {
-        _readtag();
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(r.in);
+        r.fieldId = static_cast<short>((u[0] << 8) | u[1]);
+        r.fieldType = (u[2] << 8) | u[3];
+        r.in += 4;
+        r.remaining -= 4;
+        r.consumed = 0;
         decode();
         if (!r.consumed) {
             _yank();

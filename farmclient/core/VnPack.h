@@ -244,3 +244,23 @@ inline void VnPack::restore(short id, int& v) {
     v = get32();
     rd_->consumed = 1;
 }
+
+inline void VnPack::restore(short id, VnString& v) {
+    if (!matches(id, kString) || !need(4)) {
+        return;
+    }
+    ReadState& r = *rd_;
+    const int n = vnReadBe32(r.in);
+    if (n < 0 || n > r.remaining - 4) {
+        dropRest();
+        return;
+    }
+    r.in += 4;
+    r.remaining -= 4;
+    if (n > 0) {
+        v.copyFitted(r.in, n);
+        r.in += n;
+        r.remaining -= n;
+    }
+    r.consumed = 1;
+}
