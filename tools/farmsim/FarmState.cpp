@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -210,8 +211,15 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         cb->user(job.user());
         job.callbacks().push(cb);
     }
-    job.status(VnStatus(VnStatus::kPending));
+    // A job submitted with its instances blocked (its job type starts it
+    // blocked, or it waits for other jobs of its graph) is held until a user
+    // unblocks it or the jobs it depends on are complete.
+    const bool held = fresh && job.subjobstatus().blocked();
+    job.status(VnStatus(held ? VnStatus::kBlocked : VnStatus::kPending));
     addHistory(job.id(), -1, VnString(), VnString("submitted (by user)"));
+    if (held) {
+        addHistory(job.id(), -1, VnString(), VnString("blocked (waiting for its dependency)"));
+    }
 
     if (fresh) {
         return;
@@ -713,6 +721,63 @@ bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
     return false;
 }
 
+// The job a dependency names: "done-job-" followed by a job's label (the
+// newest job of that label) or its id.
+const VnJob* FarmState::dependencyTarget(const std::string& name) const {
+    for (int j = jobs_.length() - 1; j >= 0; --j) {
+        const VnJob* other = jobs_.get(j);
+        if (other && name == other->label().value()) {
+            return other;
+        }
+    }
+    char* end = nullptr;
+    const long id = std::strtol(name.c_str(), &end, 10);
+    if (!name.empty() && end != nullptr && *end == '\0') {
+        for (int j = 0; j < jobs_.length(); ++j) {
+            const VnJob* other = jobs_.get(j);
+            if (other && other->id() == id) {
+                return other;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void FarmState::releaseDependents() {
+    static const std::string kDone = "done-job-";
+    static const std::string kAnd = " and ";
+    for (int j = 0; j < jobs_.length(); ++j) {
+        VnJob* job = jobs_.get(j);
+        if (!job || !job->status().blocked() || !job->subjobstatus().blocked() ||
+            job->dependency().length() == 0) {
+            continue;
+        }
+        const std::string text(job->dependency().value(),
+                               static_cast<size_t>(job->dependency().length()));
+        bool ready = true;
+        for (size_t from = 0; ready && from <= text.size();) {
+            size_t to = text.find(kAnd, from);
+            if (to == std::string::npos) {
+                to = text.size();
+            }
+            const std::string term = text.substr(from, to - from);
+            const VnJob* target = term.compare(0, kDone.size(), kDone) == 0
+                                      ? dependencyTarget(term.substr(kDone.size()))
+                                      : nullptr;
+            // A condition this farm cannot read, or a job that is missing or
+            // not complete, keeps the job waiting.
+            ready = target != nullptr && target != job && target->status().complete();
+            from = to + kAnd.size();
+        }
+        if (ready) {
+            job->status(VnStatus(VnStatus::kPending));
+            job->subjobstatus(VnStatus());
+            job->lastupdate(VnTime(clock_));
+            addHistory(job->id(), -1, VnString(), VnString("unblocked (dependency complete)"));
+        }
+    }
+}
+
 void FarmState::tick(int seconds) {
     if (seconds < 0) {
         seconds = 0;
@@ -786,6 +851,8 @@ void FarmState::tick(int seconds) {
         }
         refreshJob(*job);
     }
+
+    releaseDependents();
 
     // A supervisor whose activity is stopped starts nothing new.
     if (holding_) {

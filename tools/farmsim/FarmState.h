@@ -130,6 +130,9 @@ public:
     int stopInstancesOn(const VnString& host);
 
 private:
+    // Blocked jobs waiting for others start once those are complete.
+    void releaseDependents();
+    const VnJob* dependencyTarget(const std::string& name) const;
     void generate();
     void makeHost(int index);
     void makeJob(VnJob& job, bool fresh);

@@ -12,6 +12,7 @@
 #include "config/VnEnv.h"
 #include "core/VnOldError.h"
 #include "model/VnCallback.h"
+#include "model/VnJobLink.h"
 #include "model/VnJobNode.h"
 #include "model/VnPost.h"
 #include "model/VnWork.h"
@@ -289,6 +290,43 @@ TEST_F(VnApiSubmitTest, GraphsOfJobs) {
     sim().handle(1100, replyError);
     EXPECT_FALSE(vnsubmitgraph(graph, submitted));
     EXPECT_EQ(vnerror().integervalue(), 100000);
+}
+
+// The farm compiles a graph: the job at the end of a link starts blocked,
+// names the job it waits for, and runs once that one is complete.
+TEST_F(VnApiSubmitTest, GraphJobsWaitForTheJobsTheyDependOn) {
+    VnJobGraph graph;
+    for (const char* label : {"sim", "render"}) {
+        auto* node = new VnJobNode();
+        node->job().label(VnString(label));
+        node->job().name(VnString(label));
+        node->job().priority(1);  // ahead of the farm's own jobs
+        graph.jobs().push(node);
+    }
+    auto* link = new VnJobLink();
+    link->startlabel(VnString("sim"));
+    link->endlabel(VnString("render"));
+    graph.links().push(link);
+    VnJobGraph submitted;
+    ASSERT_TRUE(vnsubmitgraph(graph, submitted));
+    ASSERT_EQ(submitted.jobs().length(), 2);
+    const int sim_id = submitted.jobs().get(0)->job().id();
+    const int render_id = submitted.jobs().get(1)->job().id();
+    EXPECT_EQ(std::string(submitted.jobs().get(1)->job().dependency().value()), "done-job-sim");
+
+    auto lock = sim().lock();
+    EXPECT_TRUE(job(render_id)->status().blocked());
+    EXPECT_FALSE(job(sim_id)->status().blocked());
+    bool released = false;
+    for (int i = 0; i < 200 && !released; ++i) {
+        EXPECT_TRUE(job(render_id)->status().blocked() || job(sim_id)->status().complete());
+        sim().state().tick(600);
+        released = !job(render_id)->status().blocked();
+    }
+    ASSERT_TRUE(released);
+    EXPECT_TRUE(job(sim_id)->status().complete());
+    EXPECT_TRUE(job(render_id)->status().pending() || job(render_id)->status().running() ||
+                job(render_id)->status().complete());
 }
 
 TEST_F(VnApiSubmitTest, CallbacksAndPosts) {

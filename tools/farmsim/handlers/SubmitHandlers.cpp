@@ -139,11 +139,17 @@ void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const Farm
     if (refusedByMode(sim, all.data(), static_cast<int>(all.size()), reply)) {
         return;
     }
+    // The supervisor compiles the graph: each node's job completed from the
+    // graph's settings, a job that others must finish first waiting for
+    // them (its instances start blocked and it names them as dependency).
+    VnJobList compiled;
+    graph->compile(compiled);
     auto* back = new VnJobGraph(*graph);
-    for (int i = 0; i < back->jobs().length(); ++i) {
+    for (int i = 0; i < back->jobs().length() && i < compiled.length(); ++i) {
         VnJob& job = back->jobs().get(i)->job();
-        const VnJob* added = addToFarm(sim, job);
+        const VnJob* added = addToFarm(sim, *compiled.get(i));
         job.id(added->id());
+        job.dependency(added->dependency());
         job.password(VnString());
     }
     reply.content(back);
