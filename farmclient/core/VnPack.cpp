@@ -413,13 +413,7 @@ void VnPack::_yank() {
 
 void VnPack::fieldLoop() {
     ReadState& r = *rd_;
-    while (r.in != nullptr && r.remaining >= 4) {
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(r.in);
-        r.fieldId = static_cast<short>((u[0] << 8) | u[1]);
-        r.fieldType = (u[2] << 8) | u[3];
-        r.in += 4;
-        r.remaining -= 4;
-        r.consumed = 0;
+    while (_readtag()) {
         decode();
         if (!r.consumed) {
             _yank();
