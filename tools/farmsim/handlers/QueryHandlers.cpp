@@ -380,33 +380,39 @@ const VnQuery* queryOf(const VnMessage& request) {
                                                    : nullptr;
 }
 
-void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+// The query of the request, or null after an error reply when the request
+// carries none.
+const VnQuery* queryOrError(FarmSim& sim, const VnMessage& request, VnMessage& reply) {
     const VnQuery* q = queryOf(request);
     if (q == nullptr) {
         sim.errorReply(reply, "request content is not a query");
-        return;
     }
-    VnJobList* out = new VnJobList();
-    answer<VnJob>(*q, sim.state().jobs(), *out, jobFields(), "id");
-    reply.content(out);
+    return q;
+}
+
+// The records of source that the request's query selects, with its fields.
+template <typename Record, typename List>
+void answerQuery(FarmSim& sim, const VnMessage& request, VnMessage& reply, const List& source,
+                 const std::vector<FieldDef<Record>>& fields, const char* key) {
+    if (const VnQuery* q = queryOrError(sim, request, reply)) {
+        List* out = new List();
+        answer<Record>(*q, source, *out, fields, key);
+        reply.content(out);
+    }
+}
+
+void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    answerQuery<VnJob>(sim, request, reply, sim.state().jobs(), jobFields(), "id");
 }
 
 void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnQuery* q = queryOf(request);
-    if (q == nullptr) {
-        sim.errorReply(reply, "request content is not a query");
-        return;
-    }
-    VnHostList* out = new VnHostList();
-    answer<VnHost>(*q, sim.state().hosts(), *out, hostFields(), "name");
-    reply.content(out);
+    answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields(), "name");
 }
 
-// Dispatch order: active jobs first, then by priority (lower first) and age.
-void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    const VnQuery* q = queryOf(request);
+// Dispatch order: by priority (lower first), then by age.
+void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    const VnQuery* q = queryOrError(sim, request, reply);
     if (q == nullptr) {
-        sim.errorReply(reply, "request content is not a query");
         return;
     }
     VnJobList all;
@@ -426,20 +432,14 @@ void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
     for (VnJob* j : rows) {
         out->push(j);
     }
-    (void)peer;
     reply.content(out);
 }
 
-// Worker dispatch order: the most idle processors first.
+// Worker dispatch order: the workers in the farm's list order. The simulated
+// scheduler picks the worker with the most free processors at each start;
+// this reply does not rank them by that.
 void hostOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnQuery* q = queryOf(request);
-    if (q == nullptr) {
-        sim.errorReply(reply, "request content is not a query");
-        return;
-    }
-    VnHostList* out = new VnHostList();
-    answer<VnHost>(*q, sim.state().hosts(), *out, hostFields(), "name");
-    reply.content(out);
+    answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields(), "name");
 }
 
 void dutyInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {

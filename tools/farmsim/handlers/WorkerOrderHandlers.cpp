@@ -150,13 +150,22 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     reply.content(result);
 }
 
-void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+// The worker names an administrator's request carries; null once the reply
+// refuses a non-administrator or reports a request without a name list.
+VnStringList* adminNames(FarmSim& sim, VnMessage& request, VnMessage& reply) {
     if (refuse(sim, request, reply)) {
-        return;
+        return nullptr;
     }
     VnStringList* names = contentAs<VnStringList>(request);
     if (names == nullptr) {
         invalid(sim, reply);
+    }
+    return names;
+}
+
+void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
+    VnStringList* names = adminNames(sim, request, reply);
+    if (names == nullptr) {
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
@@ -176,12 +185,8 @@ void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
 }
 
 void undeleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    if (refuse(sim, request, reply)) {
-        return;
-    }
-    VnStringList* names = contentAs<VnStringList>(request);
+    VnStringList* names = adminNames(sim, request, reply);
     if (names == nullptr) {
-        invalid(sim, reply);
         return;
     }
     CommandFarm& book = sim.ext<CommandFarm>();
