@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "api/VnProcessEnv.h"
 #include "config/VnEnv.h"
 #include "core/VnString.h"
@@ -28,70 +29,14 @@ inline std::string str(const VnString& s) {
     return std::string(s.value(), static_cast<size_t>(s.length()));
 }
 
-class Folder {
+// Files written here are private (0600) unless the test says otherwise.
+class Folder : public vntest::TempFolder {
 public:
-    Folder() {
-        std::string base = testing::TempDir();
-        if (base.empty() || base.back() != '/') {
-            base += '/';
-        }
-        std::string templ = base + "vnrunXXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data())) {
-            path_ = buf.data();
-        }
-    }
-    ~Folder() {
-        if (!path_.empty()) {
-            const std::string cmd = "rm -rf '" + path_ + "'";
-            if (std::system(cmd.c_str()) != 0) {
-                // Private and temporary: nothing more to do.
-            }
-        }
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-    std::string mkdirs(const std::string& rel) const {
-        std::string p = path_;
-        size_t start = 0;
-        while (start < rel.size()) {
-            size_t end = rel.find('/', start);
-            if (end == std::string::npos) {
-                end = rel.size();
-            }
-            p += "/" + rel.substr(start, end - start);
-            ::mkdir(p.c_str(), 0700);
-            start = end + 1;
-        }
-        return p;
-    }
-    // Writes a file below the folder (making its parents) with the mode.
+    Folder() : TempFolder("vnrun") {}
     std::string write(const std::string& name, const std::string& content,
                       mode_t mode = 0600) const {
-        const size_t slash = name.rfind('/');
-        if (slash != std::string::npos) {
-            mkdirs(name.substr(0, slash));
-        }
-        const std::string p = file(name);
-        std::ofstream(p, std::ios::binary) << content;
-        ::chmod(p.c_str(), mode);
-        return p;
+        return TempFolder::write(name, content, mode);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    bool exists(const std::string& name) const { return ::access(file(name).c_str(), F_OK) == 0; }
-
-private:
-    std::string path_;
 };
 
 // A small job environment in place of the process's for one test: PATH and
