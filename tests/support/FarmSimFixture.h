@@ -19,6 +19,7 @@
 
 #include "core/VnAddress.h"
 #include "core/VnConnection.h"
+#include "core/VnMessage.h"
 #include "farmsim/FarmSim.h"
 
 // The options every test farm starts from: free ports, a fixed clock
@@ -41,6 +42,28 @@ inline FarmSimOptions farmSimTestOptions() {
 
 // Every host name is the farm's loopback address: worker names such as
 // "render01" reach the farm's worker port, and no name server is asked.
+// One request straight through the transport to a farm port on loopback
+// (kind VnConnection::kTcp or kUdp) and the first reply back, within the
+// time-out; false when nothing readable came back.
+inline bool farmSimExchange(int port, int kind, VnMessage& request, VnMessage& reply,
+                            int timeoutMs) {
+    VnConnection c(VnString("127.0.0.1"), port, kind, timeoutMs);
+    request.pack();
+    // A datagram socket has no connection to be active.
+    const bool connected = kind != VnConnection::kTcp || c.active();
+    if (!connected || c.send(request.packContents(), request.packSize()) <= 0) {
+        return false;
+    }
+    int len = 0;
+    char* buf = c.receive(len);
+    if (!buf) {
+        return false;
+    }
+    const int r = reply.unpack(buf, len);
+    delete[] buf;
+    return r == 0;
+}
+
 inline VnAddress farmSimLoopbackResolver(const VnString&) {
     return VnAddress(VnString("127.0.0.1"));
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "FarmSimFixture.h"
 #include "core/VnConnection.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
@@ -68,20 +69,8 @@ std::map<std::string, int> readPorts(const std::string& path, int ms) {
 
 // A ping of the port; false when no reply frame came.
 bool pingReply(int port, VnMessage& reply) {
-    VnConnection c(VnString("127.0.0.1"), port, VnConnection::kTcp, 2000);
     VnMessage request(400);
-    request.pack();
-    if (!c.active() || c.send(request.packContents(), request.packSize()) <= 0) {
-        return false;
-    }
-    int len = 0;
-    char* buf = c.receive(len);
-    if (!buf) {
-        return false;
-    }
-    const int r = reply.unpack(buf, len);
-    delete[] buf;
-    return r == 0;
+    return farmSimExchange(port, VnConnection::kTcp, request, reply, 2000);
 }
 
 int pingTag(int port) {

@@ -47,19 +47,7 @@ bool converse(int port, VnMessage& request, VnMessage& reply, int timeout = 2000
 
 // One datagram out and the first datagram back, within timeout.
 bool telegram(int port, VnMessage& request, VnMessage& reply, int timeout) {
-    VnConnection c(VnString("127.0.0.1"), port, VnConnection::kUdp, timeout);
-    request.pack();
-    if (c.send(request.packContents(), request.packSize()) <= 0) {
-        return false;
-    }
-    int len = 0;
-    char* buf = c.receive(len);
-    if (!buf) {
-        return false;
-    }
-    const int r = reply.unpack(buf, len);
-    delete[] buf;
-    return r == 0;
+    return farmSimExchange(port, VnConnection::kUdp, request, reply, timeout);
 }
 
 int rawSocket(int port) {
