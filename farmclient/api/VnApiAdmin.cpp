@@ -26,12 +26,11 @@ void denied() {
     vnerror().copy(VnError(kAccessDenied));
 }
 
-// Sends a request whose reply is judged by its tag alone: an error reply is
-// recorded and fails, a refusal records "access denied" and fails.
-bool tagOnly(VnApiRequest& request) {
+// Sends a request to the supervisor: an error reply is recorded and fails,
+// a refusal records "access denied" and fails; otherwise the reply is ours.
+bool admitted(VnApiRequest& request, VnMessage& reply) {
     request.unreachable = VnApiRequest::kNoSupervisor;
     request.checks = VnApiRequest::kNoChecks;
-    VnMessage reply;
     if (!_vn_exchange(request, reply)) {
         return false;
     }
@@ -40,6 +39,12 @@ bool tagOnly(VnApiRequest& request) {
         return false;
     }
     return true;
+}
+
+// A request whose reply is judged by its tag alone.
+bool tagOnly(VnApiRequest& request) {
+    VnMessage reply;
+    return admitted(request, reply);
 }
 
 bool mode(const char* verb, const VnString& text) {
@@ -89,14 +94,8 @@ bool vnadmincommand(const VnString& word) {
 bool vnadmincommand(VnAdminOrder& order, VnAdminResult& result) {
     VnApiRequest request(kOrderTag);
     request.content = &order;
-    request.unreachable = VnApiRequest::kNoSupervisor;
-    request.checks = VnApiRequest::kNoChecks;
     VnMessage reply;
-    if (!_vn_exchange(request, reply)) {
-        return false;
-    }
-    if (reply.tag() == VnMessage::kRefused) {
-        denied();
+    if (!admitted(request, reply)) {
         return false;
     }
     if (reply.content() == nullptr) {
@@ -144,11 +143,13 @@ bool vnsupervisorunsetmode(const VnString& text) {
     return mode("unset", text);
 }
 
-bool vnadmingroupperm(const VnString& method, int value, const VnString& group, VnStringList& users) {
+bool vnadmingroupperm(const VnString& method, int value, const VnString& group,
+                      VnStringList& users) {
     return permission(kManageGroup, method, value, &group, users);
 }
 
-bool vngrouppermissions(const VnString& method, int value, const VnString& group, VnStringList& users) {
+bool vngrouppermissions(const VnString& method, int value, const VnString& group,
+                        VnStringList& users) {
     return vnadmingroupperm(method, value, group, users);
 }
 

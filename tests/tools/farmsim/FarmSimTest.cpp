@@ -27,22 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 // One request and its reply over TCP, as a client conversation makes it.
 bool converse(int port, VnMessage& request, VnMessage& reply, int timeout = 2000) {
-    VnConnection c(VnString("127.0.0.1"), port, VnConnection::kTcp, timeout);
-    if (!c.active()) {
-        return false;
-    }
-    request.pack();
-    if (c.send(request.packContents(), request.packSize()) <= 0) {
-        return false;
-    }
-    int len = 0;
-    char* buf = c.receive(len);
-    if (!buf) {
-        return false;
-    }
-    const int r = reply.unpack(buf, len);
-    delete[] buf;
-    return r == 0;
+    return farmSimExchange(port, VnConnection::kTcp, request, reply, timeout);
 }
 
 // One datagram out and the first datagram back, within timeout.
