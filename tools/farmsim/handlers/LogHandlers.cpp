@@ -31,6 +31,35 @@ const VnCommand* commandOf(const VnMessage& request) {
                : nullptr;
 }
 
+// The command of the request, or null after an error reply when the request
+// carries none.
+const VnCommand* commandOrError(FarmSim& sim, const VnMessage& request, VnMessage& reply) {
+    const VnCommand* c = commandOf(request);
+    if (c == nullptr) {
+        sim.errorReply(reply, "request content is not a command");
+    }
+    return c;
+}
+
+// Calls fn(job, instance) for each instance of the command's job ids (an
+// instance id narrows an entry to that instance); missing jobs are skipped.
+template <typename Fn>
+void forEachInstance(FarmState& state, const VnCommand& c, Fn fn) {
+    for (int i = 0; i < c.jobids().length(); ++i) {
+        const VnJobId* id = c.jobids().get(i);
+        VnJob* job = id ? state.findJob(id->id()) : nullptr;
+        if (job == nullptr) {
+            continue;
+        }
+        for (int s = 0; s < job->subjobs().length(); ++s) {
+            const VnSubjob* sub = job->subjobs().get(s);
+            if (sub != nullptr && (id->subid() < 0 || sub->id() == id->subid())) {
+                fn(*job, *sub);
+            }
+        }
+    }
+}
+
 // The window of the last "pos" and "len" filters with a value.
 void window(const VnCommand& c, long long& pos, long long& len) {
     pos = 0;
@@ -99,14 +128,9 @@ VnLog* chunk(int job, int sub, int cls, const std::string& whole, long long pos,
     return log;
 }
 
-void setFullsize(VnLog& log, long long size) {
-    log.fullsize(size);
-}
-
 void logs(FarmSim& sim, VnMessage& request, VnMessage& reply, int logtype) {
-    const VnCommand* c = commandOf(request);
+    const VnCommand* c = commandOrError(sim, request, reply);
     if (c == nullptr) {
-        sim.errorReply(reply, "request content is not a command");
         return;
     }
     long long pos = 0;
@@ -124,30 +148,16 @@ void logs(FarmSim& sim, VnMessage& request, VnMessage& reply, int logtype) {
             sub < 0 ? std::string() : sections(state.log(w->id(), sub, logtype), w->name().value());
         VnLog* log = chunk(w->id(), sub, logtype, whole, pos, len);
         log->workname(w->name());
-        setFullsize(*log, static_cast<long long>(whole.size()));
+        log->fullsize(static_cast<long long>(whole.size()));
         out->push(log);
     }
-    for (int i = 0; i < c->jobids().length(); ++i) {
-        const VnJobId* id = c->jobids().get(i);
-        if (id == nullptr) {
-            continue;
-        }
-        VnJob* job = state.findJob(id->id());
-        if (job == nullptr) {
-            continue;
-        }
-        for (int s = 0; s < job->subjobs().length(); ++s) {
-            const VnSubjob* sub = job->subjobs().get(s);
-            if (sub == nullptr || (id->subid() >= 0 && sub->id() != id->subid())) {
-                continue;
-            }
-            const std::string whole = state.log(job->id(), sub->id(), logtype);
-            VnLog* log = chunk(job->id(), sub->id(), logtype, whole, pos, len);
-            log->host(sub->host());
-            setFullsize(*log, static_cast<long long>(whole.size()));
-            out->push(log);
-        }
-    }
+    forEachInstance(state, *c, [&](const VnJob& job, const VnSubjob& sub) {
+        const std::string whole = state.log(job.id(), sub.id(), logtype);
+        VnLog* log = chunk(job.id(), sub.id(), logtype, whole, pos, len);
+        log->host(sub.host());
+        log->fullsize(static_cast<long long>(whole.size()));
+        out->push(log);
+    });
     reply.content(out);
 }
 
@@ -161,38 +171,25 @@ void stderrLogs(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
 
 // One statistics text per instance of the named jobs.
 void statistics(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnCommand* c = commandOf(request);
+    const VnCommand* c = commandOrError(sim, request, reply);
     if (c == nullptr) {
-        sim.errorReply(reply, "request content is not a command");
         return;
     }
     VnLogList* out = new VnLogList();
-    for (int i = 0; i < c->jobids().length(); ++i) {
-        const VnJobId* id = c->jobids().get(i);
-        VnJob* job = id ? sim.state().findJob(id->id()) : nullptr;
-        if (job == nullptr) {
-            continue;
-        }
-        for (int s = 0; s < job->subjobs().length(); ++s) {
-            const VnSubjob* sub = job->subjobs().get(s);
-            if (sub == nullptr || (id->subid() >= 0 && sub->id() != id->subid())) {
-                continue;
-            }
-            const std::string text = sim.state().stats(*job, *sub);
-            VnLog* log = chunk(job->id(), sub->id(), VnLog::kStats, text, 0, -1);
-            setFullsize(*log, static_cast<long long>(text.size()));
-            out->push(log);
-        }
-    }
+    forEachInstance(sim.state(), *c, [&](const VnJob& job, const VnSubjob& sub) {
+        const std::string text = sim.state().stats(job, sub);
+        VnLog* log = chunk(job.id(), sub.id(), VnLog::kStats, text, 0, -1);
+        log->fullsize(static_cast<long long>(text.size()));
+        out->push(log);
+    });
     reply.content(out);
 }
 
 // The history of the named jobs (an instance id narrows it to that
 // instance), oldest first.
 void history(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnCommand* c = commandOf(request);
+    const VnCommand* c = commandOrError(sim, request, reply);
     if (c == nullptr) {
-        sim.errorReply(reply, "request content is not a command");
         return;
     }
     VnHistoryList* out = new VnHistoryList();
