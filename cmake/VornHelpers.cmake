@@ -51,3 +51,62 @@ function(vn_add_test_dir name dir)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   endif()
 endfunction()
+
+# vn_add_qt_layer(<target> <dir> [LIBS <lib>...] [QT <component>...])
+# One library of the Qt side from every .cpp, .h, .ui and .qrc below <dir>,
+# so new units need no edit of a CMake file. Code includes headers relative
+# to <dir> ("model/VornItemModel.h"). A layer that has no sources yet is an
+# interface library that only passes its dependencies on.
+function(vn_add_qt_layer target dir)
+  cmake_parse_arguments(ARG "" "" "LIBS;QT" ${ARGN})
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets ${ARG_QT})
+  set(qt_libs)
+  foreach(component IN LISTS ARG_QT)
+    list(APPEND qt_libs Qt5::${component})
+  endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE extras CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${dir})
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS} ${qt_libs})
+    return()
+  endif()
+  list(SORT sources)
+  list(SORT extras)
+  add_library(${target} STATIC ${sources} ${extras})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
+                        POSITION_INDEPENDENT_CODE ON)
+  # With Ninja, the moc step does not notice a header that a re-glob added
+  # (its stamp depends only on files it already knew). Every configure, which
+  # a new file triggers, drops the stamp so that new Q_OBJECT headers get moc.
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  target_include_directories(${target} PUBLIC ${dir})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} ${qt_libs})
+endfunction()
+
+# vn_add_qt_test_folders(<prefix> <dir> LIBS <lib>... [LABELS <label>...])
+# One test binary per folder below <dir> (<dir>/model -> <prefix>_model_tests),
+# each with the main that creates the application object first, offscreen.
+function(vn_add_qt_test_folders prefix dir)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Test)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(NOT IS_DIRECTORY ${child})
+      continue()
+    endif()
+    get_filename_component(sub ${child} NAME)
+    set(name ${prefix}_${sub}_tests)
+    vn_add_test_dir(${name} ${child}
+                    LIBS ${ARG_LIBS} Qt5::Test
+                    MAIN ${CMAKE_SOURCE_DIR}/tests/support/QtTestMain.cpp
+                    ENV QT_QPA_PLATFORM=offscreen
+                    LABELS ${prefix} ${ARG_LABELS})
+    if(TARGET ${name})
+      set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    endif()
+  endforeach()
+endfunction()
