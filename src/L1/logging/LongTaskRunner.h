@@ -15,6 +15,10 @@ namespace logging {
 /// processing), `slow` is called once on the calling thread. After the task
 /// has finished, `done` is called on the calling thread.
 ///
+/// The nested event loop is for start-up (supervisor contact before the
+/// window exists); the GUI's own background work uses runGuardedTask
+/// (logging/GuardedTask.h), whose completion cannot reach a closed window.
+///
 /// When the task throws, the wait ends, `done` is not called and the
 /// exception is thrown again on the calling thread.
 void runLongTask(

@@ -1,0 +1,90 @@
+#include "logging/GuardedTask.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRunnable>
+#include <atomic>
+
+#include "config/Constants.h"
+#include "logging/LogManager.h"
+
+namespace logging {
+namespace _private {
+
+namespace {
+
+// Current generation per context and tag. Generations count up across all
+// contexts, so an object made at the address of a destroyed one can never
+// take over an old request's number.
+QMutex generationsMutex;
+QHash<QObject*, QHash<QString, quint64>> generations;
+std::atomic<quint64> lastGeneration{0};
+
+class FunctionRunnable : public QRunnable {
+public:
+    explicit FunctionRunnable(std::function<void()> work) : work_(std::move(work)) {}
+    void run() override { work_(); }
+
+private:
+    std::function<void()> work_;
+};
+
+}  // namespace
+
+GuardedTaskEmitter::GuardedTaskEmitter() {
+    // Made on the context's thread, emitted and freed on a pool thread.
+    moveToThread(nullptr);
+}
+
+quint64 startGeneration(QObject* context, const QString& tag) {
+    const quint64 generation = ++lastGeneration;
+    if (tag.isEmpty()) {
+        return generation;
+    }
+    QMutexLocker lock(&generationsMutex);
+    auto found = generations.find(context);
+    if (found == generations.end()) {
+        found = generations.insert(context, {});
+        QObject::connect(context, &QObject::destroyed, [context] {
+            QMutexLocker innerLock(&generationsMutex);
+            generations.remove(context);
+        });
+    }
+    found->insert(tag, generation);
+    return generation;
+}
+
+bool isCurrentGeneration(QObject* context, const QString& tag, quint64 generation) {
+    if (tag.isEmpty()) {
+        return true;
+    }
+    QMutexLocker lock(&generationsMutex);
+    const auto found = generations.constFind(context);
+    return found != generations.constEnd() && found->value(tag) == generation;
+}
+
+QString describeException(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+void logTaskFailure(const QString& tag, const QString& message) {
+    LogManager::log(config::constants::logLevelError,
+                    tag.isEmpty() ? QStringLiteral("Background task failed: %1").arg(message)
+                                  : QStringLiteral("Background task '%1' failed: %2")
+                                        .arg(tag, message),
+                    QStringLiteral(__FILE__), __LINE__);
+}
+
+void startOnPool(QThreadPool* pool, std::function<void()> work) {
+    (pool ? pool : QThreadPool::globalInstance())->start(new FunctionRunnable(std::move(work)));
+}
+
+}  // namespace _private
+}  // namespace logging
