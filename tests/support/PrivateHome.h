@@ -27,13 +27,16 @@ struct PrivateHome {
         setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
         setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
         setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
-        runtime = path + QStringLiteral("/runtime");
+        // Beside the home, so that what programs leave there is not counted
+        // as a file below the home.
+        runtime = path + QStringLiteral("-runtime");
         mkdir(runtime.toLocal8Bit().constData(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
     }
     ~PrivateHome() {
         if (!path.isEmpty()) {
             QDir(path).removeRecursively();
+            QDir(runtime).removeRecursively();
         }
     }
     PrivateHome(const PrivateHome&) = delete;

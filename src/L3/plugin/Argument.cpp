@@ -44,8 +44,8 @@ bool isFloatVariant(const QVariant& value) {
 /// The callables a definition value holds: one, or a list of them.
 QList<PythonQtObjectPtr> callables(const QVariant& value) {
     QList<PythonQtObjectPtr> result;
-    const QVariantList items = value.userType() == QMetaType::QVariantList ? value.toList()
-                                                                           : QVariantList{value};
+    const QVariantList items =
+        value.userType() == QMetaType::QVariantList ? value.toList() : QVariantList{value};
     for (const QVariant& item : items) {
         PythonQtObjectPtr callable(item);
         if (!callable.isNull()) {
@@ -58,8 +58,8 @@ QList<PythonQtObjectPtr> callables(const QVariant& value) {
 std::shared_ptr<preference::Preference> makeRecord(const QString& key, const QString& level,
                                                    const QVariant& value, const QString& user,
                                                    bool mandated) {
-    return std::make_shared<preference::Preference>(key, QStringLiteral("text"), level, value,
-                                                    user, 0, mandated, 0);
+    return std::make_shared<preference::Preference>(key, QStringLiteral("text"), level, value, user,
+                                                    0, mandated, 0);
 }
 
 }  // namespace
@@ -76,8 +76,8 @@ QString inferArgumentType(const QMap<QString, QVariant>& definition) {
         return QStringLiteral("string");
     }
     static const std::pair<const char*, const char*> byKey[] = {
-        {"lines", "text"},  {"start_dir", "path"}, {"items", "combo"},
-        {"flags", "flag"},  {"fields", "group"},   {"selector", "selectorString"}};
+        {"lines", "text"}, {"start_dir", "path"}, {"items", "combo"},
+        {"flags", "flag"}, {"fields", "group"},   {"selector", "selectorString"}};
     for (const auto& [key, type] : byKey) {
         if (definition.contains(QLatin1String(key))) {
             return QLatin1String(type);
@@ -243,9 +243,9 @@ QString Argument::stringValue() const {
         }
         return QStringLiteral("{%1}").arg(pairs.join(QStringLiteral(", ")));
     }
-    exception::zavAssert(false, kSource, __LINE__,
-                         QStringLiteral("Invalid argument type %1")
-                             .arg(QString::fromLatin1(v.typeName())));
+    exception::zavAssert(
+        false, kSource, __LINE__,
+        QStringLiteral("Invalid argument type %1").arg(QString::fromLatin1(v.typeName())));
     return QString();
 }
 

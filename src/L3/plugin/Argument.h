@@ -8,11 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 #include <memory>
 
 #include "python/PythonQtObjectPtr.h"
-
-#include <QWidget>
 
 namespace ui {
 namespace widget {

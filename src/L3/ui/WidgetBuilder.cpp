@@ -85,11 +85,12 @@ widget::Widget* WidgetBuilder::buildWidget(const QString& type,
                                            const std::shared_ptr<plugin::Argument>& argument,
                                            QWidget* parent) {
     checkType(type);
-    exception::zavAssert(argument != nullptr, kSource, __LINE__, QStringLiteral("Invalid argument"));
+    exception::zavAssert(argument != nullptr, kSource, __LINE__,
+                         QStringLiteral("Invalid argument"));
     const auto found = factory(type);
-    exception::zavAssert(found != nullptr, kSource, __LINE__,
-                         QStringLiteral("No such widget type '%1' for argument '%2'")
-                             .arg(type, argument->name()));
+    exception::zavAssert(
+        found != nullptr, kSource, __LINE__,
+        QStringLiteral("No such widget type '%1' for argument '%2'").arg(type, argument->name()));
     widget::Widget* widget = found->create(argument, parent);
     exception::zavAssert(widget != nullptr, kSource, __LINE__,
                          QStringLiteral("Invalid widget created for argument '%1' of type '%2'")
@@ -128,8 +129,8 @@ bool WidgetBuilder::setValue(const QString& type, widget::Widget* widget, const 
     return found->setValue(widget, text, present);
 }
 
-void WidgetBuilder::configureWidget(const QString& type, widget::Widget* widget,
-                                    const QString& key, const QVariant& value) {
+void WidgetBuilder::configureWidget(const QString& type, widget::Widget* widget, const QString& key,
+                                    const QVariant& value) {
     const auto found = knownFactory(type);
     exception::zavAssert(widget != nullptr, kSource, __LINE__, QStringLiteral("Invalid widget"));
     found->configure(widget, key, value);

@@ -28,7 +28,8 @@ QStringList entries(const QMenu* menu) {
 TEST_F(InputTest, NamesMatchExactlyAndUnknownNamesAreRefused) {
     for (const char* wrong : {"Int", "FLOAT", "string ", "group"}) {
         const QString message = vntest::failedCheck([&] { argument(typed(wrong), "odd"); });
-        EXPECT_EQ(message, QStringLiteral("No such widget type '%1' for argument 'odd'").arg(wrong));
+        EXPECT_EQ(message,
+                  QStringLiteral("No such widget type '%1' for argument 'odd'").arg(wrong));
     }
     auto text = argument(typed("string"));
     EXPECT_EQ(ui::WidgetBuilder::widgetValue(text->widget(), "Int"), QVariant("Invalid"));
@@ -36,8 +37,9 @@ TEST_F(InputTest, NamesMatchExactlyAndUnknownNamesAreRefused) {
               "Invalid widget type");
     EXPECT_EQ(vntest::failedCheck([&] { ui::WidgetBuilder::labelAlignment("Int"); }),
               "Non existent widget type 'Int'");
-    EXPECT_EQ(vntest::failedCheck([&] { ui::WidgetBuilder::setValue("int", text->widget(), "1", true); }),
-              "Trying to set an invalid widget");
+    EXPECT_EQ(
+        vntest::failedCheck([&] { ui::WidgetBuilder::setValue("int", text->widget(), "1", true); }),
+        "Trying to set an invalid widget");
     EXPECT_EQ(vntest::failedCheck([&] { ui::WidgetBuilder::widgetValue(text->widget(), "bool"); }),
               "Invalid widget passed to BoolWidgetFactory");
 }
@@ -49,9 +51,9 @@ TEST_F(InputTest, SharedNamesShareOneFactory) {
     EXPECT_EQ(WidgetBuilder::factory("bool"), WidgetBuilder::factory("boolean"));
     EXPECT_EQ(WidgetBuilder::factory("bool"), WidgetBuilder::factory("flag"));
     for (const QString& name : WidgetBuilder::typeNames()) {
-        const bool tall = QStringList{"text", "list", "table", "selectorString", "reservations",
-                                      "requirements"}
-                              .contains(name);
+        const bool tall =
+            QStringList{"text", "list", "table", "selectorString", "reservations", "requirements"}
+                .contains(name);
         EXPECT_EQ(WidgetBuilder::labelAlignment(name), tall ? Qt::AlignTop : Qt::AlignVCenter)
             << name.toStdString();
     }
@@ -77,7 +79,8 @@ TEST_F(InputTest, LevelsGiveOverridableAndMandatedEntries) {
     setAdministrator(true);
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(true);
     ui::widget::Widget::setLevelNamesSource([] {
-        return QStringList{"User Defaults", "Factory Defaults", "Studio Defaults", "Project Defaults"};
+        return QStringList{"User Defaults", "Factory Defaults", "Studio Defaults",
+                           "Project Defaults"};
     });
     auto arg = argument(typed("string"));
     std::unique_ptr<QMenu> menu(arg->widget()->buildContextMenu());

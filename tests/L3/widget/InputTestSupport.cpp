@@ -24,14 +24,16 @@ void InputTest::TearDown() {
 
 std::shared_ptr<plugin::Argument> InputTest::argument(const QVariantMap& definition,
                                                       const QString& name) {
-    auto made = std::make_shared<plugin::Argument>(name, QStringLiteral("test_") + name, definition);
+    auto made =
+        std::make_shared<plugin::Argument>(name, QStringLiteral("test_") + name, definition);
     made->configure();
     made_.push_back(made);
     return made;
 }
 
 void InputTest::setAdministrator(bool administrator) {
-    config::ConfigManager::config(config::constants::configVornIsAdmin)->setValue(administrator, true);
+    config::ConfigManager::config(config::constants::configVornIsAdmin)
+        ->setValue(administrator, true);
     ui::widget::Widget::resetAdministratorStateForTesting();
 }
 

@@ -60,37 +60,67 @@ TEST_P(SimpleKinds, DefinitionInValueOutAndTextRoundTrip) {
 INSTANTIATE_TEST_SUITE_P(
     Builder, SimpleKinds,
     ::testing::Values(
-        KindCase{"int", def({{"type", "int"}}), "ui::widget::IntWidget", "",
+        KindCase{"int",
+                 def({{"type", "int"}}),
+                 "ui::widget::IntWidget",
+                 "",
                  {"5", "-3", "", "2147483647", "-2147483648", ""}},
-        KindCase{"intInferred", def({{"min", 1}, {"default", 4}}), "ui::widget::IntWidget", "4",
+        KindCase{"intInferred",
+                 def({{"min", 1}, {"default", 4}}),
+                 "ui::widget::IntWidget",
+                 "4",
                  {"7", "1"}},
-        KindCase{"float", def({{"type", "float"}}), "ui::widget::FloatWidget", "",
+        KindCase{"float",
+                 def({{"type", "float"}}),
+                 "ui::widget::FloatWidget",
+                 "",
                  {"2.5", "", "-0.125", "1e-05", "123456.75"}},
-        KindCase{"choiceValue", def({{"type", "ChoiceValue"}, {"default", 1.5}}),
-                 "ui::widget::FloatWidget", "1.5", {"3"}},
-        KindCase{"bool", def({{"type", "bool"}}), "ui::widget::BoolWidget", "False",
+        KindCase{"choiceValue",
+                 def({{"type", "ChoiceValue"}, {"default", 1.5}}),
+                 "ui::widget::FloatWidget",
+                 "1.5",
+                 {"3"}},
+        KindCase{"bool",
+                 def({{"type", "bool"}}),
+                 "ui::widget::BoolWidget",
+                 "False",
                  {"True", "False", "True"}},
-        KindCase{"boolInferred", def({{"default", true}}), "ui::widget::BoolWidget", "True",
-                 {"False"}},
-        KindCase{"flagMapped", def({{"type", "flag"}, {"bool_map_true", "on"}}),
-                 "ui::widget::BoolWidget", "False", {"on", "False", "on"}},
-        KindCase{"string", def({{"type", "string"}, {"default", "a"}, {"value", "b"}}),
-                 "ui::widget::StringWidget", "b",
-                 {"", QString::fromUtf8("h\u00e9llo w\u00f6rld \u2713"), QString::fromUtf8("\u65e5\u672c"), "0"}},
+        KindCase{
+            "boolInferred", def({{"default", true}}), "ui::widget::BoolWidget", "True", {"False"}},
+        KindCase{"flagMapped",
+                 def({{"type", "flag"}, {"bool_map_true", "on"}}),
+                 "ui::widget::BoolWidget",
+                 "False",
+                 {"on", "False", "on"}},
+        KindCase{"string",
+                 def({{"type", "string"}, {"default", "a"}, {"value", "b"}}),
+                 "ui::widget::StringWidget",
+                 "b",
+                 {"", QString::fromUtf8("h\u00e9llo w\u00f6rld \u2713"),
+                  QString::fromUtf8("\u65e5\u672c"), "0"}},
         KindCase{"name", def({{"type", "name"}}), "ui::widget::StringWidget", "", {"x y", ""}},
-        KindCase{"text", def({{"lines", 3}, {"default", "a\\nb"}}), "ui::widget::TextWidget",
-                 "a\\nb", {"x\\n\\ny", "", QString::fromUtf8("\u00fc<b>not bold</b>")}},
-        KindCase{"comboNumbered", def({{"items", QStringList{"0: Low", "1: High"}}}),
-                 "ui::widget::ComboWidget", "0", {"1", "0"}},
+        KindCase{"text",
+                 def({{"lines", 3}, {"default", "a\\nb"}}),
+                 "ui::widget::TextWidget",
+                 "a\\nb",
+                 {"x\\n\\ny", "", QString::fromUtf8("\u00fc<b>not bold</b>")}},
+        KindCase{"comboNumbered",
+                 def({{"items", QStringList{"0: Low", "1: High"}}}),
+                 "ui::widget::ComboWidget",
+                 "0",
+                 {"1", "0"}},
         KindCase{"comboValues",
                  def({{"type", "combo"},
                       {"items", QStringList{"Low", QString::fromUtf8("H\u00f6ch")}},
                       {"values", QStringList{"l", QString::fromUtf8("\u00f6")}},
                       {"default", QString::fromUtf8("H\u00f6ch")}}),
-                 "ui::widget::ComboWidget", QString::fromUtf8("\u00f6"), {"l", QString::fromUtf8("\u00f6")}},
+                 "ui::widget::ComboWidget",
+                 QString::fromUtf8("\u00f6"),
+                 {"l", QString::fromUtf8("\u00f6")}},
         KindCase{"datetime",
                  def({{"type", "datetime"}, {"default", "Tue Mar 5 14:07:00 2024"}}),
-                 "ui::widget::DateTimeWidget", "2024/03/05 14:07",
+                 "ui::widget::DateTimeWidget",
+                 "2024/03/05 14:07",
                  {"2025/12/31 23:59", "2000/01/01 00:00"}}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.title); });
 
@@ -134,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"comboUnknown", def({{"items", QStringList{"a", "b"}}}), "b", "zz", "b"},
         RefusedCase{"datetimeGarbage", def({{"type", "datetime"}}), "2024/03/05 14:07",
                     "next tuesday", "2024/03/05 14:07"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.title); });
+    [](const ::testing::TestParamInfo<RefusedCase>& info) {
+        return std::string(info.param.title);
+    });
 
 TEST_F(InputTest, DefinitionValuesThatCannotBeShownAreReported) {
     EXPECT_NE(argument(def({{"type", "int"}, {"max", 10}, {"default", 20}}))->widget()->problem(),
@@ -156,7 +188,8 @@ TEST_F(InputTest, SetValueReportsWhetherTheWidgetChanged) {
     EXPECT_EQ(number->stringValue(), "");
 
     auto decimal = argument(def({{"type", "float"}, {"default", 0.3}}));
-    EXPECT_FALSE(ui::WidgetBuilder::setValue("float", decimal->widget(), "0.30000000000000004", true));
+    EXPECT_FALSE(
+        ui::WidgetBuilder::setValue("float", decimal->widget(), "0.30000000000000004", true));
     auto single = argument(def({{"type", "float"}, {"default", 16777217}}));
     EXPECT_EQ(single->stringValue(), "16777216");
 
@@ -218,7 +251,8 @@ TEST_F(InputTest, ComboKeysAndReconfiguration) {
     auto* box = editable->widget()->findChild<QComboBox*>(QStringLiteral("comboBox"));
     EXPECT_TRUE(box->isEditable());
     EXPECT_NE(box->focusPolicy(), Qt::NoFocus);
-    auto fixed = argument(def({{"items", QStringList{"Low", "High"}}, {"values", QStringList{"l", "h"}}}));
+    auto fixed =
+        argument(def({{"items", QStringList{"Low", "High"}}, {"values", QStringList{"l", "h"}}}));
     EXPECT_EQ(fixed->widget()->findChild<QComboBox*>()->focusPolicy(), Qt::NoFocus);
     fixed->setStringValue("High", true);  // a display name is not a value
     EXPECT_EQ(fixed->stringValue(), "l");

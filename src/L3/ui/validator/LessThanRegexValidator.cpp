@@ -16,7 +16,8 @@ QValidator::State LessThanRegexValidator::validate(QString& input, int& /*pos*/)
         const QStringList captures = expression.capturedTexts().mid(1);
         for (const QString& captured : captures) {
             if (captured.toInt() >= limit_) {
-                status_ = QStringLiteral("Value %1 must be lower than %2").arg(captured).arg(limit_);
+                status_ =
+                    QStringLiteral("Value %1 must be lower than %2").arg(captured).arg(limit_);
                 return Intermediate;
             }
         }

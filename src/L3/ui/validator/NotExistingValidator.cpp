@@ -4,7 +4,9 @@ namespace validator {
 
 NotExistingValidator::NotExistingValidator(const QString& itemName,
                                            const QStringList& existingValues, int minimumLength)
-    : existingValues_(existingValues), itemName_(itemName), status_(QStringLiteral("Ok")),
+    : existingValues_(existingValues),
+      itemName_(itemName),
+      status_(QStringLiteral("Ok")),
       minimumLength_(minimumLength) {}
 
 QValidator::State NotExistingValidator::validate(QString& input, int& /*pos*/) const {

@@ -4,7 +4,8 @@ namespace validator {
 
 RegexValidator::RegexValidator(const QRegExp& expression, int minimumLength,
                                bool emptyIsIntermediate)
-    : expression_(expression), minimumLength_(minimumLength),
+    : expression_(expression),
+      minimumLength_(minimumLength),
       emptyIsIntermediate_(emptyIsIntermediate) {}
 
 QValidator::State RegexValidator::validate(QString& input, int& /*pos*/) const {

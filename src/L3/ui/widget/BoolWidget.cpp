@@ -5,26 +5,19 @@
 #include <QHBoxLayout>
 #include <QSpacerItem>
 
+#include "ui/widget/RowForm.h"
+
 namespace ui {
 namespace widget {
 
 BoolWidget::BoolWidget(QWidget* parent) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("BoolWidget"));
-    }
-    resize(400, 20);
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = support::beginRowForm(this, "BoolWidget", QSize(400, 20));
     check_ = new QCheckBox(this);
-    check_->setObjectName(QStringLiteral("boolCheck"));
     check_->setText(QString());
     check_->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(check_);
+    support::addRowControl(layout, check_, "boolCheck");
     layout->addItem(new QSpacerItem(40, 5, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    setWindowTitle(QCoreApplication::translate("BoolWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
+    support::endRowForm(this, "BoolWidget");
     connect(check_, &QCheckBox::toggled, this, &BoolWidget::valueChanged);
 }
 

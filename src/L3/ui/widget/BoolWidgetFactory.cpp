@@ -20,7 +20,8 @@ bool readState(const BoolWidget* widget, const QString& text) {
             return false;
         }
     }
-    return text == QLatin1String("1") || text.contains(QLatin1String("True"), Qt::CaseInsensitive) ||
+    return text == QLatin1String("1") ||
+           text.contains(QLatin1String("True"), Qt::CaseInsensitive) ||
            text.contains(QLatin1String("yes"), Qt::CaseInsensitive);
 }
 }  // namespace
@@ -67,7 +68,8 @@ void BoolWidgetFactory::linkWidgets_(Widget* linked, Widget* main,
 }
 
 void BoolWidgetFactory::connect_(plugin::Argument* argument, const Widget* widget) const {
-    auto* typed = support::checked<BoolWidget>(widget, kSource, __LINE__, support::connectMessage());
+    auto* typed =
+        support::checked<BoolWidget>(widget, kSource, __LINE__, support::connectMessage());
     support::connectChange(argument, typed, &BoolWidget::valueChanged);
 }
 

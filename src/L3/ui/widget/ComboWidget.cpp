@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "exception/Assert.h"
+#include "ui/widget/RowForm.h"
 
 namespace ui {
 namespace widget {
@@ -14,20 +15,11 @@ const QString kSource = QStringLiteral("src/L3/ui/widget/comboWidget");
 }
 
 ComboWidget::ComboWidget(QWidget* parent) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("ComboWidget"));
-    }
-    resize(400, 20);
-    layout_ = new QHBoxLayout(this);
-    layout_->setObjectName(QStringLiteral("horizontalLayout"));
-    layout_->setSpacing(0);
-    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_ = support::beginRowForm(this, "ComboWidget", QSize(400, 20));
     comboBox_ = new QComboBox(this);
-    comboBox_->setObjectName(QStringLiteral("comboBox"));
     comboBox_->setContextMenuPolicy(Qt::NoContextMenu);
-    layout_->addWidget(comboBox_);
-    setWindowTitle(QCoreApplication::translate("ComboWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
+    support::addRowControl(layout_, comboBox_, "comboBox");
+    support::endRowForm(this, "ComboWidget");
     connect(comboBox_, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ComboWidget::currentIndexChanged);
     connect(comboBox_, &QComboBox::currentTextChanged, this, &ComboWidget::currentTextChanged);

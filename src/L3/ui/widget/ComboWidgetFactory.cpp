@@ -92,7 +92,8 @@ void ComboWidgetFactory::linkWidgets_(Widget* linked, Widget* main,
 
 void ComboWidgetFactory::connect_(plugin::Argument* argument, const Widget* widget) const {
     support::connectChange(
-        argument, support::checked<ComboWidget>(widget, kSource, __LINE__, support::connectMessage()),
+        argument,
+        support::checked<ComboWidget>(widget, kSource, __LINE__, support::connectMessage()),
         &ComboWidget::currentIndexChanged);
 }
 

@@ -4,23 +4,16 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 
+#include "ui/widget/RowForm.h"
+
 namespace ui {
 namespace widget {
 
 DateTimeWidget::DateTimeWidget(QWidget* parent) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("DateTimeWidget"));
-    }
-    resize(400, 25);
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = support::beginRowForm(this, "DateTimeWidget", QSize(400, 25));
     edit_ = new QDateTimeEdit(this);
-    edit_->setObjectName(QStringLiteral("dateTime"));
-    layout->addWidget(edit_);
-    setWindowTitle(QCoreApplication::translate("DateTimeWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
+    support::addRowControl(layout, edit_, "dateTime");
+    support::endRowForm(this, "DateTimeWidget");
     edit_->setDateTime(QDateTime::currentDateTime().addSecs(300));
     connect(edit_, &QDateTimeEdit::dateTimeChanged, this,
             [this] { emit dateTimeChanged(edit_->dateTime()); });

@@ -22,9 +22,8 @@ Widget* DateTimeWidgetFactory::create_(const std::shared_ptr<plugin::Argument>& 
         if (wanted.isValid()) {
             widget->setDateTime(wanted);
         } else {
-            widget->reportProblem(
-                QObject::tr("'%1' is not a date and time; the field shows %2.")
-                    .arg(text, widget->dateTime().toString(kFormat)));
+            widget->reportProblem(QObject::tr("'%1' is not a date and time; the field shows %2.")
+                                      .arg(text, widget->dateTime().toString(kFormat)));
         }
     }
     return widget;
@@ -57,7 +56,8 @@ void DateTimeWidgetFactory::connect_(plugin::Argument* argument, const Widget* w
 }
 
 bool DateTimeWidgetFactory::setValue_(Widget* widget, const QString& text, bool /*present*/) const {
-    auto* typed = support::checked<DateTimeWidget>(widget, kSource, __LINE__, support::setMessage());
+    auto* typed =
+        support::checked<DateTimeWidget>(widget, kSource, __LINE__, support::setMessage());
     support::bringPageToFront(typed);
     const QSignalBlocker block(typed);
     if (text.isEmpty()) {

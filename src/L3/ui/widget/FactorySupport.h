@@ -31,11 +31,21 @@ W* checked(const Widget* widget, const QString& source, int line, const QString&
 inline QString invalidWidgetMessage(const char* factoryName) {
     return QStringLiteral("Invalid widget passed to %1").arg(QLatin1String(factoryName));
 }
-inline QString setMessage() { return QStringLiteral("Trying to set an invalid widget"); }
-inline QString connectMessage() { return QStringLiteral("Trying to connect an invalid widget"); }
-inline QString configureMessage() { return QStringLiteral("Trying to configure an invalid widget"); }
-inline QString linkToMessage() { return QStringLiteral("Trying to link to invalid widget"); }
-inline QString linkFromMessage() { return QStringLiteral("Trying to link from invalid widget"); }
+inline QString setMessage() {
+    return QStringLiteral("Trying to set an invalid widget");
+}
+inline QString connectMessage() {
+    return QStringLiteral("Trying to connect an invalid widget");
+}
+inline QString configureMessage() {
+    return QStringLiteral("Trying to configure an invalid widget");
+}
+inline QString linkToMessage() {
+    return QStringLiteral("Trying to link to invalid widget");
+}
+inline QString linkFromMessage() {
+    return QStringLiteral("Trying to link from invalid widget");
+}
 
 /// A definition value as an integer: a floating-point number rounded to
 /// the nearest, a text that is no integer 0.

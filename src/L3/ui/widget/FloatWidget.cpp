@@ -1,30 +1,24 @@
 #include "ui/widget/FloatWidget.h"
 
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QSpacerItem>
-#include <QDoubleSpinBox>
+
+#include "ui/widget/RowForm.h"
 
 namespace ui {
 namespace widget {
 
 FloatWidget::FloatWidget(QWidget* parent) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("FloatWidget"));
-    }
-    resize(400, 23);
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = support::beginRowForm(this, "FloatWidget", QSize(400, 23));
     spin_ = new QDoubleSpinBox(this);
-    spin_->setObjectName(QStringLiteral("floatSpin"));
     spin_->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(spin_);
+    support::addRowControl(layout, spin_, "floatSpin");
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    setWindowTitle(QCoreApplication::translate("FloatWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
-    connect(spin_, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &FloatWidget::valueChanged);
+    support::endRowForm(this, "FloatWidget");
+    connect(spin_, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            &FloatWidget::valueChanged);
 }
 
 FloatWidget::~FloatWidget() = default;

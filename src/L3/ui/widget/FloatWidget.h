@@ -5,7 +5,6 @@
 
 class QDoubleSpinBox;
 
-
 namespace ui {
 namespace widget {
 

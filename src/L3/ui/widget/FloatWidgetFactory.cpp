@@ -71,13 +71,14 @@ QVariant FloatWidgetFactory::value_(const Widget* widget) const {
 
 void FloatWidgetFactory::linkWidgets_(Widget* linked, Widget* main,
                                       plugin::Argument* argument) const {
-    auto* copy =
-        support::checked<FloatWidget>(linked, kSource, __LINE__, support::linkToMessage());
+    auto* copy = support::checked<FloatWidget>(linked, kSource, __LINE__, support::linkToMessage());
     auto* own = support::checked<FloatWidget>(main, kSource, __LINE__, support::linkFromMessage());
     support::linkPair<FloatWidget>(
         *this, copy, own, argument, &FloatWidget::valueChanged,
         [](FloatWidget* from, FloatWidget* to) { to->setValue(from->value()); },
-        [](FloatWidget* w) { return QString::number(w->value(), 'g', QLocale::FloatingPointShortest); });
+        [](FloatWidget* w) {
+            return QString::number(w->value(), 'g', QLocale::FloatingPointShortest);
+        });
 }
 
 void FloatWidgetFactory::connect_(plugin::Argument* argument, const Widget* widget) const {

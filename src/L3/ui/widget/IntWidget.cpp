@@ -5,25 +5,18 @@
 #include <QSpacerItem>
 #include <QSpinBox>
 
+#include "ui/widget/RowForm.h"
+
 namespace ui {
 namespace widget {
 
 IntWidget::IntWidget(QWidget* parent) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("IntWidget"));
-    }
-    resize(400, 23);
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = support::beginRowForm(this, "IntWidget", QSize(400, 23));
     spin_ = new QSpinBox(this);
-    spin_->setObjectName(QStringLiteral("intSpin"));
     spin_->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(spin_);
+    support::addRowControl(layout, spin_, "intSpin");
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    setWindowTitle(QCoreApplication::translate("IntWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
+    support::endRowForm(this, "IntWidget");
     connect(spin_, qOverload<int>(&QSpinBox::valueChanged), this, &IntWidget::valueChanged);
 }
 

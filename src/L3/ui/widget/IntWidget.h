@@ -5,7 +5,6 @@
 
 class QSpinBox;
 
-
 namespace ui {
 namespace widget {
 

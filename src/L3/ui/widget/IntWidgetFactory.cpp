@@ -14,12 +14,11 @@ const QString kSource = QStringLiteral("src/L3/ui/widget/intWidgetFactory");
 /// Says so when the number was brought into the widget's range.
 void reportClamped(IntWidget* widget, qlonglong wanted) {
     if (wanted < widget->minimum() || wanted > widget->maximum()) {
-        widget->reportProblem(
-            QObject::tr("%1 lies outside %2 to %3; the field shows %4 instead.")
-                .arg(wanted)
-                .arg(widget->minimum())
-                .arg(widget->maximum())
-                .arg(widget->value()));
+        widget->reportProblem(QObject::tr("%1 lies outside %2 to %3; the field shows %4 instead.")
+                                  .arg(wanted)
+                                  .arg(widget->minimum())
+                                  .arg(widget->maximum())
+                                  .arg(widget->value()));
     } else {
         widget->clearProblem();
     }
@@ -92,8 +91,7 @@ bool IntWidgetFactory::setValue_(Widget* widget, const QString& text, bool prese
     support::bringPageToFront(typed);
     {
         const QSignalBlocker block(typed);
-        const qlonglong bounded =
-            qBound<qlonglong>(typed->minimum(), wanted, typed->maximum());
+        const qlonglong bounded = qBound<qlonglong>(typed->minimum(), wanted, typed->maximum());
         typed->setValue(static_cast<int>(bounded));
     }
     reportClamped(typed, wanted);

@@ -4,24 +4,17 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+#include "ui/widget/RowForm.h"
+
 namespace ui {
 namespace widget {
 
 StringWidget::StringWidget(QWidget* parent) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("StringWidget"));
-    }
-    resize(400, 20);
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = support::beginRowForm(this, "StringWidget", QSize(400, 20));
     lineEdit_ = new QLineEdit(this);
-    lineEdit_->setObjectName(QStringLiteral("lineEdit"));
     lineEdit_->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(lineEdit_);
-    setWindowTitle(QCoreApplication::translate("StringWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
+    support::addRowControl(layout, lineEdit_, "lineEdit");
+    support::endRowForm(this, "StringWidget");
     connect(lineEdit_, &QLineEdit::textChanged, this, &StringWidget::textChanged);
     connect(lineEdit_, &QLineEdit::editingFinished, this, &StringWidget::editingFinished);
 }

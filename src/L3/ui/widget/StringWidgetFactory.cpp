@@ -33,7 +33,8 @@ void StringWidgetFactory::linkWidgets_(Widget* linked, Widget* main,
 
 void StringWidgetFactory::connect_(plugin::Argument* argument, const Widget* widget) const {
     support::connectChange(
-        argument, support::checked<StringWidget>(widget, kSource, __LINE__, support::connectMessage()),
+        argument,
+        support::checked<StringWidget>(widget, kSource, __LINE__, support::connectMessage()),
         &StringWidget::textChanged);
 }
 

@@ -40,8 +40,7 @@ bool setTextFieldValue(W* widget, const QString& text, bool present) {
 }
 
 template <class W>
-void linkTextFields(const IWidgetFactory& factory, W* linked, W* main,
-                    plugin::Argument* argument) {
+void linkTextFields(const IWidgetFactory& factory, W* linked, W* main, plugin::Argument* argument) {
     linkPair<W>(
         factory, linked, main, argument, &W::textChanged,
         [](W* from, W* to) { to->setText(from->text()); }, [](W* w) { return w->text(); });

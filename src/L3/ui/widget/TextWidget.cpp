@@ -5,26 +5,18 @@
 #include <QTextCursor>
 
 #include "ui/widget/EditTextWidget.h"
+#include "ui/widget/RowForm.h"
 
 namespace ui {
 namespace widget {
 
 TextWidget::TextWidget(QWidget* parent, bool emitOnEveryChange) : Widget(parent) {
-    if (objectName().isEmpty()) {
-        setObjectName(QStringLiteral("TextWidget"));
-    }
-    resize(400, 70);
-    auto* layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = support::beginRowForm(this, "TextWidget", QSize(400, 70));
     textEdit_ = new EditTextWidget(this);
-    textEdit_->setObjectName(QStringLiteral("textEdit"));
     textEdit_->setContextMenuPolicy(Qt::NoContextMenu);
     textEdit_->setAcceptRichText(false);
-    layout->addWidget(textEdit_);
-    setWindowTitle(QCoreApplication::translate("TextWidget", "Form"));
-    QMetaObject::connectSlotsByName(this);
+    support::addRowControl(layout, textEdit_, "textEdit");
+    support::endRowForm(this, "TextWidget");
     if (emitOnEveryChange) {
         connect(textEdit_, &QTextEdit::textChanged, this, &TextWidget::textChanged);
     }

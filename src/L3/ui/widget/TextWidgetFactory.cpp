@@ -48,7 +48,8 @@ void TextWidgetFactory::linkWidgets_(Widget* linked, Widget* main,
 
 void TextWidgetFactory::connect_(plugin::Argument* argument, const Widget* widget) const {
     support::connectChange(
-        argument, support::checked<TextWidget>(widget, kSource, __LINE__, support::connectMessage()),
+        argument,
+        support::checked<TextWidget>(widget, kSource, __LINE__, support::connectMessage()),
         &TextWidget::textChanged);
 }
 

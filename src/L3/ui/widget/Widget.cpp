@@ -1,8 +1,8 @@
 #include "ui/widget/Widget.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <optional>
