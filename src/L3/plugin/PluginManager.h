@@ -72,6 +72,8 @@ public:
 
     /// Loads every plug-in file below the directory as a menu plug-in.
     void addMenuPluginsFromDirectory(const QString& directory, const QString& nameFilter);
+    /// Loads every plug-in file below the directory as a panel plug-in.
+    void addPanelPluginsFromDirectory(const QString& directory, const QString& nameFilter);
     /// The loader the directory loaders share: every ".py" file below the
     /// directory becomes a plug-in of kind T, filed under its own type,
     /// context and name; events are processed between files.
@@ -111,6 +113,10 @@ public:
     void runAction(const QString& type, const QString& context, const QString& name);
     /// Appends one entry per installer callable.
     void setupInstallers(QMenu* menu);
+    /// Docks the enabled panel plug-ins on the right of the main window and
+    /// lists their toggle actions in the menu; hides the others and takes
+    /// their toggle actions out of the menu.
+    void setupPanels(QMenu* menu);
 
 private:
     PluginManager() = default;

@@ -18,6 +18,7 @@ namespace plugintest {
 
 /// A main window whose selections are whatever the test puts in.
 class FakeWindow : public QMainWindow, public plugin::ISelectionSource {
+    Q_OBJECT
 public:
     QList<std::shared_ptr<type::VornJob>> jobs;
     QList<std::shared_ptr<type::VornWorker>> workers;
@@ -45,6 +46,10 @@ public:
     QStringList selectedInstanceStatusTexts() const override { return instanceStatuses; }
     void refreshFrames() override { ++frameRefreshes; }
     void refreshInstances() override { ++instanceRefreshes; }
+
+signals:
+    void jobSelectionChanged(std::shared_ptr<type::VornJob> job);
+    void endSettings();
 };
 
 /// The interpreter, started once per binary with the farm's Python files

@@ -1,0 +1,15 @@
+# Lowers the priority of the selected jobs by 10 (never below 0) on the farm.
+
+
+class UserUIPlugin(object):
+    name = 'Lower priority'
+    type = 'menu'
+    context = 'job'
+    group = 'Priority'
+    permission = 'modify'
+
+    def run(self, jobs, user_response=True):
+        import vn
+        for job in jobs:
+            vn.modify({'priority': max(0, int(job['priority']) - 10)}, job.id)
+        return {}

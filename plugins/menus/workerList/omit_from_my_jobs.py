@@ -1,0 +1,34 @@
+# Keeps the current user's unfinished jobs off the selected workers: their
+# names are added to each job's omitted hosts.
+import getpass
+
+
+def _names(text):
+    return [n for n in (text or '').split(',') if n]
+
+
+class UserUIPlugin(object):
+    name = 'Omit from my jobs'
+    type = 'menu'
+    context = 'host'
+    group = 'Jobs'
+
+    def askUser(self, hosts):
+        return {'title': 'Omit workers',
+                'text': 'Keep your unfinished jobs off %d worker(s)?' % len(hosts),
+                'info_text': ', '.join(h.name for h in hosts),
+                'buttons': ['yes', 'cancel']}
+
+    def run(self, hosts, user_response=True):
+        import vn
+        me = getpass.getuser()
+        names = [h.name for h in hosts]
+        changed = []
+        for job in vn.jobinfo():
+            if job['user'] != me or job['status'] in ('complete', 'killed', 'done'):
+                continue
+            omitted = _names(job['omithosts'])
+            wanted = omitted + [n for n in names if n not in omitted]
+            if wanted != omitted:
+                changed += vn.modify({'omithosts': ','.join(wanted)}, job['id'])
+        return {'changed': changed}

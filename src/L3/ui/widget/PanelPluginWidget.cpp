@@ -1,0 +1,233 @@
+#include "ui/widget/PanelPluginWidget.h"
+
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <optional>
+
+#include "config/ConfigManager.h"
+#include "config/IConfig.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PluginPython.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "ui/util/CodeEditorStyle.h"
+#include "ui_PanelPluginWidget.h"
+#include "util/SystemUtil.h"
+
+namespace ui {
+namespace widget {
+namespace {
+
+std::optional<bool>& editPermission() {
+    static std::optional<bool> permission;
+    return permission;
+}
+
+void appendAtEnd(QPlainTextEdit* edit, const QString& text) {
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    edit->setTextCursor(cursor);
+    edit->insertPlainText(text);
+    cursor.movePosition(QTextCursor::End);
+    edit->setTextCursor(cursor);
+}
+
+// Builds the layout in the widget's context and hands it to the holder
+// widget from Python, so that the Qt bindings know the holder owns it.
+const QString buildSnippet = QStringLiteral(
+    "import traceback as _vn_traceback\n"
+    "error = ''\n"
+    "layout = None\n"
+    "try:\n"
+    "  layout = plugin.build_layout()\n"
+    "except Exception as e:\n"
+    "  error = _vn_traceback.format_exc()\n");
+const QString attachSnippet = QStringLiteral(
+    "import shiboken2 as _vn_shiboken\n"
+    "_vn_attached = False\n"
+    "if isinstance(layout, PythonQt.QtGui.QLayout):\n"
+    "  _vn_holder = _vn_shiboken.wrapInstance(_vn_holder_address, PythonQt.QtGui.QWidget)\n"
+    "  _vn_holder.setLayout(layout)\n"
+    "  _vn_attached = True\n"
+    "  del _vn_holder\n");
+
+}  // namespace
+
+bool PanelPluginWidget::canEditPlugins() {
+    std::optional<bool>& permission = editPermission();
+    if (!permission) {
+        bool allowed = false;
+        if (config::ConfigManager::contains(config::constants::configPipelineDevelopers)) {
+            const QVariant developers =
+                config::ConfigManager::config(config::constants::configPipelineDevelopers)->value();
+            allowed = developers.toStringList().contains(::util::username());
+        }
+        permission = allowed;
+    }
+    return *permission;
+}
+
+void PanelPluginWidget::forgetCanEditPlugins() {
+    editPermission().reset();
+}
+
+PanelPluginWidget::PanelPluginWidget(const QString& path, QWidget* parent)
+    : QWidget(parent), ui_(new Ui_PanelPluginWidget), path_(path) {
+    ui_->setupUi(this);
+    pythonContext_ = ::util::createNewVornPythonContext();
+    rebuildTimer_.setSingleShot(true);
+    rebuildTimer_.setInterval(2000);
+    const bool canEdit = canEditPlugins();
+    ui_->outputFrame->hide();
+    ui_->errorFrame->hide();
+    ui_->editPluginButton->setVisible(canEdit);
+    iconSize_ = ui_->editPluginButton->iconSize();
+    buttonSize_ = ui_->editPluginButton->size();
+    if (!QFileInfo(path_).isWritable()) {
+        ui_->saveButton->setEnabled(false);
+    }
+    ui_->saveButton->hide();
+    ::util::loadPythonFilesFromStandardDirectory(pythonContext_, QStringLiteral("python"));
+    QString code;
+    VN_ASSERT(QFileInfo(path_).isFile() && plugin::readUtf8File(path_, code),
+              QStringLiteral("Plugin at path %1 does not exist").arg(path_));
+    ui_->codeEditor->setPlainText(code);
+    QTextDocument* document = ui_->codeEditor->document();
+    document->setDefaultFont(config::InternalConfigManager::fixedFont());
+    ui_->codeEditor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QCodeEditorDesign design = ui::util::design();
+    design.setEditorFont(config::InternalConfigManager::fixedFont());
+    ui_->codeEditor->setDesign(design);
+    ui_->codeEditor->setRules(ui::util::highlightRules());
+    ui_->codeEditor->setStyleSheet(QStringLiteral("color: #DDDDDD; background-color: #111111;"));
+    ui_->ideFrame->hide();
+
+    connect(&rebuildTimer_, &QTimer::timeout, this, &PanelPluginWidget::buildUI);
+    connect(ui_->saveButton, &QToolButton::clicked, this, [this] { save(); });
+    connect(ui_->editPluginButton, &QToolButton::toggled, this, [this](bool checked) {
+        ui_->saveButton->setVisible(checked);
+        ui_->ideFrame->setVisible(checked);
+    });
+    connect(ui_->codeEditor, &QPlainTextEdit::textChanged, this,
+            &PanelPluginWidget::requestRebuild);
+    // The window announces applied settings; it is looked up by its
+    // signal's name since the window's class lives beside this one.
+    if (QMainWindow* window = plugin::PluginManager::me()->mainWindow()) {
+        const int signal = window->metaObject()->indexOfSignal("endSettings()");
+        const int slot = metaObject()->indexOfMethod("requestRebuild()");
+        if (signal >= 0 && slot >= 0) {
+            QMetaObject::connect(window, signal, this, slot);
+        }
+    }
+    setThemeColors();
+    buildUI();
+}
+
+PanelPluginWidget::~PanelPluginWidget() {
+    closing_ = true;
+    rebuildTimer_.stop();
+    alive_ = false;
+}
+
+void PanelPluginWidget::requestRebuild() {
+    if (!closing_) {
+        rebuildTimer_.start();
+    }
+}
+
+void PanelPluginWidget::setThemeColors() {
+    const QMainWindow* window = plugin::PluginManager::me()->mainWindow();
+    const QPalette palette = window ? window->palette() : this->palette();
+    QCodeEditorDesign design = ui_->codeEditor->design();
+    design.setLineColumnBackColor(palette.color(QPalette::Window));
+    design.setLineColumnTextColor(palette.color(QPalette::WindowText));
+    ui_->codeEditor->setDesign(design);
+}
+
+void PanelPluginWidget::showError(const QString& text) {
+    appendAtEnd(ui_->errorText, text);
+    ui_->errorFrame->show();
+}
+
+bool PanelPluginWidget::save() {
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString why = QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
+        VN_LOG_ERROR(why.trimmed());
+        showError(why);
+        return false;
+    }
+    file.write(ui_->codeEditor->toPlainText().toUtf8());
+    if (!file.commit()) {
+        const QString why = QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
+        VN_LOG_ERROR(why.trimmed());
+        showError(why);
+        return false;
+    }
+    return true;
+}
+
+void PanelPluginWidget::buildUI() {
+    if (!alive_) {
+        return;
+    }
+    PythonQt* python = PythonQt::self();
+    if (!outputConnected_ && python) {
+        connect(python, &PythonQt::pythonStdOut, this,
+                [this](const QString& s) { appendAtEnd(ui_->outputText, s); });
+        connect(python, &PythonQt::pythonStdErr, this,
+                [this](const QString& s) { appendAtEnd(ui_->errorText, s); });
+        outputConnected_ = true;
+    }
+    ui_->outputText->clear();
+    ui_->errorText->clear();
+    ui_->errorFrame->hide();
+    const QString what = QStringLiteral("The panel plugin %1").arg(path_);
+    pythonContext_.removeVariable(QStringLiteral("UserUIPlugin"));
+    pythonContext_.removeVariable(QStringLiteral("plugin"));
+    const bool built =
+        plugin::evalLogged(pythonContext_, ui_->codeEditor->toPlainText(), what) &&
+        plugin::evalLogged(pythonContext_, QStringLiteral("plugin = UserUIPlugin()"), what) &&
+        plugin::evalLogged(pythonContext_, buildSnippet, what);
+    const QString error = pythonContext_.getVariable(QStringLiteral("error")).toString();
+    if (built && !error.isEmpty()) {
+        VN_LOG(plugin::logLevelPlugin, QStringLiteral("%1 failed in build_layout:\n%2")
+                                           .arg(what, error.trimmed()));
+    }
+    if (!built || !error.isEmpty()) {
+        ui_->errorFrame->show();
+    }
+    QWidget* old = content_ ? content_ : ui_->pluginWidget;
+    if (old) {
+        layout()->removeWidget(old);
+        if (old == ui_->pluginWidget) {
+            ui_->pluginFrame->layout()->removeWidget(old);
+            ui_->pluginWidget = nullptr;
+        }
+        delete old;
+        content_ = nullptr;
+    }
+    if (!built || !error.isEmpty()) {
+        return;
+    }
+    auto* holder = new QWidget(this);
+    pythonContext_.addVariable(QStringLiteral("_vn_holder_address"),
+                               QVariant::fromValue(reinterpret_cast<quintptr>(holder)));
+    plugin::evalLogged(pythonContext_, attachSnippet, what);
+    if (!pythonContext_.getVariable(QStringLiteral("_vn_attached")).toBool()) {
+        delete holder;
+        return;
+    }
+    layout()->addWidget(holder);
+    content_ = holder;
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,247 @@
+// Panel plug-ins: docks built from Python layouts, rebuilt on job changes
+// and edits, edited and saved in place.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "PluginTestSupport.h"
+#include "QCodeEditor.h"
+#include "config/ConfigManager.h"
+#include "config/IPreferenceStore.h"
+#include "config/InternalConfigManager.h"
+#include "config/MemoryConfig.h"
+#include "config/MemoryPreferenceStore.h"
+#include "config/SettingsCatalogue.h"
+#include "plugin/PluginManager.h"
+#include "plugin/pack/PanelPlugin.h"
+#include "ui/widget/PanelPluginWidget.h"
+#include "ui_PanelPluginWidget.h"
+#include "util/SystemUtil.h"
+
+namespace {
+
+using plugin::PluginManager;
+using plugin::pack::PanelPlugin;
+
+/// A panel whose build counts itself in sys._vn_builds and shows a label.
+QString panelCode(const QString& name, const QString& label, bool onJobChange = false,
+                  const QString& body = QString()) {
+    return QStringLiteral(
+               "import sys\n"
+               "from PythonQt import QtGui\n"
+               "class UserUIPlugin(object):\n"
+               "    name = '%1'\n"
+               "    type = 'panel'\n"
+               "    context = 'panel'\n"
+               "    update_on_job_change = %2\n"
+               "    def build_layout(self):\n"
+               "        sys._vn_builds = getattr(sys, '_vn_builds', 0) + 1\n"
+               "%3"
+               "        layout = QtGui.QVBoxLayout()\n"
+               "        layout.addWidget(QtGui.QLabel('%4'))\n"
+               "        return layout\n")
+        .arg(name, onJobChange ? "True" : "False", body, label);
+}
+
+int builds() {
+    plugintest::runPython("import sys\n_n = getattr(sys, '_vn_builds', 0)\n");
+    return plugintest::mainContext().getVariable("_n").toInt();
+}
+
+QString labelText(PanelPlugin& p) {
+    QWidget* content = p.widget()->content();
+    if (!content) {
+        return QString();
+    }
+    auto* label = content->findChild<QLabel*>();
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+std::shared_ptr<type::VornJob> job(int id) {
+    auto j = std::make_shared<type::VornJob>();
+    j->id = id;
+    return j;
+}
+
+class PanelPluginTest : public plugintest::PluginTest {
+protected:
+    void SetUp() override {
+        plugintest::PluginTest::SetUp();
+        plugintest::runPython("import sys\nsys._vn_builds = 0\n");
+        ui::widget::PanelPluginWidget::forgetCanEditPlugins();
+        config::ConfigManager::resetForTesting();
+        m = PluginManager::me();
+        m->setMainWindow(window_.get());
+        m->init();
+    }
+    void TearDown() override {
+        config::setPreferenceStore(nullptr);
+        config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+        config::ConfigManager::resetForTesting();
+        ui::widget::PanelPluginWidget::forgetCanEditPlugins();
+        plugintest::PluginTest::TearDown();
+    }
+    std::shared_ptr<PluginManager> m;
+};
+
+TEST_F(PanelPluginTest, ALayoutBecomesADockOnTheRightWithItsToggleInTheMenu) {
+    writePlugin("panels/hello.py", panelCode("Hello", "made in Python"));
+    writePlugin("panels/noname.py", "class UserUIPlugin(object):\n    type = 'panel'\n");
+    m->addPanelPluginsFromDirectory(folder() + "/panels", QString());
+    EXPECT_EQ(m->pluginNames("panel", "panel"), QStringList{"Hello"});
+    EXPECT_TRUE(plugintest::logOf("WARNING").messages().contains(
+        QStringLiteral("Panel plugin from %1/panels/noname.py does not set a name").arg(folder())));
+    EXPECT_TRUE(plugintest::logOf("VERBOSE").messages().contains(
+        QStringLiteral("File does not define a plugin: %1/panels/noname.py\n").arg(folder())));
+    auto panel = std::dynamic_pointer_cast<PanelPlugin>(m->plugin("panel", "panel", "Hello"));
+    ASSERT_TRUE(panel);
+    ASSERT_NE(panel->dock(), nullptr);
+    EXPECT_EQ(panel->dock()->windowTitle(), "  Hello   ");
+    EXPECT_EQ(panel->dock()->objectName(), "Hello");
+    EXPECT_EQ(labelText(*panel), "made in Python");
+    // The editor is only for pipeline developers.
+    EXPECT_TRUE(panel->widget()->form()->editPluginButton->isHidden());
+    EXPECT_TRUE(panel->widget()->form()->ideFrame->isHidden());
+
+    QMenu menu;
+    m->setupPanels(&menu);
+    EXPECT_EQ(window_->dockWidgetArea(panel->dock()), Qt::RightDockWidgetArea);
+    ASSERT_EQ(menu.actions().size(), 3);  // separator, toggle, separator
+    EXPECT_EQ(menu.actions().at(1), panel->dock()->toggleViewAction());
+
+    // Switched off in the user's panel list: hidden, its toggle gone;
+    // switched on again: back on the right.
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(true);
+    auto store = std::make_shared<config::pack::MemoryPreferenceStore>();
+    config::setPreferenceStore(store);
+    store->createPreference("UI_ENABLED_PANEL_PLUGINS", "", "map", 1, 0);
+    auto record = store->preferenceForUser("UI_ENABLED_PANEL_PLUGINS", util::username(), QVariantMap());
+    record->setLevel("User Defaults");
+    record->setUsername(util::username());
+    record->setValue(QVariantMap{{"Hello", false}});
+    store->setValueForUserPreference(record);
+    window_->show();
+    m->setupPanels(&menu);
+    EXPECT_TRUE(panel->dock()->isHidden());
+    EXPECT_FALSE(menu.actions().contains(panel->dock()->toggleViewAction()));
+    record->setValue(QVariantMap{{"Hello", true}});
+    store->setValueForUserPreference(record);
+    m->setupPanels(&menu);
+    EXPECT_TRUE(menu.actions().contains(panel->dock()->toggleViewAction()));
+    EXPECT_EQ(window_->dockWidgetArea(panel->dock()), Qt::RightDockWidgetArea);
+}
+
+TEST_F(PanelPluginTest, JobChangesRebuildAVisiblePanelOncePerJob) {
+    const QString path = writePlugin("on.py", panelCode("On", "x", true));
+    writePlugin("off/off.py", panelCode("Off", "y", false));
+    auto on = std::make_shared<PanelPlugin>(path, QString(), nullptr);
+    auto off = std::make_shared<PanelPlugin>(folder() + "/off/off.py", QString(), nullptr);
+    ASSERT_EQ(builds(), 2);
+    window_->addDockWidget(Qt::RightDockWidgetArea, on->dock());
+    window_->addDockWidget(Qt::LeftDockWidgetArea, off->dock());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    emit window_->jobSelectionChanged(job(7));
+    emit window_->jobSelectionChanged(job(7));
+    EXPECT_EQ(builds(), 3);  // "Off" never rebuilds
+    emit window_->jobSelectionChanged(nullptr);
+    EXPECT_EQ(builds(), 3);
+    on->dock()->hide();
+    emit window_->jobSelectionChanged(job(8));
+    EXPECT_EQ(builds(), 3);
+    on->dock()->show();
+    QApplication::processEvents();
+    emit window_->jobSelectionChanged(job(9));
+    EXPECT_EQ(builds(), 4);
+}
+
+TEST_F(PanelPluginTest, EditsRebuildOnceAfterThePauseAndErrorsLeaveItEmptyUntilFixed) {
+    const QString broken = panelCode("Edit", "fixed", false, "        raise ValueError('no layout')\n");
+    const QString path = writePlugin("edit.py", broken);
+    auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
+    ui::widget::PanelPluginWidget* w = p->widget();
+    EXPECT_EQ(w->content(), nullptr);
+    const QString log = plugintest::logOf("PLUGIN").messages().join("\n");
+    EXPECT_TRUE(log.contains("build_layout")) << log.toStdString();
+    EXPECT_TRUE(log.contains("ValueError: no layout")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Traceback")) << log.toStdString();
+
+    w->setRebuildDelay(100);
+    const int before = builds();
+    QString fixed = broken;
+    fixed.remove("        raise ValueError('no layout')\n");
+    w->form()->codeEditor->setPlainText(fixed + "#1\n");
+    w->form()->codeEditor->setPlainText(fixed + "#2\n");
+    w->form()->codeEditor->setPlainText(fixed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds() > before; }, 5000));
+    EXPECT_EQ(builds(), before + 1);
+    EXPECT_EQ(labelText(*p), "fixed");
+    // Settings applied by the window ask for a rebuild too.
+    emit window_->endSettings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds() > before + 1; }, 5000));
+    // The file itself was not touched by editing.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), broken);
+}
+
+TEST_F(PanelPluginTest, OutputOfEachBuildShowsOnce) {
+    const QString path = writePlugin(
+        "out.py", panelCode("Out", "x", false, "        print('built once')\n"));
+    auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
+    p->widget()->buildUI();
+    p->widget()->buildUI();
+    EXPECT_EQ(p->widget()->form()->outputText->toPlainText(), "built once\n");
+}
+
+TEST_F(PanelPluginTest, DevelopersEditAndSaveThroughAReplacedFile) {
+    auto developers = std::make_shared<config::pack::MemoryConfig>(
+        config::constants::configPipelineDevelopers);
+    developers->setValue(QStringList{"someone", util::username()});
+    config::ConfigManager::addConfig(developers);
+    const QString path = writePlugin("dev/dev.py", panelCode("Dev", "before"));
+    auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
+    Ui_PanelPluginWidget* form = p->widget()->form();
+    EXPECT_FALSE(form->editPluginButton->isHidden());
+    EXPECT_TRUE(form->saveButton->isHidden());
+    form->editPluginButton->click();
+    EXPECT_FALSE(form->ideFrame->isHidden());
+    EXPECT_FALSE(form->saveButton->isHidden());
+    const QString edited = panelCode("Dev", "after");
+    form->codeEditor->setPlainText(edited);
+    form->saveButton->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), edited);
+    f.close();
+    EXPECT_TRUE(QDir(folder() + "/dev").entryList(QDir::Files) == QStringList{"dev.py"});
+
+    // The folder is gone (a file stands in its place): the save fails, says
+    // so, and the old file (moved aside) is whole.
+    ASSERT_TRUE(QDir().rename(folder() + "/dev", folder() + "/aside"));
+    writePlugin("dev", "not a folder");
+    form->codeEditor->setPlainText(panelCode("Dev", "lost"));
+    EXPECT_FALSE(p->widget()->save());
+    EXPECT_TRUE(form->errorText->toPlainText().contains("Could not save"));
+    QFile aside(folder() + "/aside/dev.py");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(aside.readAll()), edited);
+}
+
+TEST_F(PanelPluginTest, ANameFilterKeepsOnlyThatPanel) {
+    writePlugin("f/a.py", panelCode("A", "a"));
+    writePlugin("f/b.py", panelCode("B", "b"));
+    m->addPanelPluginsFromDirectory(folder() + "/f", "B");
+    EXPECT_EQ(m->pluginNames("panel", "panel"), QStringList{"B"});
+    EXPECT_TRUE(plugintest::logOf("VERBOSE").messages().filter("File does not").isEmpty());
+}
+
+}  // namespace
