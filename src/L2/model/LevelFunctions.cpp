@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QMap>
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -105,17 +104,14 @@ QVariant GetLevelKeyFunction::runPython(const std::shared_ptr<type::VornItem>& i
     // A key left by an earlier row must never become this row's key.
     context.removeVariable(kLevelName);
     python->clearError();
-
-    QString errorText;
-    const QMetaObject::Connection capture = QObject::connect(
-        python, &PythonQt::pythonStdErr, [&errorText](const QString& text) { errorText += text; });
     context.evalScript(python_, Py_file_input);
-    QObject::disconnect(capture);
-
     if (python->hadError()) {
+        // The interpreter layer has logged the traceback.
+        const PythonQtError error = python->lastError();
         python->clearError();
         context.removeVariable(kLevelName);
-        VN_LOG_ERROR(QStringLiteral("Level key function failed:\n%1").arg(errorText.trimmed()));
+        VN_LOG_ERROR(QStringLiteral("Level key function failed (%1: %2); the row gets no key")
+                         .arg(error.type, error.text));
         return QVariant();
     }
     QString problem;

@@ -195,9 +195,9 @@ TEST_F(PythonLevelKeyTest, FailingSnippetsGiveTheInvalidKeyAndLogWhy) {
         ASSERT_EQ(good.run(jobItem(1, "one")), QVariant("previous"));
         const QVariant key = GetLevelKeyFunction(QString(c.snippet)).run(jobItem(2, "two"));
         EXPECT_FALSE(key.isValid()) << c.snippet << " gave " << key.toString().toStdString();
-        const QStringList logged = errors->messages();
-        ASSERT_EQ(logged.size(), 1) << c.snippet;
-        EXPECT_TRUE(logged.first().contains(c.logged)) << logged.first().toStdString();
+        const QString logged = errors->messages().join('\n');
+        EXPECT_TRUE(logged.contains(c.logged)) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("Level key function")) << logged.toStdString();
     }
     // The interpreter goes on working afterwards.
     EXPECT_EQ(good.run(jobItem(1, "one")), QVariant("previous"));
