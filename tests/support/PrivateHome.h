@@ -1,35 +1,61 @@
 #pragma once
 
-// A private home for a whole test binary: HOME and the XDG folders point
-// into a private temporary folder, so that nothing a test does (settings
-// files, caches) reaches the user's own. Make one static instance per
-// binary, so that it is in place before main and before Qt first reads
-// those folders:
-//
-//   static vntest::PrivateHome home;
+// A private HOME (with XDG folders) for a whole test binary, set before
+// anything runs: Qt fixes the user's folders at their first use. Include it
+// in one source of the binary and call vntest::privateHomePath() where the
+// path is needed.
 
-#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <cstdlib>
 #include <string>
-
-#include "TempFolder.h"
 
 namespace vntest {
 
-class PrivateHome {
-public:
-    PrivateHome() : folder_("vnhome") {
-        const std::string& home = folder_.path();
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", folder_.mkdirs("config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", folder_.mkdirs("data").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", folder_.mkdirs("cache").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", folder_.mkdirs("runtime").c_str(), 1);
+struct PrivateHome {
+    PrivateHome() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vornui-home-XXXXXX";
+        if (char* made = mkdtemp(&pattern[0])) {
+            path = QString::fromLocal8Bit(made);
+        }
+        const QByteArray home = path.toLocal8Bit();
+        setenv("HOME", home.constData(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
+        // Beside the home, so that what programs leave there is not counted
+        // as a file below the home.
+        runtime = path + QStringLiteral("-runtime");
+        mkdir(runtime.toLocal8Bit().constData(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
     }
-    const std::string& path() const { return folder_.path(); }
+    ~PrivateHome() {
+        if (!path.isEmpty()) {
+            QDir(path).removeRecursively();
+            QDir(runtime).removeRecursively();
+        }
+    }
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
 
-private:
-    TempFolder folder_;
+    QString path;
+    QString runtime;
 };
+
+inline PrivateHome& privateHome() {
+    static PrivateHome home;
+    return home;
+}
+
+inline QString privateHomePath() {
+    return privateHome().path;
+}
+
+// Made during static initialisation of every binary that includes this.
+inline const bool privateHomeReady = (privateHome(), true);
 
 }  // namespace vntest

@@ -8,46 +8,11 @@
 #include <string>
 
 #include "EventLoopHelpers.h"
+#include "PrivateHome.h"
 
 namespace vntest {
 
 namespace {
-
-// Made before main: Qt fixes the user's configuration folder of QSettings
-// at its first use, so the variables must be in place before anything runs.
-struct PrivateHome {
-    PrivateHome() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vornui-settings-XXXXXX";
-        if (char* made = mkdtemp(&pattern[0])) {
-            path = QString::fromLocal8Bit(made);
-        }
-        const QByteArray home = path.toLocal8Bit();
-        setenv("HOME", home.constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
-        setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
-        const QByteArray runtime = home + "-runtime";
-        mkdir(runtime.constData(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-        runtimePath = QString::fromLocal8Bit(runtime);
-    }
-    ~PrivateHome() {
-        if (!path.isEmpty()) {
-            QDir(path).removeRecursively();
-            QDir(runtimePath).removeRecursively();
-        }
-    }
-    QString path;
-    QString runtimePath;
-};
-
-PrivateHome& privateHome() {
-    static PrivateHome home;
-    return home;
-}
-
-const bool homeReady = (privateHome(), true);
 
 const char* const overrides[] = {
     "VORNUI_UI_FONT_SIZE",     "VORNUI_UI_EXCLUDE_JOB_COLUMNS",  "VORNUI_VORN_IS_ADMIN",
@@ -78,7 +43,7 @@ void FakeSupervisor::sleepMs(int ms) {
 }
 
 void SettingsTest::SetUp() {
-    ASSERT_TRUE(homeReady && !testHome().isEmpty());
+    ASSERT_TRUE(privateHomeReady && !testHome().isEmpty());
     for (const char* name : overrides) {
         qunsetenv(name);
     }

@@ -13,13 +13,7 @@
 
 namespace vntest {
 
-inline PrivateHome& farmTestHome() {
-    static PrivateHome home;
-    return home;
-}
-
 inline void useMemorySettings() {
-    farmTestHome();
     namespace k = config::constants;
     for (const type::ConfigDetail* detail :
          {&k::configUIJobLimitNJobs, &k::configUIJobLimitNDays, &k::configUIJobLimitLastUpdate,
@@ -27,8 +21,5 @@ inline void useMemorySettings() {
         config::ConfigManager::addConfig(::util::newPtr<config::pack::MemoryConfig>(*detail));
     }
 }
-
-// Before main: Qt fixes its settings folders at first use.
-static const bool farmTestHomeReady = (farmTestHome(), true);
 
 }  // namespace vntest

@@ -1,0 +1,118 @@
+// The builder's table of type names, its checks, and the defaults menu
+// that input widgets offer administrators.
+
+#include <QAction>
+#include <QMenu>
+
+#include "InputTestSupport.h"
+#include "config/InternalConfigManager.h"
+#include "ui/WidgetBuilder.h"
+#include "ui/widget/StringWidget.h"
+
+namespace {
+
+using vntest::InputTest;
+
+QVariantMap typed(const QString& type) {
+    return QVariantMap{{QStringLiteral("type"), type}};
+}
+
+QStringList entries(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts.append(action->text());
+    }
+    return texts;
+}
+
+TEST_F(InputTest, NamesMatchExactlyAndUnknownNamesAreRefused) {
+    for (const char* wrong : {"Int", "FLOAT", "string ", "group"}) {
+        const QString message = vntest::failedCheck([&] { argument(typed(wrong), "odd"); });
+        EXPECT_EQ(message,
+                  QStringLiteral("No such widget type '%1' for argument 'odd'").arg(wrong));
+    }
+    auto text = argument(typed("string"));
+    EXPECT_EQ(ui::WidgetBuilder::widgetValue(text->widget(), "Int"), QVariant("Invalid"));
+    EXPECT_EQ(vntest::failedCheck([&] { ui::WidgetBuilder::widgetValue(text->widget(), ""); }),
+              "Invalid widget type");
+    EXPECT_EQ(vntest::failedCheck([&] { ui::WidgetBuilder::labelAlignment("Int"); }),
+              "Non existent widget type 'Int'");
+    EXPECT_EQ(
+        vntest::failedCheck([&] { ui::WidgetBuilder::setValue("int", text->widget(), "1", true); }),
+        "Trying to set an invalid widget");
+    EXPECT_EQ(vntest::failedCheck([&] { ui::WidgetBuilder::widgetValue(text->widget(), "bool"); }),
+              "Invalid widget passed to BoolWidgetFactory");
+}
+
+TEST_F(InputTest, SharedNamesShareOneFactory) {
+    using ui::WidgetBuilder;
+    EXPECT_EQ(WidgetBuilder::factory("float"), WidgetBuilder::factory("ChoiceValue"));
+    EXPECT_EQ(WidgetBuilder::factory("string"), WidgetBuilder::factory("name"));
+    EXPECT_EQ(WidgetBuilder::factory("bool"), WidgetBuilder::factory("boolean"));
+    EXPECT_EQ(WidgetBuilder::factory("bool"), WidgetBuilder::factory("flag"));
+    for (const QString& name : WidgetBuilder::typeNames()) {
+        const bool tall =
+            QStringList{"text", "list", "table", "selectorString", "reservations", "requirements"}
+                .contains(name);
+        EXPECT_EQ(WidgetBuilder::labelAlignment(name), tall ? Qt::AlignTop : Qt::AlignVCenter)
+            << name.toStdString();
+    }
+}
+
+TEST_F(InputTest, OnlyAdministratorsGetTheDefaultsMenu) {
+    auto plain = argument(typed("string"));
+    EXPECT_NE(plain->widget()->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    setAdministrator(true);
+    auto admin = argument(typed("string"));
+    EXPECT_EQ(admin->widget()->contextMenuPolicy(), Qt::CustomContextMenu);
+    std::unique_ptr<QMenu> menu(admin->widget()->buildContextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entries(menu.get()), (QStringList{"Save as default", "Reset"}));
+
+    // A widget bound to nothing has no menu at all.
+    ui::widget::StringWidget loose(nullptr);
+    EXPECT_EQ(loose.buildContextMenu(), nullptr);
+}
+
+TEST_F(InputTest, LevelsGiveOverridableAndMandatedEntries) {
+    setAdministrator(true);
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(true);
+    ui::widget::Widget::setLevelNamesSource([] {
+        return QStringList{"User Defaults", "Factory Defaults", "Studio Defaults",
+                           "Project Defaults"};
+    });
+    auto arg = argument(typed("string"));
+    std::unique_ptr<QMenu> menu(arg->widget()->buildContextMenu());
+    ASSERT_EQ(entries(menu.get()), (QStringList{"Save default", "Reset"}));
+    const QMenu* save = menu->actions().first()->menu();
+    EXPECT_EQ(entries(save), (QStringList{"Project Defaults", "Studio Defaults", "User Defaults"}));
+    EXPECT_EQ(entries(save->actions().first()->menu()), (QStringList{"Overridable", "Mandated"}));
+
+    // Mandating disables the widget; its menu then offers only the clearing.
+    arg->widget()->saveDefaults("Studio Defaults", true);
+    EXPECT_FALSE(arg->widget()->isEnabled());
+    EXPECT_TRUE(arg->widget()->readOnlyMark());
+    std::unique_ptr<QMenu> locked(arg->widget()->buildContextMenu());
+    EXPECT_EQ(entries(locked.get()), (QStringList{"Clear mandated default"}));
+    arg->widget()->clearDefault();
+    EXPECT_TRUE(arg->widget()->isEnabled());
+
+    ui::widget::Widget::setLevelNamesSource({});
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+}
+
+TEST_F(InputTest, ResetAndLocalDefaultsGoThroughTheText) {
+    auto arg = argument(QVariantMap{{"type", "int"}, {"default", 7}});
+    arg->setStringValue("3", true);
+    arg->widget()->reset();
+    EXPECT_EQ(arg->stringValue(), "7");
+    arg->setStringValue("11", true);
+    arg->widget()->saveDefault();
+    arg->setStringValue("2", true);
+    arg->loadDefault();
+    EXPECT_EQ(arg->stringValue(), "11");
+    EXPECT_FALSE(arg->readOnly());
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "InputTestSupport.h"
+
+#include <QPointer>
+
+#include "config/ConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "logging/LogManager.h"
+
+namespace vntest {
+
+void InputTest::SetUp() {
+    setAdministrator(false);
+}
+
+void InputTest::TearDown() {
+    for (const auto& made : made_) {
+        const QPointer<QWidget> widget = made->widget();
+        delete made->container();
+        delete widget;
+    }
+    made_.clear();
+    setAdministrator(false);
+}
+
+std::shared_ptr<plugin::Argument> InputTest::argument(const QVariantMap& definition,
+                                                      const QString& name) {
+    auto made =
+        std::make_shared<plugin::Argument>(name, QStringLiteral("test_") + name, definition);
+    made->configure();
+    made_.push_back(made);
+    return made;
+}
+
+void InputTest::setAdministrator(bool administrator) {
+    config::ConfigManager::config(config::constants::configVornIsAdmin)
+        ->setValue(administrator, true);
+    ui::widget::Widget::resetAdministratorStateForTesting();
+}
+
+}  // namespace vntest
