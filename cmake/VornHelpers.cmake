@@ -52,16 +52,18 @@ function(vn_add_test_dir name dir)
   endif()
 endfunction()
 
-# vn_add_qt_layer(<target> <dir> [LIBS <lib>...] [QT <component>...])
-# One library of the Qt side from every .cpp, .h, .ui and .qrc below <dir>,
+# vn_add_qt_layer(<target> <dir> [LIBS <lib>...] [QT <component>...]
+#                 [SOURCES <file>...])
+# One library of the Qt side from every .cpp, .h, .ui and .qrc below <dir>
+# (and any SOURCES kept elsewhere, such as a resource file of resources/),
 # so new units need no edit of a CMake file. Code includes headers relative
 # to <dir> ("model/VornItemModel.h"). A layer that has no sources yet is an
 # interface library that only passes its dependencies on.
 function(vn_add_qt_layer target dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;QT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;QT;SOURCES" ${ARGN})
   find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets ${ARG_QT})
   set(qt_libs)
-  foreach(component IN LISTS ARG_QT)
+  foreach(component Core Gui Widgets ${ARG_QT})
     list(APPEND qt_libs Qt5::${component})
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -74,7 +76,7 @@ function(vn_add_qt_layer target dir)
   endif()
   list(SORT sources)
   list(SORT extras)
-  add_library(${target} STATIC ${sources} ${extras})
+  add_library(${target} STATIC ${sources} ${extras} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                         POSITION_INDEPENDENT_CODE ON)
   # With Ninja, the moc step does not notice a header that a re-glob added

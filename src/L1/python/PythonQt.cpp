@@ -4,12 +4,27 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QMutexLocker>
 
+#include "logging/LogManager.h"
 #include "python/PythonQtPrivate.h"
 
 namespace {
 
 PythonQt* theInstance = nullptr;
+
+// Errors are noted per thread: each thread asks about its own last call.
+thread_local bool threadHadError = false;
+thread_local PythonQtError threadLastError;
+
+QString pyText(py::handle object) {
+    try {
+        return QString::fromStdString(py::str(object).cast<std::string>());
+    } catch (py::error_already_set&) {
+        PyErr_Clear();
+        return QString();
+    }
+}
 
 /// What sys.stdout and sys.stderr become: every write is one signal.
 struct PythonQtStream {
@@ -126,6 +141,39 @@ PythonQtPrivate* PythonQtPrivate::get() {
     return theInstance ? theInstance->d_ : nullptr;
 }
 
+QString PythonQtPrivate::contextNameOf(PyObject* object) {
+    if (!object) {
+        return QString();
+    }
+    if (PyModule_Check(object)) {
+        const char* name = PyModule_GetName(object);
+        if (!name) {
+            PyErr_Clear();
+            return QString();
+        }
+        return QString::fromUtf8(name);
+    }
+    if (PyDict_Check(object)) {
+        PyObject* name = PyDict_GetItemString(object, "__name__");
+        return name ? pyText(name) : QString();
+    }
+    py::handle h(object);
+    try {
+        if (py::hasattr(h, "__globals__")) {
+            py::object globals = h.attr("__globals__");
+            if (PyDict_Check(globals.ptr()) && globals.contains("__name__")) {
+                return pyText(globals["__name__"]);
+            }
+        }
+        if (py::hasattr(h, "__module__")) {
+            return pyText(h.attr("__module__"));
+        }
+    } catch (py::error_already_set&) {
+        PyErr_Clear();
+    }
+    return QString();
+}
+
 PythonQt::PythonQt() : d_(new PythonQtPrivate) {}
 
 PythonQt::~PythonQt() {
@@ -147,7 +195,11 @@ void PythonQt::init(int flags, const QByteArray& pythonQtModuleName) {
         config.install_signal_handlers = 0;  // Qt owns the process's signals
         config.parse_argv = 0;
         py::initialize_interpreter(&config, 0, nullptr, false);
+        // No thread keeps the lock while idle: every entry takes it.
+        PyEval_SaveThread();
     }
+    qRegisterMetaType<PythonQtError>("PythonQtError");
+    PythonQtGil gil;
     // Never deleted: the interpreter outlives every Python object, and
     // Python objects may hold signals of this one until the process ends.
     theInstance = new PythonQt();
@@ -205,6 +257,7 @@ void PythonQt_init_QtBindings() {
     if (!d) {
         return;
     }
+    PythonQtGil gil;
     try {
         py::module_ core = py::module_::import("PySide2.QtCore");
         py::module_ gui = py::module_::import("PySide2.QtGui");
@@ -234,10 +287,12 @@ void PythonQt_init_QtBindings() {
 }
 
 PythonQtObjectPtr PythonQt::getMainModule() {
+    PythonQtGil gil;
     return PythonQtObjectPtr(PyImport_AddModule("__main__"));
 }
 
 PythonQtObjectPtr PythonQt::createUniqueModule() {
+    PythonQtGil gil;
     const QString name = QStringLiteral("__vn_context_%1").arg(++d_->uniqueModuleCounter);
     try {
         py::object module = py::module_::import("types").attr("ModuleType")(name.toStdString());
@@ -251,6 +306,7 @@ PythonQtObjectPtr PythonQt::createUniqueModule() {
 }
 
 PythonQtObjectPtr PythonQt::importModule(const QString& name) {
+    PythonQtGil gil;
     PyObject* module = PyImport_ImportModule(name.toUtf8().constData());
     if (!module) {
         handleError();
@@ -262,18 +318,39 @@ PythonQtObjectPtr PythonQt::importModule(const QString& name) {
 }
 
 bool PythonQt::hadError() const {
-    return d_->hadError;
+    return threadHadError;
 }
 
 void PythonQt::clearError() {
-    d_->hadError = false;
+    threadHadError = false;
 }
 
-void PythonQt::handleError() {
+PythonQtError PythonQt::lastError() const {
+    return threadLastError;
+}
+
+PythonQtContextSignals* PythonQt::contextSignals(const PythonQtObjectPtr& context) {
+    QString name;
+    {
+        PythonQtGil gil;
+        name = PythonQtPrivate::contextNameOf(context.object());
+    }
+    QMutexLocker lock(&d_->contextsMutex);
+    PythonQtContextSignals*& signalsOf = d_->contexts[name];
+    if (!signalsOf) {
+        // No parent: the caller may be on another thread than this object.
+        signalsOf = new PythonQtContextSignals();
+        signalsOf->moveToThread(thread());
+    }
+    return signalsOf;
+}
+
+void PythonQt::handleError(const QString& context) {
+    PythonQtGil gil;
     if (!PyErr_Occurred()) {
         return;
     }
-    d_->hadError = true;
+    threadHadError = true;
     PyObject* type = nullptr;
     PyObject* value = nullptr;
     PyObject* traceback = nullptr;
@@ -285,14 +362,43 @@ void PythonQt::handleError() {
     py::object t = type ? py::reinterpret_steal<py::object>(type) : py::none();
     py::object v = value ? py::reinterpret_steal<py::object>(value) : py::none();
     py::object tb = traceback ? py::reinterpret_steal<py::object>(traceback) : py::none();
+    PythonQtError error;
+    error.context = context;
+    if (type) {
+        error.type = QString::fromUtf8(reinterpret_cast<PyTypeObject*>(type)->tp_name);
+        const int dot = error.type.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            error.type = error.type.mid(dot + 1);
+        }
+    }
+    error.text = value ? pyText(v) : QString();
     // The traceback module, not PyErr_Print: SystemExit must not end the program.
     try {
-        py::module_::import("traceback").attr("print_exception")(t, v, tb);
+        py::module_ tracebackModule = py::module_::import("traceback");
+        error.traceback = pyText(py::str("").attr("join")(
+            tracebackModule.attr("format_exception")(t, v, tb)));
+        tracebackModule.attr("print_exception")(t, v, tb);
         py::object err = py::module_::import("sys").attr("stderr");
         if (py::hasattr(err, "flush")) {
             err.attr("flush")();
         }
     } catch (py::error_already_set&) {
         PyErr_Clear();
+    }
+    if (error.traceback.isEmpty()) {
+        error.traceback = error.type + QStringLiteral(": ") + error.text;
+    }
+    threadLastError = error;
+    VN_LOG_ERROR(QStringLiteral("Python error in %1:\n%2")
+                     .arg(context.isEmpty() ? QStringLiteral("the interpreter") : context,
+                          error.traceback.trimmed()));
+    emit pythonError(error);
+    PythonQtContextSignals* signalsOf = nullptr;
+    {
+        QMutexLocker lock(&d_->contextsMutex);
+        signalsOf = d_->contexts.value(context);
+    }
+    if (signalsOf) {
+        emit signalsOf->error(error);
     }
 }

@@ -9,6 +9,9 @@
 // PySide2, and one module per package name given to registerCPPClass
 // ("zav" -> PythonQt.zav).
 //
+// Any thread may run Python: the interpreter lock is let go once start-up
+// is done, and every entry from C++ takes it (PythonQtGil.h).
+//
 // The interpreter is never finalised: Python objects may still wrap Qt
 // objects when the application object goes away, and ending the process
 // without finalising is what keeps exit clean.
@@ -16,6 +19,8 @@
 #include <QObject>
 #include <QString>
 
+#include "python/PythonQtContextSignals.h"
+#include "python/PythonQtError.h"
 #include "python/PythonQtObjectPtr.h"
 
 /// Makes the object that serves a registered class's methods (see registerCPPClass).
@@ -53,9 +58,17 @@ public:
     /// Imports a module by name; null (and the error reported) when it fails.
     PythonQtObjectPtr importModule(const QString& name);
 
-    /// Whether the last evaluation or call through this layer raised.
+    /// Whether the last evaluation or call of this thread through this
+    /// layer raised.
     bool hadError() const;
     void clearError();
+    /// The last error this thread reported (empty before the first).
+    PythonQtError lastError() const;
+
+    /// The signals of one context (a module made by createUniqueModule or
+    /// the main module): its error signal carries what code run in that
+    /// context raised. Made on first use; lives as long as the process.
+    PythonQtContextSignals* contextSignals(const PythonQtObjectPtr& context);
 
     /// Every public slot of the object serves a registered class: new_<Class>
     /// constructs, delete_<Class> destroys, static_<Class>_<name> is a static
@@ -73,12 +86,17 @@ public:
                           const char* package = nullptr,
                           PythonQtQObjectCreatorFunctionCB* wrapperCreator = nullptr);
 
-    /// Prints the pending Python exception on the error output and notes it.
-    void handleError();
+    /// Reports the pending Python exception: printed on the interpreter's
+    /// error output, logged with its traceback at ERROR, noted for this
+    /// thread and signalled (pythonError and the context's error signal).
+    /// `context` names the module the failing code ran in.
+    void handleError(const QString& context = QString());
 
 signals:
     void pythonStdOut(const QString& str);
     void pythonStdErr(const QString& str);
+    /// Every error handleError reported, from whichever thread raised it.
+    void pythonError(const PythonQtError& error);
 
 private:
     PythonQt();

@@ -393,7 +393,7 @@ void PythonQt::addDecorators(QObject* decorators) {
     if (!decorators) {
         return;
     }
-    py::gil_scoped_acquire gil;
+    PythonQtGil gil;
     PythonQtPrivate* d = d_;
     const QMetaObject* mo = decorators->metaObject();
     QList<PythonQtClassInfo*> touched;
@@ -453,7 +453,7 @@ void PythonQt::registerCPPClass(const char* typeName, const char* parentTypeName
     if (!typeName) {
         return;
     }
-    py::gil_scoped_acquire gil;
+    PythonQtGil gil;
     PythonQtPrivate* d = d_;
     PythonQtClassInfo* cls = d->classInfo(QString::fromLatin1(typeName), true);
     if (cls->registered) {

@@ -21,23 +21,25 @@ py::object namespaceOf(PyObject* object) {
     return py::reinterpret_borrow<py::object>(object).attr("__dict__");
 }
 
-/// Runs f with errors reported instead of thrown; the error flag tells the
-/// outcome of this one call.
+/// Runs f under the interpreter lock with errors reported instead of
+/// thrown, under the name of the context `where` belongs to; the error flag
+/// tells the outcome of this one call.
 template <class F>
-QVariant guarded(F&& f) {
+QVariant guarded(PyObject* where, F&& f) {
     PythonQt* pq = PythonQt::self();
     if (!pq) {
         return QVariant();
     }
+    PythonQtGil gil;
     pq->clearError();
     try {
         return f();
     } catch (py::error_already_set& e) {
         e.restore();
-        pq->handleError();
+        pq->handleError(PythonQtPrivate::contextNameOf(where));
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
-        pq->handleError();
+        pq->handleError(PythonQtPrivate::contextNameOf(where));
     }
     return QVariant();
 }
@@ -45,7 +47,10 @@ QVariant guarded(F&& f) {
 }  // namespace
 
 PythonQtObjectPtr::PythonQtObjectPtr(PyObject* object) : object_(object) {
-    Py_XINCREF(object_);
+    if (object_) {
+        PythonQtGil gil;
+        Py_INCREF(object_);
+    }
 }
 
 PythonQtObjectPtr::PythonQtObjectPtr(const QVariant& variant) {
@@ -57,7 +62,7 @@ PythonQtObjectPtr::PythonQtObjectPtr(const QVariant& variant) {
     if (!d || !variant.isValid()) {
         return;
     }
-    guarded([&] {
+    guarded(nullptr, [&] {
         py::object o = d->toPython(variant);
         *this = o.ptr();
         return QVariant();
@@ -65,7 +70,10 @@ PythonQtObjectPtr::PythonQtObjectPtr(const QVariant& variant) {
 }
 
 PythonQtObjectPtr::PythonQtObjectPtr(const PythonQtObjectPtr& other) : object_(other.object_) {
-    Py_XINCREF(object_);
+    if (object_) {
+        PythonQtGil gil;
+        Py_INCREF(object_);
+    }
 }
 
 PythonQtObjectPtr::PythonQtObjectPtr(PythonQtObjectPtr&& other) noexcept : object_(other.object_) {
@@ -84,12 +92,19 @@ PythonQtObjectPtr& PythonQtObjectPtr::operator=(PythonQtObjectPtr&& other) noexc
         PyObject* old = object_;
         object_ = other.object_;
         other.object_ = nullptr;
-        Py_XDECREF(old);
+        if (old) {
+            PythonQtGil gil;
+            Py_DECREF(old);
+        }
     }
     return *this;
 }
 
 PythonQtObjectPtr& PythonQtObjectPtr::operator=(PyObject* object) {
+    if (!object && !object_) {
+        return *this;
+    }
+    PythonQtGil gil;
     Py_XINCREF(object);
     PyObject* old = object_;
     object_ = object;
@@ -102,6 +117,7 @@ PythonQtObjectPtr::~PythonQtObjectPtr() {
     // running Python; the interpreter is never finalised, so this is safe
     // as long as it was started.
     if (object_ && Py_IsInitialized()) {
+        PythonQtGil gil;
         Py_DECREF(object_);
     }
 }
@@ -109,14 +125,17 @@ PythonQtObjectPtr::~PythonQtObjectPtr() {
 void PythonQtObjectPtr::setNewRef(PyObject* object) {
     PyObject* old = object_;
     object_ = object;
-    Py_XDECREF(old);
+    if (old) {
+        PythonQtGil gil;
+        Py_DECREF(old);
+    }
 }
 
 QVariant PythonQtObjectPtr::evalScript(const QString& script, int start) {
     if (!object_) {
         return QVariant();
     }
-    return guarded([&] {
+    return guarded(object_, [&] {
         py::object globals = namespaceOf(object_);
         const QByteArray code = script.toUtf8();
         PyObject* result = PyRun_String(code.constData(), start, globals.ptr(), globals.ptr());
@@ -137,7 +156,7 @@ void PythonQtObjectPtr::evalFile(const QString& fileName) {
         return;
     }
     const QByteArray code = file.readAll();
-    guarded([&] {
+    guarded(object_, [&] {
         py::object globals = namespaceOf(object_);
         py::object compiled = py::reinterpret_steal<py::object>(
             Py_CompileString(code.constData(), fileName.toUtf8().constData(), Py_file_input));
@@ -158,6 +177,7 @@ PythonQtObjectPtr PythonQtObjectPtr::getObject(const QString& name) {
     if (!object_ || !PythonQt::self()) {
         return found;
     }
+    PythonQtGil gil;
     // A dotted name reads attributes of the global it starts with.
     const QStringList parts = name.split(QLatin1Char('.'));
     py::object current = py::reinterpret_borrow<py::object>(object_);
@@ -187,7 +207,7 @@ QVariant PythonQtObjectPtr::getVariable(const QString& name) {
     if (object.isNull()) {
         return QVariant();
     }
-    return guarded([&] {
+    return guarded(object_, [&] {
         return PythonQtPrivate::get()->toVariant(
             py::reinterpret_borrow<py::object>(object.object()));
     });
@@ -197,7 +217,7 @@ void PythonQtObjectPtr::addVariable(const QString& name, const QVariant& value) 
     if (!object_) {
         return;
     }
-    guarded([&] {
+    guarded(object_, [&] {
         py::object v = PythonQtPrivate::get()->toPython(value);
         py::object target = py::reinterpret_borrow<py::object>(object_);
         if (PyModule_Check(object_)) {
@@ -217,7 +237,7 @@ void PythonQtObjectPtr::removeVariable(const QString& name) {
     if (!object_) {
         return;
     }
-    guarded([&] {
+    guarded(object_, [&] {
         if (PyModule_Check(object_)) {
             py::object ns = namespaceOf(object_);
             if (ns.contains(name.toStdString())) {
@@ -234,7 +254,7 @@ QVariant PythonQtObjectPtr::call(const QVariantList& args, const QVariantMap& kw
     if (!object_) {
         return QVariant();
     }
-    return guarded([&] {
+    return guarded(object_, [&] {
         PythonQtPrivate* d = PythonQtPrivate::get();
         py::tuple positional(args.size());
         for (int i = 0; i < args.size(); ++i) {
@@ -257,10 +277,11 @@ QVariant PythonQtObjectPtr::call(const QString& callable, const QVariantList& ar
     PythonQtObjectPtr function = getObject(callable);
     if (function.isNull()) {
         if (PythonQt* pq = PythonQt::self()) {
+            PythonQtGil gil;
             PyErr_Format(PyExc_NameError, "name '%s' is not defined",
                          callable.toUtf8().constData());
             pq->clearError();
-            pq->handleError();
+            pq->handleError(PythonQtPrivate::contextNameOf(object_));
         }
         return QVariant();
     }

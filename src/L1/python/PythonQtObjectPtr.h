@@ -1,9 +1,10 @@
 #pragma once
 // A counted reference to a Python object (a module, a callable, any value).
-// Handles are cheap to copy and are used on the GUI thread only, where the
-// interpreter lives. Nothing here lets a Python error escape as a C++
-// exception: errors are printed on the interpreter's error output and noted
-// by PythonQt::hadError().
+// Handles are cheap to copy and may be used on any thread: every operation
+// takes the interpreter lock for its duration. Nothing here lets a Python
+// error escape as a C++ exception: errors are reported by
+// PythonQt::handleError under the name of the handle's context and noted for
+// the calling thread by PythonQt::hadError().
 #include <QMetaType>
 #include <QObject>
 #include <QString>

@@ -6,14 +6,17 @@
 #include <QHash>
 #include <QList>
 #include <QMetaMethod>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <map>
 #include <memory>
 
 #include "python/PybindInclude.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtGil.h"
 
 namespace py = pybind11;
 
@@ -58,10 +61,14 @@ struct PYTHONQT_HIDDEN PythonQtInstance {
 class PYTHONQT_HIDDEN PythonQtPrivate {
 public:
     static PythonQtPrivate* get();
+    /// The module name code run through this object reports errors under:
+    /// a module's own name, a function's module, or empty.
+    static QString contextNameOf(PyObject* object);
 
     int flags = 0;
-    bool hadError = false;
-    int uniqueModuleCounter = 0;
+    std::atomic<int> uniqueModuleCounter{0};
+    QMutex contextsMutex;  ///< guards contexts: errors are signalled from any thread
+    QHash<QString, PythonQtContextSignals*> contexts;
     py::object pythonQtModule;  ///< the "PythonQt" package
     py::object qobjectClass;    ///< Python class of wrapped QObjects
     py::object instanceBase;    ///< base class of registered classes

@@ -146,7 +146,14 @@ TEST_F(VornPythonTest, StartupFilesRunInPathOrderAndUnreadableOnesAreLogged) {
     EXPECT_EQ(context.getVariable("order").toStringList(),
               QStringList({"a", "b", "b/c", "snow ?"}));
     EXPECT_TRUE(c.err.contains("a fails, the rest goes on")) << c.err.toStdString();
-    EXPECT_EQ(logger->lines, QStringList({"ERROR: Failed to load: " + dir + "/folder.py"}));
+    // The failing file's error is logged with its traceback, then the folder
+    // that is no file.
+    ASSERT_EQ(logger->lines.size(), 2);
+    EXPECT_TRUE(logger->lines[0].startsWith("ERROR: Python error in __vn_context_") &&
+                logger->lines[0].contains("Traceback (most recent call last):") &&
+                logger->lines[0].contains("ValueError: a fails, the rest goes on"))
+        << logger->lines[0].toStdString();
+    EXPECT_EQ(logger->lines[1], "ERROR: Failed to load: " + dir + "/folder.py");
 }
 
 TEST_F(VornPythonTest, AMissingFarmModuleLeavesTheRestOfThePreparation) {

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <utility>
 
-#include "ui/dialog/Ui_FatalErrorDialog.h"
+#include "ui_FatalErrorDialog.h"
 #include "version/Version.h"
 
 namespace ui {
@@ -13,9 +13,12 @@ namespace dialog {
 FatalErrorDialog::FatalErrorDialog(const exception::VornUIError& error, QWidget* parent,
                                    QString logPath)
     : QDialog(parent),
-      form_(std::make_unique<Ui_FatalErrorDialog>()),
+      form_(std::make_unique<Ui::FatalErrorDialog>()),
       logPath_(std::move(logPath)) {
-    form_->setupUi(this, supportAddress());
+    form_->setupUi(this);
+    form_->logsDragLabel->setText(
+        QStringLiteral("Drag the log from the arrow below into an email to %1.")
+            .arg(supportAddress()));
 
     QString message = QStringLiteral("An error has occurred in VornUI.");
     if (error.isFatal()) {

@@ -7,7 +7,9 @@
 
 #include "exception/VornUIError.h"
 
-class Ui_FatalErrorDialog;
+namespace Ui {
+class FatalErrorDialog;
+}
 
 namespace ui {
 namespace dialog {
@@ -39,7 +41,7 @@ public slots:
     void emailNow();
 
 private:
-    std::unique_ptr<Ui_FatalErrorDialog> form_;
+    std::unique_ptr<Ui::FatalErrorDialog> form_;
     QString details_;
     QString logPath_;
 };

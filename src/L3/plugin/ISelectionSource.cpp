@@ -1,0 +1,7 @@
+#include "plugin/ISelectionSource.h"
+
+namespace plugin {
+
+ISelectionSource::~ISelectionSource() = default;
+
+}  // namespace plugin

@@ -1,0 +1,76 @@
+#pragma once
+// A context-menu entry whose behaviour is written in Python: one file that
+// defines the class UserUIPlugin (name, type, context, permission,
+// statuses, group, special, hidden, sort_order; run() and an optional
+// askUser()). The instance lives in the main interpreter context as the
+// attribute <registered name> of vornui.plugins. Decides for a selection
+// whether the entry is enabled (enable list, statuses, permission) and
+// runs it with its context's prologue and an optional question.
+//
+// GUI thread only.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+#include "plugin/IPlugin.h"
+#include "plugin/pack/IMenuPluginContext.h"
+
+namespace plugin {
+namespace pack {
+
+class MenuPlugin : public IPlugin {
+    Q_OBJECT
+public:
+    using ContextTable = QMap<QString, std::shared_ptr<IMenuPluginContext>>;
+
+    /// Loads the file (nothing when the path is empty). With a non-empty
+    /// name filter only the plug-in of that name is valid.
+    MenuPlugin(const QString& path, const QString& nameFilter, QObject* parent);
+    /// The copy of an alias context: same settings, same Python instance.
+    MenuPlugin(const MenuPlugin& other);
+    ~MenuPlugin() override;
+
+    /// Sets or replaces the menu context object of a context name.
+    static void addContext(const QString& name, const std::shared_ptr<IMenuPluginContext>& context);
+    static const ContextTable& contexts();
+    /// Empties the context table (tests).
+    static void clearContexts();
+    /// Drops the cached users table so that the next check asks the farm.
+    static void freeUsersCache();
+
+    const QString& registeredName() const { return registeredName_; }
+    const QString& permission() const { return permission_; }
+    void setPermission(const QString& permission) { permission_ = permission; }
+    const QStringList& statuses() const { return statuses_; }
+    void setStatuses(const QStringList& statuses) { statuses_ = statuses; }
+    const QString& special() const { return special_; }
+    int sortOrder() const { return sortOrder_; }
+    bool hidden() const { return hidden_; }
+
+    /// The settings key of the plug-in's question: "showDialog/<registered name>".
+    QString questionKey() const;
+
+protected:
+    void run__(const QVariant& userData) override;
+    void updateEnabled_() override;
+    void updateEnabled_(const QStringList& statuses, const QStringList& owners) override;
+    /// Copies the menu plug-in's own settings (the function kind's copy uses it).
+    void copyMenuFrom(const MenuPlugin& other);
+
+private:
+    void load(const QString& nameFilter);
+    /// Asks the plug-in's question; false when the user cancelled.
+    bool ask(const IMenuPluginContext& context, bool& response);
+
+    QString registeredName_;
+    QString permission_;
+    QStringList statuses_;
+    QString special_;
+    int sortOrder_ = 0;
+    bool hidden_ = false;
+};
+
+}  // namespace pack
+}  // namespace plugin
