@@ -87,8 +87,29 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
 }
 
 int VornItem::indexOf(const std::shared_ptr<VornItem>& child) const {
-    const auto found = std::find(children_.cbegin(), children_.cend(), child);
-    return found == children_.cend() ? -1 : static_cast<int>(found - children_.cbegin());
+    if (!child) {
+        return -1;
+    }
+    const int count = childCount();
+    const int hint = std::min(std::max(child->rowHint_, 0), std::max(count - 1, 0));
+    // Outwards from the hint: rows removed or inserted above a child move it
+    // by a few places only.
+    for (int distance = 0; distance < count; ++distance) {
+        const int below = hint + distance;
+        const int above = hint - distance;
+        if (below >= count && above < 0) {
+            break;
+        }
+        if (below < count && children_[static_cast<size_t>(below)] == child) {
+            child->rowHint_ = below;
+            return below;
+        }
+        if (distance > 0 && above >= 0 && children_[static_cast<size_t>(above)] == child) {
+            child->rowHint_ = above;
+            return above;
+        }
+    }
+    return -1;
 }
 
 int VornItem::childNumber() const {
@@ -105,6 +126,7 @@ bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {
     }
     std::shared_ptr<VornItem> self = shared_from_this();
     children_.push_back(child);
+    child->rowHint_ = childCount() - 1;
     child->setParent(self);
     return true;
 }

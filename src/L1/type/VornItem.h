@@ -51,7 +51,8 @@ public:
     void setIndex(const QPersistentModelIndex& index) { index_ = index; }
     const QPersistentModelIndex& index() const { return index_; }
 
-    // The child's row, -1 when it is not a child.
+    // The child's row, -1 when it is not a child. Found near the row where
+    // the child last stood.
     int indexOf(const std::shared_ptr<VornItem>& child) const;
     // The node's row in its parent, 0 without parent, -1 when the parent
     // does not list it.
@@ -81,6 +82,10 @@ private:
     std::shared_ptr<VornElement> element_;
     std::weak_ptr<VornItem> parentItem_;
     std::vector<std::shared_ptr<VornItem>> children_;
+    // Where the node last stood among its parent's children: finding a
+    // child's row starts there, so it costs little however many siblings
+    // the node has.
+    mutable int rowHint_ = 0;
     const bool level_;
 };
 

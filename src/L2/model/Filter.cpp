@@ -1,0 +1,51 @@
+#include "model/Filter.h"
+
+#include <memory>
+
+// The client library has a member named like Qt's "slots" keyword macro.
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "core/VnString.h"
+#pragma pop_macro("slots")
+
+namespace model {
+
+namespace {
+
+VnString farmText(const QString& text) {
+    return VnString(text.toUtf8().constData());
+}
+
+}  // namespace
+
+Filter::Filter(const QString& name, const QString& sign, const QString& value) : sign_(sign) {
+    addField(name, value);
+}
+
+void Filter::addField(const QString& name, const QString& value) {
+    fields_.append(Field(name, value));
+}
+
+VnFilter* Filter::buildVnFilter() const {
+    auto filter = std::make_unique<VnFilter>();
+    bool any = false;
+    const VnString sign = farmText(sign_);
+    for (const Field& field : fields_) {
+        if (field.first.isEmpty()) {
+            continue;
+        }
+        const VnString name = farmText(field.first);
+        auto value = std::make_unique<VnField>(name);
+        value->value(farmText(field.second));
+        value->sign(sign);
+        filter->fields().push(value.release());
+        filter->sign(sign);
+        filter->name(name);
+        any = true;
+    }
+    return any ? filter.release() : nullptr;
+}
+
+}  // namespace model

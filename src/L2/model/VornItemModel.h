@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "model/RowId.h"
+#include "proxy/UpdateDetail.h"
+#include "type/VornItem.h"
+
+namespace model {
+
+// The flat model of one list: one top-level row per item (job, worker,
+// running instance), found by the item's id in constant time, with the
+// list's column titles as its horizontal header. Batches update the rows in
+// place; removals take the rows out in contiguous runs.
+//
+// The row nodes are shared with the grouping model, which hangs them into
+// its own tree (and process-group copies below them). This model is flat:
+// its rows have no children here and no parent, whatever the grouping tree
+// did with the nodes. GUI thread only.
+class VornItemModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    using BackgroundFunction = std::function<QVariant(const std::shared_ptr<type::VornItem>&)>;
+
+    explicit VornItemModel(const QStringList& titles, QObject* parent = nullptr);
+    ~VornItemModel() override;
+
+    // Applies one batch: unknown ids are appended as new rows, every listed
+    // column below the column count is written (one dataChanged per cell),
+    // then the row takes the batch's record.
+    void update(const type::UpdateDetail& detail);
+    // Removes the rows of the ids (compared as the ids they are: numbers and
+    // worker names alike).
+    void removeIds(const QList<QVariant>& ids);
+    // The node of every row, in row order.
+    QVector<std::shared_ptr<type::VornItem>> items() const;
+    // Empties the model and restores the titles given at construction.
+    void reset();
+    void setBackgroundRoleFunction(BackgroundFunction function);
+
+    // The node of a valid index, else the root.
+    std::shared_ptr<type::VornItem> getItem(const QModelIndex& index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    bool insertRows(int position, int rows, const QModelIndex& parent = QModelIndex()) override;
+    bool insertColumns(int position, int columns, const QModelIndex& parent = QModelIndex()) override;
+    bool removeRows(int position, int rows, const QModelIndex& parent = QModelIndex()) override;
+    bool removeColumns(int position, int columns, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // Takes rows [first, first + count) out and renumbers the rows below.
+    void takeRows(int first, int count);
+    void renumberFrom(int row);
+
+    QHash<RowId, int> rowById_;
+    // The id of each row, in row order (invalid for rows made by insertRows).
+    QVector<RowId> idByRow_;
+    BackgroundFunction background_;
+    std::shared_ptr<type::VornItem> root_;
+    QVector<QVariant> titles_;
+};
+
+}  // namespace model

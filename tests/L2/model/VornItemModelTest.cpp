@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "ModelTestSupport.h"
+#include "QtPrinters.h"
+#include "model/VornItemModel.h"
+
+using modeltest::batch;
+using modeltest::jobRow;
+using modeltest::JobSpec;
+using modeltest::SignalLog;
+using modeltest::workerRow;
+
+namespace {
+
+type::VornItemData sparseRow(int id) {
+    type::VornItemData row = jobRow(JobSpec{id});
+    row.values = {{0, id}, {2, "pending"}};
+    return row;
+}
+
+QList<QVariant> columnZero(const model::VornItemModel& model) {
+    QList<QVariant> ids;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ids.append(model.index(row, 0).data());
+    }
+    return ids;
+}
+
+class VornItemModelTest : public ::testing::Test {
+protected:
+    model::VornItemModel model{modeltest::jobTitles()};
+    std::unique_ptr<QAbstractItemModelTester> checker = modeltest::tester(&model);
+};
+
+TEST_F(VornItemModelTest, NewIdAppendsOneRowAndAnnouncesEachListedCell) {
+    SignalLog log(&model);
+    model.update(batch({sparseRow(4)}));
+
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 0).data(), QVariant(4));
+    EXPECT_EQ(model.index(0, 2).data(), QVariant("pending"));
+    for (int column : {1, 3, 4, 5, 6, 7, 8, 9}) {
+        EXPECT_FALSE(model.index(0, column).data().isValid()) << column;
+    }
+    EXPECT_EQ(log.entries, QStringList({"aboutToInsert 0-0", "inserted 0-0", "dataChanged 0,0-0,0",
+                                        "dataChanged 0,2-0,2"}));
+    EXPECT_EQ(model.getItem(model.index(0, 0))->element()->uniqueIdentifier(), QVariant(4));
+}
+
+TEST_F(VornItemModelTest, KnownIdChangesItsRowAndIgnoresColumnsPastTheEnd) {
+    model.update(batch({sparseRow(4)}));
+    SignalLog log(&model);
+    type::VornItemData row = sparseRow(4);
+    row.values = {{0, 4}, {1, "renamed"}, {10, "past the end"}, {42, "far"}, {-1, "negative"}};
+    model.update(batch({row}));
+
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 1).data(), QVariant("renamed"));
+    EXPECT_EQ(model.index(0, 2).data(), QVariant("pending"));  // not listed: kept
+    EXPECT_EQ(log.entries, QStringList({"dataChanged 0,0-0,0", "dataChanged 0,1-0,1"}));
+}
+
+TEST_F(VornItemModelTest, RemovalKeepsTheOtherRowsAddressableById) {
+    model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2}), jobRow(JobSpec{3})}));
+    SignalLog log(&model);
+    model.removeIds({1});
+    EXPECT_EQ(columnZero(model), QList<QVariant>({2, 3}));
+    EXPECT_EQ(log.entries, QStringList({"aboutToRemove 0-0", "removed 0-0"}));
+
+    JobSpec changed{3};
+    changed.name = "third";
+    log.entries.clear();
+    model.update(batch({jobRow(changed)}));
+    EXPECT_EQ(model.index(1, 1).data(), QVariant("third"));
+    EXPECT_EQ(model.index(0, 1).data(), QVariant("job2"));
+    EXPECT_EQ(log.count("dataChanged 1,"), 6);
+    EXPECT_EQ(log.count("dataChanged 0,"), 0);
+}
+
+TEST_F(VornItemModelTest, RemovalTakesContiguousRunsFromTheBottom) {
+    model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2}), jobRow(JobSpec{3}),
+                        jobRow(JobSpec{4}), jobRow(JobSpec{5}), jobRow(JobSpec{6})}));
+    SignalLog log(&model);
+    model.removeIds({2, 3, 6, 6, 99});
+    EXPECT_EQ(columnZero(model), QList<QVariant>({1, 4, 5}));
+    EXPECT_EQ(log.entries, QStringList({"aboutToRemove 5-5", "removed 5-5", "aboutToRemove 1-2",
+                                        "removed 1-2"}));
+    // The rows that moved up are still found by their ids.
+    model.removeIds({5});
+    EXPECT_EQ(columnZero(model), QList<QVariant>({1, 4}));
+}
+
+// Ids are compared as what they are: worker names are texts, job ids numbers.
+TEST(VornItemModelIds, RemovalMatchesIdsAsTheyAre) {
+    struct Case {
+        const char* name;
+        QList<QVariant> remove;
+        QList<QVariant> left;
+    };
+    const Case cases[] = {
+        {"worker by name", {"render02"}, {"render01", "Render01", 7}},
+        {"case kept apart", {"Render01"}, {"render01", "render02", 7}},
+        {"zero is no text", {0}, {"render01", "render02", "Render01", 7}},
+        {"number matches any numeric type", {qlonglong(7)}, {"render01", "render02", "Render01"}},
+        {"text is no number", {"7"}, {"render01", "render02", "Render01", 7}},
+        {"nothing matches", {"render03", 8}, {"render01", "render02", "Render01", 7}},
+    };
+    for (const Case& c : cases) {
+        model::VornItemModel model({"Name", "State"});
+        auto checker = modeltest::tester(&model);
+        // One batch per worker: a batch's own map is keyed by QVariant order.
+        for (const char* name : {"render01", "render02", "Render01"}) {
+            model.update(batch({workerRow(name)}));
+        }
+        model.update(batch({jobRow(JobSpec{7})}));
+        const QList<QVariant> before = columnZero(model);
+        SignalLog log(&model);
+        model.removeIds(c.remove);
+        QList<QVariant> left = columnZero(model);
+        QList<QVariant> expected = c.left;
+        std::sort(left.begin(), left.end(), [](const QVariant& a, const QVariant& b) {
+            return a.toString() < b.toString();
+        });
+        std::sort(expected.begin(), expected.end(), [](const QVariant& a, const QVariant& b) {
+            return a.toString() < b.toString();
+        });
+        EXPECT_EQ(left, expected) << c.name;
+        if (left.size() == before.size()) {
+            EXPECT_TRUE(log.entries.isEmpty()) << c.name;
+        }
+    }
+}
+
+TEST_F(VornItemModelTest, EmptyRemovalAndEmptyBatchChangeNothing) {
+    model.update(batch({jobRow(JobSpec{1})}));
+    SignalLog log(&model);
+    model.removeIds({});
+    model.update(type::UpdateDetail());
+    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST_F(VornItemModelTest, ResetForgetsIdsSoTheNextBatchAppendsAgain) {
+    model.update(batch({jobRow(JobSpec{1})}));
+    model.setHeaderData(1, Qt::Horizontal, "Title", Qt::EditRole);
+    model.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal), QVariant("Name"));
+    SignalLog log(&model);
+    model.update(batch({jobRow(JobSpec{1})}));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(log.count("inserted"), 1);
+}
+
+TEST_F(VornItemModelTest, RolesAndBackgroundFunction) {
+    model.update(batch({jobRow(JobSpec{1})}));
+    const QModelIndex cell = model.index(0, 1);
+    EXPECT_EQ(cell.data(Qt::DisplayRole), QVariant("job1"));
+    EXPECT_EQ(cell.data(Qt::EditRole), QVariant("job1"));
+    EXPECT_FALSE(cell.data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(cell.data(Qt::BackgroundRole).isValid());
+    model.setBackgroundRoleFunction([](const std::shared_ptr<type::VornItem>& node) {
+        return QVariant(node->data(0).toInt() * 10);
+    });
+    EXPECT_EQ(cell.data(Qt::BackgroundRole), QVariant(10));
+    EXPECT_TRUE(model.flags(cell) & Qt::ItemIsEditable);
+    EXPECT_EQ(model.flags(QModelIndex()), Qt::ItemFlags());
+}
+
+TEST_F(VornItemModelTest, HeaderTitlesChangeOnlyThroughTheEditRole) {
+    SignalLog log(&model);
+    EXPECT_FALSE(model.setHeaderData(2, Qt::Horizontal, "State", Qt::DisplayRole));
+    EXPECT_FALSE(model.setHeaderData(2, Qt::Vertical, "State", Qt::EditRole));
+    EXPECT_FALSE(model.setHeaderData(99, Qt::Horizontal, "State", Qt::EditRole));
+    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_TRUE(model.setHeaderData(2, Qt::Horizontal, "State", Qt::EditRole));
+    EXPECT_EQ(log.entries, QStringList({"header 2-2"}));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal), QVariant("State"));
+    EXPECT_FALSE(model.headerData(2, Qt::Vertical).isValid());
+    EXPECT_FALSE(model.headerData(2, Qt::Horizontal, Qt::EditRole).isValid());
+}
+
+TEST_F(VornItemModelTest, RowAndColumnOperations) {
+    EXPECT_FALSE(model.index(0, 0).isValid());
+    model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2})}));
+    EXPECT_FALSE(model.parent(model.index(0, 0)).isValid());
+    EXPECT_FALSE(model.insertRows(5, 1));
+    EXPECT_TRUE(model.insertRows(0, 1));
+    EXPECT_FALSE(model.index(0, 0).data().isValid());
+    // Rows made by insertRows shift the rows of known ids, which stay known.
+    type::VornItemData renamed = jobRow(JobSpec{2});
+    renamed.values[1] = "second";
+    model.update(batch({renamed}));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(2, 1).data(), QVariant("second"));
+    EXPECT_TRUE(model.removeRows(0, 1));
+    EXPECT_FALSE(model.removeRows(1, 5));
+    EXPECT_EQ(columnZero(model), QList<QVariant>({1, 2}));
+
+    EXPECT_TRUE(model.insertColumns(1, 2));
+    EXPECT_EQ(model.columnCount(), 12);
+    EXPECT_FALSE(model.index(0, 1).data().isValid());
+    EXPECT_EQ(model.index(0, 3).data(), QVariant("job1"));
+    EXPECT_TRUE(model.removeColumns(1, 2));
+    EXPECT_FALSE(model.removeColumns(5, 20));
+    EXPECT_TRUE(model.removeColumns(0, model.columnCount()));
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(VornItemModelTest, ItemsListsTheNodesInRowOrder) {
+    model.update(batch({jobRow(JobSpec{3}), jobRow(JobSpec{1})}));
+    model.update(batch({jobRow(JobSpec{2})}));
+    const auto nodes = model.items();
+    ASSERT_EQ(nodes.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(nodes[row], model.getItem(model.index(row, 0)));
+    }
+    EXPECT_EQ(columnZero(model), QList<QVariant>({1, 3, 2}));
+}
+
+}  // namespace
