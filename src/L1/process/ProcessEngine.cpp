@@ -23,22 +23,27 @@ void ProcessEngine::processTask(const QString& name, QRunnable* task) {
     exception::zavAssert(task != nullptr, QStringLiteral(__FILE__), __LINE__,
                          QStringLiteral("Internal task is invalid"));
     const auto engine = me();
-    std::shared_ptr<QThreadPool>& pool = engine->pools_[name];
-    if (!pool) {
-        pool = util::newPtr<QThreadPool>();
+    std::shared_ptr<QThreadPool> pool;
+    {
+        std::lock_guard<std::mutex> lock(engine->mutex_);
+        std::shared_ptr<QThreadPool>& slot = engine->pools_[name];
+        if (!slot) {
+            slot = util::newPtr<QThreadPool>();
+        }
+        pool = slot;
     }
     pool->start(task, 0);
 }
 
 void ProcessEngine::clearTasks(const QString& name) {
-    const auto engine = me();
-    const auto found = engine->pools_.constFind(name);
-    if (found != engine->pools_.constEnd() && found.value()) {
-        found.value()->clear();
+    const std::shared_ptr<QThreadPool> found = pool(name);
+    if (found) {
+        found->clear();
     }
 }
 
 void ProcessEngine::testInvariants(const QString& file, int line) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = pools_.constBegin(); it != pools_.constEnd(); ++it) {
         if (!it.value()) {
             exception::failInvariant(QStringLiteral("Invalid process pool '%1'").arg(it.key()),
@@ -48,11 +53,15 @@ void ProcessEngine::testInvariants(const QString& file, int line) const {
 }
 
 std::shared_ptr<QThreadPool> ProcessEngine::pool(const QString& name) {
-    return me()->pools_.value(name);
+    const auto engine = me();
+    std::lock_guard<std::mutex> lock(engine->mutex_);
+    return engine->pools_.value(name);
 }
 
 QStringList ProcessEngine::poolNames() {
-    return me()->pools_.keys();
+    const auto engine = me();
+    std::lock_guard<std::mutex> lock(engine->mutex_);
+    return engine->pools_.keys();
 }
 
 }  // namespace process

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <memory>
+#include <mutex>
 
 #include "type/NonCopyable.h"
 
@@ -14,8 +15,9 @@ namespace process {
 /// threads as logical processors, idle threads end after 30 s) and kept
 /// until exit. The image readers use one pool per image category.
 ///
-/// Called from the GUI thread only; the pools themselves are thread-safe.
-/// At exit each pool waits for its running and queued tasks.
+/// Safe from any thread: the table of pools has a lock of its own (the image
+/// manager queues loads from pool threads too). At exit each pool waits for
+/// its running and queued tasks.
 class ProcessEngine : public type::NonCopyable {
 public:
     ~ProcessEngine() override;
@@ -41,6 +43,7 @@ public:
 private:
     ProcessEngine() = default;
 
+    mutable std::mutex mutex_;
     QMap<QString, std::shared_ptr<QThreadPool>> pools_;
 };
 

@@ -1,0 +1,253 @@
+#include "image/ImageData.h"
+
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+
+#include <QImageReader>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "exception/Assert.h"
+#include "image/ColorSpaces.h"
+#include "image/ImageManager.h"
+#include "image/ImageResources.h"
+#include "image/ImageSize.h"
+#include "logging/LogManager.h"
+#include "util/Memory.h"
+
+namespace image {
+
+namespace {
+
+std::atomic<bool> warnedUnsupportedColorSpace{false};
+
+/// The colour-space names joined for the warning text.
+const QString& joinedColorSpaceNames() {
+    static const QString joined = util::buildColorSpaceNames().join(QStringLiteral("\n\t\t"));
+    return joined;
+}
+
+void convertToSrgb(OIIO::ImageBuf& buffer, const QString& path, const QString& name) {
+    const QStringList& names = util::buildColorSpaceNames();
+    if (!names.contains(name, Qt::CaseInsensitive)) {
+        if (!name.isEmpty() && !warnedUnsupportedColorSpace.exchange(true)) {
+            VN_LOG_WARNING(QStringLiteral("Color space '%1' not supported by OCIO, skipped color "
+                                          "conversion of %2")
+                               .arg(name, path));
+            VN_LOG_WARNING(QStringLiteral("\tColor spaces supported by OCIO are:\n\t\t%1")
+                               .arg(joinedColorSpaceNames()));
+        }
+        return;
+    }
+    if (name == QLatin1String("sRGB")) {
+        return;
+    }
+    OIIO::ColorConfig& config = util::defaultColorConfig();
+    const std::string from = name.toStdString();
+    OIIO::ColorProcessorHandle processor =
+        config.createColorProcessor(from, "sRGB", OIIO::string_view(), OIIO::string_view());
+    if (!processor) {
+        (void)config.geterror();
+        return;
+    }
+    OIIO::ImageBuf converted;
+    if (OIIO::ImageBufAlgo::colorconvert(converted, buffer, processor.get(), true)) {
+        buffer = std::move(converted);
+    }
+}
+
+}  // namespace
+
+ImageData::ImageData() = default;
+
+ImageData::ImageData(const QString& path, const QString& category)
+    : path_(path), category_(category) {
+    readImage();
+}
+
+ImageData::ImageData(const QString& path, unsigned width, const QString& category)
+    : path_(path), category_(category) {
+    readScaled(width);
+}
+
+ImageData::~ImageData() = default;
+
+void ImageData::readImage() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readImage_();
+}
+
+void ImageData::readImage_() {
+    if (path_.startsWith(QLatin1Char(':'))) {
+        initResources();
+    }
+    QImageReader reader(path_, QByteArray());
+    const QSize announced = reader.size();
+    if (qint64(announced.width()) * announced.height() > maxImagePixels) {
+        VN_LOG_WARNING(QStringLiteral("Image %1 announces %2 x %3 pixels, more than can be read")
+                           .arg(path_)
+                           .arg(announced.width())
+                           .arg(announced.height()));
+        image_ = ::util::newPtr<QImage>();
+        return;
+    }
+    image_ = ::util::newPtr<QImage>(reader.read());
+}
+
+void ImageData::prepare() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    prepare_();
+}
+
+void ImageData::prepare_() {
+    if (!image_ || image_->isNull()) {
+        readImage_();
+    }
+}
+
+std::shared_ptr<QImage> ImageData::image() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    prepare_();
+    return image_;
+}
+
+QSize ImageData::size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    prepare_();
+    return image_->size();
+}
+
+void ImageData::free() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    image_.reset();
+}
+
+std::shared_ptr<ImageData> ImageData::resize(const QSize& size) const {
+    std::shared_ptr<QImage> source;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        source = image_;
+    }
+    auto result = ::util::newPtr<ImageData>();
+    result->path_ = path_;
+    result->image_ = ::util::newPtr<QImage>(
+        source ? source->scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation) : QImage());
+    return result;
+}
+
+void ImageData::testInvariants(const QString& file, int line) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!image_) {
+        exception::failInvariant(QStringLiteral("Image data used but not read"), file, line);
+    }
+    if (image_->isNull()) {
+        exception::failInvariant(QStringLiteral("Null image data was used for %1").arg(path_), file,
+                                 line);
+    }
+}
+
+void ImageData::readScaled(unsigned width) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (path_.startsWith(QLatin1Char(':'))) {
+        initResources();
+    }
+    if (qtReadsFirst(path_)) {
+        QImageReader reader(path_, QByteArray());
+        const QSize full = reader.size();
+        if (qint64(full.width()) * full.height() <= maxImagePixels) {
+            // Unknown sizes (-1 x -1) ask for a square of the width.
+            const double height = double(width) / full.width() * full.height();
+            reader.setScaledSize(QSize(int(width), int(std::trunc(height))));
+            image_ = ::util::newPtr<QImage>(reader.read());
+            if (!image_->isNull()) {
+                return;
+            }
+        }
+    }
+    image_ = ::util::newPtr<QImage>(
+        util::readWithOpenImageIO(path_, width, ImageManager::colorSpace(category_)));
+}
+
+namespace util {
+
+QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& colorSpace) {
+    const std::string file = path.toUtf8().toStdString();
+    OIIO::ImageBuf buffer(file, 0, 0, nullptr, nullptr, nullptr);
+    if (!buffer.init_spec(file, 0, 0)) {
+        (void)buffer.geterror();
+        return {};
+    }
+    const OIIO::ImageSpec& spec = buffer.spec();
+    const int w = spec.width;
+    const int h = spec.height;
+    if (w <= 0 || h <= 0 || spec.nchannels <= 0) {
+        return {};
+    }
+    if (qint64(w) * h > maxImagePixels) {
+        VN_LOG_WARNING(QStringLiteral("Image %1 announces %2 x %3 pixels, more than can be read")
+                           .arg(path)
+                           .arg(w)
+                           .arg(h));
+        return {};
+    }
+    QString name = colorSpace;
+    if (name == QLatin1String("Detect")) {
+        name = QString::fromStdString(spec.get_string_attribute("oiio:ColorSpace"));
+    }
+    if (!buffer.read(0, 0, 0, std::min(spec.nchannels, 4), true, OIIO::TypeDesc::UNKNOWN)) {
+        VN_LOG_WARNING(QStringLiteral("Could not read image %1: %2")
+                           .arg(path, QString::fromStdString(buffer.geterror())));
+        return {};
+    }
+    // Nearest-pixel reduction before the conversion: the conversion works on
+    // each pixel alone, so converting the few pixels kept gives the same
+    // result as converting all of them first, at a fraction of the cost.
+    const int targetHeight = std::max(1, int(std::round(double(width) / w * h)));
+    const bool reduce = int(width) < w;
+    if (reduce) {
+        OIIO::ImageBuf reduced;
+        OIIO::ROI roi(0, int(width), 0, targetHeight, 0, 1, 0, buffer.nchannels());
+        if (OIIO::ImageBufAlgo::resample(reduced, buffer, false, roi)) {
+            buffer = std::move(reduced);
+        } else {
+            (void)reduced.geterror();
+        }
+    }
+    convertToSrgb(buffer, path, name);
+    const int bw = buffer.spec().width;
+    const int bh = buffer.spec().height;
+    QImage result(bw, bh, QImage::Format_RGB888);
+    if (result.isNull()) {
+        return {};
+    }
+    // Narrow files (grey, grey and alpha) fill the missing channels with
+    // copies of the first, as grey pictures should look.
+    const int channels = buffer.nchannels();
+    const int roiEnd = std::min(channels, 3);
+    for (int y = 0; y < bh; ++y) {
+        uchar* line = result.scanLine(y);
+        OIIO::ROI row(0, bw, y, y + 1, 0, 1, 0, roiEnd);
+        if (roiEnd == 3) {
+            buffer.get_pixels(row, OIIO::TypeDesc::UINT8, line);
+        } else {
+            std::vector<uchar> narrow(size_t(bw) * roiEnd);
+            buffer.get_pixels(row, OIIO::TypeDesc::UINT8, narrow.data());
+            for (int x = 0; x < bw; ++x) {
+                const uchar grey = narrow[size_t(x) * roiEnd];
+                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = grey;
+            }
+        }
+    }
+    (void)buffer.geterror();
+    if (result.width() != int(width) || result.height() != targetHeight) {
+        result =
+            result.scaled(int(width), targetHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    return result;
+}
+
+}  // namespace util
+
+}  // namespace image

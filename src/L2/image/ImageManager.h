@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace image {
+
+class Image;
+
+/// The process-wide source of images for the viewers. A viewer asks by
+/// category (its own name: "Thumbnailer", "Previewer", "FrameList") and
+/// width, and is answered at once: the file at that width when it is ready,
+/// else a placeholder ("caching" while it is prepared in the background,
+/// "missing artwork" for a file that does not exist, "error" for one no
+/// reader can open). Prepared files live as images in entries of the cache
+/// registry under "ImageManager", one per category and path; a viewer drops
+/// its category's entries at once with clearCache().
+///
+/// Background loads run one task per file on the process engine's pool
+/// "<category>_ImageReadPool"; a load creates the file's image object and
+/// reads the width it was asked for, so that viewers on the GUI thread find
+/// the pixels ready; imageLoadedInBackground() announces it.
+///
+/// Also keeps the colour space in which each category's files are read.
+///
+/// Locks, always taken in this order: the manager lock (recursive), the
+/// cache registry's, an image's, a data object's, then the colour-space
+/// lock or the size table's.
+class ImageManager : public QObject {
+    Q_OBJECT
+public:
+    ~ImageManager() override;
+
+    static std::shared_ptr<ImageManager> me();
+    static QObject* self();
+
+    /// The file at `width`, or a placeholder at that width. With `wait` the
+    /// caller (never the GUI thread) blocks until the background load has
+    /// run; a load that was dropped meanwhile is queued again.
+    static QImage image(const QString& category, const QString& path, unsigned width, bool wait);
+    /// The file's image object, or a placeholder object (see the class
+    /// comment); `background` queues the load and answers the caching image,
+    /// `cache` keeps the object in the category.
+    static std::shared_ptr<Image> imagePointer(const QString& category, const QString& path,
+                                               bool background, bool cache);
+    /// The file at full size, or a placeholder at full size.
+    static QImage image(const QString& category, const QString& path);
+
+    /// Registers the path and queues its load; a width above 0 is read by
+    /// the load too.
+    void addImage(const QString& category, const QString& path, unsigned width = 0);
+    /// Marks the path ready and emits imageLoadedInBackground().
+    static void doneImage(const QString& category, const QString& path);
+    /// Another category that lists the path, or an empty text.
+    QString findImageInCache(const QString& path, const QString& category) const;
+    /// Category `to` uses the entry of category `from` for the path.
+    void shareImageCacheBetweenCategories(const QString& from, const QString& to,
+                                          const QString& path);
+
+    /// Frees the category's entries (those another category also lists only
+    /// with `force`) and forgets its paths.
+    static void clearCache(const QString& category, bool force);
+    /// Drops the category's loads that have not started.
+    static void clearImageThreadPool(const QString& category);
+    /// Number of paths the category lists; an unknown category is a failed
+    /// assertion.
+    static int imageCount(const QString& category);
+    /// Full size of the placeholder images.
+    static QSize utilityImageSize();
+
+    /// The colour space of a category's files ("Detect" unless set).
+    static QString colorSpace(const QString& category);
+    static void setColorSpace(const QString& category, const QString& colorSpace);
+
+    /// Cache-registry key of a path's entry: "<category>_<path>".
+    static QString cacheKey(const QString& category, const QString& path);
+    /// Name of the process engine's pool of a category's loads.
+    static QString poolName(const QString& category);
+
+    /// Runs a load (the pool task's body): makes the image, stores it into
+    /// the entry, reads `width` when above 0 and announces it.
+    void runLoad(const QString& category, const QString& path, unsigned width);
+
+signals:
+    void imageLoadedInBackground(const QString& category, const QString& filename);
+
+private:
+    ImageManager();
+
+    enum class LoadState { Queued, Running, Dropped, Done };
+
+    /// The image field of the entry (held under the manager lock).
+    std::shared_ptr<Image> entryImage(const QString& category, const QString& path) const;
+    void checkListed(const QString& category, const QString& path) const;
+
+    // Manager lock: cache keys, ready flags, load states, entries' images.
+    mutable QRecursiveMutex mutex_;
+    QMap<QString, QMap<QString, QString>> cacheKeys_;
+    QMap<QString, QMap<QString, bool>> readyFlags_;
+    QMap<QString, QMap<QString, LoadState>> loads_;
+    std::shared_ptr<Image> errorImage_;
+    std::shared_ptr<Image> missingArtworkImage_;
+    std::shared_ptr<Image> cachingImage_;
+    QString cacheName_;
+    QSize utilityImageSize_;
+
+    // Woken whenever a load finishes or is dropped; waiters re-check under
+    // the manager lock. Only ever taken without the manager lock held.
+    std::mutex readyMutex_;
+    std::condition_variable readyCondition_;
+    quint64 readyGeneration_ = 0;
+
+    // Colour-space lock: the innermost lock of the image code.
+    mutable std::mutex colorSpaceMutex_;
+    QMap<QString, QString> colorSpaces_;
+};
+
+namespace util {
+
+/// The image field of the manager's entry under (cacheName, key); a missing
+/// or foreign entry is a failed assertion. Callers hold the manager lock.
+std::shared_ptr<Image>& imageFromCache(const QString& cacheName, const QString& key);
+
+}  // namespace util
+
+}  // namespace image

@@ -1,0 +1,174 @@
+// The image manager: placeholders, background loads by category, the cache
+// entries and their clearing, waiting requests, and the colour-space table.
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtConcurrent>
+
+#include "EventLoopHelpers.h"
+#include "TempFolder.h"
+#include "TestImages.h"
+#include "exception/AssertionFailureError.h"
+#include "image/Image.h"
+#include "image/ImageManager.h"
+#include "process/ProcessEngine.h"
+
+namespace {
+
+using image::ImageManager;
+
+QString failureOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const exception::AssertionFailureError& error) {
+        return error.furtherInformation();
+    }
+    return {};
+}
+
+class ImageManagerTest : public ::testing::Test {
+protected:
+    QString png(const char* name, int w = 400, int h = 224, QColor color = Qt::red) {
+        const QString path = QString::fromStdString(temp_.file(name));
+        EXPECT_TRUE(vntest::writeQt(path, w, h, color, "PNG"));
+        return path;
+    }
+    /// A category of its own per test, so that tests do not share entries.
+    QString category(const char* name) const {
+        return QStringLiteral("%1_%2").arg(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+            QString::fromLatin1(name));
+    }
+
+    vntest::TempFolder temp_{"imagemanager"};
+};
+
+TEST_F(ImageManagerTest, PlaceholdersAndKeys) {
+    EXPECT_EQ(ImageManager::utilityImageSize(), QSize(200, 112));
+    EXPECT_EQ(ImageManager::cacheKey(QStringLiteral("Thumbnailer"), QStringLiteral("/a/b.exr")),
+              QStringLiteral("Thumbnailer_/a/b.exr"));
+    EXPECT_EQ(ImageManager::poolName(QStringLiteral("Thumbnailer")),
+              QStringLiteral("Thumbnailer_ImageReadPool"));
+
+    const QString never = category("never");
+    const QImage missing = ImageManager::image(never, QString(), 56, false);
+    EXPECT_EQ(missing.size(), QSize(56, 31));  // trunc(56 / 200 x 112)
+    EXPECT_EQ(
+        failureOf([&] { ImageManager::imageCount(never); }),
+        QStringLiteral("Non existent category '%1' requested from the image manager").arg(never));
+    EXPECT_EQ(failureOf([&] { ImageManager::image(never, QStringLiteral("x"), 0, false); }),
+              QStringLiteral("Requested image of width 0"));
+}
+
+TEST_F(ImageManagerTest, BackgroundLoadReplacesTheCachingPlaceholder) {
+    const QString thumbs = category("thumbs");
+    const QString path = png("frame.png");
+    QSignalSpy loaded(ImageManager::me().get(), &ImageManager::imageLoadedInBackground);
+    const QImage first = ImageManager::image(thumbs, path, 200, false);
+    EXPECT_EQ(first.size(), QSize(200, 112));
+    EXPECT_NE(first.pixelColor(100, 56), QColor(Qt::red));  // the caching picture
+    EXPECT_EQ(ImageManager::imageCount(thumbs), 1);
+    ASSERT_TRUE(vntest::spinUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(loaded.at(0).at(0).toString(), thumbs);
+    EXPECT_EQ(loaded.at(0).at(1).toString(), path);
+    ASSERT_NE(process::ProcessEngine::pool(ImageManager::poolName(thumbs)), nullptr);
+
+    // The load read the asked width on its pool: the GUI thread finds it.
+    const auto object = ImageManager::imagePointer(thumbs, path, false, true);
+    EXPECT_EQ(object->versionCount(), 1);
+    const QImage ready = ImageManager::image(thumbs, path, 200, false);
+    EXPECT_EQ(ready.size(), QSize(200, 112));
+    EXPECT_EQ(ready.pixelColor(100, 56), QColor(Qt::red));
+    EXPECT_EQ(loaded.count(), 1);  // no second load
+}
+
+TEST_F(ImageManagerTest, ImageObjectsForThePlayer) {
+    const QString preview = category("preview");
+    const QString path = png("plate.png");
+    EXPECT_NE(ImageManager::imagePointer(preview, path, false, false),
+              ImageManager::imagePointer(preview, path, false, false));
+    const auto kept = ImageManager::imagePointer(preview, path, false, true);
+    EXPECT_EQ(ImageManager::imagePointer(preview, path, false, true), kept);
+
+    const QString broken = QString::fromStdString(temp_.file("broken.exr"));
+    ASSERT_TRUE(vntest::writeNotAnImage(broken));
+    const auto error = ImageManager::imagePointer(preview, broken, false, true);
+    EXPECT_EQ(error->path(), QStringLiteral(":/resources/images/error.png"));
+    const auto missing = ImageManager::imagePointer(
+        preview, QString::fromStdString(temp_.file("none.exr")), false, true);
+    EXPECT_EQ(missing->path(), QStringLiteral(":/resources/images/missingArtwork.png"));
+    EXPECT_EQ(ImageManager::imageCount(preview), 1);  // neither placeholder registered
+}
+
+TEST_F(ImageManagerTest, ClearingKeepsEntriesOtherCategoriesStillList) {
+    const QString previewer = category("previewer");
+    const QString thumbnailer = category("thumbnailer");
+    const QString path = png("shared.png");
+    const auto inPreviewer = ImageManager::imagePointer(previewer, path, false, true);
+    inPreviewer->imageData(100, config::constants::imageCategoryDefault);
+    ImageManager::imagePointer(thumbnailer, path, false, true);
+
+    ImageManager::clearCache(previewer, false);
+    EXPECT_EQ(ImageManager::imageCount(previewer), 0);
+    EXPECT_EQ(inPreviewer->versionCount(), 1);  // kept: listed by the other category
+
+    const auto again = ImageManager::imagePointer(previewer, path, false, true);
+    again->imageData(100, config::constants::imageCategoryDefault);
+    ImageManager::clearCache(previewer, true);
+    EXPECT_EQ(ImageManager::imageCount(previewer), 0);
+    EXPECT_EQ(again->versionCount(), 0);  // freed
+}
+
+TEST_F(ImageManagerTest, WaitingRequestsSurviveADroppedLoad) {
+    const QString frames = category("frames");
+    const QString path = png("wait.png", 300, 150, Qt::blue);
+    // Hold the category's pool with one blocking task, queue the load behind
+    // it and drop it: the waiting request must queue it again, not hang.
+    QSemaphore release;
+    struct Blocker : QRunnable {
+        QSemaphore* gate;
+        explicit Blocker(QSemaphore* g) : gate(g) {}
+        void run() override { gate->acquire(); }
+    };
+    process::ProcessEngine::processTask(ImageManager::poolName(frames), new Blocker(&release));
+    auto pool = process::ProcessEngine::pool(ImageManager::poolName(frames));
+    ASSERT_NE(pool, nullptr);
+    pool->setMaxThreadCount(1);
+    ImageManager::me()->addImage(frames, path);
+    ImageManager::clearImageThreadPool(frames);
+
+    QFuture<QImage> waited =
+        QtConcurrent::run([&] { return ImageManager::image(frames, path, 150, true); });
+    QThread::msleep(20);
+    EXPECT_FALSE(waited.isFinished());
+    release.release();
+    ASSERT_TRUE(vntest::spinUntil([&] { return waited.isFinished(); }, 10000));
+    EXPECT_EQ(waited.result().size(), QSize(150, 75));
+    EXPECT_EQ(waited.result().pixelColor(10, 10), QColor(Qt::blue));
+    pool->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+TEST_F(ImageManagerTest, FullSizeImagesShareReadyEntries) {
+    const QString a = category("a");
+    const QString b = category("b");
+    const QString path = png("full.png", 64, 32);
+    const auto object = ImageManager::imagePointer(a, path, false, true);
+    EXPECT_EQ(ImageManager::me()->findImageInCache(path, b), a);
+    EXPECT_EQ(ImageManager::image(b, path).size(), QSize(64, 32));  // shared from a
+    EXPECT_EQ(ImageManager::imageCount(b), 1);
+    EXPECT_EQ(
+        failureOf([&] { ImageManager::me()->shareImageCacheBetweenCategories(a, b, path); }),
+        QStringLiteral("Image manager category '%1' already contains image '%2'").arg(b, path));
+}
+
+TEST_F(ImageManagerTest, ColourSpacesByCategory) {
+    EXPECT_EQ(ImageManager::colorSpace(QStringLiteral("FrameList")), QStringLiteral("Detect"));
+    EXPECT_EQ(ImageManager::colorSpace(QStringLiteral("Previewer")), QStringLiteral("Detect"));
+    ImageManager::setColorSpace(QStringLiteral("Previewer"), QStringLiteral("linear"));
+    EXPECT_EQ(ImageManager::colorSpace(QStringLiteral("Previewer")), QStringLiteral("linear"));
+    EXPECT_EQ(ImageManager::colorSpace(QStringLiteral("Thumbnailer")), QStringLiteral("Detect"));
+    ImageManager::setColorSpace(QStringLiteral("Previewer"), QStringLiteral("Detect"));
+}
+
+}  // namespace
