@@ -1,13 +1,20 @@
 #include "api/VnApiPing.h"
 
 #include "api/VnApi.h"
+#include "core/VnClient.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
 #include "core/VnOldError.h"
 
 namespace {
 
-enum { kPingTag = 400, kTriggerTag = 803, kFarmInfoTag = 109, kQueueSummaryTag = 106, kQueueTallyTag = 115 };
+enum {
+    kPingTag = 400,
+    kTriggerTag = 803,
+    kFarmInfoTag = 109,
+    kQueueSummaryTag = 106,
+    kQueueTallyTag = 115
+};
 
 // Old peers answer a ping without content; what they are is known only by
 // the version that stopped doing so.
@@ -60,6 +67,15 @@ bool vnping(VnString& out) {
 bool vnping(VnString& out, const VnString& host) {
     VnApiRequest request(kPingTag);
     request.host = host;
+    return ping(request, true, kOldSupervisor, out);
+}
+
+bool vnpingwithin(VnString& out, int timeoutMs) {
+    VnClient client;
+    client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
+    VnApiRequest request(kPingTag);
+    request.client = &client;
+    request.useTimeout = false;  // the client's own, set above
     return ping(request, true, kOldSupervisor, out);
 }
 

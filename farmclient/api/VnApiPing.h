@@ -13,6 +13,10 @@
 // what it said about itself. out is left alone on failure.
 bool vnping(VnString& out);
 bool vnping(VnString& out, const VnString& host);
+// The stored supervisor, waiting at most timeoutMs for this one call (0 or
+// below: the client_timeout setting): the stored time-out is neither used
+// nor changed, so other threads' calls keep theirs.
+bool vnpingwithin(VnString& out, int timeoutMs);
 // A worker on the worker port.
 bool vnworkerping(const VnString& worker, VnString& out);
 // Any host and port.

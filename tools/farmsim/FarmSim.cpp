@@ -79,7 +79,8 @@ FarmSim::FarmSim(const FarmSimOptions& options)
     : options_(options),
       protocolVersion_(options.protocolVersion),
       pingForm_(options.pingForm),
-      state_(options.state) {}
+      state_(options.state),
+      version_(options.version) {}
 
 FarmSim::~FarmSim() {
     stop();
@@ -219,6 +220,10 @@ void FarmSim::openWorkerAddresses(int shared) {
     workersByAddress_.clear();
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     const VnHostList& hosts = state_.hosts();
+    firstWorkerMac_ = VnMacAddress(VnString("02:00:00:00:00:01"));
+    if (hosts.length() > 0 && hosts.get(0) != nullptr) {
+        firstWorkerMac_ = hosts.get(0)->macaddress();
+    }
     for (int i = 0; i < hosts.length(); ++i) {
         const VnHost* h = hosts.get(i);
         if (h == nullptr) {
@@ -378,15 +383,27 @@ void FarmSim::stamp(VnMessage& reply, const FarmSimPeer& peer) {
     }
     // A worker answering on its own address signs with its own card.
     const auto it = workersByAddress_.find(static_cast<unsigned>(peer.localAddress.value()));
-    reply.macaddress(it != workersByAddress_.end() ? it->second.mac : workerMac());
+    reply.macaddress(it != workersByAddress_.end() ? it->second.mac : firstWorkerMac_);
 }
 
 VnMacAddress FarmSim::supervisorMac() {
-    return VnMacAddress(VnString("02:00:00:00:00:01"));
+    // Workers count 02:00:00:00:xx:xx from 1; the supervisor stands apart.
+    return VnMacAddress(VnString("02:00:00:01:00:00"));
 }
 
-VnMacAddress FarmSim::workerMac() {
-    return VnMacAddress(VnString("02:00:00:00:00:02"));
+VnMacAddress FarmSim::workerMac() const {
+    return firstWorkerMac_;
+}
+
+VnString FarmSim::version() const {
+    std::lock_guard<std::mutex> guard(control_);
+    return version_;
+}
+
+void FarmSim::version(const VnString& text) {
+    const VnString copy(text);
+    std::lock_guard<std::mutex> guard(control_);
+    version_ = copy;
 }
 
 bool FarmSim::forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop) {

@@ -39,6 +39,11 @@ struct FarmSimOptions {
     int protocolVersion = VnMessage::kVersion;
     // What a ping is answered with (see FarmSim::PingForm).
     int pingForm = 0;
+    // The first three words of every introduction: the release the farm
+    // says it runs, its build and its operating system.
+    VnString version{"7.5-0"};
+    VnString build{"20261201"};
+    VnString os{"linux"};
     // Wait for a request frame on an accepted connection, in milliseconds.
     int connectionTimeout = 5000;
     // Connections served at once; more are answered with tag 5 (refused).
@@ -114,6 +119,10 @@ public:
     }
     PingForm pingForm() const { return static_cast<PingForm>(pingForm_.load()); }
     void pingForm(PingForm form) { pingForm_ = form; }
+    // The release named in the introductions (to test the clients' version
+    // checks), as a copy: it may change while a ping is answered.
+    VnString version() const;
+    void version(const VnString& text);
 
     // Sets reply to an error reply (tag 4) in the farm's form: the error
     // record itself, or for an old peer its message as a bare text.
@@ -172,10 +181,12 @@ public:
     // Fixed from start() on, so it may be read without the state lock.
     VnAddress workerAddress(const VnString& name) const;
 
-    // The hardware addresses the supervisor and the workers stamp on their
-    // replies (locally administered, never a real card's).
+    // The hardware address the supervisor stamps on its replies (locally
+    // administered, never a real card's, and none of the workers').
     static VnMacAddress supervisorMac();
-    static VnMacAddress workerMac();
+    // The address a worker reply is stamped with when it comes from the
+    // shared bind address: that of the first worker, who answers there.
+    VnMacAddress workerMac() const;
 
     // The private half of the built-in password key (VnRsaPublicKey's
     // built-in constants), for decrypting passwords sent to the supervisor.
@@ -235,6 +246,8 @@ private:
     };
     // Own worker address (its value) -> that worker's name and MAC address.
     std::map<unsigned, OwnAddress> workersByAddress_;
+    VnMacAddress firstWorkerMac_;
+    VnString version_;
     std::unique_ptr<VnServer> server_;
     std::thread thread_;
     std::atomic<bool> running_{false};

@@ -43,6 +43,7 @@ void usage(FILE* out) {
                  "  --old-peer              answer as a peer of version 529 (the older forms)\n"
                  "  --ping-form FORM        ping answers: intro (introduction record), text\n"
                  "                          (bare text of older peers), none (peers before 3.0)\n"
+                 "  --farm-version V        release named in ping introductions (7.5-0)\n"
                  "  --supervisor-mode M     supervisor modes at start: reject_submit,\n"
                  "                          stop_activity, enforce_password (comma list or bits)\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
@@ -133,6 +134,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "farmsim: bad value for --ping-form: %s\n", value);
                 return 2;
             }
+        } else if (arg == "--farm-version") {
+            // One word: clients read the introduction word by word.
+            const std::string version = value;
+            if (version.empty() || version.find_first_of(" \t\r\n") != std::string::npos) {
+                std::fprintf(stderr, "farmsim: bad value for --farm-version: %s\n", value);
+                return 2;
+            }
+            o.version = VnString(value);
         } else if (arg == "--supervisor-mode") {
             modeBits = vn_supervisor_mode_flag_int(VnString(value));
             if (modeBits <= 0) {

@@ -212,9 +212,12 @@ TEST_F(OldPeerTest, PingFormsOfOlderPeers) {
     // Older peers describe themselves in a bare text.
     sim().pingForm(FarmSim::kPingText);
     ASSERT_TRUE(vnping(out));
-    EXPECT_EQ(txt(out).rfind("127.0.0.1 farmsim supervisor - domain farmsim", 0), 0u) << txt(out);
+    EXPECT_EQ(
+        txt(out).rfind("127.0.0.1 7.5-0 20261201 linux farmsim supervisor - domain farmsim", 0), 0u)
+        << txt(out);
     ASSERT_TRUE(vnworkerping(VnString("render01"), out));
-    EXPECT_EQ(txt(out), "127.0.0.1 farmsim worker - domain farmsim");
+    EXPECT_EQ(txt(out),
+              "127.0.0.1 7.5-0 20261201 linux farmsim worker - domain farmsim - host render01");
     // Peers before 3.0 answer without content.
     sim().pingForm(FarmSim::kPingBlank);
     ASSERT_TRUE(vnping(out));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "SupervisorFarmFixture.h"
+#include "api/VnApi.h"
 #include "api/VnApiPing.h"
 #include "core/VnIntro.h"
 #include "core/VnOldError.h"
+#include "model/VnHost.h"
 
 namespace {
 
@@ -45,7 +47,15 @@ class VnApiPingTest : public SupervisorFarmTest {};
 TEST_F(VnApiPingTest, SupervisorWorkerAndHostPingsDescribeThePeer) {
     VnString out;
     ASSERT_TRUE(vnping(out));
-    expectAddressMacText(txt(out), "farmsim supervisor - domain farmsim - jobs 12 - workers 4");
+    expectAddressMacText(
+        txt(out), "7.5-0 20261201 linux farmsim supervisor - domain farmsim - jobs 12 - workers 4");
+    // The supervisor signs with a card of its own, not any worker's.
+    EXPECT_EQ(txt(out).substr(10, 17), txt(FarmSim::supervisorMac().value()));
+    {
+        auto lock = sim().lock();
+        EXPECT_NE(txt(sim().state().hosts().get(0)->macaddress().value()),
+                  txt(FarmSim::supervisorMac().value()));
+    }
 
     VnString named;
     ASSERT_TRUE(vnping(named, VnString("127.0.0.1")));
@@ -53,12 +63,26 @@ TEST_F(VnApiPingTest, SupervisorWorkerAndHostPingsDescribeThePeer) {
 
     VnString worker;
     ASSERT_TRUE(vnworkerping(VnString("127.0.0.1"), worker));
-    expectAddressMacText(txt(worker), "farmsim worker - domain farmsim");
+    expectAddressMacText(txt(worker),
+                         "7.5-0 20261201 linux farmsim worker - domain farmsim - host render01");
 
     // Any host and port: address and introduction, no MAC address.
     VnString host;
     ASSERT_TRUE(vnhostping(VnString("127.0.0.1"), workerPort(), host));
-    EXPECT_EQ(txt(host), "127.0.0.1 farmsim worker - domain farmsim");
+    EXPECT_EQ(txt(host),
+              "127.0.0.1 7.5-0 20261201 linux farmsim worker - domain farmsim - host render01");
+}
+
+TEST_F(VnApiPingTest, PingWithinAWaitOfItsOwnAndTheFarmsVersion) {
+    vnsettimeout(4321);
+    sim().version(VnString("7.4-9"));
+    VnString out;
+    ASSERT_TRUE(vnpingwithin(out, 3000));
+    EXPECT_NE(txt(out).find(" 7.4-9 20261201 linux farmsim supervisor"), std::string::npos)
+        << txt(out);
+    // The stored time-out is neither used nor changed.
+    EXPECT_EQ(vngettimeout(), 4321);
+    vnsettimeout(0);
 }
 
 TEST_F(VnApiPingTest, OlderPeersAreNamedByWhatTheyAnswer) {

@@ -60,7 +60,9 @@ TEST_F(WorkerAddressesTest, PingsAndRecordsComeFromTheNamedWorker) {
         }
         VnString out;
         ASSERT_TRUE(vnworkerping(VnString(name), out));
-        EXPECT_EQ(txt(out), txt(address) + " " + txt(mac) + " farmsim worker - domain farmsim");
+        EXPECT_EQ(txt(out), txt(address) + " " + txt(mac) +
+                                " 7.5-0 20261201 linux farmsim worker - domain farmsim - host " +
+                                name);
 
         VnHost host;
         ASSERT_TRUE(vnworkerinfo(VnString(name), host));

@@ -6,6 +6,7 @@
 #include "core/VnOldError.h"
 #include "core/VnTime.h"
 #include "farmsim/FarmSim.h"
+#include "model/VnHost.h"
 
 namespace {
 
@@ -29,10 +30,25 @@ void introduce(FarmSim& sim, VnMessage& reply, const VnString& text) {
     }
 }
 
+// Every introduction starts with the release, the build and the operating
+// system; clients read those three words, and more than ten words in all
+// (with the address and MAC address in front) mark a current peer.
+VnString introduction(FarmSim& sim, const char* role) {
+    VnString text(sim.version());
+    text += ' ';
+    text += sim.options().build;
+    text += ' ';
+    text += sim.options().os;
+    text += " farmsim ";
+    text += role;
+    text += " - domain ";
+    text += sim.options().domain;
+    return text;
+}
+
 // The introduction a supervisor gives of itself.
 void supervisorPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
-    VnString text("farmsim supervisor - domain ");
-    text += sim.options().domain;
+    VnString text = introduction(sim, "supervisor");
     text += " - jobs ";
     text += sim.state().jobs().length();
     text += " - workers ";
@@ -40,9 +56,11 @@ void supervisorPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPee
     introduce(sim, reply, text);
 }
 
-void workerPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
-    VnString text("farmsim worker - domain ");
-    text += sim.options().domain;
+void workerPing(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer& peer) {
+    VnString text = introduction(sim, "worker");
+    const VnHost* host = sim.workerOf(peer);
+    text += " - host ";
+    text += host != nullptr ? host->name() : VnString("none");
     introduce(sim, reply, text);
 }
 

@@ -1,0 +1,279 @@
+#include "farm/CachedFarmQueries.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include "cache/LoneCache.h"
+#include "config/Constants.h"
+
+// The client library's members include names that Qt defines as macros
+// (slots): its headers are read with those macros set aside.
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnApi.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
+#include "core/VnTime.h"
+#pragma pop_macro("slots")
+
+namespace util {
+
+namespace {
+
+// ---- the clock the entries age by ----
+
+struct Clock {
+    QMutex mutex;
+    std::function<qint64()> now;
+};
+
+Clock& clock() {
+    static Clock* c = new Clock();  // lives until exit
+    return *c;
+}
+
+qint64 nowMs() {
+    static QElapsedTimer* real = [] {
+        auto* t = new QElapsedTimer();
+        t->start();
+        return t;
+    }();
+    Clock& c = clock();
+    QMutexLocker lock(&c.mutex);
+    return c.now ? c.now() : real->elapsed();
+}
+
+// ---- entries ----
+
+bool farmIsOff() {
+    return vngettimeout() <= config::constants::supervisorTimeoutImmediate;
+}
+
+template <typename Record>
+std::shared_ptr<QVector<std::shared_ptr<Record>>> fetch(VnQuery query);
+
+template <>
+std::shared_ptr<VornJobList> fetch<type::VornJob>(VnQuery query) {
+    return util::doVnjobinfo(std::move(query));
+}
+
+template <>
+std::shared_ptr<VornWorkerList> fetch<type::VornWorker>(VnQuery query) {
+    return util::doVnhostinfo(std::move(query));
+}
+
+// One cached query: its stored query, the list it last fetched, and when.
+// Every fetch uses the stored query, not the caller's current one.
+template <typename Record>
+class QueryCache {
+public:
+    using List = std::shared_ptr<QVector<std::shared_ptr<Record>>>;
+
+    QueryCache(const QString& name, const VnQuery& query, int timeoutMs) : query_(query) {
+        // The producer runs at once: making an entry fetches.
+        cache_ = std::make_shared<cache::LoneCache<List>>(
+            [this]() {
+                VnTime now;
+                now.setToNow();
+                lastFetchTime_ = now.value();
+                VnQuery copy(query_);
+                List list = fetch<Record>(copy);
+                storedAt_ = nowMs();
+                return list;
+            },
+            name, timeoutMs, false);
+    }
+
+    // Frees the list once it is older than the entry's time-out.
+    void freeIfExpired() {
+        if (cache_->isHeld() && nowMs() - storedAt_ > cache_->timeout()) {
+            cache_->free();
+        }
+    }
+    // The stored list, fetched again first when it was freed.
+    const List& list() { return cache_->value(); }
+    qint64 lastFetchTime() const { return lastFetchTime_; }
+
+private:
+    VnQuery query_;
+    std::shared_ptr<cache::LoneCache<List>> cache_;
+    qint64 lastFetchTime_ = 0;
+    qint64 storedAt_ = 0;
+};
+
+template <typename Record>
+struct Stores {
+    QMap<QString, std::shared_ptr<QueryCache<Record>>> byKey;
+    std::shared_ptr<QueryCache<Record>> snapshot;
+    // Workers only: the entry that answers worker queries with the empty key.
+    std::shared_ptr<QueryCache<Record>> full;
+};
+
+// The stores and the one lock of all of them. The cached operations belong
+// on one thread; the lock keeps a stray caller from tearing the maps.
+QMutex& storesMutex() {
+    static QMutex* m = new QMutex();
+    return *m;
+}
+
+template <typename Record>
+Stores<Record>& stores() {
+    static auto* s = new Stores<Record>();  // live until exit
+    return *s;
+}
+
+const QString kFull = QStringLiteral("Full");
+
+template <typename Record>
+qint64 fullSnapshot(VnQuery& query, QVector<std::shared_ptr<Record>>& out, int timeoutMs) {
+    Stores<Record>& s = stores<Record>();
+    if (!s.snapshot) {
+        s.snapshot = std::make_shared<QueryCache<Record>>(kFull, query, timeoutMs);
+    }
+    out = *s.snapshot->list();
+    return s.snapshot->lastFetchTime();
+}
+
+template <typename Record>
+typename QueryCache<Record>::List cached(VnQuery& query, int timeoutMs, bool fullEntry) {
+    Stores<Record>& s = stores<Record>();
+    const QString key = queryCacheKey(query);
+    if (key.isEmpty()) {
+        if (!fullEntry) {
+            auto list = std::make_shared<QVector<std::shared_ptr<Record>>>();
+            fullSnapshot<Record>(query, *list, timeoutMs);
+            return list;
+        }
+        if (s.full) {
+            s.full->freeIfExpired();
+        } else {
+            s.full = std::make_shared<QueryCache<Record>>(kFull, query, timeoutMs);
+        }
+        return s.full->list();
+    }
+    for (auto& entry : s.byKey) {
+        entry->freeIfExpired();
+    }
+    auto it = s.byKey.find(key);
+    if (it == s.byKey.end()) {
+        // Made (and fetched) before it is inserted: a conversion that throws
+        // leaves no entry behind.
+        auto made = std::make_shared<QueryCache<Record>>(key, query, timeoutMs);
+        it = s.byKey.insert(key, made);
+    }
+    return it.value()->list();
+}
+
+void appendPart(QString& key, const QString& tag, const char* text, int length) {
+    key += tag;
+    key += QString::number(length);
+    key += QLatin1Char(':');
+    key += QString::fromUtf8(text, length);
+}
+
+}  // namespace
+
+QString queryCacheKey(const VnQuery& query) {
+    QString key;
+    const QString field = QStringLiteral("f");
+    const QString value = QStringLiteral("v");
+    for (int i = 0; i < query.fields().length(); ++i) {
+        const VnField* f = query.fields().get(i);
+        if (f != nullptr) {
+            appendPart(key, field, f->value().value(), f->value().length());
+        }
+    }
+    for (int i = 0; i < query.filters().length(); ++i) {
+        const VnFilter* f = query.filters().get(i);
+        if (f == nullptr) {
+            continue;
+        }
+        const VnString sign = f->sign();
+        appendPart(key, QStringLiteral("n"), f->name().value(), f->name().length());
+        appendPart(key, QStringLiteral("s"), sign.value(), sign.length());
+        key += f->neg() ? QStringLiteral("!1") : QStringLiteral("!0");
+        key += QStringLiteral("c") + QString::number(f->fields().length()) + QLatin1Char(':');
+        for (int j = 0; j < f->fields().length(); ++j) {
+            const VnField* v = f->fields().get(j);
+            if (v == nullptr) {
+                continue;
+            }
+            // A value keeps its own sign ("<100"): part of what it asks.
+            const VnString vsign = v->sign();
+            appendPart(key, QStringLiteral("t"), vsign.value(), vsign.length());
+            appendPart(key, value, v->value().value(), v->value().length());
+        }
+    }
+    const VnString order = query.order_by();
+    if (query.limit() != 0 || order.length() > 0) {
+        key += QStringLiteral("l") + QString::number(query.limit()) + QLatin1Char(';');
+        appendPart(key, QStringLiteral("o"), order.value(), order.length());
+    }
+    return key;
+}
+
+void setQueryCacheClock(std::function<qint64()> now) {
+    Clock& c = clock();
+    QMutexLocker lock(&c.mutex);
+    c.now = std::move(now);
+}
+
+void resetQueryCachesForTesting() {
+    QMutexLocker lock(&storesMutex());
+    stores<type::VornJob>() = Stores<type::VornJob>();
+    stores<type::VornWorker>() = Stores<type::VornWorker>();
+}
+
+void runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs) {
+    if (farmIsOff()) {
+        return;
+    }
+    QMutexLocker lock(&storesMutex());
+    jobs = *cached<type::VornJob>(query, timeoutMs, false);
+}
+
+void runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs) {
+    if (farmIsOff()) {
+        return;
+    }
+    jobs = *util::doVnjobinfo(VnQuery(query));
+}
+
+void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
+                   int timeoutMs) {
+    if (farmIsOff()) {
+        return;
+    }
+    QMutexLocker lock(&storesMutex());
+    workers = *cached<type::VornWorker>(query, timeoutMs, true);
+}
+
+void runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers) {
+    if (farmIsOff()) {
+        return;
+    }
+    workers = *util::doVnhostinfo(VnQuery(query));
+}
+
+qint64 getLastVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
+                        int timeoutMs) {
+    if (farmIsOff()) {
+        return 0;
+    }
+    QMutexLocker lock(&storesMutex());
+    return fullSnapshot<type::VornJob>(query, jobs, timeoutMs);
+}
+
+qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
+                         int timeoutMs) {
+    if (farmIsOff()) {
+        return 0;
+    }
+    QMutexLocker lock(&storesMutex());
+    return fullSnapshot<type::VornWorker>(query, workers, timeoutMs);
+}
+
+}  // namespace util

@@ -1,0 +1,52 @@
+#pragma once
+
+// The job and worker lists every part of the program asks for: farm queries
+// converted into GUI records at once, with caches that answer a repeated
+// identical query within a caller-given time-out without asking the farm.
+//
+// An API time-out of 1 ms or less means "do not contact the farm": every
+// operation then returns at once and leaves its output list as it was.
+//
+// The cached operations keep process-wide stores and belong on one thread
+// (the GUI thread); the uncached job query may run on any thread.
+
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "farm/FarmRecordConversion.h"
+
+class VnQuery;
+
+namespace util {
+
+/// `jobs` becomes the answer of a cache entry for this query, fetched again
+/// once older than `timeoutMs` (an age equal to it is still served).
+void runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs);
+/// `jobs` becomes a fresh answer; no cache.
+void runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs);
+void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
+                   int timeoutMs);
+void runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers);
+/// `jobs` becomes the process-wide snapshot of all jobs (made by the first
+/// call, with its query, and never refreshed); returns the farm time at
+/// which that snapshot was fetched. 0 without contacting the farm.
+qint64 getLastVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
+                        int timeoutMs);
+qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
+                         int timeoutMs);
+
+/// The key under which a query's answer is cached. It holds every part of
+/// the query (fields; each filter's name, sign, negation and values; limit;
+/// order), each part length-prefixed, so two queries that differ in any of
+/// them never share an answer. Empty only for a query with none of them.
+QString queryCacheKey(const VnQuery& query);
+
+/// Milliseconds on a monotonic clock by which the caches age their entries;
+/// a null function restores the real clock (for tests).
+void setQueryCacheClock(std::function<qint64()> clock);
+/// Forgets every cached entry and both snapshots (for tests).
+void resetQueryCachesForTesting();
+
+}  // namespace util

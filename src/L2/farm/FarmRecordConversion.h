@@ -1,0 +1,89 @@
+#pragma once
+
+// Farm records into the GUI's records. The client library's records never
+// leave a query: every job and worker of a reply becomes a type::VornJob or
+// type::VornWorker at once, texts copied, times made date-times, comma lists
+// split and property texts parsed into maps.
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+#include "type/VornJob.h"
+#include "type/VornWorker.h"
+
+class VnCallback;
+class VnHost;
+class VnJob;
+class VnPackage;
+class VnQuery;
+class VnStatusTally;
+class VnString;
+class VnSubjob;
+class VnWork;
+
+namespace util {
+
+using VornJobList = QVector<std::shared_ptr<type::VornJob>>;
+using VornWorkerList = QVector<std::shared_ptr<type::VornWorker>>;
+
+/// The instance record of a farm instance; a new record for null.
+type::VornSubJob vornSubJobFromVnSubJob(const VnSubjob* subjob);
+/// Appends the converted children of `package` (depth first, each child's
+/// own children inside it) to `out`.
+void vornPackageFromVnPackage(const VnPackage& package, QVector<type::VornPackage>& out);
+/// The text "--" for the start of farm time (what a farm time of 0 becomes),
+/// else the date-time itself.
+QVariant dateTimeToVariant(const QDateTime& time);
+
+/// The GUI record of one farm job / worker; a new record for null. A worker
+/// conversion takes (and may give out) the worker's id in workerNameToIdMap.
+std::shared_ptr<type::VornJob> vornJobFromVnJob(const VnJob* job);
+std::shared_ptr<type::VornWorker> vornWorkerFromVnWorker(const VnHost* host);
+
+/// Worker name to the id given to that worker: the value of the address it
+/// had when it was first seen in this process. Only ever grows. Names keep
+/// their letter case ("render01" and "Render01" are two workers).
+QMap<QString, int> workerNameToIdMap();
+
+namespace util {
+
+/// Runs the job query and converts every job of the reply, in order. A
+/// failed query gives an empty list (and a debug line). Throws
+/// std::runtime_error("Failed to build job data") should the result not have
+/// one record per farm job.
+std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query);
+/// The same for workers.
+std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query);
+
+/// The fourteen counts copied; total is the sum of complete to unknown
+/// (assigned, active and done are not part of it).
+type::VornStatusTally buildStatusTally(const VnStatusTally& tally);
+/// An active worker's state by its slot counts ("used/total"): "locked" with
+/// no slots, else "idle" with none used, else "running". A count text with a
+/// single part is that used count (no total given). Other states unchanged.
+QString getWorkerState(const QStringList& slotParts, const QString& state);
+/// Spaces removed, split at the separator keeping empty parts; a text that
+/// leaves a single empty part gives an empty list.
+QStringList toList(const QString& text, const QString& separator);
+/// "key=value,key=value": a missing value is the empty text, a piece with an
+/// empty key or the key "host.vorn_class" is skipped, the last value of a
+/// repeated key wins, parts after a second "=" are ignored.
+QMap<QString, QString> propertiesStringToMap(const QString& text);
+
+}  // namespace util
+
+/// The text of a farm string (UTF-8); the null QString for an empty one, so
+/// that the many empty fields of a reply cost no allocation.
+QString fromVnString(const VnString& text);
+
+/// A farm time's Unix seconds as a date-time showing local time. Uses the
+/// zone's offset at that instant (offset-from-UTC form), which avoids the
+/// per-value cost of Qt's local-time conversion.
+QDateTime localDateTimeFromUnix(qint64 unixSeconds);
+
+}  // namespace util

@@ -1,0 +1,201 @@
+// The cached job and worker queries against farmsim over real sockets,
+// with a clock of the test's own for the ages of the entries.
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QtGlobal>
+#include <functional>
+#include <vector>
+
+#include "farm/CachedFarmQueries.h"
+
+// The client library's members include names that Qt defines as macros
+// (slots): its headers are read with those macros set aside.
+#pragma push_macro("slots")
+#undef slots
+#include "ClientFarmFixture.h"
+#include "api/VnApi.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
+#include "core/VnTime.h"
+#pragma pop_macro("slots")
+
+namespace {
+
+enum { kJobInfo = 100, kHostInfo = 101 };
+
+using Jobs = QVector<std::shared_ptr<type::VornJob>>;
+using Workers = QVector<std::shared_ptr<type::VornWorker>>;
+
+VnQuery jobQuery(const char* user = nullptr) {
+    VnQuery q;
+    q.fields().push(new VnField(VnString("id")));
+    q.fields().push(new VnField(VnString("name")));
+    if (user != nullptr) {
+        q.filters().push(new VnFilter(VnString("user"), VnString(user)));
+    }
+    return q;
+}
+
+class CachedFarmQueries : public ClientFarmTest {
+protected:
+    void SetUp() override {
+        ClientFarmTest::SetUp();
+        util::resetQueryCachesForTesting();
+        util::setQueryCacheClock([this] { return now_; });
+    }
+    void TearDown() override {
+        util::setQueryCacheClock(nullptr);
+        util::resetQueryCachesForTesting();
+        ClientFarmTest::TearDown();
+    }
+    int jobFetches() const { return const_cast<CachedFarmQueries*>(this)->sim().served(kJobInfo); }
+    int hostFetches() const {
+        return const_cast<CachedFarmQueries*>(this)->sim().served(kHostInfo);
+    }
+
+    qint64 now_ = 1000;
+};
+
+TEST_F(CachedFarmQueries, AnImmediateTimeOutNeverContactsTheFarm) {
+    const Jobs keptJobs{std::make_shared<type::VornJob>()};
+    const Workers keptWorkers{std::make_shared<type::VornWorker>()};
+    Jobs jobs = keptJobs;
+    Workers workers = keptWorkers;
+    VnQuery q = jobQuery();
+    vnsettimeout(1);
+    util::runVnjobinfo(q, jobs, 10000);
+    util::runFullVnjobinfo(q, jobs);
+    util::runVnhostinfo(q, workers, 10000);
+    util::runFullVnhostinfo(q, workers);
+    EXPECT_EQ(util::getLastVnjobinfo(q, jobs, 10000), 0);
+    EXPECT_EQ(util::getLastVnhostinfo(q, workers, 10000), 0);
+    EXPECT_EQ(jobs, keptJobs);
+    EXPECT_EQ(workers, keptWorkers);
+    EXPECT_EQ(sim().servedTotal(), 0);
+    // Above 1 ms the queries run.
+    vnsettimeout(2000);
+    util::runFullVnjobinfo(q, jobs);
+    EXPECT_EQ(jobs.size(), 12);
+    EXPECT_EQ(jobFetches(), 1);
+}
+
+TEST_F(CachedFarmQueries, AnEntryIsServedUntilItIsOlderThanItsTimeOut) {
+    VnQuery q = jobQuery();
+    Jobs first;
+    util::runVnjobinfo(q, first, 500);
+    ASSERT_EQ(first.size(), 12);
+    EXPECT_EQ(jobFetches(), 1);
+
+    now_ += 500;  // an age equal to the time-out is still served
+    Jobs again{std::make_shared<type::VornJob>()};
+    util::runVnjobinfo(q, again, 500);
+    EXPECT_EQ(jobFetches(), 1);
+    EXPECT_EQ(again, first);  // the very same records, replaced not appended
+
+    // A later call with another time-out does not change the entry's.
+    now_ += 1;
+    util::runVnjobinfo(q, again, 100000);
+    EXPECT_EQ(jobFetches(), 2);
+    EXPECT_NE(again.first(), first.first());
+    now_ += 501;
+    util::runVnjobinfo(q, again, 100000);
+    EXPECT_EQ(jobFetches(), 3);
+}
+
+TEST_F(CachedFarmQueries, QueriesThatDifferInAnyPartNeverShareAnAnswer) {
+    struct Variant {
+        const char* what;
+        std::function<void(VnQuery&)> change;
+    };
+    const std::vector<Variant> variants{
+        {"as given", [](VnQuery&) {}},
+        {"sign", [](VnQuery& q) { q.filters().get(0)->sign(VnString(">")); }},
+        {"negation", [](VnQuery& q) { q.filters().get(0)->neg(1); }},
+        {"limit", [](VnQuery& q) { q.limit(3); }},
+        {"order", [](VnQuery& q) { q.order_by(VnString("id DESC")); }},
+        {"value", [](VnQuery& q) { q.filters().get(0)->fields().get(0)->value(VnString("bob")); }},
+        {"field split",
+         [](VnQuery& q) {
+             q.fields().get(0)->value(VnString("idn"));
+             q.fields().get(1)->value(VnString("ame"));
+         }},
+    };
+    QSet<QString> keys;
+    for (const Variant& v : variants) {
+        VnQuery q = jobQuery("anna");
+        v.change(q);
+        keys.insert(util::queryCacheKey(q));
+        Jobs jobs;
+        util::runVnjobinfo(q, jobs, 10000);
+    }
+    EXPECT_EQ(keys.size(), int(variants.size()));
+    EXPECT_EQ(jobFetches(), int(variants.size()));
+    // The limit reached the farm with its own entry.
+    VnQuery limited = jobQuery("anna");
+    limited.limit(3);
+    Jobs jobs;
+    util::runVnjobinfo(limited, jobs, 10000);
+    EXPECT_EQ(jobFetches(), int(variants.size()));
+    EXPECT_TRUE(util::queryCacheKey(VnQuery()).isEmpty());
+}
+
+TEST_F(CachedFarmQueries, TheEmptyJobQueryIsTheFullSnapshotHoweverOld) {
+    VnTime before;
+    before.setToNow();
+    Jobs all;
+    VnQuery empty;
+    const qint64 fetched = util::getLastVnjobinfo(empty, all, 10);
+    VnTime after;
+    after.setToNow();
+    EXPECT_GE(fetched, before.value());
+    EXPECT_LE(fetched, after.value());
+    EXPECT_EQ(all.size(), 12);
+    EXPECT_EQ(jobFetches(), 1);
+    now_ += 1000000;
+    Jobs again;
+    util::runVnjobinfo(empty, again, 10);
+    EXPECT_EQ(again, all);
+    EXPECT_EQ(util::getLastVnjobinfo(empty, again, 10), fetched);
+    EXPECT_EQ(jobFetches(), 1);
+}
+
+TEST_F(CachedFarmQueries, WorkerQueriesCacheTooAndTheFullEntryExpires) {
+    VnQuery empty;
+    Workers workers;
+    util::runVnhostinfo(empty, workers, 100);
+    ASSERT_EQ(workers.size(), 4);
+    util::runVnhostinfo(empty, workers, 100);
+    EXPECT_EQ(hostFetches(), 1);
+    now_ += 101;
+    util::runVnhostinfo(empty, workers, 100);
+    EXPECT_EQ(hostFetches(), 2);
+    // The full worker snapshot is a store of its own.
+    Workers snapshot;
+    EXPECT_GT(util::getLastVnhostinfo(empty, snapshot, 100), 0);
+    EXPECT_EQ(hostFetches(), 3);
+    VnQuery named = jobQuery();
+    util::runVnhostinfo(named, workers, 100);
+    util::runVnhostinfo(named, workers, 100);
+    EXPECT_EQ(hostFetches(), 4);
+    util::runFullVnhostinfo(named, workers);
+    EXPECT_EQ(hostFetches(), 5);
+    EXPECT_EQ(workers.size(), 4);
+}
+
+TEST_F(CachedFarmQueries, AFailedFetchIsServedAsAnEmptyListUntilItExpires) {
+    sim().forceReply(FarmSim::kFail, 1);
+    VnQuery q = jobQuery();
+    Jobs jobs{std::make_shared<type::VornJob>()};
+    util::runVnjobinfo(q, jobs, 100);
+    EXPECT_TRUE(jobs.isEmpty());
+    util::runVnjobinfo(q, jobs, 100);
+    EXPECT_TRUE(jobs.isEmpty());
+    now_ += 101;
+    util::runVnjobinfo(q, jobs, 100);
+    EXPECT_EQ(jobs.size(), 12);
+}
+
+}  // namespace

@@ -1,0 +1,541 @@
+// Farm records into the GUI's records: every field of jobs, workers,
+// instances, work items, callbacks, packages and tallies, built with the
+// client library's own records; then the queries against farmsim.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QVariant>
+#include <vector>
+
+#include "QtPrinters.h"
+#include "config/Constants.h"
+#include "farm/FarmRecordConversion.h"
+
+// The client library's members include names that Qt defines as macros
+// (slots): its headers are read with those macros set aside.
+#pragma push_macro("slots")
+#undef slots
+#include "ClientFarmFixture.h"
+#include "api/VnApi.h"
+#include "api/VnQuery.h"
+#include "core/VnAddress.h"
+#include "core/VnMacAddress.h"
+#include "core/VnPackage.h"
+#include "core/VnTime.h"
+#include "model/VnCallback.h"
+#include "model/VnCallbackList.h"
+#include "model/VnHost.h"
+#include "model/VnJob.h"
+#include "model/VnState.h"
+#include "model/VnStatus.h"
+#include "model/VnStatusTally.h"
+#include "model/VnSubjob.h"
+#include "model/VnSubjobList.h"
+#include "model/VnWork.h"
+#include "model/VnWorkList.h"
+#pragma pop_macro("slots")
+
+namespace {
+
+using util::util::getWorkerState;
+using util::util::propertiesStringToMap;
+using util::util::toList;
+
+struct FieldCase {
+    const char* field;
+    QVariant got;
+    QVariant want;
+};
+
+void expectFields(const std::vector<FieldCase>& cases) {
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(c.got, c.want) << "field " << c.field;
+    }
+}
+
+// Farm seconds to the date-time the conversion makes.
+QDateTime at(int farmSeconds) {
+    return QDateTime::fromSecsSinceEpoch(qint64(farmSeconds) + config::constants::vornEpochOffset);
+}
+
+VnStatusTally tally(int base) {
+    VnStatusTally t;
+    t.complete(base + 1);
+    t.failed(base + 2);
+    t.killed(base + 3);
+    t.blocked(base + 4);
+    t.waiting(base + 5);
+    t.suspended(base + 6);
+    t.pending(base + 7);
+    t.running(base + 8);
+    t.unknown(base + 9);
+    t.warning(base + 10);
+    t.badlogin(base + 11);
+    return t;
+}
+
+TEST(FarmRecordConversion, EveryJobField) {
+    VnJob job;
+    job.id(42);
+    job.pgrp(40);
+    job.priority(7);
+    job.cpus(3);
+    job.max_cpus(9);
+    job.todo(25);
+    job.name(VnString("lighting_v003"));
+    job.user(VnString("anna"));
+    job.reason(VnString("waiting for licences.."));
+    job.range(VnString("1-25"));
+    job.prototype(VnString("cmdrange"));
+    job.cluster(VnString("/fx"));
+    job.requirements(VnString("host.os=linux"));
+    job.restrictions(VnString("/fx/*"));
+    job.dependency(VnString("complete(41)"));
+    job.status(VnStatus(VnStatus::kRunning));
+    job.prod_show(VnString("show"));
+    job.prod_seq(VnString("sq010"));
+    job.prod_shot(VnString("sh020"));
+    job.prod_dept(VnString("light"));
+    job.prod_client(VnString("acme"));
+    job.prod_custom1(VnString("c1"));
+    job.prod_custom2(VnString("c2"));
+    job.prod_custom3(VnString("c3"));
+    job.prod_custom4(VnString("c4"));
+    job.prod_custom5(VnString("c5"));
+    job.hosts(VnString("render01, render02"));
+    job.groups(VnString("gpu"));
+    job.omithosts(VnString(""));
+    job.omitgroups(VnString("slow,old"));
+    job.reservations(VnString("host.processors=2,host.memory=4096"));
+    job.todotally().copy(tally(0));
+    job.cpustally().copy(tally(100));
+    job.timesubmit(VnTime(1000));
+    job.lastupdate(VnTime(2000));
+    job.timestart(VnTime(1500));
+    job.timecomplete(VnTime(0));
+    job.eta(VnTime(3000));
+
+    const auto j = util::vornJobFromVnJob(&job);
+    ASSERT_TRUE(j);
+    expectFields({
+        {"id", j->id, 42},
+        {"pgrp", j->pgrp, 40},
+        {"priority", j->priority, 7},
+        {"cpus", j->cpus, 3},
+        {"maxCpus", j->maxCpus, 9},
+        {"todo", j->todo, 25},
+        {"name", j->name, "lighting_v003"},
+        {"user", j->user, "anna"},
+        {"reason", j->reason, "waiting for licences."},
+        {"range", j->range, "1-25"},
+        {"prototype", j->prototype, "cmdrange"},
+        {"cluster", j->cluster, "/fx"},
+        {"requirements", j->requirements, "host.os=linux"},
+        {"restrictions", j->restrictions, "/fx/*"},
+        {"dependency", j->dependency, "complete(41)"},
+        {"status", j->status, "running"},
+        {"show", j->show, "show"},
+        {"sequence", j->sequence, "sq010"},
+        {"shot", j->shot, "sh020"},
+        {"department", j->department, "light"},
+        {"client", j->client, "acme"},
+        {"custom1", j->custom1, "c1"},
+        {"custom2", j->custom2, "c2"},
+        {"custom3", j->custom3, "c3"},
+        {"custom4", j->custom4, "c4"},
+        {"custom5", j->custom5, "c5"},
+        {"hosts", j->hosts, QStringList({"render01", "render02"})},
+        {"groups", j->groups, QStringList({"gpu"})},
+        {"omitHosts", j->omitHosts, QStringList()},
+        {"omitGroups", j->omitGroups, QStringList({"slow", "old"})},
+        {"timeSubmit", j->timeSubmit, at(1000)},
+        {"lastUpdate", j->lastUpdate, at(2000)},
+        {"timeStart", j->timeStart, at(1500)},
+        {"timeComplete", j->timeComplete, QStringLiteral("--")},
+        {"eta", j->eta, at(3000)},
+        {"averageTime", j->averageTime, 0.0},
+    });
+    const QMap<QString, QString> reservations{{"host.processors", "2"}, {"host.memory", "4096"}};
+    EXPECT_EQ(j->reservations, reservations);
+    // Times show the local clock: the date-time of the instant in local time.
+    EXPECT_EQ(j->timeSubmit.toLocalTime().toString(), at(1000).toLocalTime().toString());
+    // Empty farm texts stay null texts.
+    VnJob bare;
+    EXPECT_TRUE(util::vornJobFromVnJob(&bare)->name.isNull());
+}
+
+TEST(FarmRecordConversion, TalliesTotalElevenCounts) {
+    const type::VornStatusTally t = util::util::buildStatusTally(tally(0));
+    const std::vector<FieldCase> cases{
+        {"complete", t.complete, 1},
+        {"failed", t.failed, 2},
+        {"killed", t.killed, 3},
+        {"blocked", t.blocked, 4},
+        {"waiting", t.waiting, 5},
+        {"suspended", t.suspended, 6},
+        {"pending", t.pending, 7},
+        {"running", t.running, 8},
+        {"unknown", t.unknown, 9},
+        {"warning", t.warning, 10},
+        {"badlogin", t.badlogin, 11},
+        {"assigned", t.assigned, tally(0).assigned()},
+        {"active", t.active, tally(0).active()},
+        {"done", t.done, tally(0).done()},
+        {"total", t.total, 66},
+    };
+    expectFields(cases);
+}
+
+TEST(FarmRecordConversion, AgendaInstancesCallbacksAndPackages) {
+    VnJob job;
+    job.id(7);
+    auto* work = new VnWork();
+    work->name(VnString("frame_0001"));
+    work->host(VnString("render03"));
+    work->data(VnString("d"));
+    work->dependency(VnString("dep"));
+    work->result(VnString("ok"));
+    work->address(VnAddress(VnString("10.0.0.3")));
+    work->macaddress(VnMacAddress(VnString("02:00:00:00:00:03")));
+    work->status(VnStatus(VnStatus::kComplete));
+    work->timestart(VnTime(10));
+    work->timecomplete(VnTime(20));
+    work->lastupdate(VnTime(30));
+    work->id(3);
+    work->pid(7);
+    work->subid(2);
+    work->timecumulative(11);
+    job.agenda().push(work);
+    job.agenda().push(nullptr);
+
+    auto* sub = new VnSubjob();
+    sub->host(VnString("render04"));
+    sub->allocations(VnString("host.processors=2"));
+    sub->data(VnString("sd"));
+    sub->result(VnString("sr"));
+    sub->status(VnStatus(VnStatus::kRunning));
+    sub->address(VnAddress(VnString("10.0.0.4")));
+    sub->macaddress(VnMacAddress(VnString("02:00:00:00:00:04")));
+    sub->timestart(VnTime(40));
+    sub->timecomplete(VnTime(0));
+    sub->lastupdate(VnTime(60));
+    sub->id(5);
+    sub->pid(7);
+    sub->seq(8);
+    sub->count(9);
+    sub->timecumulative(12);
+    job.subjobs().push(sub);
+
+    auto* callback = new VnCallback();
+    callback->ready(VnString("ready"));
+    callback->triggers(VnString("complete-work-self-*"));
+    callback->code(VnString("print(1)"));
+    callback->languagestring(VnString("python"));
+    callback->id(4);
+    callback->count(2);
+    job.callbacks().push(callback);
+
+    VnPackage tree;
+    tree.set(VnString("cmd"), VnString("render -f"));
+    auto* nested = new VnPackage(VnString("opts"), VnString());
+    nested->set(VnString("threads"), VnString("8"));
+    tree.set(nested);
+    job.package(tree);
+
+    const auto j = util::vornJobFromVnJob(&job);
+    ASSERT_EQ(j->agenda.size(), 2);
+    const type::VornWork& w = j->agenda.at(0);
+    expectFields({
+        {"work.name", w.name, "frame_0001"},
+        {"work.host", w.host, "render03"},
+        {"work.data", w.data, "d"},
+        {"work.dependency", w.dependency, "dep"},
+        {"work.result", w.result, "ok"},
+        {"work.address", w.address, "10.0.0.3"},
+        {"work.macAddress", w.macAddress, "02:00:00:00:00:03"},
+        {"work.status", w.status, "complete"},
+        {"work.workId", w.workId, "7:frame_0001"},
+        {"work.timeStart", w.timeStart, at(10)},
+        {"work.timeComplete", w.timeComplete, at(20)},
+        {"work.lastUpdate", w.lastUpdate, at(30)},
+        {"work.id", w.id, 3},
+        {"work.pid", w.pid, 7},
+        {"work.subId", w.subId, 2},
+        {"work.timeCumulative", w.timeCumulative, 11},
+        {"work.done", w.done, true},
+        {"work.complete", w.complete, true},
+        // A null agenda item gives a new record.
+        {"null work", j->agenda.at(1).name.isNull(), true},
+    });
+    ASSERT_EQ(j->subJobs.size(), 1);
+    const type::VornSubJob& s = j->subJobs.at(0);
+    expectFields({
+        {"sub.host", s.host, "render04"},
+        {"sub.allocations", s.allocations, "host.processors=2"},
+        {"sub.data", s.data, "sd"},
+        {"sub.result", s.result, "sr"},
+        {"sub.status", s.status, "running"},
+        {"sub.address", s.address, "10.0.0.4"},
+        {"sub.macAddress", s.macAddress, "02:00:00:00:00:04"},
+        // Instances keep date-times (no dash).
+        {"sub.timeStart", s.timeStart, at(40)},
+        {"sub.timeComplete", s.timeComplete, at(0)},
+        {"sub.lastUpdate", s.lastUpdate, at(60)},
+        {"sub.id", s.id, 5},
+        {"sub.pid", s.pid, 7},
+        {"sub.seq", s.seq, 8},
+        {"sub.count", s.count, 9},
+        {"sub.timeCumulative", s.timeCumulative, 12},
+        {"sub.jobSlots", s.jobSlots, sub->jobSlots()},
+        {"sub.done", s.done, false},
+        {"sub.complete", s.complete, false},
+    });
+    ASSERT_EQ(j->callbacks.size(), 1);
+    const type::VornCallback& c = j->callbacks.at(0);
+    expectFields({
+        {"cb.ready", c.ready, "ready"},
+        {"cb.triggers", c.triggers, "complete-work-self-*"},
+        {"cb.code", c.code, "print(1)"},
+        {"cb.languageString", c.languageString, "python"},
+        {"cb.id", c.id, 4},
+        {"cb.count", c.count, 2},
+    });
+    ASSERT_EQ(j->packages.size(), 2);
+    expectFields({
+        {"pkg0.name", j->packages.at(0).name, "cmd"},
+        {"pkg0.value", j->packages.at(0).value, "render -f"},
+        {"pkg0.type", j->packages.at(0).objectType, VnPackage::kScalar},
+        {"pkg0.children", j->packages.at(0).packages.size(), 0},
+        {"pkg1.name", j->packages.at(1).name, "opts"},
+        {"pkg1.type", j->packages.at(1).objectType, VnPackage::kHash},
+    });
+    ASSERT_EQ(j->packages.at(1).packages.size(), 1);
+    EXPECT_EQ(j->packages.at(1).packages.at(0).name, "threads");
+    EXPECT_EQ(j->packages.at(1).packages.at(0).value, "8");
+
+    // A null instance gives a new record.
+    EXPECT_TRUE(util::vornSubJobFromVnSubJob(nullptr).host.isNull());
+}
+
+TEST(FarmRecordConversion, ReasonsLoseOneTrailingDot) {
+    const std::vector<std::pair<const char*, QString>> cases{
+        {"stopped.", "stopped"}, {"stopped..", "stopped."}, {"stopped", "stopped"}, {"", ""}};
+    for (const auto& c : cases) {
+        VnJob job;
+        job.reason(VnString(c.first));
+        VnHost host;
+        host.reason(VnString(c.first));
+        EXPECT_EQ(util::vornJobFromVnJob(&job)->reason, c.second) << c.first;
+        EXPECT_EQ(util::vornWorkerFromVnWorker(&host)->reason, c.second) << c.first;
+    }
+}
+
+TEST(FarmRecordConversion, FarmTimeZeroIsDashOnlyForStartCompleteEta) {
+    VnJob job;
+    const auto j = util::vornJobFromVnJob(&job);
+    EXPECT_EQ(j->timeStart, QVariant(QStringLiteral("--")));
+    EXPECT_EQ(j->timeComplete, QVariant(QStringLiteral("--")));
+    EXPECT_EQ(j->eta, QVariant(QStringLiteral("--")));
+    EXPECT_EQ(j->timeSubmit, QDateTime(QDate(2000, 1, 1), QTime(5, 0), Qt::UTC));
+    EXPECT_EQ(j->lastUpdate, QDateTime(QDate(2000, 1, 1), QTime(5, 0), Qt::UTC));
+    EXPECT_EQ(util::dateTimeToVariant(at(1)), QVariant(at(1)));
+}
+
+TEST(FarmRecordConversion, ListAndPropertyTexts) {
+    EXPECT_EQ(toList(" a, b ,,c ", ","), QStringList({"a", "b", "", "c"}));
+    EXPECT_EQ(toList("   ", ","), QStringList());
+    EXPECT_EQ(toList("", ","), QStringList());
+    EXPECT_EQ(toList("a", ","), QStringList({"a"}));
+
+    const QMap<QString, QString> want{{"host.os", "linux"}, {"flag", ""}, {"a", "3"}};
+    EXPECT_EQ(propertiesStringToMap("host.os=linux,host.vorn_class=x,=y,flag,a=1=2,a=3"), want);
+    EXPECT_EQ(propertiesStringToMap("a=1=2"), (QMap<QString, QString>{{"a", "1"}}));
+    EXPECT_TRUE(propertiesStringToMap("").isEmpty());
+}
+
+TEST(FarmRecordConversion, WorkerStateFromSlots) {
+    struct Case {
+        const char* slotText;
+        const char* state;
+        const char* want;
+    };
+    const std::vector<Case> cases{
+        {"0/8", "active", "idle"},
+        {"3/0", "active", "locked"},
+        {"3/8", "active", "running"},
+        {"0/0", "active", "locked"},
+        {"3/8", "down", "down"},
+        {"0/8", "panic", "panic"},
+        // One part: read as the used count, no total given.
+        {"0", "active", "idle"},
+        {"3", "active", "running"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(getWorkerState(QString(c.slotText).split('/'), c.state), c.want)
+            << c.slotText << " " << c.state;
+    }
+}
+
+VnHost host(const char* name, const char* address, const char* resources, const char* properties,
+            int state = VnState::kActive) {
+    VnHost h;
+    h.name(VnString(name));
+    h.address(VnAddress(VnString(address)));
+    h.resources(VnString(resources));
+    h.properties(VnString(properties));
+    h.state(VnState(state));
+    return h;
+}
+
+TEST(FarmRecordConversion, EveryWorkerField) {
+    VnHost h =
+        host("conv-w1", "10.1.2.3", "host.processors=0/8,host.cores=2/16,host.memory=1024/32000",
+             "host.os=linux,host.vorn_version=7.5-12,host.vorn_class=x");
+    h.description(VnString("rack 3"));
+    h.cluster(VnString("/fx"));
+    h.groups(VnString("gpu,big"));
+    h.jobtypes(VnString("maya, nuke"));
+    h.restrictions(VnString("/fx/*"));
+    h.locks(VnString("host.processors"));
+    h.reason(VnString("fine."));
+    h.stats(VnString("load=1"));
+    h.macaddress(VnMacAddress(VnString("02:00:00:00:00:09")));
+    h.lastupdate(VnTime(77));
+    auto* sub = new VnSubjob();
+    sub->host(VnString("conv-w1"));
+    sub->id(1);
+    h.subjobs().push(sub);
+
+    const auto w = util::vornWorkerFromVnWorker(&h);
+    const QMap<QString, QString> resources{
+        {"host.processors", "0/8"}, {"host.cores", "2/16"}, {"host.memory", "1024/32000"}};
+    const QMap<QString, QString> properties{{"host.os", "linux"}, {"host.vorn_version", "7.5-12"}};
+    EXPECT_EQ(w->resources, resources);
+    EXPECT_EQ(w->properties, properties);
+    expectFields({
+        {"name", w->name, "conv-w1"},
+        {"id", w->id, int(VnAddress(VnString("10.1.2.3")).value())},
+        {"state", w->state, "idle"},
+        {"slot", w->slot, "2/16"},
+        {"processors", w->processors, 8},
+        {"cores", w->cores, 16},
+        {"memory", w->memory, 32000},
+        {"memoryUsed", w->memoryUsed, 1024},
+        {"os", w->os, "linux"},
+        {"version", w->version, "7.5-12"},
+        {"majorVersion", w->majorVersion, 7},
+        {"minorVersion", w->minorVersion, 5},
+        {"pointVersion", w->pointVersion, "12"},
+        {"patchVersion", w->patchVersion, "Unknown"},
+        {"description", w->description, "rack 3"},
+        {"cluster", w->cluster, "/fx"},
+        {"groups", w->groups, "gpu,big"},
+        {"jobTypes", w->jobTypes, QStringList({"maya", "nuke"})},
+        {"restrictions", w->restrictions, "/fx/*"},
+        {"locks", w->locks, "host.processors"},
+        {"reason", w->reason, "fine"},
+        {"statistics", w->statistics, "load=1"},
+        {"address", w->address, "10.1.2.3"},
+        {"macAddress", w->macAddress, "02:00:00:00:00:09"},
+        {"flags", w->flags, QString::fromLatin1(h.flagsstring().value())},
+        {"lastUpdate", w->lastUpdate, at(77)},
+        {"subJobs", w->subJobs.size(), 1},
+        {"subJobs[0].host", w->subJobs.at(0).host, "conv-w1"},
+    });
+}
+
+TEST(FarmRecordConversion, WorkerSlotsStatesAndVersions) {
+    struct Case {
+        const char* resources;
+        const char* version;
+        int state;
+        const char* wantState;
+        int processors;
+        QString wantVersion;
+        int major;
+        int minor;
+        QString point;
+    };
+    const std::vector<Case> cases{
+        {"host.processors=3/0", "7.5-0", VnState::kActive, "locked", 0, "7.5-0", 7, 5, "0"},
+        {"host.processors=3/8", "8_1-2rc", VnState::kActive, "running", 8, "8_1-2rc", 8, 1, "2rc"},
+        {"host.processors=0/8", "7.5.1", VnState::kDown, "down", 8, "7.5.1", 0, 0, "0"},
+        {"", "", VnState::kActive, "active", 0, "Unknown", 0, 0, "0"},
+        // Counts with fewer than two parts leave the numbers at 0.
+        {"host.processors=4,host.memory=12", "", VnState::kActive, "running", 0, "Unknown", 0, 0,
+         "0"},
+    };
+    for (const Case& c : cases) {
+        const QString props =
+            *c.version ? QString("host.vorn_version=%1").arg(c.version) : QString();
+        VnHost h = host("conv-w2", "10.0.0.9", c.resources, props.toUtf8().constData(), c.state);
+        const auto w = util::vornWorkerFromVnWorker(&h);
+        SCOPED_TRACE(c.resources);
+        expectFields({
+            {"state", w->state, c.wantState},
+            {"processors", w->processors, c.processors},
+            {"memory", w->memory, 0},
+            {"version", w->version, c.wantVersion},
+            {"majorVersion", w->majorVersion, c.major},
+            {"minorVersion", w->minorVersion, c.minor},
+            {"pointVersion", w->pointVersion, c.point},
+        });
+    }
+}
+
+TEST(FarmRecordConversion, WorkerKeepsTheIdOfItsFirstAddressAndNamesKeepCase) {
+    VnHost first = host("conv-id", "10.9.0.1", "", "");
+    VnHost moved = host("conv-id", "10.9.0.2", "", "");
+    VnHost upper = host("Conv-id", "10.9.0.3", "", "");
+    const int id = util::vornWorkerFromVnWorker(&first)->id;
+    EXPECT_EQ(id, int(VnAddress(VnString("10.9.0.1")).value()));
+    EXPECT_EQ(util::vornWorkerFromVnWorker(&moved)->id, id);
+    EXPECT_EQ(util::vornWorkerFromVnWorker(&upper)->id,
+              int(VnAddress(VnString("10.9.0.3")).value()));
+    const QMap<QString, int> ids = util::workerNameToIdMap();
+    EXPECT_EQ(ids.value("conv-id"), id);
+    EXPECT_TRUE(ids.contains("Conv-id"));
+}
+
+TEST(FarmRecordConversion, NullRecordsGiveNewRecords) {
+    const auto j = util::vornJobFromVnJob(nullptr);
+    const auto w = util::vornWorkerFromVnWorker(nullptr);
+    ASSERT_TRUE(j && w);
+    EXPECT_EQ(j->id, 0);
+    EXPECT_FALSE(j->timeStart.isValid());
+    EXPECT_TRUE(w->name.isNull());
+    EXPECT_TRUE(w->version.isNull());
+}
+
+class FarmQueries : public ClientFarmTest {};
+
+TEST_F(FarmQueries, JobsAndWorkersOfTheFarm) {
+    const auto jobs = util::util::doVnjobinfo(VnQuery());
+    ASSERT_EQ(jobs->size(), 12);
+    std::vector<int> farmIds;
+    {
+        auto lock = sim().lock();
+        const VnJobList& farmJobs = sim().state().jobs();
+        for (int i = 0; i < farmJobs.length(); ++i) {
+            farmIds.push_back(farmJobs.get(i)->id());
+        }
+    }
+    for (const auto& job : *jobs) {
+        EXPECT_NE(std::find(farmIds.begin(), farmIds.end(), job->id), farmIds.end()) << job->id;
+        EXPECT_FALSE(job->name.isEmpty());
+        EXPECT_TRUE(job->timeSubmit.isValid());
+    }
+    const auto workers = util::util::doVnhostinfo(VnQuery());
+    ASSERT_EQ(workers->size(), 4);
+    EXPECT_EQ(workers->first()->name, "render01");
+    EXPECT_GT(workers->first()->processors, 0);
+}
+
+TEST_F(FarmQueries, AFailedQueryGivesAnEmptyList) {
+    farmGone();
+    EXPECT_TRUE(util::util::doVnjobinfo(VnQuery())->isEmpty());
+    EXPECT_TRUE(util::util::doVnhostinfo(VnQuery())->isEmpty());
+}
+
+}  // namespace
