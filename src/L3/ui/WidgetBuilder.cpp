@@ -10,7 +10,13 @@
 #include "ui/widget/DateTimeWidgetFactory.h"
 #include "ui/widget/FloatWidgetFactory.h"
 #include "ui/widget/IntWidgetFactory.h"
+#include "ui/widget/ListWidgetFactory.h"
+#include "ui/widget/PathWidgetFactory.h"
+#include "ui/widget/RequirementsWidgetFactory.h"
+#include "ui/widget/ReservationsWidgetFactory.h"
+#include "ui/widget/SelectorStringWidgetFactory.h"
 #include "ui/widget/StringWidgetFactory.h"
+#include "ui/widget/TableWidgetFactory.h"
 #include "ui/widget/TextWidgetFactory.h"
 #include "util/Memory.h"
 
@@ -39,20 +45,32 @@ void checkType(const QString& type) {
 WidgetBuilder::WidgetBuilder() {
     using namespace config::constants;
     using namespace widget;
-    const auto floats = util::newPtr<FloatWidgetFactory>();
-    const auto strings = util::newPtr<StringWidgetFactory>();
-    const auto bools = util::newPtr<BoolWidgetFactory>();
-    factories_.insert(stringTypeInt, util::newPtr<IntWidgetFactory>());
+    const auto floats = ::util::newPtr<FloatWidgetFactory>();
+    const auto strings = ::util::newPtr<StringWidgetFactory>();
+    const auto bools = ::util::newPtr<BoolWidgetFactory>();
+    const auto directories = ::util::newPtr<PathWidgetFactory>(false);
+    const auto files = ::util::newPtr<PathWidgetFactory>(true);
+    factories_.insert(stringTypeInt, ::util::newPtr<IntWidgetFactory>());
     factories_.insert(stringTypeFloat, floats);
     factories_.insert(stringTypeChoiceValue, floats);
-    factories_.insert(QStringLiteral("combo"), util::newPtr<ComboWidgetFactory>());
+    factories_.insert(QStringLiteral("combo"), ::util::newPtr<ComboWidgetFactory>());
+    factories_.insert(stringTypeTable, ::util::newPtr<TableWidgetFactory>());
     factories_.insert(stringTypeString, strings);
     factories_.insert(QStringLiteral("name"), strings);
-    factories_.insert(stringTypeText, util::newPtr<TextWidgetFactory>());
+    factories_.insert(stringTypeText, ::util::newPtr<TextWidgetFactory>());
     factories_.insert(stringTypeBool, bools);
     factories_.insert(stringTypeBoolean, bools);
     factories_.insert(QStringLiteral("flag"), bools);
-    factories_.insert(QStringLiteral("datetime"), util::newPtr<DateTimeWidgetFactory>());
+    factories_.insert(QStringLiteral("path"), directories);
+    factories_.insert(QStringLiteral("filename"), files);
+    factories_.insert(QStringLiteral("combo_path"), directories);
+    factories_.insert(QStringLiteral("combo_file"), files);
+    factories_.insert(QStringLiteral("datetime"), ::util::newPtr<DateTimeWidgetFactory>());
+    factories_.insert(QStringLiteral("list"), ::util::newPtr<ListWidgetFactory>());
+    factories_.insert(QStringLiteral("selectorString"),
+                      ::util::newPtr<SelectorStringWidgetFactory>());
+    factories_.insert(QStringLiteral("reservations"), ::util::newPtr<ReservationsWidgetFactory>());
+    factories_.insert(QStringLiteral("requirements"), ::util::newPtr<RequirementsWidgetFactory>());
 }
 
 std::shared_ptr<WidgetBuilder> WidgetBuilder::me() {

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <set>
 
 #include "InputTestSupport.h"
 #include "config/InternalConfigManager.h"
@@ -50,6 +51,16 @@ TEST_F(InputTest, SharedNamesShareOneFactory) {
     EXPECT_EQ(WidgetBuilder::factory("string"), WidgetBuilder::factory("name"));
     EXPECT_EQ(WidgetBuilder::factory("bool"), WidgetBuilder::factory("boolean"));
     EXPECT_EQ(WidgetBuilder::factory("bool"), WidgetBuilder::factory("flag"));
+    EXPECT_EQ(WidgetBuilder::factory("path"), WidgetBuilder::factory("combo_path"));
+    EXPECT_EQ(WidgetBuilder::factory("filename"), WidgetBuilder::factory("combo_file"));
+    EXPECT_NE(WidgetBuilder::factory("path"), WidgetBuilder::factory("filename"));
+    const QStringList names = WidgetBuilder::typeNames();
+    EXPECT_EQ(names.size(), 20);
+    std::set<ui::IWidgetFactory*> distinct;
+    for (const QString& name : names) {
+        distinct.insert(WidgetBuilder::factory(name).get());
+    }
+    EXPECT_EQ(distinct.size(), 14u);  // two path factories: directories and files
     for (const QString& name : WidgetBuilder::typeNames()) {
         const bool tall =
             QStringList{"text", "list", "table", "selectorString", "reservations", "requirements"}

@@ -14,9 +14,15 @@
 #include "ui/widget/ComboWidget.h"
 #include "ui/widget/DateTimeWidget.h"
 #include "ui/widget/EditTextWidget.h"
+#include "ui/widget/FileSystemBrowseWidget.h"
 #include "ui/widget/FloatWidget.h"
 #include "ui/widget/IntWidget.h"
+#include "ui/widget/ListWidget.h"
+#include "ui/widget/RequirementsWidget.h"
+#include "ui/widget/ReservationsWidget.h"
+#include "ui/widget/SelectorStringWidget.h"
 #include "ui/widget/StringWidget.h"
+#include "ui/widget/TableWidget.h"
 #include "ui/widget/TextWidget.h"
 
 namespace {
@@ -38,6 +44,10 @@ QVariantMap def(std::initializer_list<std::pair<QString, QVariant>> entries) {
         map.insert(key, value);
     }
     return map;
+}
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.title;
 }
 
 class SimpleKinds : public InputTest, public ::testing::WithParamInterface<KindCase> {};
@@ -121,7 +131,45 @@ INSTANTIATE_TEST_SUITE_P(
                  def({{"type", "datetime"}, {"default", "Tue Mar 5 14:07:00 2024"}}),
                  "ui::widget::DateTimeWidget",
                  "2024/03/05 14:07",
-                 {"2025/12/31 23:59", "2000/01/01 00:00"}}),
+                 {"2025/12/31 23:59", "2000/01/01 00:00"}},
+        KindCase{"list",
+                 def({{"type", "list"},
+                      {"items", QStringList{"a", "b", QString::fromUtf8("\u00e7")}},
+                      {"default", QStringList{"b"}}}),
+                 "ui::widget::ListWidget",
+                 "b",
+                 {"a, b", "", QString::fromUtf8("\u00e7"), "a, b, \u00e7"}},
+        KindCase{"table",
+                 def({{"type", "table"}, {"default", QVariantMap{{"k", "v"}}}}),
+                 "ui::widget::TableWidget",
+                 "{'k':'v'}",
+                 {"{}", "{'a':'1', 'b':'2'}", QString::fromUtf8("{'\u00fc':'0'}")}},
+        KindCase{"path",
+                 def({{"type", "path"}, {"default", "/data/in"}}),
+                 "ui::widget::FileSystemBrowseWidget",
+                 "/data/in",
+                 {"/tmp/x y", "", QString::fromUtf8("/d\u00e4ten/\u65e5")}},
+        KindCase{
+            "comboFile",
+            def({{"type", "combo_file"}, {"default", "/a"}, {"items", QStringList{"/b", "/c"}}}),
+            "ui::widget::FileSystemBrowseWidget",
+            "/b",
+            {"/c", "/d"}},
+        KindCase{"requirements",
+                 def({{"type", "requirements"}, {"default", "host.os=linux"}}),
+                 "ui::widget::RequirementsWidget",
+                 "host.os=linux",
+                 {"", "host.name=\u00e9"}},
+        KindCase{"reservations",
+                 def({{"type", "reservations"}}),
+                 "ui::widget::ReservationsWidget",
+                 "",
+                 {"host.processors=4+, host.memory=2048", ""}},
+        KindCase{"selectorString",
+                 def({{"type", "selectorString"}, {"value", "Cam1"}}),
+                 "ui::widget::SelectorStringWidget",
+                 "Cam1",
+                 {"Cam1, Cam2", "", "0"}}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.title); });
 
 // Values the widget cannot show are reported next to the field and the
@@ -133,6 +181,10 @@ struct RefusedCase {
     QString refused;
     QString after;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class RefusedValues : public InputTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -162,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"floatText", def({{"type", "float"}}), "2.5", "two", "2.5"},
         RefusedCase{"floatDecimals", def({{"type", "float"}}), "2.5", "0.1234567", "0.12346"},
         RefusedCase{"comboUnknown", def({{"items", QStringList{"a", "b"}}}), "b", "zz", "b"},
+        RefusedCase{"listUnknown", def({{"type", "list"}, {"items", QStringList{"a", "b"}}}), "a",
+                    "a, zz", "a"},
+        RefusedCase{"tableNotALiteral", def({{"type", "table"}}), "{'k':'v'}", "{'k': v",
+                    "{'k':'v'}"},
         RefusedCase{"datetimeGarbage", def({{"type", "datetime"}}), "2024/03/05 14:07",
                     "next tuesday", "2024/03/05 14:07"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) {

@@ -125,9 +125,12 @@ void Widget::reportProblem(const QString& problem) {
         problemLabel_ = new QLabel(this);
         problemLabel_->setObjectName(QStringLiteral("problemLabel"));
         problemLabel_->setWordWrap(true);
+        problemLabel_->setContentsMargins(6, 0, 0, 0);
         problemLabel_->setStyleSheet(QStringLiteral("color: #d03030;"));
+        // Right after the control in a one-row form, below it otherwise.
         if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
-            box->addWidget(problemLabel_);
+            const bool row = box->direction() == QBoxLayout::LeftToRight;
+            box->insertWidget(row && box->count() > 0 ? 1 : box->count(), problemLabel_);
         }
     }
     problemLabel_->setText(problem);
