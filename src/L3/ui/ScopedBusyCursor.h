@@ -1,11 +1,4 @@
 #pragma once
-<<<<<<< HEAD
-// The wait cursor for the length of a scope: slow work on the GUI thread
-// shows it, and nested scopes keep it until the outermost one ends.
-
-#include <QApplication>
-#include <QCursor>
-=======
 // The wait cursor for the length of a scope, for slow work on the GUI
 // thread. Each object that shows the cursor pushes one entry on Qt's
 // override-cursor stack and pops it when it goes, so nested scopes keep the
@@ -14,30 +7,11 @@
 //   ui::ScopedBusyCursor busy(__FILE__, __LINE__);
 
 #include <QString>
->>>>>>> main
 
 namespace ui {
 
 class ScopedBusyCursor {
 public:
-<<<<<<< HEAD
-    ScopedBusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            active_ = true;
-        }
-    }
-    ~ScopedBusyCursor() {
-        if (active_) {
-            QApplication::restoreOverrideCursor();
-        }
-    }
-    ScopedBusyCursor(const ScopedBusyCursor&) = delete;
-    ScopedBusyCursor& operator=(const ScopedBusyCursor&) = delete;
-
-private:
-    bool active_ = false;
-=======
     /// The file and line name the call site; they do not change the cursor.
     explicit ScopedBusyCursor(const QString& file = QString(), int line = 0);
     ~ScopedBusyCursor();
@@ -54,7 +28,6 @@ private:
 private:
     bool active_ = false;
     static bool enabled_;
->>>>>>> main
 };
 
 }  // namespace ui
