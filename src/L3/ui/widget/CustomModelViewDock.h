@@ -41,6 +41,8 @@
 #include "type/VornItem.h"
 #include "type/VornItemData.h"
 
+class QTreeView;
+
 namespace Ui {
 class CustomModelViewDock;
 }
@@ -63,6 +65,10 @@ class CustomModelViewDock : public QDockWidget {
 public:
     using Rows = QMap<QVariant, type::VornItemData>;
     using FetchFunction = std::function<Rows()>;
+    /// Runs on the GUI thread at each full reload and returns the task that
+    /// fetches the rows on a pool thread (settings are read on the GUI
+    /// thread, the farm is asked on the pool).
+    using BackgroundFetch = std::function<FetchFunction()>;
     using BackgroundFunction = std::function<QVariant(const std::shared_ptr<type::VornItem>&)>;
     using SelectionCallback = std::function<void(const QVector<std::shared_ptr<type::VornItem>>&)>;
     using ColumnFunction = std::function<void(const std::shared_ptr<model::VornItemCustomTreeProxyModel>&,
@@ -95,6 +101,10 @@ public:
     QString type() const { return type_; }
     QStringList columns() const { return columns_; }
     FetchFunction fetchFunction() const { return fetch_; }
+    /// Set before init(); without one, the fetch function itself runs on
+    /// the pool thread.
+    void setBackgroundFetch(BackgroundFetch prepare) { backgroundFetch_ = std::move(prepare); }
+    BackgroundFetch backgroundFetch() const { return backgroundFetch_; }
     BackgroundFunction backgroundFunction() const { return background_; }
     QTreeView* treeView() const;
     /// The item model's rows in row order.
@@ -204,6 +214,7 @@ private:
     QMap<QString, LightToolButton*> statusButtons_;
     QMap<int, ColumnFunction> columnFunctions_;
     FetchFunction fetch_;
+    BackgroundFetch backgroundFetch_;
     SelectionCallback selectionCallback_;
     BackgroundFunction background_;
     std::function<void()> reloadFunction_;

@@ -1,12 +1,10 @@
 #include "ui/widget/DockIcons.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMainWindow>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 
+#include "image/IconUtil.h"
 #include "plugin/PluginManager.h"
 
 namespace ui {
@@ -24,22 +22,8 @@ void tintDockButton(QToolButton* button, const QString& iconName, const QSize& b
     if (button == nullptr) {
         return;
     }
-    if (buttonSize.isValid() && buttonSize.width() > 0) {
-        button->setFixedSize(buttonSize);
-    }
-    if (iconSize.isValid() && iconSize.width() > 0) {
-        button->setIconSize(iconSize);
-    }
-    QPixmap source(QStringLiteral(":/resources/icons/") + iconName);
-    if (source.isNull() || iconSize.width() <= 0 || iconSize.height() <= 0) {
-        return;
-    }
-    QPixmap tinted = source.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPainter painter(&tinted);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(tinted.rect(), dockTintColor());
-    painter.end();
-    button->setIcon(QIcon(tinted));
+    const QColor tint = dockTintColor();
+    image::buildButtonIcon(button, iconName, buttonSize, iconSize, tint, tint);
 }
 
 }  // namespace support
