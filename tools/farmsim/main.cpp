@@ -51,6 +51,8 @@ void usage(FILE* out) {
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
                  "  --admin USER            make USER a farm administrator (repeatable)\n"
+                 "  --no-central-prefs      tell clients to keep their preferences locally\n"
+                 "                          (the disable_central_prefs supervisor flag)\n"
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -75,11 +77,16 @@ int main(int argc, char** argv) {
     int modeBits = 0;
     std::string portsFile;
     std::vector<std::string> admins;
+    bool noCentralPrefs = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (arg == "--no-central-prefs") {
+            noCentralPrefs = true;
+            continue;
         }
         if (arg == "--old-peer") {
             o.protocolVersion = FarmSim::kLastOldVersion;
@@ -188,6 +195,12 @@ int main(int argc, char** argv) {
     if (modeBits != 0) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
+    }
+    if (noCentralPrefs) {
+        auto lock = sim.lock();
+        FarmBook& book = sim.ext<FarmBook>();
+        const long flags = std::strtol(book.supervisorConfig.option("supervisor_flags").value(), nullptr, 10);
+        book.supervisorConfig.option("supervisor_flags", VnString(static_cast<int>(flags | 0x40000)));
     }
     if (!admins.empty()) {
         auto lock = sim.lock();

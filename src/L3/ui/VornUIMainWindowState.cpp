@@ -14,6 +14,7 @@
 #include "logging/LogManager.h"
 #include "ui/LayoutManager.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -29,12 +30,12 @@ const QString kDefaultLayout = QStringLiteral("Artist");
 }  // namespace
 
 QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
-    // The job, worker and running-instance lists add their headers here
-    // once they are part of the window.
-    return {{QStringLiteral("jobs"), nullptr},
+    // The running-instance list adds its header here once it is part of the
+    // window.
+    return {{QStringLiteral("jobs"), mainJobDock_->treeView()->header()},
             {QStringLiteral("frames"), ui_->framesTree->header()},
             {QStringLiteral("instances"), ui_->instancesTree->header()},
-            {QStringLiteral("workers"), nullptr},
+            {QStringLiteral("workers"), mainWorkerDock_->treeView()->header()},
             {QStringLiteral("running_instances"), nullptr}};
 }
 
@@ -123,6 +124,8 @@ void VornUIMainWindow::applyLayout(const QString& context, const QString& name) 
     ScopedBusyCursor busy;
     LayoutManager::applyLayout(this, context, name);
     applySecurityToPanels();
+    mainJobDock_->fitColumns();
+    mainWorkerDock_->fitColumns();
     for (QTreeView* tree : {ui_->framesTree, ui_->instancesTree}) {
         if (tree->model() != nullptr) {
             for (int c = 0; c < tree->model()->columnCount(); ++c) {
