@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/VnFlags.h"
 #include "farmsim/FarmDbMirror.h"
@@ -53,6 +54,7 @@ void usage(FILE* out) {
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
                  "  --farm-db URL           mirror the farm into the vorn schema of that\n"
                  "                          PostgreSQL database every second (libpq URL)\n"
+                 "  --admin USER            make USER a farm administrator (repeatable)\n"
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     int modeBits = 0;
     std::string portsFile;
     std::string farmDb;
+    std::vector<std::string> admins;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -167,6 +170,12 @@ int main(int argc, char** argv) {
             portsFile = value;
         } else if (arg == "--farm-db") {
             farmDb = value;
+        } else if (arg == "--admin") {
+            if (*value == '\0') {
+                std::fprintf(stderr, "farmsim: --admin needs a user name\n");
+                return 2;
+            }
+            admins.emplace_back(value);
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else {
@@ -186,6 +195,12 @@ int main(int argc, char** argv) {
     if (modeBits != 0) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
+    }
+    if (!admins.empty()) {
+        auto lock = sim.lock();
+        for (const std::string& user : admins) {
+            sim.ext<FarmBook>().grantAdmin(VnString(user.c_str()));
+        }
     }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
