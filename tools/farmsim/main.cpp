@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/VnFlags.h"
 #include "farmsim/FarmSim.h"
@@ -49,6 +50,7 @@ void usage(FILE* out) {
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
+                 "  --admin USER            make USER a farm administrator (repeatable)\n"
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     int runFor = 0;
     int modeBits = 0;
     std::string portsFile;
+    std::vector<std::string> admins;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -160,6 +163,12 @@ int main(int argc, char** argv) {
             integer(0, 86400 * 365, runFor);
         } else if (arg == "--ports-file") {
             portsFile = value;
+        } else if (arg == "--admin") {
+            if (*value == '\0') {
+                std::fprintf(stderr, "farmsim: --admin needs a user name\n");
+                return 2;
+            }
+            admins.emplace_back(value);
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else {
@@ -179,6 +188,12 @@ int main(int argc, char** argv) {
     if (modeBits != 0) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
+    }
+    if (!admins.empty()) {
+        auto lock = sim.lock();
+        for (const std::string& user : admins) {
+            sim.ext<FarmBook>().grantAdmin(VnString(user.c_str()));
+        }
     }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
