@@ -27,6 +27,41 @@ const QString kTheme = QStringLiteral("STATE_THEME");
 const QString kCustomDocks = QStringLiteral("CUSTOM_DOCK_GEOMETRIES");
 const QString kTreeKey = QStringLiteral("STATE_%1_TREE");
 const QString kDefaultLayout = QStringLiteral("Artist");
+
+// The list of byte arrays of a layout blob, read field by field so that a
+// damaged blob (a count or length beyond its end) is refused instead of
+// being allocated: false then, with nothing read.
+bool readByteArrays(const QByteArray& data, QList<QByteArray>& arrays) {
+    QDataStream in(data);
+    in.setByteOrder(QDataStream::BigEndian);
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > static_cast<quint32>(data.size())) {
+        return false;
+    }
+    QList<QByteArray> read;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        in >> length;
+        if (in.status() != QDataStream::Ok) {
+            return false;
+        }
+        if (length == 0xFFFFFFFFu) {
+            read.append(QByteArray());
+            continue;
+        }
+        if (length > static_cast<quint32>(in.device()->bytesAvailable())) {
+            return false;
+        }
+        QByteArray bytes(static_cast<int>(length), Qt::Uninitialized);
+        if (in.readRawData(bytes.data(), static_cast<int>(length)) != static_cast<int>(length)) {
+            return false;
+        }
+        read.append(bytes);
+    }
+    arrays = read;
+    return true;
+}
 }  // namespace
 
 QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
@@ -106,9 +141,11 @@ QByteArray VornUIMainWindow::saveLayout() const {
 void VornUIMainWindow::restoreLayout(const QByteArray& data) {
     ScopedBusyCursor busy;
     QList<QByteArray> arrays;
-    QDataStream in(data);
-    in >> arrays;
-    if (in.status() != QDataStream::Ok || arrays.isEmpty()) {
+    if (!readByteArrays(data, arrays)) {
+        VN_LOG_WARNING(QStringLiteral("A layout that cannot be read was not applied"));
+        return;
+    }
+    if (arrays.isEmpty()) {
         return;
     }
     restoreState(arrays.at(0), 0);
