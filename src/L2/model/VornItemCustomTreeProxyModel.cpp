@@ -362,6 +362,16 @@ std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::getItem(const QMod
     return root_;
 }
 
+std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::nodeAt(int row,
+                                                                    const QModelIndex& parent) const {
+    if (!root_ || (parent.isValid() && parent.model() != this)) {
+        return nullptr;
+    }
+    const auto* above = parent.isValid() ? static_cast<const type::VornItem*>(parent.internalPointer())
+                                         : root_.get();
+    return above ? above->child(row) : nullptr;
+}
+
 QModelIndex VornItemCustomTreeProxyModel::findIndex(int, const QVariant& id) const {
     const auto found = rows_.constFind(RowId(id));
     if (found == rows_.cend() || found.value().placed.isEmpty()) {

@@ -68,6 +68,10 @@ public:
     std::shared_ptr<type::VornItem> getItem(const QModelIndex& index) const;
     // A cell's raw value (display and edit roles): no level text, no background.
     QVariant dataFast(const QModelIndex& index, int role = Qt::DisplayRole) const;
+    // The node of the row under the parent (an index of this model, invalid
+    // for the top level); null when there is no such row. Lets the filter
+    // proxy read a row's cells without making an index per cell.
+    std::shared_ptr<type::VornItem> nodeAt(int row, const QModelIndex& parent) const;
     // The index of the id's first row (column 0); invalid when it has none.
     QModelIndex findIndex(int column, const QVariant& id) const;
 

@@ -109,6 +109,15 @@ public:
     /// group and folder structure; the caller refreshes the enabled flags
     /// and clears the menu first.
     void setupMenu(const QString& context, QMenu* menu);
+    /// What a right click in a job or worker list does before its menu pops
+    /// up: every menu plug-in of the context recomputes its flag for the
+    /// selection's distinct statuses and owners (workers: no owners), then
+    /// the menu is cleared and filled by setupMenu.
+    void refreshMenu(const QString& context, QMenu* menu, const QStringList& statuses,
+                     const QStringList& owners);
+    /// The same for the frame, instance and running-instance lists, whose
+    /// plug-ins gather their selection themselves.
+    void refreshMenu(const QString& context, QMenu* menu);
     /// Runs the registered plug-in with the user data of the context.
     void runAction(const QString& type, const QString& context, const QString& name);
     /// Appends one entry per installer callable.
