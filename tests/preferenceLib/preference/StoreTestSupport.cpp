@@ -72,7 +72,8 @@ void StoreTest::valueBehind(const QString& key, int level, const QString& user, 
                        "'%1'")
             .arg(key)
             .arg(level)
-            .arg(user, text)
+            .arg(QString(user).replace('\'', QStringLiteral("''")),
+                 QString(text).replace('\'', QStringLiteral("''")))
             .arg(mandated ? 1 : 0)))
         << server().error().toStdString();
 }

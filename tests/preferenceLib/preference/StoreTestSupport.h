@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "PostgresServer.h"
+#include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "config/Preference.h"
 

@@ -292,7 +292,29 @@ bool PreferenceManager::storeValue(const PreferencePtr& record, bool recordingDe
         ok = insert.ok();
     }
     userCachesStale_ = true;
+    if (ok) {
+        keepInLastGoodMaps(record, storingUser);
+    }
     return ok;
+}
+
+void PreferenceManager::keepInLastGoodMaps(const PreferencePtr& record,
+                                           const QString& storingUser) {
+    // The copies a lost store is answered from follow the writes made
+    // since they were read, as the store's own resolution would.
+    const bool forAll = storingUser == constants::preferencesAllUserString;
+    for (auto map = lastGoodMaps_.begin(); map != lastGoodMaps_.end(); ++map) {
+        if (!forAll && map.key().toLower() != storingUser.toLower()) {
+            continue;
+        }
+        const PreferencePtr existing = map->value(record->key());
+        const bool replaces = !existing || existing == record || !forAll || record->mandated() ||
+                              (existing->username() == constants::preferencesAllUserString &&
+                               !existing->mandated());
+        if (replaces) {
+            map->insert(record->key(), record);
+        }
+    }
 }
 
 bool PreferenceManager::removeValueForUserPreference(const PreferencePtr& record) {

@@ -130,6 +130,7 @@ private:
     static bool enabled();
     bool mayWriteForAllUsers(const QString& storingUser, const QString& what) const;
     bool storeValue(const PreferencePtr& record, bool recordingDefault);
+    void keepInLastGoodMaps(const PreferencePtr& record, const QString& storingUser);
     void buildIdMaps();
     std::shared_ptr<cache::LoneCache<PreferenceMap>> buildPreferenceValuesCacheForUser(
         const QString& username);
