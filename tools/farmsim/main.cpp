@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/VnFlags.h"
 #include "farmsim/FarmSim.h"
@@ -54,6 +55,7 @@ void usage(FILE* out) {
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
+                 "  --admin USER            make USER a farm administrator (repeatable)\n"
 #ifdef FARMSIM_WITH_PROXY
                  "  --proxy-port N          supervisor proxy's change feed, web socket\n"
                  "                          (50555; 0: any free; -1: no proxy). The default\n"
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     int runFor = 0;
     int modeBits = 0;
     std::string portsFile;
+    std::vector<std::string> admins;
 #ifdef FARMSIM_WITH_PROXY
     int proxyPort = 50555;
     int catchUpPort = 50556;
@@ -181,6 +184,12 @@ int main(int argc, char** argv) {
             integer(0, 86400 * 365, runFor);
         } else if (arg == "--ports-file") {
             portsFile = value;
+        } else if (arg == "--admin") {
+            if (*value == '\0') {
+                std::fprintf(stderr, "farmsim: --admin needs a user name\n");
+                return 2;
+            }
+            admins.emplace_back(value);
 #ifdef FARMSIM_WITH_PROXY
         } else if (arg == "--proxy-port") {
             integer(-1, 65535, proxyPort);
@@ -212,6 +221,12 @@ int main(int argc, char** argv) {
     if (modeBits != 0) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
+    }
+    if (!admins.empty()) {
+        auto lock = sim.lock();
+        for (const std::string& user : admins) {
+            sim.ext<FarmBook>().grantAdmin(VnString(user.c_str()));
+        }
     }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
