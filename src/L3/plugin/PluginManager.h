@@ -72,6 +72,9 @@ public:
 
     /// Loads every plug-in file below the directory as a menu plug-in.
     void addMenuPluginsFromDirectory(const QString& directory, const QString& nameFilter);
+    /// Loads every submission plug-in file below the directory (one
+    /// submission type each, filed under "menu", "submission").
+    void addSubmissionPluginsFromDirectory(const QString& directory, const QString& nameFilter);
     /// Loads every plug-in file below the directory as a panel plug-in.
     void addPanelPluginsFromDirectory(const QString& directory, const QString& nameFilter);
     /// The loader the directory loaders share: every ".py" file below the
