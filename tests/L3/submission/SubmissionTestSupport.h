@@ -34,7 +34,7 @@ QVariant pythonValueIn(PythonQtObjectPtr context, const QString& expression);
 class BoxWatcher : public QObject {
     Q_OBJECT
 public:
-    BoxWatcher();
+    explicit BoxWatcher(int intervalMs = 10);
     QStringList titles;
     QStringList texts;
     QString all() const { return (titles + texts).join(QStringLiteral(" | ")); }
@@ -58,6 +58,8 @@ protected:
 
     vntest::TempFolder dir_{"submission"};
     std::unique_ptr<QMainWindow> window_;
+    /// Answers, slowly, every box no test watches, so none can hang a test.
+    std::unique_ptr<BoxWatcher> safety_;
 };
 
 /// SubmissionTest with a simulated farm that vn talks to.
