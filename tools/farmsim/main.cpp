@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "config/VnFlags.h"
+#include "farmsim/FarmDbMirror.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 
@@ -49,6 +52,9 @@ void usage(FILE* out) {
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
+                 "  --farm-db URL           mirror the farm into the vorn schema of that\n"
+                 "                          PostgreSQL database every second (libpq URL)\n"
+                 "  --admin USER            make USER a farm administrator (repeatable)\n"
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -72,6 +78,8 @@ int main(int argc, char** argv) {
     int runFor = 0;
     int modeBits = 0;
     std::string portsFile;
+    std::string farmDb;
+    std::vector<std::string> admins;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -160,6 +168,14 @@ int main(int argc, char** argv) {
             integer(0, 86400 * 365, runFor);
         } else if (arg == "--ports-file") {
             portsFile = value;
+        } else if (arg == "--farm-db") {
+            farmDb = value;
+        } else if (arg == "--admin") {
+            if (*value == '\0') {
+                std::fprintf(stderr, "farmsim: --admin needs a user name\n");
+                return 2;
+            }
+            admins.emplace_back(value);
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else {
@@ -179,6 +195,12 @@ int main(int argc, char** argv) {
     if (modeBits != 0) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
+    }
+    if (!admins.empty()) {
+        auto lock = sim.lock();
+        for (const std::string& user : admins) {
+            sim.ext<FarmBook>().grantAdmin(VnString(user.c_str()));
+        }
     }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
@@ -201,9 +223,31 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // Ten checks a second for the signal or the end of the run.
+    std::unique_ptr<FarmDbMirror> mirror;
+    if (!farmDb.empty()) {
+        mirror = std::make_unique<FarmDbMirror>(farmDb);
+        auto lock = sim.lock();
+        if (!mirror->mirror(sim.state())) {
+            std::fprintf(stderr, "farmsim: cannot mirror into the farm database: %s\n",
+                         mirror->error().c_str());
+            sim.stop();
+            return 1;
+        }
+    }
+    // Ten checks a second for the signal or the end of the run; the farm
+    // database follows once a second.
+    bool mirrorFailed = false;
     for (long ticks = 0; !gStop && (runFor == 0 || ticks < runFor * 10L); ++ticks) {
         ::usleep(100 * 1000);
+        if (mirror && ticks % 10 == 9) {
+            auto lock = sim.lock();
+            const bool ok = mirror->mirror(sim.state());
+            if (!ok && !mirrorFailed) {
+                std::fprintf(stderr, "farmsim: mirroring into the farm database failed: %s\n",
+                             mirror->error().c_str());
+            }
+            mirrorFailed = !ok;
+        }
     }
     sim.stop();
     // The system takes the farm's memory back at once; freeing a large

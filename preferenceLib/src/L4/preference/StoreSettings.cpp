@@ -1,5 +1,7 @@
 #include "L4/preference/StoreSettings.h"
 
+#include <QMap>
+
 #include "config/ConfigManager.h"
 #include "config/MemoryConfig.h"
 #include "util/Memory.h"
@@ -7,25 +9,30 @@
 namespace preference {
 namespace settings {
 
-namespace {
-
-// The password setting must never become a local (file) setting, which is
-// what the catalogue makes of an unknown declaration: it is registered as a
-// memory setting before every use. The one object is kept here, so that a
-// rebuild of the catalogue (central preferences switched on or off) keeps
-// the password.
-std::shared_ptr<config::IConfig> passwordSetting() {
-    static const std::shared_ptr<config::IConfig> setting = [] {
-        auto made = ::util::newPtr<config::pack::MemoryConfig>(storePassword);
+std::shared_ptr<config::IConfig> memoryOnlySetting(const type::ConfigDetail& detail) {
+    // A secret must never become a local (file) setting, which is what the
+    // catalogue makes of an unknown declaration: it is registered as a
+    // memory setting before every use. One object per key is kept here, so
+    // that a rebuild of the catalogue (central preferences switched on or
+    // off) keeps the value.
+    static QMap<QString, std::shared_ptr<config::IConfig>> settings;
+    std::shared_ptr<config::IConfig>& setting = settings[detail.area + QLatin1Char('/') + detail.key];
+    if (!setting) {
+        auto made = ::util::newPtr<config::pack::MemoryConfig>(detail);
         made->dissallowSetByEnvironment();
-        made->setValue(storePassword.defaultValue, true);
-        return std::static_pointer_cast<config::IConfig>(made);
-    }();
-    if (config::ConfigManager::catalog().value(storePassword.area).value(storePassword.key) !=
-        setting) {
+        made->setValue(detail.defaultValue, true);
+        setting = made;
+    }
+    if (config::ConfigManager::catalog().value(detail.area).value(detail.key) != setting) {
         config::ConfigManager::addConfig(setting);
     }
     return setting;
+}
+
+namespace {
+
+std::shared_ptr<config::IConfig> passwordSetting() {
+    return memoryOnlySetting(storePassword);
 }
 
 }  // namespace

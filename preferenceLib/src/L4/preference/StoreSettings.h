@@ -8,6 +8,9 @@
 // (~/.pgpass) is used.
 
 #include <QString>
+#include <memory>
+
+#include "config/IConfig.h"
 
 #include "config/SettingsCatalogue.h"
 #include "type/ConfigDetail.h"
@@ -44,6 +47,11 @@ inline const type::ConfigDetail storePassword{
     QString(QLatin1String("")),
     3,
     false};
+
+/// The memory-only setting of the declaration (for secrets): registered in
+/// the catalogue as a memory setting whenever it is missing, never read from
+/// the environment, never written to a file; one object per key for the run.
+std::shared_ptr<config::IConfig> memoryOnlySetting(const type::ConfigDetail& detail);
 
 /// The login and port from their settings; the password from its
 /// memory-only setting (registered as such on first use). The password is

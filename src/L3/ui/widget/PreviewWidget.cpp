@@ -312,7 +312,10 @@ void PreviewWidget::setThemeColors() {
     if (const auto manager = plugin::PluginManager::me()) {
         window = manager->mainWindow();
     }
-    const QColor color = (window ? window : this)->palette().color(QPalette::WindowText);
+    // Without a main window (a preview on its own) the widget's own palette
+    // counts, in its active group: the widget may still be disabled.
+    const QColor color = window ? window->palette().color(QPalette::WindowText)
+                                : palette().color(QPalette::Active, QPalette::WindowText);
     const std::pair<const char*, QToolButton*> buttons[] = {
         {"media_jumpBackBlock.png", form_->jumpBackwardButton},
         {"media_jumpBackFrame.png", form_->prevFrameButton},

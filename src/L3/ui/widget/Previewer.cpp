@@ -431,7 +431,13 @@ void Previewer::step(bool wrap) {
 
 void Previewer::scheduleStep(qint64 elapsedNs, bool wrap) {
     const qint64 period = qint64(1e9 / fps_);
-    const qint64 remaining = period - (elapsedNs - timerOvershootNs());
+    // A timer that fires late by the overshoot is started that much
+    // earlier (adding it, as a plain reading of the sum would, makes every
+    // frame late twice over); a sleep measured on a busy machine may
+    // overshoot far more than a timer does, so at most a quarter period
+    // is taken off.
+    const qint64 overshoot = std::clamp<qint64>(timerOvershootNs(), 0, period / 4);
+    const qint64 remaining = period - elapsedNs - overshoot;
     const int delayMs = remaining < 1000000 ? 0 : int(remaining / 1000000);
     const quint64 generation = playGeneration_;
     QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, generation, wrap]() {
