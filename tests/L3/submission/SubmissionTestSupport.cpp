@@ -59,7 +59,7 @@ QVariant pythonValue(const QString& expression) {
     return pythonValueIn(mainContext(), expression);
 }
 
-BoxWatcher::BoxWatcher(int intervalMs) {
+BoxWatcher::BoxWatcher(int intervalMs, bool patient) : patient_(patient) {
     connect(&timer_, &QTimer::timeout, this, &BoxWatcher::look);
     timer_.start(intervalMs);
 }
@@ -68,6 +68,10 @@ void BoxWatcher::look() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (box == nullptr || !box->isVisible()) {
+            continue;
+        }
+        if (patient_ && !seen_.contains(box)) {
+            seen_.append(box);
             continue;
         }
         titles.append(box->windowTitle());
@@ -83,7 +87,7 @@ void SubmissionTest::SetUp() {
     window_ = std::make_unique<QMainWindow>();
     plugin::PluginManager::me()->setMainWindow(window_.get());
     plugin::pack::setCommandLineExitHandler([](int) {});
-    safety_ = std::make_unique<BoxWatcher>(400);
+    safety_ = std::make_unique<BoxWatcher>(400, true);
 }
 
 void SubmissionTest::TearDown() {
