@@ -82,7 +82,9 @@ public:
         ::chmod(pattern.constData(), 0700);
         const QString data = dir_ + QStringLiteral("/data");
         if (!runTool(QStringLiteral("initdb"),
-                     {QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"),
+                     // No syncing to disk: a throw-away cluster, ten times faster.
+                     {QStringLiteral("-N"), QStringLiteral("-D"), data, QStringLiteral("-A"),
+                      QStringLiteral("trust"),
                       QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
                       QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")},
                      120000)) {

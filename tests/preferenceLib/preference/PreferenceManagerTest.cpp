@@ -127,6 +127,19 @@ TEST_F(PreferenceManagerTest, AnUnknownLevelIsTheUserLevelAndValuesKeepQuotesAnd
     EXPECT_EQ(found->value().toStringList(), value);
 }
 
+TEST_F(PreferenceManagerTest, ARowOfAnotherVersionIsNeitherUpdatedNorDoubled) {
+    defineBehind(QStringLiteral("VERSIONED"), QStringLiteral("text"));
+    valueBehind(QStringLiteral("VERSIONED"), 3, QStringLiteral("alice"), QStringLiteral("v7"));
+    ASSERT_TRUE(server().sql(QStringLiteral("update prefs.preference_values set version = 7")));
+    PreferenceManager::clearCache();
+    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(
+        record(QStringLiteral("VERSIONED"), QStringLiteral("mine"), userLevel,
+               QStringLiteral("alice"))));
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("select value from prefs.preference_values")),
+              QStringLiteral("v7"));
+}
+
 TEST_F(PreferenceManagerTest, AKeyWithQuoteCharactersIsStoredAndFoundAgain) {
     const QString key = QStringLiteral("PLUGIN_it's_\"x\"");
     ASSERT_TRUE(PreferenceManager::createPreference(key, QString(), QStringLiteral("text"), 1, 0));
@@ -209,6 +222,11 @@ TEST_F(PreferenceManagerTest, TheUserMapIsCachedUntilAWriteOrClearCache) {
                   QStringLiteral("first"));
     }
     EXPECT_EQ(ScopedSqlQuery::statementCount(), 0);
+    // The map lives 60 s from its read, the level names an hour.
+    EXPECT_GT(manager->userCacheRemainingLife(QStringLiteral("u")), 50000);
+    EXPECT_LE(manager->userCacheRemainingLife(QStringLiteral("u")), 60000);
+    EXPECT_GT(manager->levelCacheRemainingLife(), 3500000);
+    EXPECT_LE(manager->levelCacheRemainingLife(), 3600000);
     // Another spelling of the user is another cache, over the same rows.
     EXPECT_EQ(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"), QStringLiteral("U"),
                                                    QVariant())

@@ -63,6 +63,55 @@ TEST_F(StoreFallbackTest, WithTheStoreTheSettingsAreKeptCentrallyPerUser) {
               QStringLiteral("12"));
 }
 
+TEST_F(StoreFallbackTest, EverySettingOfTheCatalogueComesBackFromTheStoreWithItsType) {
+    buildSettings();
+    QMap<QString, QVariant> first;
+    QMap<QString, QString> kinds;
+    for (const auto& area : config::ConfigManager::catalog()) {
+        for (const auto& setting : area) {
+            if (setting->type() == constants::configCentralizedConfigTypeName) {
+                first.insert(setting->details().key, setting->value());
+                kinds.insert(setting->details().key, setting->dataTypeName());
+            }
+        }
+    }
+    ASSERT_GT(first.size(), 20);
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+    // A second start of the program: a new manager, a new catalogue.
+    useServer(server());
+    buildSettings();
+    int compared = 0;
+    for (const auto& area : config::ConfigManager::catalog()) {
+        for (const auto& setting : area) {
+            const QString key = setting->details().key;
+            if (!first.contains(key)) {
+                continue;
+            }
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(setting->type(), constants::configCentralizedConfigTypeName);
+            EXPECT_EQ(setting->dataTypeName(), kinds.value(key));
+            ++compared;
+            const QVariant& again = setting->value();
+            const QVariant& before = first.value(key);
+            // Two limits of the foundation's text forms, not of the store: an
+            // empty string list is written as {""} and read back as one empty
+            // item, and "stringmap" reads as a QVariantMap, not a StringMap.
+            if (before.userType() == QMetaType::QStringList && before.toStringList().isEmpty()) {
+                EXPECT_EQ(again.toStringList(), QStringList{QString()});
+                continue;
+            }
+            if (QLatin1String(before.typeName()) == QLatin1String("StringMap")) {
+                EXPECT_EQ(again.userType(), QMetaType::QVariantMap);
+                continue;
+            }
+            EXPECT_TRUE(config::sameValue(again, before))
+                << again.typeName() << " / " << before.typeName();
+        }
+    }
+    EXPECT_EQ(compared, first.size());
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+}
+
 TEST_F(StoreFallbackTest, AMissingDriverOrServerLeavesTheSettingsInTheLocalFile) {
     struct Case {
         const char* name;

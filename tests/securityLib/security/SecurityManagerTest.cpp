@@ -2,6 +2,7 @@
 // from its SQL text.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -137,6 +138,13 @@ TEST_F(SecurityManagerTest, CreatedUsersExistWithTheirExactNameAndTheUserRole) {
     ASSERT_TRUE(SecurityManager::createUser(QStringLiteral("o'brien")));
     EXPECT_TRUE(SecurityManager::userExists(QStringLiteral("o'brien")));
 
+    QAbstractItemModelTester rolesTester(SecurityManager::userRolesModel().get(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester teamsTester(SecurityManager::userTeamsModel().get(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester privilegesTester(
+        SecurityManager::rolePrivilegesModel().get(),
+        QAbstractItemModelTester::FailureReportingMode::Fatal);
     SecurityManager::setCurrentRole(QStringLiteral("user"));
     ASSERT_EQ(SecurityManager::userRolesModel()->rowCount(), 2);
     EXPECT_EQ(SecurityManager::currentUser(), QStringLiteral("no_such_user"));

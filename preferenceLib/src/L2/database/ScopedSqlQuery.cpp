@@ -10,7 +10,7 @@
 
 namespace database {
 
-std::unique_ptr<QSqlDatabase> ScopedSqlQuery::database_;
+QSqlDatabase* ScopedSqlQuery::database_ = nullptr;
 qint32 ScopedSqlQuery::referenceCount_ = 0;
 
 namespace {
@@ -207,7 +207,8 @@ void ScopedSqlQuery::rollbackTransaction() {
 }
 
 void ScopedSqlQuery::registerDatabase(const QSqlDatabase& database) {
-    database_ = std::make_unique<QSqlDatabase>(database);
+    delete database_;
+    database_ = new QSqlDatabase(database);
     referenceCount_ = 0;
     sessionEstablished = false;
     lossReported = false;
@@ -218,7 +219,8 @@ void ScopedSqlQuery::unregisterDatabase() {
     if (database_) {
         database_->close();
     }
-    database_.reset();
+    delete database_;
+    database_ = nullptr;
     referenceCount_ = 0;
     sessionEstablished = false;
     lossReported = false;

@@ -93,7 +93,10 @@ private:
     bool counted_ = false;
     bool ok_ = false;
 
-    static std::unique_ptr<QSqlDatabase> database_;
+    // A plain pointer on purpose: the process-wide preference manager ends
+    // during static destruction and unregisters it then, whatever the order
+    // in which the statics of the two files are destroyed.
+    static QSqlDatabase* database_;
     static qint32 referenceCount_;
 };
 

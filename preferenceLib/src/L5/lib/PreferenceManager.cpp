@@ -105,6 +105,15 @@ void PreferenceManager::setAdministratorCheck(std::function<bool()> check) {
     administratorCheck() = std::move(check);
 }
 
+int PreferenceManager::userCacheRemainingLife(const QString& username) const {
+    const auto cache = userCaches_.value(username);
+    return cache && cache->isHeld() ? cache->remainingLife() : -1;
+}
+
+int PreferenceManager::levelCacheRemainingLife() const {
+    return levelCache_ && levelCache_->isHeld() ? levelCache_->remainingLife() : -1;
+}
+
 bool PreferenceManager::enabled() {
     return config::InternalConfigManager::supportsCentralizedPreferences();
 }

@@ -120,6 +120,10 @@ public:
     /// missing one. Read when the manager is made.
     static void setDriverName(const QString& name);
     const QString& currentUser() const { return currentUser_; }
+    /// Milliseconds until the user's cached map (as spelt) or the level map
+    /// is freed; -1 when none is held. For tests.
+    int userCacheRemainingLife(const QString& username) const;
+    int levelCacheRemainingLife() const;
     /// Ends the manager (its connection removed); the next me() makes a new
     /// one for the current settings. For tests and for a changed store.
     static void resetForTesting();

@@ -1,6 +1,7 @@
 #include "plugin/integration/SubmissionPythonClasses.h"
 
 #include "plugin/integration/ArgumentWrapper.h"
+#include "plugin/integration/PackageWrapper.h"
 #include "plugin/integration/SubmissionJobWrapper.h"
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "python/PythonQt.h"
@@ -18,6 +19,7 @@ void registerSubmissionPythonClasses() {
     python->registerCPPClass("SubmissionJob", nullptr, "zav",
                              PythonQtCreateObject<SubmissionJobWrapper>);
     python->registerCPPClass("Argument", nullptr, "zav", PythonQtCreateObject<ArgumentWrapper>);
+    python->registerCPPClass("Package", nullptr, "zav", PythonQtCreateObject<PackageWrapper>);
 }
 
 }  // namespace integration

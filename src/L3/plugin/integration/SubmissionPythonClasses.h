@@ -1,6 +1,6 @@
 #pragma once
 // Registers the submission classes of PythonQt.zav with the interpreter:
-// "SubmissionView", "SubmissionJob" and "Argument". Start-up calls it once
+// "SubmissionView", "SubmissionJob", "Argument" and "Package". Start-up calls it once
 // after the interpreter is up (later calls do nothing).
 namespace plugin {
 namespace integration {

@@ -207,16 +207,20 @@ QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index)
     return index;
 }
 
-void CustomModelViewDock::searchChanged(QString searchTerm) {
+QString CustomModelViewDock::normaliseFilterText(const QString& text) {
     const QString separator =
         config::ConfigManager::config(config::constants::configUIFilterTermSeparator)->value().toString();
-    QString cleaned = searchTerm;
+    QString cleaned = text;
     if (!separator.isEmpty()) {
         const QRegularExpression around(QStringLiteral("\\s*%1\\s*").arg(QRegularExpression::escape(separator)));
         cleaned.replace(around, separator);
     }
+    return cleaned;
+}
+
+void CustomModelViewDock::searchChanged(QString searchTerm) {
     if (filterProxy_) {
-        filterProxy_->setFilterRegExp(cleaned);
+        filterProxy_->setFilterRegExp(normaliseFilterText(searchTerm));
     }
 }
 

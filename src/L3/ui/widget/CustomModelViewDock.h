@@ -110,6 +110,9 @@ public:
     /// The item model's rows in row order.
     QVector<std::shared_ptr<type::VornItem>> items() const;
     void setFilter(const QString& text);
+    /// The text with the blanks around every term separator
+    /// (UI_FILTER_TERM_SEPARATOR, taken literally) removed.
+    static QString normaliseFilterText(const QString& text);
     QString filterText() const;
     void setIsRemovable(bool removable);
     int standardButtonSize() const;
