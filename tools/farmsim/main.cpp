@@ -15,6 +15,11 @@
 #include "farmsim/FarmDbMirror.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
+#ifdef FARMSIM_WITH_PROXY
+#include <memory>
+
+#include "farmsim/proxy/FarmSimProxyRunner.h"
+#endif
 
 namespace {
 
@@ -55,6 +60,15 @@ void usage(FILE* out) {
                  "  --farm-db URL           mirror the farm into the vorn schema of that\n"
                  "                          PostgreSQL database every second (libpq URL)\n"
                  "  --admin USER            make USER a farm administrator (repeatable)\n"
+#ifdef FARMSIM_WITH_PROXY
+                 "  --proxy-port N          supervisor proxy's change feed, web socket\n"
+                 "                          (50555; 0: any free; -1: no proxy). The default\n"
+                 "                          port in use only leaves the proxy out\n"
+                 "  --catchup-port N        the proxy's catch-up, TCP (50556; 0: any free)\n"
+                 "  --proxy-scan-ms N       milliseconds between the proxy's looks for\n"
+                 "                          changes (500)\n"
+                 "  --proxy-history N       messages the proxy keeps for catch-up (10000)\n"
+#endif
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -80,6 +94,13 @@ int main(int argc, char** argv) {
     std::string portsFile;
     std::string farmDb;
     std::vector<std::string> admins;
+#ifdef FARMSIM_WITH_PROXY
+    int proxyPort = 50555;
+    int catchUpPort = 50556;
+    int proxyScanMs = 500;
+    int proxyHistory = 10000;
+    bool proxyPortsGiven = false;
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -176,6 +197,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             admins.emplace_back(value);
+#ifdef FARMSIM_WITH_PROXY
+        } else if (arg == "--proxy-port") {
+            integer(-1, 65535, proxyPort);
+            proxyPortsGiven = true;
+        } else if (arg == "--catchup-port") {
+            integer(0, 65535, catchUpPort);
+            proxyPortsGiven = true;
+        } else if (arg == "--proxy-scan-ms") {
+            integer(0, 86400 * 1000, proxyScanMs);
+        } else if (arg == "--proxy-history") {
+            integer(1, 10000000, proxyHistory);
+#endif
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else {
@@ -209,14 +242,42 @@ int main(int argc, char** argv) {
     std::printf("farmsim: supervisor %s:%d, sub port %d, worker port %d, %d jobs, %d workers\n",
                 sim.bindAddress().value(), sim.supervisorPort(), sim.subPort(), sim.workerPort(),
                 o.state.jobs, o.state.workers);
+    std::string proxyPorts;
+#ifdef FARMSIM_WITH_PROXY
+    std::unique_ptr<FarmSimProxyRunner> proxy;
+    if (proxyPort >= 0) {
+        FarmSimProxyOptions po;
+        po.bindAddress = QHostAddress(QString::fromUtf8(sim.bindAddress().value()));
+        po.feedPort = proxyPort;
+        po.catchUpPort = catchUpPort;
+        po.scanIntervalMs = proxyScanMs;
+        po.historyLimit = proxyHistory;
+        proxy.reset(new FarmSimProxyRunner(sim, po));
+        std::string problem;
+        if (proxy->start(problem)) {
+            std::printf("farmsim: supervisor proxy on port %d, catch-up on port %d\n",
+                        proxy->feedPort(), proxy->catchUpPort());
+            proxyPorts = "proxy=" + std::to_string(proxy->feedPort()) + "\ncatchup=" +
+                         std::to_string(proxy->catchUpPort()) + "\n";
+        } else if (proxyPortsGiven) {
+            std::fprintf(stderr, "farmsim: %s\n", problem.c_str());
+            sim.stop();
+            return 1;
+        } else {
+            // Another farm has the default ports: this one runs without.
+            std::fprintf(stderr, "farmsim: no supervisor proxy: %s\n", problem.c_str());
+            proxy.reset();
+        }
+    }
+#endif
     std::fflush(stdout);
     if (!portsFile.empty()) {
         // Written whole under another name first, so a reader never sees half.
         const std::string part = portsFile + ".part";
         FILE* f = std::fopen(part.c_str(), "w");
         if (!f ||
-            std::fprintf(f, "supervisor=%d\nsub=%d\nworker=%d\n", sim.supervisorPort(),
-                         sim.subPort(), sim.workerPort()) < 0 ||
+            std::fprintf(f, "supervisor=%d\nsub=%d\nworker=%d\n%s", sim.supervisorPort(),
+                         sim.subPort(), sim.workerPort(), proxyPorts.c_str()) < 0 ||
             std::fclose(f) != 0 || std::rename(part.c_str(), portsFile.c_str()) != 0) {
             std::fprintf(stderr, "farmsim: cannot write %s\n", portsFile.c_str());
             sim.stop();
@@ -249,6 +310,9 @@ int main(int argc, char** argv) {
             mirrorFailed = !ok;
         }
     }
+#ifdef FARMSIM_WITH_PROXY
+    proxy.reset();
+#endif
     sim.stop();
     // The system takes the farm's memory back at once; freeing a large
     // farm record by record would keep the exit waiting for seconds.
