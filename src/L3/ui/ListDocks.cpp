@@ -96,9 +96,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
             [this, guarded](const QPoint& point) { showJobMenu(guarded, point); });
     applyFirstPreset(dock);
-    if (connectJobFeed_) {
-        connectJobFeed_(dock);
-    }
+    connectJobFeed(dock);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
     connect(dock, &Dock::doubleClicked, this, [this] {
         if (doubleClick_) {
@@ -132,9 +130,7 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
     connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
             [this, guarded](const QPoint& point) { showWorkerMenu(guarded, point); });
     applyFirstPreset(dock);
-    if (connectWorkerFeed_) {
-        connectWorkerFeed_(dock);
-    }
+    connectWorkerFeed(dock);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
     util::padOutDockName(dock);
 }
@@ -150,6 +146,18 @@ void ListDocks::applyFirstPreset(Dock* dock) {
 void ListDocks::linkJobDock(Dock* dock) const {
     if (mainJobDock_ && dock != nullptr) {
         mainJobDock_->link(dock);
+    }
+}
+
+void ListDocks::connectJobFeed(Dock* dock) const {
+    if (connectJobFeed_ && dock != nullptr) {
+        connectJobFeed_(dock);
+    }
+}
+
+void ListDocks::connectWorkerFeed(Dock* dock) const {
+    if (connectWorkerFeed_ && dock != nullptr) {
+        connectWorkerFeed_(dock);
     }
 }
 

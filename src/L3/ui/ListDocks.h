@@ -80,6 +80,9 @@ public:
     void configureCustomWorkerDock(Dock* dock, const QString& name);
     /// Initialises another dock as the main job list (the mini job list).
     void linkJobDock(Dock* dock) const;
+    /// Connects a dock to the change feed's job (worker) signals.
+    void connectJobFeed(Dock* dock) const;
+    void connectWorkerFeed(Dock* dock) const;
 
     // ---- custom docks ----
     Dock* addCustomJobDock(const QString& name, bool add);

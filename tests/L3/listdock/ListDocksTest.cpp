@@ -16,7 +16,9 @@
 #include "plugin/pack/MenuFunctionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
+#include "config/InternalConfigManager.h"
 #include "ui/ListDocks.h"
+#include "ui/MiniJobsView.h"
 #include "ui/widget/LightToolButton.h"
 
 using ui::ListDocks;
@@ -324,6 +326,47 @@ TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {
     emit jobs_->treeView()->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(statuses.isEmpty());
     EXPECT_TRUE(docks_->jobContextMenu()->isEmpty());
+}
+
+TEST_F(ListDocksTest, MiniJobViewFollowsTheMainListAndKeepsItsGeometry) {
+    auto settings = config::InternalConfigManager::settings();
+    settings->remove(QStringLiteral("mini_geometry"));
+    settings->remove(QStringLiteral("mini_windowState"));
+    jobs_->setLevelState({QStringLiteral("Status")});
+    auto mini = std::make_unique<ui::MiniJobsView>(docks_);
+    mini->init();
+    CustomModelViewDock* dock = mini->jobsDock();
+    EXPECT_EQ(dock->objectName(), QStringLiteral("MiniCustomJobDock"));
+    EXPECT_EQ(mini->centralWidget(), nullptr);
+    EXPECT_EQ(dock->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_TRUE(mini->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_NEAR(mini->windowOpacity(), 0.95, 0.005);
+    EXPECT_EQ(mini->windowTitle(), QStringLiteral("Mini VornUI"));
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    EXPECT_EQ(dock->items().size(), jobs_->items().size());
+    EXPECT_EQ(dock->levelState(), QStringList{QStringLiteral("Status")});
+    EXPECT_EQ(dock->statuses(), jobs_->statuses());
+
+    // A job removed through the feed leaves both lists.
+    const QVariant id = jobs_->items().first()->data(0);
+    emit feed_.jobsRemoved(QVariantList{id});
+    ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, id) == nullptr && itemWith(dock, id) == nullptr; }, 2000));
+
+    // Shown and hidden by the toggle; hiding stores nothing, closing does.
+    mini->toggle();
+    EXPECT_TRUE(mini->isVisible());
+    mini->setGeometry(40, 50, 700, 300);
+    mini->toggle();
+    EXPECT_FALSE(mini->isVisible());
+    EXPECT_FALSE(settings->contains(QStringLiteral("mini_geometry")));
+    mini->toggle();
+    mini->close();
+    EXPECT_TRUE(config::InternalConfigManager::settings()->contains(QStringLiteral("mini_geometry")));
+    EXPECT_TRUE(config::InternalConfigManager::settings()->contains(QStringLiteral("mini_windowState")));
+    mini.reset();
+    auto again = std::make_unique<ui::MiniJobsView>(docks_);
+    again->init();
+    EXPECT_EQ(again->size(), QSize(700, 300));
 }
 
 }  // namespace
