@@ -92,3 +92,31 @@ def loop(p):
 
 
 icon("media_loop.png", loop)
+
+
+def pencil(p):
+    # A pencil lying from bottom left to top right.
+    p.drawPolygon(QPolygonF([QPointF(6, 58), QPointF(10, 44), QPointF(46, 8), QPointF(56, 18),
+                             QPointF(20, 54)]))
+    p.setBrush(QColor(0, 0, 0, 0))
+    p.setPen(QPen(GREY, 3))
+    p.drawLine(QPointF(40, 14), QPointF(50, 24))
+
+
+def floppy(p):
+    path = QPainterPath()
+    path.moveTo(6, 6)
+    path.lineTo(48, 6)
+    path.lineTo(58, 16)
+    path.lineTo(58, 58)
+    path.lineTo(6, 58)
+    path.closeSubpath()
+    # The label and the shutter are holes in the disk.
+    path.addRect(QRectF(16, 10, 26, 14))
+    path.addRect(QRectF(14, 36, 36, 18))
+    p.drawPath(path)
+
+
+# The panel editor's buttons (64 x 64, shown at 16 to 24 pixels).
+icon("edit.png", pencil, 64, 64)
+icon("save.png", floppy, 64, 64)
