@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "plugin/PagedArgumentMap.h"
 #include "python/PythonQtObjectPtr.h"
 
 namespace ui {
@@ -97,11 +98,17 @@ public:
     void callUpdateFunction(const QList<QVariant>& arguments = QList<QVariant>());
     void callback(const QString& name);
     const QMap<QString, std::shared_ptr<Argument>>& watchedNames() const { return watched_; }
+    /// Connects the arguments named in the watch list ("Page::Argument"),
+    /// found in either map, to watchedArgumentUpdated.
+    void fillWatchList(const PagedArgumentMap& basicPages, const PagedArgumentMap& ownPages);
 
     void loadDefault();
     void saveDefault(const QString& level, bool mandate);
     void clearDefault();
     bool hasDefault() const;
+    /// Whether the current user may store defaults for all users or mandate
+    /// them (farm administrators, VORN_IS_ADMIN).
+    static bool maySaveSharedDefaults();
 
 signals:
     void updated();
