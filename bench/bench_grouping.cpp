@@ -1,4 +1,4 @@
-// bench-links: vnL2 Qt5::Test
+// bench-links: vnL2
 // The job list's models at farm size: 100,000 job rows grouped over three
 // levels (user, status, shot: about 1,000 level rows), with the filter proxy
 // and a tree view (offscreen) above the grouping model, as a list dock has
