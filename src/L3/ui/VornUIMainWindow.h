@@ -33,6 +33,10 @@ class TextFieldLogger;
 }
 }  // namespace logging
 
+namespace proxy {
+class VornSupervisorProxyClient;
+}
+
 namespace ui {
 
 namespace widget {
@@ -168,6 +172,18 @@ private:
 namespace util {
 /// Pads a dock title: two blanks before, three after.
 void padOutDockName(QDockWidget* dock);
+/// The one client of the supervisor proxy's change feed, made on the first
+/// call for "ws://<supervisor address>:<feed port>" and wired to the main
+/// window's setConnected(). GUI thread.
+std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
+/// Whether the client was made.
+bool webSocketClientExists();
+/// The feed and catch-up ports (50555 and 50556 unless set before the
+/// first webSocketClient() call; a farm on free ports in tests).
+void setChangeFeedPorts(int feedPort, int catchUpPort);
+/// Stops the client and lets it go (the window's end: nothing of it runs
+/// after the window is destroyed).
+void releaseWebSocketClient();
 }  // namespace util
 
 }  // namespace ui

@@ -22,6 +22,7 @@
 #include "plugin/pack/MenuPluginHostContext.h"
 #include "plugin/pack/MenuPluginInstanceContext.h"
 #include "plugin/pack/MenuPluginJobContext.h"
+#include "proxy/VornSupervisorProxyClient.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
 #include "ui/ListDockFetch.h"
@@ -126,6 +127,17 @@ void VornUIMainWindow::configureListDocks() {
                               [] { return ThemeManager::workerStatusColorMap(); }));
     util::padOutDockName(mainJobDock_);
     util::padOutDockName(mainWorkerDock_);
+
+    // Pushed rows and removals of the change feed reach the two lists.
+    const auto feed = util::webSocketClient();
+    connect(feed.get(), &proxy::VornSupervisorProxyClient::jobsUpdated, mainJobDock_,
+            [dock = mainJobDock_](const type::VornItemModelData& rows) { dock->updateData(rows); });
+    connect(feed.get(), &proxy::VornSupervisorProxyClient::jobsRemoved, mainJobDock_,
+            [dock = mainJobDock_](const QVariantList& ids) { dock->removeItems(ids); });
+    connect(feed.get(), &proxy::VornSupervisorProxyClient::workersUpdated, mainWorkerDock_,
+            [dock = mainWorkerDock_](const type::VornItemModelData& rows) { dock->updateData(rows); });
+    connect(feed.get(), &proxy::VornSupervisorProxyClient::workersRemoved, mainWorkerDock_,
+            [dock = mainWorkerDock_](const QVariantList& ids) { dock->removeItems(ids); });
 }
 
 void VornUIMainWindow::installSettingsReactions() {
