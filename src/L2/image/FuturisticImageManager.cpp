@@ -13,6 +13,7 @@
 #include "config/Constants.h"
 #include "image/Image.h"
 #include "image/ImageData.h"
+#include "image/ReaderPriority.h"
 #include "logging/LogManager.h"
 #include "util/Memory.h"
 
@@ -33,6 +34,7 @@ QThreadPool* readPool() {
 }
 
 QImage readThumbnail(const QString& path) {
+    lowerReaderThreadPriority();
     Image picture(path, config::constants::imageCategoryDefault);
     const auto data = picture.imageData(FuturisticImageManager::thumbnailWidth,
                                         config::constants::imageCategoryDefault);

@@ -1,5 +1,6 @@
 #include "ui/widget/ThumbnailViewer.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -54,6 +55,9 @@ void ThumbnailViewer::setThumbnailWidth(int width) {
 }
 
 void ThumbnailViewer::clear() {
+    pendingAdds_.clear();
+    pendingAddsDone_ = 0;
+    ++addGeneration_;
     if (scene()) {
         scene()->clear();
     }
@@ -74,6 +78,13 @@ void ThumbnailViewer::addImage(const QString& given) {
     const bool exists = info.exists();
     QGraphicsScene* const scene = this->scene();
     VN_ASSERT(scene != nullptr, QStringLiteral("The thumbnail viewer has no scene"));
+    // Every layout moves every item: the scene's spatial index would be
+    // rebuilt over and over (hundreds of ms per event-loop turn with a
+    // thousand frames), while a linear look-up of what a repaint shows costs
+    // microseconds.
+    if (scene->itemIndexMethod() != QGraphicsScene::NoIndex) {
+        scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
     {
         QMutexLocker lock(&itemMutex_);
         if (!headerItems_.contains(directory)) {
@@ -130,6 +141,39 @@ void ThumbnailViewer::addImage(const QString& given) {
     scheduleLayout();
 }
 
+void ThumbnailViewer::addImages(const QStringList& paths) {
+    const bool idle = pendingAdds() == 0;
+    pendingAdds_ += paths;
+    if (idle) {
+        const quint64 generation = addGeneration_;
+        QTimer::singleShot(0, this, [this, generation]() {
+            if (generation == addGeneration_) {
+                addSlice();
+            }
+        });
+    }
+}
+
+void ThumbnailViewer::addSlice() {
+    QElapsedTimer slice;
+    slice.start();
+    while (pendingAddsDone_ < pendingAdds_.size() && slice.elapsed() < sliceMs) {
+        addImage(pendingAdds_[pendingAddsDone_++]);
+    }
+    if (pendingAddsDone_ < pendingAdds_.size()) {
+        const quint64 generation = addGeneration_;
+        QTimer::singleShot(0, this, [this, generation]() {
+            if (generation == addGeneration_) {
+                addSlice();
+            }
+        });
+        return;
+    }
+    pendingAdds_.clear();
+    pendingAddsDone_ = 0;
+    layoutThumbnails(true);
+}
+
 void ThumbnailViewer::scheduleLayout() {
     columnCount_ = -1;  // the next layout, forced or not, runs
     if (layoutScheduled_) {
@@ -137,9 +181,11 @@ void ThumbnailViewer::scheduleLayout() {
     }
     layoutScheduled_ = true;
     QTimer::singleShot(0, this, [this]() {
-        if (layoutScheduled_) {
+        if (layoutScheduled_ && pendingAdds() == 0) {
             layoutThumbnails(true);
         }
+        // While addImages() runs, its last slice lays out.
+        layoutScheduled_ = false;
     });
 }
 

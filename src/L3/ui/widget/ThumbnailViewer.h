@@ -41,6 +41,15 @@ public:
     /// Adds one thumbnail and its caption (a missing file gets a caption
     /// that names it, and no picture).
     void addImage(const QString& path);
+    /// Adds the frames a slice at a time from the event loop (each slice at
+    /// most sliceMs long), so that the GUI thread keeps answering while a
+    /// large job fills the grid; lays out once at the end. clear() drops
+    /// what is not added yet. Returns at once.
+    void addImages(const QStringList& paths);
+    /// Frames of addImages() not added yet.
+    int pendingAdds() const { return pendingAdds_.size() - pendingAddsDone_; }
+    static constexpr int sliceMs = 8;
+
     /// Positions every item; without force only when the column count
     /// changed.
     void layoutThumbnails(bool force);
@@ -57,6 +66,7 @@ protected:
 private:
     void imageArrived(const QString& category, const QString& path);
     void scheduleLayout();
+    void addSlice();
 
     QMap<QString, int> pathIndices_;
     QMap<QString, QList<QGraphicsPixmapItem*>> pixmapItems_;
@@ -68,6 +78,9 @@ private:
     int thumbnailWidth_ = 200;
     int spacing_ = 10;
     bool layoutScheduled_ = false;
+    QStringList pendingAdds_;
+    int pendingAddsDone_ = 0;
+    quint64 addGeneration_ = 0;
     /// Height of the grid at the last layout: new items wait below it (the
     /// scene's own rectangle would be measured over every item each time).
     int laidOutHeight_ = 0;
