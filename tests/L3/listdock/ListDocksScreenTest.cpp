@@ -112,7 +112,9 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
                    QString::fromStdString(dir.path() + "/settings.json"), shots});
     QStringList seen;
     const QString shot = waitFor(program, seen, QStringLiteral("SHOT"), 40000);
-    ASSERT_FALSE(shot.isEmpty()) << seen.join('\n').toStdString();
+    ASSERT_FALSE(shot.isEmpty()) << seen.join('\n').toStdString() << "\nstate " << program.state() << " exit "
+                                 << program.exitStatus() << "/" << program.exitCode() << " "
+                                 << program.errorString().toStdString();
     const int id = waitFor(program, seen, QStringLiteral("WATCH"), 5000).toInt();
     ASSERT_GT(id, 0);
     ASSERT_FALSE(waitFor(program, seen, QStringLiteral("READY"), 5000).isEmpty());

@@ -54,6 +54,10 @@ model::LevelFunctions byColumn(int column) {
 }
 
 int priorityOf(ui::widget::CustomModelViewDock* dock, int id) {
+    // The mini view's dock has no models until its init().
+    if (!dock->groupingModel()) {
+        return -1;
+    }
     const QModelIndex i = dock->groupingModel()->findIndex(0, id);
     return i.isValid() ? i.sibling(i.row(), 4).data().toInt() : -1;
 }
