@@ -724,9 +724,12 @@ bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
             VnLog::writemap(options_.logFolder, job.id(), sub.id(), 0, w->name());
         }
         appendLog(job.id(), sub.id(), kStdout,
-                  stamp() + "  got work: " + std::to_string(job.id()) + ":" + name + " - frame " +
-                      name + "\n");
-        addHistory(job.id(), sub.id(), w->name(), text("running (on %s)", sub.host().value()));
+                  stamp() + "  got work: " + std::to_string(job.id()) + ":" + name +
+                      " - running frame " + name + "\n");
+        // The instance that runs a work item is named as the supervisor
+        // names it, "running subjob: <job>.<instance> ".
+        addHistory(job.id(), sub.id(), w->name(),
+                   text("running subjob: %d.%d (on %s)", job.id(), sub.id(), sub.host().value()));
         return true;
     }
     return false;

@@ -444,8 +444,22 @@ void Argument::loadDefault() {
     setReadOnly(false);
 }
 
+namespace {
+std::function<bool()>& sharedDefaultsCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+}  // namespace
+
 bool Argument::maySaveSharedDefaults() {
+    if (sharedDefaultsCheck()) {
+        return sharedDefaultsCheck()();
+    }
     return config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
+}
+
+void Argument::setSharedDefaultsCheck(const std::function<bool()>& check) {
+    sharedDefaultsCheck() = check;
 }
 
 void Argument::saveDefault(const QString& level, bool mandate) {

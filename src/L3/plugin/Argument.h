@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "plugin/PagedArgumentMap.h"
@@ -109,6 +110,9 @@ public:
     /// Whether the current user may store defaults for all users or mandate
     /// them (farm administrators, VORN_IS_ADMIN).
     static bool maySaveSharedDefaults();
+    /// Replaces the check (start-up asks the access-rights manager when it
+    /// is on); an empty function restores VORN_IS_ADMIN.
+    static void setSharedDefaultsCheck(const std::function<bool()>& check);
 
 signals:
     void updated();

@@ -14,10 +14,12 @@
 #include <exception>
 #include <mutex>
 
+#include "L5/lib/CentralPreferenceStore.h"
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/FarmSupervisorAccess.h"
+#include "config/IPreferenceStore.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
@@ -308,6 +310,9 @@ int run(QApplication& application) {
         }
 
         splashText(&splash, QStringLiteral("Loading preferences..."));
+        // The central preference store (PostgreSQL on the supervisor host);
+        // when it is missing the settings stay in the local settings file.
+        config::setPreferenceStore(std::make_shared<preference::CentralPreferenceStore>());
         config::ConfigManager::init();
         font.setFamily(QStringLiteral("Roboto"));
         font.setPointSize(

@@ -1,6 +1,10 @@
 #include "SubmissionTestSupport.h"
 
 // clang-format off
+#include "api/VnApi.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "core/VnTime.h"
 #include "farmsim/handlers/FarmBook.h"
 #include <QApplication>
 #include <QDir>
@@ -55,15 +59,19 @@ QVariant pythonValue(const QString& expression) {
     return pythonValueIn(mainContext(), expression);
 }
 
-BoxWatcher::BoxWatcher() {
+BoxWatcher::BoxWatcher(int intervalMs, bool patient) : patient_(patient) {
     connect(&timer_, &QTimer::timeout, this, &BoxWatcher::look);
-    timer_.start(10);
+    timer_.start(intervalMs);
 }
 
 void BoxWatcher::look() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (box == nullptr || !box->isVisible()) {
+            continue;
+        }
+        if (patient_ && !seen_.contains(box)) {
+            seen_.append(box);
             continue;
         }
         titles.append(box->windowTitle());
@@ -79,9 +87,14 @@ void SubmissionTest::SetUp() {
     window_ = std::make_unique<QMainWindow>();
     plugin::PluginManager::me()->setMainWindow(window_.get());
     plugin::pack::setCommandLineExitHandler([](int) {});
+    safety_ = std::make_unique<BoxWatcher>(400, true);
 }
 
 void SubmissionTest::TearDown() {
+    if (!safety_->titles.isEmpty()) {
+        ADD_FAILURE() << "unexpected message boxes: " << safety_->all().toStdString();
+    }
+    safety_.reset();
     plugin::PluginManager::reset();
     window_.reset();
 }
@@ -134,10 +147,19 @@ void SubmissionFarmTest::SetUp() {
     runPython(
         "vn.setconfig(_vn_conf)\nvn.settempdir(_vn_tmp)\n"
         "vn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n");
+    // The program's own client (job modification) talks to the same farm.
+    VnClient::settings(VnString(conf.c_str()), VnEnv());
+    VnClient::tempdir(VnString(dir_.path().c_str()));
+    VnTime::tempdir(VnString(dir_.path().c_str()));
+    vnsetsupervisor(VnString("127.0.0.1"));
+    vnsettimeout(2000);
 }
 
 void SubmissionFarmTest::TearDown() {
     runPython("vn.setsupervisor('127.0.0.1')\nvn.settimeout(0)\n");
+    vnsetsupervisor(VnString());
+    vnsettimeout(0);
+    VnClient::resetSettings();
     SubmissionTest::TearDown();
     farm_.reset();
 }

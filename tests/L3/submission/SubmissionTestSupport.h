@@ -34,7 +34,9 @@ QVariant pythonValueIn(PythonQtObjectPtr context, const QString& expression);
 class BoxWatcher : public QObject {
     Q_OBJECT
 public:
-    BoxWatcher();
+    /// A patient watcher leaves a box for one more round, so that a test's
+    /// own watcher answers it first.
+    explicit BoxWatcher(int intervalMs = 10, bool patient = false);
     QStringList titles;
     QStringList texts;
     QString all() const { return (titles + texts).join(QStringLiteral(" | ")); }
@@ -42,6 +44,8 @@ public:
 private:
     void look();
     QTimer timer_;
+    bool patient_ = false;
+    QList<QWidget*> seen_;
 };
 
 /// A fresh registry with a main window, an empty plug-in folder, central
@@ -58,6 +62,8 @@ protected:
 
     vntest::TempFolder dir_{"submission"};
     std::unique_ptr<QMainWindow> window_;
+    /// Answers, slowly, every box no test watches, so none can hang a test.
+    std::unique_ptr<BoxWatcher> safety_;
 };
 
 /// SubmissionTest with a simulated farm that vn talks to.

@@ -132,11 +132,11 @@ TEST_F(StoreFallbackTest, AMissingDriverOrServerLeavesTheSettingsInTheLocalFile)
             // A port where nothing listens.
             config::ConfigManager::config(preference::settings::storePort)->setValue(1);
         }
-        PreferenceManager::me();
+        // As at start-up: the first central setting makes the manager.
+        buildSettings();
         EXPECT_FALSE(config::InternalConfigManager::supportsCentralizedPreferences());
         EXPECT_TRUE(warnings->messages().join('\n').contains(c.expectedWarning))
             << warnings->messages().join('\n').toStdString();
-        buildSettings();
         EXPECT_EQ(settingKind(constants::configUIFontSize), constants::configLocalConfigTypeName);
         config::ConfigManager::config(constants::configUIFontSize)->setValue(15);
         EXPECT_EQ(config::ConfigManager::config(constants::configUIFontSize)->value().toInt(), 15);
