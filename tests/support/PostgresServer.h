@@ -164,7 +164,8 @@ private:
     bool startOn(int port) {
         const QString options =
             QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                           "-c synchronous_commit=off -c full_page_writes=off")
+                           "-c synchronous_commit=off -c full_page_writes=off "
+                           "-c shared_buffers=16MB -c max_connections=40")
                 .arg(port)
                 .arg(dir_);
         return runTool(QStringLiteral("pg_ctl"),

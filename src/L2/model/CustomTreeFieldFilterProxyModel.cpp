@@ -64,9 +64,26 @@ void CustomTreeFieldFilterProxyModel::setPositionalNumericalSorting(int column, 
     sortRules_.setPositionalNumerical(column, position);
 }
 
+void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QString& pattern) {
+    setFilterRegExp(QRegExp(pattern, filterCaseSensitivity(), QRegExp::RegExp));
+}
+
+void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QRegExp& expression) {
+    if (expression.pattern() == filterRegExp().pattern()) {
+        return;
+    }
+    keepShown_ = true;
+    QSortFilterProxyModel::setFilterRegExp(expression);
+    keepShown_ = false;
+    invalidate();
+}
+
 bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
     if (!grouping_) {
         return true;
+    }
+    if (keepShown_) {
+        return mapFromSource(grouping_->index(sourceRow, 0, sourceParent)).isValid();
     }
     const std::shared_ptr<type::VornItem> node = grouping_->nodeAt(sourceRow, sourceParent);
     if (!node) {
@@ -126,6 +143,10 @@ bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left, const QM
     }
     const QVariant lv = l->data(left.column());
     const QVariant rv = r->data(right.column());
+    if (lv.userType() == QMetaType::Int && rv.userType() == QMetaType::Int &&
+        !sortRules_.hasRuleFor(left.column())) {
+        return lv.toInt() < rv.toInt();
+    }
     if (lv.userType() == QMetaType::QDateTime && rv.userType() == QMetaType::QDateTime) {
         return lv.toDateTime() < rv.toDateTime();
     }

@@ -39,6 +39,13 @@ public:
     void setDotNumericalSorting(int column);
     void setPositionalNumericalSorting(int column, int position);
 
+    // Sets the filter text. The rows are filtered again as one layout
+    // change, which keeps the view's expansion and selection of rows that
+    // stay, instead of one removal or insertion per run of rows (each of
+    // which makes Qt walk every persistent index).
+    void setFilterRegExp(const QString& pattern);
+    void setFilterRegExp(const QRegExp& expression);
+
     // The filter-text test of one row.
     bool filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const;
 
@@ -56,6 +63,8 @@ private:
     int statusColumn_ = -1;
     int forcedColumn_ = -1;
     mutable filter::FilterEvaluator evaluator_;
+    // While the base class takes a new pattern, the rows shown stay shown.
+    bool keepShown_ = false;
 };
 
 }  // namespace model

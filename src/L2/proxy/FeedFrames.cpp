@@ -1,5 +1,6 @@
 #include "proxy/FeedFrames.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
 
@@ -59,7 +60,12 @@ bool peekSerial(const QByteArray& frame, qint64& serial) {
 }
 
 bool decodeFrame(const QByteArray& frame, type::NetworkMessage& message, QString& error) {
-    QDataStream in(frame);
+    // Unbuffered: every field is copied once, straight out of the frame,
+    // instead of through the device's read buffer.
+    QBuffer device;
+    device.setData(frame);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&device);
     type::stream::prepareStream(in);
     qint64 serial = 0;
     qint32 changeType = 0;

@@ -286,7 +286,10 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
 }
 
 void Argument::reset() {
-    setStringValue(default_.isValid() ? util::variantToString(default_) : QString(), true);
+    const QString text = default_.isValid() ? util::variantToString(default_) : QString();
+    // No default is the kind's empty state: an empty text given as present
+    // would check a box (a switch found on a command line).
+    setStringValue(text, !text.isEmpty());
 }
 
 void Argument::setEnabled(bool enabled) {
@@ -439,7 +442,8 @@ void Argument::loadDefault() {
         return;
     }
     const QVariant stored = config::InternalConfigManager::settings(false)->value(key_, default_);
-    setStringValue(stored.isValid() ? util::variantToString(stored) : QString(), true);
+    const QString text = stored.isValid() ? util::variantToString(stored) : QString();
+    setStringValue(text, !text.isEmpty());
     default_ = value();
     setReadOnly(false);
 }

@@ -83,6 +83,8 @@ void BoxWatcher::look() {
 void SubmissionTest::SetUp() {
     ensurePython();
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    // Defaults a test stored are not the next test's.
+    config::InternalConfigManager::settings(false)->clear();
     plugin::PluginManager::reset();
     window_ = std::make_unique<QMainWindow>();
     plugin::PluginManager::me()->setMainWindow(window_.get());
