@@ -35,6 +35,10 @@ class TextFieldLogger;
 
 namespace ui {
 
+namespace widget {
+class CustomModelViewDock;
+}
+
 class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
     Q_OBJECT
 public:
@@ -84,8 +88,8 @@ public:
 
     /// The form, for the window's own parts and the tests.
     Ui_VornUIMainWindow* form() const { return ui_; }
-    QDockWidget* mainJobDock() const { return mainJobDock_; }
-    QDockWidget* mainWorkerDock() const { return mainWorkerDock_; }
+    widget::CustomModelViewDock* mainJobDock() const { return mainJobDock_; }
+    widget::CustomModelViewDock* mainWorkerDock() const { return mainWorkerDock_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -125,6 +129,9 @@ protected:
 
 private:
     void replaceFormDocks();
+    /// Makes the two main docks the job list and the worker list (their
+    /// first full loads start here).
+    void configureListDocks();
     void fillPanelsMenu();
     void decideAdministrator();
     void installSettingsReactions();
@@ -149,8 +156,8 @@ private:
     QMenu* runningInstanceContextMenu_ = nullptr;
     QPointer<QLabel> errorBarLabel_;
     QPointer<QPushButton> errorBarButton_;
-    QDockWidget* mainJobDock_ = nullptr;
-    QDockWidget* mainWorkerDock_ = nullptr;
+    widget::CustomModelViewDock* mainJobDock_ = nullptr;
+    widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;

@@ -222,11 +222,12 @@ TEST_F(PreferenceManagerTest, TheUserMapIsCachedUntilAWriteOrClearCache) {
                   QStringLiteral("first"));
     }
     EXPECT_EQ(ScopedSqlQuery::statementCount(), 0);
-    // The map lives 60 s from its read, the level names an hour.
+    // The map lives 60 s from its read, the level names an hour (Qt's coarse
+    // timers may fire up to 5 % late).
     EXPECT_GT(manager->userCacheRemainingLife(QStringLiteral("u")), 50000);
-    EXPECT_LE(manager->userCacheRemainingLife(QStringLiteral("u")), 60000);
-    EXPECT_GT(manager->levelCacheRemainingLife(), 3500000);
-    EXPECT_LE(manager->levelCacheRemainingLife(), 3600000);
+    EXPECT_LE(manager->userCacheRemainingLife(QStringLiteral("u")), 63000);
+    EXPECT_GT(manager->levelCacheRemainingLife(), 3400000);
+    EXPECT_LE(manager->levelCacheRemainingLife(), 3780000);
     // Another spelling of the user is another cache, over the same rows.
     EXPECT_EQ(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"), QStringLiteral("U"),
                                                    QVariant())

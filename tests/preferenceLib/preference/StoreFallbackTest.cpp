@@ -112,6 +112,23 @@ TEST_F(StoreFallbackTest, EverySettingOfTheCatalogueComesBackFromTheStoreWithIts
     EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
 }
 
+TEST_F(StoreFallbackTest, TheStoresPortAndLoginAreReadFromTheSettingsFile) {
+    // As a site writes them before the program starts: only in the file.
+    PreferenceManager::resetForTesting();
+    config::ConfigManager::resetForTesting();
+    {
+        auto file = config::InternalConfigManager::settings();
+        file->setValue(QStringLiteral("PREFS_STORE_PORT"), server().port());
+        file->setValue(QStringLiteral("PREFS_STORE_LOGIN"), QStringLiteral("prefs"));
+        file->sync();
+    }
+    config::ConfigManager::resetForTesting();
+    PreferenceManager::me();
+    EXPECT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences())
+        << warnings->messages().join('\n').toStdString();
+    EXPECT_EQ(preference::settings::port(), server().port());
+}
+
 TEST_F(StoreFallbackTest, AMissingDriverOrServerLeavesTheSettingsInTheLocalFile) {
     struct Case {
         const char* name;
