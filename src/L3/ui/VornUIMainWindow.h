@@ -17,6 +17,7 @@
 
 #include "plugin/ISelectionSource.h"
 #include "type/VornJob.h"
+#include "ui/DockNames.h"
 
 class QDockWidget;
 class QLabel;
@@ -42,6 +43,7 @@ namespace ui {
 namespace widget {
 class CustomModelViewDock;
 }
+class ListDocks;
 
 class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
     Q_OBJECT
@@ -94,6 +96,8 @@ public:
     Ui_VornUIMainWindow* form() const { return ui_; }
     widget::CustomModelViewDock* mainJobDock() const { return mainJobDock_; }
     widget::CustomModelViewDock* mainWorkerDock() const { return mainWorkerDock_; }
+    /// The list docks' configuration, custom docks and selection.
+    ListDocks* listDocks() const { return listDocks_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -160,6 +164,7 @@ private:
     QMenu* runningInstanceContextMenu_ = nullptr;
     QPointer<QLabel> errorBarLabel_;
     QPointer<QPushButton> errorBarButton_;
+    ListDocks* listDocks_ = nullptr;
     widget::CustomModelViewDock* mainJobDock_ = nullptr;
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
@@ -170,8 +175,6 @@ private:
 };
 
 namespace util {
-/// Pads a dock title: two blanks before, three after.
-void padOutDockName(QDockWidget* dock);
 /// The one client of the supervisor proxy's change feed, made on the first
 /// call for "ws://<supervisor address>:<feed port>" and wired to the main
 /// window's setConnected(). GUI thread.

@@ -26,6 +26,7 @@
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
 #include "ui/ListDockFetch.h"
+#include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -114,30 +115,10 @@ void VornUIMainWindow::init() {
 }
 
 void VornUIMainWindow::configureListDocks() {
-    mainJobDock_->setBackgroundFetch(listdock::jobBackgroundFetch());
-    mainJobDock_->init(tr("Jobs"), config::constants::modelListJob, listdock::jobColumns(),
-                       listdock::jobFetchFunction(), listdock::jobBackgroundFunction([] {
-                           return ThemeManager::jobStatusColorMap();
-                       }));
-    mainJobDock_->setColumnFunctions(
-        {{6, listdock::etaColumnFunction()}, {9, listdock::averageColumnFunction()}});
-    mainWorkerDock_->init(tr("Workers"), config::constants::modelListWorker,
-                          listdock::workerColumns(), listdock::workerFetchFunction(),
-                          listdock::workerBackgroundFunction(
-                              [] { return ThemeManager::workerStatusColorMap(); }));
-    util::padOutDockName(mainJobDock_);
-    util::padOutDockName(mainWorkerDock_);
-
-    // Pushed rows and removals of the change feed reach the two lists.
-    const auto feed = util::webSocketClient();
-    connect(feed.get(), &proxy::VornSupervisorProxyClient::jobsUpdated, mainJobDock_,
-            [dock = mainJobDock_](const type::VornItemModelData& rows) { dock->updateData(rows); });
-    connect(feed.get(), &proxy::VornSupervisorProxyClient::jobsRemoved, mainJobDock_,
-            [dock = mainJobDock_](const QVariantList& ids) { dock->removeItems(ids); });
-    connect(feed.get(), &proxy::VornSupervisorProxyClient::workersUpdated, mainWorkerDock_,
-            [dock = mainWorkerDock_](const type::VornItemModelData& rows) { dock->updateData(rows); });
-    connect(feed.get(), &proxy::VornSupervisorProxyClient::workersRemoved, mainWorkerDock_,
-            [dock = mainWorkerDock_](const QVariantList& ids) { dock->removeItems(ids); });
+    // The docks follow the change feed from their first load on.
+    listDocks_->setFeed(util::webSocketClient().get());
+    listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
+    listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
 }
 
 void VornUIMainWindow::installSettingsReactions() {
