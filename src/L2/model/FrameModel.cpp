@@ -65,6 +65,8 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root, const st
     static const QRegularExpression outputPaths(QStringLiteral("^.*\\(outputPaths=([^\\)]+).*$"),
                                                 QRegularExpression::DotMatchesEverythingOption);
     const QDateTime now = QDateTime::currentDateTime();
+    // Asked once: the clock and the time zone cost more than the rows.
+    const QDate today = now.date();
     const int columns = titles().size();
     for (const type::VornWork& work : job->agenda) {
         QString paths;
@@ -84,10 +86,10 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root, const st
                 values << QString();
             }
         } else {
-            values << ::util::formatDateTimeWithSeconds(work.timeStart)
+            values << ::util::formatDateTimeWithSeconds(work.timeStart, today)
                    << util::elapsedText(work.timeStart, work.timeComplete, work.done, now)
                    << (work.status == QLatin1String("running") ? QStringLiteral("--")
-                                                               : ::util::formatDateTimeWithSeconds(work.timeComplete))
+                                                               : ::util::formatDateTimeWithSeconds(work.timeComplete, today))
                    << (work.subId < 0 ? QVariant(QString()) : QVariant(work.subId)) << work.host;
         }
         root->appendChild(std::make_shared<FrameItem>(values, work.name, paths, job->id, root));

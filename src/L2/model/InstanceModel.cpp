@@ -75,6 +75,8 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent instance item"));
     VN_ASSERT(job != nullptr, QStringLiteral("Invalid job"));
     const QDateTime now = QDateTime::currentDateTime();
+    // Asked once: the clock and the time zone cost more than the rows.
+    const QDate today = now.date();
     const int columns = titles().size();
     for (const type::VornSubJob& instance : job->subJobs) {
         QList<QVariant> values;
@@ -86,9 +88,9 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
                 values << QString();
             }
         } else {
-            values << ::util::formatDateTimeWithSeconds(instance.timeStart)
+            values << ::util::formatDateTimeWithSeconds(instance.timeStart, today)
                    << util::elapsedText(instance.timeStart, instance.timeComplete, instance.done, now)
-                   << ::util::formatDateTimeWithSeconds(instance.timeComplete);
+                   << ::util::formatDateTimeWithSeconds(instance.timeComplete, today);
         }
         root->appendChild(std::make_shared<InstanceItem>(values, job->id, root));
     }

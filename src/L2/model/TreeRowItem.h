@@ -19,21 +19,25 @@ public:
         : values_(values), parent_(parent) {}
 
     std::shared_ptr<Item> child(int row) const {
-        VN_ASSERT(row >= 0, QStringLiteral("Negative row requested"));
-        VN_ASSERT(row < childCount(), QStringLiteral("Requested row %1 but number of children is only %2")
-                                          .arg(row)
-                                          .arg(childCount()));
+        // The messages are made only on failure: these run for every cell read.
+        if (row < 0 || row >= childCount()) {
+            VN_ASSERT(row >= 0, QStringLiteral("Negative row requested"));
+            VN_ASSERT(false, QStringLiteral("Requested row %1 but number of children is only %2")
+                                 .arg(row)
+                                 .arg(childCount()));
+        }
         return children_.at(row);
     }
     int childCount() const { return children_.size(); }
     int columnCount() const { return values_.size(); }
     QVariant data(int column, int role = Qt::DisplayRole) const {
         Q_UNUSED(role)
-        VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
-        VN_ASSERT(column < columnCount(),
-                  QStringLiteral("Data requested for column %1 but number of columns is only %2")
-                      .arg(column)
-                      .arg(columnCount()));
+        if (column < 0 || column >= columnCount()) {
+            VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
+            VN_ASSERT(false, QStringLiteral("Data requested for column %1 but number of columns is only %2")
+                                 .arg(column)
+                                 .arg(columnCount()));
+        }
         return values_.at(column);
     }
     std::shared_ptr<Item> parentItem() const { return parent_.lock(); }

@@ -200,8 +200,9 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
             label->setAlignment(WidgetBuilder::labelAlignment(argument->type()));
             label->setToolTip(tip);
             grid->addWidget(label, row, 0);
-            label->adjustSize();
-            widest = qMax(widest, label->width());
+            // Its size as adjusted to its contents (every label gets the
+            // widest one's width below).
+            widest = qMax(widest, label->sizeHint().width());
             labels.append(label);
 
             auto* valueRow = new QHBoxLayout();
@@ -532,9 +533,10 @@ void SubmissionView::showEvent(QShowEvent* event) {
         config::ConfigManager::config(config::constants::configUISubmissionRememberLastJob)
             ->value()
             .toBool();
-    if (!remember && !(plugin_ && plugin_->fromLoadJob())) {
+    if (!remember && !(plugin_ && plugin_->fromLoadJob()) && !valuesAtDefaults_) {
         reset();
     }
+    valuesAtDefaults_ = false;
     try {
         if (preShowValidate()) {
             preDialog();
