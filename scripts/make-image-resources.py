@@ -51,8 +51,10 @@ image.save(os.path.join(root, "images", "warning.png"))
 GREY = QColor(200, 200, 200)
 
 
-def icon(name, draw):
-    image, p = canvas(48, 48)
+def icon(name, draw, w=92, h=40):
+    # Drawn at four times the size the media buttons show them (23 x 10 and
+    # 16 x 10), filling the height, so that they stay bold when scaled down.
+    image, p = canvas(w, h)
     p.setPen(Qt.NoPen)
     p.setBrush(GREY)
     draw(p)
@@ -60,32 +62,61 @@ def icon(name, draw):
     image.save(os.path.join(root, "icons", name))
 
 
-def tri(p, x, right=True, w=14):
+def tri(p, x, right=True, w=26):
     if right:
-        p.drawPolygon(QPolygonF([QPointF(x, 10), QPointF(x + w, 24), QPointF(x, 38)]))
+        p.drawPolygon(QPolygonF([QPointF(x, 2), QPointF(x + w, 20), QPointF(x, 38)]))
     else:
-        p.drawPolygon(QPolygonF([QPointF(x + w, 10), QPointF(x, 24), QPointF(x + w, 38)]))
+        p.drawPolygon(QPolygonF([QPointF(x + w, 2), QPointF(x, 20), QPointF(x + w, 38)]))
 
 
-icon("media_play.png", lambda p: tri(p, 14, True, 22))
-icon("media_stop.png", lambda p: p.drawRect(QRectF(12, 12, 24, 24)))
-icon("media_jumpToStart.png", lambda p: (p.drawRect(QRectF(8, 10, 4, 28)), tri(p, 13, False), tri(p, 27, False)))
-icon("media_jumpToEnd.png", lambda p: (tri(p, 7, True), tri(p, 21, True), p.drawRect(QRectF(36, 10, 4, 28))))
-icon("media_jumpBackBlock.png", lambda p: (tri(p, 9, False), tri(p, 25, False)))
-icon("media_jumpForwardBlock.png", lambda p: (tri(p, 9, True), tri(p, 25, True)))
-icon("media_jumpBackFrame.png", lambda p: (p.drawRect(QRectF(12, 10, 4, 28)), tri(p, 18, False, 16)))
-icon("media_jumpForwardFrame.png", lambda p: (tri(p, 14, True, 16), p.drawRect(QRectF(32, 10, 4, 28))))
+NARROW = 64
+icon("media_play.png", lambda p: tri(p, 18, True, 30), NARROW)
+icon("media_stop.png", lambda p: p.drawRect(QRectF(16, 4, 32, 32)), NARROW)
+icon("media_jumpToStart.png", lambda p: (p.drawRect(QRectF(12, 2, 8, 36)), tri(p, 22, False), tri(p, 50, False)))
+icon("media_jumpToEnd.png", lambda p: (tri(p, 16, True), tri(p, 44, True), p.drawRect(QRectF(72, 2, 8, 36))))
+icon("media_jumpBackBlock.png", lambda p: (tri(p, 18, False), tri(p, 46, False)))
+icon("media_jumpForwardBlock.png", lambda p: (tri(p, 20, True), tri(p, 48, True)))
+icon("media_jumpBackFrame.png", lambda p: (p.drawRect(QRectF(12, 2, 8, 36)), tri(p, 24, False, 28)), NARROW)
+icon("media_jumpForwardFrame.png", lambda p: (tri(p, 12, True, 28), p.drawRect(QRectF(44, 2, 8, 36))), NARROW)
 
 
 def loop(p):
     p.setBrush(Qt.NoBrush)
-    p.setPen(QPen(GREY, 4))
+    p.setPen(QPen(GREY, 5))
     path = QPainterPath()
-    path.addRoundedRect(QRectF(8, 14, 32, 20), 9, 9)
+    path.addRoundedRect(QRectF(12, 8, 68, 26), 12, 12)
     p.drawPath(path)
     p.setPen(Qt.NoPen)
     p.setBrush(GREY)
-    p.drawPolygon(QPolygonF([QPointF(26, 7), QPointF(34, 14), QPointF(26, 21)]))
+    p.drawPolygon(QPolygonF([QPointF(48, 0), QPointF(60, 8), QPointF(48, 16)]))
 
 
 icon("media_loop.png", loop)
+
+
+def pencil(p):
+    # A pencil lying from bottom left to top right.
+    p.drawPolygon(QPolygonF([QPointF(6, 58), QPointF(10, 44), QPointF(46, 8), QPointF(56, 18),
+                             QPointF(20, 54)]))
+    p.setBrush(QColor(0, 0, 0, 0))
+    p.setPen(QPen(GREY, 3))
+    p.drawLine(QPointF(40, 14), QPointF(50, 24))
+
+
+def floppy(p):
+    path = QPainterPath()
+    path.moveTo(6, 6)
+    path.lineTo(48, 6)
+    path.lineTo(58, 16)
+    path.lineTo(58, 58)
+    path.lineTo(6, 58)
+    path.closeSubpath()
+    # The label and the shutter are holes in the disk.
+    path.addRect(QRectF(16, 10, 26, 14))
+    path.addRect(QRectF(14, 36, 36, 18))
+    p.drawPath(path)
+
+
+# The panel editor's buttons (64 x 64, shown at 16 to 24 pixels).
+icon("edit.png", pencil, 64, 64)
+icon("save.png", floppy, 64, 64)

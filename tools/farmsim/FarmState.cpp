@@ -174,10 +174,19 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         job.requirements(VnString("host.os=linux"));
     }
     job.domain(VnString("farmsim"));
-    job.account(VnString(show));
-    job.prod_show(VnString(show));
-    job.prod_shot(text("sh%03d", shot));
-    job.prod_dept(VnString(kDepts[task]));
+    // A submitted job keeps the production fields its submitter gave.
+    if (!fresh || job.account().length() == 0) {
+        job.account(VnString(show));
+    }
+    if (!fresh || job.prod_show().length() == 0) {
+        job.prod_show(VnString(show));
+    }
+    if (!fresh || job.prod_shot().length() == 0) {
+        job.prod_shot(text("sh%03d", shot));
+    }
+    if (!fresh || job.prod_dept().length() == 0) {
+        job.prod_dept(VnString(kDepts[task]));
+    }
     job.kind(VnString("render"));
     job.lastupdate(VnTime(clock_));
 
@@ -214,7 +223,9 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     // A job submitted with its instances blocked (its job type starts it
     // blocked, or it waits for other jobs of its graph) is held until a user
     // unblocks it or the jobs it depends on are complete.
-    const bool held = fresh && job.subjobstatus().blocked();
+    // A job submitted blocked (a delayed start waits for its callback) is
+    // held the same way.
+    const bool held = fresh && (job.subjobstatus().blocked() || job.status().blocked());
     job.status(VnStatus(held ? VnStatus::kBlocked : VnStatus::kPending));
     addHistory(job.id(), -1, VnString(), VnString("submitted (by user)"));
     if (held) {
@@ -713,9 +724,12 @@ bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
             VnLog::writemap(options_.logFolder, job.id(), sub.id(), 0, w->name());
         }
         appendLog(job.id(), sub.id(), kStdout,
-                  stamp() + "  got work: " + std::to_string(job.id()) + ":" + name + " - frame " +
-                      name + "\n");
-        addHistory(job.id(), sub.id(), w->name(), text("running (on %s)", sub.host().value()));
+                  stamp() + "  got work: " + std::to_string(job.id()) + ":" + name +
+                      " - running frame " + name + "\n");
+        // The instance that runs a work item is named as the supervisor
+        // names it, "running subjob: <job>.<instance> ".
+        addHistory(job.id(), sub.id(), w->name(),
+                   text("running subjob: %d.%d (on %s)", job.id(), sub.id(), sub.host().value()));
         return true;
     }
     return false;

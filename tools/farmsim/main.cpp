@@ -7,11 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "config/VnFlags.h"
+#include "farmsim/FarmDbMirror.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
+#ifdef FARMSIM_WITH_PROXY
+#include <memory>
+
+#include "farmsim/proxy/FarmSimProxyRunner.h"
+#endif
 
 namespace {
 
@@ -49,6 +57,18 @@ void usage(FILE* out) {
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
+                 "  --farm-db URL           mirror the farm into the vorn schema of that\n"
+                 "                          PostgreSQL database every second (libpq URL)\n"
+                 "  --admin USER            make USER a farm administrator (repeatable)\n"
+#ifdef FARMSIM_WITH_PROXY
+                 "  --proxy-port N          supervisor proxy's change feed, web socket\n"
+                 "                          (50555; 0: any free; -1: no proxy). The default\n"
+                 "                          port in use only leaves the proxy out\n"
+                 "  --catchup-port N        the proxy's catch-up, TCP (50556; 0: any free)\n"
+                 "  --proxy-scan-ms N       milliseconds between the proxy's looks for\n"
+                 "                          changes (500)\n"
+                 "  --proxy-history N       messages the proxy keeps for catch-up (10000)\n"
+#endif
                  "  --help                  this text\n",
                  static_cast<int>(VnMessage::kVersion));
 }
@@ -72,6 +92,15 @@ int main(int argc, char** argv) {
     int runFor = 0;
     int modeBits = 0;
     std::string portsFile;
+    std::string farmDb;
+    std::vector<std::string> admins;
+#ifdef FARMSIM_WITH_PROXY
+    int proxyPort = 50555;
+    int catchUpPort = 50556;
+    int proxyScanMs = 500;
+    int proxyHistory = 10000;
+    bool proxyPortsGiven = false;
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -160,6 +189,26 @@ int main(int argc, char** argv) {
             integer(0, 86400 * 365, runFor);
         } else if (arg == "--ports-file") {
             portsFile = value;
+        } else if (arg == "--farm-db") {
+            farmDb = value;
+        } else if (arg == "--admin") {
+            if (*value == '\0') {
+                std::fprintf(stderr, "farmsim: --admin needs a user name\n");
+                return 2;
+            }
+            admins.emplace_back(value);
+#ifdef FARMSIM_WITH_PROXY
+        } else if (arg == "--proxy-port") {
+            integer(-1, 65535, proxyPort);
+            proxyPortsGiven = true;
+        } else if (arg == "--catchup-port") {
+            integer(0, 65535, catchUpPort);
+            proxyPortsGiven = true;
+        } else if (arg == "--proxy-scan-ms") {
+            integer(0, 86400 * 1000, proxyScanMs);
+        } else if (arg == "--proxy-history") {
+            integer(1, 10000000, proxyHistory);
+#endif
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else {
@@ -180,6 +229,12 @@ int main(int argc, char** argv) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
     }
+    if (!admins.empty()) {
+        auto lock = sim.lock();
+        for (const std::string& user : admins) {
+            sim.ext<FarmBook>().grantAdmin(VnString(user.c_str()));
+        }
+    }
     if (!sim.start()) {
         std::fprintf(stderr, "farmsim: %s\n", sim.error().c_str());
         return 1;
@@ -187,24 +242,77 @@ int main(int argc, char** argv) {
     std::printf("farmsim: supervisor %s:%d, sub port %d, worker port %d, %d jobs, %d workers\n",
                 sim.bindAddress().value(), sim.supervisorPort(), sim.subPort(), sim.workerPort(),
                 o.state.jobs, o.state.workers);
+    std::string proxyPorts;
+#ifdef FARMSIM_WITH_PROXY
+    std::unique_ptr<FarmSimProxyRunner> proxy;
+    if (proxyPort >= 0) {
+        FarmSimProxyOptions po;
+        po.bindAddress = QHostAddress(QString::fromUtf8(sim.bindAddress().value()));
+        po.feedPort = proxyPort;
+        po.catchUpPort = catchUpPort;
+        po.scanIntervalMs = proxyScanMs;
+        po.historyLimit = proxyHistory;
+        proxy.reset(new FarmSimProxyRunner(sim, po));
+        std::string problem;
+        if (proxy->start(problem)) {
+            std::printf("farmsim: supervisor proxy on port %d, catch-up on port %d\n",
+                        proxy->feedPort(), proxy->catchUpPort());
+            proxyPorts = "proxy=" + std::to_string(proxy->feedPort()) + "\ncatchup=" +
+                         std::to_string(proxy->catchUpPort()) + "\n";
+        } else if (proxyPortsGiven) {
+            std::fprintf(stderr, "farmsim: %s\n", problem.c_str());
+            sim.stop();
+            return 1;
+        } else {
+            // Another farm has the default ports: this one runs without.
+            std::fprintf(stderr, "farmsim: no supervisor proxy: %s\n", problem.c_str());
+            proxy.reset();
+        }
+    }
+#endif
     std::fflush(stdout);
     if (!portsFile.empty()) {
         // Written whole under another name first, so a reader never sees half.
         const std::string part = portsFile + ".part";
         FILE* f = std::fopen(part.c_str(), "w");
         if (!f ||
-            std::fprintf(f, "supervisor=%d\nsub=%d\nworker=%d\n", sim.supervisorPort(),
-                         sim.subPort(), sim.workerPort()) < 0 ||
+            std::fprintf(f, "supervisor=%d\nsub=%d\nworker=%d\n%s", sim.supervisorPort(),
+                         sim.subPort(), sim.workerPort(), proxyPorts.c_str()) < 0 ||
             std::fclose(f) != 0 || std::rename(part.c_str(), portsFile.c_str()) != 0) {
             std::fprintf(stderr, "farmsim: cannot write %s\n", portsFile.c_str());
             sim.stop();
             return 1;
         }
     }
-    // Ten checks a second for the signal or the end of the run.
+    std::unique_ptr<FarmDbMirror> mirror;
+    if (!farmDb.empty()) {
+        mirror = std::make_unique<FarmDbMirror>(farmDb);
+        auto lock = sim.lock();
+        if (!mirror->mirror(sim.state())) {
+            std::fprintf(stderr, "farmsim: cannot mirror into the farm database: %s\n",
+                         mirror->error().c_str());
+            sim.stop();
+            return 1;
+        }
+    }
+    // Ten checks a second for the signal or the end of the run; the farm
+    // database follows once a second.
+    bool mirrorFailed = false;
     for (long ticks = 0; !gStop && (runFor == 0 || ticks < runFor * 10L); ++ticks) {
         ::usleep(100 * 1000);
+        if (mirror && ticks % 10 == 9) {
+            auto lock = sim.lock();
+            const bool ok = mirror->mirror(sim.state());
+            if (!ok && !mirrorFailed) {
+                std::fprintf(stderr, "farmsim: mirroring into the farm database failed: %s\n",
+                             mirror->error().c_str());
+            }
+            mirrorFailed = !ok;
+        }
     }
+#ifdef FARMSIM_WITH_PROXY
+    proxy.reset();
+#endif
     sim.stop();
     // The system takes the farm's memory back at once; freeing a large
     // farm record by record would keep the exit waiting for seconds.

@@ -111,12 +111,14 @@ py::object PythonQtPrivate::wrapPointer(void* pointer, const QByteArray& typeNam
         return py::none();
     }
     const QByteArray bare = bareTypeName(typeName);
+    PythonQtClassInfo* cls = classForTypeName(bare);
+    // A QObject whose class is registered with decorators is an object of
+    // that class (its decorator methods); any other QObject is a plain one.
     const int typeId = QMetaType::type(bare + "*");
-    if (typeId != QMetaType::UnknownType &&
+    if ((!cls || !cls->registered) && typeId != QMetaType::UnknownType &&
         (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject)) {
         return wrapQObject(static_cast<QObject*>(pointer));
     }
-    PythonQtClassInfo* cls = classForTypeName(bare);
     if (!cls || !cls->registered) {
         // An unknown pointer type: Python gets the address, not an object.
         return py::int_(reinterpret_cast<quintptr>(pointer));

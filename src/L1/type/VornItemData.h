@@ -11,10 +11,18 @@
 // Rows are keyed by QVariant. Qt 5.15 deprecates QVariant's operator<, which
 // QMap's default key comparison calls; keep its ordering (the change feed's
 // peer orders its maps by it) without the warning in every user of the map.
+//
+// Two texts are ordered by their code units: Qt 5 compares texts inside a
+// QVariant without regard to letter case and then calls neither less than
+// the other, so "render01" and "Render01" would be one key of the map.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 template <>
 inline bool qMapLessThanKey<QVariant>(const QVariant& key1, const QVariant& key2) {
+    if (key1.userType() == QMetaType::QString && key2.userType() == QMetaType::QString) {
+        return *static_cast<const QString*>(key1.constData()) <
+               *static_cast<const QString*>(key2.constData());
+    }
     return key1 < key2;
 }
 QT_WARNING_POP

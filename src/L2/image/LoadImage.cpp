@@ -1,6 +1,7 @@
 #include "image/LoadImage.h"
 
 #include "image/ImageManager.h"
+#include "image/ReaderPriority.h"
 
 namespace image {
 namespace thread {
@@ -13,6 +14,7 @@ LoadImage::LoadImage(const QString& category, const QString& path, unsigned widt
 LoadImage::~LoadImage() = default;
 
 void LoadImage::run() {
+    lowerReaderThreadPriority();
     ImageManager::me()->runLoad(category_, path_, width_);
 }
 

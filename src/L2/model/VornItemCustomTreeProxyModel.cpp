@@ -124,33 +124,72 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
         titles = root_->data();
     }
     root_ = std::make_shared<type::VornItem>(titles, nullptr);
-    rows_.clear();
+    // The entries of the ids are emptied, not freed: a rebuild mostly meets
+    // the same ids again, and freeing and making 100,000 entries costs more
+    // than the build itself. Ids left without rows go at the end.
+    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+        it.value().placed.clear();
+        it.value().copies.clear();
+        it.value().spare.reset();
+    }
     emptiedByRemoval_.clear();
 
+    rows_.reserve(nodes.size());
     if (levels_.isEmpty()) {
         for (const Node& node : nodes) {
             root_->appendChild(node);
             rows_[RowId(node->data(0))].placed.append(node);
         }
     } else {
-        QVector<std::pair<Node, RowId>> entries;
-        entries.reserve(nodes.size());
+        // Every row's keys, one pass over the rows: each level's distinct
+        // keys get numbers, and each row keeps the numbers of its keys.
+        BuildKeys keys;
+        keys.levels.resize(levels_.size());
+        keys.entries.reserve(nodes.size());
+        keys.starts.reserve(nodes.size() * levels_.size() + 1);
+        keys.numbers.reserve(nodes.size() * levels_.size());
         for (const Node& node : nodes) {
             if (!node->element()) {
                 VN_LOG_WARNING(QStringLiteral("Row %1 has no record and is not grouped")
                                    .arg(node->data(0).toString()));
                 continue;
             }
-            entries.append({node, RowId(node->data(0))});
-        }
-        buildLevel(root_, entries, 0);
-        // Rows that no group took keep their node for later batches.
-        for (const auto& entry : entries) {
-            Rows& rows = rows_[entry.second];
-            if (rows.placed.isEmpty() && !rows.spare) {
-                rows.spare = entry.first;
+            keys.entries.push_back(node.get());
+            for (int depth = 0; depth < levels_.size(); ++depth) {
+                keys.starts.push_back(static_cast<int>(keys.numbers.size()));
+                BuildKeys::Level& level = keys.levels[static_cast<size_t>(depth)];
+                const QVariant key = levels_.at(depth).key.run(node);
+                if (key.userType() == QMetaType::QStringList) {
+                    for (const QVariant& text : keysOf(key)) {
+                        keys.numbers.push_back(level.numberOf(text));
+                    }
+                } else {
+                    keys.numbers.push_back(level.numberOf(key));
+                }
             }
         }
+        keys.starts.push_back(static_cast<int>(keys.numbers.size()));
+        std::vector<int> all(keys.entries.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i] = static_cast<int>(i);
+        }
+        keys.placed.assign(keys.entries.size(), 0);
+        buildLevel(root_, keys, all, 0);
+        // Rows that no group took keep their node for later batches.
+        for (size_t i = 0; i < keys.entries.size(); ++i) {
+            if (keys.placed[i]) {
+                continue;
+            }
+            Node node = keys.entries[i]->shared_from_this();
+            Rows& rows = rows_[RowId(node->data(0))];
+            if (rows.placed.isEmpty() && !rows.spare) {
+                rows.spare = node;
+            }
+        }
+    }
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const Rows& rows = it.value();
+        it = rows.placed.isEmpty() && !rows.spare ? rows_.erase(it) : std::next(it);
     }
     // Copies need every member registered first.
     for (auto it = rows_.begin(); it != rows_.end(); ++it) {
@@ -161,38 +200,58 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
     endResetModel();
 }
 
-void VornItemCustomTreeProxyModel::buildLevel(const Node& parent,
-                                              const QVector<std::pair<Node, RowId>>& entries,
-                                              int depth) {
+int VornItemCustomTreeProxyModel::BuildKeys::Level::numberOf(const QVariant& key) {
+    const RowId id(key);
+    const auto found = numbers.constFind(id);
+    if (found != numbers.cend()) {
+        return found.value();
+    }
+    const int number = static_cast<int>(keys.size());
+    numbers.insert(id, number);
+    keys.push_back(key);
+    return number;
+}
+
+void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& keys,
+                                              const std::vector<int>& entries, int depth) {
     const LevelFunctions& level = levels_.at(depth);
-    struct Bucket {
-        QVariant key;
-        QVector<std::pair<Node, RowId>> entries;
-    };
-    std::vector<Bucket> buckets;
-    QHash<RowId, int> bucketByKey;
-    for (const auto& entry : entries) {
-        for (const QVariant& key : keysOf(level.key.run(entry.first))) {
-            const RowId keyId(key);
-            auto found = bucketByKey.constFind(keyId);
-            int bucket = 0;
-            if (found == bucketByKey.cend()) {
+    BuildKeys::Level& numbered = keys.levels[static_cast<size_t>(depth)];
+    const size_t levelCount = static_cast<size_t>(levels_.size());
+    // The rows of each key number met here, in the order met.
+    std::vector<std::vector<int>> buckets;
+    std::vector<int> bucketKeys;
+    // Slots start and are left at -1, so each call costs its own rows only.
+    std::vector<int>& slot = numbered.scratch;
+    if (slot.size() != numbered.keys.size()) {
+        slot.assign(numbered.keys.size(), -1);
+    }
+    for (int entry : entries) {
+        const size_t at = static_cast<size_t>(entry) * levelCount + static_cast<size_t>(depth);
+        for (int k = keys.starts[at]; k < keys.starts[at + 1]; ++k) {
+            const int number = keys.numbers[static_cast<size_t>(k)];
+            int& bucket = slot[static_cast<size_t>(number)];
+            if (bucket < 0) {
                 bucket = static_cast<int>(buckets.size());
-                bucketByKey.insert(keyId, bucket);
-                buckets.push_back(Bucket{key, {}});
-            } else {
-                bucket = found.value();
+                buckets.emplace_back();
+                bucketKeys.push_back(number);
             }
-            buckets[static_cast<size_t>(bucket)].entries.append(entry);
+            buckets[static_cast<size_t>(bucket)].push_back(entry);
         }
     }
-    QList<QVariant> keys;
-    keys.reserve(static_cast<int>(buckets.size()));
-    for (const Bucket& bucket : buckets) {
-        keys.append(bucket.key);
+    QList<QVariant> keyList;
+    keyList.reserve(static_cast<int>(bucketKeys.size()));
+    for (int number : bucketKeys) {
+        keyList.append(numbered.keys[static_cast<size_t>(number)]);
+        slot[static_cast<size_t>(number)] = -1;
     }
-    std::sort(keys.begin(), keys.end(), variantLess);
-    const QList<QVariant> ordered = level.order ? level.order(keys) : keys;
+    std::sort(keyList.begin(), keyList.end(), variantLess);
+    const QList<QVariant> ordered = level.order ? level.order(keyList) : keyList;
+    // The bucket of each key of this parent, before deeper levels reuse the scratch.
+    QHash<RowId, int> bucketOf;
+    bucketOf.reserve(static_cast<int>(bucketKeys.size()));
+    for (size_t b = 0; b < bucketKeys.size(); ++b) {
+        bucketOf.insert(RowId(numbered.keys[static_cast<size_t>(bucketKeys[b])]), static_cast<int>(b));
+    }
 
     const int columns = std::max(root_->columnCount(), 1);
     const bool innermost = depth + 1 >= levels_.size();
@@ -206,15 +265,17 @@ void VornItemCustomTreeProxyModel::buildLevel(const Node& parent,
         QVector<QVariant> values(columns);
         values[0] = key;
         const Node levelRow = std::make_shared<type::VornItem>(values, nullptr);
-        const auto found = bucketByKey.constFind(keyId);
-        if (found != bucketByKey.cend()) {
-            const Bucket& bucket = buckets[static_cast<size_t>(found.value())];
+        const auto found = bucketOf.constFind(keyId);
+        if (found != bucketOf.cend()) {
+            const std::vector<int>& bucket = buckets[static_cast<size_t>(found.value())];
             if (innermost) {
-                for (const auto& entry : bucket.entries) {
-                    attachBuilt(levelRow, entry.first, entry.second);
+                for (int entry : bucket) {
+                    type::VornItem* raw = keys.entries[static_cast<size_t>(entry)];
+                    attachBuilt(levelRow, raw->shared_from_this(), RowId(raw->data(0)));
+                    keys.placed[static_cast<size_t>(entry)] = 1;
                 }
             } else {
-                buildLevel(levelRow, bucket.entries, depth + 1);
+                buildLevel(levelRow, keys, bucket, depth + 1);
             }
         }
         parent->appendChild(levelRow);
@@ -360,6 +421,16 @@ std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::getItem(const QMod
         }
     }
     return root_;
+}
+
+std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::nodeAt(int row,
+                                                                    const QModelIndex& parent) const {
+    if (!root_ || (parent.isValid() && parent.model() != this)) {
+        return nullptr;
+    }
+    const auto* above = parent.isValid() ? static_cast<const type::VornItem*>(parent.internalPointer())
+                                         : root_.get();
+    return above ? above->child(row) : nullptr;
 }
 
 QModelIndex VornItemCustomTreeProxyModel::findIndex(int, const QVariant& id) const {

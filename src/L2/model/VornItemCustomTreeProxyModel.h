@@ -68,6 +68,10 @@ public:
     std::shared_ptr<type::VornItem> getItem(const QModelIndex& index) const;
     // A cell's raw value (display and edit roles): no level text, no background.
     QVariant dataFast(const QModelIndex& index, int role = Qt::DisplayRole) const;
+    // The node of the row under the parent (an index of this model, invalid
+    // for the top level); null when there is no such row. Lets the filter
+    // proxy read a row's cells without making an index per cell.
+    std::shared_ptr<type::VornItem> nodeAt(int row, const QModelIndex& parent) const;
     // The index of the id's first row (column 0); invalid when it has none.
     QModelIndex findIndex(int column, const QVariant& id) const;
 
@@ -117,7 +121,24 @@ private:
     // Building.
     void buildModel(const QVector<Node>& nodes);
     QVector<Node> sourceNodes() const;
-    void buildLevel(const Node& parent, const QVector<std::pair<Node, RowId>>& entries, int depth);
+    // The keys of every row of a full build, numbered per level.
+    struct BuildKeys {
+        struct Level {
+            int numberOf(const QVariant& key);
+            QHash<RowId, int> numbers;
+            std::vector<QVariant> keys;
+            std::vector<int> scratch;
+        };
+        std::vector<Level> levels;
+        // The rows, and for row r and level d the numbers of its keys:
+        // numbers[starts[r * levels + d]] up to numbers[starts[r * levels + d + 1]].
+        std::vector<type::VornItem*> entries;
+        std::vector<int> starts;
+        std::vector<int> numbers;
+        // Whether each row was put under a level row.
+        std::vector<char> placed;
+    };
+    void buildLevel(const Node& parent, BuildKeys& keys, const std::vector<int>& entries, int depth);
     void attachBuilt(const Node& parent, const Node& node, const RowId& id);
 
     // Grouping.

@@ -29,20 +29,14 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
     const QMap<QVariant, type::VornItemData>& rows = detail.details();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         const RowId id(it.key());
-        auto found = rowById_.constFind(id);
-        int row = 0;
-        if (found == rowById_.cend()) {
+        int row = rowOf(id);
+        if (row < 0) {
             row = rowCount();
             insertRows(row, 1);
-            idByRow_[row] = id;
-            rowById_.insert(id, row);
-        } else {
-            row = found.value();
+            ids_[static_cast<size_t>(row)] = id;
+            numberById_.insert(id, numbers_[static_cast<size_t>(row)]);
         }
-        const std::shared_ptr<type::VornItem> node = root_->child(row);
-        if (!node) {
-            continue;
-        }
+        const Node& node = rows_[static_cast<size_t>(row)];
         const type::VornItemData& data = it.value();
         for (auto value = data.values.cbegin(); value != data.values.cend(); ++value) {
             const int column = value.key();
@@ -58,66 +52,121 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
     }
 }
 
-void VornItemModel::removeIds(const QList<QVariant>& ids) {
-    QVector<int> rows;
-    for (const QVariant& id : ids) {
-        const auto found = rowById_.constFind(RowId(id));
-        if (found != rowById_.cend()) {
-            rows.append(found.value());
+int VornItemModel::rowOf(const RowId& id) const {
+    const auto found = numberById_.constFind(id);
+    if (found == numberById_.cend()) {
+        return -1;
+    }
+    const int number = found.value();
+    const auto below = std::lower_bound(removedNumbers_.begin(), removedNumbers_.end(), number);
+    return number - static_cast<int>(below - removedNumbers_.begin());
+}
+
+void VornItemModel::renumber() {
+    numberById_.clear();
+    numberById_.reserve(static_cast<int>(ids_.size()));
+    for (size_t row = 0; row < ids_.size(); ++row) {
+        numbers_[row] = static_cast<int>(row);
+        if (ids_[row].isValid()) {
+            numberById_.insert(ids_[row], static_cast<int>(row));
         }
     }
-    if (rows.isEmpty()) {
+    removedNumbers_.clear();
+    nextNumber_ = static_cast<int>(ids_.size());
+}
+
+void VornItemModel::removeIds(const QList<QVariant>& ids) {
+    std::vector<int> rows;
+    for (const QVariant& id : ids) {
+        const int row = rowOf(RowId(id));
+        if (row >= 0) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
         return;
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // Runs from the bottom up, so the rows above keep their numbers.
-    int end = rows.size();
-    while (end > 0) {
-        int begin = end - 1;
-        while (begin > 0 && rows[begin - 1] == rows[begin] - 1) {
-            --begin;
+    takeRows(rows);
+}
+
+void VornItemModel::takeRows(const std::vector<int>& rows) {
+    // The numbers of the rows that go, before anything moves.
+    std::vector<int> numbers;
+    numbers.reserve(rows.size());
+    for (int row : rows) {
+        numbers.push_back(numbers_[static_cast<size_t>(row)]);
+        const RowId& id = ids_[static_cast<size_t>(row)];
+        if (id.isValid()) {
+            numberById_.remove(id);
         }
-        const int first = rows[begin];
-        const int count = end - begin;
-        beginRemoveRows(QModelIndex(), first, first + count - 1);
-        takeRows(first, count);
+    }
+    const bool oneRun = rows.back() - rows.front() + 1 == static_cast<int>(rows.size());
+    QModelIndexList before;
+    QModelIndexList after;
+    if (oneRun) {
+        beginRemoveRows(QModelIndex(), rows.front(), rows.back());
+    } else {
+        emit layoutAboutToBeChanged();
+        before = persistentIndexList();
+    }
+    // One pass keeps the rows that stay, in order.
+    std::vector<int> newRow(oneRun ? 0 : rows_.size(), -1);
+    size_t kept = 0;
+    size_t next = 0;
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        if (next < rows.size() && static_cast<size_t>(rows[next]) == row) {
+            ++next;
+            continue;
+        }
+        if (!oneRun) {
+            newRow[row] = static_cast<int>(kept);
+        }
+        if (kept != row) {
+            rows_[kept] = std::move(rows_[row]);
+            ids_[kept] = std::move(ids_[row]);
+            numbers_[kept] = numbers_[row];
+        }
+        ++kept;
+    }
+    rows_.resize(kept);
+    ids_.resize(kept);
+    numbers_.resize(kept);
+    for (int number : numbers) {
+        removedNumbers_.insert(std::lower_bound(removedNumbers_.begin(), removedNumbers_.end(), number),
+                               number);
+    }
+    // Now and then all at once, so that finding a row stays cheap.
+    if (removedNumbers_.size() > 4096) {
+        renumber();
+    }
+    if (oneRun) {
         endRemoveRows();
-        end = begin;
+        return;
     }
-    renumberFrom(rows.first());
-}
-
-void VornItemModel::takeRows(int first, int count) {
-    for (int row = first; row < first + count; ++row) {
-        rowById_.remove(idByRow_.at(row));
+    for (const QModelIndex& index : before) {
+        const int row = index.row() >= 0 && static_cast<size_t>(index.row()) < newRow.size()
+                            ? newRow[static_cast<size_t>(index.row())]
+                            : -1;
+        after.append(row < 0 ? QModelIndex()
+                             : createIndex(row, index.column(), rows_[static_cast<size_t>(row)].get()));
     }
-    idByRow_.remove(first, count);
-    root_->removeChildren(first, count);
-}
-
-void VornItemModel::renumberFrom(int row) {
-    for (int r = std::max(row, 0); r < idByRow_.size(); ++r) {
-        if (idByRow_.at(r).isValid()) {
-            rowById_[idByRow_.at(r)] = r;
-        }
-    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 QVector<std::shared_ptr<type::VornItem>> VornItemModel::items() const {
-    QVector<std::shared_ptr<type::VornItem>> result;
-    result.reserve(root_->childCount());
-    for (int row = 0; row < root_->childCount(); ++row) {
-        result.append(root_->child(row));
-    }
-    return result;
+    return QVector<Node>(rows_.begin(), rows_.end());
 }
 
 void VornItemModel::reset() {
     beginResetModel();
     root_ = std::make_shared<type::VornItem>(titles_, nullptr);
-    rowById_.clear();
-    idByRow_.clear();
+    rows_.clear();
+    ids_.clear();
+    numbers_.clear();
+    renumber();
     endResetModel();
 }
 
@@ -139,8 +188,10 @@ QModelIndex VornItemModel::index(int row, int column, const QModelIndex& parent)
     if (parent.isValid() || column < 0 || column >= columnCount()) {
         return QModelIndex();
     }
-    const std::shared_ptr<type::VornItem> node = root_->child(row);
-    return node ? createIndex(row, column, node.get()) : QModelIndex();
+    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column, rows_[static_cast<size_t>(row)].get());
 }
 
 QModelIndex VornItemModel::parent(const QModelIndex&) const {
@@ -148,7 +199,7 @@ QModelIndex VornItemModel::parent(const QModelIndex&) const {
 }
 
 int VornItemModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : root_->childCount();
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int VornItemModel::columnCount(const QModelIndex&) const {
@@ -200,23 +251,36 @@ bool VornItemModel::insertRows(int position, int rows, const QModelIndex& parent
         return false;
     }
     beginInsertRows(QModelIndex(), position, position + rows - 1);
-    const bool done = root_->insertChildren(position, rows, columnCount());
-    if (done) {
-        idByRow_.insert(position, rows, RowId());
-        renumberFrom(position + rows);
+    const QVector<QVariant> values(columnCount());
+    std::vector<Node> added;
+    added.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        added.push_back(std::make_shared<type::VornItem>(values, root_));
+    }
+    rows_.insert(rows_.begin() + position, added.begin(), added.end());
+    ids_.insert(ids_.begin() + position, static_cast<size_t>(rows), RowId());
+    if (static_cast<size_t>(position + rows) == rows_.size()) {
+        // Appended: numbered after every number given so far.
+        for (int i = 0; i < rows; ++i) {
+            numbers_.push_back(nextNumber_++);
+        }
+    } else {
+        numbers_.insert(numbers_.begin() + position, static_cast<size_t>(rows), 0);
+        renumber();
     }
     endInsertRows();
-    return done;
+    return true;
 }
 
 bool VornItemModel::removeRows(int position, int rows, const QModelIndex& parent) {
     if (parent.isValid() || position < 0 || rows <= 0 || qint64(position) + rows > rowCount()) {
         return false;
     }
-    beginRemoveRows(QModelIndex(), position, position + rows - 1);
-    takeRows(position, rows);
-    endRemoveRows();
-    renumberFrom(position);
+    std::vector<int> taken(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        taken[static_cast<size_t>(i)] = position + i;
+    }
+    takeRows(taken);
     return true;
 }
 
@@ -226,6 +290,9 @@ bool VornItemModel::insertColumns(int position, int columns, const QModelIndex& 
     }
     beginInsertColumns(QModelIndex(), position, position + columns - 1);
     const bool done = root_->insertColumns(position, columns);
+    for (const Node& node : rows_) {
+        node->insertColumns(position, columns);
+    }
     endInsertColumns();
     return done;
 }
@@ -237,6 +304,9 @@ bool VornItemModel::removeColumns(int position, int columns, const QModelIndex& 
     }
     beginRemoveColumns(QModelIndex(), position, position + columns - 1);
     const bool done = root_->removeColumns(position, columns);
+    for (const Node& node : rows_) {
+        node->removeColumns(position, columns);
+    }
     endRemoveColumns();
     if (done && columnCount() == 0 && rowCount() > 0) {
         removeRows(0, rowCount());

@@ -63,13 +63,28 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // Takes rows [first, first + count) out and renumbers the rows below.
-    void takeRows(int first, int count);
-    void renumberFrom(int row);
+    using Node = std::shared_ptr<type::VornItem>;
 
-    QHash<RowId, int> rowById_;
-    // The id of each row, in row order (invalid for rows made by insertRows).
-    QVector<RowId> idByRow_;
+    // The current row of an id, -1 when it has none.
+    int rowOf(const RowId& id) const;
+    // Takes the rows (ascending, distinct) out, announced as removed rows
+    // for one run, else as one layout change.
+    void takeRows(const std::vector<int>& rows);
+    // Numbers every id by its current row again.
+    void renumber();
+
+    // The rows in order, with the id of each (invalid for rows made by
+    // insertRows).
+    std::vector<Node> rows_;
+    std::vector<RowId> ids_;
+    // Each row's number (see below).
+    std::vector<int> numbers_;
+    // Ids numbered lazily, so that removing rows costs little however long
+    // the list is: an id's number is its row at the last renumbering or its
+    // append; its row now is that number less the numbers removed below it.
+    QHash<RowId, int> numberById_;
+    std::vector<int> removedNumbers_;
+    int nextNumber_ = 0;
     BackgroundFunction background_;
     std::shared_ptr<type::VornItem> root_;
     QVector<QVariant> titles_;

@@ -5,10 +5,13 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "config/ConfigManager.h"
 #include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
+#include "logging/LogManager.h"
 #include "type/Path.h"
 #include "ui/WidgetBuilder.h"
 #include "ui/widget/Widget.h"
@@ -264,8 +267,10 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
     if (!commandLine.contains(flag)) {
         return {};
     }
-    // The flag keeps its pattern meaning, as plug-ins write their flags.
-    const QRegularExpression pattern(QStringLiteral("^.*\\s+(%1)\\s+(\\S+).*$").arg(flag));
+    // The flag is matched as written: its characters are escaped, so a flag
+    // such as "-f+" or "(x" neither changes the pattern nor breaks it.
+    const QRegularExpression pattern(
+        QStringLiteral("^.*\\s+(%1)\\s+(\\S+).*$").arg(QRegularExpression::escape(flag)));
     if (!pattern.isValid()) {
         return {};
     }
@@ -281,7 +286,10 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
 }
 
 void Argument::reset() {
-    setStringValue(default_.isValid() ? util::variantToString(default_) : QString(), true);
+    const QString text = default_.isValid() ? util::variantToString(default_) : QString();
+    // No default is the kind's empty state: an empty text given as present
+    // would check a box (a switch found on a command line).
+    setStringValue(text, !text.isEmpty());
 }
 
 void Argument::setEnabled(bool enabled) {
@@ -381,6 +389,27 @@ void Argument::watchedArgumentUpdated(std::shared_ptr<Argument> /*argument*/) {
     callUpdateFunction();
 }
 
+void Argument::fillWatchList(const PagedArgumentMap& basicPages,
+                             const PagedArgumentMap& ownPages) {
+    for (auto it = watched_.constBegin(); it != watched_.constEnd(); ++it) {
+        const QStringList parts = it.key().split(QStringLiteral("::"), Qt::KeepEmptyParts);
+        if (parts.size() < 2) {
+            continue;
+        }
+        for (const PagedArgumentMap* pages : {&basicPages, &ownPages}) {
+            if (!pages->contains(parts.at(0))) {
+                continue;
+            }
+            const std::shared_ptr<Argument> watched = pages->value(parts.at(0)).value(parts.at(1));
+            if (watched) {
+                Argument* raw = watched.get();
+                QObject::connect(raw, &Argument::updated, this,
+                                 [this, raw] { watchedArgumentUpdated(raw->shared_from_this()); });
+            }
+        }
+    }
+}
+
 void Argument::callUpdateFunction(const QList<QVariant>& /*arguments*/) {
     // A copy: an update function may reconfigure this argument.
     const QList<PythonQtObjectPtr> functions = updateFunctions_;
@@ -413,12 +442,45 @@ void Argument::loadDefault() {
         return;
     }
     const QVariant stored = config::InternalConfigManager::settings(false)->value(key_, default_);
-    setStringValue(stored.isValid() ? util::variantToString(stored) : QString(), true);
+    const QString text = stored.isValid() ? util::variantToString(stored) : QString();
+    setStringValue(text, !text.isEmpty());
     default_ = value();
     setReadOnly(false);
 }
 
+namespace {
+std::function<bool()>& sharedDefaultsCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+}  // namespace
+
+bool Argument::maySaveSharedDefaults() {
+    if (sharedDefaultsCheck()) {
+        return sharedDefaultsCheck()();
+    }
+    return config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
+}
+
+void Argument::setSharedDefaultsCheck(const std::function<bool()>& check) {
+    sharedDefaultsCheck() = check;
+}
+
 void Argument::saveDefault(const QString& level, bool mandate) {
+    // Defaults for every user, and mandated ones, are the administrators'
+    // to write: the menus offer them only to administrators, and the store
+    // refuses them to anybody else whoever calls.
+    if ((mandate || level != config::constants::preferencesUserLevelName) &&
+        !maySaveSharedDefaults()) {
+        VN_LOG_WARNING(QStringLiteral("Only farm administrators may store defaults for all "
+                                      "users or mandate them: the default of '%1' at '%2' was "
+                                      "not stored")
+                           .arg(name_, level));
+        if (mandate) {
+            setReadOnly(false);
+        }
+        return;
+    }
     default_ = value();
     const auto store = config::preferenceStore();
     if (config::InternalConfigManager::supportsCentralizedPreferences() && store) {
@@ -442,6 +504,12 @@ void Argument::saveDefault(const QString& level, bool mandate) {
 void Argument::clearDefault() {
     const auto store = config::preferenceStore();
     if (!config::InternalConfigManager::supportsCentralizedPreferences() || !store) {
+        return;
+    }
+    if (!maySaveSharedDefaults()) {
+        VN_LOG_WARNING(QStringLiteral("Only farm administrators may clear the defaults of all "
+                                      "users: the default of '%1' was kept")
+                           .arg(name_));
         return;
     }
     default_ = value();

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "plugin/PagedArgumentMap.h"
 #include "python/PythonQtObjectPtr.h"
 
 namespace ui {
@@ -97,11 +99,20 @@ public:
     void callUpdateFunction(const QList<QVariant>& arguments = QList<QVariant>());
     void callback(const QString& name);
     const QMap<QString, std::shared_ptr<Argument>>& watchedNames() const { return watched_; }
+    /// Connects the arguments named in the watch list ("Page::Argument"),
+    /// found in either map, to watchedArgumentUpdated.
+    void fillWatchList(const PagedArgumentMap& basicPages, const PagedArgumentMap& ownPages);
 
     void loadDefault();
     void saveDefault(const QString& level, bool mandate);
     void clearDefault();
     bool hasDefault() const;
+    /// Whether the current user may store defaults for all users or mandate
+    /// them (farm administrators, VORN_IS_ADMIN).
+    static bool maySaveSharedDefaults();
+    /// Replaces the check (start-up asks the access-rights manager when it
+    /// is on); an empty function restores VORN_IS_ADMIN.
+    static void setSharedDefaultsCheck(const std::function<bool()>& check);
 
 signals:
     void updated();

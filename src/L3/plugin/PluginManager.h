@@ -72,6 +72,9 @@ public:
 
     /// Loads every plug-in file below the directory as a menu plug-in.
     void addMenuPluginsFromDirectory(const QString& directory, const QString& nameFilter);
+    /// Loads every submission plug-in file below the directory (one
+    /// submission type each, filed under "menu", "submission").
+    void addSubmissionPluginsFromDirectory(const QString& directory, const QString& nameFilter);
     /// Loads every plug-in file below the directory as a panel plug-in.
     void addPanelPluginsFromDirectory(const QString& directory, const QString& nameFilter);
     /// The loader the directory loaders share: every ".py" file below the
@@ -109,6 +112,15 @@ public:
     /// group and folder structure; the caller refreshes the enabled flags
     /// and clears the menu first.
     void setupMenu(const QString& context, QMenu* menu);
+    /// What a right click in a job or worker list does before its menu pops
+    /// up: every menu plug-in of the context recomputes its flag for the
+    /// selection's distinct statuses and owners (workers: no owners), then
+    /// the menu is cleared and filled by setupMenu.
+    void refreshMenu(const QString& context, QMenu* menu, const QStringList& statuses,
+                     const QStringList& owners);
+    /// The same for the frame, instance and running-instance lists, whose
+    /// plug-ins gather their selection themselves.
+    void refreshMenu(const QString& context, QMenu* menu);
     /// Runs the registered plug-in with the user data of the context.
     void runAction(const QString& type, const QString& context, const QString& name);
     /// Appends one entry per installer callable.

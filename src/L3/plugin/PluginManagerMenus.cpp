@@ -10,6 +10,18 @@ namespace {
 
 const QString menuType = QStringLiteral("menu");
 
+/// The menu plug-ins of a context, without making an entry for a context
+/// the registry lacks.
+template <class Registry>
+QList<PluginManager::PluginPtr> menuPlugins(const Registry& registry, const QString& context) {
+    const auto menus = registry.constFind(menuType);
+    if (menus == registry.constEnd()) {
+        return {};
+    }
+    const auto level = menus->constFind(context);
+    return level == menus->constEnd() ? QList<PluginManager::PluginPtr>() : level->values();
+}
+
 }  // namespace
 
 void PluginManager::setupMenu(const QString& context, QMenu* menu) {
@@ -74,6 +86,29 @@ void PluginManager::setupMenu(const QString& context, QMenu* menu) {
         }
         current->addSeparator();
     }
+}
+
+void PluginManager::refreshMenu(const QString& context, QMenu* menu, const QStringList& statuses,
+                                const QStringList& owners) {
+    VN_ASSERT(menu, QStringLiteral("The menu is invalid"));
+    for (const PluginPtr& p : menuPlugins(plugins_, context)) {
+        if (p) {
+            p->updateEnabled(statuses, owners);
+        }
+    }
+    menu->clear();
+    setupMenu(context, menu);
+}
+
+void PluginManager::refreshMenu(const QString& context, QMenu* menu) {
+    VN_ASSERT(menu, QStringLiteral("The menu is invalid"));
+    for (const PluginPtr& p : menuPlugins(plugins_, context)) {
+        if (p) {
+            p->updateEnabled();
+        }
+    }
+    menu->clear();
+    setupMenu(context, menu);
 }
 
 void PluginManager::runAction(const QString& type, const QString& context, const QString& name) {

@@ -77,14 +77,19 @@ TEST_F(VornItemModelTest, RemovalKeepsTheOtherRowsAddressableById) {
     EXPECT_EQ(log.count("dataChanged 0,"), 0);
 }
 
-TEST_F(VornItemModelTest, RemovalTakesContiguousRunsFromTheBottom) {
+TEST_F(VornItemModelTest, RemovalOfSeveralRunsIsOneLayoutChange) {
     model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2}), jobRow(JobSpec{3}),
                         jobRow(JobSpec{4}), jobRow(JobSpec{5}), jobRow(JobSpec{6})}));
     SignalLog log(&model);
+    const QPersistentModelIndex five = model.index(4, 1);
+    const QPersistentModelIndex three = model.index(2, 0);
     model.removeIds({2, 3, 6, 6, 99});
     EXPECT_EQ(columnZero(model), QList<QVariant>({1, 4, 5}));
-    EXPECT_EQ(log.entries, QStringList({"aboutToRemove 5-5", "removed 5-5", "aboutToRemove 1-2",
-                                        "removed 1-2"}));
+    EXPECT_EQ(log.entries, QStringList({"layoutAboutToBeChanged", "layoutChanged"}));
+    // Views keep the rows that stay.
+    EXPECT_EQ(five.row(), 2);
+    EXPECT_EQ(five.column(), 1);
+    EXPECT_FALSE(three.isValid());
     // The rows that moved up are still found by their ids.
     model.removeIds({5});
     EXPECT_EQ(columnZero(model), QList<QVariant>({1, 4}));
@@ -219,3 +224,43 @@ TEST_F(VornItemModelTest, ItemsListsTheNodesInRowOrder) {
 }
 
 }  // namespace
+
+// Rows are found by id after many removals and appends (past the point
+// where the numbering is redone), checked against a plain list.
+TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
+    model::VornItemModel model(modeltest::jobTitles());
+    QList<int> expected;
+    int next = 1;
+    std::srand(5);
+    for (int round = 0; round < 60; ++round) {
+        QMap<QVariant, type::VornItemData> rows;
+        for (int i = 0; i < 150; ++i, ++next) {
+            rows.insert(next, modeltest::jobRow(modeltest::JobSpec{next}));
+            expected.append(next);
+        }
+        model.update(type::UpdateDetail(rows));
+        QList<QVariant> gone;
+        for (int i = 0; i < 100 && !expected.isEmpty(); ++i) {
+            gone.append(expected.takeAt(std::rand() % expected.size()));
+        }
+        model.removeIds(gone);
+    }
+    ASSERT_EQ(model.rowCount(), expected.size());
+    // Checked from here on (the tester walks the whole model at every
+    // inserted row, too slow for the rounds above).
+    auto checker = modeltest::tester(&model);
+    model.removeIds({expected.takeFirst(), expected.takeLast()});
+    // A batch for every id left changes its own row.
+    QMap<QVariant, type::VornItemData> renamed;
+    for (int id : expected) {
+        modeltest::JobSpec spec{id};
+        spec.name = QString("renamed%1").arg(id);
+        renamed.insert(id, modeltest::jobRow(spec));
+    }
+    model.update(type::UpdateDetail(renamed));
+    EXPECT_EQ(model.rowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        ASSERT_EQ(model.index(row, 0).data(), QVariant(expected.at(row))) << row;
+        ASSERT_EQ(model.index(row, 1).data(), QVariant(QString("renamed%1").arg(expected.at(row)))) << row;
+    }
+}

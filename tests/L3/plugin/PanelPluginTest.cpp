@@ -22,6 +22,7 @@
 #include "config/SettingsCatalogue.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/PanelPlugin.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/PanelPluginWidget.h"
 #include "ui_PanelPluginWidget.h"
 #include "util/SystemUtil.h"
@@ -191,6 +192,38 @@ TEST_F(PanelPluginTest, EditsRebuildOnceAfterThePauseAndErrorsLeaveItEmptyUntilF
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), broken);
+}
+
+TEST_F(PanelPluginTest, ANewThemeRecoloursAtOnceAndRebuildsAfterThePause) {
+    auto p = std::make_shared<PanelPlugin>(writePlugin("theme.py", panelCode("Theme", "x")),
+                                           QString(), nullptr);
+    ui::widget::PanelPluginWidget* w = p->widget();
+    Ui_PanelPluginWidget* form = w->form();
+    // Both buttons carry the tinted editor icons.
+    EXPECT_FALSE(form->editPluginButton->icon().isNull());
+    EXPECT_FALSE(form->saveButton->icon().isNull());
+    w->setRebuildDelay(100);
+    QPalette dark = window_->palette();
+    dark.setColor(QPalette::Window, QColor(20, 20, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 200, 40));
+    window_->setPalette(dark);
+    const int before = builds();
+    emit ui::ThemeManager::self()->themeChanged();
+    // The line-number column follows the window's colours at once ...
+    EXPECT_EQ(form->codeEditor->design().lineColumnBackColor(), QColor(20, 20, 30));
+    EXPECT_EQ(form->codeEditor->design().lineColumnTextColor(), QColor(230, 200, 40));
+    const QImage icon = form->editPluginButton->icon().pixmap(16, 16).toImage();
+    bool yellow = false;
+    for (int y = 0; y < icon.height() && !yellow; ++y) {
+        for (int x = 0; x < icon.width() && !yellow; ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            yellow = c.alpha() > 128 && c.red() > 150 && c.blue() < 120;
+        }
+    }
+    EXPECT_TRUE(yellow) << "the edit icon does not take the theme's text colour";
+    // ... and the panel is built again after the pause.
+    EXPECT_EQ(builds(), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds() > before; }, 5000));
 }
 
 TEST_F(PanelPluginTest, OutputOfEachBuildShowsOnce) {

@@ -100,6 +100,27 @@ TEST_F(PluginMenuTest, DisabledEntriesAndEmptyGroupsAndMissingContexts) {
     }
 }
 
+TEST_F(PluginMenuTest, RefreshRecomputesEveryFlagForTheSelectionThenRebuilds) {
+    // Offered only while the selection is running jobs alone.
+    QStringList seen;
+    auto runningOnly = add("kill", "None");
+    runningOnly->setUpdateEnabled([&seen](bool) { return seen == QStringList{"running"}; });
+    add("always", "None");
+    QMenu menu;
+    menu.addAction("left over");
+    seen = QStringList{"running"};
+    m->refreshMenu("job", &menu, seen, {"alice"});
+    EXPECT_EQ(shape(&menu), "always kill -");
+    seen = QStringList{"done", "running"};
+    m->refreshMenu("job", &menu, seen, {"alice"});
+    EXPECT_EQ(shape(&menu), "always -");
+    // A context the registry lacks: the menu is cleared, nothing is added
+    // and no registry entry is made.
+    m->refreshMenu("submission", &menu);
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_FALSE(m->pluginContexts("menu").contains("submission"));
+}
+
 TEST_F(PluginMenuTest, ClearingTheMenuLeavesThePluginsAlive) {
     auto p = add("a", "None");
     {

@@ -100,7 +100,8 @@ TEST(FarmSimProgramTest, ServesUntilTerminated) {
                              portsFile, "--log-folder", dir + "/logs"});
     ASSERT_GT(pid, 0);
     const auto ports = readPorts(portsFile, 10000);
-    if (ports.size() == 3) {
+    // Supervisor, sub and worker ports (and the proxy's when it is built in).
+    if (ports.count("supervisor") && ports.count("sub") && ports.count("worker")) {
         EXPECT_EQ(pingTag(ports.at("supervisor")), 1);
         EXPECT_EQ(pingTag(ports.at("worker")), 1);
         EXPECT_EQ(pingTag(ports.at("sub")), 1);

@@ -123,7 +123,8 @@ TEST_F(VnInstallationTest, TheBasicSubmissionPagesDefineTheArgumentsJobBuildingR
         "basics = submission_types['Vorn Basics']\n"
         "page = basics.pages['Vorn Basics']\n"
         "delayed = basics.pages['Delayed Start']\n");
-    EXPECT_EQ(repr(plugin, "basics.page_names()"), "['Vorn Basics', 'Delayed Start']");
+    EXPECT_EQ(repr(plugin, "basics.page_names()"),
+              "['Vorn Basics', 'Job Control', 'Production', 'Delayed Start']");
     const QStringList names = plugin.evalScript("page.field_names()", Py_eval_input).toStringList();
     for (const char* name :
          {"Range", "Range Execution Order", "Range Execution Size", "Range Execution Mode",

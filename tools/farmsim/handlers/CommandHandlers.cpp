@@ -317,6 +317,44 @@ void applyModify(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
             job.timeout(values.timeout());
         } else if (field == "deadline") {
             job.deadline(values.deadline());
+        } else if (field == "max_cpus") {
+            job.max_cpus(values.max_cpus());
+        } else if (field == "retrywork") {
+            job.retrywork(values.retrywork());
+        } else if (field == "retrywork_delay") {
+            job.retrywork_delay(values.retrywork_delay());
+        } else if (field == "agenda_timeout") {
+            job.agenda_timeout(values.agenda_timeout());
+        } else if (field == "pgrp") {
+            job.pgrp(values.pgrp());
+        } else if (field == "requirements") {
+            job.requirements(values.requirements());
+        } else if (field == "reservations") {
+            job.reservations(values.reservations());
+        } else if (field == "restrictions") {
+            job.restrictions(values.restrictions());
+        } else if (field == "hostorder") {
+            job.hostorder(values.hostorder());
+        } else if (field == "prod_show") {
+            job.prod_show(values.prod_show());
+        } else if (field == "prod_seq") {
+            job.prod_seq(values.prod_seq());
+        } else if (field == "prod_shot") {
+            job.prod_shot(values.prod_shot());
+        } else if (field == "prod_dept") {
+            job.prod_dept(values.prod_dept());
+        } else if (field == "prod_client") {
+            job.prod_client(values.prod_client());
+        } else if (field == "preflights") {
+            job.preflights(values.preflights());
+        } else if (field == "postflights") {
+            job.postflights(values.postflights());
+        } else if (field == "agenda_preflights") {
+            job.agenda_preflights(values.agenda_preflights());
+        } else if (field == "agenda_postflights") {
+            job.agenda_postflights(values.agenda_postflights());
+        } else if (field == "env") {
+            job.env(values.env());
         } else {
             known = false;
         }

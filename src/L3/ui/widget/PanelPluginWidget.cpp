@@ -17,6 +17,8 @@
 #include "plugin/PluginPython.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
+#include "image/IconUtil.h"
+#include "ui/ThemeManager.h"
 #include "ui/util/CodeEditorStyle.h"
 #include "ui_PanelPluginWidget.h"
 #include "util/SystemUtil.h"
@@ -126,6 +128,12 @@ PanelPluginWidget::PanelPluginWidget(const QString& path, QWidget* parent)
             QMetaObject::connect(window, signal, this, slot);
         }
     }
+    // A new theme recolours the editor and the buttons at once and rebuilds
+    // the panel, whose Python layout may read the theme's colours.
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, this, [this] {
+        setThemeColors();
+        requestRebuild();
+    });
     setThemeColors();
     buildUI();
 }
@@ -149,6 +157,15 @@ void PanelPluginWidget::setThemeColors() {
     design.setLineColumnBackColor(palette.color(QPalette::Window));
     design.setLineColumnTextColor(palette.color(QPalette::WindowText));
     ui_->codeEditor->setDesign(design);
+
+    QColor color = palette.color(QPalette::WindowText);
+    image::buildButtonIcon(ui_->editPluginButton, QStringLiteral("edit.png"), buttonSize_, iconSize_,
+                           color, color);
+    if (!ui_->saveButton->isEnabled()) {
+        color = QColor::fromHslF(color.hslHueF(), color.hslSaturationF(), 0.1, 1.0);
+    }
+    image::buildButtonIcon(ui_->saveButton, QStringLiteral("save.png"), buttonSize_, iconSize_,
+                           color, color);
 }
 
 void PanelPluginWidget::showError(const QString& text) {

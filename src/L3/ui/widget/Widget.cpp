@@ -202,6 +202,10 @@ QMenu* Widget::buildContextMenu() {
     return menu;
 }
 
+QStringList Widget::preferenceLevelNames() {
+    return levelNames();
+}
+
 void Widget::showContextMenu(const QPoint& position) {
     QMenu* menu = buildContextMenu();
     if (menu == nullptr) {

@@ -55,6 +55,9 @@ public:
     /// Where the level names of the defaults menu come from (the central
     /// preference store's levels); none by default.
     static void setLevelNamesSource(std::function<QStringList()> source);
+    /// The preference levels offered for defaults, in name order (none
+    /// without central preferences).
+    static QStringList preferenceLevelNames();
     /// Forgets the administrator state read at the first construction.
     static void resetAdministratorStateForTesting();
 

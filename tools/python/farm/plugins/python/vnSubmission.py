@@ -86,15 +86,17 @@ class SubmissionType(object):
 
 
 def _vorn_basics():
+    """The pages every submission form shows first. The names of the job
+    fields are the labels job modification knows them by."""
     basics = SubmissionType('Vorn Basics', prototype='', type='')
     page = basics.add_page(SubmissionPage('Vorn Basics'))
     page.add(SubmissionField('Job Name', {
-        'type': 'string', 'destination': 'name', 'label': 'Name of the job on the farm'}))
+        'type': 'string', 'destination': 'name', 'tooltip': 'Name of the job on the farm'}))
     page.add(SubmissionField('Priority', {
         'type': 'int', 'min': 0, 'max': 99999, 'default': 9999, 'destination': 'priority'}))
-    page.add(SubmissionField('Instances', {
+    page.add(SubmissionField('Farm Concurrency CPUs', {
         'type': 'int', 'min': 1, 'max': 100000, 'default': 1, 'destination': 'cpus'}))
-    page.add(SubmissionField('Max Instances', {
+    page.add(SubmissionField('Farm Concurrency Max', {
         'type': 'int', 'min': -1, 'max': 100000, 'default': -1, 'destination': 'max_cpus'}))
     page.add(SubmissionField('Range', {
         'type': 'string', 'default': '1-10', 'destination': 'range', 'required': True}))
@@ -112,6 +114,28 @@ def _vorn_basics():
         'type': 'int', 'min': 1, 'max': 1024, 'default': 1, 'destination': 'package.threads'}))
     page.add(SubmissionField('Instances use all cores', {
         'type': 'bool', 'default': False, 'destination': 'package.all_cores'}))
+    control = basics.add_page(SubmissionPage('Job Control'))
+    control.add(SubmissionField('Retries', {
+        'type': 'int', 'min': 0, 'max': 1000, 'default': 3, 'destination': 'retrywork'}))
+    control.add(SubmissionField('Retry Delay', {
+        'type': 'int', 'min': 0, 'max': 86400, 'default': 5, 'destination': 'retrywork_delay'}))
+    control.add(SubmissionField('Instance Timeout', {
+        'type': 'int', 'min': 0, 'max': 864000, 'default': 0, 'destination': 'timeout'}))
+    control.add(SubmissionField('Hosts', {'type': 'string', 'destination': 'hosts'}))
+    control.add(SubmissionField('Groups', {'type': 'string', 'destination': 'groups'}))
+    control.add(SubmissionField('Omit Hosts', {'type': 'string', 'destination': 'omithosts'}))
+    control.add(SubmissionField('Omit Groups', {'type': 'string', 'destination': 'omitgroups'}))
+    control.add(SubmissionField('Requirements', {'type': 'string', 'destination': 'requirements'}))
+    control.add(SubmissionField('Restrictions', {'type': 'string', 'destination': 'restrictions'}))
+    control.add(SubmissionField('Job Pre-flight', {'type': 'string', 'destination': 'preflights'}))
+    control.add(SubmissionField('Job Post-flight', {'type': 'string', 'destination': 'postflights'}))
+    production = basics.add_page(SubmissionPage('Production'))
+    production.add(SubmissionField('Show', {'type': 'string', 'destination': 'prod_show'}))
+    production.add(SubmissionField('Sequence', {'type': 'string', 'destination': 'prod_seq'}))
+    production.add(SubmissionField('Shot', {'type': 'string', 'destination': 'prod_shot'}))
+    production.add(SubmissionField('Department', {'type': 'string', 'destination': 'prod_dept'}))
+    production.add(SubmissionField('Account', {'type': 'string', 'destination': 'account'}))
+    production.add(SubmissionField('Notes', {'type': 'string', 'destination': 'notes'}))
     delayed = basics.add_page(SubmissionPage('Delayed Start'))
     delayed.add(SubmissionField('Delay', {
         'type': 'bool', 'default': False, 'destination': 'None',

@@ -1,0 +1,274 @@
+// PreferenceManager: the per-user layouts, tree-level functions and presets
+// (the values and definitions are in PreferenceManager.cpp).
+#include <QSet>
+#include <exception>
+
+#include "L2/database/ScopedSqlQuery.h"
+#include "L5/lib/PreferenceManager.h"
+#include "config/Constants.h"
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+// The text of the bytes up to the first zero byte.
+QString textUpToZero(const QByteArray& bytes) {
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+}  // namespace
+
+// ---- layouts ------------------------------------------------------------------
+
+QList<Layout> PreferenceManager::layoutsForUser(const QString& username) {
+    if (!enabled()) {
+        return {};
+    }
+    VN_ASSERT(!username.isEmpty(), QStringLiteral("Username is empty, cannot retrieve layouts"));
+    me();
+    VN_SQL_QUERY(query,
+                 QStringLiteral("select name, geometry, state from layouts where lower(username) "
+                                "= lower(?) order by name"),
+                 username);
+    QList<Layout> layouts;
+    while (query.next()) {
+        layouts.append(Layout(query.value(0).toString(), query.value(1).toString().toUtf8(),
+                              query.value(2).toString().toUtf8()));
+    }
+    return layouts;
+}
+
+bool PreferenceManager::addLayoutForUser(const QString& username, const Layout& layout) {
+    if (!enabled()) {
+        return false;
+    }
+    VN_ASSERT(!username.isEmpty(), QStringLiteral("Username is empty, cannot add layout"));
+    VN_ASSERT(!layout.name.isEmpty(), QStringLiteral("Layout name is empty, cannot add layout"));
+    VN_ASSERT(!layout.geometry.isEmpty(), QStringLiteral("Geometry is empty, cannot add layout"));
+    VN_ASSERT(!layout.state.isEmpty(), QStringLiteral("State is empty, cannot add layout"));
+    me();
+    // One row per owner and name: saving under a name the user has replaces.
+    VN_SQL_QUERY(insert,
+                 QStringLiteral("insert into layouts (name, username, geometry, state) values (?, "
+                                "?, ?, ?) on conflict (username, name) do update set geometry = "
+                                "excluded.geometry, state = excluded.state"),
+                 layout.name, username, textUpToZero(layout.geometry), textUpToZero(layout.state));
+    return insert.ok();
+}
+
+bool PreferenceManager::removeLayout(const QString& username, const QString& name) {
+    if (!enabled()) {
+        return false;
+    }
+    me();
+    VN_SQL_QUERY(remove, QStringLiteral("delete from layouts where name = ? and username = ?"),
+                 name, username);
+    return remove.ok();
+}
+
+// ---- tree-model level functions -------------------------------------------------
+
+QList<TreeModelLevelFunction> PreferenceManager::treeModelLevelFunctionsForUser(
+    const QString& username, const QString& type) {
+    if (!enabled()) {
+        return {};
+    }
+    VN_ASSERT(!username.isEmpty(),
+              QStringLiteral("Username is empty, cannot retrieve tree_model_level_functions"));
+    const std::shared_ptr<PreferenceManager> manager = me();
+    const QString owner = manager->currentUser_.toLower();
+    // Whoever shares the store's login could have stored code under another
+    // name; only the current user's own code is handed to the interpreter.
+    if (username.toLower() != owner) {
+        VN_LOG_WARNING(QStringLiteral("The level functions of '%1' are not read: only the "
+                                      "current user's own functions run")
+                           .arg(username));
+        return {};
+    }
+    VN_SQL_QUERY(query,
+                 QStringLiteral("select name, type, username, python from "
+                                "tree_model_level_functions where username = ? and type = ? "
+                                "order by id"),
+                 owner, type);
+    QList<TreeModelLevelFunction> functions;
+    while (query.next()) {
+        const QString storedOwner = query.value(2).toString();
+        if (storedOwner != owner) {
+            continue;
+        }
+        const QByteArray code = QByteArray::fromBase64(query.value(3).toString().toLatin1());
+        functions.append(TreeModelLevelFunction(query.value(0).toString(),
+                                                query.value(1).toString(), storedOwner,
+                                                QString::fromUtf8(code)));
+    }
+    return functions;
+}
+
+bool PreferenceManager::addTreeModelLevelFunctionForUser(const QString& username,
+                                                         const TreeModelLevelFunction& function) {
+    if (!enabled()) {
+        return false;
+    }
+    VN_ASSERT(!username.isEmpty(),
+              QStringLiteral("Username is empty, cannot add treeModelLevelFunction"));
+    VN_ASSERT(!function.name.isEmpty(),
+              QStringLiteral("TreeModelLevelFunction name is empty, cannot add "
+                             "treeModelLevelFunction"));
+    VN_ASSERT(!function.username.isEmpty(),
+              QStringLiteral("Username is empty, cannot add treeModelLevelFunction"));
+    VN_ASSERT(!function.python.isEmpty(),
+              QStringLiteral("Python is empty, cannot add treeModelLevelFunction"));
+    me();
+    VN_SQL_QUERY(insert,
+                 QStringLiteral("insert into tree_model_level_functions (name, type, username, "
+                                "python) values (?, ?, ?, ?)"),
+                 function.name, function.type, username.toLower(),
+                 QString::fromLatin1(function.python.toUtf8().toBase64()));
+    return insert.ok();
+}
+
+bool PreferenceManager::removeTreeModelLevelFunction(const QString& username, const QString& type,
+                                                     const QString& name) {
+    if (!enabled()) {
+        return false;
+    }
+    me();
+    VN_SQL_QUERY(remove,
+                 QStringLiteral("delete from tree_model_level_functions where name = ? and type = "
+                                "? and username = ?"),
+                 name, type, username.toLower());
+    return remove.ok();
+}
+
+bool PreferenceManager::replaceTreeModelLevelFunctionForUser(
+    const QString& username, const QVector<TreeModelLevelFunction>& functions) {
+    if (!enabled()) {
+        return false;
+    }
+    VN_ASSERT(!username.isEmpty(),
+              QStringLiteral("Username is empty, cannot add treeModelLevelFunction"));
+    me();
+    // The list types handed over are replaced; a list dock hands over its
+    // own type only, and the other list's functions stay. An empty vector
+    // names no type and clears all of the user's functions.
+    QStringList types;
+    for (const TreeModelLevelFunction& function : functions) {
+        if (!types.contains(function.type)) {
+            types.append(function.type);
+        }
+    }
+    VN_SQL_HOLDER(holder);
+    if (!holder.ok()) {
+        return false;
+    }
+    database::ScopedSqlQuery::beginTransaction();
+    bool ok = true;
+    if (types.isEmpty()) {
+        VN_SQL_QUERY(remove,
+                     QStringLiteral("delete from tree_model_level_functions where username = ?"),
+                     username.toLower());
+        ok = remove.ok();
+    }
+    for (const QString& type : qAsConst(types)) {
+        VN_SQL_QUERY(remove,
+                     QStringLiteral("delete from tree_model_level_functions where username = ? "
+                                    "and type = ?"),
+                     username.toLower(), type);
+        ok = ok && remove.ok();
+    }
+    try {
+        for (const TreeModelLevelFunction& function : functions) {
+            ok = ok && addTreeModelLevelFunctionForUser(username, function);
+        }
+    } catch (...) {
+        database::ScopedSqlQuery::rollbackTransaction();
+        throw;
+    }
+    if (!ok) {
+        database::ScopedSqlQuery::rollbackTransaction();
+        return false;
+    }
+    return database::ScopedSqlQuery::commitTransaction();
+}
+
+// ---- tree-model presets -----------------------------------------------------------
+
+QList<TreeModelPreset> PreferenceManager::treeModelPresetsForUser(const QString& username,
+                                                                  const QString& type) {
+    if (!enabled()) {
+        return {};
+    }
+    VN_ASSERT(!username.isEmpty(),
+              QStringLiteral("Username is empty, cannot retrieve tree_model_presets"));
+    me();
+    VN_SQL_QUERY(query,
+                 QStringLiteral("select name, type, state from tree_model_presets where username "
+                                "= ? and type = ? order by id"),
+                 username.toLower(), type);
+    QList<TreeModelPreset> presets;
+    while (query.next()) {
+        QStringList state;
+        try {
+            state = ::util::stringToVariant(config::constants::stringTypeQStringList,
+                                            query.value(2).toString())
+                        .toStringList();
+        } catch (const std::exception&) {
+            VN_LOG_WARNING(QStringLiteral("The preset '%1' cannot be read; it is left out")
+                               .arg(query.value(0).toString()));
+            continue;
+        }
+        presets.append(TreeModelPreset(query.value(0).toString(), query.value(1).toString(), state));
+    }
+    return presets;
+}
+
+bool PreferenceManager::addTreeModelPresetForUser(const QString& username,
+                                                  const TreeModelPreset& preset) {
+    if (!enabled()) {
+        return false;
+    }
+    VN_ASSERT(!username.isEmpty(), QStringLiteral("Username is empty, cannot add treeModelPreset"));
+    VN_ASSERT(!preset.name.isEmpty(),
+              QStringLiteral("TreeModelPreset name is empty, cannot add treeModelPreset"));
+    VN_ASSERT(!preset.type.isEmpty(),
+              QStringLiteral("TreeModelPreset type is empty, cannot add treeModelPreset"));
+    VN_ASSERT(!preset.state.isEmpty(),
+              QStringLiteral("TreeModelPreset state is empty, cannot add treeModelPreset"));
+    me();
+    VN_SQL_HOLDER(holder);
+    if (!holder.ok()) {
+        return false;
+    }
+    // Saving under a name the list already has replaces that preset (the
+    // dock asked the user first).
+    database::ScopedSqlQuery::beginTransaction();
+    VN_SQL_QUERY(remove,
+                 QStringLiteral("delete from tree_model_presets where name = ? and type = ? and "
+                                "username = ?"),
+                 preset.name, preset.type, username.toLower());
+    VN_SQL_QUERY(insert,
+                 QStringLiteral("insert into tree_model_presets (name, username, type, state) "
+                                "values (?, ?, ?, ?)"),
+                 preset.name, username.toLower(), preset.type,
+                 ::util::variantToString(QVariant(preset.state)));
+    if (!remove.ok() || !insert.ok()) {
+        database::ScopedSqlQuery::rollbackTransaction();
+        return false;
+    }
+    return database::ScopedSqlQuery::commitTransaction();
+}
+
+bool PreferenceManager::removeTreeModelPreset(const QString& username, const QString& type,
+                                              const QString& name) {
+    if (!enabled()) {
+        return false;
+    }
+    me();
+    VN_SQL_QUERY(remove,
+                 QStringLiteral("delete from tree_model_presets where name = ? and type = ? and "
+                                "username = ?"),
+                 name, type, username.toLower());
+    return remove.ok();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The standard-output or standard-error logs of every instance of one job,
+// fetched from the supervisor and kept one file per instance in a temporary
+// directory of the cache's own. Each access asks only for the logs' sizes;
+// the logs themselves are fetched again (all instances in one request) only
+// when one has grown or a new instance appeared. Serves an instance's whole
+// log or the part of it that belongs to one work item, cut out between the
+// "got work:" line of the item and the next "requesting work for:" line.
+//
+// No lock: its users serialise every call, and its updates make blocking
+// requests, so they run off the GUI thread.
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "cache/ICacheable.h"
+#include "cache/TextFileCacheable.h"
+#include "model/JobHistory.h"
+#include "type/VornJob.h"
+
+class VnCommand;
+
+namespace cache {
+namespace pack {
+
+/// Which log a cache holds; the file suffix is "out" or "err".
+enum LogType { Stdout = 0, Stderr = 1 };
+
+/// The slice of an instance text that belongs to one work item.
+struct LogOffset {
+    qint32 position = 0;
+    qint32 length = 0;
+};
+
+class LogCacheable : public ICacheable {
+public:
+    /// Fails its assertion for a null job; fetches at once.
+    LogCacheable(const std::shared_ptr<type::VornJob>& job, const model::JobHistory& history,
+                 LogType type);
+    ~LogCacheable() override = default;
+
+    /// The cache manager's category of every job-log cache.
+    static const QString& logCacheName();
+    static const QRegularExpression& workLogStartRegex();
+    static const QRegularExpression& workLogEndRegex();
+
+    void updateJobHistory(const model::JobHistory& history);
+    void setDirty() { dirty_ = true; }
+
+    /// Updates, then the lines of the instance (an empty list when the
+    /// cache has none for it).
+    const QStringList& logText(const int& instance);
+    /// Updates, then the lines of the work item's slice of the instance.
+    QStringList logText(const QString& workName, int instance);
+
+    /// The instance file's path ("<dir>/vorn_<job>.<instance>.<out|err>").
+    QString instanceFilePath(int instance) const;
+
+protected:
+    void update_() override;
+    void free_() override;
+    /// The fetch request for every instance; 0 when nothing is to be fetched.
+    int buildVnCommandForAllSubids_(VnCommand& command);
+
+private:
+    void resetWorkOffsets();
+    void findWorkSlices(int instance, const QString& text);
+
+    std::shared_ptr<type::VornJob> job_;
+    model::JobHistory history_;
+    LogType type_;
+    QTemporaryDir dir_;
+    QMap<int, QStringList> lines_;
+    QMap<int, TextFileCacheable> files_;
+    QMap<int, qint64> sizes_;
+    QMap<QString, QMap<int, LogOffset>> workOffsets_;
+    bool dirty_ = true;
+};
+
+namespace util {
+
+/// Asks for the sizes of the job's instance logs (no log data). A grown log
+/// or an instance not seen before sets `changed` (never cleared here) and a
+/// new instance's size is recorded.
+void scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bool& changed,
+                     QMap<int, qint64>& sizes);
+
+}  // namespace util
+
+}  // namespace pack
+}  // namespace cache

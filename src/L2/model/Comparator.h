@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace model {
+namespace filter {
+
+// One operator of the filter-text language: decides whether a cell's text
+// passes the value written in a term. The code is the setting key of the
+// operator ("UI_FILTER_COLUMN_EQUAL_TO" ...). One shared instance per
+// operator serves every list; GUI thread only.
+class Comparator {
+public:
+    explicit Comparator(const QString& code);
+    virtual ~Comparator();
+    Comparator(const Comparator&) = delete;
+    Comparator& operator=(const Comparator&) = delete;
+
+    const QString& code() const { return code_; }
+    // The cell's text first, the term's value second.
+    bool compare(const QString& cellText, const QString& value) const {
+        return compare_(cellText, value);
+    }
+
+protected:
+    virtual bool compare_(const QString& cellText, const QString& value) const = 0;
+
+private:
+    QString code_;
+};
+
+}  // namespace filter
+}  // namespace model

@@ -1,0 +1,22 @@
+#include "model/ContainsComparator.h"
+
+#include "config/SettingsCatalogue.h"
+
+namespace model {
+namespace filter {
+
+ContainsComparator::ContainsComparator()
+    : Comparator(config::constants::configUIFilterColumnEqualTo.key) {}
+
+bool ContainsComparator::compare_(const QString& cellText, const QString& value) const {
+    // The value goes in unchanged: its own wildcards keep their meaning.
+    const QString pattern = QLatin1Char('*') + value + QLatin1Char('*');
+    if (!made_ || last_.pattern() != pattern) {
+        last_ = TextPattern(pattern, TextPattern::Mode::WildcardWhole);
+        made_ = true;
+    }
+    return last_.matches(cellText);
+}
+
+}  // namespace filter
+}  // namespace model

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/Comparator.h"
+#include "model/TextPattern.h"
+
+namespace model {
+namespace filter {
+
+// The whole cell text matches the wildcard "*value*", ignoring case.
+class ContainsComparator : public Comparator {
+public:
+    ContainsComparator();
+
+protected:
+    bool compare_(const QString& cellText, const QString& value) const override;
+
+private:
+    // The pattern of the value last asked for: a filter pass asks for one
+    // value over and over.
+    mutable TextPattern last_;
+    mutable bool made_ = false;
+};
+
+}  // namespace filter
+}  // namespace model

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <QVariant>
+
+#include "model/FilterEvaluator.h"
+#include "model/NumericSortRules.h"
+
+namespace model {
+
+class VornItemCustomTreeProxyModel;
+
+// The sort and filter model between a list's grouping tree and its view.
+// Rows pass the filter text (in the filter-text language, free text
+// searching the filter columns given at construction), an optional list of
+// accepted statuses and an optional forced column value; level rows always
+// stay visible. Rows of one parent sort by the sorted column's values;
+// level rows keep the order their grouping level gives them, in either
+// sort direction. The source must be a grouping tree model. GUI thread only.
+class CustomTreeFieldFilterProxyModel : public QSortFilterProxyModel {
+public:
+    explicit CustomTreeFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent = nullptr);
+    ~CustomTreeFieldFilterProxyModel() override;
+
+    void setSourceModel(QAbstractItemModel* model) override;
+
+    // Maps each lower-cased header title of the source to its column.
+    void rebuildColumnNames();
+    // Rows whose text in the column is not one of the statuses are hidden;
+    // an empty list hides nothing.
+    void setStatuses(int column, const QStringList& statuses);
+    // Rows whose value in the column differs from the value are hidden;
+    // column -1 switches this off.
+    void forceExcludeNotMatchedOnColumn(int column, const QVariant& value);
+    void setNumericalSorting(int column);
+    void setDotNumericalSorting(int column);
+    void setPositionalNumericalSorting(int column, int position);
+
+    // Sets the filter text. The rows are filtered again as one layout
+    // change, which keeps the view's expansion and selection of rows that
+    // stay, instead of one removal or insertion per run of rows (each of
+    // which makes Qt walk every persistent index).
+    void setFilterRegExp(const QString& pattern);
+    void setFilterRegExp(const QRegExp& expression);
+
+    // The filter-text test of one row.
+    bool filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    NumericSortRules sortRules_;
+    QMap<QString, int> columnNames_;
+    QList<int> filterColumns_;
+    VornItemCustomTreeProxyModel* grouping_ = nullptr;
+    QVariant forcedValue_;
+    QStringList statuses_;
+    int statusColumn_ = -1;
+    int forcedColumn_ = -1;
+    mutable filter::FilterEvaluator evaluator_;
+    // While the base class takes a new pattern, the rows shown stay shown.
+    bool keepShown_ = false;
+};
+
+}  // namespace model

@@ -1,0 +1,64 @@
+#include "model/FilterEvaluator.h"
+
+#include "config/SettingsCatalogue.h"
+#include "model/Comparators.h"
+
+namespace model {
+namespace filter {
+
+FilterEvaluator::FilterEvaluator(TextFunction textOf) : textOf_(textOf) {}
+
+bool FilterEvaluator::isInteger(const QVariant& value) {
+    switch (value.userType()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& columnNames) {
+    // The term map is cached for 10 s: a changed setting recompiles the text
+    // at the first row after the cache has expired.
+    const QMap<QString, QString> terms = getFilterTerms();
+    if (prepared_ && pattern == pattern_ && terms == terms_ && columnNames == columnNames_) {
+        return;
+    }
+    pattern_ = pattern;
+    terms_ = terms;
+    columnNames_ = columnNames;
+    prepared_ = true;
+    compiled_.clear();
+
+    const QString separator = terms.value(config::constants::configUIFilterTermSeparator.key);
+    // An empty separator cuts nothing (splitting at it would part every
+    // character).
+    const QStringList parts = separator.isEmpty()
+                                  ? QStringList{pattern}
+                                  : pattern.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    for (const QString& text : parts) {
+        Term term;
+        term.comparator = getComparator(text);
+        if (!term.comparator) {
+            term.pattern = TextPattern(text, TextPattern::Mode::WildcardFound);
+        } else {
+            const QString op = terms.value(term.comparator->code());
+            const QStringList pieces = text.split(op, Qt::KeepEmptyParts, Qt::CaseSensitive);
+            if (op.isEmpty() || pieces.size() != 2) {
+                term.broken = true;
+            } else {
+                term.column = columnNames.value(pieces.at(0), 0);
+                term.value = pieces.at(1);
+            }
+        }
+        compiled_.append(term);
+    }
+}
+
+}  // namespace filter
+}  // namespace model

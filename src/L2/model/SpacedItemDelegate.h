@@ -1,0 +1,19 @@
+#pragma once
+// The item delegate of the list trees: each row a little wider (20 pixels)
+// and taller (6 pixels) than the style's default.
+
+#include <QStyledItemDelegate>
+
+class QTreeView;
+
+namespace model {
+
+class SpacedItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit SpacedItemDelegate(QTreeView* view);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+}  // namespace model

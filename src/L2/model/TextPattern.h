@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QRegExp>
+#include <QString>
+
+namespace model {
+namespace filter {
+
+// A case-insensitive pattern made once and matched against many cell texts.
+// A wildcard pattern without wildcard characters is matched as plain text,
+// which gives the same answers much faster. A pattern that is not valid
+// matches nothing.
+class TextPattern {
+public:
+    enum class Mode {
+        // The Unix wildcard pattern is found anywhere in the text.
+        WildcardFound,
+        // The whole text matches the Unix wildcard pattern.
+        WildcardWhole,
+        // The whole text matches the regular expression.
+        RegExpWhole,
+    };
+
+    TextPattern() = default;
+    TextPattern(const QString& pattern, Mode mode);
+
+    const QString& pattern() const { return pattern_; }
+    Mode mode() const { return mode_; }
+    bool matches(const QString& text) const;
+    // False when no text made of an integer's characters (digits and a
+    // sign) can match, so integer cells need not be turned into text.
+    bool canMatchInteger() const { return canMatchInteger_; }
+
+private:
+    enum class Kind { Nothing, Everything, Contains, Equals, Expression };
+
+    QString pattern_;
+    QString plain_;
+    mutable QRegExp expression_;
+    Mode mode_ = Mode::WildcardFound;
+    Kind kind_ = Kind::Everything;
+    bool canMatchInteger_ = true;
+};
+
+}  // namespace filter
+}  // namespace model

@@ -1,0 +1,1 @@
+#include "plugin/integration/Package.h"

@@ -1,0 +1,176 @@
+#pragma once
+// One entry of the Submit menu: a submission type read from a Python file.
+//
+// The file is evaluated once, in a Python context of its own, after the
+// farm's submission support (which supplies the shared type "Vorn Basics").
+// Of the file's own entries of `submission_types` the first in key order is
+// the plug-in. Its pages of arguments are built on first use (processing),
+// its form (ui::SubmissionView) on the first run. The same object builds
+// and submits the job (SubmissionPluginJob.cpp), loads existing jobs and
+// serves command-line submission (SubmissionPluginLoad.cpp) and modifies
+// jobs (SubmissionPluginModify.cpp).
+//
+// GUI thread only: the interpreter, the arguments and their widgets.
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "plugin/IPlugin.h"
+#include "plugin/PagedArgumentMap.h"
+#include "python/PythonQtObjectPtr.h"
+#include "ui/SubmissionView.h"
+
+namespace plugin {
+namespace pack {
+
+class SubmissionPlugin : public IPlugin {
+    Q_OBJECT
+public:
+    SubmissionPlugin(const QString& path, const QString& typeName, QObject* parent);
+    ~SubmissionPlugin() override;
+
+    /// Builds the pages, once.
+    void processPlugin();
+    bool processed() const { return processed_; }
+    /// A fresh plug-in from the same file, processed, with this one's
+    /// basic-page values and loaded-from-job flag.
+    std::shared_ptr<SubmissionPlugin> copy() const;
+
+    const QString& commandTemplate() const { return commandTemplate_; }
+    /// Replaces the template and signals commandLineChanged (always).
+    void setCommandTemplate(const QString& commandTemplate);
+
+    void setClearCopiedParameters(bool clear) { clearCopied_ = clear; }
+    bool clearCopiedParameters() const { return clearCopied_; }
+    const QMap<QString, QVariant>& originalJobData() const { return loadedJob_; }
+    bool fromLoadJob() const { return fromLoadJob_; }
+    /// Forgets that the form was loaded from a job.
+    void close();
+
+    const PagedArgumentMap& basicPages() const { return basicPages_; }
+    const PagedArgumentMap& ownPages() const { return ownPages_; }
+    const PagedArgumentMap& combinedPages() const { return combinedPages_; }
+    PythonQtObjectPtr pythonContext() const { return python_; }
+    const QMap<QString, PythonQtObjectPtr>& callbacks() const { return callbacks_; }
+    const QString& prototype() const { return prototype_; }
+    const QString& typeName() const { return typeName_; }
+    const QString& submitType() const { return submitType_; }
+    const QString& threadControl() const { return threadControl_; }
+    bool hasRange() const { return rangeFlag_; }
+    bool canBatch() const { return batchFlag_; }
+    bool canChunk() const { return chunkFlag_; }
+    bool canPadFrames() const { return padFlag_; }
+    ui::SubmissionView* view() const { return view_; }
+
+    // Job building and submission.
+    /// Builds `job` in the plug-in's context from the form's values; false
+    /// (after telling the user) when a required argument is empty or the
+    /// job text failed.
+    bool createJob(const QString& commandLine);
+    /// The lines createJob evaluates (after its required check).
+    QStringList jobText(const QString& commandLine) const;
+    /// Submits `job`; true when the farm created the jobs.
+    bool submit();
+    /// The ids of the last successful submission.
+    const QStringList& submittedIds() const { return submittedIds_; }
+    /// Whether any submission of this plug-in succeeded.
+    bool submittedOnce() const { return submittedOnce_; }
+
+    // Loading existing jobs.
+    static QString jobTypeFromJobMap(const QMap<QString, QVariant>& job);
+    void loadFromJob(const QMap<QString, QVariant>& job);
+    static std::shared_ptr<SubmissionPlugin> loadExistingJob(int jobId, bool makeGeneric);
+    static QMap<QString, QString>& submitTypeToSmpleCmdType();
+    static QMap<QString, QString>& prototypeToSmpleCmdType();
+
+    // Modification.
+    QStringList modifyRequiredFields() const;
+    /// Sends the modify request for the jobs to modify: the fields whose
+    /// values the user changed since the form opened.
+    void modifyJob() const;
+    void setModify(bool modify) { modify_ = modify; }
+    bool modify() const { return modify_; }
+    void setJobsToModify(const QStringList& ids) { jobsToModify_ = ids; }
+    const QStringList& jobsToModify() const { return jobsToModify_; }
+    /// Keeps only the basic-page arguments whose names are in the list;
+    /// pages left empty go.
+    void filterBasicPages(const QStringList& names);
+    /// Notes the basic pages' current values: modifyJob sends only the
+    /// fields that differ from them.
+    void rememberModifyBaseline();
+
+signals:
+    void commandLineChanged();
+    /// The form has closed (hidden).
+    void viewClosed();
+
+public slots:
+    void onViewDestroyed(QObject* object);
+
+protected:
+    void run__(const QVariant& selection) override;
+    void updateEnabled_() override;
+
+private:
+    bool readFile();
+    /// Tells the user (box parented to the form) and returns false.
+    bool refuse(const QString& title, const QString& text) const;
+
+    QMap<QString, PythonQtObjectPtr> callbacks_;
+    PagedArgumentMap basicPages_;
+    PagedArgumentMap ownPages_;
+    PagedArgumentMap combinedPages_;
+    PythonQtObjectPtr python_;
+    PythonQtObjectPtr typeObject_;
+    QMap<QString, QVariant> loadedJob_;
+    QStringList jobsToModify_;
+    QString prototype_ = QStringLiteral("cmdline");
+    QString typeName_;
+    QString threadControl_;
+    QString commandTemplate_;
+    QString submitType_;
+    QPointer<ui::SubmissionView> view_;
+    QMap<QString, QString> modifyBaseline_;
+    QStringList submittedIds_;
+    bool rangeFlag_ = false;
+    bool chunkFlag_ = false;
+    bool padFlag_ = false;
+    bool batchFlag_ = false;
+    bool modify_ = false;
+    bool fromLoadJob_ = false;
+    bool clearCopied_ = true;
+    bool processed_ = false;
+    bool submittedOnce_ = false;
+};
+
+namespace util {
+
+PythonQtObjectPtr getCallback(const QMap<QString, QVariant>& callbacks, const QString& name);
+void mapArguments(PythonQtObjectPtr& typeObject, PagedArgumentMap& pages);
+void loadDefaults(PagedArgumentMap& pages);
+QString getStringFromPagedArgumentMap(const QString& page, const QString& name,
+                                      const PagedArgumentMap& pages);
+/// Sets the arguments whose keys the values map holds.
+void doLoad(const QMap<QString, QVariant>& values,
+            const QMap<QString, std::shared_ptr<plugin::Argument>>& arguments);
+/// Opens the form of the job map's submission type, filled from it; the
+/// plug-in, or null when no loaded plug-in takes the map.
+std::shared_ptr<SubmissionPlugin> submitByJobMap(const QMap<QString, QVariant>& job);
+
+}  // namespace util
+
+/// The command-line submission modes (--submitJobtype, --submitDict,
+/// --submitPkl, --submitJSON). Opens the form; when it closes, the program
+/// ends with status 0 after a submission and 1 otherwise. A mode that
+/// cannot open a form reports it and ends the program with status 1.
+void submitByCommandArguments();
+/// How the program ends in command-line mode (tests replace it; the
+/// default tells the event loop and exits the process).
+void setCommandLineExitHandler(const std::function<void(int)>& handler);
+
+}  // namespace pack
+}  // namespace plugin

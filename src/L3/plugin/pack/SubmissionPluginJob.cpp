@@ -1,0 +1,357 @@
+// From the form's values to a farm job: the job text evaluated in the
+// plug-in's context, and the submission through the farm's Python module.
+#include <QDateTime>
+#include <QMessageBox>
+
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "plugin/Argument.h"
+#include "plugin/PythonLiteral.h"
+#include "plugin/pack/SubmissionPlugin.h"
+#include "python/PythonQt.h"
+#include "ui/SubmissionView.h"
+#include "util/StringUtil.h"
+
+namespace plugin {
+namespace pack {
+
+namespace {
+
+const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
+const QString kBasics = QStringLiteral("Vorn Basics");
+
+const QStringList& serverOwnedKeys() {
+    static const QStringList keys = {
+        "agendastatus", "auto_migrate_count", "cpustally", "globalorder", "id", "pgrp",
+        "localorder", "p_agenda_cpus", "p_agenda_priority", "pid", "reason", "serverid",
+        "sourcehost", "status", "subjobstatus", "timecomplete", "timeout", "timestart",
+        "timesubmit", "todo", "todotally", "label", "lastupdate"};
+    return keys;
+}
+
+bool isNumericType(const QString& type) {
+    return type == QLatin1String("int") || type == QLatin1String("float") ||
+           type == QLatin1String("ChoiceValue");
+}
+
+/// Whether the argument holds a value the job should get. Numbers count
+/// with 0 and choices with an empty entry: both are values the user chose.
+bool holdsValue(const Argument& argument, const QString& text) {
+    if (!text.isEmpty()) {
+        return true;
+    }
+    const QString type = argument.type();
+    if (isNumericType(type)) {
+        return argument.value().isValid();
+    }
+    return type == QLatin1String("combo");
+}
+
+/// The value's text for the job: a number's own text where the argument's
+/// text form leaves 0 out.
+QString jobValueText(const Argument& argument) {
+    const QString text = argument.stringValue();
+    if (text.isEmpty() && isNumericType(argument.type()) && argument.value().isValid()) {
+        return argument.value().toString();
+    }
+    return text;
+}
+
+/// The Python value of an argument for the job.
+QString valueLiteral(const Argument& argument, const QString& text) {
+    const QString type = argument.type();
+    if ((type == QLatin1String("path") || type == QLatin1String("combo_path")) &&
+        argument.useConvertPath()) {
+        return pythonStringLiteral(QStringLiteral("VN_CONVERT_PATH(\"%1\")").arg(text));
+    }
+    if (type == QLatin1String("int")) {
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        return ok ? QString::number(number) : pythonStringLiteral(text);
+    }
+    if (type == QLatin1String("bool")) {
+        if (text == QLatin1String("True") || text == QLatin1String("False")) {
+            return text;
+        }
+        // A state mapped to a text of the plug-in's own is that text.
+        return pythonStringLiteral(text);
+    }
+    if (type == QLatin1String("table")) {
+        QList<QPair<QString, QString>> pairs;
+        const QVariant v = argument.value();
+        if (v.userType() == QMetaType::QVariantMap) {
+            const QVariantMap map = v.toMap();
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                pairs.append({it.key(), it.value().toString()});
+            }
+        } else {
+            for (const QVariant& row : v.toList()) {
+                const QStringList cells = row.toStringList();
+                if (cells.size() == 2 && !cells.at(0).isEmpty() && !cells.at(1).isEmpty()) {
+                    pairs.append({cells.at(0), cells.at(1)});
+                }
+            }
+        }
+        return pythonDictLiteral(pairs);
+    }
+    return pythonStringLiteral(text);
+}
+
+/// The Python target of a destination; empty when it has no form here.
+QString targetOf(const QString& destination, QStringList& lines) {
+    if (destination.startsWith(QLatin1String("package."))) {
+        QString rest = destination;
+        rest.remove(QStringLiteral("package."));
+        return QStringLiteral("job['package'][%1]").arg(pythonStringLiteral(rest));
+    }
+    const QStringList parts = destination.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() > 3) {
+        return QString();
+    }
+    if (parts.size() == 1) {
+        return QStringLiteral("job[%1]").arg(pythonStringLiteral(parts.at(0)));
+    }
+    // Every level below the job is made when it is missing.
+    QString target = QStringLiteral("job");
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        target += QStringLiteral(".setdefault(%1, {})").arg(pythonStringLiteral(parts.at(i)));
+    }
+    Q_UNUSED(lines);
+    return target + QStringLiteral("[%1]").arg(pythonStringLiteral(parts.last()));
+}
+
+QString padded(const QString& line) {
+    return line.leftJustified(39, QLatin1Char(' '));
+}
+
+}  // namespace
+
+QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
+    QStringList lines;
+    lines << QStringLiteral("import ast");
+    if (fromLoadJob_ && clearCopied_) {
+        // The loaded job comes in as data (see createJob); the keys only
+        // the supervisor sets go, whether the job has them or not.
+        lines << QStringLiteral("job = dict(_vn_loaded_job)");
+        for (const QString& key : serverOwnedKeys()) {
+            lines << QStringLiteral("job.pop(%1, None)").arg(pythonStringLiteral(key));
+        }
+        lines << QStringLiteral("if not isinstance(job.get('package'), dict):")
+              << QStringLiteral("    job['package'] = dict()");
+    } else {
+        lines << QStringLiteral("job = dict()") << QStringLiteral("job['package'] = dict()");
+    }
+    lines << padded(QStringLiteral("job['callbacks'] = []")) << padded(QStringLiteral("job['cpus'] = '1'"))
+          << padded(QStringLiteral("job['max_cpus'] = '-1'")) << padded(QStringLiteral("job['name'] = ''"))
+          << padded(QStringLiteral("job['priority'] = '9999'"))
+          << padded(QStringLiteral("job['prototype'] = %1").arg(pythonStringLiteral(prototype_)))
+          << padded(QStringLiteral("job['retrywork'] = '3'"))
+          << padded(QStringLiteral("job['retrywork_delay'] = '5'"))
+          << padded(QStringLiteral("job['package']['submitType'] = %1")
+                        .arg(pythonStringLiteral(submitType_)));
+    if (!commandLine.isEmpty()) {
+        // Both texts are data (variables set by createJob), decoded by
+        // Python's parser of string literals.
+        lines << QStringLiteral(
+                     "job['package']['cmdline'] = ast.literal_eval('\"' + _vn_command_line + '\"')")
+              << QStringLiteral("job['package']['cmd_template'] = ast.literal_eval('\"' + "
+                                "_vn_command_template + '\"')");
+    }
+
+    bool rangeExecution = false;
+    for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
+        for (auto page = group->begin(); page != group->end(); ++page) {
+            const ArgumentMap arguments = page.value();
+            for (auto a = arguments.begin(); a != arguments.end(); ++a) {
+                const std::shared_ptr<Argument> argument = a.value();
+                if (!argument || !argument->hasDestination()) {
+                    continue;
+                }
+                const QString text = jobValueText(*argument);
+                const QString destination = argument->destination();
+                if (destination == QLatin1String("flagsstring")) {
+                    if (!text.isEmpty()) {
+                        const QString v = pythonStringLiteral(text);
+                        lines << QStringLiteral(
+                                     "job['flagsstring'] = (job['flagsstring'] + ',' + %1) if "
+                                     "'flagsstring' in job else %1")
+                                     .arg(v);
+                    }
+                    continue;
+                }
+                if (destination.startsWith(QLatin1String("package.range_execution")) &&
+                    !rangeExecution) {
+                    rangeExecution = true;
+                    lines << QStringLiteral("job['package']['range_execution'] = dict()");
+                }
+                if (!holdsValue(*argument, text) || destination.isEmpty()) {
+                    continue;
+                }
+                const QString target = targetOf(destination, lines);
+                if (target.isEmpty()) {
+                    VN_LOG_WARNING(QStringLiteral("The destination '%1' of argument '%2' has "
+                                                  "more levels than a job has; it is left out")
+                                       .arg(destination, argument->name()));
+                    continue;
+                }
+                lines << QStringLiteral("%1 = %2").arg(target, valueLiteral(*argument, text));
+            }
+        }
+    }
+
+    if (basicPages_.contains(QStringLiteral("Delayed Start"))) {
+        const ArgumentMap delayed = basicPages_.value(QStringLiteral("Delayed Start"));
+        const auto delay = delayed.value(QStringLiteral("Delay"));
+        const auto start = delayed.value(QStringLiteral("Start Time"));
+        if (delay && start && delay->value().toBool()) {
+            const qint64 seconds = start->value().toDateTime().toMSecsSinceEpoch() / 1000;
+            lines << QStringLiteral("start_time = %1\t\t").arg(seconds)
+                  << QStringLiteral("vorn_start_time = int(start_time) - vn.VN_TIME_EPOCH_OFFSET\t\t")
+                  << QStringLiteral("delay_cb = {\t\t")
+                  << QStringLiteral("    'triggers': 'dummy-time-self-%d' % vorn_start_time,\t\t")
+                  << QStringLiteral("    'language': 'vorn',\t\t")
+                  << QStringLiteral("    'code':     'unblock-self'\t\t") << QStringLiteral("}\t\t")
+                  << QStringLiteral("job['callbacks'].append(delay_cb)\t\t")
+                  << QStringLiteral("job['status'] = 'blocked'\t\t");
+        }
+    }
+
+    if (rangeFlag_) {
+        const QString range = util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range"),
+                                                                   basicPages_);
+        const QString order = util::getStringFromPagedArgumentMap(
+            kBasics, QStringLiteral("Range Execution Order"), basicPages_);
+        const QString sort = order == QLatin1String("Binary Sort") ? QStringLiteral("True")
+                                                                   : QStringLiteral("False");
+        QString mode;
+        int size = 1;
+        if (batchFlag_) {
+            size = util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range Execution Size"),
+                                                       basicPages_)
+                       .toInt();
+            mode = util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range Execution Mode"),
+                                                       basicPages_);
+        }
+        if (batchFlag_ && mode == QLatin1String("Batch")) {
+            lines << QStringLiteral("job['agenda'] = vn.genchunks(%1, %2, binarySort=%3)")
+                         .arg(size)
+                         .arg(pythonStringLiteral(range), sort);
+        } else if (batchFlag_ && mode == QLatin1String("Partitions")) {
+            lines << QStringLiteral("job['agenda'] = vn.genpartitions(%1, %2, binarySort=%3)")
+                         .arg(size)
+                         .arg(pythonStringLiteral(range), sort);
+        } else {
+            lines << QStringLiteral("job['agenda'] = vn.genframes(%1, binarySort=%2)")
+                         .arg(pythonStringLiteral(range), sort);
+        }
+        if (order.compare(QLatin1String("descending"), Qt::CaseInsensitive) == 0) {
+            lines << QStringLiteral("job['agenda'].reverse()");
+        }
+    }
+    return lines;
+}
+
+bool SubmissionPlugin::createJob(const QString& commandLine) {
+    if (fromLoadJob_ && clearCopied_) {
+        python_.addVariable(QStringLiteral("_vn_loaded_job"), QVariant(loadedJob_));
+    }
+    QStringList missing;
+    for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
+        for (auto page = group->begin(); page != group->end(); ++page) {
+            const ArgumentMap arguments = page.value();
+            for (auto a = arguments.begin(); a != arguments.end(); ++a) {
+                const auto& argument = a.value();
+                if (argument && argument->isRequired() &&
+                    !holdsValue(*argument, argument->stringValue())) {
+                    missing.append(QStringLiteral("'%1'").arg(argument->name()));
+                }
+            }
+        }
+    }
+    if (!missing.isEmpty()) {
+        QString title;
+        QString text;
+        if (missing.size() == 1) {
+            title = QStringLiteral("Argument %1 is required for submission but is not currently set.")
+                        .arg(missing.first());
+            text = title + QStringLiteral("\n\nYou must provide a value for this field in order to submit.");
+        } else {
+            const QString last = missing.takeLast();
+            const QString list =
+                missing.join(QStringLiteral(", ")) + QStringLiteral(" & %1").arg(last);
+            title = QStringLiteral("Arguments %1 are required for submission but are not currently set.\n")
+                        .arg(list);
+            text = title + QStringLiteral("\n\nYou must provide values for these fields in order to submit.");
+        }
+        QMessageBox::information(view_, title, text, QMessageBox::Ok);
+        return false;
+    }
+    python_.addVariable(QStringLiteral("_vn_command_line"), commandLine);
+    python_.addVariable(QStringLiteral("_vn_command_template"),
+                        ::util::escapeQuote(commandTemplate_));
+    PythonQt* python = PythonQt::self();
+    python->clearError();
+    python_.evalScript(jobText(commandLine).join(QLatin1Char('\n')), Py_file_input);
+    if (python->hadError()) {
+        // A job text that failed part-way is no job to submit.
+        const QString error = lastPythonErrorText();
+        VN_LOG_ERROR(QStringLiteral("Building the job of '%1' failed: %2").arg(typeName_, error));
+        return refuse(QStringLiteral("Job submission failed"),
+                      QStringLiteral("The job could not be built: %1").arg(error));
+    }
+    return true;
+}
+
+bool SubmissionPlugin::submit() {
+    exception::zavAssert(!modify_, kSource, __LINE__,
+                         QStringLiteral("Modify via submit() no longer supported"));
+    submittedIds_.clear();
+    PythonQt* python = PythonQt::self();
+    python->clearError();
+    python_.evalScript(QStringLiteral("job = cleanJob(job)"), Py_file_input);
+    if (python->hadError()) {
+        const QString error = lastPythonErrorText();
+        VN_LOG_ERROR(QStringLiteral("Readying the job of '%1' failed: %2").arg(typeName_, error));
+        return refuse(QStringLiteral("Job submission failed"),
+                      QStringLiteral("Submission failed with error '%1'.").arg(error));
+    }
+    python_.evalScript(QStringLiteral("response = ''\nresult = []\nsuccess = False\ntry:\n"
+                                      "    result = vn.submit(job)\n    success = True\n"
+                                      "except Exception as e:\n    response = str(e)\n"),
+                       Py_file_input);
+    const bool success = python_.getVariable(QStringLiteral("success")).toBool();
+    const QString response = python_.getVariable(QStringLiteral("response")).toString();
+    if (!success) {
+        VN_LOG_ERROR(QStringLiteral("Submitting '%1' failed: %2").arg(typeName_, response));
+        return refuse(QStringLiteral("Job submission failed"),
+                      QStringLiteral("Submission failed with error '%1'.").arg(response));
+    }
+    QStringList ids;
+    for (const QVariant& element : python_.getVariable(QStringLiteral("result")).toList()) {
+        if (element.userType() == QMetaType::QVariantMap &&
+            element.toMap().contains(QStringLiteral("id"))) {
+            ids.append(element.toMap().value(QStringLiteral("id")).toString());
+        } else if (element.userType() == QMetaType::QVariantList && !element.toList().isEmpty()) {
+            ids.append(element.toList().first().toString());
+        }
+    }
+    if (ids.isEmpty()) {
+        // An answer without a job is no submission, whatever the call said.
+        VN_LOG_ERROR(QStringLiteral("Submitting '%1': the farm created no job").arg(typeName_));
+        return refuse(QStringLiteral("Job submission failed"),
+                      QStringLiteral("Submission failed with error '%1'.")
+                          .arg(QStringLiteral("the farm created no job")));
+    }
+    submittedIds_ = ids;
+    submittedOnce_ = true;
+    const QString text = ids.size() > 1
+                             ? QStringLiteral("%1 jobs: %2").arg(QStringLiteral("Submitted"),
+                                                                 ids.join(QStringLiteral(", ")))
+                             : QStringLiteral("%1 job: %2").arg(QStringLiteral("Submitted"), ids.first());
+    QMessageBox::information(view_, QStringLiteral("Job(s) %1").arg(QStringLiteral("submitted")), text,
+                             QMessageBox::Ok);
+    return true;
+}
+
+}  // namespace pack
+}  // namespace plugin

@@ -1,0 +1,288 @@
+// Forms filled from jobs that exist outside them: farm jobs, and job
+// dictionaries given on the command line.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <cstdlib>
+
+#include "config/InternalConfigManager.h"
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "plugin/Argument.h"
+#include "plugin/PluginManager.h"
+#include "plugin/PythonLiteral.h"
+#include "plugin/pack/SubmissionPlugin.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "util/StringUtil.h"
+
+namespace plugin {
+namespace pack {
+
+namespace {
+
+const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
+
+std::function<void(int)>& exitHandler() {
+    static std::function<void(int)> handler = [](int status) {
+        QCoreApplication::exit(status);
+        std::exit(status);
+    };
+    return handler;
+}
+
+/// Ends the program with the status once the form of the plug-in closes.
+void exitWhenClosed(const std::shared_ptr<SubmissionPlugin>& plugin) {
+    SubmissionPlugin* raw = plugin.get();
+    QObject::connect(raw, &SubmissionPlugin::viewClosed, raw, [raw] {
+        const int status = raw->submittedOnce() ? 0 : 1;
+        // Once: a second closing (the form shown again) changes nothing.
+        QObject::disconnect(raw, &SubmissionPlugin::viewClosed, raw, nullptr);
+        exitHandler()(status);
+    });
+}
+
+void failCommandLine(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names) {
+        quoted.append(QStringLiteral("\"%1\"").arg(n));
+    }
+    const QString message =
+        QStringLiteral("Unable to load submission plugin.\n       Available submission plugins:\n\t") +
+        quoted.join(QStringLiteral("\n\t"));
+    VN_LOG_ERROR(message);
+    QMessageBox::critical(nullptr, QStringLiteral("Unable to submit"), message, QMessageBox::Ok);
+    exitHandler()(1);
+}
+
+/// The map a Python variable of the main context holds; empty for anything else.
+QMap<QString, QVariant> jobVariable(PythonQtObjectPtr context) {
+    const QVariant job = context.getVariable(QStringLiteral("job"));
+    return job.userType() == QMetaType::QVariantMap ? job.toMap() : QMap<QString, QVariant>();
+}
+
+}  // namespace
+
+void setCommandLineExitHandler(const std::function<void(int)>& handler) {
+    exitHandler() = handler;
+}
+
+QString SubmissionPlugin::jobTypeFromJobMap(const QMap<QString, QVariant>& job) {
+    if (job.contains(QStringLiteral("package"))) {
+        const QVariantMap package = job.value(QStringLiteral("package")).toMap();
+        if (package.contains(QStringLiteral("simpleCmdType"))) {
+            return package.value(QStringLiteral("simpleCmdType")).toString();
+        }
+        if (package.contains(QStringLiteral("submitType"))) {
+            return submitTypeToSmpleCmdType().value(
+                package.value(QStringLiteral("submitType")).toString());
+        }
+    }
+    if (job.contains(QStringLiteral("prototype"))) {
+        return prototypeToSmpleCmdType().value(job.value(QStringLiteral("prototype")).toString());
+    }
+    return QString();
+}
+
+void SubmissionPlugin::loadFromJob(const QMap<QString, QVariant>& job) {
+    if (!processed_) {
+        processPlugin();
+    }
+    fromLoadJob_ = true;
+    loadedJob_ = job;
+    QMap<QString, std::shared_ptr<Argument>> jobTable;
+    QMap<QString, std::shared_ptr<Argument>> packageTable;
+    for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
+        for (auto page = group->begin(); page != group->end(); ++page) {
+            const ArgumentMap arguments = page.value();
+            for (auto a = arguments.begin(); a != arguments.end(); ++a) {
+                const std::shared_ptr<Argument> argument = a.value();
+                exception::zavAssert(argument != nullptr, kSource, __LINE__,
+                                     QStringLiteral("Attempting to load invalid argument"));
+                if (!argument->setOnResubmit() || argument->destination().isEmpty()) {
+                    continue;
+                }
+                QString key = argument->destination();
+                if (key.startsWith(QLatin1String("package."))) {
+                    key.remove(QStringLiteral("package."));
+                    packageTable.insert(key, argument);
+                } else {
+                    jobTable.insert(key, argument);
+                }
+            }
+        }
+    }
+    util::doLoad(job, jobTable);
+    if (job.contains(QStringLiteral("package"))) {
+        util::doLoad(job.value(QStringLiteral("package")).toMap(), packageTable);
+    }
+}
+
+std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, bool makeGeneric) {
+    PythonQtObjectPtr main = ::util::getMainVornPythonContext();
+    main.evalScript(QStringLiteral("job = vn.jobinfo(id=%1)").arg(jobId), Py_file_input);
+    const QVariant jobs = main.getVariable(QStringLiteral("job"));
+    if (PythonQt::self()->hadError() || jobs.userType() != QMetaType::QVariantList ||
+        jobs.toList().isEmpty()) {
+        return nullptr;
+    }
+    const QMap<QString, QVariant> job = jobs.toList().first().toMap();
+    const QString type = jobTypeFromJobMap(job);
+    std::shared_ptr<SubmissionPlugin> found;
+    const auto registered = PluginManager::me()->plugins(QStringLiteral("menu"),
+                                                         config::constants::pluginTypeSubmission);
+    for (auto it = registered.constBegin(); it != registered.constEnd(); ++it) {
+        if (it.key() == type) {
+            found = std::dynamic_pointer_cast<SubmissionPlugin>(it.value());
+            if (found) {
+                break;
+            }
+        }
+    }
+    if (!found && makeGeneric) {
+        found = std::make_shared<SubmissionPlugin>(QStringLiteral("None"), QString(), nullptr);
+    }
+    if (!found) {
+        return nullptr;
+    }
+    if (!found->processed()) {
+        found->processPlugin();
+    }
+    found->loadFromJob(job);
+    return found;
+}
+
+namespace util {
+
+void doLoad(const QMap<QString, QVariant>& values,
+            const QMap<QString, std::shared_ptr<plugin::Argument>>& arguments) {
+    static const QRegularExpression marker(QStringLiteral("^\\s*VN_CONVERT_PATH\\(\"(.*)\"\\)\\s*$"));
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const auto argument = arguments.value(it.key());
+        if (!argument) {
+            continue;
+        }
+        if (!it.value().isValid()) {
+            VN_LOG_WARNING(QStringLiteral("Job parameter %1 is invalid").arg(it.key()));
+            continue;
+        }
+        QString text;
+        if (::util::hasStringConverter(QString::fromLatin1(it.value().typeName()))) {
+            text = ::util::variantToString(it.value());
+        } else {
+            // A value of a kind no converter writes (a list from Python, a
+            // 64-bit number) loads as its plain text.
+            text = it.value().toString();
+        }
+        if (text.startsWith(QLatin1String("VN_CONVERT_PATH"))) {
+            const QRegularExpressionMatch match = marker.match(text);
+            if (match.hasMatch()) {
+                text = match.captured(1);
+            }
+        }
+        argument->setStringValue(text, true);
+    }
+}
+
+std::shared_ptr<SubmissionPlugin> submitByJobMap(const QMap<QString, QVariant>& job) {
+    const QString type = SubmissionPlugin::jobTypeFromJobMap(job);
+    if (type.isEmpty()) {
+        return nullptr;
+    }
+    auto manager = PluginManager::me();
+    if (!manager->pluginNames(QStringLiteral("menu"), config::constants::pluginTypeSubmission)
+             .contains(type)) {
+        return nullptr;
+    }
+    auto plugin = std::dynamic_pointer_cast<SubmissionPlugin>(
+        manager->plugin(QStringLiteral("menu"), config::constants::pluginTypeSubmission, type));
+    if (!plugin) {
+        return nullptr;
+    }
+    plugin->loadFromJob(job);
+    plugin->setClearCopiedParameters(false);
+    plugin->run(QVariant());
+    return plugin;
+}
+
+}  // namespace util
+
+void submitByCommandArguments() {
+    using config::InternalConfigManager;
+    auto manager = PluginManager::me();
+    const QString context = config::constants::pluginTypeSubmission;
+    const QStringList names = manager->pluginNames(QStringLiteral("menu"), context);
+    std::shared_ptr<SubmissionPlugin> opened;
+    if (InternalConfigManager::runInSubmitByJobTypeMode()) {
+        const QString name = InternalConfigManager::submitByJobType();
+        if (names.contains(name)) {
+            opened = std::dynamic_pointer_cast<SubmissionPlugin>(
+                manager->plugin(QStringLiteral("menu"), context, name));
+            if (opened) {
+                exitWhenClosed(opened);
+                manager->runAction(QStringLiteral("menu"), context, name);
+            }
+        }
+    } else {
+        QMap<QString, QVariant> job;
+        PythonQtObjectPtr main = ::util::getMainVornPythonContext();
+        if (InternalConfigManager::runInSubmitByPythonDictionaryMode()) {
+            // The text is a Python literal, read by Python's parser of
+            // literals and handed over as data: nothing in it runs, and
+            // quoted values keep their blanks.
+            main.addVariable(QStringLiteral("_vn_submit_text"),
+                             InternalConfigManager::submitByPythonDictionaryString().trimmed());
+            main.evalScript(QStringLiteral("job = __import__('ast').literal_eval(_vn_submit_text)"),
+                            Py_file_input);
+            if (PythonQt::self()->hadError()) {
+                VN_LOG_ERROR(QStringLiteral("--submitDict is no Python dictionary: %1")
+                                 .arg(lastPythonErrorText()));
+            } else {
+                job = jobVariable(main);
+            }
+        } else if (InternalConfigManager::runInSubmitByPickledPythonDictionaryFileMode()) {
+            const QString path = InternalConfigManager::submitByPickledPythonDictionaryFilename();
+            if (QFileInfo(path).isFile()) {
+                // The path is data; loading the pickle the user named is the
+                // feature (a pickle can run code of its own when loaded).
+                main.addVariable(QStringLiteral("_vn_submit_path"), path);
+                main.evalScript(QStringLiteral("\nimport pickle\njob = ''\nwith open(_vn_submit_path, "
+                                               "'rb') as f:\n    job = pickle.load(f)\n"),
+                                Py_file_input);
+                if (!PythonQt::self()->hadError()) {
+                    job = jobVariable(main);
+                }
+            }
+        } else if (InternalConfigManager::runInSubmitByJSONFileMode()) {
+            QFile file(InternalConfigManager::submitByJSONFilename());
+            if (file.open(QIODevice::ReadOnly)) {
+                QByteArray bytes = file.readAll();
+                const int nul = bytes.indexOf('\0');
+                if (nul >= 0) {
+                    bytes.truncate(nul);
+                }
+                job = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8()).toVariant().toMap();
+            }
+        }
+        if (!job.isEmpty()) {
+            const QString type = SubmissionPlugin::jobTypeFromJobMap(job);
+            if (names.contains(type)) {
+                auto plugin = std::dynamic_pointer_cast<SubmissionPlugin>(
+                    manager->plugin(QStringLiteral("menu"), context, type));
+                if (plugin) {
+                    exitWhenClosed(plugin);
+                    opened = util::submitByJobMap(job);
+                }
+            }
+        }
+    }
+    if (!opened) {
+        failCommandLine(names);
+    }
+}
+
+}  // namespace pack
+}  // namespace plugin

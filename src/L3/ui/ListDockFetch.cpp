@@ -1,0 +1,215 @@
+#include "ui/ListDockFetch.h"
+
+#include "config/ConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/ListRows.h"
+#include "farm/SupervisorInformation.h"
+#include "logging/LogManager.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "util/SystemUtil.h"
+#include "util/TimeUtil.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
+#pragma pop_macro("slots")
+
+namespace ui {
+namespace listdock {
+
+const QStringList& jobColumns() {
+    static const QStringList titles{"ID",      "Progress",  "Status", "Name",    "Priority", "User",
+                                    "ETA",     "Submitted", "Started", "Average", "Complete", "Slots"};
+    return titles;
+}
+
+const QStringList& workerColumns() {
+    static const QStringList titles{"Name",    "State",        "Slots",   "Memory",     "OS",         "Cluster",
+                                    "Groups",  "Version",      "Running Jobs", "Address", "MAC Address"};
+    return titles;
+}
+
+const QStringList& jobFields() {
+    static const QStringList fields{
+        "id",           "pid",         "pgrp",        "cluster",      "priority",     "status",      "username",
+        "name",         "label",       "flags",       "cpus",         "max_cpus",     "todo",        "data",
+        "restrictions", "requirements", "reservations", "hosts",      "omithosts",    "groups",      "omitgroups",
+        "env",          "prototype",   "path",        "reason",       "cpustally",    "todotally",   "lastupdate",
+        "timesubmit",   "timestart",   "timecomplete", "eta",         "prod_show",    "prod_shot",   "prod_seq",
+        "prod_client",  "prod_dept",   "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4", "prod_custom5"};
+    return fields;
+}
+
+const QStringList& jobFilterComparators() {
+    static const QStringList tokens{"<", ">", "<=", ">=", "=", "<>", "!="};
+    return tokens;
+}
+
+namespace {
+VnString farmText(const QString& text) { return VnString(text.toUtf8().constData()); }
+}  // namespace
+
+VnQuery jobQuery() {
+    VnQuery query;
+    const QStringList excluded =
+        config::ConfigManager::config(config::constants::configUIExcludeJobColumns)->value().toStringList();
+    for (const QString& field : jobFields()) {
+        if (!excluded.contains(field, Qt::CaseSensitive)) {
+            query.fields().push(new VnField(farmText(field)));
+        }
+    }
+    const type::Table rows =
+        config::ConfigManager::config(config::constants::configUIJobColumnFilters)->value().value<type::Table>();
+    for (const QVector<QString>& row : rows) {
+        if (row.size() <= 2) {
+            continue;
+        }
+        const QString column = row.at(0).simplified();
+        if (column.isEmpty()) {
+            VN_LOG_WARNING(QStringLiteral("Column name in filter cannot be empty."));
+            continue;
+        }
+        const QString comparator = row.at(1).simplified();
+        if (!jobFilterComparators().contains(comparator, Qt::CaseSensitive)) {
+            VN_LOG_WARNING(QStringLiteral("Column comparator in filter must be one of (%1).")
+                               .arg(jobFilterComparators().join(QStringLiteral(", "))));
+            continue;
+        }
+        QString value = row.at(2).simplified();
+        if (value.isEmpty()) {
+            VN_LOG_WARNING(QStringLiteral("Column value in filter cannot be empty."));
+            continue;
+        }
+        value.replace(QStringLiteral("USERNAME"), util::username(), Qt::CaseSensitive);
+        // The user's value travels as a filter value, never as query text.
+        query.filters().push(new VnFilter(farmText(column), farmText(comparator), farmText(value)));
+    }
+    util::applyGlobalJobFilters(query);
+    return query;
+}
+
+Rows fetchJobs(const VnQuery& query) {
+    VnQuery copy(query);
+    QVector<std::shared_ptr<type::VornJob>> jobs;
+    util::runVnjobinfo(copy, jobs, 10000);
+    Rows rows;
+    for (const auto& job : jobs) {
+        if (job) {
+            rows.insert(util::jobItemKey(*job), util::jobItemData(job));
+        }
+    }
+    return rows;
+}
+
+Rows fetchWorkers() {
+    VnQuery query;
+    QVector<std::shared_ptr<type::VornWorker>> workers;
+    util::runFullVnhostinfo(query, workers);
+    Rows rows;
+    for (const auto& worker : workers) {
+        if (worker) {
+            rows.insert(util::workerItemKey(*worker), util::workerItemData(worker));
+        }
+    }
+    return rows;
+}
+
+widget::CustomModelViewDock::FetchFunction jobFetchFunction() {
+    return [] { return fetchJobs(jobQuery()); };
+}
+
+widget::CustomModelViewDock::BackgroundFetch jobBackgroundFetch() {
+    return [] {
+        // The query (settings, limits) is made here on the GUI thread; only
+        // the farm call runs on the pool.
+        auto query = std::make_shared<VnQuery>(jobQuery());
+        return widget::CustomModelViewDock::FetchFunction([query] { return fetchJobs(*query); });
+    };
+}
+
+widget::CustomModelViewDock::FetchFunction workerFetchFunction() {
+    return [] { return fetchWorkers(); };
+}
+
+namespace {
+widget::CustomModelViewDock::BackgroundFunction statusBackground(ColorMap colors, int column) {
+    return [colors = std::move(colors), column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
+        if (!item || !colors) {
+            return QColor();
+        }
+        return colors().value(item->data(column).toString(), QColor());
+    };
+}
+
+std::shared_ptr<type::VornItem> rowItem(const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model,
+                                        const QModelIndex& index) {
+    if (!model || !index.isValid()) {
+        return nullptr;
+    }
+    const QModelIndex first = index.column() == 0 ? index : index.sibling(index.row(), 0);
+    if (!first.isValid() || first.internalPointer() == nullptr) {
+        return nullptr;
+    }
+    return model->getItem(first);
+}
+}  // namespace
+
+widget::CustomModelViewDock::BackgroundFunction jobBackgroundFunction(ColorMap colors) {
+    return statusBackground(std::move(colors), 2);
+}
+
+widget::CustomModelViewDock::BackgroundFunction workerBackgroundFunction(ColorMap colors) {
+    return statusBackground(std::move(colors), 1);
+}
+
+widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
+    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model, const QModelIndex& index) {
+        std::shared_ptr<type::VornItem> item = rowItem(model, index);
+        if (!item) {
+            return;
+        }
+        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+        if (!job) {
+            return;
+        }
+        const int running = job->todoTally.running;
+        double eta = 0.0;
+        if (running != 0) {
+            eta = static_cast<double>(job->todoTally.total - job->todoTally.done) / running * job->averageTime;
+        }
+        if (running != 0 && eta > 0.0) {
+            model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(eta)), Qt::EditRole);
+            job->eta = eta;
+        } else {
+            model->setData(index, QStringLiteral("--"), Qt::EditRole);
+            job->eta = QStringLiteral("--");
+        }
+    };
+}
+
+widget::CustomModelViewDock::ColumnFunction averageColumnFunction() {
+    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model, const QModelIndex& index) {
+        std::shared_ptr<type::VornItem> item = rowItem(model, index);
+        if (!item || !item->element()) {
+            return;
+        }
+        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+        if (!job || !(job->averageTime > 0.0)) {
+            model->setData(index, QStringLiteral("--"), Qt::EditRole);
+            return;
+        }
+        model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(job->averageTime)), Qt::EditRole);
+    };
+}
+
+void appendDistinct(QStringList& list, const QString& text) {
+    if (!list.contains(text, Qt::CaseSensitive)) {
+        list << text;
+    }
+}
+
+}  // namespace listdock
+}  // namespace ui

@@ -1,0 +1,57 @@
+#pragma once
+// What makes a list dock a job list or a worker list: the full fetches,
+// the row colours and the job list's computed ETA and Average columns.
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "ui/widget/CustomModelViewDock.h"
+
+class VnQuery;
+
+namespace ui {
+namespace listdock {
+
+using Rows = widget::CustomModelViewDock::Rows;
+using ColorMap = std::function<QMap<QString, QColor>()>;
+
+/// The twelve job column titles and the eleven worker column titles.
+const QStringList& jobColumns();
+const QStringList& workerColumns();
+/// The 42 farm fields of the job list's query.
+const QStringList& jobFields();
+/// The seven comparators a job column filter may use.
+const QStringList& jobFilterComparators();
+
+/// The job list's query (GUI thread: reads UI_EXCLUDE_JOB_COLUMNS,
+/// UI_JOB_COLUMN_FILTERS and the global limits). Bad filter rows are logged
+/// and left out.
+VnQuery jobQuery();
+/// Runs the query (cached for 10 s) and makes one row per job, keyed by id.
+Rows fetchJobs(const VnQuery& query);
+/// Every worker (uncached), one row per name (a later record wins).
+Rows fetchWorkers();
+
+/// The dock's fetch functions: the synchronous one and the one whose
+/// settings are read on the GUI thread and whose farm call runs on the pool.
+widget::CustomModelViewDock::FetchFunction jobFetchFunction();
+widget::CustomModelViewDock::BackgroundFetch jobBackgroundFetch();
+widget::CustomModelViewDock::FetchFunction workerFetchFunction();
+
+/// The row colour from the status colours (column 2 for jobs, 1 for workers).
+widget::CustomModelViewDock::BackgroundFunction jobBackgroundFunction(ColorMap colors);
+widget::CustomModelViewDock::BackgroundFunction workerBackgroundFunction(ColorMap colors);
+
+/// The ETA (column 6) and Average (column 9) column functions.
+widget::CustomModelViewDock::ColumnFunction etaColumnFunction();
+widget::CustomModelViewDock::ColumnFunction averageColumnFunction();
+
+/// Distinct texts in order of first appearance (case-sensitive).
+void appendDistinct(QStringList& list, const QString& text);
+
+}  // namespace listdock
+}  // namespace ui

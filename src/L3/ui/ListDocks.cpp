@@ -1,0 +1,465 @@
+#include "ui/ListDocks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTreeView>
+
+#include "config/Constants.h"
+#include "model/VornItemModel.h"
+#include "plugin/PluginManager.h"
+#include "ui/DockNames.h"
+#include "ui/widget/ListDockPreferences.h"
+#include "util/SystemUtil.h"
+
+namespace ui {
+
+namespace {
+const QStringList kJobStatuses{"pending", "running", "failed", "killed", "blocked", "complete"};
+const QStringList kWorkerStates{"idle", "running", "panic", "down", "locked"};
+
+bool askTextByDialog(QWidget* parent, const QString& title, const QString& label, QString& answer) {
+    bool ok = false;
+    answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
+    return ok;
+}
+}  // namespace
+
+ListDocks::ListDocks(QMainWindow* window)
+    : QObject(window),
+      window_(window),
+      jobMenu_(new QMenu(window)),
+      workerMenu_(new QMenu(window)),
+      jobHeaderMenu_(new QMenu(window)),
+      workerHeaderMenu_(new QMenu(window)),
+      askText_(askTextByDialog) {
+    qRegisterMetaType<type::VornItemModelData>("type::VornItemModelData");
+    qRegisterMetaType<QList<QVariant>>("QList<QVariant>");
+    // Scripts call the selection slots: their list types need names.
+    qRegisterMetaType<QList<int>>("QList<int>");
+}
+
+ListDocks::~ListDocks() = default;
+
+void ListDocks::setMainJobDock(Dock* dock) {
+    mainJobDock_ = dock;
+    if (!lastJobDock_) {
+        lastJobDock_ = dock;
+    }
+}
+
+void ListDocks::setMainWorkerDock(Dock* dock) {
+    mainWorkerDock_ = dock;
+    if (!lastWorkerDock_) {
+        lastWorkerDock_ = dock;
+    }
+}
+
+void ListDocks::setStatusColors(listdock::ColorMap jobs, listdock::ColorMap workers) {
+    jobColors_ = std::move(jobs);
+    workerColors_ = std::move(workers);
+}
+
+// ---- configuration ----
+
+void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
+    if (dock == nullptr) {
+        return;
+    }
+    dock->setBackgroundFetch(listdock::jobBackgroundFetch());
+    dock->init(name, config::constants::modelListJob, listdock::jobColumns(), listdock::jobFetchFunction(),
+               listdock::jobBackgroundFunction(jobColors_));
+    dock->setStatuses(2, kJobStatuses);
+    QPointer<Dock> guarded(dock);
+    dock->setSelectionCallback([this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
+        if (items.isEmpty() || !items.first()) {
+            return;
+        }
+        auto job = std::dynamic_pointer_cast<type::VornJob>(items.first()->element());
+        if (!job) {
+            return;
+        }
+        lastJobDock_ = guarded;
+        if (jobReaction_) {
+            jobReaction_(guarded, job);
+        }
+    });
+    QMap<int, Dock::ColumnFunction> functions;
+    functions.insert(6, listdock::etaColumnFunction());
+    functions.insert(9, listdock::averageColumnFunction());
+    dock->setColumnFunctions(functions);
+    connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
+            [this, guarded](const QPoint& point) { showJobMenu(guarded, point); });
+    applyFirstPreset(dock);
+    connectJobFeed(dock);
+    connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
+    connect(dock, &Dock::doubleClicked, this, [this] {
+        if (doubleClick_) {
+            doubleClick_();
+        }
+    });
+    util::padOutDockName(dock);
+}
+
+void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
+    if (dock == nullptr) {
+        return;
+    }
+    dock->init(name, config::constants::modelListWorker, listdock::workerColumns(), listdock::workerFetchFunction(),
+               listdock::workerBackgroundFunction(workerColors_));
+    dock->setStatuses(1, kWorkerStates);
+    QPointer<Dock> guarded(dock);
+    dock->setSelectionCallback([this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
+        if (items.isEmpty() || !items.first()) {
+            return;
+        }
+        auto worker = std::dynamic_pointer_cast<type::VornWorker>(items.first()->element());
+        if (!worker) {
+            return;
+        }
+        lastWorkerDock_ = guarded;
+        if (workerReaction_) {
+            workerReaction_(guarded, worker);
+        }
+    });
+    connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
+            [this, guarded](const QPoint& point) { showWorkerMenu(guarded, point); });
+    applyFirstPreset(dock);
+    connectWorkerFeed(dock);
+    connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
+    util::padOutDockName(dock);
+}
+
+void ListDocks::applyFirstPreset(Dock* dock) {
+    const QList<TreeModelPreset> presets =
+        widget::ListDockPreferences::current().presets(::util::username(), dock->type());
+    if (!presets.isEmpty()) {
+        dock->setLevelState(presets.first().state);
+    }
+}
+
+void ListDocks::linkJobDock(Dock* dock) const {
+    if (mainJobDock_ && dock != nullptr) {
+        mainJobDock_->link(dock);
+    }
+}
+
+void ListDocks::connectJobFeed(Dock* dock) const {
+    if (connectJobFeed_ && dock != nullptr) {
+        connectJobFeed_(dock);
+    }
+}
+
+void ListDocks::connectWorkerFeed(Dock* dock) const {
+    if (connectWorkerFeed_ && dock != nullptr) {
+        connectWorkerFeed_(dock);
+    }
+}
+
+void ListDocks::showJobMenu(Dock* dock, const QPoint& point) {
+    if (!dock) {
+        return;
+    }
+    QStringList statuses;
+    QStringList users;
+    for (const auto& item : dock->selectedItems()) {
+        if (auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr)) {
+            listdock::appendDistinct(statuses, job->status);
+            listdock::appendDistinct(users, job->user);
+        }
+    }
+    if (statuses.isEmpty() && users.isEmpty()) {
+        return;
+    }
+    plugin::PluginManager::me()->refreshMenu(QStringLiteral("job"), jobMenu_, statuses, users);
+    if (!jobMenu_->isEmpty()) {
+        jobMenu_->popup(dock->treeView()->viewport()->mapToGlobal(point));
+    }
+}
+
+void ListDocks::showWorkerMenu(Dock* dock, const QPoint& point) {
+    if (!dock) {
+        return;
+    }
+    QStringList states;
+    bool any = false;
+    for (const auto& item : dock->selectedItems()) {
+        if (auto worker = std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
+            listdock::appendDistinct(states, worker->state);
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    plugin::PluginManager::me()->refreshMenu(QStringLiteral("host"), workerMenu_, states, QStringList());
+    if (!workerMenu_->isEmpty()) {
+        workerMenu_->popup(dock->treeView()->viewport()->mapToGlobal(point));
+    }
+}
+
+// ---- custom docks ----
+
+ListDocks::Dock* ListDocks::addCustomJobDock(const QString& name, bool add) { return addCustomDock(name, add, true); }
+
+ListDocks::Dock* ListDocks::addCustomWorkerDock(const QString& name, bool add) {
+    return addCustomDock(name, add, false);
+}
+
+ListDocks::Dock* ListDocks::addCustomDock(const QString& name, bool add, bool jobs) {
+    auto* dock = new Dock(window_);
+    dock->setObjectName(name);
+    if (jobs) {
+        configureCustomJobDock(dock, name);
+    } else {
+        configureCustomWorkerDock(dock, name);
+    }
+    util::padOutDockName(dock);
+    if (add && window_ != nullptr) {
+        dock->setFloating(false);
+        window_->addDockWidget(jobs ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+        dock->show();
+    }
+    if (panelsMenu_) {
+        panelsMenu_->addAction(dock->toggleViewAction());
+    }
+    dock->setIsRemovable(true);
+    if (Dock* old = customDocks_.value(name)) {
+        if (old != dock) {
+            removeCustomDock(name);
+        }
+    }
+    customDocks_.insert(name, dock);
+    return dock;
+}
+
+void ListDocks::askForCustomJobDock() { askForCustomDock(true); }
+
+void ListDocks::askForCustomWorkerDock() { askForCustomDock(false); }
+
+void ListDocks::askForCustomDock(bool jobs) {
+    const QString pattern = jobs ? QStringLiteral("Jobs (%1)") : QStringLiteral("Workers (%1)");
+    QString answer;
+    if (!askText_(window_, tr("Enter dock name"), tr("Dock name"), answer) || answer.isEmpty()) {
+        return;
+    }
+    QString full = pattern.arg(answer);
+    // From the second question on, the user leaves only with a unique name;
+    // a bound keeps a broken asker from looping for ever.
+    for (int tries = 0; (customDocks_.contains(full) || answer.isEmpty()) && tries < 1000; ++tries) {
+        answer.clear();
+        if (!askText_(window_, tr("Dock of that name already exists"), tr("Unique dock name"), answer)) {
+            answer.clear();
+        }
+        full = pattern.arg(answer);
+    }
+    if (customDocks_.contains(full) || answer.isEmpty()) {
+        return;
+    }
+    addCustomDock(full, true, jobs);
+}
+
+void ListDocks::removeCustomDock(const QString& dockName) {
+    auto it = customDocks_.find(dockName);
+    if (it == customDocks_.end()) {
+        return;
+    }
+    QPointer<Dock> dock = it.value();
+    customDocks_.erase(it);
+    if (!dock) {
+        return;
+    }
+    forget(dock);
+    dock->close();
+    disconnect(dock, nullptr, this, nullptr);
+    disconnect(this, nullptr, dock, nullptr);
+    disconnect(dock->treeView(), nullptr, this, nullptr);
+    if (window_ != nullptr) {
+        window_->removeDockWidget(dock);
+    }
+    if (panelsMenu_) {
+        const QString trimmed = dockName.trimmed();
+        for (QAction* action : panelsMenu_->actions()) {
+            if (action->text().trimmed() == trimmed) {
+                panelsMenu_->removeAction(action);
+            }
+        }
+    }
+    // Destroyed once the signal that asked for this has returned.
+    dock->deleteLater();
+}
+
+void ListDocks::forget(Dock* dock) {
+    // A remembered selection source that goes falls back to the main dock.
+    if (lastJobDock_ == dock) {
+        lastJobDock_ = mainJobDock_;
+    }
+    if (lastWorkerDock_ == dock) {
+        lastWorkerDock_ = mainWorkerDock_;
+    }
+}
+
+QMap<QString, ListDocks::Dock*> ListDocks::customDocks() const {
+    QMap<QString, Dock*> out;
+    for (auto it = customDocks_.cbegin(); it != customDocks_.cend(); ++it) {
+        if (it.value()) {
+            out.insert(it.key(), it.value());
+        }
+    }
+    return out;
+}
+
+// ---- selection ----
+
+QList<std::shared_ptr<type::VornJob>> ListDocks::selectedJobs() const {
+    if (!lastJobDock_) {
+        lastJobDock_ = mainJobDock_;
+    }
+    QList<std::shared_ptr<type::VornJob>> out;
+    if (!lastJobDock_) {
+        return out;
+    }
+    for (const auto& item : lastJobDock_->selectedItems()) {
+        if (auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr)) {
+            out << job;
+        }
+    }
+    return out;
+}
+
+QList<int> ListDocks::selectedJobIds() const {
+    QList<int> ids;
+    for (const auto& job : selectedJobs()) {
+        ids << job->id;
+    }
+    return ids;
+}
+
+QList<std::shared_ptr<type::VornWorker>> ListDocks::selectedWorkers() const {
+    if (!lastWorkerDock_) {
+        lastWorkerDock_ = mainWorkerDock_;
+    }
+    QList<std::shared_ptr<type::VornWorker>> out;
+    if (!lastWorkerDock_) {
+        return out;
+    }
+    for (const auto& item : lastWorkerDock_->selectedItems()) {
+        if (auto worker = std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
+            out << worker;
+        }
+    }
+    return out;
+}
+
+QStringList ListDocks::selectedWorkerNames() const {
+    QStringList names;
+    for (const auto& worker : selectedWorkers()) {
+        names << worker->name;
+    }
+    return names;
+}
+
+void ListDocks::copyJobIdsToClipboard() {
+    QStringList texts;
+    for (int id : selectedJobIds()) {
+        texts << QString::number(id);
+    }
+    const QString text = texts.join(QLatin1Char(' '));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(text, QClipboard::Clipboard);
+    // X11 users paste with the middle button.
+    if (clipboard->supportsSelection()) {
+        clipboard->setText(text, QClipboard::Selection);
+    }
+}
+
+void ListDocks::selectJob(int id) {
+    if (window_ != nullptr) {
+        window_->activateWindow();
+    }
+    if (!mainJobDock_) {
+        return;
+    }
+    mainJobDock_->selectByColumn(0, id, QItemSelectionModel::Select | QItemSelectionModel::Current);
+    mainJobDock_->raise();
+}
+
+void ListDocks::selectWorker(const QString& name) {
+    if (window_ != nullptr) {
+        window_->activateWindow();
+    }
+    if (!mainWorkerDock_) {
+        return;
+    }
+    mainWorkerDock_->selectByColumn(0, name, QItemSelectionModel::Select | QItemSelectionModel::Current);
+    mainWorkerDock_->raise();
+}
+
+void ListDocks::setJobFilter(const QString& text) {
+    if (mainJobDock_) {
+        mainJobDock_->setFilter(text);
+        mainJobDock_->raise();
+    }
+}
+
+void ListDocks::setWorkerFilter(const QString& text) {
+    if (mainWorkerDock_) {
+        mainWorkerDock_->setFilter(text);
+        mainWorkerDock_->raise();
+    }
+}
+
+QAbstractItemModel* ListDocks::jobProxyModel() const {
+    return mainJobDock_ ? mainJobDock_->treeView()->model() : nullptr;
+}
+
+// ---- header menus ----
+
+void ListDocks::fillHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel* model) {
+    if (menu == nullptr || view == nullptr) {
+        return;
+    }
+    menu->clear();
+    QHeaderView* header = view->header();
+    for (int column = 0; column < header->count(); ++column) {
+        QString title = model != nullptr ? model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                                         : QString();
+        if (title.isEmpty()) {
+            title = QStringLiteral("Thumbnail");
+        }
+        const bool hidden = view->isColumnHidden(column);
+        QAction* action = menu->addAction((hidden ? tr("Show %1") : tr("Hide %1")).arg(title));
+        QPointer<QTreeView> guarded(view);
+        connect(action, &QAction::triggered, action, [guarded, column] {
+            if (guarded) {
+                guarded->setColumnHidden(column, !guarded->isColumnHidden(column));
+            }
+        });
+    }
+}
+
+void ListDocks::displayHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel* model) {
+    fillHeaderMenu(menu, view, model);
+    if (menu != nullptr && !menu->isEmpty()) {
+        menu->exec(QCursor::pos());
+    }
+}
+
+void ListDocks::displayJobsTreeHeaderMenu() {
+    if (mainJobDock_) {
+        displayHeaderMenu(jobHeaderMenu_, mainJobDock_->treeView(), mainJobDock_->itemModel().get());
+    }
+}
+
+void ListDocks::displayWorkersTreeHeaderMenu() {
+    if (mainWorkerDock_) {
+        displayHeaderMenu(workerHeaderMenu_, mainWorkerDock_->treeView(), mainWorkerDock_->itemModel().get());
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,187 @@
+// The form's command line: the command template filled from the values
+// (Python's % formatting with the command dictionary), and a hand-edited
+// command line read back into the arguments. Values reach Python only as
+// data and through Python's parser of string literals.
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "plugin/Argument.h"
+#include "plugin/PythonLiteral.h"
+#include "plugin/pack/SubmissionPlugin.h"
+#include "python/PythonQt.h"
+#include "ui/SubmissionView.h"
+#include "ui_SubmissionView.h"
+#include "util/StringUtil.h"
+
+namespace ui {
+
+namespace {
+
+const QString kSource = QStringLiteral("src/L3/ui/submissionView");
+
+bool isPathType(const QString& type) {
+    return type == QLatin1String("path") || type == QLatin1String("combo_path");
+}
+
+/// The Python variable of an argument.
+QString variableName(const QString& name) {
+    QString v = name;
+    for (const QChar c : {QChar('.'), QChar('-'), QChar(')'), QChar('('), QChar(' ')}) {
+        v.replace(c, QLatin1Char('_'));
+    }
+    return v;
+}
+
+}  // namespace
+
+QPair<QString, QString> SubmissionView::buildCommandLineDict(
+    const QString& name, const std::shared_ptr<plugin::Argument>& argument, bool forSubmission) {
+    exception::zavAssert(argument != nullptr, kSource, __LINE__, QStringLiteral("Invalid argument"));
+    const QString variable = variableName(name);
+    // A name that is no identifier has no variable (it would be no
+    // assignment but code); its entry in the dictionary still counts.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (identifier.match(variable).hasMatch()) {
+        context_.addVariable(variable, argument->value());
+        if (argument->type() == config::constants::stringTypeTable) {
+            context_.evalScript(QStringLiteral("%1 = dict(%1)").arg(variable), Py_file_input);
+        }
+    }
+    QString text = argument->stringValue();
+    if (isPathType(argument->type())) {
+        text = ::util::escape(text);
+        if (forSubmission) {
+            text = ::util::escape(text);
+        }
+    }
+    return {argument->nameOrArgument(), text};
+}
+
+QString SubmissionView::buildCommandLine(bool forSubmission) {
+    const QMap<QString, std::shared_ptr<plugin::Argument>> own = util::extractArguments(ownPages_);
+    QStringList entries;
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        const auto& argument = it.value();
+        if (!argument || argument->stringValue().isEmpty() || !argument->hasCommandLineArgument()) {
+            continue;
+        }
+        const QVariant v = argument->value();
+        const bool isBool = v.userType() == QMetaType::Bool;
+        const QString flagPart = isBool ? (v.toBool() ? argument->nameOrArgument() : QString())
+                                        : argument->nameOrArgument();
+        QString valuePart;
+        if (isPathType(argument->type())) {
+            valuePart = ::util::escape(::util::escape(argument->stringValue()));
+        } else if (!isBool) {
+            valuePart = argument->stringValue();
+        }
+        if (flagPart.isEmpty() && valuePart.isEmpty()) {
+            continue;
+        }
+        if (argument->quote()) {
+            valuePart = QStringLiteral("\"%1\"").arg(valuePart);
+        }
+        entries.append(flagPart + argument->argValueSeparator() + valuePart);
+    }
+    const QString argv = entries.join(QLatin1Char(' '));
+    const QString commandTemplate = plugin_ ? plugin_->commandTemplate() : QString();
+    if (commandTemplate.isEmpty()) {
+        return QString();
+    }
+    context_.addVariable(QStringLiteral("command_template"), commandTemplate);
+
+    // The dictionary is built whole, then replaces the last one: a text
+    // that Python cannot read as a literal keeps the previous dictionary.
+    QList<QPair<QString, QString>> bodies;
+    bodies.append({QStringLiteral("argv"), argv});
+    for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
+        const auto flat = util::extractArguments(*group);
+        for (auto it = flat.constBegin(); it != flat.constEnd(); ++it) {
+            const QPair<QString, QString> entry = buildCommandLineDict(it.key(), it.value(), forSubmission);
+            bodies.append(entry);
+        }
+    }
+    QVariantMap dict;
+    bool decoded = true;
+    for (int i = 0; i < bodies.size() && decoded; ++i) {
+        QString value;
+        if (i == 0) {
+            decoded = plugin::decodeStringLiteralBody(context_, bodies.at(i).second,
+                                                      QStringLiteral("'"), value);
+        } else {
+            decoded = plugin::decodeStringLiteralBody(context_, bodies.at(i).second + QLatin1Char(' '),
+                                                      QStringLiteral("'''"), value);
+            value.chop(1);
+        }
+        if (decoded) {
+            dict.insert(bodies.at(i).first, value);
+        }
+    }
+    if (decoded) {
+        context_.addVariable(QStringLiteral("commandDict"), dict);
+    } else {
+        VN_LOG_WARNING(QStringLiteral("The command line of '%1' keeps its last form: a value is "
+                                      "no Python string")
+                           .arg(typeName_));
+    }
+    context_.evalScript(QStringLiteral("command = command_template%commandDict"), Py_file_input);
+    QString command = context_.getVariable(QStringLiteral("command")).toString();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    command.replace(blanks, QStringLiteral(" "));
+    return command;
+}
+
+void SubmissionView::updateCommandLine() {
+    if (plugin_ && !plugin_->commandTemplate().isEmpty()) {
+        const QSignalBlocker block(form_->commandLineText);
+        form_->commandLineText->setPlainText(buildCommandLine(false));
+    }
+    checkHaveRequiredArgumentsSet();
+}
+
+void SubmissionView::commandLineChanged() {
+    const QString commandTemplate = context_.getVariable(QStringLiteral("command_template")).toString();
+    if (commandTemplate.isEmpty()) {
+        // Nothing was built from a template yet: there is nothing to read back.
+        return;
+    }
+    const QString text = form_->commandLineText->toPlainText();
+    const QMap<QString, std::shared_ptr<plugin::Argument>> flat = util::extractArguments(combinedPages_);
+    QMap<QStringList, std::shared_ptr<plugin::Argument>> found;
+    for (auto it = flat.constBegin(); it != flat.constEnd(); ++it) {
+        const auto& argument = it.value();
+        exception::zavAssert(argument != nullptr, kSource, __LINE__, QStringLiteral("Invalid argument"));
+        const QStringList tokens = argument->extractFromCommandLine(text);
+        if (tokens.isEmpty()) {
+            if (argument->hasCommandLineArgument()) {
+                argument->setStringValue(QString(), false);
+            }
+            if (argument->name() == QLatin1String("Command")) {
+                argument->setStringValue(text, true);
+            }
+            continue;
+        }
+        found.insert(tokens, argument);
+    }
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        QStringList tokens = it.key();
+        const auto& argument = it.value();
+        exception::zavAssert(!tokens.isEmpty(), kSource, __LINE__,
+                             QStringLiteral("No command line tokens in command template for "
+                                            "submission view '%1'")
+                                 .arg(typeName_));
+        if (tokens.first() != argument->nameOrArgument()) {
+            // The flag is matched as written, so this cannot happen; should
+            // it, the argument is left as it is.
+            continue;
+        }
+        tokens.removeFirst();
+        argument->setStringValue(tokens.join(QLatin1Char(' ')), true);
+    }
+    checkHaveRequiredArgumentsSet();
+}
+
+}  // namespace ui

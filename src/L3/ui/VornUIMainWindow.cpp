@@ -1,0 +1,300 @@
+// Construction of the main window: the form, the docks that replace the
+// form's stand-ins, the log panel, the title, the tabs, the Python console,
+// the menus and the Panels toggles, fonts and the visual style.
+#include "ui/VornUIMainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QUrl>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "logging/LogManager.h"
+#include "logging/TextFieldLogger.h"
+#include "platform/Process.h"
+#include "plugin/PluginManager.h"
+#include "python/PythonQtScriptingConsole.h"
+#include "python/VornPython.h"
+#include "ui/ScopedBusyCursor.h"
+#include "ui_VornUIMainWindow.h"
+#include "util/Memory.h"
+#include "util/SystemUtil.h"
+#include "version/Version.h"
+
+namespace ui {
+
+namespace {
+
+// A dock of the window whose content another part of the program provides;
+// until then it is an empty pane under its own name.
+QDockWidget* makeStandInDock(QMainWindow* window, const QString& objectName, const QString& title) {
+    auto* dock = new QDockWidget(window);
+    dock->setObjectName(objectName);
+    dock->setWindowTitle(title);
+    auto* contents = new QWidget(dock);
+    contents->setObjectName(objectName + QStringLiteral("Contents"));
+    dock->setWidget(contents);
+    return dock;
+}
+
+const char* const kRobotoFiles[] = {
+    ":/resources/fonts/Roboto-Black.ttf",     ":/resources/fonts/Roboto-BlackItalic.ttf",
+    ":/resources/fonts/Roboto-Bold.ttf",      ":/resources/fonts/Roboto-BoldItalic.ttf",
+    ":/resources/fonts/Roboto-Italic.ttf",    ":/resources/fonts/Roboto-Light.ttf",
+    ":/resources/fonts/Roboto-LightItalic.ttf", ":/resources/fonts/Roboto-Medium.ttf",
+    ":/resources/fonts/Roboto-MediumItalic.ttf", ":/resources/fonts/Roboto-Thin.ttf",
+    ":/resources/fonts/Roboto-ThinItalic.ttf",
+};
+
+}  // namespace
+
+void util::padOutDockName(QDockWidget* dock) {
+    if (dock != nullptr) {
+        dock->setWindowTitle(QStringLiteral("  %1   ").arg(dock->windowTitle()));
+    }
+}
+
+VornUIMainWindow::VornUIMainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      ui_(new Ui_VornUIMainWindow),
+      username_(::util::username()),
+      title_(config::constants::applicationName) {
+    ui_->setupUi(this);
+    plugin::PluginManager::me()->setMainWindow(this);
+    replaceFormDocks();
+
+    delete takeCentralWidget();
+    ui_->centralWidget = nullptr;
+    ui_->preferencesAction->setEnabled(false);
+
+    connect(this, &VornUIMainWindow::vnjobsFinished, this,
+            [this](const QString& text) {
+                ui_->jobPropertiesText->setPlainText(text);
+                ui_->jobPropertiesText->setFont(config::InternalConfigManager::fixedFont());
+            },
+            Qt::QueuedConnection);
+
+    logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
+    for (const QString& level : {config::constants::logLevelWarning, config::constants::logLevelInfo,
+                                 config::constants::logLevelVerbose,
+                                 QStringLiteral("PLUGIN")}) {
+        logging::LogManager::addLogger(level, logPanelLogger_);
+    }
+
+    connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [] {
+        QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI));
+    });
+    connect(ui_->vornDocumentationAction, &QAction::triggered, this, [] {
+        QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVorn));
+    });
+    connect(this, &VornUIMainWindow::titleStringChanged, this,
+            [this](const QString& title) {
+                title_ = title;
+                setWindowTitle(title_);
+            },
+            Qt::QueuedConnection);
+    for (const type::ConfigDetail* detail : {&config::constants::configVornOverrideSupervisor,
+                                             &config::constants::configVornSupervisorInformation}) {
+        if (config::ConfigManager::contains(*detail)) {
+            connect(config::ConfigManager::config(*detail).get(), &config::IConfig::valueChanged,
+                    this, [this] { updateWindowTitle(); });
+        }
+    }
+
+    setWindowTitle(title_);
+    updateWindowTitle();
+    configureTabs();
+    configureLayouts();
+
+    console_ = new PythonQtScriptingConsole(ui_->consoleDockContents,
+                                            ::util::getMainVornPythonContext());
+    console_->setObjectName(QStringLiteral("pythonConsole"));
+    ui_->consoleLayout->addWidget(console_);
+
+    // Context menus of the lists; the frame and instance menus belong to
+    // their trees, the job and worker menus to the list docks.
+    jobContextMenu_ = new QMenu(mainJobDock_);
+    workerContextMenu_ = new QMenu(mainWorkerDock_);
+    frameContextMenu_ = new QMenu(ui_->framesTree);
+    instanceContextMenu_ = new QMenu(ui_->instancesTree);
+    runningInstanceContextMenu_ = new QMenu(ui_->runningInstancesWidget);
+
+    connect(ui_->preferencesAction, &QAction::triggered, this, [this] { showSettings(QString()); });
+    connect(ui_->aboutAction, &QAction::triggered, this, [this] { showAbout(); });
+    connect(ui_->openSettingsPathAction, &QAction::triggered, this,
+            [] { platform::openSettingsFolder(); });
+
+    fillPanelsMenu();
+
+    const QList<QDockWidget*> padded = {
+        mainJobDock_,           mainWorkerDock_,          ui_->framesDock,
+        ui_->instancesDock,     ui_->runningInstancesDock, ui_->jobPropertiesDock,
+        ui_->stdoutDock,        ui_->stderrDock,          ui_->previewDock,
+        ui_->thumbnailsDock,    ui_->jobInternalsDock,    ui_->hostPropertiesDock,
+        ui_->hostConfigurationDock, ui_->administrationDock, pipelineDock_,
+        ui_->logDock,           ui_->consoleDock};
+    for (QDockWidget* dock : padded) {
+        util::padOutDockName(dock);
+    }
+
+    delete ui_->securityDock;
+    ui_->securityDock = nullptr;
+    ui_->securityDockContents = nullptr;
+
+    decideAdministrator();
+
+    ui_->menuPanels->addSeparator();
+    ui_->menuPanels->addAction(ui_->consoleDock->toggleViewAction());
+    ui_->menuPanels->addAction(ui_->logDock->toggleViewAction());
+
+    if (mainJobDock_->isVisible()) {
+        mainJobDock_->setFocus();
+    }
+
+    ui_->jobPropertiesText->setReadOnly(true);
+    ui_->logText->setReadOnly(true);
+
+    for (const char* file : kRobotoFiles) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+            VN_LOG_WARNING(QStringLiteral("The font %1 could not be registered")
+                               .arg(QString::fromLatin1(file)));
+        }
+    }
+
+    configureVisualStyle();
+}
+
+void VornUIMainWindow::replaceFormDocks() {
+    // The job and worker list docks and the pipeline dock take the place of
+    // the form's stand-ins; they are placed by the saved state or a layout.
+    delete ui_->customJobDock;
+    ui_->customJobDock = nullptr;
+    ui_->dockWidgetContents = nullptr;
+    ui_->pushButton = nullptr;
+    ui_->horizontalLayout_5 = nullptr;
+    mainJobDock_ = makeStandInDock(this, QStringLiteral("MainCustomJobDock"), tr("Jobs"));
+    lastJobDock_ = mainJobDock_;
+
+    delete ui_->customWorkerDock;
+    ui_->customWorkerDock = nullptr;
+    ui_->dockWidgetContents_2 = nullptr;
+    mainWorkerDock_ = makeStandInDock(this, QStringLiteral("MainCustomWorkerDock"), tr("Workers"));
+    lastWorkerDock_ = mainWorkerDock_;
+
+    delete ui_->pipelineDock;
+    ui_->pipelineDock = nullptr;
+    ui_->dockWidgetContents_3 = nullptr;
+    pipelineDock_ = makeStandInDock(this, QStringLiteral("PipelineDock"), tr("Pipeline"));
+}
+
+void VornUIMainWindow::fillPanelsMenu() {
+    QMenu* panels = ui_->menuPanels;
+    // Access rights grant everything while access-rights support is off.
+    const bool rights = !config::InternalConfigManager::supportsSecurity();
+    if (rights) {
+        panels->addAction(mainJobDock_->toggleViewAction());
+        panels->addAction(mainWorkerDock_->toggleViewAction());
+    }
+    panels->addAction(ui_->framesDock->toggleViewAction());
+    panels->addAction(ui_->instancesDock->toggleViewAction());
+    panels->addAction(ui_->runningInstancesDock->toggleViewAction());
+    panels->addSeparator();
+    for (QDockWidget* dock : {ui_->jobPropertiesDock, ui_->stdoutDock, ui_->stderrDock,
+                              ui_->previewDock, ui_->thumbnailsDock, ui_->jobInternalsDock}) {
+        panels->addAction(dock->toggleViewAction());
+    }
+    panels->addSeparator();
+    panels->addAction(ui_->hostPropertiesDock->toggleViewAction());
+}
+
+void VornUIMainWindow::decideAdministrator() {
+    if (config::InternalConfigManager::supportsSecurity()) {
+        // The access-rights manager decides once it is part of the program;
+        // until then nobody is an administrator through it.
+        administrator_ = false;
+    } else if (config::ConfigManager::contains(config::constants::configVornIsAdmin)) {
+        administrator_ =
+            config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
+    }
+    if (administrator_) {
+        ui_->menuPanels->addAction(ui_->administrationDock->toggleViewAction());
+        if (config::InternalConfigManager::supportsCentralizedPreferences()) {
+            ui_->menuPanels->addAction(pipelineDock_->toggleViewAction());
+        } else {
+            delete pipelineDock_;
+            pipelineDock_ = nullptr;
+        }
+    } else {
+        delete ui_->administrationDock;
+        ui_->administrationDock = nullptr;
+        ui_->administrationDockContents = nullptr;
+        ui_->administrationWidget = nullptr;
+        ui_->verticalLayout_22 = nullptr;
+        delete pipelineDock_;
+        pipelineDock_ = nullptr;
+        delete ui_->menuAdministration;
+        ui_->menuAdministration = nullptr;
+    }
+}
+
+void VornUIMainWindow::showAbout() {
+    QStringList lines;
+    lines << QStringLiteral("Vorn! UI (%1)").arg(config::constants::stringVersionNumberUI)
+          << QString();
+    for (const auto& pair : version::versionInformation()) {
+        lines << QStringLiteral("%1 - %2").arg(pair.first, pair.second);
+    }
+    QMessageBox::about(this, tr("About Vorn! UI"), lines.join(QLatin1Char('\n')));
+}
+
+// --- selections: the list docks provide them; without them nothing is
+// selected.
+
+QList<std::shared_ptr<type::VornJob>> VornUIMainWindow::selectedJobs() const {
+    return {};
+}
+
+QList<int> VornUIMainWindow::selectedJobIds() const {
+    return {};
+}
+
+QList<std::shared_ptr<type::VornWorker>> VornUIMainWindow::selectedWorkers() const {
+    return {};
+}
+
+QStringList VornUIMainWindow::selectedWorkerNames() const {
+    return {};
+}
+
+QStringList VornUIMainWindow::selectedFrameIds() const {
+    return {};
+}
+
+QStringList VornUIMainWindow::selectedFrameStatusTexts() const {
+    return {};
+}
+
+QStringList VornUIMainWindow::selectedInstanceIds(bool) const {
+    return {};
+}
+
+QStringList VornUIMainWindow::selectedInstanceStatusTexts() const {
+    return {};
+}
+
+void VornUIMainWindow::refreshFrames() {}
+
+void VornUIMainWindow::refreshInstances() {}
+
+}  // namespace ui

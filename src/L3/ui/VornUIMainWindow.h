@@ -1,0 +1,166 @@
+#pragma once
+// The one main window: dock panes around the job and worker lists, the
+// menus File, Edit, View, Administration, Submit and Help, the error bar in
+// the status bar, themes, layouts and the saved window state.
+//
+// The constructor builds the shell from the Designer form and fetches
+// nothing; init() loads plug-ins, installs the settings reactions and
+// restores the saved state. GUI thread only.
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "plugin/ISelectionSource.h"
+#include "type/VornJob.h"
+
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeView;
+class QHeaderView;
+class PythonQtScriptingConsole;
+class Ui_VornUIMainWindow;
+
+namespace logging {
+namespace pack {
+class TextFieldLogger;
+}
+}  // namespace logging
+
+namespace ui {
+
+class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
+    Q_OBJECT
+public:
+    explicit VornUIMainWindow(QWidget* parent = nullptr);
+    ~VornUIMainWindow() override;
+
+    /// Second half of the construction; start-up calls it once.
+    void init();
+    /// Loads the menu and submission plug-ins (3000 ms after init()).
+    void initPlugins();
+
+    // --- error bar -----------------------------------------------------
+    void setErrorBarMessage(const QString& message, const QString& details);
+    void clearErrorBarMessage();
+    QString errorBarMessage() const { return errorBarMessage_; }
+
+    // --- state and layouts --------------------------------------------
+    void saveUIState();
+    void loadUIState();
+    QByteArray saveLayout() const;
+    void restoreLayout(const QByteArray& data);
+    void applyLayout(const QString& context, const QString& name);
+    void configureLayouts();
+
+    // --- themes, title -------------------------------------------------
+    void configureVisualStyle();
+    void configureThemes();
+    void setTitleBarColor(const QColor& colour);
+    void updateWindowTitle();
+    QString currentThemeName() const { return currentTheme_; }
+    QString titleText() const { return title_; }
+
+    // --- tabs, menus, panels ------------------------------------------
+    void configureTabs();
+    void configureTabPositions();
+    void refreshSubmitMenu();
+    void refreshPanels();
+    void updateMenuEnabled(const QString& context, QMenu* menu);
+    void applySecurityToPanels();
+
+    void setConnected(bool connected);
+    void alignMainWindow();
+    bool isAdministrator() const { return administrator_; }
+    /// The plug-in roots: the application's plug-in folder, then the
+    /// additional plug-in paths.
+    static QStringList pluginRoots();
+
+    /// The form, for the window's own parts and the tests.
+    Ui_VornUIMainWindow* form() const { return ui_; }
+    QDockWidget* mainJobDock() const { return mainJobDock_; }
+    QDockWidget* mainWorkerDock() const { return mainWorkerDock_; }
+
+    // --- plugin::ISelectionSource ---------------------------------------
+    QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
+    QList<int> selectedJobIds() const override;
+    QList<std::shared_ptr<type::VornWorker>> selectedWorkers() const override;
+    QStringList selectedWorkerNames() const override;
+    QStringList selectedFrameIds() const override;
+    QStringList selectedFrameStatusTexts() const override;
+    QStringList selectedInstanceIds(bool running) const override;
+    QStringList selectedInstanceStatusTexts() const override;
+    void refreshFrames() override;
+    void refreshInstances() override;
+
+public slots:
+    void on_actionExit_triggered();
+    void toggleMiniJobView();
+    void saveCurrentLayout(bool checked = false);
+    void showSettings(const QString& page = QString());
+    void jobsDockFloated(bool floating);
+
+signals:
+    void vnjobsFinished(QString text);
+    void vnhistFinished(QString text);
+    void stdoutLogCacheFinished(QStringList text);
+    void stderrLogCacheFinished(QStringList text);
+    void titleStringChanged(QString titleString);
+    void jobSelectionChanged(std::shared_ptr<type::VornJob> job);
+    void workerSelectionChanged();
+    void frameSelectionChanged();
+    void instanceSelectionChanged();
+    void endSettings();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+private:
+    void replaceFormDocks();
+    void fillPanelsMenu();
+    void decideAdministrator();
+    void installSettingsReactions();
+    void showAbout();
+    /// The header of each list whose columns the state keeps, by list name
+    /// ("jobs", "frames", "instances", "workers", "running_instances");
+    /// null where the list is not in the window.
+    QList<QPair<QString, QHeaderView*>> fixedHeaders() const;
+    /// Stops the change feed when one was made.
+    static void stopChangeFeed();
+
+    Ui_VornUIMainWindow* ui_ = nullptr;
+    QString currentTheme_;
+    QString username_;
+    QString title_;
+    QString errorBarMessage_;
+    std::shared_ptr<logging::pack::TextFieldLogger> logPanelLogger_;
+    QMenu* jobContextMenu_ = nullptr;
+    QMenu* workerContextMenu_ = nullptr;
+    QMenu* frameContextMenu_ = nullptr;
+    QMenu* instanceContextMenu_ = nullptr;
+    QMenu* runningInstanceContextMenu_ = nullptr;
+    QPointer<QLabel> errorBarLabel_;
+    QPointer<QPushButton> errorBarButton_;
+    QDockWidget* mainJobDock_ = nullptr;
+    QDockWidget* mainWorkerDock_ = nullptr;
+    QDockWidget* pipelineDock_ = nullptr;
+    QDockWidget* lastJobDock_ = nullptr;
+    QDockWidget* lastWorkerDock_ = nullptr;
+    PythonQtScriptingConsole* console_ = nullptr;
+    bool administrator_ = false;
+};
+
+namespace util {
+/// Pads a dock title: two blanks before, three after.
+void padOutDockName(QDockWidget* dock);
+}  // namespace util
+
+}  // namespace ui

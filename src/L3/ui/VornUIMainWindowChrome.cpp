@@ -1,0 +1,237 @@
+// The smaller mechanisms of the main window: the error bar, the change-feed
+// state, the title, themes and the visual style, Preferences, and the end of
+// the window.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDirIterator>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QtConcurrent>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "logging/LogManager.h"
+#include "logging/TextFieldLogger.h"
+#include "platform/WindowHooks.h"
+#include "ui/ScopedBusyCursor.h"
+#include "ui/ThemeManager.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui_VornUIMainWindow.h"
+#include "version/Version.h"
+
+namespace ui {
+
+namespace {
+const QString kFeedLost = QStringLiteral("Disconnected from supervisor proxy");
+const QString kFeedLostDetails = QStringLiteral(
+    "The supervisor proxy daemon should be running on the supervisor but it cannot be found.");
+const QString kStateTheme = QStringLiteral("STATE_THEME");
+const QString kDefaultTheme = QStringLiteral("Blue");
+}  // namespace
+
+void VornUIMainWindow::setErrorBarMessage(const QString& message, const QString& details) {
+    clearErrorBarMessage();
+    statusBar()->setStyleSheet(QStringLiteral("color: #000000; background-color: #FF0000;"));
+    errorBarLabel_ = new QLabel(message, statusBar());
+    errorBarLabel_->setObjectName(QStringLiteral("errorBarLabel"));
+    statusBar()->addPermanentWidget(errorBarLabel_);
+    if (!details.isEmpty()) {
+        errorBarButton_ = new QPushButton(tr("More Info"), statusBar());
+        errorBarButton_->setObjectName(QStringLiteral("errorBarButton"));
+        statusBar()->addPermanentWidget(errorBarButton_);
+        connect(errorBarButton_, &QPushButton::released, this, [this, details] {
+            QMessageBox::information(this, tr("Error"), details, QMessageBox::Ok);
+        });
+    }
+    errorBarMessage_ = message;
+}
+
+void VornUIMainWindow::clearErrorBarMessage() {
+    delete errorBarLabel_;
+    delete errorBarButton_;
+    statusBar()->setStyleSheet(QString());
+    errorBarMessage_.clear();
+}
+
+void VornUIMainWindow::setConnected(bool connected) {
+    if (connected) {
+        if (errorBarMessage_ == kFeedLost) {
+            clearErrorBarMessage();
+        }
+    } else {
+        setErrorBarMessage(kFeedLost, kFeedLostDetails);
+    }
+}
+
+void VornUIMainWindow::stopChangeFeed() {
+    // The change-feed client is stopped here once it is part of the program.
+}
+
+void VornUIMainWindow::updateWindowTitle() {
+    QPointer<VornUIMainWindow> self(this);
+    // The title is built on the pool and only signalled from there; the
+    // queued handler sets it on the GUI thread (dropped once the window is
+    // gone, as the connection dies with it).
+    QThreadPool::globalInstance()->start([self] {
+        QString title = config::constants::applicationName;
+        const QString version = version::versionString();
+        if (!version.isEmpty()) {
+            title += QLatin1Char(' ') + version;
+        }
+        if (self) {
+            emit self->titleStringChanged(title);
+        }
+    });
+}
+
+void VornUIMainWindow::setTitleBarColor(const QColor& colour) {
+    if (colour != QColor(Qt::transparent)) {
+        platform::setTitleBarColor(static_cast<unsigned long long>(winId()), colour);
+    }
+}
+
+void VornUIMainWindow::configureVisualStyle() {
+    ScopedBusyCursor busy;
+    configureThemes();
+    currentTheme_ = config::InternalConfigManager::settings(false)
+                        ->value(kStateTheme, kDefaultTheme)
+                        .toString();
+    if (ThemeManager::hasTheme(currentTheme_)) {
+        ThemeManager::applyTheme(currentTheme_);
+    } else {
+        // Without that theme the window keeps Qt's own style and says why.
+        VN_LOG_WARNING(QStringLiteral("The theme '%1' is not installed; the default style is used")
+                           .arg(currentTheme_));
+    }
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Roboto"));
+    if (config::ConfigManager::contains(config::constants::configUIFontSize)) {
+        const int points =
+            config::ConfigManager::config(config::constants::configUIFontSize)->value().toInt();
+        if (points > 0) {
+            font.setPointSize(points);
+        }
+    }
+    QApplication::setFont(font);
+}
+
+void VornUIMainWindow::configureThemes() {
+    ScopedBusyCursor busy;
+    auto* group = new QActionGroup(ui_->menuTheme);
+    group->setExclusive(true);
+    for (const QString& root : pluginRoots()) {
+        const QString folder = QStringLiteral("%1/themes").arg(root);
+        QMap<QString, QString> found;  // name -> path, sorted by name
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String(".qss"))) {
+                found.insert(QFileInfo(path).fileName().remove(QStringLiteral(".qss")), path);
+            }
+        }
+        for (auto f = found.cbegin(); f != found.cend(); ++f) {
+            QFile file(f.value());
+            if (!file.open(QIODevice::ReadOnly)) {
+                VN_LOG_WARNING(QStringLiteral("The theme file %1 cannot be read: %2")
+                                   .arg(f.value(), file.errorString()));
+                continue;
+            }
+            QByteArray bytes = file.readAll();
+            const int zero = bytes.indexOf('\0');
+            if (zero >= 0) {
+                bytes.truncate(zero);
+            }
+            const QString name = f.key();
+            ThemeManager::addTheme(name, QString::fromUtf8(bytes));
+            QAction* entry = ui_->menuTheme->addAction(name);
+            entry->setObjectName(QStringLiteral("theme_%1").arg(name));
+            entry->setCheckable(true);
+            group->addAction(entry);
+            connect(entry, &QAction::triggered, this, [this, name] {
+                currentTheme_ = name;
+                ThemeManager::applyTheme(name);
+            });
+        }
+        QCoreApplication::processEvents();
+    }
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, group, [group] {
+        for (QAction* a : group->actions()) {
+            a->setChecked(a->text() == ThemeManager::currentTheme());
+        }
+    });
+}
+
+void VornUIMainWindow::showSettings(const QString& page) {
+    // The Preferences dialog opens here once it is part of the program; its
+    // closing then runs the settings reactions and emits endSettings().
+    VN_LOG_INFO(QStringLiteral("The Preferences dialog (page '%1') is not part of this build")
+                    .arg(page));
+}
+
+void VornUIMainWindow::alignMainWindow() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const int height = static_cast<int>(area.height() * 0.8);
+    const int width = static_cast<int>(height * 1.7);
+    setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+}
+
+void VornUIMainWindow::jobsDockFloated(bool floating) {
+    if (!floating) {
+        mainJobDock_->setWindowFlags(Qt::WindowFlags());
+    }
+}
+
+void VornUIMainWindow::on_actionExit_triggered() {
+    stopChangeFeed();
+    QCoreApplication::exit(0);
+}
+
+void VornUIMainWindow::closeEvent(QCloseEvent* event) {
+    stopChangeFeed();
+    saveUIState();
+    QMainWindow::closeEvent(event);
+}
+
+void VornUIMainWindow::showEvent(QShowEvent* event) {
+    // The pipeline dock refills itself here once it is part of the program.
+    QMainWindow::showEvent(event);
+}
+
+bool VornUIMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {
+    if (platform::nativeEvent(this, message)) {
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+VornUIMainWindow::~VornUIMainWindow() {
+    disconnect(this, nullptr, nullptr, nullptr);
+    try {
+        stopChangeFeed();
+        if (logPanelLogger_) {
+            logPanelLogger_->disable(true);
+        }
+        saveUIState();
+    } catch (...) {
+        // The state is lost rather than the program ended in its destructor.
+    }
+    delete ui_;
+}
+
+}  // namespace ui

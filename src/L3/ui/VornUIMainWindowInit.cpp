@@ -1,0 +1,366 @@
+// The second half of building the main window: plug-ins, the reactions to
+// settings changed in Preferences, panels, the saved state, the plug-in
+// start and the hot key of the mini job list.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QTimer>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "logging/LogManager.h"
+#include "platform/GlobalShortcut.h"
+#include "plugin/IPlugin.h"
+#include "plugin/PluginManager.h"
+#include "plugin/pack/MenuPlugin.h"
+#include "plugin/pack/MenuPluginFrameContext.h"
+#include "plugin/pack/MenuPluginHostContext.h"
+#include "plugin/pack/MenuPluginInstanceContext.h"
+#include "plugin/pack/MenuPluginJobContext.h"
+#include "python/VornPython.h"
+#include "type/ValueTypes.h"
+#include "ui/ScopedBusyCursor.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui_VornUIMainWindow.h"
+
+// The client library names a member "slots"; Qt's keyword is not used below.
+#undef slots
+#include "api/VnApi.h"
+
+namespace ui {
+
+namespace {
+
+std::shared_ptr<config::IConfig> setting(const QString& area, const QString& key) {
+    const auto& catalog = config::ConfigManager::catalog();
+    const auto a = catalog.constFind(area);
+    if (a == catalog.constEnd()) {
+        return nullptr;
+    }
+    return a->value(key);
+}
+
+QString enableListKey(const QString& context) {
+    return config::constants::configEnabledPluginsKeyPattern.arg(context.toUpper());
+}
+
+}  // namespace
+
+QStringList VornUIMainWindow::pluginRoots() {
+    QStringList roots{QStringLiteral("%1/plugins").arg(::util::pythonApplicationDirectory())};
+    if (config::ConfigManager::contains(config::constants::configAdditionalPluginPaths)) {
+        roots << config::ConfigManager::config(config::constants::configAdditionalPluginPaths)
+                     ->value()
+                     .toStringList();
+    }
+    return roots;
+}
+
+void VornUIMainWindow::init() {
+    ScopedBusyCursor busy;
+    plugin::PluginManager::me()->init();
+
+    // The job and worker list docks are configured here once they are part
+    // of the window; until then the two docks stay empty panes.
+
+    installSettingsReactions();
+
+    for (const QString& root : pluginRoots()) {
+        if (!root.isEmpty()) {
+            plugin::PluginManager::me()->addPanelPluginsFromDirectory(
+                QStringLiteral("%1/panels").arg(root), QString());
+        }
+    }
+    plugin::PluginManager::me()->setupPanels(ui_->menuPanels);
+
+    loadUIState();
+
+    if (config::InternalConfigManager::runSubmitFromCommandLine()) {
+        initPlugins();
+    } else {
+        QTimer::singleShot(3000, Qt::CoarseTimer, this, [this] { initPlugins(); });
+    }
+
+    const QString shortcut =
+        config::ConfigManager::contains(config::constants::configUIMiniUIShortcut)
+            ? config::ConfigManager::config(config::constants::configUIMiniUIShortcut)
+                  ->value()
+                  .toString()
+            : QString();
+    if (!shortcut.isEmpty()) {
+        platform::registerGlobalKeyboardShortcut(shortcut, this);
+    }
+
+    if (!config::InternalConfigManager::supportsCentralizedPreferences() &&
+        !config::InternalConfigManager::centralizedPreferencesDisabledOnSupervisor()) {
+        setErrorBarMessage(
+            tr("Centralized preferences are enabled but not connected, using local preferences."),
+            tr("Centralized Preferences failed to connect. The Vorn! UI will use preferences "
+               "stored on this local machine until either the connection is restored or "
+               "centralized preferences are disabled on the Vorn! Supervisor.\n\nYou can disable "
+               "centralized preferences by adding the following line to the vn.conf file on the "
+               "Vorn! Supervisor:\n\t%1 = %2\n\nIn either case you will need to restart the "
+               "Vorn! UI.\n")
+                .arg(QStringLiteral("supervisor_flags"), QStringLiteral("disable_central_prefs")));
+    }
+}
+
+void VornUIMainWindow::installSettingsReactions() {
+    const QString plugins = config::constants::configPluginArea;
+    const QString vorn = config::constants::configVornArea;
+    const QString uiArea = config::constants::configUIArea;
+
+    // R1: the enable lists of the plug-in kinds.
+    QStringList contexts = config::constants::configMenuPluginContexts;
+    contexts << config::constants::pluginTypePanel;
+    for (const QString& context : contexts) {
+        const auto list = setting(plugins, enableListKey(context));
+        if (!list) {
+            continue;
+        }
+        list->setOnConfigurationEndCallback([this, context](config::IConfig*) {
+            auto manager = plugin::PluginManager::me();
+            for (const QString& type : {QStringLiteral("menu"), QStringLiteral("panel")}) {
+                for (const auto& p : manager->plugins(type, context)) {
+                    p->updateEnabled();
+                }
+            }
+            if (context == config::constants::pluginTypeSubmission) {
+                refreshSubmitMenu();
+            } else if (context == config::constants::pluginTypePanel) {
+                refreshPanels();
+            }
+        });
+    }
+
+    // R2: periodic refresh of the log panes.
+    if (const auto autoRefresh = setting(vorn, config::constants::configVornAutoRefreshLogs.key)) {
+        auto reaction = [vorn](config::IConfig* s) {
+            if (!s->value().toBool()) {
+                return;
+            }
+            const auto interval =
+                setting(vorn, config::constants::configVornAutoRefreshLogInterval.key);
+            if (!interval) {
+                return;
+            }
+            // The log panes register their refresh here once they are part of
+            // the window.
+        };
+        autoRefresh->setOnConfigurationEndCallback(reaction);
+        reaction(autoRefresh.get());
+    }
+
+    // R3: the client library's conversation time-out.
+    if (const auto timeout = setting(vorn, config::constants::configVornSupervisorTimeout.key)) {
+        auto reaction = [](config::IConfig* s) {
+            const double seconds = s->value().toDouble();
+            if (seconds != 0.0) {
+                vnsettimeout(static_cast<int>(seconds * 1000));
+            }
+        };
+        timeout->setOnConfigurationEndCallback(reaction);
+        reaction(timeout.get());
+    }
+
+    // R4: tab positions.
+    if (const auto tabs = setting(uiArea, config::constants::configUIPanelTabPosition.key)) {
+        tabs->setOnConfigurationEndCallback([this](config::IConfig*) { configureTabPositions(); });
+        configureTabPositions();
+    }
+
+    // R5: font size.
+    if (const auto size = setting(uiArea, config::constants::configUIFontSize.key)) {
+        auto reaction = [](config::IConfig* s) {
+            const int points = s->value().toInt();
+            if (!s->wasChanged() || points <= 0 || points == QApplication::font().pointSize()) {
+                return;
+            }
+            QFont font = QApplication::font();
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            fixed.setPointSize(points);
+            config::InternalConfigManager::setFont(font);
+            config::InternalConfigManager::setFixedFont(fixed);
+        };
+        size->setOnConfigurationEndCallback(reaction);
+        reaction(size.get());
+    }
+
+    // R6: the additional submission plug-in paths.
+    if (const auto paths =
+            setting(plugins, config::constants::configSubmissionAdditionalPluginPaths.key)) {
+        auto reaction = [this](config::IConfig* s) {
+            QStringList list = s->value().toStringList();
+            ui_->openPluginDirectoryAction->setText(list.isEmpty()
+                                                        ? tr("Open Plugin Directory...")
+                                                        : tr("Open Plugin Directories..."));
+            for (QString& entry : list) {
+                entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            }
+            s->setValue(list);
+        };
+        paths->setOnConfigurationEndCallback(reaction);
+        reaction(paths.get());
+    }
+}
+
+void VornUIMainWindow::initPlugins() {
+    auto manager = plugin::PluginManager::me();
+    const QStringList roots = pluginRoots();
+    if (!config::InternalConfigManager::runSubmitFromCommandLine()) {
+        struct MenuList {
+            const char* folder;
+            QString context;
+            QMenu* menu;
+            std::shared_ptr<plugin::pack::IMenuPluginContext> menuContext;
+        };
+        for (const QString& root : roots) {
+            const std::vector<MenuList> lists = {
+                {"jobList", config::constants::pluginTypeJobContextMenu, jobContextMenu_,
+                 std::make_shared<plugin::pack::MenuPluginJobContext>()},
+                {"workerList", config::constants::pluginTypeWorkerContextMenu, workerContextMenu_,
+                 std::make_shared<plugin::pack::MenuPluginHostContext>()},
+                {"frameList", config::constants::pluginTypeFrameContextMenu, frameContextMenu_,
+                 std::make_shared<plugin::pack::MenuPluginFrameContext>()},
+                {"instanceList", config::constants::pluginTypeInstanceContextMenu,
+                 instanceContextMenu_, std::make_shared<plugin::pack::MenuPluginInstanceContext>()},
+            };
+            for (const MenuList& list : lists) {
+                manager->addMenuPluginsFromDirectory(
+                    QStringLiteral("%1/menus/%2").arg(root, QLatin1String(list.folder)), QString());
+                manager->setupMenu(list.context, list.menu);
+                plugin::pack::MenuPlugin::addContext(list.context, list.menuContext);
+            }
+            QCoreApplication::processEvents();
+        }
+        manager->addPluginContextAlias(QStringLiteral("menu"),
+                                       config::constants::pluginTypeInstanceContextMenu,
+                                       QStringLiteral("runningInstance"));
+        manager->setupMenu(QStringLiteral("runningInstance"), runningInstanceContextMenu_);
+        plugin::pack::MenuPlugin::addContext(
+            QStringLiteral("runningInstance"),
+            std::make_shared<plugin::pack::MenuPluginInstanceContext>());
+    }
+    // Submission plug-ins are loaded here once the submission forms are part
+    // of the program.
+    QCoreApplication::processEvents();
+    refreshSubmitMenu();
+
+    // Every plug-in found for the first time is enabled.
+    const QString plugins = config::constants::configPluginArea;
+    for (const QString& context : config::constants::configMenuPluginContexts) {
+        const auto list = setting(plugins, enableListKey(context));
+        if (!list) {
+            continue;
+        }
+        QVariantMap map = list->value().toMap();
+        bool added = false;
+        for (const QString& name : manager->pluginNames(QStringLiteral("menu"), context)) {
+            if (!map.contains(name)) {
+                map.insert(name, true);
+                added = true;
+            }
+        }
+        if (added) {
+            list->setValue(map);
+        }
+    }
+    if (const auto panelList =
+            setting(plugins, enableListKey(config::constants::pluginTypePanel))) {
+        QVariantMap map = panelList->value().toMap();
+        bool added = false;
+        for (const QString& context : manager->pluginContexts(QStringLiteral("panel"))) {
+            for (const QString& name : manager->pluginNames(QStringLiteral("panel"), context)) {
+                if (!map.contains(name)) {
+                    map.insert(name, true);
+                    added = true;
+                }
+            }
+        }
+        if (added) {
+            panelList->setValue(map);
+        }
+    }
+
+    if (ui_->installAppUIMenu != nullptr) {
+        manager->setupInstallers(ui_->installAppUIMenu);
+        if (ui_->installAppUIMenu->actions().isEmpty()) {
+            delete ui_->installAppUIMenu;
+            ui_->installAppUIMenu = nullptr;
+        }
+    }
+    ui_->preferencesAction->setEnabled(true);
+}
+
+void VornUIMainWindow::configureTabs() {
+    configureTabPositions();
+    tabifyDockWidget(ui_->framesDock, ui_->instancesDock);
+    tabifyDockWidget(ui_->instancesDock, ui_->runningInstancesDock);
+    mainJobDock_->raise();
+    ui_->framesDock->raise();
+}
+
+void VornUIMainWindow::configureTabPositions() {
+    QString selected = QStringLiteral("Top");
+    if (config::ConfigManager::contains(config::constants::configUIPanelTabPosition)) {
+        selected = config::ConfigManager::config(config::constants::configUIPanelTabPosition)
+                       ->value()
+                       .value<ChoiceValue>()
+                       .second;
+    }
+    const QMap<QString, QTabWidget::TabPosition> positions = {
+        {QStringLiteral("Top"), QTabWidget::North},
+        {QStringLiteral("Bottom"), QTabWidget::South},
+        {QStringLiteral("Left"), QTabWidget::West},
+        {QStringLiteral("Right"), QTabWidget::East}};
+    if (positions.contains(selected)) {
+        setTabPosition(Qt::AllDockWidgetAreas, positions.value(selected));
+        setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    } else {
+        setDockOptions(dockOptions() | QMainWindow::VerticalTabs);
+    }
+}
+
+void VornUIMainWindow::refreshSubmitMenu() {
+    ScopedBusyCursor busy;
+    // The submission plug-ins fill the menu once they are part of the
+    // program; until then it offers nothing to choose.
+    ui_->menuSubmit->clear();
+    plugin::PluginManager::me()->setupMenu(config::constants::pluginTypeSubmission,
+                                           ui_->menuSubmit);
+}
+
+void VornUIMainWindow::refreshPanels() {
+    ScopedBusyCursor busy;
+    plugin::PluginManager::me()->setupPanels(ui_->menuPanels);
+}
+
+void VornUIMainWindow::updateMenuEnabled(const QString& context, QMenu* menu) {
+    ScopedBusyCursor busy;
+    for (const auto& p : plugin::PluginManager::me()->plugins(QStringLiteral("menu"), context)) {
+        p->updateEnabled();
+    }
+    menu->clear();
+    plugin::PluginManager::me()->setupMenu(context, menu);
+}
+
+void VornUIMainWindow::applySecurityToPanels() {
+    // Access rights grant everything while access-rights support is off.
+    if (!config::InternalConfigManager::supportsCentralizedPreferences() && pipelineDock_) {
+        pipelineDock_->hide();
+    }
+}
+
+void VornUIMainWindow::toggleMiniJobView() {
+    // The mini job list window answers the hot key once it is part of the
+    // program.
+}
+
+}  // namespace ui

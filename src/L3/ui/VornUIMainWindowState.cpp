@@ -1,0 +1,174 @@
+// The window's saved state (geometry, docks, theme, column headers) and the
+// layouts of the View > Layout menu.
+#include <QAction>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
+#include <QTreeView>
+
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "logging/LogManager.h"
+#include "ui/LayoutManager.h"
+#include "ui/ScopedBusyCursor.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui_VornUIMainWindow.h"
+
+namespace ui {
+
+namespace {
+const QString kGeometry = QStringLiteral("STATE_GEOMETRY");
+const QString kWindow = QStringLiteral("STATE_WINDOW");
+const QString kTheme = QStringLiteral("STATE_THEME");
+const QString kCustomDocks = QStringLiteral("CUSTOM_DOCK_GEOMETRIES");
+const QString kTreeKey = QStringLiteral("STATE_%1_TREE");
+const QString kDefaultLayout = QStringLiteral("Artist");
+}  // namespace
+
+QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
+    // The job, worker and running-instance lists add their headers here
+    // once they are part of the window.
+    return {{QStringLiteral("jobs"), nullptr},
+            {QStringLiteral("frames"), ui_->framesTree->header()},
+            {QStringLiteral("instances"), ui_->instancesTree->header()},
+            {QStringLiteral("workers"), nullptr},
+            {QStringLiteral("running_instances"), nullptr}};
+}
+
+void VornUIMainWindow::saveUIState() {
+    ScopedBusyCursor busy;
+    if (config::InternalConfigManager::runInNoStateMode()) {
+        return;
+    }
+    auto store = config::InternalConfigManager::settings(false);
+    store->setValue(kGeometry, QString::fromLatin1(saveGeometry().toBase64()));
+    store->setValue(kWindow, QString::fromLatin1(saveState(0).toBase64()));
+    if (!currentTheme_.isEmpty()) {
+        store->setValue(kTheme, currentTheme_);
+    }
+    // Custom list docks add their entries here once they are part of the
+    // window.
+    store->setValue(kCustomDocks, QVariantMap());
+    for (const auto& header : fixedHeaders()) {
+        if (header.second != nullptr) {
+            store->setValue(kTreeKey.arg(header.first.toUpper()), header.second->saveState());
+        }
+    }
+    store->sync();
+    if (store->status() != QSettings::NoError) {
+        VN_LOG_ERROR(QStringLiteral("The window state could not be written to %1")
+                         .arg(store->fileName()));
+    }
+}
+
+void VornUIMainWindow::loadUIState() {
+    ScopedBusyCursor busy;
+    if (config::InternalConfigManager::runInNoStateMode()) {
+        applyLayout(config::constants::uiLayoutContextNameBuiltIn, kDefaultLayout);
+        alignMainWindow();
+        return;
+    }
+    auto store = config::InternalConfigManager::settings(false);
+    if (store->contains(kGeometry)) {
+        restoreGeometry(QByteArray::fromBase64(store->value(kGeometry).toString().toLatin1()));
+        if (store->contains(kWindow)) {
+            restoreState(QByteArray::fromBase64(store->value(kWindow).toString().toLatin1()), 0);
+        }
+        applySecurityToPanels();
+    } else {
+        applyLayout(config::constants::uiLayoutContextNameBuiltIn, kDefaultLayout);
+        alignMainWindow();
+    }
+    for (const auto& header : fixedHeaders()) {
+        const QString key = kTreeKey.arg(header.first.toUpper());
+        if (header.second != nullptr && store->contains(key)) {
+            header.second->restoreState(store->value(key).toByteArray());
+        }
+    }
+}
+
+QByteArray VornUIMainWindow::saveLayout() const {
+    ScopedBusyCursor busy;
+    QList<QByteArray> arrays{saveState(0)};
+    for (const auto& header : fixedHeaders()) {
+        arrays.append(header.second != nullptr ? header.second->saveState() : QByteArray());
+    }
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << arrays;
+    return data;
+}
+
+void VornUIMainWindow::restoreLayout(const QByteArray& data) {
+    ScopedBusyCursor busy;
+    QList<QByteArray> arrays;
+    QDataStream in(data);
+    in >> arrays;
+    if (in.status() != QDataStream::Ok || arrays.isEmpty()) {
+        return;
+    }
+    restoreState(arrays.at(0), 0);
+    const auto headers = fixedHeaders();
+    for (int i = 1; i < arrays.size() && i - 1 < headers.size(); ++i) {
+        if (QHeaderView* header = headers.at(i - 1).second) {
+            header->restoreState(arrays.at(i));
+        }
+    }
+}
+
+void VornUIMainWindow::applyLayout(const QString& context, const QString& name) {
+    ScopedBusyCursor busy;
+    LayoutManager::applyLayout(this, context, name);
+    applySecurityToPanels();
+    for (QTreeView* tree : {ui_->framesTree, ui_->instancesTree}) {
+        if (tree->model() != nullptr) {
+            for (int c = 0; c < tree->model()->columnCount(); ++c) {
+                tree->resizeColumnToContents(c);
+            }
+        }
+    }
+}
+
+void VornUIMainWindow::configureLayouts() {
+    ScopedBusyCursor busy;
+    QMenu* menu = ui_->menuLayout;
+    menu->clear();
+    for (const QString& context :
+         {config::constants::uiLayoutContextNameBuiltIn, config::constants::uiLayoutContextNameUser}) {
+        menu->addSection(tr("%1 Layouts").arg(context));
+        for (const QString& name : LayoutManager::layoutNames(context)) {
+            QAction* entry = menu->addAction(name);
+            entry->setObjectName(QStringLiteral("layout_%1_%2").arg(context, name));
+            connect(entry, &QAction::triggered, this,
+                    [this, context, name] { applyLayout(context, name); });
+        }
+    }
+    menu->addSection(tr("Tools"));
+    QAction* save = menu->addAction(tr("Save Layout"));
+    save->setObjectName(QStringLiteral("saveLayoutAction"));
+    connect(save, &QAction::triggered, this, &VornUIMainWindow::saveCurrentLayout);
+    QAction* remove = menu->addAction(tr("Remove Layout(s)"));
+    remove->setObjectName(QStringLiteral("removeLayoutsAction"));
+    // The layout-removal dialog is offered here once it is part of the
+    // program.
+    remove->setEnabled(false);
+}
+
+void VornUIMainWindow::saveCurrentLayout(bool) {
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("Layout Name"),
+                                               tr("Please enter a name for the layout"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (ok && !name.isEmpty()) {
+        const QString problem = LayoutManager::saveCurrentLayout(this, name);
+        if (!problem.isEmpty()) {
+            setErrorBarMessage(tr("The layout '%1' was not saved").arg(name), problem);
+        }
+    }
+    configureLayouts();
+}
+
+}  // namespace ui

@@ -1,0 +1,362 @@
+#include "ui/widget/CustomModelViewDock.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/SpacedItemDelegate.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "model/VornItemModel.h"
+#include "ui/widget/JobListPoll.h"
+#include "ui/widget/LightToolButton.h"
+#include "ui_CustomModelViewDock.h"
+#include "util/SystemUtil.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+bool& pollEnabled() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+void CustomModelViewDock::setPollEnabled(bool enabled) { pollEnabled() = enabled; }
+
+CustomModelViewDock::CustomModelViewDock(QWidget* parent)
+    : QDockWidget(parent), ui_(new Ui::CustomModelViewDock), fetch_([] { return Rows(); }),
+      selectionCallback_([](const QVector<std::shared_ptr<type::VornItem>>&) {}), reloadFunction_([] {}) {
+    qRegisterMetaType<type::UpdateDetail>("type::UpdateDetail");
+    qRegisterMetaType<QMap<QVariant, int>>("QMap<QVariant,int>");
+    if (objectName().isEmpty()) {
+        setObjectName(QStringLiteral("CustomModelViewDock"));
+    }
+    ui_->setupUi(this);
+    ui_->gridLayout->setAlignment(ui_->onlyUsersJobsButton, Qt::AlignBottom);
+    connect(this, &CustomModelViewDock::updateReady, this, &CustomModelViewDock::applyUpdate,
+            Qt::QueuedConnection);
+    connect(this, &CustomModelViewDock::pollCandidates, this, &CustomModelViewDock::fetchChangedJobs,
+            Qt::QueuedConnection);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) {
+            fitColumns();
+        }
+    });
+}
+
+CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type, const QStringList& columns,
+                                         FetchFunction fetch, BackgroundFunction background, QWidget* parent)
+    : CustomModelViewDock(parent) {
+    init(name, type, columns, std::move(fetch), std::move(background));
+}
+
+CustomModelViewDock::~CustomModelViewDock() {
+    running_.store(false);
+    // The poll notices the flag within 100 ms while it sleeps, else when its
+    // farm query returns; it never waits for this thread.
+    poll_.reset();
+    releaseReloadCursor();
+    // The view lets go of the models before they go.
+    ui_->modelTreeView->setModel(nullptr);
+    filterProxy_.reset();
+    groupingModel_.reset();
+    itemModel_.reset();
+    advancedFilter_.reset();
+    delete ui_;
+}
+
+void CustomModelViewDock::init(const QString& name, const QString& type, const QStringList& columns,
+                               FetchFunction fetch, BackgroundFunction background) {
+    QTreeView* view = ui_->modelTreeView;
+    view->setItemDelegate(new model::SpacedItemDelegate(view));
+    ui_->removeDockButton->hide();
+
+    name_ = name;
+    type_ = type;
+    columns_ = columns;
+    fetch_ = fetch ? std::move(fetch) : FetchFunction([] { return Rows(); });
+    background_ = std::move(background);
+    userName_ = util::username().toLower();
+
+    view->horizontalScrollBar()->setObjectName(QStringLiteral("%1_hScroll").arg(name));
+    view->verticalScrollBar()->setObjectName(QStringLiteral("%1_vScroll").arg(name));
+
+    buildLevelFunctions();
+
+    setWindowTitle(name);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    reloadFunction_ = [this] { reload(); };
+
+    connect(ui_->resetButton, &QToolButton::released, this, &CustomModelViewDock::resetModels);
+    connect(ui_->removeDockButton, &QToolButton::released, this,
+            [this] { emit removeDockRequested(name_); });
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex&) { fitColumns(); });
+    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex&) {
+        fitColumns();
+        if (QItemSelectionModel* selection = ui_->modelTreeView->selectionModel()) {
+            selection->clear();
+        }
+    });
+    connect(view, &QWidget::customContextMenuRequested, this, &QWidget::customContextMenuRequested);
+    connect(ui_->addLevelButton, &QToolButton::released, this, [this] {
+        addLevelCombo(QString());
+        fullRebuildLevels();
+    });
+    connect(ui_->addPresetButton, &QToolButton::released, this,
+            &CustomModelViewDock::addPresetForCurrentStructure);
+    connect(ui_->searchText, &QLineEdit::textChanged, this, &CustomModelViewDock::searchChanged);
+
+    ui_->searchText->setAttribute(Qt::WA_MacShowFocusRect, false);
+    ui_->searchText->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->searchText, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint&) { toggleAdvancedSearch(); });
+    connect(ui_->advancedSearchButton, &QToolButton::released, this,
+            &CustomModelViewDock::toggleAdvancedSearch);
+    const int side = ui_->searchText->sizeHint().height() - 2;
+    ui_->advancedSearchButton->setFixedSize(side, side);
+
+    connect(ui_->configureButton, &QToolButton::released, this, &CustomModelViewDock::configureLevels);
+    connect(ui_->clearLevelsButton, &QToolButton::released, this, [this] {
+        setLevelState(QStringList());
+        ui_->modelTreeView->resizeColumnToContents(0);
+        ui_->modelTreeView->setColumnWidth(0, ui_->modelTreeView->columnWidth(0) + 10);
+    });
+    connect(ui_->presetCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CustomModelViewDock::presetChanged);
+    connect(ui_->presetCombo, QOverload<int>::of(&QComboBox::activated), this,
+            &CustomModelViewDock::presetChanged);
+
+    view->setColumnWidth(0, 50);
+
+    itemModel_ = std::make_shared<model::VornItemModel>(columns_);
+    groupingModel_ = std::make_shared<model::VornItemCustomTreeProxyModel>();
+    groupingModel_->setSourceModel(itemModel_.get());
+    QList<int> filterColumns;
+    const int last = type_ == config::constants::modelListJob ? 5 : 10;
+    for (int c = 0; c <= last; ++c) {
+        filterColumns << c;
+    }
+    filterProxy_ = std::make_shared<model::CustomTreeFieldFilterProxyModel>(filterColumns);
+    filterProxy_->setSourceModel(groupingModel_.get());
+    view->setModel(filterProxy_.get());
+
+    connect(config::ConfigManager::config(config::constants::configUIJobListAsTree).get(),
+            &config::IConfig::valueChanged, this, [this](const QVariant& value) {
+                if (groupingModel_) {
+                    groupingModel_->setGroupByProcessGroup(value.toBool());
+                }
+            });
+
+    connect(ui_->onlyUsersJobsButton, &QToolButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            filterProxy_->forceExcludeNotMatchedOnColumn(5, userName_);
+        } else {
+            filterProxy_->forceExcludeNotMatchedOnColumn(-1, QString());
+        }
+    });
+
+    initialised_ = true;
+    initModels();
+    updateLevelState();
+
+    connect(view, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        emit doubleClicked();
+        runColumnFunctions(mapToSourceIfRequired(index));
+    });
+
+    if (type_ == config::constants::modelListJob && pollEnabled()) {
+        poll_ = std::make_unique<JobListPoll>(this);
+    }
+}
+
+QTreeView* CustomModelViewDock::treeView() const { return ui_->modelTreeView; }
+
+QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::items() const {
+    return itemModel_ ? itemModel_->items() : QVector<std::shared_ptr<type::VornItem>>();
+}
+
+void CustomModelViewDock::setFilter(const QString& text) { ui_->searchText->setText(text); }
+
+QString CustomModelViewDock::filterText() const { return ui_->searchText->text(); }
+
+void CustomModelViewDock::setIsRemovable(bool removable) { ui_->removeDockButton->setVisible(removable); }
+
+int CustomModelViewDock::standardButtonSize() const { return ui_->presetCombo->height(); }
+
+void CustomModelViewDock::fitColumns() {
+    QTreeView* view = ui_->modelTreeView;
+    if (view->model() == nullptr) {
+        return;
+    }
+    view->resizeColumnToContents(0);
+    view->setColumnWidth(0, view->columnWidth(0) + 10);
+}
+
+QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {
+    if (filterProxy_ && index.model() == filterProxy_.get()) {
+        return filterProxy_->mapToSource(index);
+    }
+    return index;
+}
+
+QString CustomModelViewDock::normaliseFilterText(const QString& text) {
+    const QString separator =
+        config::ConfigManager::config(config::constants::configUIFilterTermSeparator)->value().toString();
+    QString cleaned = text;
+    if (!separator.isEmpty()) {
+        const QRegularExpression around(QStringLiteral("\\s*%1\\s*").arg(QRegularExpression::escape(separator)));
+        cleaned.replace(around, separator);
+    }
+    return cleaned;
+}
+
+void CustomModelViewDock::searchChanged(QString searchTerm) {
+    if (filterProxy_) {
+        filterProxy_->setFilterRegExp(normaliseFilterText(searchTerm));
+    }
+}
+
+void CustomModelViewDock::toggleAdvancedSearch() {
+    if (!advancedFilter_) {
+        return;
+    }
+    if (advancedFilter_->isVisible()) {
+        advancedFilter_->hide();
+        return;
+    }
+    advancedFilter_->move(QCursor::pos() - QPoint(50, 20));
+    advancedFilter_->show();
+}
+
+// ---- selection ----
+
+void CustomModelViewDock::itemSelected(const QModelIndex& current, const QModelIndex& /*previous*/) {
+    if (!current.isValid() || !groupingModel_) {
+        return;
+    }
+    const QModelIndex mapped = mapToSourceIfRequired(current);
+    if (mapped.isValid() && mapped.internalPointer() != nullptr) {
+        std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped);
+        if (item) {
+            selectionCallback_({item});
+        }
+    }
+    runColumnFunctions(mapped);
+}
+
+void CustomModelViewDock::runColumnFunctions(const QModelIndex& mapped) {
+    if (!mapped.isValid() || !groupingModel_) {
+        return;
+    }
+    for (auto it = columnFunctions_.cbegin(); it != columnFunctions_.cend(); ++it) {
+        const QModelIndex cell = it.key() == mapped.column() ? mapped : mapped.sibling(mapped.row(), it.key());
+        if (it.value()) {
+            it.value()(groupingModel_, cell);
+        }
+    }
+}
+
+QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
+    QVector<std::shared_ptr<type::VornItem>> out;
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr || !groupingModel_) {
+        return out;
+    }
+    for (const QModelIndex& index : selection->selectedRows(0)) {
+        const QModelIndex mapped = mapToSourceIfRequired(index);
+        if (mapped.isValid() && mapped.internalPointer() != nullptr) {
+            if (std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped)) {
+                out.append(item);
+            }
+        }
+    }
+    return out;
+}
+
+void CustomModelViewDock::setSelection(const QVector<std::shared_ptr<type::VornItem>>& items) {
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr) {
+        return;
+    }
+    selection->clearSelection();
+    bool first = true;
+    for (const auto& item : items) {
+        if (!item) {
+            continue;
+        }
+        const QItemSelectionModel::SelectionFlags flags =
+            first ? QItemSelectionModel::Select | QItemSelectionModel::Current : QItemSelectionModel::Select;
+        const int before = selection->selectedRows(0).size();
+        selectByColumn(0, item->data(0), flags);
+        // The first item actually found becomes current.
+        if (selection->selectedRows(0).size() > before) {
+            first = false;
+        }
+    }
+}
+
+void CustomModelViewDock::selectByColumn(int /*column*/, const QVariant& value,
+                                         QItemSelectionModel::SelectionFlags flags) {
+    if (!filterProxy_) {
+        return;
+    }
+    QTreeView* view = ui_->modelTreeView;
+    QAbstractItemModel* model = view->model();
+    if (model == nullptr || model->rowCount() == 0) {
+        return;
+    }
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, value, 1,
+                                               Qt::MatchRecursive | Qt::MatchWrap | Qt::MatchExactly);
+    if (found.isEmpty()) {
+        return;
+    }
+    const QModelIndex index = found.first();
+    if (index.parent().isValid() && !view->isExpanded(index.parent())) {
+        view->expand(index.parent());
+    }
+    view->selectionModel()->select(index, flags | QItemSelectionModel::Rows);
+    if (flags.testFlag(QItemSelectionModel::Current)) {
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    view->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void CustomModelViewDock::setSelectionCallback(SelectionCallback callback) {
+    selectionCallback_ = callback ? std::move(callback)
+                                  : SelectionCallback([](const QVector<std::shared_ptr<type::VornItem>>&) {});
+}
+
+void CustomModelViewDock::setColumnFunctions(const QMap<int, ColumnFunction>& functions) {
+    columnFunctions_ = functions;
+}
+
+void CustomModelViewDock::link(CustomModelViewDock* other) {
+    if (other == nullptr || other == this) {
+        return;
+    }
+    other->setBackgroundFetch(backgroundFetch_);
+    other->init(name_, type_, columns_, fetch_, background_);
+    other->setLevelState(levelState_);
+    other->setStatuses(statusColumn_, statuses_);
+}
+
+void CustomModelViewDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    const int h = ui_->presetCombo->height();
+    ui_->addPresetButton->setFixedSize(h, h);
+    ui_->configureButton->setFixedSize(h, h);
+    ui_->addLevelButton->setFixedSize(h, h);
+    ui_->clearLevelsButton->setFixedSize(h, h);
+    updateIconColor();
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,246 @@
+#pragma once
+// The one dock class behind every list of jobs or workers: the main lists,
+// the custom lists a user adds and the mini job list. One dock shows one
+// list: a tree view over three models it owns (the flat item model, the
+// grouping tree and the filter and sort proxy), a search line with the
+// advanced filter panel, the grouping-level combo boxes with presets, the
+// status filter buttons, a reset button and an optional remove button.
+//
+// The dock knows nothing of jobs or workers beyond its type word ("job" or
+// "worker") and a few job extras (the poll, the own-jobs button). The main
+// window hands it the rest through init(): the name, the column titles, the
+// fetch function that returns every row, the background function; then
+// setStatuses(), setSelectionCallback() and setColumnFunctions().
+//
+// Feeds: a full reload runs the fetch function on a pool thread while the
+// wait cursor shows and the reset button and tree are disabled; its rows are
+// applied on the GUI thread (a newer reload supersedes an older one still
+// running; a dock that goes meanwhile never gets the late rows). Job docks
+// also poll the farm every 60 s for jobs changed since the last check.
+// Pushed rows and removals arrive through updateData() and removeItems().
+//
+// Placing a dock (main window): construct it with the window as parent,
+// init() it (or use the configure functions of ui::ListDocks), add it to a
+// dock area. GUI thread only.
+
+#include <QDockWidget>
+#include <QItemSelectionModel>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "L4/preference/TreeModelPreset.h"
+#include "model/LevelFunctions.h"
+#include "proxy/UpdateDetail.h"
+#include "type/VornItem.h"
+#include "type/VornItemData.h"
+
+class QTreeView;
+
+namespace Ui {
+class CustomModelViewDock;
+}
+
+namespace model {
+class CustomTreeFieldFilterProxyModel;
+class VornItemCustomTreeProxyModel;
+class VornItemModel;
+}  // namespace model
+
+namespace ui {
+namespace widget {
+
+class JobListPoll;
+class LightToolButton;
+class RemovableComboBox;
+
+class CustomModelViewDock : public QDockWidget {
+    Q_OBJECT
+public:
+    using Rows = QMap<QVariant, type::VornItemData>;
+    using FetchFunction = std::function<Rows()>;
+    /// Runs on the GUI thread at each full reload and returns the task that
+    /// fetches the rows on a pool thread (settings are read on the GUI
+    /// thread, the farm is asked on the pool).
+    using BackgroundFetch = std::function<FetchFunction()>;
+    using BackgroundFunction = std::function<QVariant(const std::shared_ptr<type::VornItem>&)>;
+    using SelectionCallback = std::function<void(const QVector<std::shared_ptr<type::VornItem>>&)>;
+    using ColumnFunction = std::function<void(const std::shared_ptr<model::VornItemCustomTreeProxyModel>&,
+                                              const QModelIndex&)>;
+    using LevelTable = QVector<QPair<QString, model::LevelFunctions>>;
+    using LevelTableSource = std::function<LevelTable(const QString& type)>;
+    /// What the tree-level dialog answered: whether it was accepted, the
+    /// user's level functions by name (when they changed), whether presets
+    /// were removed.
+    struct LevelDialogResult {
+        bool accepted = false;
+        bool functionsChanged = false;
+        QMap<QString, model::LevelFunctions> functions;
+        bool presetsChanged = false;
+    };
+    using LevelDialog = std::function<LevelDialogResult(const QStringList& presetNames, const LevelTable& levels,
+                                                        const QString& type, CustomModelViewDock* dock)>;
+
+    explicit CustomModelViewDock(QWidget* parent = nullptr);
+    CustomModelViewDock(const QString& name, const QString& type, const QStringList& columns,
+                        FetchFunction fetch, BackgroundFunction background, QWidget* parent = nullptr);
+    ~CustomModelViewDock() override;
+
+    /// Once per dock: stores the list's description, builds the models,
+    /// requests the first full load and, for job lists, starts the poll.
+    void init(const QString& name, const QString& type, const QStringList& columns, FetchFunction fetch,
+              BackgroundFunction background);
+
+    QString name() const { return name_; }
+    QString type() const { return type_; }
+    QStringList columns() const { return columns_; }
+    FetchFunction fetchFunction() const { return fetch_; }
+    /// Set before init(); without one, the fetch function itself runs on
+    /// the pool thread.
+    void setBackgroundFetch(BackgroundFetch prepare) { backgroundFetch_ = std::move(prepare); }
+    BackgroundFetch backgroundFetch() const { return backgroundFetch_; }
+    BackgroundFunction backgroundFunction() const { return background_; }
+    QTreeView* treeView() const;
+    /// The item model's rows in row order.
+    QVector<std::shared_ptr<type::VornItem>> items() const;
+    void setFilter(const QString& text);
+    /// The text with the blanks around every term separator
+    /// (UI_FILTER_TERM_SEPARATOR, taken literally) removed.
+    static QString normaliseFilterText(const QString& text);
+    QString filterText() const;
+    void setIsRemovable(bool removable);
+    int standardButtonSize() const;
+    void fitColumns();
+    QModelIndex mapToSourceIfRequired(const QModelIndex& index) const;
+
+    // Selection.
+    QVector<std::shared_ptr<type::VornItem>> selectedItems() const;
+    void setSelection(const QVector<std::shared_ptr<type::VornItem>>& items);
+    void selectByColumn(int column, const QVariant& value, QItemSelectionModel::SelectionFlags flags);
+    void setSelectionCallback(SelectionCallback callback);
+    void setColumnFunctions(const QMap<int, ColumnFunction>& functions);
+    void toggleAdvancedSearch();
+    /// Makes the other dock show the same list (name, type, columns, fetch,
+    /// background, levels and statuses; not the callbacks).
+    void link(CustomModelViewDock* other);
+
+    // Levels, presets and status buttons.
+    void buildLevelFunctions();
+    model::LevelFunctions getLevelFunction(const QString& name) const;
+    const LevelTable& levelFunctions() const { return levelFunctions_; }
+    QStringList levelNames() const { return levelNames_; }
+    void addLevelCombo(const QString& text);
+    void removeLevelCombo(RemovableComboBox* combo);
+    void clearLevels();
+    void createLevels(const QStringList& levels);
+    void processLevelWidgets(const std::function<void(RemovableComboBox*)>& fn) const;
+    void setLevelState(const QStringList& levels);
+    QStringList levelState() const { return levelState_; }
+    void updateLevelState();
+    void rebuildLevels();
+    void fullRebuildLevels();
+    void updatePresets();
+    QList<TreeModelPreset> presets() const { return presets_; }
+    /// Runs the tree-level dialog (when one is installed) and applies its answer.
+    void configureLevels();
+    /// Applies what the tree-level dialog answered.
+    void applyLevelDialogResult(const LevelDialogResult& result);
+    void setStatuses(int column, const QStringList& statuses);
+    int statusColumn() const { return statusColumn_; }
+    QStringList statuses() const { return statuses_; }
+    QMap<QString, LightToolButton*> statusButtons() const { return statusButtons_; }
+    void updateIconColor();
+
+    // Feeds.
+    void initModels();
+    void updateData(const QMap<QVariant, type::VornItemData>& items);
+    void removeItems(const QList<QVariant>& ids);
+    static type::UpdateDetail updateDataToDetail(const QMap<QVariant, type::VornItemData>& items);
+    /// Whether a full reload is outstanding (its rows not yet applied).
+    bool reloading() const { return reloading_; }
+    /// Farm seconds: the lower bound of the next poll window.
+    int lastCheck() const { return lastCheck_.load(); }
+    void setLastCheck(int farmSeconds) { lastCheck_.store(farmSeconds); }
+    bool running() const { return running_.load(); }
+    /// Waits until the milliseconds have passed or the dock is going,
+    /// checking every 100 ms.
+    void lightSleep(int milliseconds) const;
+
+    std::shared_ptr<model::VornItemModel> itemModel() const { return itemModel_; }
+    std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel() const { return groupingModel_; }
+    std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy() const { return filterProxy_; }
+
+    /// The built-in grouping levels of a list type (shared by every dock).
+    static void setBuiltInLevelSource(LevelTableSource source);
+    /// The tree-level dialog the configure button opens.
+    static void setLevelDialog(LevelDialog dialog);
+    /// Whether job docks start their poll (on by default; tests of the other
+    /// feeds switch it off).
+    static void setPollEnabled(bool enabled);
+
+public slots:
+    void resetModels();
+
+signals:
+    void removeDockRequested(QString dockName);
+    void updateReady(type::UpdateDetail updateDetail);
+    void doubleClicked();
+    /// The changed jobs a poll window found: id to farm last-update time.
+    void pollCandidates(QMap<QVariant, int> lastUpdates, int windowStart);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void addPresetForCurrentStructure();
+    void presetChanged(int index);
+    void searchChanged(QString searchTerm);
+    void itemSelected(const QModelIndex& current, const QModelIndex& previous);
+
+private:
+    void reload();
+    void applyUpdate(const type::UpdateDetail& detail);
+    void runColumnFunctions(const QModelIndex& mapped);
+    void statusButtonToggled();
+    void fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart);
+    void releaseReloadCursor();
+
+    Ui::CustomModelViewDock* ui_;
+    QList<TreeModelPreset> presets_;
+    LevelTable levelFunctions_;
+    QMap<QString, LightToolButton*> statusButtons_;
+    QMap<int, ColumnFunction> columnFunctions_;
+    FetchFunction fetch_;
+    BackgroundFetch backgroundFetch_;
+    SelectionCallback selectionCallback_;
+    BackgroundFunction background_;
+    std::function<void()> reloadFunction_;
+    std::shared_ptr<QWidget> advancedFilter_;
+    QStringList levelNames_;
+    QStringList levelState_;
+    QStringList columns_;
+    QString type_;
+    QString userName_;
+    QString name_;
+    std::shared_ptr<model::VornItemModel> itemModel_;
+    std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy_;
+    std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel_;
+    QStringList statuses_;
+    std::atomic<int> lastCheck_{0};
+    int statusColumn_ = -1;
+    std::atomic<bool> running_{true};
+    QMetaObject::Connection currentRowConnection_;
+    std::unique_ptr<JobListPoll> poll_;
+    bool reloading_ = false;
+    bool reloadCursor_ = false;
+    bool initialised_ = false;
+};
+
+}  // namespace widget
+}  // namespace ui

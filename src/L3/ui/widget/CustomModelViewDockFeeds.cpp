@@ -1,0 +1,213 @@
+// The list dock's feeds: full reload, the poll's changed jobs, pushed rows
+// and removals, all ending in the same model updates on the GUI thread.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSet>
+#include <QThread>
+#include <QTreeView>
+#include <algorithm>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "logging/GuardedTask.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "model/VornItemModel.h"
+#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/JobListPoll.h"
+#include "ui_CustomModelViewDock.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+const QString kReloadTag = QStringLiteral("list dock full reload");
+const QString kPollTag = QStringLiteral("list dock poll fetch");
+
+bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+}  // namespace
+
+type::UpdateDetail CustomModelViewDock::updateDataToDetail(const QMap<QVariant, type::VornItemData>& items) {
+    return type::UpdateDetail(items);
+}
+
+void CustomModelViewDock::initModels() {
+    if (!groupingModel_) {
+        return;
+    }
+    groupingModel_->reset();
+    groupingModel_->setBackgroundRoleFunction(background_);
+    groupingModel_->setGroupByProcessGroup(
+        config::ConfigManager::config(config::constants::configUIJobListAsTree)->value().toBool());
+    reloadFunction_();
+    if (type_ != config::constants::modelListJob) {
+        ui_->onlyUsersJobsButton->hide();
+    }
+    updatePresets();
+    fitColumns();
+}
+
+void CustomModelViewDock::resetModels() {
+    initModels();
+    setLevelState(levelState_);
+}
+
+void CustomModelViewDock::reload() {
+    // The wait cursor and the disabled controls stay until this reload's
+    // rows are applied; a reload that supersedes a running one keeps them.
+    if (!reloadCursor_ && haveGui()) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        reloadCursor_ = true;
+    }
+    ui_->resetButton->setEnabled(false);
+    ui_->modelTreeView->setEnabled(false);
+    reloading_ = true;
+    lastCheck_.store(JobListPoll::farmNow());
+
+    FetchFunction task = backgroundFetch_ ? backgroundFetch_() : fetch_;
+    if (!task) {
+        task = [] { return Rows(); };
+    }
+    auto finish = [this](const Rows& rows) {
+        reloading_ = false;
+        applyUpdate(updateDataToDetail(rows));
+        releaseReloadCursor();
+        ui_->resetButton->setEnabled(true);
+        ui_->modelTreeView->setEnabled(true);
+    };
+    logging::runGuardedTask(
+        this, kReloadTag, [task] { return task(); }, [finish](Rows rows) { finish(rows); },
+        // A failed fetch gives an empty list (logged); the rows held stay.
+        [finish](const QString&) { finish(Rows()); });
+}
+
+void CustomModelViewDock::releaseReloadCursor() {
+    if (reloadCursor_) {
+        reloadCursor_ = false;
+        if (haveGui()) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+}
+
+void CustomModelViewDock::applyUpdate(const type::UpdateDetail& detail) {
+    if (!groupingModel_ || !itemModel_) {
+        return;
+    }
+    if (!detail.details().isEmpty()) {
+        itemModel_->update(detail);
+        groupingModel_->update(detail);
+        fitColumns();
+    }
+    if (!reloading_) {
+        ui_->resetButton->setEnabled(true);
+        ui_->modelTreeView->setEnabled(true);
+    }
+}
+
+void CustomModelViewDock::updateData(const QMap<QVariant, type::VornItemData>& items) {
+    if (items.isEmpty()) {
+        return;
+    }
+    QTreeView* view = ui_->modelTreeView;
+    view->setUpdatesEnabled(false);
+    const type::UpdateDetail detail = updateDataToDetail(items);
+    if (groupingModel_) {
+        const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+        groupingModel_->update(detail);
+        // Rows change in place, so the selection normally survives; only a
+        // row that moved to another group needs selecting again.
+        const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+        bool same = after.size() == selected.size();
+        for (int i = 0; same && i < after.size(); ++i) {
+            same = after.at(i) == selected.at(i);
+        }
+        if (!same) {
+            setSelection(selected);
+        }
+    }
+    if (itemModel_) {
+        itemModel_->update(detail);
+    }
+    view->setUpdatesEnabled(true);
+    view->viewport()->update();
+    update();
+    fitColumns();
+}
+
+void CustomModelViewDock::removeItems(const QList<QVariant>& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+    QSet<QString> gone;
+    for (const QVariant& id : ids) {
+        gone.insert(id.toString());
+    }
+    if (QItemSelectionModel* selection = ui_->modelTreeView->selectionModel()) {
+        for (const QModelIndex& row : selection->selectedRows(0)) {
+            if (gone.contains(row.data(Qt::DisplayRole).toString())) {
+                selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            }
+        }
+    }
+    if (groupingModel_) {
+        groupingModel_->removeIds(ids);
+    }
+    if (itemModel_) {
+        itemModel_->removeIds(ids);
+    }
+    QVector<std::shared_ptr<type::VornItem>> keep;
+    for (const auto& item : selected) {
+        if (item && !gone.contains(item->data(0).toString())) {
+            keep << item;
+        }
+    }
+    const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+    if (after.size() != keep.size()) {
+        setSelection(keep);
+    }
+}
+
+void CustomModelViewDock::lightSleep(int milliseconds) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (running_.load() && timer.elapsed() < milliseconds) {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, milliseconds - timer.elapsed())));
+    }
+}
+
+void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart) {
+    if (!groupingModel_ || lastUpdates.isEmpty()) {
+        return;
+    }
+    // Asked here, on the GUI thread that owns the tree: the poll never
+    // reads the grouping model.
+    const QList<QVariant> ids = groupingModel_->checkLastUpdates(lastUpdates);
+    if (ids.isEmpty()) {
+        return;
+    }
+    // A fetch that fails puts the window back, so its changes are asked for
+    // again by the next poll.
+    auto rewind = [this, windowStart] {
+        if (lastCheck_.load() > windowStart) {
+            lastCheck_.store(windowStart);
+        }
+    };
+    logging::runGuardedTask(
+        this, QString(), [ids] { return JobListPoll::fetchJobs(ids); },
+        [this, rewind](JobListPoll::Fetched fetched) {
+            if (!fetched.ok) {
+                rewind();
+                return;
+            }
+            if (!fetched.rows.isEmpty()) {
+                emit updateReady(updateDataToDetail(fetched.rows));
+            }
+        },
+        [rewind](const QString&) { rewind(); });
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+// The poll of a job list dock: an endless task on Qt's global thread pool
+// that every 60 s asks the farm which jobs changed in a time window and
+// hands their (id, last update) pairs to the dock's GUI thread, which picks
+// the ids its rows hold older copies of and fetches those in the background.
+//
+// The task shares with the dock only its running flag and last check
+// (atomics) and the queued pollCandidates signal; it never waits for the
+// GUI thread. The window moves on only when the farm answered, so a failed
+// poll loses no change. The destructor waits for the task; the task notices
+// the dock going within 100 ms while it sleeps.
+
+#include <QFuture>
+#include <QList>
+#include <QMap>
+#include <QVariant>
+
+#include "type/VornItemData.h"
+
+namespace ui {
+namespace widget {
+
+class CustomModelViewDock;
+
+class JobListPoll {
+public:
+    struct Fetched {
+        bool ok = false;
+        QMap<QVariant, type::VornItemData> rows;
+    };
+
+    explicit JobListPoll(CustomModelViewDock* dock);
+    ~JobListPoll();
+    JobListPoll(const JobListPoll&) = delete;
+    JobListPoll& operator=(const JobListPoll&) = delete;
+
+    /// The farm time now, in seconds.
+    static int farmNow();
+    /// The ids and last updates of the jobs changed in [lower, upper).
+    static QMap<QVariant, int> changedJobs(int lower, int upper, bool* ok);
+    /// The rows of the given jobs, fetched in full.
+    static Fetched fetchJobs(const QList<QVariant>& ids);
+
+    /// Period and first delay of every poll started from now on (the
+    /// first delay is random below the period when negative); tests
+    /// shorten them. The buffer is how far behind now a window ends.
+    static void setTiming(int periodMs, int firstDelayMs, int bufferSeconds);
+
+private:
+    void run();
+
+    CustomModelViewDock* dock_;
+    int periodMs_;
+    int firstDelayMs_;
+    int bufferSeconds_;
+    QFuture<void> future_;
+};
+
+}  // namespace widget
+}  // namespace ui

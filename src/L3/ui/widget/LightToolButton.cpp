@@ -1,0 +1,45 @@
+#include "ui/widget/LightToolButton.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace ui {
+namespace widget {
+
+namespace {
+QPixmap lamp(const QString& path) {
+    QPixmap p(path);
+    return p.isNull() ? p : p.scaledToWidth(11, Qt::SmoothTransformation);
+}
+}  // namespace
+
+LightToolButton::LightToolButton(QWidget* parent)
+    : QToolButton(parent),
+      lightOn_(lamp(QStringLiteral(":/resources/images/lightGreen.png"))),
+      lightOff_(lamp(QStringLiteral(":/resources/images/lightOff.png"))) {
+    setCheckable(true);
+}
+
+void LightToolButton::setShowLight(bool show) {
+    showLight_ = show;
+    update();
+}
+
+QColor LightToolButton::currentBackground() const {
+    // The application palette carries the applied theme's background.
+    const QColor base = QApplication::palette().color(QPalette::Window);
+    return isEnabled() && isChecked() ? base.lighter(150) : base;
+}
+
+void LightToolButton::paintEvent(QPaintEvent* event) {
+    const QString sheet = QStringLiteral("border: 0 solid black; padding: 0; background-color: %1;")
+                              .arg(currentBackground().name(QColor::HexRgb));
+    // Setting an equal sheet again would restyle and repaint for nothing.
+    if (styleSheet() != sheet) {
+        setStyleSheet(sheet);
+    }
+    QToolButton::paintEvent(event);
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,55 @@
+#include "ui/widget/ModifyJobWidget.h"
+
+#include <QMessageBox>
+
+#include "exception/Assert.h"
+#include "plugin/pack/SubmissionPlugin.h"
+#include "ui_ModifyJobWidget.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+const QString kSource = QStringLiteral("src/L3/ui/widget/modifyJobWidget");
+}
+
+ModifyJobWidget::ModifyJobWidget(const QStringList& jobIds, QWidget* parent)
+    : QWidget(parent), form_(new Ui_ModifyJobWidget), jobIds_(jobIds) {
+    form_->setupUi(this);
+}
+
+ModifyJobWidget::~ModifyJobWidget() {
+    delete form_;
+}
+
+void ModifyJobWidget::modifyJobs() {
+    if (jobIds_.isEmpty()) {
+        return;
+    }
+    bool ok = false;
+    const int first = jobIds_.first().toInt(&ok, 10);
+    std::shared_ptr<plugin::pack::SubmissionPlugin> loaded;
+    if (ok) {
+        loaded = plugin::pack::SubmissionPlugin::loadExistingJob(first, true);
+    }
+    if (!loaded) {
+        QMessageBox::information(
+            parentWidget(), QStringLiteral("Could not modify job"),
+            QStringLiteral("Could not modify job.\n\nThis is most probably because it does not "
+                           "contain 'package.submitType' or it is an unsupported type.\n\nIf this "
+                           "job was submitted using a different app try modifying it there."));
+        return;
+    }
+    plugin_ = loaded->copy();
+    loaded->close();
+    exception::zavAssert(plugin_ != nullptr, kSource, __LINE__,
+                         QStringLiteral("Could not copy submission plugin for modification"));
+    plugin_->setModify(true);
+    plugin_->setJobsToModify(jobIds_);
+    static const QStringList labels = plugin_->modifyRequiredFields();
+    plugin_->filterBasicPages(labels);
+    plugin_->run(QVariant());
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QMap>
+#include <QMatrix4x4>
+#include <QOpenGLBuffer>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+
+class QOpenGLShaderProgram;
+class QOpenGLTexture;
+
+namespace image {
+class Image;
+}
+
+namespace ui {
+namespace widget {
+
+/// The OpenGL view of the preview dock: an ordered list of frame files,
+/// one shown at a time as a texture on a quad, stepped through at a frame
+/// rate (optionally looping), with wheel zoom, drag panning, F to fit and
+/// 1 for pixel for pixel. Frames come from the image manager's "Previewer"
+/// category, read at a proxy scale of their full width, and stay in its
+/// cache while caching is on, so a second pass reads no files.
+///
+/// GUI thread only; playback steps are single-shot timers of the event
+/// loop. Frames are shown only once the widget has been shown (its OpenGL
+/// context exists).
+class Previewer : public QOpenGLWidget, protected QOpenGLFunctions {
+    Q_OBJECT
+public:
+    explicit Previewer(QWidget* parent = nullptr);
+    ~Previewer() override;
+
+    void addImage(const QString& path);
+    void setFrame(int frame);
+    void setFrame(const QString& path, bool force);
+    void clear();
+    void setProxy(double proxy);
+    void setFPS(double fps);
+    void setLoop(bool loop);
+    void setCache(bool cache);
+    void clearCache();
+    void setUpdate(bool update);
+    void stop();
+    void zoomFit();
+    void zoomOneToOne();
+    void updateFraming();
+    void applyProxyToFrameRatio(double& x, double& y) const;
+    void testInvariants(const QString& file, int line) const;
+
+    // State, for the preview widget and tests.
+    int currentFrame() const { return currentFrame_; }
+    QString currentPath() const { return currentPath_; }
+    int frameCount() const { return indexPath_.size(); }
+    double proxy() const { return proxy_; }
+    double fps() const { return fps_; }
+    double zoom() const { return zoom_; }
+    double panX() const { return panX_; }
+    double panY() const { return panY_; }
+    bool isPlaying() const { return playing_; }
+    bool loops() const { return loop_; }
+    bool caches() const { return cache_; }
+    bool updates() const { return update_; }
+    int block() const { return block_; }
+    QSizeF frameSize(int index) const { return frameSizes_.value(index); }
+    /// Size of the picture on the texture now.
+    QSize textureImageSize() const { return textureImageSize_; }
+    /// The transform last uploaded.
+    QMatrix4x4 transform() const { return transform_; }
+
+public slots:
+    void playNextFrame();
+    void nextFrame(bool unused = false);
+    void prevFrame(bool unused = false);
+    void nextBlock(bool unused = false);
+    void prevBlock(bool unused = false);
+    void jumpToFirstFrame(bool unused = false);
+    void jumpToLastFrame(bool unused = false);
+    void setPlay(bool play);
+
+signals:
+    void frameChanged(int frameNumber);
+    void playingChanged(bool isPlaying);
+    void spacePressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void buildVBO();
+    void buildProgram();
+    unsigned proxyWidth(int index) const;
+    void scheduleStep(qint64 elapsedNs, bool wrap);
+    void step(bool wrap);
+    void ensureGL();
+
+    QMap<QString, int> pathIndex_;
+    QMap<int, QString> indexPath_;
+    QMap<int, QSizeF> frameSizes_;
+    QOpenGLBuffer vertexBuffer_{QOpenGLBuffer::VertexBuffer};
+    std::shared_ptr<QOpenGLShaderProgram> program_;
+    std::shared_ptr<image::Image> currentImage_;
+    QOpenGLTexture* texture_ = nullptr;
+    QString currentPath_;
+    QString category_;
+    double panX_ = 0;
+    double panY_ = 0;
+    int lastMouseX_ = 0;
+    int lastMouseY_ = 0;
+    double proxy_ = 1.0;
+    double fps_ = 24.0;
+    double zoom_ = 1.0;
+    int currentFrame_ = -1;
+    int block_ = 10;
+    bool cache_ = true;
+    bool playing_ = false;
+    bool dragging_ = false;
+    bool update_ = true;
+    bool oneToOne_ = false;
+    bool loop_ = true;
+
+    bool glReady_ = false;
+    QSize textureImageSize_;
+    QMatrix4x4 transform_;
+    /// Tells a scheduled step from one of an earlier start of playback.
+    quint64 playGeneration_ = 0;
+};
+
+namespace util {
+
+/// The projection that shows the unit square at the image's aspect ratio,
+/// filling the view along one axis and centred along the other.
+QMatrix4x4 ortho(const QSizeF& imageSize, const QSizeF& viewSize);
+
+}  // namespace util
+
+}  // namespace widget
+}  // namespace ui

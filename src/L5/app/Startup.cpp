@@ -1,0 +1,398 @@
+#include "app/Startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QErrorMessage>
+#include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSplashScreen>
+#include <climits>
+#include <exception>
+#include <mutex>
+
+#include "L5/lib/CentralPreferenceStore.h"
+#include "app/VornUIApplication.h"
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/FarmSupervisorAccess.h"
+#include "config/IPreferenceStore.h"
+#include "config/ISupervisorAccess.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "exception/VornUIError.h"
+#include "farm/SupervisorInformation.h"
+#include "logging/FileLogger.h"
+#include "logging/LogManager.h"
+#include "logging/LongTaskRunner.h"
+#include "platform/SystemInfo.h"
+#include "plugin/PluginManager.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "type/ValueTypes.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui/dialog/FatalErrorDialog.h"
+#include "util/Memory.h"
+#include "util/SystemUtil.h"
+#include "version/Version.h"
+
+// The client library names a member "slots"; Qt's keyword is not used below.
+#undef slots
+#include "api/VnApi.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
+
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace app {
+
+namespace {
+
+const QString kSource = QStringLiteral("src/L5/app/main");
+
+void splashText(QSplashScreen* splash, const QString& text) {
+    if (splash != nullptr) {
+        splash->showMessage(text, Qt::AlignBottom, Qt::black);
+    }
+    QCoreApplication::processEvents();
+}
+
+QString selectedOverride() {
+    if (!config::ConfigManager::contains(config::constants::configVornOverrideSupervisor)) {
+        return QString();
+    }
+    return config::ConfigManager::config(config::constants::configVornOverrideSupervisor)
+        ->value()
+        .value<ChoiceValue>()
+        .second;
+}
+
+QVariantMap supervisorInformation() {
+    return config::ConfigManager::config(config::constants::configVornSupervisorInformation)
+        ->value()
+        .toMap();
+}
+
+// The supervisor information as the version texts read it (the title is
+// built on the pool): a copy of the setting, kept current by its change
+// signal, which the contact task may emit from the pool.
+class SettingSupervisorInformation : public version::ISupervisorInformation {
+public:
+    explicit SettingSupervisorInformation(const std::shared_ptr<config::IConfig>& setting)
+        : setting_(setting), info_(setting->value().toMap()) {
+        QObject::connect(
+            setting.get(), &config::IConfig::valueChanged, setting.get(),
+            [this](const QVariant& value) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                info_ = value.toMap();
+            },
+            Qt::DirectConnection);
+    }
+    QVariantMap value() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return info_;
+    }
+    void setValueSilently(const QVariantMap& info) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        info_ = info;
+    }
+
+private:
+    std::shared_ptr<config::IConfig> setting_;  // kept alive with its connection
+    mutable std::mutex mutex_;
+    QVariantMap info_;
+};
+
+void registerFileLoggers() {
+    const QString path =
+        config::InternalConfigManager::config(config::constants::configInternalVornUILogPath);
+    // ERROR is written like every other level: a failure the log file does
+    // not show cannot be reported.
+    const QStringList levels = {QStringLiteral("CE_PERF_TESTS"),
+                                QStringLiteral("Verbose").toUpper(),
+                                QStringLiteral("Warning").toUpper(),
+                                QStringLiteral("Fatal").toUpper(),
+                                QStringLiteral("Critical").toUpper(),
+                                QStringLiteral("Info").toUpper(),
+                                QStringLiteral("Error").toUpper()};
+    for (const QString& level : levels) {
+        logging::LogManager::addLogger(level, ::util::newPtr<logging::pack::FileLogger>(path));
+    }
+}
+
+// A farm configuration file other than /etc/vn.conf, for a farm on this
+// machine (scripts/run) and the tests.
+void useFarmConfigurationFromEnvironment() {
+    const QByteArray path = qgetenv("VORNUI_FARM_CONFIG");
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!QFileInfo(QString::fromLocal8Bit(path)).isReadable()) {
+        VN_LOG_WARNING(QStringLiteral("The farm configuration %1 cannot be read; /etc/vn.conf is used")
+                           .arg(QString::fromLocal8Bit(path)));
+        return;
+    }
+    VnEnv environment;
+    environment.setToEnv();
+    VnClient::settings(VnString(path.constData()), environment);
+}
+
+void checkFarmPythonModule() {
+    PythonQtObjectPtr context = ::util::getMainVornPythonContext();
+    context.evalScript(QStringLiteral(
+        "has_api = False\n"
+        "exception_type = ''\n"
+        "message = ''\n"
+        "import sys as _vn_sys\n"
+        "paths = list(_vn_sys.path)\n"
+        "try:\n"
+        "    import vn\n"
+        "    has_api = True\n"
+        "except ImportError as _vn_error:\n"
+        "    exception_type = type(_vn_error).__name__\n"
+        "    message = str(_vn_error)\n"));
+    if (context.getVariable(QStringLiteral("has_api")).toBool()) {
+        return;
+    }
+    const QString message = context.getVariable(QStringLiteral("message")).toString();
+    const QString type = context.getVariable(QStringLiteral("exception_type")).toString();
+    const QStringList paths = context.getVariable(QStringLiteral("paths")).toStringList();
+    logging::LogManager::log(QStringLiteral("Check for vn received %1 (%2)").arg(message, type),
+                             kSource, __LINE__);
+    logging::LogManager::log(
+        QStringLiteral("Search paths are:\n%1").arg(paths.join(QLatin1Char('\n'))), kSource,
+        __LINE__);
+    exception::VornUIError error(QStringLiteral(
+        "Could not import the Vorn Python module 'vn', it is required for the Vorn! UI to run "
+        "correctly.\n\nIMPORTANT: The Vorn! UI will not close, but the majority of features, "
+        "such as context menus, will not work correctly."));
+    error.setIsFatal(false);
+    VornUIApplication::presentError(error);
+}
+
+}  // namespace
+
+SupervisorVersion minimumSupervisorVersion() {
+    return SupervisorVersion{7, 5};
+}
+
+std::optional<SupervisorVersion> parseSupervisorVersion(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+)\\.(\\d+)-.*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    bool majorOk = false;
+    bool minorOk = false;
+    const int major = m.captured(1).toInt(&majorOk);
+    const int minor = m.captured(2).toInt(&minorOk);
+    if (!majorOk || !minorOk) {
+        return std::nullopt;
+    }
+    return SupervisorVersion{major, minor};
+}
+
+SupervisorVerdict judgeSupervisor(const QVariantMap& information) {
+    if (!information.contains(QStringLiteral("version"))) {
+        return SupervisorVerdict::NotFound;
+    }
+    const auto version = parseSupervisorVersion(information.value(QStringLiteral("version")).toString());
+    // Below 1.0 is no release of the supervisor.
+    if (!version || version->major < 1) {
+        return SupervisorVerdict::NotFound;
+    }
+    if (*version < minimumSupervisorVersion()) {
+        return SupervisorVerdict::Incompatible;
+    }
+    return SupervisorVerdict::Accepted;
+}
+
+void contactSupervisor(QSplashScreen& splash, int slowNoticeMs) {
+    version::util::setSupervisorInformation(std::make_shared<SettingSupervisorInformation>(
+        config::ConfigManager::config(config::constants::configVornSupervisorInformation)));
+    splashText(&splash, QStringLiteral("Connecting to supervisor..."));
+    const QString entry = selectedOverride();
+    std::function<void()> task;
+    if (!entry.isEmpty()) {
+        splashText(&splash, QStringLiteral("Overriding supervisor to %1...").arg(entry));
+        task = [entry] { ::util::setSupervisor(entry); };
+    } else {
+        task = [] { ::util::updateSupervisorInformation(); };
+    }
+    logging::runLongTask(static_cast<unsigned long long>(slowNoticeMs), task, [&splash, entry] {
+        splashText(&splash,
+                   QStringLiteral("It's taking an unusually long time to connect to supervisor %1...")
+                       .arg(entry));
+    });
+}
+
+int supervisorNotFound(QSplashScreen* splash) {
+    if (splash != nullptr) {
+        splash->close();
+    }
+    const auto setting = config::ConfigManager::config(config::constants::configVornOverrideSupervisor);
+    ChoiceValue choice = setting->value().value<ChoiceValue>();
+    bool ok = false;
+    const QString entered = QInputDialog::getText(
+        nullptr, QStringLiteral("Supervisor not found"),
+        QStringLiteral("The Vorn! Supervisor was not found.\n\nYou can enter a new supervisor "
+                       "address below or close the Vorn! UI and try again later."),
+        QLineEdit::Normal, choice.second, &ok);
+    if (ok) {
+        if (!choice.first.contains(entered, Qt::CaseSensitive)) {
+            choice.first.append(entered);
+        }
+        choice.second = entered;
+        setting->setValue(QVariant::fromValue(choice));
+        QMessageBox::information(
+            nullptr, QStringLiteral("Please restart the Vorn! UI"),
+            QStringLiteral("The supervisor override is now set to %1. The Vorn! UI will now "
+                           "close, please restart it to use the new supervisor.")
+                .arg(entered),
+            QMessageBox::Ok);
+    }
+    return 1;
+}
+
+int supervisorIncompatible(QSplashScreen* splash) {
+    if (splash != nullptr) {
+        splash->close();
+    }
+    const SupervisorVersion minimum = minimumSupervisorVersion();
+    QMessageBox::critical(nullptr, QStringLiteral("Incompatible supervisor"),
+                          QStringLiteral("VornUI only works with supervisors version %1 and later.")
+                              .arg(QStringLiteral("%1.%2").arg(minimum.major).arg(minimum.minor)),
+                          QMessageBox::Ok);
+    return 1;
+}
+
+int run(QApplication& application) {
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Roboto"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+    QCoreApplication::setApplicationName(config::constants::applicationName);
+    QCoreApplication::setOrganizationName(config::constants::applicationOrganizationName);
+    QCoreApplication::setOrganizationDomain(config::constants::applicationOrganizationDomain);
+
+    QStringList arguments;
+    for (const QString& a : QCoreApplication::arguments()) {
+        arguments << a;
+    }
+    config::InternalConfigManager::setArguments(arguments);
+    useFarmConfigurationFromEnvironment();
+    // The settings layer reaches the farm through the client library.
+    config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
+
+    PythonQt::init(PythonQt::IgnoreSiteModule | PythonQt::RedirectStdOut);
+    type::registerMetaTypes();
+
+    registerFileLoggers();
+    // The pictures are compiled into the program; they are registered before
+    // the icon and the splash need them.
+    initResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/icons/vornui.ico")));
+
+    const QPixmap pixmap(QStringLiteral(":/resources/images/splash.png"));
+    QSplashScreen splash(pixmap, Qt::WindowStaysOnTopHint);
+    splash.show();
+    QCoreApplication::processEvents();
+
+    try {
+        if (const ExitStatus status = ::util::configureSupervisor(application, splash)) {
+            return *status;
+        }
+
+        splashText(&splash, QStringLiteral("Loading preferences..."));
+        // The central preference store (PostgreSQL on the supervisor host);
+        // when it is missing the settings stay in the local settings file.
+        config::setPreferenceStore(std::make_shared<preference::CentralPreferenceStore>());
+        config::ConfigManager::init();
+        font.setFamily(QStringLiteral("Roboto"));
+        font.setPointSize(
+            config::ConfigManager::config(config::constants::configUIFontSize)->value().toInt());
+        QApplication::setFont(font);
+        config::InternalConfigManager::init();
+        const double timeout =
+            config::ConfigManager::config(config::constants::configVornSupervisorTimeout)
+                ->value()
+                .toDouble();
+        config::ConfigManager::vornSpecificInit();
+        vnsettimeout(static_cast<int>(timeout * 1000));
+
+        splashText(&splash, QStringLiteral("Initializing embedded Python..."));
+        splashText(&splash, QStringLiteral("Loading menus and plugins..."));
+        ::util::loadPythonFilesFromStandardDirectory(::util::getMainVornPythonContext(),
+                                                     QStringLiteral("python"));
+
+        splashText(&splash, QStringLiteral("Setting up logger..."));
+        config::InternalConfigManager::setConfig(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH"),
+                                                 platform::SystemInfo::defaultVornLogPath());
+
+        splashText(&splash, QStringLiteral("Initializing resources..."));
+        splashText(&splash, QStringLiteral("Loading internal plugins..."));
+        plugin::PluginManager::me()->addInternalPlugins();
+
+        splashText(&splash, QStringLiteral("Initializing and populating lists from supervisor..."));
+        ui::VornUIMainWindow window(nullptr);
+        window.init();
+        QCoreApplication::processEvents();
+
+        // The current user passes: access-rights support is off, so every
+        // user is known.
+
+        splash.finish(&window);
+        if (config::InternalConfigManager::runSubmitFromCommandLine()) {
+            VN_LOG_ERROR(QStringLiteral("Submitting from the command line is not part of this build"));
+        }
+        window.showNormal();
+        window.activateWindow();
+        QCoreApplication::processEvents();
+
+        checkFarmPythonModule();
+
+        return QApplication::exec();
+    } catch (const exception::VornUIError& error) {
+        splash.close();
+        logging::LogManager::log(config::constants::logLevelFatal, error.message(), kSource, __LINE__);
+        logging::LogManager::log(config::constants::logLevelFatal, error.furtherInformation(),
+                                 kSource, __LINE__);
+        ui::dialog::FatalErrorDialog dialog(error);
+        dialog.show();
+        QApplication::exec();
+        return 1;
+    } catch (const std::exception& error) {
+        splash.close();
+        const QString text = QString::fromUtf8(error.what());
+        logging::LogManager::log(config::constants::logLevelFatal, text, kSource, __LINE__);
+        QErrorMessage dialog;
+        dialog.showMessage(
+            QStringLiteral("An error has occurred, Vorn! will close instead of running in an "
+                           "inconsistent state. Please email the Vorn! UI log(s) in your home "
+                           "directory to %1. '%2'")
+                .arg(ui::dialog::FatalErrorDialog::supportAddress(), text));
+        QApplication::exec();
+        return 1;
+    }
+}
+
+}  // namespace app
+
+app::ExitStatus util::configureSupervisor(const QApplication&, QSplashScreen& splash) {
+    app::contactSupervisor(splash);
+    switch (app::judgeSupervisor(app::supervisorInformation())) {
+        case app::SupervisorVerdict::Accepted:
+            return std::nullopt;
+        case app::SupervisorVerdict::Incompatible:
+            return app::supervisorIncompatible(&splash);
+        case app::SupervisorVerdict::NotFound:
+            break;
+    }
+    return app::supervisorNotFound(&splash);
+}

@@ -1,0 +1,220 @@
+// The job-log cache against the simulated farm's logs over real sockets:
+// one text per instance with its header, work items cut out of it, and a
+// fetch only when a log has grown.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "cache/pack/LogCacheable.h"
+#include "exception/AssertionFailureError.h"
+#include "farm/FarmRecordConversion.h"
+
+// The client library's members include names that Qt defines as macros.
+#pragma push_macro("slots")
+#undef slots
+#include "ClientFarmFixture.h"
+#include "model/VnHistoryList.h"
+#pragma pop_macro("slots")
+
+namespace {
+
+using cache::pack::LogCacheable;
+
+// Log requests of the supervisor: standard output and standard error.
+enum { kStdoutTag = 104, kStderrTag = 105 };
+
+class LogCacheTest : public ClientFarmTest {
+protected:
+    static constexpr int kJob = 1000;
+
+    void configure(FarmSimOptions& o) override {
+        o.state.instances = 2;
+        o.state.workItems = 6;
+        o.state.workSeconds = 60;
+    }
+
+    void SetUp() override {
+        ClientFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Let the first job run until some of its work items are done and
+        // others still run.
+        for (int i = 0; i < 40; ++i) {
+            auto lock = sim().lock();
+            sim().tick(20);
+            const VnJob* first = sim().state().findJob(kJob);
+            int done = 0;
+            int running = 0;
+            for (int w = 0; w < first->agenda().length(); ++w) {
+                done += first->agenda().get(w)->status().complete() ? 1 : 0;
+                running += first->agenda().get(w)->status().running() ? 1 : 0;
+            }
+            if (done >= 2 && running >= 1) {
+                break;
+            }
+        }
+    }
+
+    std::shared_ptr<type::VornJob> job(int id = kJob) {
+        auto lock = sim().lock();
+        return util::vornJobFromVnJob(sim().state().findJob(id));
+    }
+
+    model::JobHistory history(int id = kJob) {
+        auto lock = sim().lock();
+        VnHistoryList list;
+        const VnHistoryList& all = sim().state().history();
+        for (int i = 0; i < all.length(); ++i) {
+            if (all.get(i)->jobid() == id) {
+                list.push(new VnHistory(*all.get(i)));
+            }
+        }
+        return model::JobHistory(list);
+    }
+
+    QString farmLog(int instance, int type = FarmState::kStdout, int id = kJob) {
+        auto lock = sim().lock();
+        return QString::fromLatin1(sim().state().log(id, instance, type).c_str());
+    }
+
+    int logRequests() { return sim().served(kStdoutTag) + sim().served(kStderrTag); }
+};
+
+QString header(int job, int instance) {
+    const QString rule(40, QLatin1Char('-'));
+    return QStringLiteral("%1\n  Job Instance: %2.%3\n%1").arg(rule).arg(job).arg(instance);
+}
+
+TEST_F(LogCacheTest, OneTextPerInstanceWithItsHeaderAndFile) {
+    struct Case {
+        cache::pack::LogType type;
+        int farmType;
+        const char* suffix;
+    };
+    for (const Case& c : {Case{cache::pack::Stdout, FarmState::kStdout, "out"},
+                          Case{cache::pack::Stderr, FarmState::kStderr, "err"}}) {
+        SCOPED_TRACE(c.suffix);
+        LogCacheable cache(job(), history(), c.type);
+        for (int instance : {0, 1}) {
+            const QString log = farmLog(instance, c.farmType);
+            const QStringList lines = cache.logText(instance);
+            if (log.isEmpty()) {
+                EXPECT_TRUE(lines.isEmpty());  // no header for an empty log
+                continue;
+            }
+            EXPECT_EQ(lines.join(QLatin1Char('\n')), header(kJob, instance) + '\n' + log);
+            const QString path = cache.instanceFilePath(instance);
+            EXPECT_TRUE(path.endsWith(QStringLiteral("/vorn_%1.%2.%3")
+                                          .arg(kJob)
+                                          .arg(instance)
+                                          .arg(QLatin1String(c.suffix))));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(file.readAll()), lines.join(QLatin1Char('\n')));
+        }
+        EXPECT_TRUE(cache.logText(7).isEmpty());  // an instance the job does not have
+    }
+    EXPECT_FALSE(farmLog(0).isEmpty());
+}
+
+TEST_F(LogCacheTest, WorkItemsAreCutFromTheirStartLineToTheNextRequest) {
+    const model::JobHistory h = history();
+    LogCacheable cache(job(), h, cache::pack::Stdout);
+    int checked = 0;
+    bool sawOpenEnd = false;
+    for (const QString& work : h.workNames()) {
+        const int instance = h.workRanOnInstanceHistory(work).last();
+        ASSERT_GE(instance, 0) << work.toStdString();
+        const QStringList slice = cache.logText(work, instance);
+        ASSERT_FALSE(slice.isEmpty()) << work.toStdString();
+        EXPECT_TRUE(slice.first().contains(
+            QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)))
+            << slice.first().toStdString();
+        const QString text = cache.logText(instance).join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(slice.join(QLatin1Char('\n'))));
+        if (slice.last().contains(QLatin1String("requesting work for:"))) {
+            EXPECT_TRUE(slice.last().endsWith(QStringLiteral("%1.%2").arg(kJob).arg(instance)));
+        } else {
+            // Still running: the slice runs to the end of the log.
+            EXPECT_TRUE(text.endsWith(slice.join(QLatin1Char('\n'))));
+            sawOpenEnd = true;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+    EXPECT_TRUE(sawOpenEnd);
+    // An instance with lines but no slice of that work: one empty line.
+    const QString first = h.workNames().first();
+    const int ranOn = h.workRanOnInstanceHistory(first).last();
+    EXPECT_EQ(cache.logText(first, 1 - ranOn), QStringList{QString()});
+    // A work name without logs.
+    EXPECT_TRUE(cache.logText(QStringLiteral("no-such-frame"), 0).isEmpty());
+}
+
+TEST_F(LogCacheTest, FetchesOnlyWhenALogHasGrown) {
+    const int before = logRequests();
+    LogCacheable cache(job(), history(), cache::pack::Stdout);
+    EXPECT_EQ(logRequests(), before + 2);  // the sizes, then the logs
+    const QStringList fetched = cache.logText(0);
+    EXPECT_EQ(logRequests(), before + 3);  // the sizes only
+    // After an update that fetched nothing: the text's single lines, the
+    // same text when joined.
+    const QStringList again = cache.logText(0);
+    EXPECT_GT(again.size(), 2);
+    EXPECT_EQ(fetched, again);
+    EXPECT_EQ(again.join(QLatin1Char('\n')),
+              header(kJob, 0) + QLatin1Char('\n') + farmLog(0));
+
+    // Dropped from memory, restored from the file without asking the farm
+    // for more than the sizes.
+    cache.free();
+    const int beforeRestore = logRequests();
+    EXPECT_EQ(cache.logText(0).join(QLatin1Char('\n')), again.join(QLatin1Char('\n')));
+    EXPECT_EQ(logRequests(), beforeRestore + 1);
+
+    // A grown log of either instance fetches every instance again.
+    {
+        auto lock = sim().lock();
+        sim().state().appendLog(kJob, 1, FarmState::kStdout, "late line\n");
+    }
+    const int beforeGrowth = logRequests();
+    const QStringList grown = cache.logText(1);
+    EXPECT_EQ(logRequests(), beforeGrowth + 2);
+    ASSERT_EQ(grown.size(), 2);
+    EXPECT_TRUE(grown[1].endsWith(QLatin1String("late line\n")));
+    // setDirty fetches again even without growth.
+    cache.setDirty();
+    const int beforeDirty = logRequests();
+    cache.logText(0);
+    EXPECT_EQ(logRequests(), beforeDirty + 2);
+}
+
+TEST_F(LogCacheTest, JobWithoutWorkItemsOrLogs) {
+    // A new job: instances that never ran, empty logs.
+    int fresh = 0;
+    {
+        auto lock = sim().lock();
+        fresh = sim().state().addJob(new VnJob());
+    }
+    std::shared_ptr<type::VornJob> record = job(fresh);
+    LogCacheable empty(record, history(fresh), cache::pack::Stdout);
+    EXPECT_TRUE(empty.logText(0).isEmpty());
+
+    // Without work items no work is cut out.
+    std::shared_ptr<type::VornJob> noWork = job();
+    noWork->todo = 0;
+    const model::JobHistory h = history();
+    LogCacheable cache(noWork, h, cache::pack::Stdout);
+    ASSERT_FALSE(h.workNames().isEmpty());
+    EXPECT_TRUE(cache.logText(h.workNames().first(), 0).isEmpty());
+    EXPECT_FALSE(cache.logText(0).isEmpty());
+}
+
+TEST_F(LogCacheTest, NullJobIsRefused) {
+    EXPECT_THROW(LogCacheable(nullptr, history(), cache::pack::Stdout),
+                 exception::AssertionFailureError);
+    EXPECT_EQ(LogCacheable::logCacheName(), QStringLiteral("JOB_LOG_CACHE"));
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The change-feed client against the simulated farm's proxy over loopback
+// sockets: order, catch-up, gaps given up, restarts, reconnection, stop,
+// destruction, and frames from a hostile peer.
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QTimer>
+
+#include "FeedTestSupport.h"
+#include "RecordingLogger.h"
+#include "proxy/FeedFrames.h"
+#include "type/StreamSupport.h"
+#include "type/VornJob.h"
+
+namespace {
+
+using vntest::FeedFixture;
+using vntest::spinFor;
+using vntest::spinUntil;
+
+class ProxyClientTest : public FeedFixture {};
+
+QList<int> range(int from, int to) {
+    QList<int> r;
+    for (int i = from; i <= to; ++i) {
+        r << i;
+    }
+    return r;
+}
+
+TEST_F(ProxyClientTest, DeliversFarmRowsInSerialOrder) {
+    auto& client = connectClient();
+    EXPECT_EQ(recorder().signalNames(), QStringList{"connected"});
+
+    proxy().publish(proxy().jobsMessage({1000, 1001}));
+    proxy().publish(proxy().workersMessage({QStringLiteral("render01")}));
+    // Two workers whose names differ only in letter case stay two rows.
+    type::NetworkMessage twins = proxy().workersMessage({QStringLiteral("render02")});
+    type::VornItemData copy = twins.updates.first();
+    twins.removedIds << QStringLiteral("Render02");
+    twins.updates.insert(QStringLiteral("Render02"), copy);
+    proxy().publish(twins);
+    publishTag(1005);
+
+    ASSERT_TRUE(spinUntil([&] { return recorder().events().size() >= 5; }));
+    const auto events = recorder().events();
+    ASSERT_EQ(events.size(), 5);
+    EXPECT_EQ(events[1].signal, "jobsUpdated");
+    EXPECT_EQ(events[1].ids, (QVariantList{1000, 1001}));
+    {
+        auto lock = sim().lock();
+        const type::VornItemData& row = events[1].rows.value(1001);
+        EXPECT_EQ(row.kind, type::VornItemData::kJob);
+        EXPECT_EQ(row.values.value(0).toInt(), 1001);
+        EXPECT_EQ(row.values.value(3).toString(),
+                  QString::fromUtf8(sim().state().findJob(1001)->name().value()));
+        ASSERT_TRUE(row.element && row.element->asJob());
+        EXPECT_EQ(row.element->asJob()->id, 1001);
+    }
+    EXPECT_EQ(events[2].signal, "workersUpdated");
+    EXPECT_EQ(events[2].ids, QVariantList{QStringLiteral("render01")});
+    EXPECT_EQ(events[3].rows.size(), 2);
+    EXPECT_EQ(events[4].signal, "jobsRemoved");
+    EXPECT_EQ(events[4].ids, QVariantList{1005});
+    EXPECT_EQ(client.lastDeliveredSerial(), 4u);
+    EXPECT_EQ(proxy().catchUpRequests(), 0);
+}
+
+TEST_F(ProxyClientTest, TheProxyPublishesWhatChangesOnTheFarm) {
+    connectClient();
+    {
+        auto lock = sim().lock();
+        sim().state().findJob(1003)->priority(77);
+        sim().state().removeJob(1004);
+    }
+    EXPECT_EQ(proxy().scan(), 2);
+    EXPECT_EQ(proxy().scan(), 0);  // nothing changed since
+    ASSERT_TRUE(spinUntil([&] { return recorder().events().size() >= 3; }));
+    const auto events = recorder().events();
+    EXPECT_EQ(events[1].signal, "jobsUpdated");
+    EXPECT_EQ(events[1].ids, QVariantList{1003});
+    EXPECT_EQ(events[1].rows.value(1003).values.value(4).toInt(), 77);
+    EXPECT_EQ(events[2].signal, "jobsRemoved");
+    EXPECT_EQ(events[2].ids, QVariantList{1004});
+
+    // The farm moving on changes jobs and workers alike.
+    {
+        auto lock = sim().lock();
+        sim().state().tick(600);
+    }
+    EXPECT_GE(proxy().scan(), 2);
+    ASSERT_TRUE(spinUntil([&] { return recorder().count("workersUpdated") > 0; }));
+}
+
+TEST_F(ProxyClientTest, FirstFrameSetsTheBaseline) {
+    for (int tag = 1; tag <= 3; ++tag) {
+        publishTag(tag);  // before the client: nobody hears them
+    }
+    connectClient();
+    publishTag(4);
+    publishTag(5);
+    EXPECT_TRUE(waitForTags({4, 5}));
+    spinFor(100);
+    EXPECT_EQ(proxy().catchUpRequests(), 0);
+}
+
+TEST_F(ProxyClientTest, DroppedSerialIsFilledByCatchUp) {
+    struct Case {
+        const char* what;
+        int pieceBytes;
+    };
+    for (const Case& c : {Case{"whole reply", 0}, Case{"reply in 5-byte pieces", 5}}) {
+        SCOPED_TRACE(c.what);
+        recorder().clear();
+        proxy().restartSerials();
+        proxy().setCatchUpPieces(c.pieceBytes, 20);
+        auto& client = connectClient();
+        const int requests = proxy().catchUpRequests();
+        proxy().dropSerial(3);
+        for (int tag = 1; tag <= 5; ++tag) {
+            publishTag(tag);
+        }
+        EXPECT_TRUE(waitForTags(range(1, 5)));
+        EXPECT_EQ(proxy().catchUpRequests(), requests + 1);
+        EXPECT_TRUE(spinUntil([&] { return client.catchUpsInFlight() == 0; }));
+        this->client().reset();
+    }
+}
+
+TEST_F(ProxyClientTest, PartialCatchUpStoresNothingUntilWhole) {
+    auto& client = connectClient(5000);
+    client.setCatchUpLimits(1 << 20, 10000);
+    // One byte every 50 ms: the reply takes long enough to be seen in parts.
+    proxy().setCatchUpPieces(1, 50);
+    proxy().dropSerial(2);
+    publishTag(1);
+    publishTag(2);
+    publishTag(3);
+    ASSERT_TRUE(waitForTags({1}));
+    ASSERT_TRUE(spinUntil([&] { return proxy().catchUpRequests() == 1; }));
+    spinFor(300);
+    // Only the live frame 3 is queued while the reply trickles in.
+    EXPECT_EQ(client.queuedCount(), 1);
+    EXPECT_EQ(recorder().removedIds(), QList<int>{1});
+    proxy().setCatchUpPieces(0, 0);
+    EXPECT_TRUE(waitForTags({1, 2, 3}, 15000));
+}
+
+TEST_F(ProxyClientTest, GapThatCannotBeFilledIsGivenUpAndReloaded) {
+    struct Case {
+        const char* what;
+        bool stall;
+    };
+    for (const Case& c : {Case{"serial forgotten", false}, Case{"catch-up stalls", true}}) {
+        SCOPED_TRACE(c.what);
+        recorder().clear();
+        proxy().restartSerials();
+        proxy().stallCatchUp(c.stall);
+        auto& client = connectClient(300);
+        const int requests = proxy().catchUpRequests();
+        proxy().forgetSerial(3);
+        for (int tag = 1; tag <= 5; ++tag) {
+            publishTag(tag);
+        }
+        ASSERT_TRUE(waitForTags({1, 2, 4, 5}, 8000));
+        EXPECT_EQ(recorder().count("reconnected"), 1);
+        // Delivery stopped at 3; the lists were told to reload before 4.
+        const QStringList names = recorder().signalNames();
+        EXPECT_EQ(names.indexOf("reconnected"), 3) << names.join(",").toStdString();
+        EXPECT_EQ(proxy().catchUpRequests(), requests + 2);  // the request and one retry
+        EXPECT_TRUE(spinUntil([&] { return client.catchUpsInFlight() == 0; }));
+        // Delivery goes on as usual afterwards.
+        publishTag(6);
+        EXPECT_TRUE(waitForTags({1, 2, 4, 5, 6}));
+        this->client().reset();
+    }
+}
+
+TEST_F(ProxyClientTest, RestartedSerialsReloadInsteadOfStalling) {
+    auto& client = connectClient();
+    for (int tag = 1; tag <= 3; ++tag) {
+        publishTag(tag);
+    }
+    ASSERT_TRUE(waitForTags({1, 2, 3}));
+    proxy().restartSerials();
+    publishTag(11);  // serial 1 again
+    publishTag(12);
+    EXPECT_TRUE(waitForTags({1, 2, 3, 11, 12}));
+    EXPECT_EQ(recorder().count("reconnected"), 1);
+    EXPECT_EQ(client.lastDeliveredSerial(), 2u);
+}
+
+TEST_F(ProxyClientTest, DroppedConnectionIsReopenedAndMissedSerialsFetched) {
+    connectClient();
+    publishTag(1);
+    ASSERT_TRUE(waitForTags({1}));
+    proxy().closeClients();
+    ASSERT_TRUE(spinUntil([&] { return proxy().clientCount() == 0; }));
+    publishTag(2);  // published while nobody listens
+    ASSERT_TRUE(spinUntil([&] { return recorder().count("connected") == 2; }));
+    EXPECT_EQ(recorder().signalNames(),
+              (QStringList{"connected", "jobsRemoved", "disconnected", "connected",
+                           "reconnected"}));
+    ASSERT_TRUE(spinUntil([&] { return proxy().clientCount() == 1; }));
+    publishTag(3);
+    EXPECT_TRUE(waitForTags({1, 2, 3}));
+    EXPECT_EQ(proxy().catchUpRequests(), 1);
+}
+
+TEST_F(ProxyClientTest, AfterStopFramesAreQueuedButNothingIsEmitted) {
+    auto& client = connectClient();
+    publishTag(1);
+    ASSERT_TRUE(waitForTags({1}));
+    client.stop();
+    spinFor(150);
+    publishTag(2);
+    publishTag(3);
+    ASSERT_TRUE(spinUntil([&] { return client.queuedCount() == 2; }));
+    spinFor(300);
+    EXPECT_EQ(recorder().removedIds(), QList<int>{1});
+}
+
+TEST_F(ProxyClientTest, EmptyUpdateIsDeliveredAndUnknownTypeOnlyAdvances) {
+    auto& client = connectClient();
+    type::NetworkMessage empty;
+    empty.changeType = type::NetworkMessage::WorkersUpdated;
+    proxy().publish(empty);
+    ASSERT_TRUE(spinUntil([&] { return recorder().count("workersUpdated") == 1; }));
+    EXPECT_TRUE(recorder().events().last().rows.isEmpty());
+
+    // A change type the feed does not know, brought by catch-up.
+    type::NetworkMessage odd;
+    odd.changeType = 7;
+    odd.removedIds << 99;
+    proxy().dropSerial(2);
+    proxy().publish(odd);
+    publishTag(3);
+    ASSERT_TRUE(waitForTags({3}));
+    EXPECT_EQ(client.lastDeliveredSerial(), 3u);
+    EXPECT_EQ(recorder().events().size(), 3);  // connected, workersUpdated, jobsRemoved
+}
+
+QByteArray rawHeader(qint64 serial, qint32 type, quint32 ids) {
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    type::stream::prepareStream(out);
+    out << serial << type << ids;
+    return data;
+}
+
+TEST_F(ProxyClientTest, HostileFramesAreDroppedWithAWarningAndTheFeedGoesOn) {
+    auto warnings = vntest::recorderFor(QStringLiteral("WARNING"));
+    warnings->clear();
+    auto& client = connectClient();
+    publishTag(1);
+    ASSERT_TRUE(waitForTags({1}));
+    // Serial 2 arrives only in forms that do not read whole.
+    proxy().sendRaw(QByteArray("\x00\x00\x00", 3));
+    proxy().sendRaw(rawHeader(2, type::NetworkMessage::JobsRemoved, 0x7FFFFFFF));
+    proxy().sendRaw(rawHeader(2, 9, 0));
+    proxy().sendRaw(rawHeader(2, type::NetworkMessage::JobsUpdated, 1));
+    proxy().sendRaw(rawHeader(0, 9, 5));  // serial 0: dropped silently
+    proxy().dropSerial(2);
+    publishTag(2);
+    publishTag(3);
+    EXPECT_TRUE(waitForTags({1, 2, 3}));
+    EXPECT_EQ(proxy().catchUpRequests(), 1);
+    EXPECT_EQ(client.lastReceivedSerial(), 3u);
+    int drops = 0;
+    for (const QString& message : warnings->messages()) {
+        drops += message.contains(QLatin1String("dropping frame")) ? 1 : 0;
+    }
+    EXPECT_EQ(drops, 4) << warnings->messages().join("\n").toStdString();
+}
+
+TEST_F(ProxyClientTest, QueueIsBounded) {
+    auto& client = connectClient(60000);
+    client.setQueueLimit(3);
+    publishTag(1);
+    ASSERT_TRUE(waitForTags({1}));
+    proxy().forgetSerial(2);  // delivery holds at 2 for the rest of the test
+    for (int tag = 2; tag <= 9; ++tag) {
+        publishTag(tag);
+    }
+    ASSERT_TRUE(spinUntil([&] { return client.lastReceivedSerial() == 9u; }));
+    spinFor(100);
+    EXPECT_EQ(client.queuedCount(), 3);
+    EXPECT_EQ(recorder().removedIds(), QList<int>{1});
+}
+
+TEST_F(ProxyClientTest, DestructionWhileFramesArriveIsClean) {
+    for (int round = 0; round < 5; ++round) {
+        connectClient();
+        QTimer pump;
+        int tag = 0;
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            for (int i = 0; i < 20; ++i) {
+                publishTag(++tag);
+            }
+        });
+        pump.start(1);
+        spinFor(60 + 20 * round);
+        client().reset();  // while frames keep coming
+        spinFor(30);
+        pump.stop();
+        EXPECT_GT(tag, 0);
+        recorder().clear();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+// The window's side of the list docks against the simulated farm: worker
+// docks, custom docks, selection access (also from Python), copying ids,
+// header menus and the right-click statuses handed to the plug-ins.
+#include "ListDockTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolButton>
+
+#include "farm/ListRows.h"
+#include "plugin/ISelectionSource.h"
+#include "plugin/PluginManager.h"
+#include "plugin/pack/MenuFunctionPlugin.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "config/InternalConfigManager.h"
+#include "ui/ListDocks.h"
+#include "ui/MiniJobsView.h"
+#include "ui/widget/LightToolButton.h"
+
+using ui::ListDocks;
+using ui::widget::CustomModelViewDock;
+using vntest::spinUntil;
+
+namespace {
+
+// A change feed with the client's signals.
+class FakeFeed : public QObject {
+    Q_OBJECT
+signals:
+    void jobsUpdated(const type::VornItemModelData& data);
+    void jobsRemoved(const QVariantList& ids);
+    void workersUpdated(const type::VornItemModelData& data);
+    void workersRemoved(const QVariantList& ids);
+    void reconnected();
+};
+
+// Records what a right click hands the plug-ins.
+class RecordingPlugin : public plugin::pack::MenuFunctionPlugin {
+public:
+    RecordingPlugin(const QString& context, QStringList* statuses, QStringList* owners)
+        : MenuFunctionPlugin([](const QVariant&) {}, QStringLiteral("Record"), context, QString(), nullptr),
+          statuses_(statuses), owners_(owners) {}
+
+protected:
+    void updateEnabled_(const QStringList& statuses, const QStringList& owners) override {
+        *statuses_ = statuses;
+        *owners_ = owners;
+        enabled_ = true;
+    }
+
+private:
+    QStringList* statuses_;
+    QStringList* owners_;
+};
+
+// A main window whose selection the list docks answer, as the real one does.
+class SelectionWindow : public QMainWindow, public plugin::ISelectionSource {
+public:
+    ListDocks* docks = nullptr;
+    QList<std::shared_ptr<type::VornJob>> selectedJobs() const override { return docks->selectedJobs(); }
+    QList<int> selectedJobIds() const override { return docks->selectedJobIds(); }
+    QList<std::shared_ptr<type::VornWorker>> selectedWorkers() const override { return docks->selectedWorkers(); }
+    QStringList selectedWorkerNames() const override { return docks->selectedWorkerNames(); }
+    QStringList selectedFrameIds() const override { return {}; }
+    QStringList selectedFrameStatusTexts() const override { return {}; }
+    QStringList selectedInstanceIds(bool) const override { return {}; }
+    QStringList selectedInstanceStatusTexts() const override { return {}; }
+    void refreshFrames() override {}
+    void refreshInstances() override {}
+};
+
+class ListDocksTest : public ListDockFarmTest {
+protected:
+    void SetUp() override {
+        ListDockFarmTest::SetUp();
+        CustomModelViewDock::setPollEnabled(false);
+        window_ = std::make_unique<SelectionWindow>();
+        menu_ = new QMenu(window_.get());
+        docks_ = new ListDocks(window_.get());
+        window_->docks = docks_;
+        docks_->setPanelsMenu(menu_);
+        docks_->setFeed(&feed_);
+        jobs_ = new CustomModelViewDock(window_.get());
+        jobs_->setObjectName(QStringLiteral("MainCustomJobDock"));
+        docks_->configureCustomJobDock(jobs_, QStringLiteral("Jobs"));
+        docks_->setMainJobDock(jobs_);
+        workers_ = new CustomModelViewDock(window_.get());
+        workers_->setObjectName(QStringLiteral("MainCustomWorkerDock"));
+        docks_->configureCustomWorkerDock(workers_, QStringLiteral("Workers"));
+        docks_->setMainWorkerDock(workers_);
+        ASSERT_TRUE(spinUntil([&] { return !jobs_->reloading() && !workers_->reloading(); }, 10000));
+    }
+    void TearDown() override {
+        window_.reset();
+        CustomModelViewDock::setPollEnabled(true);
+        plugin::PluginManager::reset();
+        ListDockFarmTest::TearDown();
+    }
+    static std::shared_ptr<type::VornItem> itemWith(CustomModelViewDock* dock, const QVariant& id) {
+        for (const auto& item : dock->items()) {
+            if (item->data(0) == id) return item;
+        }
+        return nullptr;
+    }
+
+    FakeFeed feed_;
+    std::unique_ptr<SelectionWindow> window_;
+    QMenu* menu_ = nullptr;
+    ListDocks* docks_ = nullptr;
+    CustomModelViewDock* jobs_ = nullptr;
+    CustomModelViewDock* workers_ = nullptr;
+};
+
+TEST_F(ListDocksTest, WorkerDockHasElevenColumnsFiveStatesAndNoPollOrOwnJobsButton) {
+    vntest::DockModelTesters testers(*workers_);
+    QAbstractItemModel* view = workers_->treeView()->model();
+    ASSERT_EQ(view->columnCount(), 11);
+    QStringList titles;
+    for (int c = 0; c < 11; ++c) titles << view->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, ui::listdock::workerColumns());
+    EXPECT_EQ(workers_->items().size(), 4);
+    EXPECT_EQ(workers_->statusColumn(), 1);
+    EXPECT_EQ(workers_->statuses(), (QStringList{"idle", "running", "panic", "down", "locked"}));
+    EXPECT_FALSE(workers_->findChild<QToolButton*>(QStringLiteral("onlyUsersJobsButton"))->isVisibleTo(workers_));
+    EXPECT_EQ(jobs_->windowTitle(), QStringLiteral("  Jobs   "));
+    EXPECT_TRUE(view->index(0, 3).data().toString().contains(QLatin1Char('/')));
+    // Workers filter on all eleven columns: the MAC address finds its worker.
+    const QString mac = workers_->items().first()->data(10).toString();
+    workers_->setFilter(mac);
+    EXPECT_GE(view->rowCount(), 1);
+}
+
+TEST_F(ListDocksTest, TheFeedUpdatesAndRemovesRowsAndReconnectReloads) {
+    const auto first = jobs_->items().first();
+    auto job = std::make_shared<type::VornJob>(*std::dynamic_pointer_cast<type::VornJob>(first->element()));
+    job->name = QStringLiteral("renamed by the feed");
+    type::VornItemModelData rows;
+    rows.insert(job->id, util::jobItemData(job));
+    emit feed_.jobsUpdated(rows);
+    ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, job->id)->data(3).toString() == job->name; }, 2000));
+    emit feed_.jobsRemoved(QVariantList{job->id});
+    ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, job->id) == nullptr; }, 2000));
+    const QString worker = workers_->items().first()->data(0).toString();
+    emit feed_.workersRemoved(QVariantList{worker});
+    ASSERT_TRUE(spinUntil([&] { return itemWith(workers_, worker) == nullptr; }, 2000));
+    // A reconnect reloads both lists: the removed rows come back from the farm.
+    emit feed_.reconnected();
+    ASSERT_TRUE(spinUntil([&] { return !jobs_->reloading() && itemWith(workers_, worker) != nullptr; }, 10000));
+}
+
+TEST_F(ListDocksTest, CustomDocksAreNamedUniquelyPlacedAndRemoved) {
+    QStringList answers{"Renders", "Renders", "", "Renders", "Other"};
+    QStringList titles;
+    docks_->setAskText([&](QWidget*, const QString& title, const QString&, QString& answer) {
+        titles << title;
+        if (answers.isEmpty()) return false;
+        answer = answers.takeFirst();
+        return true;
+    });
+    docks_->askForCustomJobDock();
+    ASSERT_TRUE(docks_->customDocks().contains(QStringLiteral("Jobs (Renders)")));
+    CustomModelViewDock* renders = docks_->customDocks().value(QStringLiteral("Jobs (Renders)"));
+    EXPECT_EQ(window_->dockWidgetArea(renders), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(renders->windowTitle(), QStringLiteral("    Jobs (Renders)      "));
+    EXPECT_TRUE(renders->findChild<QToolButton*>(QStringLiteral("removeDockButton"))->isVisibleTo(renders));
+    // The same name again: asked for a unique one (an empty answer asks again).
+    docks_->askForCustomJobDock();
+    EXPECT_EQ(titles.mid(1), (QStringList{"Enter dock name", "Dock of that name already exists",
+                                          "Dock of that name already exists", "Dock of that name already exists"}));
+    EXPECT_TRUE(docks_->customDocks().contains(QStringLiteral("Jobs (Other)")));
+    // A worker dock may take the name a job dock has.
+    answers = QStringList{"Renders"};
+    docks_->askForCustomWorkerDock();
+    CustomModelViewDock* workers = docks_->customDocks().value(QStringLiteral("Workers (Renders)"));
+    ASSERT_NE(workers, nullptr);
+    EXPECT_EQ(window_->dockWidgetArea(workers), Qt::RightDockWidgetArea);
+    // Cancel on the first question creates nothing.
+    answers.clear();
+    docks_->askForCustomJobDock();
+    EXPECT_EQ(docks_->customDocks().size(), 3);
+
+    ASSERT_TRUE(spinUntil([&] { return !renders->reloading(); }, 10000));
+    renders->setSelection({renders->items().at(0), renders->items().at(1)});
+    EXPECT_EQ(docks_->lastJobDock(), renders);
+    QPointer<CustomModelViewDock> gone(renders);
+    int panelEntries = menu_->actions().size();
+    renders->findChild<QToolButton*>(QStringLiteral("removeDockButton"))->released();
+    EXPECT_FALSE(docks_->customDocks().contains(QStringLiteral("Jobs (Renders)")));
+    EXPECT_EQ(menu_->actions().size(), panelEntries - 1);
+    // The remembered selection source falls back to the main dock.
+    EXPECT_EQ(docks_->lastJobDock(), jobs_);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone.isNull();
+        },
+        2000));
+    docks_->removeCustomDock(QStringLiteral("Jobs (Nothing)"));
+    answers = QStringList{"Renders"};
+    docks_->askForCustomJobDock();
+    EXPECT_TRUE(docks_->customDocks().contains(QStringLiteral("Jobs (Renders)")));
+}
+
+TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {
+    CustomModelViewDock* other = docks_->addCustomJobDock(QStringLiteral("Jobs (Mine)"), true);
+    ASSERT_TRUE(spinUntil([&] { return !other->reloading(); }, 10000));
+    const auto items = jobs_->items();
+    jobs_->setSelection({items.at(0)});
+    EXPECT_EQ(docks_->selectedJobIds(), QList<int>{items.at(0)->data(0).toInt()});
+    QVector<std::shared_ptr<type::VornItem>> picks;
+    QList<int> wanted;
+    for (int i : {4, 1, 6}) {
+        picks << itemWith(other, items.at(i)->data(0));
+        wanted << items.at(i)->data(0).toInt();
+    }
+    other->setSelection(picks);
+    EXPECT_EQ(docks_->lastJobDock(), other);
+    EXPECT_EQ(docks_->selectedJobIds(), wanted);
+    docks_->copyJobIdsToClipboard();
+    const QString expected = QStringLiteral("%1 %2 %3").arg(wanted[0]).arg(wanted[1]).arg(wanted[2]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), expected);
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), expected);
+    }
+    // Group rows only: nothing.
+    other->setLevelState({QStringLiteral("Status")});
+    other->treeView()->selectionModel()->select(other->treeView()->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(docks_->selectedJobs().isEmpty());
+    docks_->copyJobIdsToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QString());
+
+    // Workers alike; selectWorker and setJobFilter act on the main docks.
+    const QString name = workers_->items().at(2)->data(0).toString();
+    docks_->selectWorker(name);
+    EXPECT_EQ(docks_->selectedWorkerNames(), QStringList{name});
+    docks_->selectWorker(QStringLiteral("no such worker"));
+    EXPECT_EQ(docks_->selectedWorkerNames(), QStringList{name});
+    docks_->setJobFilter(QStringLiteral("id:==%1").arg(wanted[0]));
+    EXPECT_EQ(docks_->jobProxyModel()->rowCount(), 1);
+}
+
+TEST_F(ListDocksTest, ScriptsReadAndSetTheSelectionThroughTheInterpreter) {
+    if (!PythonQt::self()) {
+        util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        PythonQt::init();
+    }
+    PythonQtObjectPtr main = util::getMainVornPythonContext();
+    main.addObject(QStringLiteral("lists"), docks_);
+    const int id = jobs_->items().at(3)->data(0).toInt();
+    main.evalScript(QStringLiteral("lists.selectJob(%1)\nids = list(lists.selectedJobIds())\n").arg(id), Py_file_input);
+    const QVariantList ids = main.getVariable(QStringLiteral("ids")).toList();
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(ids.first().toInt(), id);
+    main.evalScript(QStringLiteral("lists.copyJobIdsToClipboard()\n"), Py_file_input);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::number(id));
+}
+
+TEST_F(ListDocksTest, HeaderMenusFlipColumnsOfTheMainDocks) {
+    QTreeView* tree = jobs_->treeView();
+    ListDocks::fillHeaderMenu(docks_->jobHeaderMenu(), tree, jobs_->itemModel().get());
+    QList<QAction*> actions = docks_->jobHeaderMenu()->actions();
+    ASSERT_EQ(actions.size(), 12);
+    EXPECT_EQ(actions.at(1)->text(), QStringLiteral("Hide Progress"));
+    actions.at(1)->trigger();
+    EXPECT_TRUE(tree->isColumnHidden(1));
+    ListDocks::fillHeaderMenu(docks_->jobHeaderMenu(), tree, jobs_->itemModel().get());
+    EXPECT_EQ(docks_->jobHeaderMenu()->actions().at(1)->text(), QStringLiteral("Show Progress"));
+    docks_->jobHeaderMenu()->actions().at(1)->trigger();
+    EXPECT_FALSE(tree->isColumnHidden(1));
+    // A column without title reads Thumbnail.
+    jobs_->itemModel()->setHeaderData(0, Qt::Horizontal, QString());
+    ListDocks::fillHeaderMenu(docks_->workerHeaderMenu(), tree, jobs_->itemModel().get());
+    EXPECT_EQ(docks_->workerHeaderMenu()->actions().at(0)->text(), QStringLiteral("Hide Thumbnail"));
+}
+
+TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {
+    QStringList statuses, owners, hostStates, hostOwners{"unset"};
+    auto manager = plugin::PluginManager::me();
+    manager->addInternalPlugin(QStringLiteral("Test"),
+                               std::make_shared<RecordingPlugin>(QStringLiteral("job"), &statuses, &owners));
+    manager->addInternalPlugin(QStringLiteral("Test"),
+                               std::make_shared<RecordingPlugin>(QStringLiteral("host"), &hostStates, &hostOwners));
+    manager->setMainWindow(window_.get());
+    manager->init();
+
+    QVector<std::shared_ptr<type::VornItem>> picks;
+    QStringList wantStatuses, wantUsers;
+    for (const auto& item : jobs_->items()) {
+        picks << item;
+        ui::listdock::appendDistinct(wantStatuses, item->data(2).toString());
+        ui::listdock::appendDistinct(wantUsers, item->data(5).toString());
+    }
+    jobs_->setSelection(picks);
+    QVector<std::shared_ptr<type::VornItem>> order = jobs_->selectedItems();
+    wantStatuses.clear();
+    wantUsers.clear();
+    for (const auto& item : order) {
+        ui::listdock::appendDistinct(wantStatuses, item->data(2).toString());
+        ui::listdock::appendDistinct(wantUsers, item->data(5).toString());
+    }
+    emit jobs_->treeView()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(statuses, wantStatuses);
+    EXPECT_EQ(owners, wantUsers);
+    EXPECT_FALSE(docks_->jobContextMenu()->isEmpty());
+    docks_->jobContextMenu()->hide();
+
+    workers_->setSelection({workers_->items().at(0), workers_->items().at(1)});
+    emit workers_->treeView()->customContextMenuRequested(QPoint(5, 5));
+    QStringList wantStates;
+    for (const auto& item : workers_->selectedItems()) ui::listdock::appendDistinct(wantStates, item->data(1).toString());
+    EXPECT_EQ(hostStates, wantStates);
+    EXPECT_TRUE(hostOwners.isEmpty());
+    docks_->workerContextMenu()->hide();
+
+    // Only group rows selected: no menu.
+    statuses.clear();
+    jobs_->setLevelState({QStringLiteral("Status")});
+    jobs_->treeView()->selectionModel()->select(jobs_->treeView()->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    docks_->jobContextMenu()->clear();
+    emit jobs_->treeView()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_TRUE(docks_->jobContextMenu()->isEmpty());
+}
+
+TEST_F(ListDocksTest, MiniJobViewFollowsTheMainListAndKeepsItsGeometry) {
+    auto settings = config::InternalConfigManager::settings();
+    settings->remove(QStringLiteral("mini_geometry"));
+    settings->remove(QStringLiteral("mini_windowState"));
+    jobs_->setLevelState({QStringLiteral("Status")});
+    auto mini = std::make_unique<ui::MiniJobsView>(docks_);
+    mini->init();
+    CustomModelViewDock* dock = mini->jobsDock();
+    EXPECT_EQ(dock->objectName(), QStringLiteral("MiniCustomJobDock"));
+    EXPECT_EQ(mini->centralWidget(), nullptr);
+    EXPECT_EQ(dock->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_TRUE(mini->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_NEAR(mini->windowOpacity(), 0.95, 0.005);
+    EXPECT_EQ(mini->windowTitle(), QStringLiteral("Mini VornUI"));
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    EXPECT_EQ(dock->items().size(), jobs_->items().size());
+    EXPECT_EQ(dock->levelState(), QStringList{QStringLiteral("Status")});
+    EXPECT_EQ(dock->statuses(), jobs_->statuses());
+
+    // A job removed through the feed leaves both lists.
+    const QVariant id = jobs_->items().first()->data(0);
+    emit feed_.jobsRemoved(QVariantList{id});
+    ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, id) == nullptr && itemWith(dock, id) == nullptr; }, 2000));
+
+    // Shown and hidden by the toggle; hiding stores nothing, closing does.
+    mini->toggle();
+    EXPECT_TRUE(mini->isVisible());
+    mini->setGeometry(40, 50, 700, 300);
+    mini->toggle();
+    EXPECT_FALSE(mini->isVisible());
+    EXPECT_FALSE(settings->contains(QStringLiteral("mini_geometry")));
+    mini->toggle();
+    mini->close();
+    EXPECT_TRUE(config::InternalConfigManager::settings()->contains(QStringLiteral("mini_geometry")));
+    EXPECT_TRUE(config::InternalConfigManager::settings()->contains(QStringLiteral("mini_windowState")));
+    mini.reset();
+    auto again = std::make_unique<ui::MiniJobsView>(docks_);
+    again->init();
+    EXPECT_EQ(again->size(), QSize(700, 300));
+}
+
+}  // namespace
+
+#include "ListDocksTest.moc"

@@ -1,0 +1,127 @@
+// A right click on a job in a real window, the shipped "Raise priority"
+// plug-in picked from its menu with the keyboard, and the farm changed; the
+// screenshot of the open menu stays in the build folder.
+#include <gtest/gtest.h>
+
+// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
+#include "FarmSimFixture.h"
+// clang-format off
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QStandardPaths>
+#include <fstream>
+#include "PrivateHome.h"
+#include "TempFolder.h"
+#include "XvfbServer.h"
+// clang-format on
+
+namespace {
+
+/// Reads the program's report lines until one starts with the key or the
+/// deadline passes; returns the rest of that line (empty: not seen).
+QString waitFor(QProcess& program, QStringList& seen, const QString& key, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        for (const QString& line : seen) {
+            if (line.startsWith(key + QLatin1Char(' '))) {
+                return line.mid(key.size() + 1).trimmed();
+            }
+        }
+        if (program.state() == QProcess::NotRunning) {
+            break;
+        }
+        program.waitForReadyRead(100);
+        while (program.canReadLine()) {
+            seen << QString::fromLocal8Bit(program.readLine()).trimmed();
+        }
+    }
+    return QString();
+}
+
+bool xdotool(const QProcessEnvironment& env, const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    }
+    vntest::XvfbServer server(1024, 768);
+    if (!server.ok()) {
+        GTEST_SKIP() << server.reason().toStdString();
+    }
+    FarmSimRunner farm;
+    ASSERT_TRUE(farm.started());
+    vntest::TempFolder dir("jobmenu");
+    const std::string conf =
+        dir.write("vn.conf", "supervisor_port = " + std::to_string(farm.sim().supervisorPort()) +
+                                 "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
+                                 "\nclient_logpath = " + dir.path() + "/nologs\n");
+    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const QString png = shots + QStringLiteral("/job-menu.png");
+    QFile::remove(png);
+
+    const QString home = vntest::privateHomePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), vntest::privateHome().runtime);
+    env.insert(QStringLiteral("XAUTHORITY"), home + QStringLiteral("/.Xauthority"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VN_JOB_MENU_PROGRAM),
+                  {QString::fromStdString(conf), QStringLiteral(VN_PYTHON_DIR),
+                   QStringLiteral(VN_SHIPPED_PLUGINS "/menus/jobList"),
+                   QString::fromStdString(dir.path()), png});
+    QStringList seen;
+    const int id = waitFor(program, seen, QStringLiteral("JOB"), 30000).toInt();
+    ASSERT_GT(id, 0) << seen.join('\n').toStdString();
+    const QStringList row = waitFor(program, seen, QStringLiteral("ROW"), 20000).split(' ');
+    ASSERT_EQ(row.size(), 2) << seen.join('\n').toStdString();
+
+    // Select the row, open its menu, then Priority > Raise priority: the
+    // sub-menu's entries sort by name, so Raise is the second.
+    ASSERT_TRUE(xdotool(env, {"mousemove", row[0], row[1], "click", "1"}));
+    ASSERT_TRUE(xdotool(env, {"click", "3"}));
+    ASSERT_TRUE(xdotool(env, {"sleep", "0.5", "key", "Down", "sleep", "0.2", "key", "Right"}));
+    EXPECT_FALSE(waitFor(program, seen, QStringLiteral("SHOT"), 10000).isEmpty())
+        << "the Priority menu did not open";
+    ASSERT_TRUE(xdotool(env, {"key", "Down", "sleep", "0.2", "key", "Return"}));
+    const QString priority = waitFor(program, seen, QStringLiteral("PRIORITY"), 20000);
+    EXPECT_EQ(priority, "30") << seen.join('\n').toStdString();
+    {
+        auto lock = farm.sim().lock();
+        const VnJob* job = farm.sim().state().findJob(id);
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->priority(), 30);
+    }
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+
+    // The screenshot shows the window with its menu and sub-menu open.
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_GE(colours.size(), 8) << "the screen looks blank";
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Existing jobs in their forms, modification of selected jobs, and the
+// command-line submission modes, against the simulated farm.
+#include "SubmissionTestSupport.h"
+#include "QtPrinters.h"
+// clang-format off
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include "config/InternalConfigManager.h"
+#include "plugin/Argument.h"
+#include "plugin/PluginManager.h"
+#include "ui/SubmissionView.h"
+#include "ui/widget/ModifyJobWidget.h"
+#include "ui_SubmissionView.h"
+// clang-format on
+
+namespace {
+
+using plugin::pack::SubmissionPlugin;
+using subtest::BoxWatcher;
+using subtest::pythonValue;
+using subtest::runPython;
+
+class LoadModifyCommandLineTest : public subtest::SubmissionFarmTest {
+protected:
+    /// Submits a job of the shipped single command-line type straight
+    /// through vn; returns its id.
+    int submitJob(const QString& name, int priority, const QString& notes) {
+        runPython(QStringLiteral("_new = vn.submit({'name': '%1', 'priority': %2, 'notes': '%3', "
+                                 "'prototype': 'cmdline', 'retrywork': 0, 'account': 'acc-%1', "
+                                 "'package': {'submitType': 'cmdline', 'cmdline': 'echo %1', "
+                                 "'cwd': '/tmp/x'}})[0]\n")
+                      .arg(name)
+                      .arg(priority)
+                      .arg(notes));
+        return pythonValue("_new['id']").toInt();
+    }
+    /// Parses the command line as start-up does.
+    void commandLine(const QStringList& options) {
+        config::InternalConfigManager::resetForTesting();
+        config::InternalConfigManager::setArguments(QStringList{"vornui"} + options);
+        config::InternalConfigManager::setSupervisorAddress("127.0.0.1");
+        config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    }
+    void TearDown() override {
+        commandLine({});
+        subtest::SubmissionFarmTest::TearDown();
+    }
+};
+
+TEST_F(LoadModifyCommandLineTest, AnExistingJobOpensFilledInItsForm) {
+    auto registered = loadShipped("Command-line (single)");
+    ASSERT_TRUE(registered);
+    const int id = submitJob("loaded", 321, "n1");
+    auto p = SubmissionPlugin::loadExistingJob(id, false);
+    ASSERT_EQ(p, registered) << "the registered plug-in itself is loaded";
+    EXPECT_TRUE(p->fromLoadJob());
+    const auto basics = p->basicPages().value("Vorn Basics");
+    EXPECT_EQ(basics.value("Job Name")->stringValue(), "loaded");
+    EXPECT_EQ(basics.value("Priority")->stringValue(), "321");
+    EXPECT_EQ(p->combinedPages().value("Command").value("Command")->stringValue(), "echo loaded");
+    EXPECT_EQ(p->combinedPages().value("Command").value("Working Directory")->stringValue(), "/tmp/x");
+    p->run(QVariant());
+    EXPECT_EQ(basics.value("Job Name")->stringValue(), "loaded") << "no reset for a loaded job";
+    // Resubmitting copies the job without what the supervisor owns.
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const int copy = p->submittedIds().first().toInt();
+    EXPECT_NE(copy, id);
+    const QVariantMap job = farmJob(copy);
+    EXPECT_EQ(job.value("name").toString(), "loaded");
+    EXPECT_EQ(job.value("notes").toString(), "n1");
+    EXPECT_FALSE(p->fromLoadJob()) << "closing forgets the loaded job";
+
+    EXPECT_EQ(SubmissionPlugin::loadExistingJob(999999, false), nullptr);
+}
+
+TEST_F(LoadModifyCommandLineTest, TwoJobsModifiedWithOneChangedFieldKeepEveryOtherField) {
+    loadShipped("Command-line (single)");
+    const int a = submitJob("first", 100, "notes a");
+    const int b = submitJob("second", 200, "notes b");
+    const QVariantMap beforeB = farmJob(b);
+    ui::widget::ModifyJobWidget widget({QString::number(a), QString::number(b)}, nullptr);
+    BoxWatcher boxes;
+    QTimer::singleShot(0, [&widget] {
+        auto* p = widget.plugin();
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->view(), nullptr);
+        EXPECT_TRUE(p->view()->isModify());
+        EXPECT_EQ(p->view()->form()->submitButton->text(), "Modify");
+        EXPECT_TRUE(p->ownPages().isEmpty() || !p->view()->combinedPages().contains("Command"));
+        auto priority = p->basicPages().value("Vorn Basics").value("Priority");
+        ASSERT_TRUE(priority);
+        EXPECT_EQ(priority->stringValue(), "100") << "the first job's values";
+        EXPECT_FALSE(p->basicPages().value("Vorn Basics").contains("Range"));
+        priority->setStringValue("555", true);
+        priority->updateValue();
+        p->view()->form()->submitButton->click();
+    });
+    widget.modifyJobs();
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
+    const QVariantMap jobA = farmJob(a);
+    const QVariantMap jobB = farmJob(b);
+    EXPECT_EQ(jobA.value("priority").toInt(), 555);
+    EXPECT_EQ(jobB.value("priority").toInt(), 555);
+    EXPECT_EQ(jobA.value("name").toString(), "first");
+    EXPECT_EQ(jobB.value("name").toString(), "second") << "never the first job's name";
+    EXPECT_EQ(jobB.value("notes").toString(), "notes b");
+    EXPECT_EQ(jobB.value("account").toString(), "acc-second");
+    EXPECT_EQ(jobB.value("retrywork").toInt(), 0);
+    for (const char* key : {"cpus", "max_cpus", "retrywork_delay", "hosts", "groups", "timeout"}) {
+        EXPECT_EQ(jobB.value(key), beforeB.value(key)) << key;
+    }
+}
+
+TEST_F(LoadModifyCommandLineTest, AJobOfNoKnownTypeIsModifiedThroughTheBasicFields) {
+    runPython("_new = vn.submit({'name': 'foreign', 'priority': 7, 'prototype': 'otherapp'})[0]\n");
+    const int id = pythonValue("_new['id']").toInt();
+    ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
+    QTimer::singleShot(0, [&widget] {
+        auto* p = widget.plugin();
+        ASSERT_NE(p, nullptr);
+        auto name = p->basicPages().value("Vorn Basics").value("Job Name");
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->stringValue(), "foreign");
+        name->setStringValue("renamed", true);
+        p->view()->form()->submitButton->click();
+    });
+    widget.modifyJobs();
+    EXPECT_EQ(farmJob(id).value("name").toString(), "renamed");
+    EXPECT_EQ(farmJob(id).value("priority").toInt(), 7);
+
+    BoxWatcher boxes;
+    ui::widget::ModifyJobWidget missing({"999999"}, nullptr);
+    missing.modifyJobs();
+    EXPECT_EQ(boxes.titles, QStringList{"Could not modify job"});
+}
+
+struct ModeCase {
+    const char* what;
+    QStringList options;
+    bool opens;
+};
+
+TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatusOne) {
+    loadShipped("Command-line (single)");
+    loadShipped("Command-line (batch)");
+    const std::string pkl = dir_.path() + "/job.pkl";
+    const std::string json = dir_.write(
+        "job.json", "{\"prototype\": \"cmdline\", \"name\": \"from json\", \"package\": "
+                    "{\"submitType\": \"cmdline\", \"cmdline\": \"ls\"}}");
+    const std::string badJson = dir_.write("bad.json", "{not json");
+    subtest::mainContext().addVariable("_pkl", QString::fromStdString(pkl));
+    runPython("import pickle\nwith open(_pkl, 'wb') as f:\n"
+              "    pickle.dump({'prototype': 'cmdline', 'name': 'from pickle', "
+              "'package': {'submitType': 'cmdline'}}, f)\n");
+    const ModeCase cases[] = {
+        {"job type", {"-j", "Command-line (batch)"}, true},
+        {"job type in other letter case", {"-j", "command-line (batch)"}, false},
+        {"dictionary", {"-d", "{'prototype': 'cmdline', 'name': 'a  b', 'package': {'submitType': 'cmdline'}}"}, true},
+        {"dictionary that is code", {"-d", "__import__('os')._exit(9)"}, false},
+        {"dictionary of no type", {"-d", "{'name': 'x'}"}, false},
+        {"pickle", {"-p", QString::fromStdString(pkl)}, true},
+        {"missing pickle", {"-p", QString::fromStdString(pkl) + ".none"}, false},
+        {"json", {"-f", QString::fromStdString(json)}, true},
+        {"bad json", {"-f", QString::fromStdString(badJson)}, false},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin::pack::setCommandLineExitHandler([](int) {});
+        for (const QString& name : plugin::PluginManager::me()->pluginNames("menu", "submission")) {
+            auto p = std::dynamic_pointer_cast<SubmissionPlugin>(
+                plugin::PluginManager::me()->plugin("menu", "submission", name));
+            if (p && p->view()) {
+                p->view()->hide();
+            }
+        }
+        QList<int> statuses;
+        plugin::pack::setCommandLineExitHandler([&statuses](int s) { statuses.append(s); });
+        commandLine(c.options);
+        BoxWatcher boxes;
+        plugin::pack::submitByCommandArguments();
+        if (!c.opens) {
+            EXPECT_EQ(statuses, QList<int>{1});
+            EXPECT_EQ(boxes.titles, QStringList{"Unable to submit"});
+            EXPECT_TRUE(boxes.texts.value(0).contains("\"Command-line (batch)\"\n\t\"Command-line (single)\""))
+                << boxes.all().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(statuses.isEmpty());
+        EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
+        bool shown = false;
+        for (const QString& name : plugin::PluginManager::me()->pluginNames("menu", "submission")) {
+            auto p = std::dynamic_pointer_cast<SubmissionPlugin>(
+                plugin::PluginManager::me()->plugin("menu", "submission", name));
+            shown = shown || (p && p->view() && p->view()->isVisible());
+        }
+        EXPECT_TRUE(shown) << "a form opened";
+    }
+    auto single = std::dynamic_pointer_cast<SubmissionPlugin>(
+        plugin::PluginManager::me()->plugin("menu", "submission", "Command-line (single)"));
+    ASSERT_TRUE(single && single->view());
+    EXPECT_EQ(single->basicPages().value("Vorn Basics").value("Job Name")->stringValue(), "from json");
+}
+
+TEST_F(LoadModifyCommandLineTest, ADictionaryKeepsItsQuotedBlanksAndTheFormEndsTheProgram) {
+    loadShipped("Command-line (single)");
+    QList<int> statuses;
+    plugin::pack::setCommandLineExitHandler([&statuses](int s) { statuses.append(s); });
+    commandLine({"--submitDict",
+                 "  {'prototype': 'cmdline', 'name': 'two  blanks\\tand tab',\n"
+                 "   'package': {'submitType': 'cmdline', 'cmdline': 'echo   x'}}  "});
+    plugin::pack::submitByCommandArguments();
+    auto p = std::dynamic_pointer_cast<SubmissionPlugin>(
+        plugin::PluginManager::me()->plugin("menu", "submission", "Command-line (single)"));
+    ASSERT_TRUE(p && p->view() && p->view()->isVisible());
+    EXPECT_EQ(p->basicPages().value("Vorn Basics").value("Job Name")->stringValue(),
+              "two  blanks\tand tab");
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(statuses, QList<int>{0}) << "submitted: status 0";
+    EXPECT_EQ(farmJob(p->submittedIds().first().toInt()).value("package").toMap().value("cmdline"),
+              "echo   x");
+
+    // A form closed without a submission ends with 1.
+    auto batch = loadShipped("Command-line (batch)");
+    statuses.clear();
+    commandLine({"-j", "Command-line (batch)"});
+    plugin::pack::submitByCommandArguments();
+    ASSERT_TRUE(batch->view());
+    batch->view()->form()->cancelButton->click();
+    EXPECT_EQ(statuses, QList<int>{1});
+}
+
+}  // namespace

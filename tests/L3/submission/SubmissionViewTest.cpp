@@ -1,0 +1,160 @@
+// The form itself: pages, search, the command line both ways, the defaults
+// menu, and the scene-file plug-in's reaction to a chosen scene.
+#include "SubmissionTestSupport.h"
+#include "QtPrinters.h"
+// clang-format off
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "plugin/Argument.h"
+#include "ui/SubmissionView.h"
+#include "ui/widget/Widget.h"
+#include "ui_SubmissionView.h"
+// clang-format on
+
+namespace {
+
+using subtest::pluginCode;
+
+QStringList rows(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) {
+        out.append(list->item(i)->text());
+    }
+    return out;
+}
+
+/// Types into the first line edit of an input widget, as a user does.
+void typeInto(QWidget* input, const QString& text) {
+    auto* edit = input->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+class SubmissionViewTest : public subtest::SubmissionTest {};
+
+TEST_F(SubmissionViewTest, PagesSearchAndLinkedCopiesOfTheFields) {
+    auto p = loadShipped("Command-line (batch)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    ui::SubmissionView* view = p->view();
+    ASSERT_NE(view, nullptr);
+    QListWidget* list = view->form()->sectionList;
+    EXPECT_EQ(rows(list), (QStringList{"Vorn Basics", "Job Control", "Production", "Delayed Start",
+                                       "", "Command"}));
+    EXPECT_EQ(list->item(4)->flags(), Qt::NoItemFlags);
+    EXPECT_EQ(list->item(5)->foreground().color(), QColor(Qt::red)) << "a required field";
+    EXPECT_EQ(view->windowTitle(), "Command-line (batch)");
+
+    QTest::keyClicks(view->form()->parameterSearchText, "RANGE");
+    EXPECT_EQ(list->item(0)->text(), "Search results");
+    EXPECT_EQ(list->currentRow(), 0);
+    auto range = p->basicPages().value("Vorn Basics").value("Range");
+    ASSERT_NE(range->linkedWidget(), nullptr) << "Range matches by name";
+    EXPECT_NE(p->basicPages().value("Vorn Basics").value("Range Execution Size")->linkedWidget(),
+              nullptr);
+    EXPECT_EQ(p->basicPages().value("Vorn Basics").value("Priority")->linkedWidget(), nullptr);
+    typeInto(range->linkedWidget(), "3-9");
+    EXPECT_EQ(range->stringValue(), "3-9") << "a result row edits the field itself";
+    range->setStringValue("1-4", true);
+    EXPECT_EQ(range->linkedWidget()->findChild<QLineEdit*>()->text(), "1-4");
+
+    view->form()->parameterSearchText->clear();
+    EXPECT_EQ(list->item(0)->text(), "Vorn Basics");
+    EXPECT_EQ(range->linkedWidget(), nullptr);
+    QTest::keyClicks(view->form()->parameterSearchText, "|");
+    int shown = 0;
+    for (const auto& page : p->combinedPages().values()) {
+        for (const auto& a : page.values()) {
+            shown += a->linkedWidget() != nullptr;
+        }
+    }
+    EXPECT_GT(shown, 20) << "a vertical bar matches every field";
+}
+
+TEST_F(SubmissionViewTest, TheCommandLineFollowsTheFieldsAndAHandEditFlowsBack) {
+    writePlugin("cmd.py",
+                pluginCode("Cmd", "prototype='cmdline'",
+                           {"Main|frames|{'arg': '-f', 'destination': 'package.frames'}",
+                            "Main|scene|{'destination': 'package.scene'}",
+                            "Main|verbose|{'type': 'bool', 'arg': '-v', 'destination': 'None'}",
+                            "Main|odd|{'arg': '-x+', 'destination': 'None'}",
+                            "Main|title|{'arg': '-t', 'quote': True, 'destination': 'None'}"},
+                           "command_template = 'render %(argv)s   %(scene)s'\n"));
+    auto p = load("Cmd");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    auto* view = p->view();
+    auto page = p->ownPages().value("Main");
+    typeInto(page.value("frames")->widget(), "1-10");
+    typeInto(page.value("scene")->widget(), "a.ma");
+    EXPECT_EQ(view->form()->commandLineText->toPlainText(), "render -f 1-10 a.ma");
+    page.value("verbose")->setStringValue("True", true);
+    page.value("title")->setStringValue("a b", true);
+    page.value("odd")->setStringValue("2", true);
+    view->updateCommandLine();
+    EXPECT_EQ(view->form()->commandLineText->toPlainText(),
+              "render -f 1-10 -x+ 2 -t \"a b\" -v a.ma");
+
+    view->form()->commandLineText->setPlainText("render -f 5-8 -x+ 7 -v a.ma");
+    EXPECT_EQ(page.value("frames")->stringValue(), "5-8");
+    EXPECT_EQ(page.value("odd")->stringValue(), "7") << "the flag's + is a plain character";
+    EXPECT_EQ(page.value("title")->stringValue(), "") << "a flag no longer there empties its field";
+    // A pattern character in a flag never matches something else.
+    view->form()->commandLineText->setPlainText("render -f 5-8 -xx 9 a.ma");
+    EXPECT_EQ(page.value("odd")->stringValue(), "");
+    EXPECT_EQ(page.value("frames")->stringValue(), "5-8");
+}
+
+TEST_F(SubmissionViewTest, TheDefaultsMenuOfAUserStoresUserDefaultsOnly) {
+    writePlugin("m.py", pluginCode("Menu", "prototype='cmdline'", {"Main|A|{'default': 'a'}"}));
+    auto p = load("Menu");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    QStringList entries;
+    QTimer::singleShot(50, [&entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            entries.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        menu->close();
+    });
+    p->view()->showContextMenu(QPoint(10, 10));
+    EXPECT_EQ(entries, (QStringList{"Save page defaults", "Save all defaults", "-", "Reset page"}));
+    // Saving the page's defaults, then a change and a reset, brings them back.
+    p->view()->form()->sectionList->setCurrentRow(p->view()->form()->sectionList->count() - 1);
+    auto a = p->ownPages().value("Main").value("A");
+    a->setStringValue("saved", true);
+    p->view()->savePageDefaults("User Defaults", false);
+    a->setStringValue("changed", true);
+    p->view()->resetPage();
+    EXPECT_EQ(a->stringValue(), "saved");
+    EXPECT_FALSE(a->readOnly());
+}
+
+TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
+    const std::string scene = dir_.write(
+        "shot.mxs", "MXS 1\npath RENDER 8 /out/shot.png\ncamera persp\ncamera closeUp\n");
+    auto p = loadShipped("Maxwell Render");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    auto page = p->ownPages().value("Render");
+    auto sceneArg = page.value("Scene");
+    ASSERT_TRUE(sceneArg);
+    sceneArg->setStringValue(QString::fromStdString(scene), true);
+    sceneArg->updateValue();
+    EXPECT_EQ(page.value("Camera")->stringValue(), "persp");
+    EXPECT_EQ(page.value("Output")->stringValue(), "/out/shot.png");
+    EXPECT_EQ(p->view()->form()->commandLineText->toPlainText(),
+              QStringLiteral("maxwell -mxs:%1 -camera:persp -o:\"/out/shot.png\" -sl:12")
+                  .arg(QString::fromStdString(scene)));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Forms of the shipped and of test plug-ins submit jobs that the simulated
+// farm creates with the form's fields; refusals are errors in the form.
+#include "SubmissionTestSupport.h"
+#include "QtPrinters.h"
+// clang-format off
+#include "farmsim/handlers/FarmBook.h"
+#include <QPushButton>
+#include <QTest>
+
+#include "plugin/Argument.h"
+#include "ui/SubmissionView.h"
+#include "ui_SubmissionView.h"
+// clang-format on
+
+namespace {
+
+using subtest::BoxWatcher;
+using subtest::pythonValue;
+
+std::shared_ptr<plugin::Argument> arg(plugin::pack::SubmissionPlugin& p, const QString& page,
+                                      const QString& name) {
+    auto a = p.combinedPages().value(page).value(name);
+    EXPECT_TRUE(a) << page.toStdString() << "/" << name.toStdString();
+    return a;
+}
+
+/// What a user's edit does: the widget shows the text, the argument hears of it.
+void edit(plugin::pack::SubmissionPlugin& p, const QString& page, const QString& name,
+          const QString& text) {
+    auto a = arg(p, page, name);
+    ASSERT_TRUE(a);
+    a->setStringValue(text, true);
+    a->updateValue();
+}
+
+class SubmitToFarmTest : public subtest::SubmissionFarmTest {};
+
+TEST_F(SubmitToFarmTest, TheShippedCommandLineFormSubmitsAJobWithItsFields) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    ASSERT_NE(p->view(), nullptr);
+    EXPECT_TRUE(p->view()->isVisible());
+    edit(*p, "Vorn Basics", "Job Name", "echo job");
+    edit(*p, "Vorn Basics", "Priority", "42");
+    edit(*p, "Job Control", "Retries", "0");
+    edit(*p, "Command", "Command", "echo 'hello world'");
+    p->view()->updateCommandLine();
+    EXPECT_EQ(p->view()->form()->commandLineText->toPlainText(), "echo 'hello world'");
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"});
+    EXPECT_EQ(boxes.texts, QStringList{"Submitted job: " + p->submittedIds().first()});
+    EXPECT_FALSE(p->view()->isVisible());
+
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    EXPECT_EQ(job.value("name").toString(), "echo job");
+    EXPECT_EQ(job.value("priority").toInt(), 42);
+    EXPECT_EQ(job.value("retrywork").toInt(), 0) << "retries 0 is a value";
+    EXPECT_EQ(job.value("retrywork_delay").toInt(), 5);
+    EXPECT_EQ(job.value("prototype").toString(), "cmdline");
+    const QVariantMap package = job.value("package").toMap();
+    EXPECT_EQ(package.value("cmdline").toString(), "echo 'hello world'");
+    EXPECT_EQ(package.value("cmd_template").toString(), "%(Command)s");
+    EXPECT_EQ(package.value("submitType").toString(), "cmdline");
+    EXPECT_FALSE(package.contains("cwd")) << "an empty text gives no key";
+}
+
+TEST_F(SubmitToFarmTest, TheBatchFormGivesTheJobItsAgendaInChunksAndReversed) {
+    auto p = loadShipped("Command-line (batch)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "render QB_FRAME_NUMBER");
+    edit(*p, "Vorn Basics", "Range", "1-6");
+    edit(*p, "Vorn Basics", "Range Execution Size", "2");
+    edit(*p, "Vorn Basics", "Range Execution Order", "Descending");
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    QStringList names;
+    for (const QVariant& w : job.value("agenda").toList()) {
+        names.append(w.toMap().value("name").toString());
+    }
+    EXPECT_EQ(names, (QStringList{"5-6", "3-4", "1-2"}));
+    EXPECT_EQ(job.value("prototype").toString(), "cmdrange");
+}
+
+TEST_F(SubmitToFarmTest, ARefusedSubmissionIsAnErrorInTheFormNeverSubmitted) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    {
+        auto lock = farm_->sim().lock();
+        farm_->sim().ext<FarmBook>().setMode(FarmBook::kRejectSubmit);
+    }
+    const int before = pythonValue("len(vn.jobinfo())").toInt();
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    EXPECT_TRUE(p->submittedIds().isEmpty());
+    EXPECT_FALSE(p->submittedOnce());
+    ASSERT_EQ(boxes.titles, QStringList{"Job submission failed"});
+    EXPECT_TRUE(boxes.texts.first().startsWith("Submission failed with error '"))
+        << boxes.texts.first().toStdString();
+    EXPECT_FALSE(boxes.all().contains("Submitted"));
+    EXPECT_EQ(pythonValue("len(vn.jobinfo())").toInt(), before);
+}
+
+TEST_F(SubmitToFarmTest, AGoneSupervisorIsAnErrorInTheForm) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    farm_.reset();
+    subtest::runPython("vn.settimeout(300)\n");
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    EXPECT_FALSE(p->submittedOnce());
+    EXPECT_EQ(boxes.titles, QStringList{"Job submission failed"}) << boxes.all().toStdString();
+}
+
+TEST_F(SubmitToFarmTest, RequiredFieldsKeepTheFormOpenAndNameTheFields) {
+    writePlugin("req.py", subtest::pluginCode(
+                              "Req", "prototype='cmdline'",
+                              {"Main|A|{'required': True, 'destination': 'package.a'}",
+                               "Main|B|{'required': True, 'destination': 'package.b'}",
+                               "Main|C|{'required': True, 'type': 'int', 'min': 0, 'default': 0, "
+                               "'destination': 'package.c'}"}));
+    auto p = load("Req");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    EXPECT_FALSE(p->view()->form()->submitButton->isEnabled());
+    EXPECT_EQ(p->view()->form()->submitButton->toolTip(),
+              "Argument 'A' in page 'Main' is required to be set before submission");
+    {
+        BoxWatcher boxes;
+        EXPECT_FALSE(p->createJob(QString()));
+        ASSERT_EQ(boxes.titles.size(), 1);
+        EXPECT_EQ(boxes.titles.first(),
+                  "Arguments 'A' & 'B' are required for submission but are not currently set.\n")
+            << "the number 0 is set";
+    }
+    edit(*p, "Main", "A", "x");
+    edit(*p, "Main", "B", "y");
+    EXPECT_TRUE(p->view()->form()->submitButton->isEnabled());
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const QVariantMap package = farmJob(p->submittedIds().first().toInt()).value("package").toMap();
+    EXPECT_EQ(package.value("a").toString(), "x");
+    EXPECT_EQ(package.value("c").toInt(), 0) << "0 reaches the job";
+}
+
+TEST_F(SubmitToFarmTest, DelayedStartSubmitsTheJobBlockedWithItsCallback) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    edit(*p, "Delayed Start", "Delay", "True");
+    edit(*p, "Delayed Start", "Start Time", "2030/01/02 03:04");
+    ASSERT_TRUE(p->createJob(QString()));
+    const qint64 unix = arg(*p, "Delayed Start", "Start Time")->value().toDateTime().toSecsSinceEpoch();
+    EXPECT_EQ(subtest::pythonValueIn(p->pythonContext(), "job['status']").toString(), "blocked");
+    EXPECT_EQ(subtest::pythonValueIn(p->pythonContext(), "job['callbacks'][0]['triggers']").toString(),
+              QStringLiteral("dummy-time-self-%1").arg(unix - 946702800));
+    BoxWatcher boxes;
+    ASSERT_TRUE(p->submit()) << boxes.all().toStdString();
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    EXPECT_EQ(job.value("status").toString(), "blocked");
+    ASSERT_EQ(job.value("callbacks").toList().size(), 1);
+    EXPECT_EQ(job.value("callbacks").toList().first().toMap().value("code").toString(),
+              "unblock-self");
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The main window's shell: docks by name, menus, the administrator's extras,
+// the error bar and the title.
+
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "EventLoopHelpers.h"
+
+namespace {
+
+QStringList actionTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text().trimmed());
+    }
+    return texts;
+}
+
+using MainWindowTest = WindowFarmTest;
+
+TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
+    for (const char* name :
+         {"MainCustomJobDock", "MainCustomWorkerDock", "framesDock", "instancesDock",
+          "runningInstancesDock", "previewDock", "consoleDock", "stdoutDock", "stderrDock",
+          "jobPropertiesDock", "thumbnailsDock", "jobInternalsDock", "logDock",
+          "hostPropertiesDock", "hostConfigurationDock"}) {
+        QDockWidget* d = dock(QString::fromLatin1(name));
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_TRUE(d->windowTitle().startsWith("  ")) << name;
+        EXPECT_TRUE(d->windowTitle().endsWith("   ")) << name;
+    }
+    EXPECT_EQ(dock("MainCustomJobDock")->windowTitle(), QStringLiteral("  Jobs   "));
+    EXPECT_EQ(dock("jobInternalsDock")->windowTitle(), QStringLiteral("  Job Internals   "));
+    for (const char* gone : {"securityDock", "customJobDock", "customWorkerDock", "pipelineDock"}) {
+        EXPECT_EQ(dock(QString::fromLatin1(gone)), nullptr) << gone;
+    }
+    EXPECT_EQ(window().centralWidget(), nullptr);
+    EXPECT_FALSE(window().form()->preferencesAction->isEnabled());
+    EXPECT_EQ(actionTexts(window().form()->menuSubmit), QStringList{"Loading..."});
+}
+
+TEST_F(MainWindowTest, PanelsMenuListsTheDocksInOrder) {
+    const QStringList texts = actionTexts(window().form()->menuPanels);
+    const QStringList expected = {"Add custom view", "Jobs",        "Workers",    "Frames",
+                                  "Instances",       "Running Instances", "-",    "Job Properties",
+                                  "Stdout Log",      "Stderr Log",  "Preview",    "Thumbnails",
+                                  "Job Internals",   "-",           "Host Properties", "-",
+                                  "Console",         "Log"};
+    EXPECT_EQ(texts, expected) << texts.join(", ").toStdString();
+    EXPECT_FALSE(texts.contains("Host Configuration"));
+}
+
+TEST_F(MainWindowTest, NonAdministratorHasNoAdministration) {
+    EXPECT_FALSE(window().isAdministrator());
+    EXPECT_EQ(dock("administrationDock"), nullptr);
+    EXPECT_EQ(dock("PipelineDock"), nullptr);
+    for (QAction* a : window().menuBar()->actions()) {
+        EXPECT_NE(a->text(), QStringLiteral("Administration"));
+    }
+}
+
+class AdministratorWindowTest : public WindowFarmTest {
+protected:
+    bool administrator() const override { return true; }
+};
+
+TEST_F(AdministratorWindowTest, AdministratorGetsTheAdministrationMenuAndDock) {
+    EXPECT_TRUE(window().isAdministrator());
+    ASSERT_NE(dock("administrationDock"), nullptr);
+    // Without central preferences there is no pipeline dock.
+    EXPECT_EQ(dock("PipelineDock"), nullptr);
+    QStringList menus;
+    for (QAction* a : window().menuBar()->actions()) {
+        menus << a->text();
+    }
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Administration", "Submit", "Help"}));
+    EXPECT_TRUE(actionTexts(window().form()->menuPanels).contains("Administration"));
+}
+
+TEST_F(MainWindowTest, ErrorBarShowsReplacesAndClears) {
+    auto& w = window();
+    auto labels = [&] { return w.statusBar()->findChildren<QLabel*>("errorBarLabel"); };
+    auto buttons = [&] { return w.statusBar()->findChildren<QPushButton*>("errorBarButton"); };
+    w.setErrorBarMessage("first", QString());
+    ASSERT_EQ(labels().size(), 1);
+    EXPECT_EQ(labels().at(0)->text(), QStringLiteral("first"));
+    EXPECT_TRUE(buttons().isEmpty());
+    EXPECT_EQ(w.statusBar()->styleSheet(), QStringLiteral("color: #000000; background-color: #FF0000;"));
+    w.setErrorBarMessage("second", "what happened");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(labels().size(), 1);
+    EXPECT_EQ(labels().at(0)->text(), QStringLiteral("second"));
+    ASSERT_EQ(buttons().size(), 1);
+    EXPECT_EQ(buttons().at(0)->text(), QStringLiteral("More Info"));
+    w.clearErrorBarMessage();
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_TRUE(buttons().isEmpty());
+    EXPECT_TRUE(w.statusBar()->styleSheet().isEmpty());
+    EXPECT_TRUE(w.errorBarMessage().isEmpty());
+}
+
+TEST_F(MainWindowTest, LostChangeFeedIsShownAndClearedOnlyByItsReturn) {
+    auto& w = window();
+    w.setErrorBarMessage("another problem", QString());
+    w.setConnected(false);
+    EXPECT_EQ(w.errorBarMessage(), QStringLiteral("Disconnected from supervisor proxy"));
+    w.setConnected(true);
+    EXPECT_TRUE(w.errorBarMessage().isEmpty());
+    w.setErrorBarMessage("another problem", QString());
+    w.setConnected(true);
+    EXPECT_EQ(w.errorBarMessage(), QStringLiteral("another problem"));
+}
+
+TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {
+    auto& w = window();
+    ASSERT_TRUE(vntest::spinUntil([&] { return w.windowTitle() != QStringLiteral("Vorn!"); }, 5000));
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Vorn! 7.5-2-23286")))
+        << w.windowTitle().toStdString();
+}
+
+TEST_F(MainWindowTest, InitLeavesPluginsForLaterAndPreferencesOff) {
+    window().init();
+    EXPECT_FALSE(window().form()->preferencesAction->isEnabled());
+    window().initPlugins();
+    EXPECT_TRUE(window().form()->preferencesAction->isEnabled());
+    // No installer among the submission plug-ins: the sub-menu is gone.
+    EXPECT_EQ(window().form()->installAppUIMenu, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+// A main window in-process (offscreen) against the simulated farm: the
+// settings in a file of the test's private home, the application directory
+// a folder of the test (plugins/themes filled by the test), the resources
+// registered, Python started.
+
+#include "ClientFarmFixture.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <memory>
+
+#include "PrivateHome.h"
+#include "config/ConfigManager.h"
+#include "config/FarmSupervisorAccess.h"
+#include "config/ISupervisorAccess.h"
+#include "config/InternalConfigManager.h"
+#include "plugin/PluginManager.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui_VornUIMainWindow.h"
+
+inline void vnInitResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+class WindowFarmTest : public ClientFarmTest {
+protected:
+    // Extra command-line arguments (--nostate ...).
+    virtual QStringList arguments() const { return {}; }
+    // Whether the farm makes this process's user an administrator.
+    virtual bool administrator() const { return false; }
+
+    void SetUp() override {
+        ClientFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (administrator()) {
+            beAdmin();
+        }
+        vnInitResources();
+        appDir_ = QString::fromStdString(folder()) + QStringLiteral("/app");
+        ASSERT_TRUE(QDir().mkpath(appDir_ + QStringLiteral("/plugins/themes")));
+        settingsFile_ = vntest::privateHomePath() + QStringLiteral("/vornui.json");
+        QStringList args{QStringLiteral("vornui"), QStringLiteral("--config"), settingsFile_};
+        args << arguments();
+        config::InternalConfigManager::setArguments(args);
+        config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
+        ::util::setPythonApplicationDirectory(appDir_);
+        PythonQt::init();
+        // No central store in these tests: local settings only.
+        config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+        config::ConfigManager::init();
+        config::ConfigManager::vornSpecificInit();
+    }
+
+    void TearDown() override {
+        window_.reset();
+        config::setSupervisorAccess(nullptr);
+        ClientFarmTest::TearDown();
+    }
+
+    void writeTheme(const QString& relative, const QByteArray& text) {
+        const QString path = appDir_ + QStringLiteral("/plugins/themes/") + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    ui::VornUIMainWindow& window() {
+        if (!window_) {
+            window_ = std::make_unique<ui::VornUIMainWindow>(nullptr);
+        }
+        return *window_;
+    }
+    void dropWindow() { window_.reset(); }
+    QDockWidget* dock(const QString& name) { return window().findChild<QDockWidget*>(name); }
+
+    QString appDir_;
+    QString settingsFile_;
+    std::unique_ptr<ui::VornUIMainWindow> window_;
+};

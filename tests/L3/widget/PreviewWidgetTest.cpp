@@ -1,0 +1,241 @@
+// The preview widget's controls around the player, offscreen (the player
+// reads its frames; textures need the real window of the on-screen test):
+// ordering, labels and numbering of a sequence, the frame controls, "Cache
+// All", the colour space and the frame slider's ticks.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "EventLoopHelpers.h"
+#include "TempFolder.h"
+#include "TestImages.h"
+#include "config/Constants.h"
+#include "image/ImageManager.h"
+#include "ui/widget/AutoTickSlider.h"
+#include "ui/widget/PreviewWidget.h"
+#include "ui/widget/Previewer.h"
+
+namespace {
+
+using ui::widget::PreviewWidget;
+using ui::widget::Previewer;
+
+const QString previewer = config::constants::imageCategoryPreviewer;
+
+class PreviewWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreviewWidget::setFrameNamesSource([this] { return frameNames_; });
+        widget_ = std::make_unique<PreviewWidget>();
+    }
+    void TearDown() override {
+        widget_.reset();
+        PreviewWidget::setFrameNamesSource({});
+        image::ImageManager::setColorSpace(previewer, QStringLiteral("Detect"));
+    }
+    QString frame(const QString& relative, int number = 1) {
+        const QString path = QString::fromStdString(temp_.path()) + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(vntest::writeNumberedFrame(path, 320, 180, number, "PNG"));
+        return path;
+    }
+    QStringList sequence(int n, const QString& folder = QStringLiteral("seq")) {
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            paths << frame(QStringLiteral("%1/f.%2.png").arg(folder).arg(i + 1, 4, 10, QLatin1Char('0')), i + 1);
+        }
+        return paths;
+    }
+    template <typename T>
+    T* child(const char* name) const {
+        T* found = widget_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString frameName() const { return child<QLabel>("frameName")->text(); }
+
+    vntest::TempFolder temp_{"preview"};
+    QStringList frameNames_;
+    std::unique_ptr<PreviewWidget> widget_;
+};
+
+TEST_F(PreviewWidgetTest, StartsDisabledWithDetectAndTheConfigurationsSpaces) {
+    EXPECT_FALSE(widget_->isEnabled());
+    auto* combo = child<QComboBox>("colorSpaceCombo");
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Detect"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Detect"));
+    EXPECT_GE(combo->findText(QStringLiteral("sRGB")), 1);
+    EXPECT_GE(combo->findText(QStringLiteral("linear")), 1);
+    EXPECT_TRUE(child<QToolButton>("loopButton")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("cacheCheck")->isChecked());
+    EXPECT_FALSE(child<QToolButton>("cacheAllButton")->isEnabled());
+    widget_->setSequence({});
+    EXPECT_FALSE(widget_->isEnabled());
+}
+
+TEST_F(PreviewWidgetTest, SequencesPlayByDirectoryThenFileWithShortLabels) {
+    const QString a2 = frame(QStringLiteral("a/f2.png"), 2);
+    const QString b1 = frame(QStringLiteral("b/f1.png"), 3);
+    const QString a1 = frame(QStringLiteral("a/f1.png"), 1);
+    widget_->setSequence({a2, b1, a1});
+    EXPECT_TRUE(widget_->isEnabled());
+    EXPECT_EQ(widget_->sequence(), (QStringList{a1, a2, b1}));
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+    EXPECT_EQ(frameName(), QStringLiteral("a/f1.png"));
+    widget_->setFrame(3);
+    EXPECT_EQ(frameName(), QStringLiteral("b/f1.png"));
+
+    // One directory: file names only, also after several were shown.
+    const QStringList one = sequence(3);
+    widget_->setSequence(one);
+    EXPECT_EQ(frameName(), QStringLiteral("f.0001.png"));
+}
+
+TEST_F(PreviewWidgetTest, NumbersFollowTheJobsFirstFrameName) {
+    struct Case {
+        const char* name;
+        int offset;
+    };
+    const Case cases[] = {{"shot12_v3", 11}, {"frame.0100", 99}, {"abc", 0}, {"0", 0},
+                          {"f99999999999", 0}};
+    const QStringList paths = sequence(8);
+    for (const Case& c : cases) {
+        frameNames_ = QStringList(QString::fromLatin1(c.name));
+        widget_->setSequence(paths);
+        EXPECT_EQ(widget_->frameNumberOffset(), c.offset) << c.name;
+        EXPECT_EQ(child<QSpinBox>("currentFrameSpin")->value(), c.offset + 1) << c.name;
+    }
+    frameNames_ = QStringList(QStringLiteral("frame.0100"));
+    widget_->setSequence(paths);
+    child<QSpinBox>("currentFrameSpin")->setValue(105);
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 5);  // the sixth frame
+    EXPECT_EQ(child<QSlider>("frameSlider")->value(), 6);
+}
+
+TEST_F(PreviewWidgetTest, FrameControlsClampAndFollowThePlayer) {
+    const QStringList paths = sequence(25);
+    widget_->setSequence(paths);
+    auto* slider = child<QSlider>("frameSlider");
+    EXPECT_EQ(slider->maximum(), 25);
+    widget_->setFrame(0);
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+    widget_->setFrame(400);
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 24);
+    EXPECT_EQ(slider->value(), 25);
+    slider->setValue(21);
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 20);
+    child<QToolButton>("jumpForwardButton")->click();
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 24);  // min(20 + 10, 24)
+    widget_->setFrame(5);
+    child<QToolButton>("jumpBackwardButton")->click();
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+    child<QToolButton>("nextFrameButton")->click();
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 1);
+    child<QToolButton>("lastFrameButton")->click();
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 24);
+    child<QToolButton>("firstFrameButton")->click();
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+
+    // A frame item's image path text: the first of its paths counts.
+    widget_->setFrameByImagePath(paths[7] + QStringLiteral(",") + paths[3]);
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 7);
+    widget_->setFrameByImagePath(QStringLiteral("/not/in/the/sequence.exr"));
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 7);
+
+    // One frame: slider and frame box off, the media buttons stay on.
+    widget_->setSequence(sequence(1, QStringLiteral("one")));
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>("currentFrameSpin")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>("nextFrameButton")->isEnabled());
+}
+
+TEST_F(PreviewWidgetTest, SpaceTogglesPlaybackThroughThePlayButton) {
+    widget_->setSequence(sequence(4));
+    auto* play = child<QToolButton>("pausePlayButton");
+    QTest::keyClick(widget_.get(), Qt::Key_Space);
+    EXPECT_TRUE(play->isChecked());
+    EXPECT_TRUE(widget_->previewer()->isPlaying());
+    QTest::keyClick(widget_->previewer(), Qt::Key_Space);  // the player passes it up
+    EXPECT_FALSE(play->isChecked());
+    EXPECT_FALSE(widget_->previewer()->isPlaying());
+}
+
+TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
+    const QStringList paths = sequence(12);
+    widget_->setSequence(paths);
+    auto* button = child<QToolButton>("cacheAllButton");
+    EXPECT_TRUE(button->isEnabled());
+    QList<int> seen;
+    QObject::connect(widget_->previewer(), &Previewer::frameChanged, [&](int i) { seen << i; });
+    button->click();
+    EXPECT_EQ(button->text(), QStringLiteral("Cache All"));
+    EXPECT_FALSE(widget_->cacheAllRunning());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_TRUE(seen.contains(i)) << i;
+    }
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+    EXPECT_EQ(image::ImageManager::imageCount(previewer), 12);
+
+    // Aborted by a second click while it runs.
+    seen.clear();
+    QTimer::singleShot(0, button, [&] {
+        EXPECT_EQ(button->text(), QStringLiteral("Abort..."));
+        button->click();
+    });
+    button->click();
+    EXPECT_LT(seen.size(), 12);
+    EXPECT_EQ(button->text(), QStringLiteral("Cache All"));
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+
+    auto* cache = child<QCheckBox>("cacheCheck");
+    cache->setChecked(false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(image::ImageManager::imageCount(previewer), 0);
+    widget_->setSequence(paths);
+    cache->setChecked(true);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(PreviewWidgetTest, ColourSpaceAndProxyRereadTheFrameShown) {
+    widget_->setSequence(sequence(3));
+    widget_->setFrame(2);
+    auto* combo = child<QComboBox>("colorSpaceCombo");
+    combo->setCurrentText(QStringLiteral("linear"));
+    EXPECT_EQ(image::ImageManager::colorSpace(previewer), QStringLiteral("linear"));
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 1);
+    EXPECT_EQ(image::ImageManager::imageCount(previewer), 1);  // cleared, then read again
+
+    child<QDoubleSpinBox>("proxySpin")->setValue(0.5);
+    EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 0.5);
+    EXPECT_EQ(widget_->previewer()->textureImageSize().width(), 160);
+    widget_->previewer()->setProxy(0.01);
+    EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 0.05);
+    widget_->previewer()->setProxy(2);
+    EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 1.0);
+}
+
+TEST(AutoTickSliderTest, TicksOnlyWhenThereIsRoom) {
+    ui::widget::AutoTickSlider slider;
+    slider.setOrientation(Qt::Horizontal);
+    slider.setRange(1, 100);
+    slider.show();
+    slider.resize(201, 20);
+    EXPECT_EQ(slider.tickPosition(), QSlider::TicksBothSides);
+    slider.resize(200, 20);
+    EXPECT_EQ(slider.tickPosition(), QSlider::NoTicks);
+    slider.setRange(1, 50);
+    EXPECT_EQ(slider.tickPosition(), QSlider::TicksBothSides);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The thumbnail grid: columns from the view width, groups by directory,
+// captions of missing frames, pictures arriving from the image manager, and
+// a large grid laid out once rather than once per frame.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <memory>
+#include <unistd.h>
+
+#include "EventLoopHelpers.h"
+#include "TempFolder.h"
+#include "TestImages.h"
+#include "config/Constants.h"
+#include "image/ImageManager.h"
+#include "ui/widget/ThumbnailViewer.h"
+
+namespace {
+
+using ui::widget::ThumbnailViewer;
+
+const QString thumbnailer = config::constants::imageCategoryThumbnailer;
+
+class ThumbnailViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        viewer_ = std::make_unique<ThumbnailViewer>();
+        viewer_->setScene(&scene_);
+        viewer_->resize(1000, 600);
+        image::ImageManager::clearCache(thumbnailer, true);
+    }
+    void TearDown() override {
+        viewer_->clear();
+        image::ImageManager::clearCache(thumbnailer, true);
+    }
+    QString frame(const QString& relative, QColor color = Qt::darkGreen) {
+        const QString path = QString::fromStdString(temp_.path()) + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(vntest::writeQt(path, 400, 224, color, "PNG"));
+        return path;
+    }
+    QString dir(const QString& relative) const {
+        return QFileInfo(QString::fromStdString(temp_.path()) + QLatin1Char('/') + relative).path();
+    }
+    static int height(QGraphicsItem* item) {
+        return int(item->sceneBoundingRect().height() + 0.5);
+    }
+
+    vntest::TempFolder temp_{"thumbs"};
+    QGraphicsScene scene_;
+    std::unique_ptr<ThumbnailViewer> viewer_;
+};
+
+TEST_F(ThumbnailViewerTest, ColumnsFollowTheViewWidth) {
+    for (int i = 0; i < 9; ++i) {
+        viewer_->addImage(frame(QStringLiteral("a/f%1.png").arg(i)));
+    }
+    viewer_->layoutThumbnails(true);
+    EXPECT_EQ(viewer_->columnCount(), 4);  // 1000 / 210
+    EXPECT_EQ(scene_.sceneRect().width(), 840);
+    const int layouts = viewer_->layoutCount();
+    viewer_->resize(1040, 600);
+    viewer_->layoutThumbnails(false);
+    EXPECT_EQ(viewer_->columnCount(), 4);
+    EXPECT_EQ(viewer_->layoutCount(), layouts) << "same columns: nothing moves";
+    viewer_->resize(1050, 600);
+    viewer_->layoutThumbnails(false);
+    EXPECT_EQ(viewer_->columnCount(), 5);
+    EXPECT_EQ(viewer_->slotItems(dir("a/x"))[5]->pos().x(), 0);  // second row
+    EXPECT_EQ(viewer_->slotItems(dir("a/x"))[4]->pos().x(), 4 * 210);
+    viewer_->resize(209, 600);
+    viewer_->layoutThumbnails(false);
+    EXPECT_EQ(viewer_->columnCount(), 1);
+    // The size setting alone changes nothing until the next update.
+    viewer_->setThumbnailWidth(300);
+    EXPECT_EQ(viewer_->slotItems(dir("a/x"))[0]->pixmap().width(), 200);
+}
+
+TEST_F(ThumbnailViewerTest, GroupsByDirectoryInPathOrderWithHeaders) {
+    viewer_->resize(420, 600);  // 2 columns
+    // B is added first: directories are laid out in path order all the same.
+    viewer_->addImage(frame(QStringLiteral("B/b0.png")));
+    for (int i = 0; i < 3; ++i) {
+        viewer_->addImage(frame(QStringLiteral("A/a%1.png").arg(i)));
+    }
+    viewer_->layoutThumbnails(true);
+    const QString a = dir("A/x");
+    const QString b = dir("B/x");
+    QGraphicsTextItem* headerA = viewer_->headerItem(a);
+    QGraphicsTextItem* headerB = viewer_->headerItem(b);
+    ASSERT_TRUE(headerA && headerB);
+    EXPECT_TRUE(headerA->isVisible());
+    EXPECT_EQ(headerA->toPlainText(), QStringLiteral("A:"));
+    EXPECT_EQ(headerB->toPlainText(), QStringLiteral("B:"));
+    EXPECT_EQ(headerA->pos().y(), 0);
+    const int rowA = height(headerA);
+    const auto slotsA = viewer_->slotItems(a);
+    const auto captionsA = viewer_->captionItems(a);
+    ASSERT_EQ(slotsA.size(), 3);
+    EXPECT_EQ(slotsA[0]->pos(), QPointF(0, rowA));
+    EXPECT_EQ(slotsA[1]->pos(), QPointF(210, rowA));
+    EXPECT_EQ(captionsA[0]->pos(), QPointF(0, rowA + 112 - 3));
+    const int secondRow = rowA + 112 + height(captionsA[0]) + 5;
+    EXPECT_EQ(slotsA[2]->pos(), QPointF(0, secondRow));
+    const int afterA = secondRow + 112 + height(captionsA[2]) + 5;
+    EXPECT_EQ(headerB->pos().y(), afterA + 50);
+    const int rowB = afterA + 50 + height(headerB);
+    EXPECT_EQ(viewer_->slotItems(b)[0]->pos(), QPointF(0, rowB));
+    const int end = rowB + 112 + height(viewer_->captionItems(b)[0]) + 5;
+    EXPECT_EQ(scene_.sceneRect(), QRectF(0, 0, 420, end));
+}
+
+TEST_F(ThumbnailViewerTest, OneDirectoryHasNoHeaderAndMissingFramesAreNamed) {
+    viewer_->addImage(frame(QStringLiteral("c/c0.png")));
+    const QString missing = dir("c/x") + QStringLiteral("/c1.png");
+    viewer_->addImage(missing);
+    viewer_->layoutThumbnails(true);
+    const QString c = dir("c/x");
+    EXPECT_FALSE(viewer_->headerItem(c)->isVisible());
+    EXPECT_EQ(viewer_->slotItems(c)[0]->pos(), QPointF(0, 0));
+    ASSERT_EQ(viewer_->slotItems(c).size(), 2);
+    EXPECT_EQ(viewer_->slotItems(c)[1], nullptr);
+    QGraphicsTextItem* caption = viewer_->captionItems(c)[1];
+    EXPECT_EQ(caption->toPlainText(), QStringLiteral("Missing artwork\n\n") + missing);
+    EXPECT_EQ(caption->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    EXPECT_EQ(caption->document()->firstBlock().blockFormat().alignment() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_TRUE(caption->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(caption->pos(), QPointF(210, -3));  // no picture: 3 above the row top
+    EXPECT_EQ(viewer_->captionItems(c)[0]->toPlainText(), QStringLiteral("c0.png"));
+}
+
+TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
+    const QString path = frame(QStringLiteral("d/d0.png"), Qt::magenta);
+    viewer_->addImage(path);
+    viewer_->addImage(path);  // twice: only the second slot gets the picture
+    viewer_->layoutThumbnails(true);
+    const QString d = dir("d/x");
+    QGraphicsPixmapItem* firstSlot = viewer_->slotItems(d)[0];
+    const QPointF place = viewer_->slotItems(d)[1]->pos();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return viewer_->slotItems(d)[1]->pixmap().toImage().pixelColor(100, 50) ==
+                   QColor(Qt::magenta);
+        },
+        10000));
+    EXPECT_EQ(viewer_->slotItems(d)[1]->pos(), place);
+    EXPECT_EQ(viewer_->slotItems(d)[1]->scene(), &scene_);
+    EXPECT_EQ(viewer_->slotItems(d)[0], firstSlot);
+
+    // Announcements for another category or an unknown path change nothing.
+    QGraphicsPixmapItem* shown = viewer_->slotItems(d)[1];
+    emit image::ImageManager::me()->imageLoadedInBackground(
+        config::constants::imageCategoryPreviewer, path);
+    emit image::ImageManager::me()->imageLoadedInBackground(thumbnailer, path + "x");
+    vntest::spinFor(20);
+    EXPECT_EQ(viewer_->slotItems(d)[1], shown);
+}
+
+TEST_F(ThumbnailViewerTest, AThousandFramesAreLaidOutOnceNotPerFrame) {
+    QStringList paths;
+    const QString first = frame(QStringLiteral("big/f0000.png"));
+    const QString folder = QFileInfo(first).path();
+    for (int i = 1; i < 1000; ++i) {
+        const QString path = folder + QStringLiteral("/f%1.png").arg(i, 4, 10, QLatin1Char('0'));
+        // Hard links: a thousand frames without writing a thousand files.
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    const int before = viewer_->layoutCount();
+    viewer_->addImage(first);
+    for (int i = 1; i < 1000; ++i) {
+        viewer_->addImage(folder + QStringLiteral("/f%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    viewer_->layoutThumbnails(true);
+    vntest::spinFor(10);
+    EXPECT_LE(viewer_->layoutCount() - before, 2);
+    EXPECT_EQ(viewer_->slotItems(folder).size(), 1000);
+    EXPECT_EQ(viewer_->slotItems(folder)[999]->pos().x(), (999 % 4) * 210);
+}
+
+}  // namespace

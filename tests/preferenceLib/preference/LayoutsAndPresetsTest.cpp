@@ -1,0 +1,174 @@
+// Layouts, tree-level functions and presets per user in the real store.
+#include <gtest/gtest.h>
+
+#include "L5/lib/PreferenceManager.h"
+#include "StoreTestSupport.h"
+#include "config/InternalConfigManager.h"
+#include "exception/AssertionFailureError.h"
+#include "util/SystemUtil.h"
+
+namespace {
+
+class LayoutsAndPresetsTest : public vntest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        me = util::username();
+    }
+    QString me;
+};
+
+TEST_F(LayoutsAndPresetsTest, LayoutsRoundTripAndAnExistingNameIsReplaced) {
+    const QByteArray geometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6).toBase64();
+    const QByteArray state = QByteArray("state bytes").toBase64();
+    const QString name = QStringLiteral("Wrangler's \"big\" screen");
+    ASSERT_TRUE(PreferenceManager::addLayoutForUser(QStringLiteral("Alice"),
+                                                    Layout(name, geometry, state)));
+    ASSERT_TRUE(PreferenceManager::addLayoutForUser(
+        QStringLiteral("Alice"), Layout(QStringLiteral("Other"), geometry, state)));
+    // Saved again under the same name: replaced, not doubled.
+    const QByteArray newer = QByteArray("newer state").toBase64();
+    ASSERT_TRUE(PreferenceManager::addLayoutForUser(QStringLiteral("Alice"),
+                                                    Layout(name, geometry, newer)));
+    const QList<Layout> layouts = PreferenceManager::layoutsForUser(QStringLiteral("alice"));
+    ASSERT_EQ(layouts.size(), 2);
+    EXPECT_EQ(layouts.at(1).name, name);
+    EXPECT_EQ(layouts.at(1).geometry, geometry);
+    EXPECT_EQ(layouts.at(1).state, newer);
+    EXPECT_TRUE(PreferenceManager::layoutsForUser(QStringLiteral("bob")).isEmpty());
+    // The removal compares the owner exactly.
+    ASSERT_TRUE(PreferenceManager::removeLayout(QStringLiteral("alice"), name));
+    EXPECT_EQ(PreferenceManager::layoutsForUser(QStringLiteral("Alice")).size(), 2);
+    ASSERT_TRUE(PreferenceManager::removeLayout(QStringLiteral("Alice"), name));
+    EXPECT_EQ(PreferenceManager::layoutsForUser(QStringLiteral("Alice")).size(), 1);
+}
+
+TEST_F(LayoutsAndPresetsTest, EmptyLayoutPartsAreRefusedInOrder) {
+    const QByteArray some("x");
+    EXPECT_THROW(PreferenceManager::addLayoutForUser(QString(), Layout(QString(), some, some)),
+                 exception::AssertionFailureError);
+    EXPECT_THROW(PreferenceManager::addLayoutForUser(me, Layout(QString(), some, some)),
+                 exception::AssertionFailureError);
+    EXPECT_THROW(PreferenceManager::addLayoutForUser(me, Layout(QStringLiteral("n"), {}, some)),
+                 exception::AssertionFailureError);
+    EXPECT_THROW(PreferenceManager::addLayoutForUser(me, Layout(QStringLiteral("n"), some, {})),
+                 exception::AssertionFailureError);
+    EXPECT_THROW(PreferenceManager::layoutsForUser(QString()), exception::AssertionFailureError);
+}
+
+TEST_F(LayoutsAndPresetsTest, LevelFunctionCodeRoundTripsAsBase64OfItsUtf8) {
+    const QString code = QStringLiteral("level_name = job.name.split('_')[0] + \" \u00e9t\u00e9 \u65e5\"");
+    ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
+        me.toUpper(), TreeModelLevelFunction(QStringLiteral("Show"), QStringLiteral("job"),
+                                             QStringLiteral("someone else"), code)));
+    EXPECT_EQ(server().scalar(QStringLiteral("select python from prefs.tree_model_level_functions")),
+              QString::fromLatin1(code.toUtf8().toBase64()));
+    EXPECT_EQ(server().scalar(QStringLiteral("select username from prefs.tree_model_level_functions")),
+              me.toLower());
+    const auto functions =
+        PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job"));
+    ASSERT_EQ(functions.size(), 1);
+    EXPECT_EQ(functions.first().python, code);
+    EXPECT_EQ(functions.first().name, QStringLiteral("Show"));
+    EXPECT_EQ(functions.first().username, me.toLower());
+    // A function of an empty type is stored; an empty name or code is not.
+    EXPECT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
+        me, TreeModelLevelFunction(QStringLiteral("Any"), QString(), me, QStringLiteral("x"))));
+    EXPECT_THROW(PreferenceManager::addTreeModelLevelFunctionForUser(
+                     me, TreeModelLevelFunction(QString(), QStringLiteral("job"), me,
+                                                QStringLiteral("x"))),
+                 exception::AssertionFailureError);
+    EXPECT_THROW(PreferenceManager::addTreeModelLevelFunctionForUser(
+                     me, TreeModelLevelFunction(QStringLiteral("n"), QStringLiteral("job"), me,
+                                                QString())),
+                 exception::AssertionFailureError);
+}
+
+TEST_F(LayoutsAndPresetsTest, AnotherUsersLevelFunctionsAreNeverHandedOut) {
+    ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
+        QStringLiteral("mallory"),
+        TreeModelLevelFunction(QStringLiteral("Evil"), QStringLiteral("job"),
+                               QStringLiteral("mallory"), QStringLiteral("import os"))));
+    EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(QStringLiteral("mallory"),
+                                                                  QStringLiteral("job"))
+                    .isEmpty());
+    EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job"))
+                    .isEmpty());
+    EXPECT_TRUE(warnings->messages().join('\n').contains(
+        QStringLiteral("only the current user's own functions run")));
+}
+
+TEST_F(LayoutsAndPresetsTest, ReplacingOneListsFunctionsKeepsTheOtherLists) {
+    auto function = [this](const char* name, const char* type) {
+        return TreeModelLevelFunction(QString::fromUtf8(name), QString::fromUtf8(type), me,
+                                      QStringLiteral("level_name = '%1'").arg(name));
+    };
+    ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(me, function("Old", "job")));
+    ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(me, function("Rack", "worker")));
+    ASSERT_TRUE(PreferenceManager::replaceTreeModelLevelFunctionForUser(
+        me, {function("Show", "job"), function("Shot", "job")}));
+    const auto jobs = PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job"));
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs.at(0).name, QStringLiteral("Show"));
+    EXPECT_EQ(jobs.at(1).name, QStringLiteral("Shot"));
+    const auto workers =
+        PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("worker"));
+    ASSERT_EQ(workers.size(), 1);
+    EXPECT_EQ(workers.first().name, QStringLiteral("Rack"));
+    ASSERT_TRUE(PreferenceManager::removeTreeModelLevelFunction(me.toUpper(), QStringLiteral("job"),
+                                                                QStringLiteral("Show")));
+    EXPECT_EQ(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).size(), 1);
+}
+
+TEST_F(LayoutsAndPresetsTest, PresetsArePerListTypeAndReplaceTheirName) {
+    const QStringList levels{QStringLiteral("Show"), QStringLiteral("Shot, \"quoted\"")};
+    ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
+        QStringLiteral("Alice"), TreeModelPreset(QStringLiteral("p1"), QStringLiteral("job"), levels)));
+    ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
+        QStringLiteral("alice"),
+        TreeModelPreset(QStringLiteral("p1"), QStringLiteral("worker"), {QStringLiteral("Rack")})));
+    ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
+        QStringLiteral("alice"),
+        TreeModelPreset(QStringLiteral("p1"), QStringLiteral("job"), {QStringLiteral("User")})));
+    auto jobs = PreferenceManager::treeModelPresetsForUser(QStringLiteral("ALICE"),
+                                                           QStringLiteral("job"));
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().state, QStringList{QStringLiteral("User")});
+    EXPECT_TRUE(
+        PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"), QStringLiteral("Job"))
+            .isEmpty());
+    ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
+        QStringLiteral("alice"), TreeModelPreset(QStringLiteral("p2"), QStringLiteral("job"), levels)));
+    jobs = PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"), QStringLiteral("job"));
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs.at(1).state, levels);
+    EXPECT_THROW(PreferenceManager::addTreeModelPresetForUser(
+                     QStringLiteral("alice"),
+                     TreeModelPreset(QStringLiteral("p3"), QStringLiteral("job"), {})),
+                 exception::AssertionFailureError);
+    EXPECT_THROW(PreferenceManager::addTreeModelPresetForUser(
+                     QStringLiteral("alice"), TreeModelPreset(QStringLiteral("p3"), QString(), levels)),
+                 exception::AssertionFailureError);
+    ASSERT_TRUE(PreferenceManager::removeTreeModelPreset(QStringLiteral("Alice"),
+                                                         QStringLiteral("job"), QStringLiteral("p1")));
+    EXPECT_EQ(PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"),
+                                                         QStringLiteral("job"))
+                  .size(),
+              1);
+    EXPECT_EQ(PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"),
+                                                         QStringLiteral("worker"))
+                  .size(),
+              1);
+}
+
+TEST_F(LayoutsAndPresetsTest, WithCentralPreferencesOffReadsAreEmptyAndWritesDoNothing) {
+    PreferenceManager::me();
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    EXPECT_FALSE(PreferenceManager::addLayoutForUser(me, Layout(QStringLiteral("n"), "g", "s")));
+    EXPECT_TRUE(PreferenceManager::layoutsForUser(me).isEmpty());
+    EXPECT_TRUE(PreferenceManager::treeModelPresetsForUser(me, QStringLiteral("job")).isEmpty());
+    EXPECT_EQ(server().scalar(QStringLiteral("select count(*) from prefs.layouts")),
+              QStringLiteral("0"));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The scoped statement objects on a real PostgreSQL: the shared connection's
+// life, bound values, failures that are reported and survived.
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+
+#include "L2/database/DatabaseUtil.h"
+#include "L2/database/ScopedSqlQuery.h"
+#include "StoreTestSupport.h"
+
+using database::ScopedSqlQuery;
+
+namespace {
+
+class ScopedSqlQueryTest : public vntest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server().host());
+        db.setPort(server().port());
+        db.setDatabaseName(QStringLiteral("zav"));
+        db.setUserName(QStringLiteral("prefs"));
+        db.setPassword(vntest::storePassword);
+        ScopedSqlQuery::registerDatabase(db);
+        ScopedSqlQuery::resetCounters();
+    }
+    void TearDown() override {
+        ScopedSqlQuery::unregisterDatabase();
+        QSqlDatabase::removeDatabase(name);
+        StoreTest::TearDown();
+    }
+    bool connectionOpen() const { return QSqlDatabase::database(name, false).isOpen(); }
+
+    const QString name = QStringLiteral("ScopedSqlQueryTest");
+};
+
+TEST_F(ScopedSqlQueryTest, NestedObjectsOpenTheConnectionOnceAndTheLastOneClosesIt) {
+    {
+        VN_SQL_QUERY(outer, QStringLiteral("select name from types where id = ?"), 0);
+        ASSERT_TRUE(outer.ok());
+        EXPECT_TRUE(connectionOpen());
+        EXPECT_EQ(ScopedSqlQuery::referenceCount(), 1);
+        {
+            VN_SQL_QUERY(inner, QStringLiteral("select name from levels order by level_order"));
+            ASSERT_TRUE(inner.next());
+            EXPECT_EQ(inner.value(QStringLiteral("name")).toString(),
+                      QStringLiteral("Factory Defaults"));
+            EXPECT_EQ(ScopedSqlQuery::referenceCount(), 2);
+        }
+        EXPECT_TRUE(connectionOpen());
+        ASSERT_TRUE(outer.next());
+        EXPECT_EQ(outer.value(0).toString(), QStringLiteral("text"));
+    }
+    EXPECT_FALSE(connectionOpen());
+    EXPECT_EQ(ScopedSqlQuery::referenceCount(), 0);
+    EXPECT_EQ(ScopedSqlQuery::openCount(), 1);
+    EXPECT_EQ(ScopedSqlQuery::searchPathCount(), 1);
+}
+
+TEST_F(ScopedSqlQueryTest, AHolderKeepsOneSessionAcrossStatementsAndANewFirstObjectOpensAgain) {
+    {
+        VN_SQL_HOLDER(holder);
+        EXPECT_TRUE(holder.ok());
+        for (int i = 0; i < 3; ++i) {
+            VN_SQL_QUERY(query, QStringLiteral("select count(*) from types"));
+            ASSERT_TRUE(query.next());
+            EXPECT_EQ(query.value(0).toInt(), 9);
+        }
+        EXPECT_EQ(ScopedSqlQuery::searchPathCount(), 1);
+    }
+    { VN_SQL_QUERY(again, QStringLiteral("select 1")); }
+    EXPECT_EQ(ScopedSqlQuery::openCount(), 2);
+    EXPECT_EQ(ScopedSqlQuery::searchPathCount(), 2);
+    EXPECT_EQ(ScopedSqlQuery::statementCount(), 4);
+}
+
+TEST_F(ScopedSqlQueryTest, QuotesAndStatementTextInValuesAreStoredAsGiven) {
+    const QString key = QStringLiteral("it's \"quoted\"'); drop table preferences; --");
+    {
+        VN_SQL_QUERY(insert,
+                     QStringLiteral("insert into preferences (key, description, type) values (?, "
+                                    "?, 0)"),
+                     key, QStringLiteral("back\\slash"));
+        ASSERT_TRUE(insert.ok());
+        EXPECT_EQ(insert.numRowsAffected(), 1);
+    }
+    VN_SQL_QUERY(read, QStringLiteral("select key, description from preferences where key = ?"),
+                 key);
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.value(0).toString(), key);
+    EXPECT_EQ(read.value(1).toString(), QStringLiteral("back\\slash"));
+    EXPECT_EQ(server().scalar(QStringLiteral("select count(*) from prefs.preferences")),
+              QStringLiteral("1"));
+}
+
+TEST_F(ScopedSqlQueryTest, AFailedStatementIsLoggedWithItsPlaceAndTheProgramGoesOn) {
+    errors->clear();
+    bool ok = true;
+    EXPECT_NO_THROW({
+        VN_SQL_QUERY(bad, QStringLiteral("select no_such_column from types where id = ?"), 1);
+        ok = bad.ok();
+        EXPECT_FALSE(bad.next());
+    });
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(errors->records().size(), 1);
+    const QString message = errors->records().first().message;
+    EXPECT_TRUE(message.contains(QStringLiteral("ScopedSqlQueryTest.cpp ("))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\tDatabase error: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("select no_such_column from types where id = ?")));
+    // The connection is still good for the next statement.
+    VN_SQL_QUERY(good, QStringLiteral("select count(*) from levels"));
+    ASSERT_TRUE(good.next());
+    EXPECT_EQ(good.value(0).toInt(), 4);
+}
+
+TEST_F(ScopedSqlQueryTest, WithoutARegisteredConnectionNothingOpensOrCounts) {
+    ScopedSqlQuery::unregisterDatabase();
+    VN_SQL_HOLDER(holder);
+    EXPECT_FALSE(holder.ok());
+    EXPECT_EQ(ScopedSqlQuery::referenceCount(), 0);
+    EXPECT_EQ(ScopedSqlQuery::openCount(), 0);
+}
+
+TEST(DatabaseUtil, SanitiseRemovesBothQuoteCharactersOnly) {
+    EXPECT_EQ(util::sanitiseStringForDB(QStringLiteral("a'b\"c d")), QStringLiteral("abc d"));
+    EXPECT_EQ(util::sanitiseStringForDB(QStringLiteral("VORN_KEY")), QStringLiteral("VORN_KEY"));
+}
+
+TEST(DatabaseUtil, ComputeCorrectUsernameStoresEveryLevelButTheUserLevelForAllUsers) {
+    struct Row {
+        const char* user;
+        const char* level;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"", "User Defaults", "fallback"},       {"alice", "User Defaults", "alice"},
+        {"alice", "user defaults", "!all"},      {"alice", "Studio Defaults", "!all"},
+        {"", "Factory Defaults", "!all"},        {"alice", "", "!all"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(util::computeCorrectUsername(QString::fromUtf8(row.user),
+                                               QString::fromUtf8(row.level),
+                                               QStringLiteral("fallback")),
+                  QString::fromUtf8(row.expected))
+            << row.user << " / " << row.level;
+    }
+}
+
+}  // namespace

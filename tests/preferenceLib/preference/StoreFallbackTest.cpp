@@ -1,0 +1,271 @@
+// What happens when the central store is missing or goes away: the settings
+// fall back to the local settings file, a lost store leaves the program on
+// its cached values with one report, the password stays secret, and the
+// store's row policies give per-user logins their own rows only.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "L2/database/ScopedSqlQuery.h"
+#include "L4/preference/StoreSettings.h"
+#include "L5/lib/CentralPreferenceStore.h"
+#include "L5/lib/PreferenceManager.h"
+#include "PrivateHome.h"
+#include "StoreTestSupport.h"
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/IPreferenceStore.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+
+namespace {
+
+namespace constants = config::constants;
+using database::ScopedSqlQuery;
+
+class StoreFallbackTest : public vntest::StoreTest {
+protected:
+    // The settings catalogue over the central store, as start-up builds it.
+    void buildSettings() {
+        config::setPreferenceStore(std::make_shared<preference::CentralPreferenceStore>());
+        config::ConfigManager::init();
+    }
+    QString settingKind(const type::ConfigDetail& detail) {
+        return config::ConfigManager::config(detail)->type();
+    }
+    // Every file below the private home, read whole.
+    QString everythingBelowHome() {
+        QString text;
+        QDirIterator it(vntest::privateHomePath(), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                text += QString::fromUtf8(file.readAll());
+            }
+        }
+        return text;
+    }
+};
+
+TEST_F(StoreFallbackTest, WithTheStoreTheSettingsAreKeptCentrallyPerUser) {
+    buildSettings();
+    EXPECT_EQ(settingKind(constants::configUIFontSize), constants::configCentralizedConfigTypeName);
+    // The default was recorded for all users; a change is the user's own.
+    EXPECT_EQ(rowCount(QStringLiteral("p.key = 'UI_FONT_SIZE' and v.\"user\" = '!all'")), 1);
+    config::ConfigManager::config(constants::configUIFontSize)->setValue(12);
+    EXPECT_EQ(server().scalar(QStringLiteral(
+                  "select value from prefs.preference_values v join prefs.preferences p on p.id = "
+                  "v.preference where p.key = 'UI_FONT_SIZE' and v.level = 3")),
+              QStringLiteral("12"));
+}
+
+TEST_F(StoreFallbackTest, EverySettingOfTheCatalogueComesBackFromTheStoreWithItsType) {
+    buildSettings();
+    QMap<QString, QVariant> first;
+    QMap<QString, QString> kinds;
+    for (const auto& area : config::ConfigManager::catalog()) {
+        for (const auto& setting : area) {
+            if (setting->type() == constants::configCentralizedConfigTypeName) {
+                first.insert(setting->details().key, setting->value());
+                kinds.insert(setting->details().key, setting->dataTypeName());
+            }
+        }
+    }
+    ASSERT_GT(first.size(), 20);
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+    // A second start of the program: a new manager, a new catalogue.
+    useServer(server());
+    buildSettings();
+    int compared = 0;
+    for (const auto& area : config::ConfigManager::catalog()) {
+        for (const auto& setting : area) {
+            const QString key = setting->details().key;
+            if (!first.contains(key)) {
+                continue;
+            }
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(setting->type(), constants::configCentralizedConfigTypeName);
+            EXPECT_EQ(setting->dataTypeName(), kinds.value(key));
+            ++compared;
+            const QVariant& again = setting->value();
+            const QVariant& before = first.value(key);
+            // Two limits of the foundation's text forms, not of the store: an
+            // empty string list is written as {""} and read back as one empty
+            // item, and "stringmap" reads as a QVariantMap, not a StringMap.
+            if (before.userType() == QMetaType::QStringList && before.toStringList().isEmpty()) {
+                EXPECT_EQ(again.toStringList(), QStringList{QString()});
+                continue;
+            }
+            if (QLatin1String(before.typeName()) == QLatin1String("StringMap")) {
+                EXPECT_EQ(again.userType(), QMetaType::QVariantMap);
+                continue;
+            }
+            EXPECT_TRUE(config::sameValue(again, before))
+                << again.typeName() << " / " << before.typeName();
+        }
+    }
+    EXPECT_EQ(compared, first.size());
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+}
+
+TEST_F(StoreFallbackTest, AMissingDriverOrServerLeavesTheSettingsInTheLocalFile) {
+    struct Case {
+        const char* name;
+        bool missingDriver;
+        QString expectedWarning;
+    };
+    const Case cases[] = {
+        {"driver missing", true, QStringLiteral("PSQL driver not available")},
+        {"server missing", false, QStringLiteral("Database returned error '")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useServer(server());
+        warnings->clear();
+        if (c.missingDriver) {
+            PreferenceManager::setDriverName(QStringLiteral("QPSQL_NOT_INSTALLED"));
+        } else {
+            // A port where nothing listens.
+            config::ConfigManager::config(preference::settings::storePort)->setValue(1);
+        }
+        // As at start-up: the first central setting makes the manager.
+        buildSettings();
+        EXPECT_FALSE(config::InternalConfigManager::supportsCentralizedPreferences());
+        EXPECT_TRUE(warnings->messages().join('\n').contains(c.expectedWarning))
+            << warnings->messages().join('\n').toStdString();
+        EXPECT_EQ(settingKind(constants::configUIFontSize), constants::configLocalConfigTypeName);
+        config::ConfigManager::config(constants::configUIFontSize)->setValue(15);
+        EXPECT_EQ(config::ConfigManager::config(constants::configUIFontSize)->value().toInt(), 15);
+        EXPECT_FALSE(PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9));
+        PreferenceManager::setDriverName(QStringLiteral("QPSQL"));
+    }
+    EXPECT_EQ(rowCount(), 0);
+}
+
+TEST_F(StoreFallbackTest, AStoreThatGoesAwayLeavesTheCachedValuesAndIsReportedOnce) {
+    vntest::PostgresServer own;
+    ASSERT_TRUE(own.start()) << own.error().toStdString();
+    ASSERT_TRUE(loadSchema(own)) << own.error().toStdString();
+    useServer(own);
+    ScopedSqlQuery::setReconnectDelay(0);
+    buildSettings();
+    auto fontSize = config::ConfigManager::config(constants::configUIFontSize);
+    fontSize->setValue(13);
+    ASSERT_EQ(own.scalar(QStringLiteral("select count(*) from prefs.preference_values where level "
+                                        "= 3")),
+              QStringLiteral("1"));
+
+    ASSERT_TRUE(own.pause());
+    warnings->clear();
+    errors->clear();
+    for (int i = 0; i < 5; ++i) {
+        PreferenceManager::clearCache();
+        const auto found =
+            PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->value().toInt(), 13);
+        EXPECT_FALSE(PreferenceManager::setValueForUserPreference(found));
+    }
+    EXPECT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_EQ(fontSize->value().toInt(), 13);
+    const QStringList reports = warnings->messages().filter(QStringLiteral("cannot be reached"));
+    EXPECT_EQ(reports.size(), 1) << warnings->messages().join('\n').toStdString();
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+
+    // Back again: the next statement reconnects and writes.
+    ASSERT_TRUE(own.resume()) << own.error().toStdString();
+    auto found = PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9);
+    ASSERT_TRUE(found);
+    found->setValue(16);
+    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(found));
+    EXPECT_EQ(own.scalar(QStringLiteral("select value from prefs.preference_values where level = "
+                                        "3")),
+              QStringLiteral("16"));
+    PreferenceManager::resetForTesting();
+}
+
+TEST_F(StoreFallbackTest, ThePasswordNeverReachesALogOrTheLocalSettingsFile) {
+    const QString wrong = QStringLiteral("Wrong-Secret-4711");
+    useServer(server(), QStringLiteral("prefs"), wrong);
+    PreferenceManager::me();
+    EXPECT_FALSE(config::InternalConfigManager::supportsCentralizedPreferences());
+    buildSettings();
+    config::ConfigManager::config(constants::configUIFontSize)->setValue(10);
+    QStringList logged = warnings->messages() + errors->messages();
+    EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("password authentication failed")))
+        << logged.join('\n').toStdString();
+    EXPECT_FALSE(logged.join('\n').contains(wrong));
+    const QString files = everythingBelowHome();
+    EXPECT_TRUE(files.contains(QStringLiteral("UI_FONT_SIZE")));
+    EXPECT_FALSE(files.contains(wrong));
+    EXPECT_FALSE(files.contains(QStringLiteral("PREFS_STORE_PASSWORD")));
+
+    // With the right password the store is used, and still nothing is written.
+    useServer(server());
+    PreferenceManager::me();
+    EXPECT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_FALSE(everythingBelowHome().contains(vntest::storePassword));
+}
+
+// The row policies of the schema, seen through the logins themselves.
+TEST_F(StoreFallbackTest, PerUserLoginsSeeTheirOwnRowsAndTheSharedLoginSeesAll) {
+    ASSERT_TRUE(server().sql(QStringLiteral(
+        "do $$ begin if not exists (select from pg_roles where rolname = 'alice') then create "
+        "role alice login password 'alice-pw' in role prefs_users; end if; if not exists (select "
+        "from pg_roles where rolname = 'bob') then create role bob login password 'bob-pw' in "
+        "role prefs_users; end if; end $$;")))
+        << server().error().toStdString();
+    defineBehind(QStringLiteral("K"), QStringLiteral("text"));
+    valueBehind(QStringLiteral("K"), 0, QStringLiteral("!all"), QStringLiteral("shared"));
+    valueBehind(QStringLiteral("K"), 3, QStringLiteral("alice"), QStringLiteral("alice's"));
+    valueBehind(QStringLiteral("K"), 3, QStringLiteral("bob"), QStringLiteral("bob's"));
+
+    auto connect = [this](const QString& login, const QString& password) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), login);
+        db.setHostName(server().host());
+        db.setPort(server().port());
+        db.setDatabaseName(QStringLiteral("zav"));
+        db.setUserName(login);
+        db.setPassword(password);
+        EXPECT_TRUE(db.open()) << login.toStdString();
+        return db;
+    };
+    auto values = [](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("select string_agg(\"user\", ',' order by \"user\") from "
+                                  "prefs.v_all_preferences"));
+        return query.next() ? query.value(0).toString() : QString();
+    };
+    auto insertFor = [](QSqlDatabase& db, const QString& user) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("insert into prefs.preference_values (preference, level, "
+                                     "\"user\", value) select id, 3, ?, 'x' from prefs.preferences "
+                                     "where key = 'K'"));
+        query.addBindValue(user);
+        return query.exec();
+    };
+    {
+        QSqlDatabase alice = connect(QStringLiteral("alice"), QStringLiteral("alice-pw"));
+        EXPECT_EQ(values(alice), QStringLiteral("!all,alice"));
+        EXPECT_TRUE(insertFor(alice, QStringLiteral("alice")));
+        EXPECT_FALSE(insertFor(alice, QStringLiteral("!all")));
+        EXPECT_FALSE(insertFor(alice, QStringLiteral("bob")));
+        QSqlQuery update(alice);
+        EXPECT_TRUE(update.exec(QStringLiteral("update prefs.preference_values set value = 'y'")));
+        EXPECT_EQ(update.numRowsAffected(), 2);  // alice's two rows, nobody else's
+        QSqlDatabase shared = connect(QStringLiteral("prefs"), vntest::storePassword);
+        EXPECT_EQ(values(shared), QStringLiteral("!all,alice,alice,bob"));
+        EXPECT_TRUE(insertFor(shared, QStringLiteral("!all")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("alice"));
+    QSqlDatabase::removeDatabase(QStringLiteral("prefs"));
+    EXPECT_EQ(server().scalar(QStringLiteral(
+                  "select value from prefs.preference_values where \"user\" = 'bob'")),
+              QStringLiteral("bob's"));
+}
+
+}  // namespace

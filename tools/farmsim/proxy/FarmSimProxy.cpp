@@ -1,0 +1,305 @@
+#include "farmsim/proxy/FarmSimProxy.h"
+
+#include <QDataStream>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <functional>
+#include <string_view>
+
+#include "farm/FarmRecordConversion.h"
+#include "farm/ListRows.h"
+// The client library's members include names that Qt defines as macros
+// (slots): its headers are read with those macros set aside.
+#pragma push_macro("slots")
+#undef slots
+#include "farmsim/FarmSim.h"
+#pragma pop_macro("slots")
+#include "proxy/FeedFrames.h"
+#include "type/StreamSupport.h"
+
+namespace {
+
+std::uint64_t fingerprint(const type::VornItemData& row) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    type::stream::prepareStream(out);
+    out << row;
+    return std::hash<std::string_view>()(std::string_view(bytes.constData(), bytes.size()));
+}
+
+type::VornItemData jobRow(const VnJob& job) {
+    return util::jobItemData(util::vornJobFromVnJob(&job));
+}
+
+type::VornItemData workerRow(const VnHost& host) {
+    return util::workerItemData(util::vornWorkerFromVnWorker(&host));
+}
+
+}  // namespace
+
+FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QObject* parent)
+    : QObject(parent),
+      sim_(sim),
+      options_(options),
+      feed_(new QWebSocketServer(QStringLiteral("farmsim supervisor proxy"),
+                                 QWebSocketServer::NonSecureMode, this)),
+      catchUp_(new QTcpServer(this)),
+      scanTimer_(this) {
+    connect(feed_, &QWebSocketServer::newConnection, this, &FarmSimProxy::onNewClient);
+    connect(catchUp_, &QTcpServer::newConnection, this, &FarmSimProxy::onNewCatchUp);
+    connect(&scanTimer_, &QTimer::timeout, this, [this] { scan(); });
+}
+
+FarmSimProxy::~FarmSimProxy() {
+    stop();
+}
+
+bool FarmSimProxy::start(QString* error) {
+    if (!feed_->listen(options_.bindAddress, static_cast<quint16>(options_.feedPort))) {
+        if (error) {
+            *error = QStringLiteral("proxy port %1: %2")
+                         .arg(options_.feedPort)
+                         .arg(feed_->errorString());
+        }
+        return false;
+    }
+    if (!catchUp_->listen(options_.bindAddress, static_cast<quint16>(options_.catchUpPort))) {
+        if (error) {
+            *error = QStringLiteral("catch-up port %1: %2")
+                         .arg(options_.catchUpPort)
+                         .arg(catchUp_->errorString());
+        }
+        feed_->close();
+        return false;
+    }
+    scan();
+    if (options_.scanIntervalMs > 0) {
+        scanTimer_.start(options_.scanIntervalMs);
+    }
+    return true;
+}
+
+void FarmSimProxy::stop() {
+    scanTimer_.stop();
+    closeClients();
+    feed_->close();
+    catchUp_->close();
+}
+
+int FarmSimProxy::feedPort() const {
+    return feed_->isListening() ? feed_->serverPort() : -1;
+}
+
+int FarmSimProxy::catchUpPort() const {
+    return catchUp_->isListening() ? catchUp_->serverPort() : -1;
+}
+
+int FarmSimProxy::scan() {
+    type::NetworkMessage jobs;
+    jobs.changeType = type::NetworkMessage::JobsUpdated;
+    type::NetworkMessage jobsGone;
+    jobsGone.changeType = type::NetworkMessage::JobsRemoved;
+    type::NetworkMessage workers;
+    workers.changeType = type::NetworkMessage::WorkersUpdated;
+    type::NetworkMessage workersGone;
+    workersGone.changeType = type::NetworkMessage::WorkersRemoved;
+    {
+        auto lock = sim_.lock();
+        const FarmState& state = sim_.state();
+        QHash<int, std::uint64_t> jobPrints;
+        jobPrints.reserve(state.jobs().length());
+        for (int i = 0; i < state.jobs().length(); ++i) {
+            const VnJob* job = state.jobs().get(i);
+            type::VornItemData row = jobRow(*job);
+            const std::uint64_t print = fingerprint(row);
+            jobPrints.insert(job->id(), print);
+            const auto seen = jobPrints_.constFind(job->id());
+            if (baseline_ && (seen == jobPrints_.cend() || seen.value() != print)) {
+                jobs.removedIds.append(job->id());
+                jobs.updates.insert(job->id(), row);
+            }
+        }
+        for (auto it = jobPrints_.cbegin(); it != jobPrints_.cend(); ++it) {
+            if (!jobPrints.contains(it.key())) {
+                jobsGone.removedIds.append(it.key());
+            }
+        }
+        QHash<QString, std::uint64_t> workerPrints;
+        for (int i = 0; i < state.hosts().length(); ++i) {
+            const VnHost* host = state.hosts().get(i);
+            type::VornItemData row = workerRow(*host);
+            const QString name = QString::fromUtf8(host->name().value());
+            const std::uint64_t print = fingerprint(row);
+            workerPrints.insert(name, print);
+            const auto seen = workerPrints_.constFind(name);
+            if (baseline_ && (seen == workerPrints_.cend() || seen.value() != print)) {
+                workers.removedIds.append(name);
+                workers.updates.insert(name, row);
+            }
+        }
+        for (auto it = workerPrints_.cbegin(); it != workerPrints_.cend(); ++it) {
+            if (!workerPrints.contains(it.key())) {
+                workersGone.removedIds.append(it.key());
+            }
+        }
+        jobPrints_.swap(jobPrints);
+        workerPrints_.swap(workerPrints);
+    }
+    int sent = 0;
+    if (baseline_) {
+        for (type::NetworkMessage* m : {&jobs, &jobsGone, &workers, &workersGone}) {
+            if (!m->removedIds.isEmpty()) {
+                publish(std::move(*m));
+                ++sent;
+            }
+        }
+    }
+    baseline_ = true;
+    return sent;
+}
+
+type::NetworkMessage FarmSimProxy::jobsMessage(const QList<int>& ids) {
+    type::NetworkMessage message;
+    message.changeType = type::NetworkMessage::JobsUpdated;
+    auto lock = sim_.lock();
+    for (int id : ids) {
+        const VnJob* job = sim_.state().findJob(id);
+        if (job) {
+            message.removedIds.append(id);
+            message.updates.insert(id, jobRow(*job));
+        }
+    }
+    return message;
+}
+
+type::NetworkMessage FarmSimProxy::workersMessage(const QStringList& names) {
+    type::NetworkMessage message;
+    message.changeType = type::NetworkMessage::WorkersUpdated;
+    auto lock = sim_.lock();
+    for (const QString& name : names) {
+        const VnHost* host = sim_.state().findHost(VnString(name.toUtf8().constData()));
+        if (host) {
+            message.removedIds.append(name);
+            message.updates.insert(name, workerRow(*host));
+        }
+    }
+    return message;
+}
+
+quint64 FarmSimProxy::publish(type::NetworkMessage message) {
+    const quint64 serial = nextSerial_++;
+    message.serial = static_cast<qint64>(serial);
+    if (!dropped_.contains(serial) && !forgotten_.contains(serial)) {
+        const QByteArray frame = proxy::frames::encodeFrame(message);
+        for (QWebSocket* client : qAsConst(clients_)) {
+            client->sendBinaryMessage(frame);
+        }
+    }
+    if (!forgotten_.contains(serial)) {
+        history_[serial] = std::move(message);
+        while (static_cast<int>(history_.size()) > qMax(1, options_.historyLimit)) {
+            history_.erase(history_.begin());
+        }
+    }
+    return serial;
+}
+
+void FarmSimProxy::restartSerials() {
+    nextSerial_ = 1;
+    history_.clear();
+    dropped_.clear();
+    forgotten_.clear();
+}
+
+void FarmSimProxy::closeClients() {
+    const QList<QWebSocket*> clients = clients_;
+    clients_.clear();
+    for (QWebSocket* client : clients) {
+        client->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("proxy closing"));
+        client->deleteLater();
+    }
+}
+
+void FarmSimProxy::setCatchUpPieces(int bytes, int pauseMs) {
+    pieceBytes_ = qMax(0, bytes);
+    piecePauseMs_ = qMax(0, pauseMs);
+}
+
+void FarmSimProxy::sendRaw(const QByteArray& frame) {
+    for (QWebSocket* client : qAsConst(clients_)) {
+        client->sendBinaryMessage(frame);
+    }
+}
+
+void FarmSimProxy::onNewClient() {
+    while (feed_->hasPendingConnections()) {
+        QWebSocket* client = feed_->nextPendingConnection();
+        client->setParent(this);
+        clients_.append(client);
+        connect(client, &QWebSocket::disconnected, this, [this, client] {
+            if (clients_.removeOne(client)) {
+                client->deleteLater();
+            }
+        });
+        emit clientConnected();
+    }
+}
+
+void FarmSimProxy::onNewCatchUp() {
+    while (catchUp_->hasPendingConnections()) {
+        QTcpSocket* socket = catchUp_->nextPendingConnection();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answerCatchUp(socket); });
+        if (socket->bytesAvailable() > 0) {
+            answerCatchUp(socket);
+        }
+    }
+}
+
+void FarmSimProxy::answerCatchUp(QTcpSocket* socket) {
+    if (socket->property("answered").toBool()) {
+        socket->readAll();
+        return;
+    }
+    if (socket->bytesAvailable() < proxy::frames::kCatchUpRequestSize) {
+        return;
+    }
+    socket->setProperty("answered", true);
+    qint64 from = 0;
+    qint64 to = 0;
+    proxy::frames::decodeCatchUpRequest(socket->read(proxy::frames::kCatchUpRequestSize), from,
+                                        to);
+    ++catchUpRequests_;
+    if (stallCatchUp_) {
+        return;  // the client has to give up on its own
+    }
+    QVector<type::NetworkMessage> messages;
+    if (from > 0 && from <= to) {
+        for (auto it = history_.lower_bound(static_cast<quint64>(from));
+             it != history_.end() && it->first <= static_cast<quint64>(to); ++it) {
+            messages.append(it->second);
+        }
+    }
+    emit catchUpAnswered(from, to, messages.size());
+    writePieces(socket, proxy::frames::encodeCatchUpReply(messages));
+}
+
+void FarmSimProxy::writePieces(QTcpSocket* socket, QByteArray data) {
+    if (pieceBytes_ <= 0 || data.size() <= pieceBytes_) {
+        socket->write(data);
+        socket->flush();
+        return;
+    }
+    socket->write(data.left(pieceBytes_));
+    socket->flush();
+    QPointer<QTcpSocket> guard(socket);
+    const QByteArray rest = data.mid(pieceBytes_);
+    QTimer::singleShot(piecePauseMs_, this, [this, guard, rest] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+            writePieces(guard, rest);
+        }
+    });
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The simulated farm's supervisor proxy: publishes the changes of a FarmSim
+// on a web socket (one binary frame per change: jobs changed or new, jobs
+// removed, workers changed, workers removed, with consecutive serials) and
+// answers catch-up requests on TCP from a bounded history. Rows are made as
+// the program's own lists make them (util::jobItemData / workerItemData).
+//
+// Changes are found by looking at the farm (scan(): every scanInterval
+// milliseconds, or when a test calls it): a job or worker whose row differs
+// from the last look is published, one that is gone is published as
+// removed. The first look only takes the farm as it is.
+//
+// Lives on one thread (the one it was made on, or moved to); every call is
+// made there. It takes the farm's state lock while it looks.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QVector>
+#include <cstdint>
+#include <map>
+
+#include "type/NetworkMessage.h"
+
+class FarmSim;
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+struct FarmSimProxyOptions {
+    QHostAddress bindAddress{QHostAddress::LocalHost};
+    int feedPort = 50555;     // web socket; 0: any free port
+    int catchUpPort = 50556;  // TCP; 0: any free port
+    // Messages kept for catch-up; older ones are forgotten.
+    int historyLimit = 10000;
+    // Milliseconds between looks at the farm; 0: only when scan() is called.
+    int scanIntervalMs = 500;
+};
+
+class FarmSimProxy : public QObject {
+    Q_OBJECT
+
+public:
+    FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QObject* parent = nullptr);
+    ~FarmSimProxy() override;
+
+    /// Opens both ports and takes the farm as it is now. False with `error`
+    /// set when a port cannot be opened.
+    bool start(QString* error = nullptr);
+    void stop();
+    int feedPort() const;
+    int catchUpPort() const;
+
+    /// Looks at the farm and publishes what changed since the last look;
+    /// returns the number of frames sent.
+    int scan();
+    /// Publishes one message under the next serial (which it returns):
+    /// sent to every client unless dropped, kept for catch-up unless
+    /// forgotten.
+    quint64 publish(type::NetworkMessage message);
+    /// The rows of these jobs / workers as the farm has them now, as one
+    /// update message (ids the farm does not know are left out).
+    type::NetworkMessage jobsMessage(const QList<int>& ids);
+    type::NetworkMessage workersMessage(const QStringList& names);
+
+    // ---- test controls ----
+    /// The message of this serial is not sent live (catch-up still has it).
+    void dropSerial(quint64 serial) { dropped_.insert(serial); }
+    /// The message of this serial is neither sent nor kept for catch-up.
+    void forgetSerial(quint64 serial) { forgotten_.insert(serial); }
+    /// The next message is serial 1 again; the history is emptied.
+    void restartSerials();
+    /// Closes every web socket client connection.
+    void closeClients();
+    /// While on, catch-up requests are read but never answered.
+    void stallCatchUp(bool on) { stallCatchUp_ = on; }
+    /// Writes catch-up replies in pieces of `bytes` with `pauseMs` between
+    /// them (0 bytes: at once).
+    void setCatchUpPieces(int bytes, int pauseMs);
+    /// A raw frame to every client, outside the serials (hostile peers).
+    void sendRaw(const QByteArray& frame);
+
+    int clientCount() const { return clients_.size(); }
+    quint64 lastSerial() const { return nextSerial_ - 1; }
+    int catchUpRequests() const { return catchUpRequests_; }
+
+signals:
+    void clientConnected();
+    void catchUpAnswered(qint64 from, qint64 to, int messages);
+
+private:
+    void onNewClient();
+    void onNewCatchUp();
+    void answerCatchUp(QTcpSocket* socket);
+    void writePieces(QTcpSocket* socket, QByteArray data);
+
+    FarmSim& sim_;
+    FarmSimProxyOptions options_;
+    QWebSocketServer* feed_;
+    QTcpServer* catchUp_;
+    QTimer scanTimer_;
+    QList<QWebSocket*> clients_;
+    quint64 nextSerial_ = 1;
+    std::map<quint64, type::NetworkMessage> history_;
+    QSet<quint64> dropped_;
+    QSet<quint64> forgotten_;
+    bool stallCatchUp_ = false;
+    int pieceBytes_ = 0;
+    int piecePauseMs_ = 0;
+    int catchUpRequests_ = 0;
+    bool baseline_ = false;
+    // What the last look saw: a fingerprint of each row.
+    QHash<int, std::uint64_t> jobPrints_;
+    QHash<QString, std::uint64_t> workerPrints_;
+};
