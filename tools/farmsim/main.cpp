@@ -60,6 +60,8 @@ void usage(FILE* out) {
                  "  --farm-db URL           mirror the farm into the vorn schema of that\n"
                  "                          PostgreSQL database every second (libpq URL)\n"
                  "  --admin USER            make USER a farm administrator (repeatable)\n"
+                 "  --no-central-prefs      tell clients to keep their preferences locally\n"
+                 "                          (the disable_central_prefs supervisor flag)\n"
 #ifdef FARMSIM_WITH_PROXY
                  "  --proxy-port N          supervisor proxy's change feed, web socket\n"
                  "                          (50555; 0: any free; -1: no proxy). The default\n"
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
     std::string portsFile;
     std::string farmDb;
     std::vector<std::string> admins;
+    bool noCentralPrefs = false;
 #ifdef FARMSIM_WITH_PROXY
     int proxyPort = 50555;
     int catchUpPort = 50556;
@@ -106,6 +109,10 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (arg == "--no-central-prefs") {
+            noCentralPrefs = true;
+            continue;
         }
         if (arg == "--old-peer") {
             o.protocolVersion = FarmSim::kLastOldVersion;
@@ -228,6 +235,12 @@ int main(int argc, char** argv) {
     if (modeBits != 0) {
         auto lock = sim.lock();
         sim.ext<FarmBook>().setMode(modeBits);
+    }
+    if (noCentralPrefs) {
+        auto lock = sim.lock();
+        FarmBook& book = sim.ext<FarmBook>();
+        const long flags = std::strtol(book.supervisorConfig.option("supervisor_flags").value(), nullptr, 10);
+        book.supervisorConfig.option("supervisor_flags", VnString(static_cast<int>(flags | 0x40000)));
     }
     if (!admins.empty()) {
         auto lock = sim.lock();

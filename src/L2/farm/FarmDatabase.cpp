@@ -125,13 +125,14 @@ std::shared_ptr<type::VornWorker> workerFromRow(const QSqlQuery& row) {
 
 FarmDatabaseConnection FarmDatabaseConnection::fromSettings() {
     FarmDatabaseConnection c;
-    c.host = config::ConfigManager::config(settings::farmDatabaseHost)->value().toString();
+    c.host = preference::settings::localSetting(settings::farmDatabaseHost)->value().toString();
     bool ok = false;
-    const int port = config::ConfigManager::config(settings::farmDatabasePort)->value().toInt(&ok);
+    const int port =
+        preference::settings::localSetting(settings::farmDatabasePort)->value().toInt(&ok);
     if (ok && port > 0 && port < 65536) {
         c.port = port;
     }
-    c.login = config::ConfigManager::config(settings::farmDatabaseLogin)->value().toString();
+    c.login = preference::settings::localSetting(settings::farmDatabaseLogin)->value().toString();
     c.password =
         preference::settings::memoryOnlySetting(settings::farmDatabasePassword)->value().toString();
     return c;

@@ -1,5 +1,6 @@
 #include "proxy/FeedFrames.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
 
@@ -58,8 +59,23 @@ bool peekSerial(const QByteArray& frame, qint64& serial) {
     return in.status() == QDataStream::Ok;
 }
 
-bool decodeFrame(const QByteArray& frame, type::NetworkMessage& message, QString& error) {
+bool peekHeader(const QByteArray& frame, qint64& serial, qint32& changeType) {
+    if (frame.size() < 12) {
+        return false;
+    }
     QDataStream in(frame);
+    type::stream::prepareStream(in);
+    in >> serial >> changeType;
+    return in.status() == QDataStream::Ok;
+}
+
+bool decodeFrame(const QByteArray& frame, type::NetworkMessage& message, QString& error) {
+    // Unbuffered: every field is copied once, straight out of the frame,
+    // instead of through the device's read buffer.
+    QBuffer device;
+    device.setData(frame);
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&device);
     type::stream::prepareStream(in);
     qint64 serial = 0;
     qint32 changeType = 0;

@@ -8,10 +8,12 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "config/Constants.h"
 #include "exception/Assert.h"
 #include "plugin/PluginManager.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/widget/StatusButtons.h"
 #include "util/Memory.h"
 
 namespace ui {
@@ -55,6 +57,18 @@ ThemeManager::ThemeManager() {
     for (const char* status : {"locked", "idle", "running", "down", "panic", "registering", ""}) {
         workerStatusColorMap_.insert(QString::fromLatin1(status), QColor(Qt::transparent));
     }
+    // The status buttons take their hue from the theme; the manager lives
+    // until the program ends, so the source never dangles.
+    widget::setStatusColorSource([this](const QString& type, const QString& status) {
+        const QMap<QString, QColor>& map =
+            type == config::constants::modelListJob ? jobStatusColorMap_ : workerStatusColorMap_;
+        return map.value(status);
+    });
+}
+
+void ThemeManager::configureStatusButton(widget::LightToolButton* button, const QString& type,
+                                         const QString& name, const QString& iconPath) {
+    widget::configureStatusButton(button, type, name, iconPath);
 }
 
 ThemeManager::~ThemeManager() = default;

@@ -17,6 +17,10 @@ class QApplication;
 
 namespace ui {
 
+namespace widget {
+class LightToolButton;
+}
+
 class ThemeManager : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +49,11 @@ public:
     static QColor backgroundColor();
     static QColor tintColor();
     static QColor titleBarColor();
+
+    /// Shows, hides and sizes a status filter button of a list dock by the
+    /// status-button settings, with the theme's status hue when asked.
+    static void configureStatusButton(widget::LightToolButton* button, const QString& type,
+                                      const QString& name, const QString& iconPath);
 
     /// Writes the manager's object information to Qt's debug output.
     static void dump();

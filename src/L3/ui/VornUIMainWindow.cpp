@@ -27,6 +27,7 @@
 #include "python/PythonQtScriptingConsole.h"
 #include "python/VornPython.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/widget/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "util/Memory.h"
 #include "util/SystemUtil.h"
@@ -58,12 +59,6 @@ const char* const kRobotoFiles[] = {
 };
 
 }  // namespace
-
-void util::padOutDockName(QDockWidget* dock) {
-    if (dock != nullptr) {
-        dock->setWindowTitle(QStringLiteral("  %1   ").arg(dock->windowTitle()));
-    }
-}
 
 VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     : QMainWindow(parent),
@@ -183,13 +178,15 @@ void VornUIMainWindow::replaceFormDocks() {
     ui_->dockWidgetContents = nullptr;
     ui_->pushButton = nullptr;
     ui_->horizontalLayout_5 = nullptr;
-    mainJobDock_ = makeStandInDock(this, QStringLiteral("MainCustomJobDock"), tr("Jobs"));
+    mainJobDock_ = new widget::CustomModelViewDock(this);
+    mainJobDock_->setObjectName(QStringLiteral("MainCustomJobDock"));
     lastJobDock_ = mainJobDock_;
 
     delete ui_->customWorkerDock;
     ui_->customWorkerDock = nullptr;
     ui_->dockWidgetContents_2 = nullptr;
-    mainWorkerDock_ = makeStandInDock(this, QStringLiteral("MainCustomWorkerDock"), tr("Workers"));
+    mainWorkerDock_ = new widget::CustomModelViewDock(this);
+    mainWorkerDock_->setObjectName(QStringLiteral("MainCustomWorkerDock"));
     lastWorkerDock_ = mainWorkerDock_;
 
     delete ui_->pipelineDock;

@@ -17,6 +17,7 @@
 
 #include "plugin/ISelectionSource.h"
 #include "type/VornJob.h"
+#include "ui/DockNames.h"
 
 class QDockWidget;
 class QLabel;
@@ -34,6 +35,10 @@ class TextFieldLogger;
 }  // namespace logging
 
 namespace ui {
+
+namespace widget {
+class CustomModelViewDock;
+}
 
 class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
     Q_OBJECT
@@ -84,8 +89,8 @@ public:
 
     /// The form, for the window's own parts and the tests.
     Ui_VornUIMainWindow* form() const { return ui_; }
-    QDockWidget* mainJobDock() const { return mainJobDock_; }
-    QDockWidget* mainWorkerDock() const { return mainWorkerDock_; }
+    widget::CustomModelViewDock* mainJobDock() const { return mainJobDock_; }
+    widget::CustomModelViewDock* mainWorkerDock() const { return mainWorkerDock_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -125,6 +130,9 @@ protected:
 
 private:
     void replaceFormDocks();
+    /// Makes the two main docks the job list and the worker list (their
+    /// first full loads start here).
+    void configureListDocks();
     void fillPanelsMenu();
     void decideAdministrator();
     void installSettingsReactions();
@@ -149,18 +157,13 @@ private:
     QMenu* runningInstanceContextMenu_ = nullptr;
     QPointer<QLabel> errorBarLabel_;
     QPointer<QPushButton> errorBarButton_;
-    QDockWidget* mainJobDock_ = nullptr;
-    QDockWidget* mainWorkerDock_ = nullptr;
+    widget::CustomModelViewDock* mainJobDock_ = nullptr;
+    widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
     bool administrator_ = false;
 };
-
-namespace util {
-/// Pads a dock title: two blanks before, three after.
-void padOutDockName(QDockWidget* dock);
-}  // namespace util
 
 }  // namespace ui

@@ -28,6 +28,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/widget/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "version/Version.h"
 

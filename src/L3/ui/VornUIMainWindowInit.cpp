@@ -24,7 +24,10 @@
 #include "plugin/pack/MenuPluginJobContext.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
+#include "ui/ListDockFetch.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/ThemeManager.h"
+#include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -65,8 +68,7 @@ void VornUIMainWindow::init() {
     ScopedBusyCursor busy;
     plugin::PluginManager::me()->init();
 
-    // The job and worker list docks are configured here once they are part
-    // of the window; until then the two docks stay empty panes.
+    configureListDocks();
 
     installSettingsReactions();
 
@@ -108,6 +110,22 @@ void VornUIMainWindow::init() {
                "Vorn! UI.\n")
                 .arg(QStringLiteral("supervisor_flags"), QStringLiteral("disable_central_prefs")));
     }
+}
+
+void VornUIMainWindow::configureListDocks() {
+    mainJobDock_->setBackgroundFetch(listdock::jobBackgroundFetch());
+    mainJobDock_->init(tr("Jobs"), config::constants::modelListJob, listdock::jobColumns(),
+                       listdock::jobFetchFunction(), listdock::jobBackgroundFunction([] {
+                           return ThemeManager::jobStatusColorMap();
+                       }));
+    mainJobDock_->setColumnFunctions(
+        {{6, listdock::etaColumnFunction()}, {9, listdock::averageColumnFunction()}});
+    mainWorkerDock_->init(tr("Workers"), config::constants::modelListWorker,
+                          listdock::workerColumns(), listdock::workerFetchFunction(),
+                          listdock::workerBackgroundFunction(
+                              [] { return ThemeManager::workerStatusColorMap(); }));
+    util::padOutDockName(mainJobDock_);
+    util::padOutDockName(mainWorkerDock_);
 }
 
 void VornUIMainWindow::installSettingsReactions() {

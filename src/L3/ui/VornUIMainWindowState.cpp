@@ -14,6 +14,7 @@
 #include "logging/LogManager.h"
 #include "ui/LayoutManager.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -26,15 +27,50 @@ const QString kTheme = QStringLiteral("STATE_THEME");
 const QString kCustomDocks = QStringLiteral("CUSTOM_DOCK_GEOMETRIES");
 const QString kTreeKey = QStringLiteral("STATE_%1_TREE");
 const QString kDefaultLayout = QStringLiteral("Artist");
+
+// The list of byte arrays of a layout blob, read field by field so that a
+// damaged blob (a count or length beyond its end) is refused instead of
+// being allocated: false then, with nothing read.
+bool readByteArrays(const QByteArray& data, QList<QByteArray>& arrays) {
+    QDataStream in(data);
+    in.setByteOrder(QDataStream::BigEndian);
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > static_cast<quint32>(data.size())) {
+        return false;
+    }
+    QList<QByteArray> read;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        in >> length;
+        if (in.status() != QDataStream::Ok) {
+            return false;
+        }
+        if (length == 0xFFFFFFFFu) {
+            read.append(QByteArray());
+            continue;
+        }
+        if (length > static_cast<quint32>(in.device()->bytesAvailable())) {
+            return false;
+        }
+        QByteArray bytes(static_cast<int>(length), Qt::Uninitialized);
+        if (in.readRawData(bytes.data(), static_cast<int>(length)) != static_cast<int>(length)) {
+            return false;
+        }
+        read.append(bytes);
+    }
+    arrays = read;
+    return true;
+}
 }  // namespace
 
 QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
-    // The job, worker and running-instance lists add their headers here
-    // once they are part of the window.
-    return {{QStringLiteral("jobs"), nullptr},
+    // The running-instance list adds its header here once it is part of the
+    // window.
+    return {{QStringLiteral("jobs"), mainJobDock_->treeView()->header()},
             {QStringLiteral("frames"), ui_->framesTree->header()},
             {QStringLiteral("instances"), ui_->instancesTree->header()},
-            {QStringLiteral("workers"), nullptr},
+            {QStringLiteral("workers"), mainWorkerDock_->treeView()->header()},
             {QStringLiteral("running_instances"), nullptr}};
 }
 
@@ -105,9 +141,11 @@ QByteArray VornUIMainWindow::saveLayout() const {
 void VornUIMainWindow::restoreLayout(const QByteArray& data) {
     ScopedBusyCursor busy;
     QList<QByteArray> arrays;
-    QDataStream in(data);
-    in >> arrays;
-    if (in.status() != QDataStream::Ok || arrays.isEmpty()) {
+    if (!readByteArrays(data, arrays)) {
+        VN_LOG_WARNING(QStringLiteral("A layout that cannot be read was not applied"));
+        return;
+    }
+    if (arrays.isEmpty()) {
         return;
     }
     restoreState(arrays.at(0), 0);
@@ -123,6 +161,8 @@ void VornUIMainWindow::applyLayout(const QString& context, const QString& name) 
     ScopedBusyCursor busy;
     LayoutManager::applyLayout(this, context, name);
     applySecurityToPanels();
+    mainJobDock_->fitColumns();
+    mainWorkerDock_->fitColumns();
     for (QTreeView* tree : {ui_->framesTree, ui_->instancesTree}) {
         if (tree->model() != nullptr) {
             for (int c = 0; c < tree->model()->columnCount(); ++c) {

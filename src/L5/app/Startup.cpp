@@ -44,6 +44,8 @@
 #include "api/VnApi.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
+#include "plugin/integration/RecordPythonClasses.h"
+#include "plugin/integration/SubmissionPythonClasses.h"
 
 static void initResources() {
     Q_INIT_RESOURCE(resources);
@@ -292,6 +294,9 @@ int run(QApplication& application) {
 
     PythonQt::init(PythonQt::IgnoreSiteModule | PythonQt::RedirectStdOut);
     type::registerMetaTypes();
+    // Python's classes of the farm records and of the submission forms.
+    plugin::integration::registerRecordPythonClasses();
+    plugin::integration::registerSubmissionPythonClasses();
 
     registerFileLoggers();
     // The pictures are compiled into the program; they are registered before

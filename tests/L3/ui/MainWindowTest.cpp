@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include "EventLoopHelpers.h"
+#include "QtPrinters.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
         EXPECT_TRUE(d->windowTitle().startsWith("  ")) << name;
         EXPECT_TRUE(d->windowTitle().endsWith("   ")) << name;
     }
-    EXPECT_EQ(dock("MainCustomJobDock")->windowTitle(), QStringLiteral("  Jobs   "));
     EXPECT_EQ(dock("jobInternalsDock")->windowTitle(), QStringLiteral("  Job Internals   "));
     for (const char* gone : {"securityDock", "customJobDock", "customWorkerDock", "pipelineDock"}) {
         EXPECT_EQ(dock(QString::fromLatin1(gone)), nullptr) << gone;
@@ -48,6 +48,7 @@ TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
 }
 
 TEST_F(MainWindowTest, PanelsMenuListsTheDocksInOrder) {
+    window().init();
     const QStringList texts = actionTexts(window().form()->menuPanels);
     const QStringList expected = {"Add custom view", "Jobs",        "Workers",    "Frames",
                                   "Instances",       "Running Instances", "-",    "Job Properties",
@@ -128,6 +129,8 @@ TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {
 
 TEST_F(MainWindowTest, InitLeavesPluginsForLaterAndPreferencesOff) {
     window().init();
+    EXPECT_EQ(dock("MainCustomJobDock")->windowTitle(), QStringLiteral("  Jobs   "));
+    EXPECT_EQ(dock("MainCustomWorkerDock")->windowTitle(), QStringLiteral("  Workers   "));
     EXPECT_FALSE(window().form()->preferencesAction->isEnabled());
     window().initPlugins();
     EXPECT_TRUE(window().form()->preferencesAction->isEnabled());

@@ -118,6 +118,11 @@ TEST_F(LayoutsAndPresetsTest, ReplacingOneListsFunctionsKeepsTheOtherLists) {
     ASSERT_TRUE(PreferenceManager::removeTreeModelLevelFunction(me.toUpper(), QStringLiteral("job"),
                                                                 QStringLiteral("Show")));
     EXPECT_EQ(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).size(), 1);
+    // Emptying one list by its type leaves the other list's functions.
+    ASSERT_TRUE(PreferenceManager::replaceTreeModelLevelFunctionForUser(me, QStringLiteral("job"), {}));
+    EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).isEmpty());
+    EXPECT_EQ(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("worker")).size(),
+              1);
 }
 
 TEST_F(LayoutsAndPresetsTest, PresetsArePerListTypeAndReplaceTheirName) {

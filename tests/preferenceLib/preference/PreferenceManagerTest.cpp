@@ -132,9 +132,10 @@ TEST_F(PreferenceManagerTest, ARowOfAnotherVersionIsNeitherUpdatedNorDoubled) {
     valueBehind(QStringLiteral("VERSIONED"), 3, QStringLiteral("alice"), QStringLiteral("v7"));
     ASSERT_TRUE(server().sql(QStringLiteral("update prefs.preference_values set version = 7")));
     PreferenceManager::clearCache();
-    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(
+    EXPECT_FALSE(PreferenceManager::setValueForUserPreference(
         record(QStringLiteral("VERSIONED"), QStringLiteral("mine"), userLevel,
                QStringLiteral("alice"))));
+    EXPECT_TRUE(warnings->messages().join('\n').contains(QStringLiteral("was not changed")));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(server().scalar(QStringLiteral("select value from prefs.preference_values")),
               QStringLiteral("v7"));
@@ -222,11 +223,12 @@ TEST_F(PreferenceManagerTest, TheUserMapIsCachedUntilAWriteOrClearCache) {
                   QStringLiteral("first"));
     }
     EXPECT_EQ(ScopedSqlQuery::statementCount(), 0);
-    // The map lives 60 s from its read, the level names an hour.
+    // The map lives 60 s from its read, the level names an hour (Qt's coarse
+    // timers may fire up to 5 % late).
     EXPECT_GT(manager->userCacheRemainingLife(QStringLiteral("u")), 50000);
-    EXPECT_LE(manager->userCacheRemainingLife(QStringLiteral("u")), 60000);
-    EXPECT_GT(manager->levelCacheRemainingLife(), 3500000);
-    EXPECT_LE(manager->levelCacheRemainingLife(), 3600000);
+    EXPECT_LE(manager->userCacheRemainingLife(QStringLiteral("u")), 63000);
+    EXPECT_GT(manager->levelCacheRemainingLife(), 3400000);
+    EXPECT_LE(manager->levelCacheRemainingLife(), 3780000);
     // Another spelling of the user is another cache, over the same rows.
     EXPECT_EQ(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"), QStringLiteral("U"),
                                                    QVariant())

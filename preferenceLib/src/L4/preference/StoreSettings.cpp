@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include "config/ConfigManager.h"
+#include "config/LocalConfig.h"
 #include "config/MemoryConfig.h"
 #include "util/Memory.h"
 
@@ -29,6 +30,17 @@ std::shared_ptr<config::IConfig> memoryOnlySetting(const type::ConfigDetail& det
     return setting;
 }
 
+std::shared_ptr<config::IConfig> localSetting(const type::ConfigDetail& detail) {
+    // Registered here, not through the catalogue's first-use path, which
+    // would set the default over the value the settings file holds.
+    if (!config::ConfigManager::contains(detail)) {
+        auto made = ::util::newPtr<config::pack::LocalConfig>(detail);
+        made->setAvailableInPreferences(detail.availableInPreferences);
+        config::ConfigManager::addConfig(made);
+    }
+    return config::ConfigManager::config(detail);
+}
+
 namespace {
 
 std::shared_ptr<config::IConfig> passwordSetting() {
@@ -38,13 +50,13 @@ std::shared_ptr<config::IConfig> passwordSetting() {
 }  // namespace
 
 QString login() {
-    const QString name = config::ConfigManager::config(storeLogin)->value().toString();
+    const QString name = localSetting(storeLogin)->value().toString();
     return name.isEmpty() ? storeLogin.defaultValue.toString() : name;
 }
 
 int port() {
     bool ok = false;
-    const int value = config::ConfigManager::config(storePort)->value().toInt(&ok);
+    const int value = localSetting(storePort)->value().toInt(&ok);
     return ok && value > 0 && value < 65536 ? value : storePort.defaultValue.toInt();
 }
 

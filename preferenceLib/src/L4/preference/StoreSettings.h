@@ -53,6 +53,10 @@ inline const type::ConfigDetail storePassword{
 /// the environment, never written to a file; one object per key for the run.
 std::shared_ptr<config::IConfig> memoryOnlySetting(const type::ConfigDetail& detail);
 
+/// The local (settings file) setting of the declaration, registered when
+/// missing so that the file's value is read, not replaced by the default.
+std::shared_ptr<config::IConfig> localSetting(const type::ConfigDetail& detail);
+
 /// The login and port from their settings; the password from its
 /// memory-only setting (registered as such on first use). The password is
 /// never taken from the environment, which child processes inherit.

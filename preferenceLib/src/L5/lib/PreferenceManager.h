@@ -106,6 +106,11 @@ public:
     /// functions of other list types stay.
     static bool replaceTreeModelLevelFunctionForUser(
         const QString& username, const QVector<TreeModelLevelFunction>& functions);
+    /// Replaces the user's functions of one list type by `functions` (which
+    /// may be empty: the list then has none); other types stay.
+    static bool replaceTreeModelLevelFunctionForUser(
+        const QString& username, const QString& type,
+        const QVector<TreeModelLevelFunction>& functions);
     static QList<TreeModelPreset> treeModelPresetsForUser(const QString& username,
                                                           const QString& type);
     static bool addTreeModelPresetForUser(const QString& username, const TreeModelPreset& preset);
@@ -134,6 +139,9 @@ private:
     static bool enabled();
     bool mayWriteForAllUsers(const QString& storingUser, const QString& what) const;
     bool storeValue(const PreferencePtr& record, bool recordingDefault);
+    static bool replaceLevelFunctions(const QString& username, const QStringList& types,
+                                      bool allWhenNoType,
+                                      const QVector<TreeModelLevelFunction>& functions);
     void keepInLastGoodMaps(const PreferencePtr& record, const QString& storingUser);
     void buildIdMaps();
     std::shared_ptr<cache::LoneCache<PreferenceMap>> buildPreferenceValuesCacheForUser(

@@ -144,12 +144,6 @@ bool PreferenceManager::removeTreeModelLevelFunction(const QString& username, co
 
 bool PreferenceManager::replaceTreeModelLevelFunctionForUser(
     const QString& username, const QVector<TreeModelLevelFunction>& functions) {
-    if (!enabled()) {
-        return false;
-    }
-    VN_ASSERT(!username.isEmpty(),
-              QStringLiteral("Username is empty, cannot add treeModelLevelFunction"));
-    me();
     // The list types handed over are replaced; a list dock hands over its
     // own type only, and the other list's functions stay. An empty vector
     // names no type and clears all of the user's functions.
@@ -159,19 +153,37 @@ bool PreferenceManager::replaceTreeModelLevelFunctionForUser(
             types.append(function.type);
         }
     }
+    return replaceLevelFunctions(username, types, true, functions);
+}
+
+bool PreferenceManager::replaceTreeModelLevelFunctionForUser(
+    const QString& username, const QString& type,
+    const QVector<TreeModelLevelFunction>& functions) {
+    return replaceLevelFunctions(username, {type}, false, functions);
+}
+
+bool PreferenceManager::replaceLevelFunctions(const QString& username, const QStringList& types,
+                                              bool allWhenNoType,
+                                              const QVector<TreeModelLevelFunction>& functions) {
+    if (!enabled()) {
+        return false;
+    }
+    VN_ASSERT(!username.isEmpty(),
+              QStringLiteral("Username is empty, cannot add treeModelLevelFunction"));
+    me();
     VN_SQL_HOLDER(holder);
     if (!holder.ok()) {
         return false;
     }
     database::ScopedSqlQuery::beginTransaction();
     bool ok = true;
-    if (types.isEmpty()) {
+    if (types.isEmpty() && allWhenNoType) {
         VN_SQL_QUERY(remove,
                      QStringLiteral("delete from tree_model_level_functions where username = ?"),
                      username.toLower());
         ok = remove.ok();
     }
-    for (const QString& type : qAsConst(types)) {
+    for (const QString& type : types) {
         VN_SQL_QUERY(remove,
                      QStringLiteral("delete from tree_model_level_functions where username = ? "
                                     "and type = ?"),

@@ -1,0 +1,208 @@
+// Layouts and the saved window state: the built-in layouts, the layout
+// blob, user layouts in the desktop folder, and the state across windows.
+
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+
+#include <QDataStream>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTreeView>
+
+#include "QtPrinters.h"
+#include "exception/AssertionFailureError.h"
+#include "ui/LayoutManager.h"
+#include "ui/widget/CustomModelViewDock.h"
+
+namespace {
+
+using ui::LayoutManager;
+
+QList<QByteArray> arraysOf(const QByteArray& blob) {
+    QList<QByteArray> arrays;
+    QDataStream in(blob);
+    in >> arrays;
+    return arrays;
+}
+
+using LayoutTest = WindowFarmTest;
+
+TEST_F(LayoutTest, BuiltInLayoutsAreTheFourInNameOrder) {
+    EXPECT_EQ(LayoutManager::layoutNames("Built-in"),
+              (QStringList{"Admin", "Artist", "Detailed", "Wrangler"}));
+    for (const QString& name : LayoutManager::layoutNames("Built-in")) {
+        const auto data = LayoutManager::layoutData("Built-in", name);
+        ASSERT_EQ(data.size(), 2) << name.toStdString();
+        EXPECT_EQ(data.at(0).size(), 66) << name.toStdString();
+        EXPECT_EQ(arraysOf(data.at(1)).size(), 6) << name.toStdString();
+    }
+    try {
+        LayoutManager::layoutNames("Shared");
+        ADD_FAILURE() << "an unknown level was listed";
+    } catch (const exception::AssertionFailureError& e) {
+        EXPECT_EQ(e.furtherInformation(),
+                  QStringLiteral("Invalid layout context 'Shared', available contexts are (Built-in, User)"));
+    }
+}
+
+TEST_F(LayoutTest, LayoutMenuHasBothSectionsAndTheTools) {
+    QStringList entries;
+    for (QAction* a : window().form()->menuLayout->actions()) {
+        entries << (a->isSeparator() ? "[" + a->text() + "]" : a->text());
+    }
+    EXPECT_EQ(entries, (QStringList{"[Built-in Layouts]", "Admin", "Artist", "Detailed", "Wrangler",
+                                    "[User Layouts]", "[Tools]", "Save Layout", "Remove Layout(s)"}));
+}
+
+TEST_F(LayoutTest, BuiltInLayoutsPlaceTheDocksWithoutMovingTheWindow) {
+    auto& w = window();
+    w.init();
+    w.setGeometry(50, 60, 1300, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    const QRect before = w.geometry();
+    w.applyLayout("Built-in", "Admin");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.geometry(), before);
+    EXPECT_TRUE(dock("MainCustomWorkerDock")->isVisible());
+    EXPECT_FALSE(dock("MainCustomJobDock")->isVisible());
+    EXPECT_TRUE(dock("hostPropertiesDock")->isVisible());
+    EXPECT_EQ(w.dockWidgetArea(dock("MainCustomWorkerDock")), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(w.dockWidgetArea(dock("hostPropertiesDock")), Qt::RightDockWidgetArea);
+    w.applyLayout("Built-in", "Artist");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dock("MainCustomJobDock")->isVisible());
+    EXPECT_FALSE(dock("MainCustomWorkerDock")->isVisible());
+    EXPECT_TRUE(dock("framesDock")->isVisible());
+    EXPECT_FALSE(dock("logDock")->isVisible());
+    EXPECT_EQ(w.tabifiedDockWidgets(dock("jobPropertiesDock")).size(), 5);
+    EXPECT_EQ(w.geometry(), before);
+}
+
+TEST_F(LayoutTest, LayoutBlobHoldsSixArraysAndAStateOnlyBlobLeavesHeaders) {
+    auto& w = window();
+    w.init();
+    const QByteArray blob = w.saveLayout();
+    const QList<QByteArray> arrays = arraysOf(blob);
+    ASSERT_EQ(arrays.size(), 6);
+    EXPECT_EQ(arrays.at(0), w.saveState(0));
+    QHeaderView* jobs = w.mainJobDock()->treeView()->header();
+    EXPECT_EQ(arrays.at(1), jobs->saveState());
+
+    jobs->resizeSection(1, 333);
+    const QByteArray headerBefore = jobs->saveState();
+    QByteArray stateOnly;
+    QDataStream out(&stateOnly, QIODevice::WriteOnly);
+    out << QList<QByteArray>{arrays.at(0)};
+    w.restoreLayout(stateOnly);
+    EXPECT_EQ(jobs->saveState(), headerBefore);
+    // Damaged blobs (a count or a length beyond the end) change nothing.
+    const QByteArray stateBefore = w.saveState(0);
+    for (const QByteArray& damaged :
+         {QByteArray("not a blob"), QByteArray::fromHex("00000002ffffff00"),
+          QByteArray::fromHex("0000000100000010abcd"), blob.left(blob.size() / 2)}) {
+        w.restoreLayout(damaged);
+        EXPECT_EQ(jobs->saveState(), headerBefore);
+        EXPECT_EQ(w.saveState(0), stateBefore);
+    }
+}
+
+TEST_F(LayoutTest, UserLayoutIsWrittenToTheDesktopAndListedAgainLater) {
+    auto& w = window();
+    w.init();
+    EXPECT_TRUE(LayoutManager::saveCurrentLayout(&w, "Mine").isEmpty());
+    const QString folder = LayoutManager::userLayoutFolder();
+    EXPECT_TRUE(folder.startsWith(vntest::privateHomePath())) << folder.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + "/Mine.geo"));
+    EXPECT_TRUE(QFile::exists(folder + "/Mine.sta"));
+    EXPECT_EQ(LayoutManager::layoutNames("User"), QStringList{"Mine"});
+    // Saving again under the name replaces the files.
+    w.resize(900, 700);
+    EXPECT_TRUE(LayoutManager::saveCurrentLayout(&w, "Mine").isEmpty());
+    QFile geo(folder + "/Mine.geo");
+    ASSERT_TRUE(geo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(geo.readAll(), w.saveGeometry());
+    // A later start reads the folder: a half pair is passed over.
+    QFile half(folder + "/Half.geo");
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write("x");
+    half.close();
+    LayoutManager::updateUserLayouts();
+    EXPECT_EQ(LayoutManager::layoutNames("User"), QStringList{"Mine"});
+    w.configureLayouts();
+    bool listed = false;
+    for (QAction* a : w.form()->menuLayout->actions()) {
+        listed = listed || a->objectName() == QStringLiteral("layout_User_Mine");
+    }
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(LayoutTest, AFailedSaveSaysSoAndANameCannotLeaveTheFolder) {
+    auto& w = window();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QDir(desktop).removeRecursively();
+    QDir().mkpath(QFileInfo(desktop).path());
+    {
+        // The desktop is a file: the layout folder cannot be made.
+        QFile blocker(desktop);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(LayoutManager::saveCurrentLayout(&w, "Blocked").isEmpty());
+    QFile::remove(desktop);
+    EXPECT_FALSE(LayoutManager::saveCurrentLayout(&w, "../outside").isEmpty());
+    EXPECT_FALSE(QFile::exists(QFileInfo(desktop).path() + "/outside.geo"));
+    EXPECT_FALSE(LayoutManager::layoutNames("User").contains("../outside"));
+}
+
+TEST_F(LayoutTest, WindowStateComesBackInTheNextWindow) {
+    {
+        auto& w = window();
+        w.init();
+        w.show();
+        w.applyLayout("Built-in", "Wrangler");
+        w.setGeometry(40, 30, 1200, 800);
+        dock("logDock")->show();
+        QCoreApplication::processEvents();
+        w.form()->framesTree->header();  // the frames tree has no model yet
+        w.saveUIState();
+    }
+    QSettings store(settingsFile_, config::InternalConfigManager::jsonFormat());
+    EXPECT_TRUE(store.contains("STATE_GEOMETRY"));
+    EXPECT_TRUE(store.contains("STATE_WINDOW"));
+    EXPECT_TRUE(store.contains("STATE_JOBS_TREE"));
+    EXPECT_TRUE(store.contains("STATE_WORKERS_TREE"));
+    // The theme name is kept even when that theme is not installed here.
+    EXPECT_EQ(store.value("STATE_THEME").toString(), QStringLiteral("Blue"));
+    dropWindow();
+    auto& again = window();
+    again.init();
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dock("logDock")->isVisible());
+    EXPECT_TRUE(dock("MainCustomWorkerDock")->isVisible());
+    EXPECT_EQ(again.size(), QSize(1200, 800));
+}
+
+class NoStateTest : public WindowFarmTest {
+protected:
+    QStringList arguments() const override { return {QStringLiteral("--nostate")}; }
+};
+
+TEST_F(NoStateTest, ShowsArtistAndWritesNothing) {
+    auto& w = window();
+    w.init();
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dock("MainCustomJobDock")->isVisible());
+    EXPECT_FALSE(dock("MainCustomWorkerDock")->isVisible());
+    w.saveUIState();
+    dropWindow();
+    EXPECT_FALSE(QFile::exists(settingsFile_) &&
+                 QSettings(settingsFile_, config::InternalConfigManager::jsonFormat())
+                     .contains("STATE_GEOMETRY"));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Theme texts: variables, status colours, the title-bar colour and the
+// order of application.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include "QtPrinters.h"
+#include "exception/AssertionFailureError.h"
+#include "ui/ThemeManager.h"
+
+namespace {
+
+using ui::ThemeManager;
+
+TEST(ThemeText, DefinitionsAreTakenOutAndLongerNamesReplacedFirst) {
+    QMap<QString, QString> vars;
+    const QString sheet = ThemeManager::substitute(
+        "@a: 1px;\n"
+        "  @ab: 2px; the rest of the line is ignored\n"
+        "QWidget { margin: @a; padding: @ab; }\n"
+        "QLabel { font: 12px Roboto Bold; }\n"
+        "width: @a;",
+        &vars);
+    EXPECT_EQ(sheet, QStringLiteral("QWidget { margin: 1px; padding: 2px; }\n"
+                                    "QLabel { font: 12px Roboto Bold; }\n"
+                                    "width: 1px;"));
+    EXPECT_EQ(vars.value("@a"), QStringLiteral("1px"));
+    EXPECT_EQ(vars.value("@ab"), QStringLiteral("2px"));
+}
+
+TEST(ThemeText, ALaterDefinitionWinsAndValuesWithBlanksAreNoDefinition) {
+    QMap<QString, QString> vars;
+    const QString sheet = ThemeManager::substitute("@c: red;\n@c: blue;\n@f: 12px Roboto;\nx @c", &vars);
+    EXPECT_EQ(vars.value("@c"), QStringLiteral("blue"));
+    EXPECT_FALSE(vars.contains("@f"));
+    EXPECT_EQ(sheet, QStringLiteral("@f: 12px Roboto;\nx blue"));
+}
+
+TEST(ThemeText, OnlyDefinitionsGiveAnEmptySheetButStillSetTheBaseColours) {
+    ThemeManager::addTheme("onlyVars", "@foreground: #102030;\n@background: #405060;\n@tint: #708090;");
+    ThemeManager::applyTheme("onlyVars");
+    EXPECT_TRUE(qApp->styleSheet().isEmpty()) << qApp->styleSheet().toStdString();
+    EXPECT_EQ(ThemeManager::foregroundColor(), QColor("#102030"));
+    EXPECT_EQ(ThemeManager::backgroundColor(), QColor("#405060"));
+    EXPECT_EQ(ThemeManager::tintColor(), QColor("#708090"));
+}
+
+TEST(ThemeColours, StatusColoursNeedTheSemicolonRightAfterTheColour) {
+    ThemeManager::addTheme("a", "X { job-status-color-killed: #ff0000; job-status-color-failed:#00ff00;\n"
+                                "job-status-color-pending: #0000ff ;\n"
+                                "worker-status-color-idle: green; title-bar-color: #123456; }");
+    ThemeManager::addTheme("b", "X { job-status-color-failed: #111111; }");
+    QSignalSpy changed(ThemeManager::self(), &ThemeManager::themeChanged);
+    ThemeManager::applyTheme("a");
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().value("killed"), QColor("#ff0000"));
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().value("failed"), QColor("#00ff00"));
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().value("pending"), QColor(Qt::transparent));
+    EXPECT_EQ(ThemeManager::workerStatusColorMap().value("idle"), QColor("green"));
+    EXPECT_EQ(ThemeManager::titleBarColor(), QColor("#123456"));
+    ThemeManager::applyTheme("b");
+    // b names only "failed": "killed" keeps a's colour; no title bar: transparent.
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().value("killed"), QColor("#ff0000"));
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().value("failed"), QColor("#111111"));
+    EXPECT_EQ(ThemeManager::titleBarColor(), QColor(Qt::transparent));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(ThemeManager::currentTheme(), QStringLiteral("b"));
+}
+
+TEST(ThemeColours, StartsWithEveryStatusTransparent) {
+    const QStringList jobs = {"", "blocked", "complete", "dying", "failed", "killed", "pending", "running"};
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().keys(), jobs);
+    for (const QColor& c : ThemeManager::jobStatusColorMap()) {
+        EXPECT_EQ(c, QColor(Qt::transparent));
+    }
+    EXPECT_EQ(ThemeManager::workerStatusColorMap().size(), 7);
+}
+
+TEST(ThemeApplication, ReapplyingBeforeAnyThemeDoesNothing) {
+    QSignalSpy changed(ThemeManager::self(), &ThemeManager::themeChanged);
+    ThemeManager::applyTheme();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(ThemeManager::currentTheme().isEmpty());
+}
+
+TEST(ThemeApplication, AnUnknownThemeFailsAndChangesNothing) {
+    ThemeManager::addTheme("known", "QWidget { color: red; }");
+    ThemeManager::applyTheme("known");
+    const QString before = qApp->styleSheet();
+    EXPECT_THROW(ThemeManager::applyTheme("missing"), exception::AssertionFailureError);
+    EXPECT_EQ(qApp->styleSheet(), before);
+    EXPECT_EQ(ThemeManager::currentTheme(), QStringLiteral("known"));
+}
+
+}  // namespace
