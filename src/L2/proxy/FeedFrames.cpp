@@ -59,6 +59,16 @@ bool peekSerial(const QByteArray& frame, qint64& serial) {
     return in.status() == QDataStream::Ok;
 }
 
+bool peekHeader(const QByteArray& frame, qint64& serial, qint32& changeType) {
+    if (frame.size() < 12) {
+        return false;
+    }
+    QDataStream in(frame);
+    type::stream::prepareStream(in);
+    in >> serial >> changeType;
+    return in.status() == QDataStream::Ok;
+}
+
 bool decodeFrame(const QByteArray& frame, type::NetworkMessage& message, QString& error) {
     // Unbuffered: every field is copied once, straight out of the frame,
     // instead of through the device's read buffer.

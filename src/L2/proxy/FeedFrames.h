@@ -43,6 +43,9 @@ QByteArray descramble(const QByteArray& data, const QString& key);
 /// The serial at the start of a frame; false when the frame is shorter
 /// than one.
 bool peekSerial(const QByteArray& frame, qint64& serial);
+/// The serial and the change type at the start of a frame; false when the
+/// frame is shorter than the two.
+bool peekHeader(const QByteArray& frame, qint64& serial, qint32& changeType);
 
 /// Reads a live frame into `message` (serial, change type, ids and, for the
 /// update types, the rows keyed by id; a repeated id keeps its later row).

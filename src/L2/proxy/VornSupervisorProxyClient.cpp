@@ -59,8 +59,17 @@ qint64 monotonicMs() {
 struct VornSupervisorProxyClient::Shared {
     std::mutex mutex;
     std::condition_variable wake;
-    // Messages waiting for delivery, by serial.
-    std::map<quint64, type::NetworkMessage> queue;
+    // Messages waiting for delivery, by serial. A live frame waits with its
+    // body still to be read (frame not empty): the delivery task reads it,
+    // off the GUI thread.
+    struct Pending {
+        type::NetworkMessage message;
+        QByteArray frame;
+    };
+    std::map<quint64, Pending> queue;
+    // Counts the moves of delivery made by the GUI thread (a gap given up, a
+    // restarted feed): a message read meanwhile is no longer the next one.
+    quint64 epoch = 0;
     // The serial of the last message handed on; meaningless until the first
     // one (delivering is false: the next delivery takes the smallest queued).
     quint64 lastDelivered = 0;
@@ -252,18 +261,23 @@ void VornSupervisorProxyClient::onBinaryMessageReceived(const QByteArray& messag
                                                       config::constants::webSocketEncryptionKey)
                                  : message;
     qint64 wireSerial = 0;
-    if (!frames::peekSerial(frame, wireSerial)) {
-        warn(QStringLiteral("Change feed: dropping frame of %1 bytes without a serial")
+    qint32 changeType = 0;
+    if (!frames::peekHeader(frame, wireSerial, changeType)) {
+        if (frames::peekSerial(frame, wireSerial) && wireSerial == 0) {
+            return;
+        }
+        warn(QStringLiteral("Change feed: dropping frame of %1 bytes without a header")
                  .arg(frame.size()));
         return;
     }
     if (wireSerial == 0) {
         return;
     }
-    type::NetworkMessage decoded;
-    decoded.serial = wireSerial;
-    if (!rawNetworkDataToNetworkMessage(frame, decoded)) {
+    if (!frames::isKnownChangeType(changeType)) {
         // Not recorded: the serial counts as missing and comes by catch-up.
+        warn(QStringLiteral("Change feed: dropping frame of serial %1: unknown change type %2")
+                 .arg(static_cast<quint64>(wireSerial))
+                 .arg(changeType));
         return;
     }
     const quint64 serial = static_cast<quint64>(wireSerial);
@@ -279,10 +293,19 @@ void VornSupervisorProxyClient::onBinaryMessageReceived(const QByteArray& messag
         requestMissingMessages(lastReceived_ + 1, serial - 1);
     }
     lastReceived_ = serial;
-    enqueue(std::move(decoded));
+    type::NetworkMessage header;
+    header.serial = wireSerial;
+    header.changeType = changeType;
+    enqueue(std::move(header), frame);
 }
 
-bool VornSupervisorProxyClient::enqueue(type::NetworkMessage message) {
+void VornSupervisorProxyClient::onUnreadableFrame(quint64 serial) {
+    if (!destroying_) {
+        requestMissingMessages(serial, serial);
+    }
+}
+
+bool VornSupervisorProxyClient::enqueue(type::NetworkMessage message, const QByteArray& frame) {
     const quint64 serial = static_cast<quint64>(message.serial);
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -293,7 +316,9 @@ bool VornSupervisorProxyClient::enqueue(type::NetworkMessage message) {
         if (!replaces && static_cast<int>(shared_->queue.size()) >= queueLimit_) {
             // Logged outside the lock.
         } else {
-            shared_->queue[serial] = std::move(message);
+            Shared::Pending& pending = shared_->queue[serial];
+            pending.message = std::move(message);
+            pending.frame = frame;
             shared_->wake.notify_all();
             return true;
         }
@@ -310,6 +335,7 @@ void VornSupervisorProxyClient::restartAt(quint64 serial) {
         shared_->queue.clear();
         shared_->delivering = true;
         shared_->lastDelivered = serial - 1;
+        ++shared_->epoch;
     }
     ++generation_;
     stalledAt_ = 0;
@@ -359,6 +385,7 @@ void VornSupervisorProxyClient::checkStall() {
         // Delivery may have moved on meanwhile; never step back.
         if (shared_->lastDelivered + 1 < firstQueued) {
             shared_->lastDelivered = firstQueued - 1;
+            ++shared_->epoch;
         }
         shared_->wake.notify_all();
     }
@@ -503,14 +530,15 @@ void VornSupervisorProxyClient::requestMissingMessages(quint64 from, quint64 to)
 void VornSupervisorProxyClient::deliveryLoop() {
     Shared& s = *shared_;
     while (s.running) {
-        type::NetworkMessage message;
+        Shared::Pending pending;
         bool have = false;
+        quint64 epoch = 0;
         {
             std::unique_lock<std::mutex> lock(s.mutex);
             if (!s.delivering) {
                 if (!s.queue.empty()) {
                     auto first = s.queue.begin();
-                    message = std::move(first->second);
+                    pending = std::move(first->second);
                     s.queue.erase(first);
                     have = true;
                 }
@@ -522,21 +550,42 @@ void VornSupervisorProxyClient::deliveryLoop() {
                 }
                 auto it = s.queue.find(next);
                 if (it != s.queue.end()) {
-                    message = std::move(it->second);
+                    pending = std::move(it->second);
                     s.queue.erase(it);
                     have = true;
                 }
             }
-            if (have) {
-                s.delivering = true;
-                s.lastDelivered = static_cast<quint64>(message.serial);
-            } else {
+            if (!have) {
                 s.wake.wait_for(lock, kDeliveryPause);
                 continue;
             }
+            epoch = s.epoch;
+            if (pending.frame.isEmpty()) {
+                s.delivering = true;
+                s.lastDelivered = static_cast<quint64>(pending.message.serial);
+            }
+        }
+        if (!pending.frame.isEmpty()) {
+            // A live frame: its body is read here, off the GUI thread.
+            const quint64 serial = static_cast<quint64>(pending.message.serial);
+            type::NetworkMessage decoded;
+            decoded.serial = pending.message.serial;
+            if (!rawNetworkDataToNetworkMessage(pending.frame, decoded)) {
+                // Fetched again by catch-up; delivery waits for it.
+                QMetaObject::invokeMethod(
+                    this, [this, serial] { onUnreadableFrame(serial); }, Qt::QueuedConnection);
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.epoch != epoch) {
+                continue;  // delivery was moved meanwhile
+            }
+            s.delivering = true;
+            s.lastDelivered = serial;
+            pending.message = std::move(decoded);
         }
         if (s.running) {
-            processNetworkMessage(message);
+            processNetworkMessage(pending.message);
         }
     }
 }

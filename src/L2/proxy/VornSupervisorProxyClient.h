@@ -1,7 +1,10 @@
 #pragma once
 
 // The supervisor change feed: a web socket to the supervisor proxy whose
-// binary frames are numbered changes of the farm's jobs and workers. Missed
+// binary frames are numbered changes of the farm's jobs and workers. A
+// frame's header (serial, change type) is read on the GUI thread, which keeps
+// the order and asks for what is missing; its body is read by the delivery
+// task, so the GUI thread's share of a busy feed stays small. Missed
 // serials are fetched over a TCP catch-up connection; the messages are handed
 // on strictly in serial order, as signals emitted from a delivery task on
 // Qt's global thread pool (receivers on the GUI thread get them queued).
@@ -91,12 +94,15 @@ private:
     /// Starts a catch-up for the serials from..to (both included).
     void requestMissingMessages(quint64 from, quint64 to);
     /// Reads a frame into a message; false (with a warning) when it does not
-    /// read whole.
+    /// read whole. Called by the delivery task.
     bool rawNetworkDataToNetworkMessage(const QByteArray& frame, type::NetworkMessage& message);
     /// Emits one message's signal (delivery task).
     void processNetworkMessage(const type::NetworkMessage& message);
-    /// Stores a message under its serial unless the queue is full.
-    bool enqueue(type::NetworkMessage message);
+    /// Stores a message under its serial unless the queue is full; a live
+    /// frame is stored with its body still to be read.
+    bool enqueue(type::NetworkMessage message, const QByteArray& frame = QByteArray());
+    /// A live frame whose body did not read whole: fetched by catch-up.
+    void onUnreadableFrame(quint64 serial);
     /// Looks whether delivery waits at a missing serial; retries the catch-up
     /// once, then gives the gap up.
     void checkStall();

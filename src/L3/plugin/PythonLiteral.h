@@ -22,6 +22,11 @@ QString pythonDictLiteral(const QList<QPair<QString, QString>>& pairs);
 bool decodeStringLiteralBody(PythonQtObjectPtr context, const QString& body,
                              const QString& quote, QString& decoded);
 
+/// decodeStringLiteralBody for many texts in one go (each with its own
+/// quote); false, and `decoded` untouched, when any of them cannot be read.
+bool decodeStringLiteralBodies(PythonQtObjectPtr context, const QStringList& bodies,
+                               const QStringList& quotes, QStringList& decoded);
+
 /// The text of the last Python error of this thread ("Type: text").
 QString lastPythonErrorText();
 

@@ -14,6 +14,7 @@
 #include "model/VornItemModel.h"
 #include "plugin/PluginManager.h"
 #include "ui/DockNames.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/ListDockPreferences.h"
 #include "util/SystemUtil.h"
 
@@ -37,6 +38,8 @@ ListDocks::ListDocks(QMainWindow* window)
       workerMenu_(new QMenu(window)),
       jobHeaderMenu_(new QMenu(window)),
       workerHeaderMenu_(new QMenu(window)),
+      jobColors_([] { return ThemeManager::jobStatusColorMap(); }),
+      workerColors_([] { return ThemeManager::workerStatusColorMap(); }),
       askText_(askTextByDialog) {
     qRegisterMetaType<type::VornItemModelData>("type::VornItemModelData");
     qRegisterMetaType<QList<QVariant>>("QList<QVariant>");

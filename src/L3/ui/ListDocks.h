@@ -64,6 +64,8 @@ public:
     void setJobSelectionReaction(JobReaction reaction) { jobReaction_ = std::move(reaction); }
     void setWorkerSelectionReaction(WorkerReaction reaction) { workerReaction_ = std::move(reaction); }
     void setJobDoubleClickAction(std::function<void()> action) { doubleClick_ = std::move(action); }
+    /// The row colours by status (the theme's unless set), for docks
+    /// configured from now on.
     void setStatusColors(listdock::ColorMap jobs, listdock::ColorMap workers);
     /// The change feed every list dock follows: reconnected() reloads,
     /// jobsUpdated/Removed and workersUpdated/Removed reach the docks queued.

@@ -121,10 +121,19 @@ SubmissionView::SubmissionView(plugin::pack::SubmissionPlugin* plugin, const QSt
 }
 
 SubmissionView::~SubmissionView() {
-    // The arguments outlive the form: they forget the widgets it made.
+    // The arguments outlive the form: they forget the copies it made and
+    // take their own widgets back, so that a later form shows them again.
     for (auto it = searchIndex_.begin(); it != searchIndex_.end(); ++it) {
-        if (it.value()) {
-            it.value()->unlinkWidget();
+        const auto& argument = it.value();
+        if (!argument) {
+            continue;
+        }
+        argument->unlinkWidget();
+        if (argument->widget() != nullptr && argument->container() != nullptr) {
+            argument->widget()->setParent(argument->container());
+            if (argument->container()->layout() != nullptr) {
+                argument->container()->layout()->addWidget(argument->widget());
+            }
         }
     }
     delete form_;
@@ -200,8 +209,9 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
             label->setAlignment(WidgetBuilder::labelAlignment(argument->type()));
             label->setToolTip(tip);
             grid->addWidget(label, row, 0);
-            label->adjustSize();
-            widest = qMax(widest, label->width());
+            // Its size as adjusted to its contents (every label gets the
+            // widest one's width below).
+            widest = qMax(widest, label->sizeHint().width());
             labels.append(label);
 
             auto* valueRow = new QHBoxLayout();
@@ -532,9 +542,10 @@ void SubmissionView::showEvent(QShowEvent* event) {
         config::ConfigManager::config(config::constants::configUISubmissionRememberLastJob)
             ->value()
             .toBool();
-    if (!remember && !(plugin_ && plugin_->fromLoadJob())) {
+    if (!remember && !(plugin_ && plugin_->fromLoadJob()) && !valuesAtDefaults_) {
         reset();
     }
+    valuesAtDefaults_ = false;
     try {
         if (preShowValidate()) {
             preDialog();

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 #include "plugin/PagedArgumentMap.h"
@@ -38,6 +40,9 @@ public:
     ~SubmissionView() override;
 
     void setModify();
+    /// The arguments hold their defaults already (freshly processed): the
+    /// next showing need not put them back.
+    void setValuesAtDefaults() { valuesAtDefaults_ = true; }
     bool isModify() const { return modify_; }
     void constructUI(QStackedWidget* stack);
     void constructArgumentsUI(const PagedArgumentMap& pages, QStackedWidget* stack);
@@ -102,7 +107,11 @@ private:
     QString typeName_;
     plugin::pack::SubmissionPlugin* plugin_ = nullptr;
     QString lastHookError_;
+    /// The argument variables and table variables of the build under way.
+    QVariantMap variables_;
+    QStringList tables_;
     bool modify_ = false;
+    bool valuesAtDefaults_ = false;
 };
 
 namespace util {

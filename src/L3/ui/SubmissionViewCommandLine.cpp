@@ -45,9 +45,10 @@ QPair<QString, QString> SubmissionView::buildCommandLineDict(
     // assignment but code); its entry in the dictionary still counts.
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (identifier.match(variable).hasMatch()) {
-        context_.addVariable(variable, argument->value());
+        // Set by buildCommandLine in one go, with the others.
+        variables_.insert(variable, argument->value());
         if (argument->type() == config::constants::stringTypeTable) {
-            context_.evalScript(QStringLiteral("%1 = dict(%1)").arg(variable), Py_file_input);
+            tables_.append(variable);
         }
     }
     QString text = argument->stringValue();
@@ -95,32 +96,40 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
 
     // The dictionary is built whole, then replaces the last one: a text
     // that Python cannot read as a literal keeps the previous dictionary.
-    QList<QPair<QString, QString>> bodies;
-    bodies.append({QStringLiteral("argv"), argv});
+    // The argument variables go over in one assignment, the texts are read
+    // in one call.
+    QStringList keys{QStringLiteral("argv")};
+    QStringList bodies{argv};
+    QStringList quotes{QStringLiteral("'")};
+    variables_.clear();
+    tables_.clear();
     for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
         const auto flat = util::extractArguments(*group);
         for (auto it = flat.constBegin(); it != flat.constEnd(); ++it) {
-            const QPair<QString, QString> entry = buildCommandLineDict(it.key(), it.value(), forSubmission);
-            bodies.append(entry);
+            const QPair<QString, QString> entry =
+                buildCommandLineDict(it.key(), it.value(), forSubmission);
+            keys.append(entry.first);
+            bodies.append(entry.second + QLatin1Char(' '));
+            quotes.append(QStringLiteral("'''"));
         }
     }
-    QVariantMap dict;
-    bool decoded = true;
-    for (int i = 0; i < bodies.size() && decoded; ++i) {
-        QString value;
-        if (i == 0) {
-            decoded = plugin::decodeStringLiteralBody(context_, bodies.at(i).second,
-                                                      QStringLiteral("'"), value);
-        } else {
-            decoded = plugin::decodeStringLiteralBody(context_, bodies.at(i).second + QLatin1Char(' '),
-                                                      QStringLiteral("'''"), value);
-            value.chop(1);
-        }
-        if (decoded) {
-            dict.insert(bodies.at(i).first, value);
-        }
+    context_.addVariable(QStringLiteral("_vn_argument_values"), variables_);
+    context_.evalScript(QStringLiteral("globals().update(_vn_argument_values)\n"
+                                       "del _vn_argument_values"),
+                        Py_file_input);
+    for (const QString& table : tables_) {
+        context_.evalScript(QStringLiteral("%1 = dict(%1)").arg(table), Py_file_input);
     }
-    if (decoded) {
+    QStringList decoded;
+    if (plugin::decodeStringLiteralBodies(context_, bodies, quotes, decoded)) {
+        QVariantMap dict;
+        for (int i = 0; i < keys.size(); ++i) {
+            QString value = decoded.at(i);
+            if (i > 0) {
+                value.chop(1);
+            }
+            dict.insert(keys.at(i), value);
+        }
         context_.addVariable(QStringLiteral("commandDict"), dict);
     } else {
         VN_LOG_WARNING(QStringLiteral("The command line of '%1' keeps its last form: a value is "

@@ -60,12 +60,6 @@ const char* const kRobotoFiles[] = {
 
 }  // namespace
 
-void util::padOutDockName(QDockWidget* dock) {
-    if (dock != nullptr) {
-        dock->setWindowTitle(QStringLiteral("  %1   ").arg(dock->windowTitle()));
-    }
-}
-
 VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     : QMainWindow(parent),
       ui_(new Ui_VornUIMainWindow),

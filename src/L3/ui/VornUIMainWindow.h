@@ -17,6 +17,7 @@
 
 #include "plugin/ISelectionSource.h"
 #include "type/VornJob.h"
+#include "ui/DockNames.h"
 
 class QDockWidget;
 class QLabel;
@@ -164,10 +165,5 @@ private:
     PythonQtScriptingConsole* console_ = nullptr;
     bool administrator_ = false;
 };
-
-namespace util {
-/// Pads a dock title: two blanks before, three after.
-void padOutDockName(QDockWidget* dock);
-}  // namespace util
 
 }  // namespace ui

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QSet>
 
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
@@ -247,12 +248,15 @@ TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
     }
     ASSERT_EQ(model.rowCount(), expected.size());
     // Checked from here on (the tester walks the whole model at every
-    // inserted row, too slow for the rounds above).
+    // change, too slow for the rounds above).
     auto checker = modeltest::tester(&model);
     model.removeIds({expected.takeFirst(), expected.takeLast()});
-    // A batch for every id left changes its own row.
+    // A batch for ids spread over the list changes their own rows.
     QMap<QVariant, type::VornItemData> renamed;
-    for (int id : expected) {
+    QSet<int> changed;
+    for (int i = 0; i < expected.size(); i += 300) {
+        const int id = expected.at(i);
+        changed.insert(id);
         modeltest::JobSpec spec{id};
         spec.name = QString("renamed%1").arg(id);
         renamed.insert(id, modeltest::jobRow(spec));
@@ -260,7 +264,10 @@ TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
     model.update(type::UpdateDetail(renamed));
     EXPECT_EQ(model.rowCount(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
-        ASSERT_EQ(model.index(row, 0).data(), QVariant(expected.at(row))) << row;
-        ASSERT_EQ(model.index(row, 1).data(), QVariant(QString("renamed%1").arg(expected.at(row)))) << row;
+        const int id = expected.at(row);
+        ASSERT_EQ(model.index(row, 0).data(), QVariant(id)) << row;
+        ASSERT_EQ(model.index(row, 1).data(),
+                  QVariant(changed.contains(id) ? QString("renamed%1").arg(id) : QString("job%1").arg(id)))
+            << row;
     }
 }

@@ -19,6 +19,7 @@
 #include "config/SettingsCatalogue.h"
 #include "model/SpacedItemDelegate.h"
 #include "type/VornJob.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/LightToolButton.h"
 #include "ui/widget/RemovableComboBox.h"
 #include "util/SystemUtil.h"
@@ -314,9 +315,12 @@ TEST(SpacedItemDelegate, RowsAreTwentyWiderAndSixTaller) {
 }
 
 TEST(LightToolButton, CheckedAndEnabledIsLighterDisabledIsPlain) {
+    ui::ThemeManager::addTheme(QStringLiteral("LightTest"), QStringLiteral("@background: #336699;\n"));
+    ui::ThemeManager::applyTheme(QStringLiteral("LightTest"));
     ui::widget::LightToolButton button;
     EXPECT_TRUE(button.isCheckable());
     const QColor plain = button.currentBackground();
+    EXPECT_EQ(plain, QColor(QStringLiteral("#336699")));
     button.setChecked(true);
     EXPECT_EQ(button.currentBackground(), plain.lighter(150));
     button.setEnabled(false);
@@ -325,6 +329,11 @@ TEST(LightToolButton, CheckedAndEnabledIsLighterDisabledIsPlain) {
     button.resize(30, 30);
     button.grab();
     EXPECT_TRUE(button.styleSheet().contains(plain.lighter(150).name()));
+    // Another theme shows on the next paint.
+    ui::ThemeManager::addTheme(QStringLiteral("LightTest2"), QStringLiteral("@background: #202020;\n"));
+    ui::ThemeManager::applyTheme(QStringLiteral("LightTest2"));
+    button.grab();
+    EXPECT_TRUE(button.styleSheet().contains(QColor(QStringLiteral("#202020")).lighter(150).name()));
 }
 
 }  // namespace

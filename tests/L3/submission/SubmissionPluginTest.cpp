@@ -9,6 +9,7 @@
 #include "logging/LogManager.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PythonLiteral.h"
 #include "plugin/integration/SubmissionViewError.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
@@ -257,6 +258,25 @@ TEST_F(SubmissionPluginTest, OnlyAdministratorsStoreDefaultsForAllUsersOrMandate
     name->setStringValue("other", true);
     name->loadDefault();
     EXPECT_EQ(name->stringValue(), "mine") << "the user's own default is stored";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SubmissionPluginTest, LiteralBodiesReadAsPythonReadsThem) {
+    PythonQtObjectPtr ctx = subtest::mainContext();
+    QStringList out;
+    ASSERT_TRUE(plugin::decodeStringLiteralBodies(
+        ctx, {"plain text", "C:\\\\temp", "tab\\there", "it's ", "two\nlines "},
+        {"'", "'", "'", "'''", "'''"}, out));
+    EXPECT_EQ(out, (QStringList{"plain text", "C:\\temp", "tab\there", "it's ", "two\nlines "}));
+    out = QStringList{"kept"};
+    EXPECT_FALSE(plugin::decodeStringLiteralBodies(ctx, {"fine", "an ' quote"}, {"'", "'"}, out));
+    EXPECT_FALSE(plugin::decodeStringLiteralBodies(ctx, {"a'''b "}, {"'''"}, out));
+    EXPECT_FALSE(plugin::decodeStringLiteralBodies(ctx, {"ends in \\"}, {"'"}, out));
+    EXPECT_EQ(out, QStringList{"kept"}) << "a failure leaves the result alone";
+    EXPECT_EQ(plugin::pythonStringLiteral("a'b\\c\nd"), "'a\\'b\\\\c\\nd'");
 }
 
 }  // namespace

@@ -158,3 +158,23 @@ TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubmissionViewTest, AFormDestroyedWithItsWindowIsBuiltAgainWithTheSameFields) {
+    writePlugin("again.py", pluginCode("Again", "prototype='cmdline'", {"Main|A|{'default': 'a'}"}));
+    auto p = load("Again");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    auto a = p->ownPages().value("Main").value("A");
+    a->setStringValue("typed", true);
+    delete p->view();
+    EXPECT_EQ(p->view(), nullptr);
+    ASSERT_NE(a->widget(), nullptr);
+    EXPECT_EQ(a->stringValue(), "typed") << "the field's widget outlives the form";
+    p->run(QVariant());
+    ASSERT_NE(p->view(), nullptr);
+    EXPECT_TRUE(p->view()->isAncestorOf(a->widget()));
+}
+
+}  // namespace

@@ -158,6 +158,7 @@ TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     EXPECT_EQ(viewer_->slotItems(d)[0], firstSlot);
 
     // Announcements for another category or an unknown path change nothing.
+    vntest::spinFor(100);  // every real announcement handled first
     QGraphicsPixmapItem* shown = viewer_->slotItems(d)[1];
     emit image::ImageManager::me()->imageLoadedInBackground(
         config::constants::imageCategoryPreviewer, path);

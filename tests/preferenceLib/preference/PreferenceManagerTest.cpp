@@ -132,9 +132,10 @@ TEST_F(PreferenceManagerTest, ARowOfAnotherVersionIsNeitherUpdatedNorDoubled) {
     valueBehind(QStringLiteral("VERSIONED"), 3, QStringLiteral("alice"), QStringLiteral("v7"));
     ASSERT_TRUE(server().sql(QStringLiteral("update prefs.preference_values set version = 7")));
     PreferenceManager::clearCache();
-    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(
+    EXPECT_FALSE(PreferenceManager::setValueForUserPreference(
         record(QStringLiteral("VERSIONED"), QStringLiteral("mine"), userLevel,
                QStringLiteral("alice"))));
+    EXPECT_TRUE(warnings->messages().join('\n').contains(QStringLiteral("was not changed")));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(server().scalar(QStringLiteral("select value from prefs.preference_values")),
               QStringLiteral("v7"));

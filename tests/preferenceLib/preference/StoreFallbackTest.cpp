@@ -20,6 +20,7 @@
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "util/SystemUtil.h"
 
 namespace {
 
@@ -283,6 +284,50 @@ TEST_F(StoreFallbackTest, PerUserLoginsSeeTheirOwnRowsAndTheSharedLoginSeesAll) 
     EXPECT_EQ(server().scalar(QStringLiteral(
                   "select value from prefs.preference_values where \"user\" = 'bob'")),
               QStringLiteral("bob's"));
+}
+
+// The program itself on a login of the user's own (as a site with per-user
+// logins runs it): it sees its own and the shared rows only, and the store
+// refuses values for all users even when the program would allow them.
+TEST_F(StoreFallbackTest, WithAPerUserLoginTheStoreKeepsTheProgramToItsOwnRows) {
+    const QString me = util::username();
+    ASSERT_TRUE(server().sql(QStringLiteral(
+        "do $$ begin if not exists (select from pg_roles where rolname = '%1') then create "
+        "role \"%1\" login password 'own-pw' in role prefs_users; end if; end $$;")
+                                 .arg(me)))
+        << server().error().toStdString();
+    defineBehind(QStringLiteral("K"), QStringLiteral("text"));
+    valueBehind(QStringLiteral("K"), 1, QStringLiteral("!all"), QStringLiteral("studio"));
+    valueBehind(QStringLiteral("K"), 3, QStringLiteral("bob"), QStringLiteral("bobs"));
+    useServer(server(), me, QStringLiteral("own-pw"));
+    admin = true;  // the program would allow it; the store does not
+    PreferenceManager::clearCache();
+    ASSERT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_FALSE(PreferenceManager::preferenceForUser(QStringLiteral("K"), QStringLiteral("bob"),
+                                                      QVariant())
+                     ->username() == QStringLiteral("bob"));
+    auto mine = PreferenceManager::preferenceForCurrentUser(QStringLiteral("K"), QVariant());
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->value().toString(), QStringLiteral("studio"));
+    mine->setLevel(QStringLiteral("User Defaults"));
+    mine->setUsername(me);
+    mine->setValue(QStringLiteral("own"));
+    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(mine));
+    // Changing the shared row: the policies hide it from this login.
+    EXPECT_FALSE(PreferenceManager::setValueForUserPreference(
+        record(QStringLiteral("K"), QStringLiteral("forced"), QStringLiteral("Studio Defaults"))));
+    // A new shared row: refused by the store, reported.
+    defineBehind(QStringLiteral("K2"), QStringLiteral("text"));
+    PreferenceManager::clearCache();
+    errors->clear();
+    EXPECT_FALSE(PreferenceManager::setValueForUserPreference(
+        record(QStringLiteral("K2"), QStringLiteral("forced"), QStringLiteral("Studio Defaults"))));
+    EXPECT_TRUE(errors->messages().join('\n').contains(QStringLiteral("row-level security")))
+        << errors->messages().join('\n').toStdString();
+    EXPECT_EQ(server().scalar(QStringLiteral(
+                  "select string_agg(\"user\" || '=' || value, ',' order by \"user\") from "
+                  "prefs.preference_values")),
+              QStringLiteral("!all=studio,bob=bobs,%1=own").arg(me));
 }
 
 }  // namespace

@@ -292,6 +292,14 @@ bool PreferenceManager::storeValue(const PreferencePtr& record, bool recordingDe
                                     "lower(\"user\") = lower(?) and version = 0"),
                      text, mandate, record->comment(), preferenceId, level, storingUser);
         ok = update.ok();
+        if (ok && update.numRowsAffected() == 0) {
+            // The row is there but could not be changed: another version, or
+            // the store's row policies keep this login from it.
+            VN_LOG_WARNING(QStringLiteral("The value of '%1' for '%2' was not changed: the store "
+                                          "holds no row this program may change")
+                               .arg(record->key(), storingUser));
+            ok = false;
+        }
     } else {
         VN_SQL_QUERY(insert,
                      QStringLiteral("insert into preference_values (preference, level, \"user\", "

@@ -258,6 +258,7 @@ void SubmissionPlugin::processPlugin() {
 }
 
 void SubmissionPlugin::run__(const QVariant& /*selection*/) {
+    const bool fresh = !processed_;
     if (!processed_) {
         processPlugin();
     }
@@ -266,6 +267,10 @@ void SubmissionPlugin::run__(const QVariant& /*selection*/) {
         view_ = new ui::SubmissionView(this, name_, typeName_, basicPages_, own, python_,
                                        callbacks_);
         connect(view_.data(), &QObject::destroyed, this, &SubmissionPlugin::onViewDestroyed);
+    }
+    if (fresh) {
+        // Processing has just put every default in place.
+        view_->setValuesAtDefaults();
     }
     view_->setWindowTitle(typeName_);
     if (modify_) {

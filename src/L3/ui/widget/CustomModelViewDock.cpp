@@ -14,6 +14,7 @@
 #include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui/widget/LightToolButton.h"
 #include "ui_CustomModelViewDock.h"
@@ -124,6 +125,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
     ui_->advancedSearchButton->setFixedSize(side, side);
 
     connect(ui_->configureButton, &QToolButton::released, this, &CustomModelViewDock::configureLevels);
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, this, &CustomModelViewDock::updateIconColor);
     connect(ui_->clearLevelsButton, &QToolButton::released, this, [this] {
         setLevelState(QStringList());
         ui_->modelTreeView->resizeColumnToContents(0);

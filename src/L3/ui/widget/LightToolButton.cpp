@@ -1,7 +1,6 @@
 #include "ui/widget/LightToolButton.h"
 
-#include <QApplication>
-#include <QPalette>
+#include "ui/ThemeManager.h"
 
 namespace ui {
 namespace widget {
@@ -26,8 +25,8 @@ void LightToolButton::setShowLight(bool show) {
 }
 
 QColor LightToolButton::currentBackground() const {
-    // The application palette carries the applied theme's background.
-    const QColor base = QApplication::palette().color(QPalette::Window);
+    // Read at every paint: a theme change shows on the next one.
+    const QColor base = ThemeManager::backgroundColor();
     return isEnabled() && isChecked() ? base.lighter(150) : base;
 }
 

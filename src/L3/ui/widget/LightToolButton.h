@@ -1,5 +1,5 @@
 #pragma once
-// A checkable tool button whose background follows the window's background
+// A checkable tool button whose background follows the theme's background
 // colour and brightens while the button is checked (and enabled). The list
 // docks use it for their status filter buttons and the own-jobs button.
 

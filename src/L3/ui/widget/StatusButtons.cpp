@@ -3,6 +3,7 @@
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "image/IconUtil.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/DockIcons.h"
 #include "ui/widget/LightToolButton.h"
 
@@ -25,7 +26,12 @@ void setStatusColorSource(std::function<QColor(const QString&, const QString&)> 
 }
 
 QColor statusColor(const QString& type, const QString& status) {
-    return colorSource() ? colorSource()(type, status) : QColor();
+    if (colorSource()) {
+        return colorSource()(type, status);
+    }
+    const QMap<QString, QColor>& colors = type == QLatin1String("job") ? ThemeManager::jobStatusColorMap()
+                                                                        : ThemeManager::workerStatusColorMap();
+    return colors.value(status, QColor());
 }
 
 void configureStatusButton(LightToolButton* button, const QString& type, const QString& name,

@@ -20,8 +20,8 @@ class LightToolButton;
 void configureStatusButton(LightToolButton* button, const QString& type, const QString& name,
                            const QString& iconPath);
 
-/// The theme's colour of a status of a list type (invalid when it has none);
-/// the theme manager installs it.
+/// The theme's colour of a status of a list type (invalid when it has
+/// none): the theme manager's status colours unless a source is set.
 void setStatusColorSource(std::function<QColor(const QString& type, const QString& status)> source);
 QColor statusColor(const QString& type, const QString& status);
 

@@ -1,0 +1,379 @@
+// bench-links: vnL3
+// The job list's full reload and live feed at 100,000 jobs.
+//
+//   BM_ReloadStagesVsInflate  from the reply frame's bytes to the first
+//                             painted, grouped (Status) and sorted (ID)
+//                             viewport of a job dock, against zlib inflating
+//                             the same frame in the same run; counters give
+//                             each stage's share: inflate, decode,
+//                             conversion into rows, model build, first paint.
+//   BM_ReloadGuiStall         a dock's full reload from the simulated farm
+//                             over loopback while a 10 ms timer probes the
+//                             GUI thread: the longest gap between two ticks
+//                             (the fetch runs on a pool thread), against the
+//                             inflate of the reply alone.
+//   BM_LiveFeed200PerSecond   200 pushed job changes per second (a batch of
+//                             10 every 50 ms) into a shown, grouped 100,000-job
+//                             dock for 5 s: the GUI thread's busy share in
+//                             the pushes and the longest probe gap.
+//
+// Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "api/VnApi.h"
+#include "api/VnApiJobs.h"
+#include "api/VnField.h"
+#include "api/VnQuery.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "core/VnCompress.h"
+#include "core/VnMessage.h"
+#include "farmsim/FarmSim.h"
+#include "model/VnJob.h"
+#include "model/VnJobList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "farm/CachedFarmQueries.h"
+#include "farm/FarmRecordConversion.h"
+#include "farm/ListRows.h"
+#include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "model/VornItemModel.h"
+#include "ui/ListDockFetch.h"
+#include "ui/widget/CustomModelViewDock.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ui::widget::CustomModelViewDock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int jobCount() {
+    const char* v = std::getenv("VN_BENCH_JOBS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 100000;
+}
+
+// The simulated farm in this process (its own serving thread), the client
+// pointed at it.
+struct Farm {
+    Farm() {
+        FarmSimOptions o;
+        o.supervisorPort = 0;
+        o.subPort = 0;
+        o.workerPort = 0;
+        o.connectionTimeout = 600000;
+        o.state.startTime = 0;
+        o.state.seed = 1;
+        o.state.jobs = jobCount();
+        o.state.instances = 1;
+        o.state.workItems = 4;
+        o.state.workers = 64;
+        runner = std::make_unique<FarmSim>(o);
+        if (!runner->start()) return;
+        char dir[] = "/tmp/bench_list_reloadXXXXXX";
+        if (::mkdtemp(dir) == nullptr) return;
+        folder = dir;
+        const std::string conf = folder + "/vn.conf";
+        std::ofstream(conf) << "supervisor_port = " << runner->supervisorPort() << "\n";
+        VnClient::settings(VnString(conf.c_str()), VnEnv());
+        VnClient::tempdir(VnString(folder.c_str()));
+        vnsetsupervisor(VnString("127.0.0.1"));
+        vnsettimeout(600000);
+        ok = true;
+    }
+    ~Farm() {
+        if (runner) runner->stop();
+        runner.reset();
+        if (!folder.empty()) {
+            std::remove((folder + "/vn.conf").c_str());
+            ::rmdir(folder.c_str());
+        }
+    }
+    std::unique_ptr<FarmSim> runner;
+    std::string folder;
+    bool ok = false;
+};
+
+Farm& farm() {
+    static Farm* f = new Farm();
+    return *f;
+}
+
+VnQuery listQuery() {
+    VnQuery q;
+    for (const QString& f : ui::listdock::jobFields()) {
+        q.fields().push(new VnField(VnString(f.toUtf8().constData())));
+    }
+    return q;
+}
+
+// The reply frame as the farm sends it: the packed message, compressed.
+struct Frame {
+    std::vector<char> compressed;
+    int length = 0;
+};
+
+const Frame& replyFrame() {
+    static Frame* frame = [] {
+        auto* f = new Frame();
+        VnQuery q = listQuery();
+        auto* list = new VnJobList();
+        if (!farm().ok || !vnjobinfo(q, *list)) {
+            delete list;
+            return f;
+        }
+        VnMessage reply(2);
+        reply.content(list);
+        reply.pack();
+        int clen = 0;
+        std::unique_ptr<char[]> c(VnCompress::compact(clen, reply.packContents(), reply.packSize()));
+        f->compressed.assign(c.get(), c.get() + clen);
+        f->length = reply.packSize();
+        return f;
+    }();
+    return *frame;
+}
+
+double zlibInflateMs(const Frame& frame) {
+    const auto t0 = Clock::now();
+    std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
+    uLongf n = static_cast<uLongf>(frame.length);
+    ::uncompress(reinterpret_cast<Bytef*>(out.get()), &n, reinterpret_cast<const Bytef*>(frame.compressed.data()),
+                 static_cast<uLong>(frame.compressed.size()));
+    benchmark::DoNotOptimize(out.get());
+    return ms(Clock::now() - t0);
+}
+
+model::LevelFunctions statusLevel() {
+    return model::LevelFunctions{
+        model::GetLevelKeyFunction([](const std::shared_ptr<type::VornItem>& item) -> QVariant {
+            return item ? item->data(2) : QVariant();
+        }),
+        model::defaultLevelOrderFunction()};
+}
+
+void installLevels() {
+    CustomModelViewDock::setBuiltInLevelSource([](const QString&) {
+        CustomModelViewDock::LevelTable t;
+        t.append({QStringLiteral("Status"), statusLevel()});
+        return t;
+    });
+}
+
+void BM_ReloadStagesVsInflate(benchmark::State& state) {
+    const Frame& frame = replyFrame();
+    if (frame.length == 0) {
+        state.SkipWithError("no reply frame");
+        return;
+    }
+    installLevels();
+    std::vector<double> ratios;
+    double inflate = 0, decode = 0, convert = 0, build = 0, paint = 0, zlib = 0;
+    for (auto _ : state) {
+        const double base = zlibInflateMs(frame);
+        // Inflate and decode as a conversation does.
+        const auto t0 = Clock::now();
+        int len = frame.length;
+        std::unique_ptr<char[]> data(
+            VnCompress::uncompact(len, frame.compressed.data(), static_cast<int>(frame.compressed.size())));
+        const auto t1 = Clock::now();
+        VnMessage reply;
+        if (!data || reply.unpack(data.get(), len) != 0) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        data.reset();
+        const auto t2 = Clock::now();
+        // GUI records and rows.
+        const auto* list = dynamic_cast<const VnJobList*>(reply.content());
+        QMap<QVariant, type::VornItemData> rows;
+        for (int i = 0; i < list->length(); ++i) {
+            auto job = util::vornJobFromVnJob(list->get(i));
+            rows.insert(util::jobItemKey(*job), util::jobItemData(job));
+        }
+        const auto t3 = Clock::now();
+        // The dock's three models, grouped by status, sorted by id, shown.
+        CustomModelViewDock::setPollEnabled(false);
+        CustomModelViewDock dock;
+        dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+                  [] { return CustomModelViewDock::Rows(); }, {});
+        while (dock.reloading()) QCoreApplication::processEvents();
+        dock.setLevelState({QStringLiteral("Status")});
+        dock.resize(1200, 800);
+        const auto t4 = Clock::now();
+        dock.updateData(rows);
+        dock.treeView()->sortByColumn(0, Qt::AscendingOrder);
+        dock.treeView()->expandAll();
+        const auto t5 = Clock::now();
+        dock.show();
+        dock.grab();
+        const auto t6 = Clock::now();
+        const double total = ms(t6 - t4) + ms(t3 - t0);
+        ratios.push_back(total / base);
+        zlib += base;
+        inflate += ms(t1 - t0);
+        decode += ms(t2 - t1);
+        convert += ms(t3 - t2);
+        build += ms(t5 - t4);
+        paint += ms(t6 - t5);
+        state.PauseTiming();
+        dock.hide();
+        reply.clear();
+        state.ResumeTiming();
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double n = static_cast<double>(ratios.size());
+    state.counters["median_ratio_to_zlib"] = ratios[ratios.size() / 2];
+    state.counters["zlib_ms"] = zlib / n;
+    state.counters["inflate_ms"] = inflate / n;
+    state.counters["decode_ms"] = decode / n;
+    state.counters["convert_ms"] = convert / n;
+    state.counters["model_build_ms"] = build / n;
+    state.counters["first_paint_ms"] = paint / n;
+    state.counters["reply_bytes"] = frame.length;
+}
+BENCHMARK(BM_ReloadStagesVsInflate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The longest gap between ticks of a 10 ms timer while `work` runs the
+// event loop until `done` holds.
+template <typename Done>
+double longestGapMs(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 worst = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    probe.start(10);
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    probe.stop();
+    worst = std::max(worst, clock.elapsed() - last);
+    return static_cast<double>(worst);
+}
+
+void BM_ReloadGuiStall(benchmark::State& state) {
+    const Frame& frame = replyFrame();
+    if (frame.length == 0) {
+        state.SkipWithError("no farm");
+        return;
+    }
+    installLevels();
+    double worst = 0, base = 0;
+    for (auto _ : state) {
+        util::resetQueryCachesForTesting();
+        base = std::max(base, zlibInflateMs(frame));
+        CustomModelViewDock::setPollEnabled(false);
+        CustomModelViewDock dock;
+        dock.setBackgroundFetch(ui::listdock::jobBackgroundFetch());
+        dock.resize(1200, 800);
+        dock.show();
+        dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+                  ui::listdock::jobFetchFunction(), {});
+        dock.setLevelState({QStringLiteral("Status")});
+        const double gap = longestGapMs([&] { return !dock.reloading(); });
+        // The first paint of the filled list belongs to the reload.
+        const double paintGap = longestGapMs([&, n = 0]() mutable { return ++n > 3; });
+        worst = std::max(worst, std::max(gap, paintGap));
+        if (dock.items().size() != jobCount()) {
+            state.SkipWithError("short list");
+            return;
+        }
+    }
+    state.counters["longest_gui_stall_ms"] = worst;
+    state.counters["inflate_ms"] = base;
+    state.counters["stall_over_inflate"] = worst / base;
+}
+BENCHMARK(BM_ReloadGuiStall)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_LiveFeed200PerSecond(benchmark::State& state) {
+    const Frame& frame = replyFrame();
+    if (frame.length == 0) {
+        state.SkipWithError("no farm");
+        return;
+    }
+    installLevels();
+    // The full list once, through the dock's own reload.
+    util::resetQueryCachesForTesting();
+    CustomModelViewDock::setPollEnabled(false);
+    CustomModelViewDock dock;
+    dock.setBackgroundFetch(ui::listdock::jobBackgroundFetch());
+    dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+              ui::listdock::jobFetchFunction(), {});
+    dock.setLevelState({QStringLiteral("Status")});
+    dock.resize(1200, 800);
+    dock.show();
+    while (dock.reloading()) QCoreApplication::processEvents();
+    dock.treeView()->expand(dock.treeView()->model()->index(0, 0));
+    const auto items = dock.items();
+    const QStringList statuses{"running", "complete", "failed", "pending"};
+    double busyShare = 0, worst = 0;
+    for (auto _ : state) {
+        qint64 busyNs = 0;
+        int next = 0;
+        QElapsedTimer wall;
+        wall.start();
+        QTimer feed;
+        QObject::connect(&feed, &QTimer::timeout, [&] {
+            QElapsedTimer busy;
+            busy.start();
+            QMap<QVariant, type::VornItemData> rows;
+            for (int k = 0; k < 10; ++k) {
+                const auto& item = items.at((next * 7919) % items.size());
+                auto job = std::make_shared<type::VornJob>(*std::dynamic_pointer_cast<type::VornJob>(item->element()));
+                job->priority = next % 1000;
+                job->status = statuses.at(next % statuses.size());
+                rows.insert(job->id, util::jobItemData(job));
+                ++next;
+            }
+            dock.updateData(rows);
+            busyNs += busy.nsecsElapsed();
+        });
+        feed.start(50);
+        const double gap = longestGapMs([&] { return wall.elapsed() >= 5000; });
+        feed.stop();
+        busyShare = static_cast<double>(busyNs) / (wall.elapsed() * 1e6);
+        worst = gap;
+        state.counters["changes"] = next;
+    }
+    state.counters["gui_busy_share"] = busyShare;
+    state.counters["longest_gui_stall_ms"] = worst;
+}
+BENCHMARK(BM_LiveFeed200PerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    farm();
+    replyFrame();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

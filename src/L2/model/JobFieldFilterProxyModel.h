@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/CustomFieldFilterProxyModel.h"
+#include "model/JobStatusMask.h"
+
+namespace model {
+
+// The job search's proxy: the field filter proxy with a mask of the
+// statuses (column 2) that may pass.
+class JobFieldFilterProxyModel : public CustomFieldFilterProxyModel {
+public:
+    explicit JobFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent = nullptr);
+    ~JobFieldFilterProxyModel() override;
+
+    // Lets the text's group pass or not, and filters again.
+    void storeStatus(const QString& text, const bool& on);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    JobStatusMask mask_;
+    const qint8 column_ = 2;
+};
+
+}  // namespace model

@@ -1,0 +1,39 @@
+#include "model/RowTimes.h"
+
+#include <algorithm>
+
+#include "util/TimeUtil.h"
+
+namespace model {
+namespace util {
+
+namespace {
+
+// The farm counts its times from 2000-01-01 05:00:00 UTC; that instant
+// stands for "no time".
+constexpr qint64 kFarmEpochSecs = 946702800;
+
+bool hasNoTime(const QDateTime& time) {
+    return !time.isValid() || time.toMSecsSinceEpoch() == 0 || time.toSecsSinceEpoch() == kFarmEpochSecs;
+}
+
+}  // namespace
+
+bool notStarted(const QString& status, const QDateTime& start) {
+    return status == QLatin1String("pending") || (start.isValid() && start.toMSecsSinceEpoch() == 0);
+}
+
+QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done, const QDateTime& now) {
+    if (hasNoTime(start)) {
+        return QString();
+    }
+    const QDateTime end = done ? complete : now;
+    if (!end.isValid()) {
+        return QString();
+    }
+    const qint64 seconds = std::max<qint64>(0, (end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 1000);
+    return ::util::prettyPrintSecondsAsTime(seconds);
+}
+
+}  // namespace util
+}  // namespace model

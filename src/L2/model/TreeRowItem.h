@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "exception/Assert.h"
+
+namespace model {
+
+// What the row items of the frame, instance and running-instance models
+// share: the row's values, its children and its parent. Items are owned by
+// shared pointers only and give their own shared pointer to indexes' users.
+template <typename Item>
+class TreeRowItem : public std::enable_shared_from_this<Item> {
+public:
+    TreeRowItem(const QList<QVariant>& values, const std::shared_ptr<Item>& parent)
+        : values_(values), parent_(parent) {}
+
+    std::shared_ptr<Item> child(int row) const {
+        // The messages are made only on failure: these run for every cell read.
+        if (row < 0 || row >= childCount()) {
+            VN_ASSERT(row >= 0, QStringLiteral("Negative row requested"));
+            VN_ASSERT(false, QStringLiteral("Requested row %1 but number of children is only %2")
+                                 .arg(row)
+                                 .arg(childCount()));
+        }
+        return children_.at(row);
+    }
+    int childCount() const { return children_.size(); }
+    int columnCount() const { return values_.size(); }
+    QVariant data(int column, int role = Qt::DisplayRole) const {
+        Q_UNUSED(role)
+        if (column < 0 || column >= columnCount()) {
+            VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
+            VN_ASSERT(false, QStringLiteral("Data requested for column %1 but number of columns is only %2")
+                                 .arg(column)
+                                 .arg(columnCount()));
+        }
+        return values_.at(column);
+    }
+    std::shared_ptr<Item> parentItem() const { return parent_.lock(); }
+    int row() const {
+        const std::shared_ptr<Item> parent = parentItem();
+        if (!parent) {
+            return 0;
+        }
+        const int found = parent->children_.indexOf(
+            std::const_pointer_cast<Item>(this->shared_from_this()));
+        VN_ASSERT(found >= 0, QStringLiteral("Negative row requested"));
+        return found;
+    }
+    void appendChild(const std::shared_ptr<Item>& child) { children_.append(child); }
+    void clear() { children_.clear(); }
+
+protected:
+    const QList<QVariant>& values() const { return values_; }
+
+private:
+    QList<std::shared_ptr<Item>> children_;
+    QList<QVariant> values_;
+    // Weak: a child must not keep its parent alive (no ownership cycle).
+    std::weak_ptr<Item> parent_;
+};
+
+}  // namespace model

@@ -1,0 +1,153 @@
+// The frame and instance models of a selected job.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDateTime>
+
+#include "ModelTestSupport.h"
+#include "QtPrinters.h"
+#include "exception/AssertionFailureError.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
+#include "type/VornJob.h"
+
+using namespace modeltest;
+
+namespace {
+
+const QDateTime kFarmEpoch = QDateTime::fromSecsSinceEpoch(946702800, Qt::UTC);
+
+type::VornWork work(int id, const QString& status, const QString& result = QString()) {
+    type::VornWork w;
+    w.id = id;
+    w.name = QString("frame%1").arg(id);
+    w.status = status;
+    w.result = result;
+    w.host = "render01";
+    w.subId = id % 2 ? 3 : -1;
+    w.timeStart = QDateTime::currentDateTime().addSecs(-3725);
+    w.timeComplete = w.timeStart.addSecs(65);
+    w.done = status == "complete";
+    return w;
+}
+
+std::shared_ptr<type::VornJob> jobWithFrames() {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 42;
+    job->agenda = {work(1, "complete", "ok (outputPaths=/r/a.0001.exr,/r/b.0001.exr) more"),
+                   work(2, "running", "(outputPaths=/r/a.exr,,/r/b.exr)"),
+                   work(3, "pending"),
+                   work(4, "failed", "(outputPaths=)"),
+                   work(5, "complete")};
+    job->agenda[4].timeStart = kFarmEpoch;  // never started, yet not pending
+    return job;
+}
+
+QStringList rowTexts(const QAbstractItemModel& model, int row) {
+    QStringList texts;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        texts.append(model.index(row, column).data().toString());
+    }
+    return texts;
+}
+
+TEST(FrameModel, RowsFromTheJobsWorkItems) {
+    model::FrameModel model;
+    auto checker = tester(&model);
+    model.update(jobWithFrames());
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.columnCount(), 10);
+    EXPECT_EQ(model.headerData(8, Qt::Horizontal), QVariant("Instance ID"));
+    EXPECT_FALSE(model.headerData(8, Qt::Vertical).isValid());
+    EXPECT_FALSE(model.headerData(8, Qt::Horizontal, Qt::EditRole).isValid());
+    EXPECT_EQ(rowTexts(model, 0).mid(0, 5), QStringList({"/r/a.0001.exr", "42", "1", "frame1", "complete"}));
+    EXPECT_EQ(rowTexts(model, 0).at(6), "01:05");
+    EXPECT_EQ(rowTexts(model, 0).at(8), "3");
+    EXPECT_EQ(rowTexts(model, 1).at(0), "/r/a.exr");
+    EXPECT_EQ(rowTexts(model, 1).at(7), "--");  // still running
+    EXPECT_EQ(rowTexts(model, 1).at(8), "");    // no instance ran it
+    EXPECT_EQ(rowTexts(model, 2).mid(5), QStringList({"", "", "", "", ""}));
+    EXPECT_EQ(rowTexts(model, 3).at(0), "");  // "(outputPaths=)" names no path
+    EXPECT_EQ(rowTexts(model, 4).at(5), "--");
+    EXPECT_EQ(rowTexts(model, 4).at(6), "");  // no start time: no elapsed time
+    EXPECT_EQ(model.framePaths(), QStringList({"/r/a.0001.exr", "/r/b.0001.exr", "/r/a.exr", "/r/b.exr"}));
+    EXPECT_EQ(model.frameNames(), QStringList({"frame1", "frame2", "frame3", "frame4", "frame5"}));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_FALSE(model.parent(model.index(row, 0)).isValid());
+        EXPECT_EQ(model.rowCount(model.index(row, 0)), 0);
+        EXPECT_EQ(model.rowCount(model.index(row, 1)), 0);
+        EXPECT_FALSE(model.flags(model.index(row, 0)) & Qt::ItemIsEditable);
+    }
+    // The background follows the status through the installed colours.
+    EXPECT_FALSE(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>().isValid());
+    model.setStatusColorFunction([](const QString& status) {
+        return status == "complete" ? QVariant::fromValue(QColor(Qt::green)) : QVariant::fromValue(QColor());
+    });
+    EXPECT_EQ(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+    EXPECT_FALSE(model.index(1, 3).data(Qt::BackgroundRole).value<QColor>().isValid());
+    EXPECT_FALSE(model.index(0, 3).data(Qt::DecorationRole).isValid());
+}
+
+TEST(FrameModel, TheRegistryFollowsReloads) {
+    model::FrameModel model;
+    auto checker = tester(&model);
+    model.update(jobWithFrames());
+    const QPersistentModelIndex before = model::FrameModel::persistentIndex(42, "2");
+    ASSERT_TRUE(before.isValid());
+    EXPECT_EQ(before.row(), 1);
+    EXPECT_EQ(before.column(), 2);
+    EXPECT_FALSE(model::FrameModel::persistentIndex(42, "9").isValid());
+    EXPECT_FALSE(model::FrameModel::persistentIndex(7, "2").isValid());
+    auto job = jobWithFrames();
+    job->agenda.removeFirst();
+    model.update(job);
+    EXPECT_FALSE(before.isValid());
+    EXPECT_EQ(model::FrameModel::persistentIndex(42, "2").row(), 0);
+    EXPECT_FALSE(model::FrameModel::persistentIndex(42, "1").isValid());
+    model.update(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_THROW(model.setupModelData(nullptr, job), exception::AssertionFailureError);
+    EXPECT_THROW(model.setupModelData(model.root(), nullptr), exception::AssertionFailureError);
+}
+
+TEST(FrameModel, ItemChecks) {
+    auto root = std::make_shared<model::FrameItem>(QList<QVariant>{"a"}, "", "", -1, nullptr);
+    EXPECT_THROW(root->child(0), exception::AssertionFailureError);
+    EXPECT_THROW(root->child(-1), exception::AssertionFailureError);
+    EXPECT_THROW(root->data(1), exception::AssertionFailureError);
+    EXPECT_EQ(root->row(), 0);
+}
+
+TEST(InstanceModel, RowsFromTheJobsInstances) {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 42;
+    type::VornSubJob running;
+    running.id = 1;
+    running.status = "running";
+    running.host = "render01";
+    running.allocations = "host.processors=4";
+    running.timeStart = QDateTime::currentDateTime().addSecs(-10);
+    type::VornSubJob pending;
+    pending.id = 2;
+    pending.status = "pending";
+    pending.allocations = "a=b=c";
+    job->subJobs = {running, pending};
+    model::InstanceModel model;
+    auto checker = tester(&model);
+    model.update(job);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.columnCount(), 8);
+    EXPECT_EQ(rowTexts(model, 0).mid(0, 5), QStringList({"42", "1", "running", "render01", "4"}));
+    EXPECT_EQ(rowTexts(model, 1).mid(4), QStringList({"", "", "", ""}));
+    EXPECT_EQ(model::InstanceModel::persistentIndex(42, 2).row(), 1);
+    struct Case {
+        const char* text;
+        const char* value;
+    };
+    for (const Case& c : {Case{"host.processors=4", "4"}, Case{"none", ""}, Case{"a=b=c", ""}, Case{"a= 2", " 2"},
+                          Case{"a=", ""}}) {
+        EXPECT_EQ(model::util::getAllocationValue(c.text), QString(c.value)) << c.text;
+    }
+}
+
+}  // namespace
