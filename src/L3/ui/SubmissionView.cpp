@@ -121,10 +121,19 @@ SubmissionView::SubmissionView(plugin::pack::SubmissionPlugin* plugin, const QSt
 }
 
 SubmissionView::~SubmissionView() {
-    // The arguments outlive the form: they forget the widgets it made.
+    // The arguments outlive the form: they forget the copies it made and
+    // take their own widgets back, so that a later form shows them again.
     for (auto it = searchIndex_.begin(); it != searchIndex_.end(); ++it) {
-        if (it.value()) {
-            it.value()->unlinkWidget();
+        const auto& argument = it.value();
+        if (!argument) {
+            continue;
+        }
+        argument->unlinkWidget();
+        if (argument->widget() != nullptr && argument->container() != nullptr) {
+            argument->widget()->setParent(argument->container());
+            if (argument->container()->layout() != nullptr) {
+                argument->container()->layout()->addWidget(argument->widget());
+            }
         }
     }
     delete form_;
