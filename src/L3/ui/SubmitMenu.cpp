@@ -12,10 +12,14 @@
 
 namespace ui {
 
-void loadSubmissionPlugins(const QString& applicationDirectory) {
+void loadSubmissionPlugins(const QStringList& pluginRoots) {
     auto manager = plugin::PluginManager::me();
-    manager->addSubmissionPluginsFromDirectory(
-        QDir(applicationDirectory).filePath(QStringLiteral("plugins/submission")), QString());
+    for (const QString& root : pluginRoots) {
+        if (!root.isEmpty()) {
+            manager->addSubmissionPluginsFromDirectory(
+                QDir(root).filePath(QStringLiteral("submission")), QString());
+        }
+    }
     const QVariant extra =
         config::ConfigManager::config(config::constants::configSubmissionAdditionalPluginPaths)
             ->value();

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "plugin/Argument.h"
+#include "plugin/PluginManager.h"
 #include "ui/SubmissionView.h"
 #include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
@@ -175,6 +176,39 @@ TEST_F(SubmissionViewTest, AFormDestroyedWithItsWindowIsBuiltAgainWithTheSameFie
     p->run(QVariant());
     ASSERT_NE(p->view(), nullptr);
     EXPECT_TRUE(p->view()->isAncestorOf(a->widget()));
+}
+
+}  // namespace
+
+#include "ui/SubmitMenu.h"
+
+namespace {
+
+TEST_F(SubmissionViewTest, TheSubmitMenuListsTheEnabledPluginsAndOpensTheirForms) {
+    writePlugin("submission/a.py", pluginCode("Alpha", "prototype='cmdline', group='G'", {"Main|A|{}"}));
+    writePlugin("submission/sub/b.py", pluginCode("Beta", "prototype='cmdline'", {"Main|B|{}"}));
+    ui::loadSubmissionPlugins({folder()});
+    QMenu menu;
+    ui::fillSubmitMenu(&menu);
+    QStringList texts;
+    QMenu* sub = nullptr;
+    for (QAction* a : menu.actions()) {
+        if (!a->isSeparator()) {
+            texts.append(a->text());
+        }
+        if (a->menu() != nullptr) {
+            sub = a->menu();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"Alpha", "sub"})) << "groups by name, folders as sub-menus";
+    ASSERT_NE(sub, nullptr);
+    ASSERT_FALSE(sub->actions().isEmpty());
+    EXPECT_EQ(sub->actions().first()->text(), "Beta");
+    sub->actions().first()->trigger();
+    auto beta = std::dynamic_pointer_cast<plugin::pack::SubmissionPlugin>(
+        plugin::PluginManager::me()->plugin("menu", "submission", "Beta"));
+    ASSERT_TRUE(beta && beta->view());
+    EXPECT_TRUE(beta->view()->isVisible());
 }
 
 }  // namespace
