@@ -22,6 +22,8 @@
 #include "TestImages.h"
 #include "config/Constants.h"
 #include "image/ImageManager.h"
+#include "model/FrameItem.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/AutoTickSlider.h"
 #include "ui/widget/PreviewWidget.h"
 #include "ui/widget/Previewer.h"
@@ -152,6 +154,10 @@ TEST_F(PreviewWidgetTest, FrameControlsClampAndFollowThePlayer) {
     EXPECT_EQ(widget_->previewer()->currentFrame(), 7);
     widget_->setFrameByImagePath(QStringLiteral("/not/in/the/sequence.exr"));
     EXPECT_EQ(widget_->previewer()->currentFrame(), 7);
+    const model::FrameItem item({}, QStringLiteral("10"), paths[9] + QStringLiteral(",x.exr"), 1,
+                                nullptr);
+    widget_->setFrame(&item);
+    EXPECT_EQ(widget_->previewer()->currentFrame(), 9);
 
     // One frame: slider and frame box off, the media buttons stay on.
     widget_->setSequence(sequence(1, QStringLiteral("one")));
@@ -223,6 +229,23 @@ TEST_F(PreviewWidgetTest, ColourSpaceAndProxyRereadTheFrameShown) {
     EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 0.05);
     widget_->previewer()->setProxy(2);
     EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 1.0);
+}
+
+TEST_F(PreviewWidgetTest, MediaButtonsFollowTheTheme) {
+    auto* play = child<QToolButton>("pausePlayButton");
+    const QSize size = play->size();
+    emit ui::ThemeManager::self()->themeChanged();
+    // Tinted in the text colour, with the button's size fixed.
+    EXPECT_EQ(play->minimumSize(), size);
+    EXPECT_EQ(play->maximumSize(), size);
+    const QImage icon = play->icon().pixmap(QSize(64, 40)).toImage();
+    const QColor text = widget_->palette().color(QPalette::Active, QPalette::WindowText);
+    bool tinted = false;
+    for (int x = 0; x < icon.width() && !tinted; ++x) {
+        const QColor p = icon.pixelColor(x, icon.height() / 2);
+        tinted = p.alpha() == 255 && p.rgb() == text.rgb();
+    }
+    EXPECT_TRUE(tinted);
 }
 
 TEST(AutoTickSliderTest, TicksOnlyWhenThereIsRoom) {

@@ -14,7 +14,9 @@
 #include "image/ColorSpaces.h"
 #include "image/IconUtil.h"
 #include "image/ImageManager.h"
+#include "model/FrameItem.h"
 #include "plugin/PluginManager.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/Previewer.h"
 #include "ui_PreviewWidget.h"
 #include "util/PathUtil.h"
@@ -56,9 +58,15 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent), form_(new Ui_Pr
     }
     setEnabled(false);
     connectSignalSlots();
+    connect(ui::ThemeManager::self(), &ui::ThemeManager::themeChanged, this,
+            &PreviewWidget::setThemeColors);
 }
 
 PreviewWidget::~PreviewWidget() {
+    // The theme manager outlives every widget; a failed disconnect (the
+    // connection gone already) is of no concern.
+    disconnect(ui::ThemeManager::self(), &ui::ThemeManager::themeChanged, this,
+               &PreviewWidget::setThemeColors);
     delete form_;
 }
 
@@ -261,6 +269,12 @@ void PreviewWidget::playingChanged(bool isPlaying) {
 
 void PreviewWidget::setFrameNumber(int frameNumber) {
     setFrame(frameNumber - frameNumberOffset_);
+}
+
+void PreviewWidget::setFrame(const model::FrameItem* frame) {
+    if (frame) {
+        setFrameByImagePath(frame->imagePath());
+    }
 }
 
 void PreviewWidget::setFrameByImagePath(const QString& imagePath) {

@@ -8,6 +8,10 @@
 
 class Ui_PreviewWidget;
 
+namespace model {
+class FrameItem;
+}
+
 namespace ui {
 namespace widget {
 
@@ -41,6 +45,8 @@ public:
     bool cacheAllRunning() const { return !cacheAllIdle_; }
 
 public slots:
+    /// Shows the frame of a frame-list item (its first image path).
+    void setFrame(const model::FrameItem* frame);
     /// Shows the frame whose image path text (comma-separated, the first
     /// path counts) is in the sequence; other texts are ignored.
     void setFrameByImagePath(const QString& imagePath);
