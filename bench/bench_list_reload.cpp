@@ -375,5 +375,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The farm's thread ends before the application and the statics go.
+    delete &farm();
     return 0;
 }

@@ -277,6 +277,24 @@ TEST_F(LevelsTest, LinkingShowsTheSameListInAnotherDock) {
     EXPECT_EQ(other.items().size(), 12);
 }
 
+TEST(BuiltInLevels, JobAndWorkerDocksOfferTheirTablesThenTheUsersOwn) {
+    vntest::installMemoryDockStore();
+    vntest::dockStore() = vntest::MemoryDockStore();
+    vntest::dockStore().functions << TreeModelLevelFunction("Mine", "job", "u", "level_name = 'x'");
+    CustomModelViewDock::setBuiltInLevelSource({});
+    CustomModelViewDock::setPollEnabled(false);
+    CustomModelViewDock jobs;
+    jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), {}, {});
+    CustomModelViewDock workers;
+    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"), ui::listdock::workerColumns(), {}, {});
+    EXPECT_EQ(jobs.levelNames().size(), 32);
+    EXPECT_EQ(jobs.levelNames().last(), QStringLiteral("Mine"));
+    EXPECT_EQ(workers.levelNames().size(), 31);
+    ASSERT_TRUE(spinUntil([&] { return !jobs.reloading() && !workers.reloading(); }));
+    CustomModelViewDock::setPollEnabled(true);
+    vntest::installTestLevels();
+}
+
 TEST(RemovableComboBox, ItemsInOrderContainsIgnoresCaseAndRemoveSignals) {
     RemovableComboBox box;
     box.addItems({"Status", "User"});

@@ -117,6 +117,37 @@ TEST_F(ScopedSqlQueryTest, AFailedStatementIsLoggedWithItsPlaceAndTheProgramGoes
     EXPECT_EQ(good.value(0).toInt(), 4);
 }
 
+TEST_F(ScopedSqlQueryTest, AConnectionLostUnderAStatementIsReportedAndTheNextStatementOpensAgain) {
+    ScopedSqlQuery::setReconnectDelay(0);
+    { VN_SQL_QUERY(first, QStringLiteral("select 1")); }  // the session is established
+    warnings->clear();
+    errors->clear();
+    {
+        VN_SQL_HOLDER(holder);
+        ASSERT_TRUE(holder.ok());
+        // The server ends this program's session under it.
+        ASSERT_TRUE(server().sql(QStringLiteral(
+            "select pg_terminate_backend(pid) from pg_stat_activity where usename = 'prefs'")));
+        {
+            VN_SQL_QUERY(lost, QStringLiteral("select count(*) from types"));
+            EXPECT_FALSE(lost.ok());
+        }
+        // The next statement opens a new session (the server is still there).
+        for (int i = 0; i < 3; ++i) {
+            VN_SQL_QUERY(next, QStringLiteral("select count(*) from types"));
+            EXPECT_TRUE(next.ok());
+        }
+    }
+    EXPECT_EQ(warnings->messages().filter(QStringLiteral("cannot be reached")).size(), 1)
+        << warnings->messages().join('\n').toStdString();
+    EXPECT_EQ(ScopedSqlQuery::referenceCount(), 0);
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+    VN_SQL_QUERY(again, QStringLiteral("select count(*) from types"));
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.value(0).toInt(), 9);
+    EXPECT_EQ(ScopedSqlQuery::referenceCount(), 1);
+}
+
 TEST_F(ScopedSqlQueryTest, WithoutARegisteredConnectionNothingOpensOrCounts) {
     ScopedSqlQuery::unregisterDatabase();
     VN_SQL_HOLDER(holder);

@@ -176,7 +176,8 @@ public:
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel() const { return groupingModel_; }
     std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy() const { return filterProxy_; }
 
-    /// The built-in grouping levels of a list type (shared by every dock).
+    /// Replaces the built-in grouping levels of the list types (by default
+    /// the job and worker level tables); an empty source restores them.
     static void setBuiltInLevelSource(LevelTableSource source);
     /// The tree-level dialog the configure button opens.
     static void setLevelDialog(LevelDialog dialog);

@@ -9,6 +9,8 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/JobModelTools.h"
+#include "model/WorkerModelTools.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -47,7 +49,15 @@ void CustomModelViewDock::setBuiltInLevelSource(LevelTableSource source) { built
 void CustomModelViewDock::setLevelDialog(LevelDialog dialog) { levelDialog() = std::move(dialog); }
 
 void CustomModelViewDock::buildLevelFunctions() {
-    levelFunctions_ = builtInSource() ? builtInSource()(type_) : LevelTable();
+    if (builtInSource()) {
+        levelFunctions_ = builtInSource()(type_);
+    } else if (type_ == config::constants::modelListJob) {
+        levelFunctions_ = model::tool::buildJobLevelFunctions();  // shared, not copied
+    } else if (type_ == config::constants::modelListWorker) {
+        levelFunctions_ = model::tool::buildWorkerLevelFunctions();
+    } else {
+        levelFunctions_.clear();
+    }
     const QList<TreeModelLevelFunction> own = ListDockPreferences::current().levelFunctions(userName_, type_);
     for (const TreeModelLevelFunction& f : own) {
         levelFunctions_.append(
