@@ -9,7 +9,8 @@
 //                      last one received by the GUI thread's receiver; the
 //                      GUI thread's CPU time as a share of that wall time;
 //                      the same frames decoded alone (no sockets, no
-//                      threads) per second, and the feed's rate against it.
+//                      threads) per second, and the feed's rate against it;
+//                      how long the sending thread took to hand them over.
 //
 // Run: build/bench/bench_change_feed
 #include <benchmark/benchmark.h>
@@ -80,15 +81,20 @@ public:
         connect(&server_, &QWebSocketServer::newConnection, this, [this] {
             client_ = server_.nextPendingConnection();
             started_.store(true);
+            QElapsedTimer clock;
+            clock.start();
             for (const QByteArray& frame : frames()) {
                 client_->sendBinaryMessage(frame);
             }
             client_->flush();
+            sendSeconds_.store(clock.nsecsElapsed() / 1e9);
         });
     }
     bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
     int port() const { return server_.serverPort(); }
     std::atomic<bool> started_{false};
+    // How long handing every frame to the socket took.
+    std::atomic<double> sendSeconds_{0};
 
 private:
     QWebSocketServer server_;
@@ -100,6 +106,7 @@ void BM_FeedDelivered(benchmark::State& state) {
     double feedRate = 0;
     double guiShare = 0;
     double decodeRate = 0;
+    double sendSeconds = 0;
     for (auto _ : state) {
         QThread thread;
         auto* sender = new Sender();
@@ -142,6 +149,7 @@ void BM_FeedDelivered(benchmark::State& state) {
             feedRate = kFrames / wall;
             guiShare = cpu / wall;
         }
+        sendSeconds = sender->sendSeconds_.load();
         QMetaObject::invokeMethod(sender, [sender] { delete sender; },
                                   Qt::BlockingQueuedConnection);
         thread.quit();
@@ -162,6 +170,7 @@ void BM_FeedDelivered(benchmark::State& state) {
     state.counters["gui_thread_share"] = guiShare;
     state.counters["decode_only_per_s"] = decodeRate;
     state.counters["feed_over_decode"] = feedRate / decodeRate;
+    state.counters["sender_s"] = sendSeconds;
     state.counters["frame_bytes"] = static_cast<double>(frames().front().size());
 }
 BENCHMARK(BM_FeedDelivered)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

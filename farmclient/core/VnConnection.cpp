@@ -180,11 +180,52 @@ int VnConnection::tcpProtocol() {
 VnConnection::VnConnection() {
     init();
     assignment_ = ++gAssignments;
+    startClock();
+}
+
+namespace {
+
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void VnConnection::timeout(int ms) {
+    timeout_ = ms;
+    startClock();
+}
+
+void VnConnection::startClock() {
+    const int floor = stepWait(timeout_, 5);
+    deadline_ = steadyMs() + (timeout_ > floor ? timeout_ : floor);
+}
+
+bool VnConnection::stepReady(int ms, int mode) {
+    if (kind_ != kUdp && steadyMs() >= deadline_) {
+        // The conversation's time is up, however willing the peer is.
+        std::fprintf(stderr, "checkpoint(): select() timed out: %s\n", sysText(ETIMEDOUT).value());
+        fail(mode == kRead ? 42 : 43);
+        return true;
+    }
+    return checkpoint(socket_, within(ms), mode);
+}
+
+int VnConnection::within(int ms) const {
+    if (kind_ == kUdp) {
+        return ms;
+    }
+    const long long left = deadline_ - steadyMs();
+    const int rest = left <= 0 ? 0 : left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+    return ms < 0 || rest < ms ? rest : ms;
 }
 
 VnConnection::VnConnection(int socket, int kind, int timeout)
     : active_(true), kind_(kind), timeout_(timeout), socket_(socket) {
     init();
+    startClock();
     assignment_ = ++gAssignments;
     owns_ = kind == kTcp || kind == kRawTcp || kind == kSslTcp || kind == kSslRawTcp;
 }
@@ -193,6 +234,7 @@ VnConnection::VnConnection(const VnString& host, int port, int kind, int timeout
     : kind_(kind), host_(host), port_(port), timeout_(timeout) {
     init();
     assignment_ = ++gAssignments;
+    startClock();
     if (kind == kTcp || kind == kRawTcp || kind == kSslTcp || kind == kSslRawTcp) {
         _connect();
     }
@@ -372,7 +414,7 @@ bool VnConnection::_connect() {
         drop();
         return false;
     }
-    const int r = waitFor(socket_, timeout_, kWrite);
+    const int r = waitFor(socket_, within(timeout_), kWrite);
     if (r != 0) {
         fail(35);
         logConnect(r == 1 ? "timed out" : sysText(errno).value());
@@ -467,7 +509,7 @@ int VnConnection::sendTcp(const char* bytes, int len) {
             result = clen;
             break;
         }
-        if (checkpoint(socket_, ms, kWrite)) {
+        if (stepReady(ms, kWrite)) {
             break;
         }
         struct iovec iov[2];
@@ -513,7 +555,7 @@ int VnConnection::sendTcp(const char* bytes, int len) {
 int VnConnection::readFully(char* buf, int n, int ms, int& got) {
     got = 0;
     while (got < n) {
-        if (checkpoint(socket_, ms, kRead)) {
+        if (stepReady(ms, kRead)) {
             return 3;
         }
         const ssize_t r = ::recv(socket_, buf + got, static_cast<size_t>(n - got), MSG_DONTWAIT);
@@ -638,7 +680,7 @@ int VnConnection::sendRawTcp(const char* bytes, int len) {
     const int ms = stepWait(timeout_, 2);
     int done = 0;
     while (done < len) {
-        if (waitFor(socket_, ms, kWrite) != 0) {
+        if (waitFor(socket_, within(ms), kWrite) != 0) {
             fail(9);
             return -1;
         }
@@ -677,7 +719,7 @@ char* VnConnection::receiveRawTcp(int& len) {
     }
     int ms = timeout_;
     for (;;) {
-        const int w = waitFor(socket_, ms, kRead);
+        const int w = waitFor(socket_, within(ms), kRead);
         if (w != 0) {
             if (w == 2) {
                 std::fprintf(stderr, "VnConnection::receiveRawTcp(): select(): %s\n",

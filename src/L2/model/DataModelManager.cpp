@@ -1,0 +1,118 @@
+#include "model/DataModelManager.h"
+
+#include "config/Constants.h"
+#include "exception/Assert.h"
+#include "type/VornJob.h"
+
+namespace model {
+
+DataModelManager::DataModelManager()
+    : frameModel_(std::make_shared<FrameModel>()),
+      instanceModel_(std::make_shared<InstanceModel>()),
+      runningInstanceModel_(std::make_shared<RunningInstanceModel>()) {
+    // Column catalogues of the job and worker lists: titles only, no rows.
+    // The registry's shared pointers own them; they are not Qt children, so
+    // nothing deletes them twice.
+    models_.insert(config::constants::modelJob,
+                   std::make_shared<VornItemModel>(QStringList{"ID", "Progress", "Status", "Name", "Priority",
+                                                               "User", "ETA", "Submitted", "Started", "Average",
+                                                               "Complete", "Slots"}));
+    models_.insert(config::constants::modelWorker,
+                   std::make_shared<VornItemModel>(QStringList{"Name", "State", "Slots", "Memory", "OS",
+                                                               "Cluster", "Groups", "Version", "Running Jobs",
+                                                               "Address", "MAC Address"}));
+    // The running-instance loads end in the same announcement as reloads.
+    connect(runningInstanceModel_.get(), &RunningInstanceModel::loaded, this,
+            [this](bool) { emit instancesUpdated(); });
+}
+
+DataModelManager::~DataModelManager() = default;
+
+std::shared_ptr<DataModelManager> DataModelManager::me() {
+    // Thread-safe first use; lives until exit.
+    static const std::shared_ptr<DataModelManager> manager(new DataModelManager());
+    return manager;
+}
+
+QObject* DataModelManager::get() {
+    return me().get();
+}
+
+std::shared_ptr<VornItemModel>& DataModelManager::model(const QString& name) {
+    auto& models = me()->models_;
+    const auto found = models.find(name);
+    VN_ASSERT(found != models.end(), QStringLiteral("No such model %1").arg(name));
+    return found.value();
+}
+
+std::shared_ptr<FrameModel> DataModelManager::frameModel() {
+    return me()->frameModel_;
+}
+
+std::shared_ptr<InstanceModel> DataModelManager::instanceModel() {
+    return me()->instanceModel_;
+}
+
+std::shared_ptr<RunningInstanceModel> DataModelManager::runningInstanceModel() {
+    return me()->runningInstanceModel_;
+}
+
+void DataModelManager::updateFrames(const std::shared_ptr<type::VornJob>& job) {
+    if (!job) {
+        return;
+    }
+    me()->frameModel_->update(job);
+    emit me()->framesUpdated();
+}
+
+void DataModelManager::updateFrames() {
+    updateFrames(currentJob());
+}
+
+void DataModelManager::updateInstances(const std::shared_ptr<type::VornJob>& job) {
+    if (!job) {
+        return;
+    }
+    me()->instanceModel_->update(job);
+    emit me()->instancesUpdated();
+}
+
+void DataModelManager::updateInstances() {
+    updateInstances(currentJob());
+}
+
+void DataModelManager::updateRunningInstances() {
+    me()->runningInstanceModel_->update();
+}
+
+std::shared_ptr<type::VornJob>& DataModelManager::currentJob() {
+    return me()->currentJob_;
+}
+
+void DataModelManager::setCurrentJob(const std::shared_ptr<type::VornJob>& job) {
+    VN_ASSERT(job != nullptr, QStringLiteral("Trying to set an invalid job item"));
+    me()->currentJob_ = job;
+    emit me()->jobSelected(me()->currentJob_);
+}
+
+std::shared_ptr<FrameItem>& DataModelManager::currentFrame() {
+    return me()->currentFrame_;
+}
+
+void DataModelManager::setCurrentFrame(const std::shared_ptr<FrameItem>& frame) {
+    VN_ASSERT(frame != nullptr, QStringLiteral("Trying to set an invalid frame item"));
+    me()->currentFrame_ = frame;
+    emit me()->frameSelected(me()->currentFrame_.get());
+}
+
+std::shared_ptr<InstanceItem>& DataModelManager::currentInstance() {
+    return me()->currentInstance_;
+}
+
+void DataModelManager::setCurrentInstance(const std::shared_ptr<InstanceItem>& instance) {
+    VN_ASSERT(instance != nullptr, QStringLiteral("Trying to set an invalid instance item"));
+    me()->currentInstance_ = instance;
+    emit me()->instanceSelected(me()->currentInstance_->id());
+}
+
+}  // namespace model

@@ -1,0 +1,20 @@
+#include "model/RunningInstanceItem.h"
+
+// The client library's members include names that Qt defines as macros
+// (slots): its headers are read with those macros set aside.
+#undef slots
+#include "model/VnDuty.h"
+
+namespace model {
+
+RunningInstanceItem::RunningInstanceItem(const QList<QVariant>& values, const VnDuty* duty,
+                                         const std::shared_ptr<RunningInstanceItem>& parent)
+    : TreeRowItem<RunningInstanceItem>(values, parent), duty_(std::make_shared<VnDuty>()) {
+    if (duty) {
+        duty_->copy(*duty);
+    }
+}
+
+RunningInstanceItem::~RunningInstanceItem() = default;
+
+}  // namespace model

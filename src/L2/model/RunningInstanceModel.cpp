@@ -1,0 +1,202 @@
+#include "model/RunningInstanceModel.h"
+
+#include <QRegularExpression>
+
+#include "farm/FarmRecordConversion.h"
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "util/TimeUtil.h"
+
+// The client library's members include names that Qt defines as macros
+// (slots): its headers are read with those macros set aside.
+#undef slots
+#include "api/VnApi.h"
+#include "api/VnApiJobs.h"
+#include "core/VnTime.h"
+#include "model/VnDuty.h"
+#include "model/VnDutyList.h"
+#include "model/VnHost.h"
+
+namespace model {
+
+QMap<QString, QPersistentModelIndex> RunningInstanceModel::modelDataMap_;
+
+namespace {
+
+QList<QVariant> titleValues() {
+    QList<QVariant> values;
+    for (const char* title : {"Job ID", "Instance ID", "Worker", "Slots Requested", "Slots Allocated",
+                              "Instance Run Time", "Job User", "Job Name", "Work Complete"}) {
+        values.append(QString::fromLatin1(title));
+    }
+    return values;
+}
+
+QString text(const VnString& value) {
+    return ::util::fromVnString(value);
+}
+
+}  // namespace
+
+RunningInstanceModel::RunningInstanceModel(QObject* parent)
+    : QAbstractItemModel(parent),
+      helper_(std::make_shared<VornModel<RunningInstanceModel, RunningInstanceItem>>(this)),
+      root_(std::make_shared<RunningInstanceItem>(titleValues(), nullptr, nullptr)) {
+    update();
+}
+
+RunningInstanceModel::~RunningInstanceModel() = default;
+
+int RunningInstanceModel::slotsRequested(const QString& reservations) {
+    // Made once: the dots match any character, as the farm's own reader does.
+    static const QRegularExpression pattern(QStringLiteral("^.*host.processors=(\\d+).*$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(reservations);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
+    VnDutyList duties;
+    if (!vndutyinfo(duties)) {
+        return false;
+    }
+    VnTime now;
+    now.setToNow();
+    for (int i = 0; i < duties.length(); ++i) {
+        const VnDuty* duty = duties.get(i);
+        if (!duty) {
+            continue;
+        }
+        const VnJob& job = duty->job();
+        Row row;
+        row.values << job.id() << duty->subjob().id() << text(duty->host().name())
+                   << slotsRequested(text(job.reservations())) << duty->subjob().jobSlots()
+                   << ::util::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) - job.timestart().value())
+                   << text(job.user()) << text(job.name()) << job.agenda().length();
+        auto copy = std::make_shared<VnDuty>();
+        copy->copy(*duty);
+        row.duty = copy;
+        rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+void RunningInstanceModel::update() {
+    struct Answer {
+        bool ok = false;
+        std::vector<Row> rows;
+    };
+    // A newer load supersedes this one; the answer reaches this model only
+    // while it lives.
+    logging::runGuardedTask(
+        this, QStringLiteral("running instances"),
+        [] {
+            auto answer = std::make_shared<Answer>();
+            answer->ok = queryRows(&answer->rows);
+            return answer;
+        },
+        [this](std::shared_ptr<Answer> answer) {
+            if (!answer->ok) {
+                VN_LOG_ERROR(QStringLiteral("The running instances could not be read from the farm; "
+                                            "the list stays as it was"));
+                emit loaded(false);
+                return;
+            }
+            beginResetModel();
+            root_->clear();
+            setupModelData(root_, answer->rows);
+            endResetModel();
+            populateModelDataMap();
+            emit loaded(true);
+        });
+}
+
+void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceItem>& root,
+                                          const std::vector<Row>& rows) {
+    VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent runningInstance item"));
+    for (const Row& row : rows) {
+        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.duty.get(), root));
+    }
+}
+
+VnString RunningInstanceModel::getRunningInstanceState(const QStringList& counts, const VnHost* host) const {
+    VN_ASSERT(host != nullptr, QStringLiteral("Invalid worker"));
+    VN_ASSERT(counts.size() >= 2, QStringLiteral("Invalid counts"));
+    const VnString state = host->state().value();
+    if (text(state) != QLatin1String("active")) {
+        return state;
+    }
+    if (counts.at(1) == QLatin1String("0")) {
+        return VnString("locked");
+    }
+    if (counts.at(0) == QLatin1String("0")) {
+        return VnString("idle");
+    }
+    return VnString("running");
+}
+
+bool RunningInstanceModel::applyStatusFilters(const QStringList& statuses) {
+    statusFilter_ = statuses;
+    if (statuses.isEmpty()) {
+        return !referenceStatuses_.isEmpty();
+    }
+    if (referenceStatuses_.isEmpty()) {
+        return false;
+    }
+    for (const QString& status : statuses) {
+        if (!referenceStatuses_.contains(status, Qt::CaseSensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RunningInstanceModel::populateModelDataMap() {
+    modelDataMap_.clear();
+    traverseModel(this, QModelIndex());
+}
+
+void RunningInstanceModel::traverseModel(const RunningInstanceModel* model, const QModelIndex& parent) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex job = model->index(row, 0, parent);
+        modelDataMap_.insert(job.data().toString(), QPersistentModelIndex(job));
+    }
+}
+
+QModelIndex RunningInstanceModel::persistentIndex(const QString& jobId) {
+    const auto found = modelDataMap_.constFind(jobId);
+    return found != modelDataMap_.cend() && found.value().isValid() ? QModelIndex(found.value()) : QModelIndex();
+}
+
+QModelIndex RunningInstanceModel::index(int row, int column, const QModelIndex& parent) const {
+    return helper_->index(row, column, parent);
+}
+
+QModelIndex RunningInstanceModel::parent(const QModelIndex& index) const {
+    return helper_->parent(index);
+}
+
+int RunningInstanceModel::rowCount(const QModelIndex& parent) const {
+    return helper_->rowCount(parent);
+}
+
+int RunningInstanceModel::columnCount(const QModelIndex& parent) const {
+    return helper_->columnCount(parent);
+}
+
+QVariant RunningInstanceModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        return QVariant();
+    }
+    return static_cast<const RunningInstanceItem*>(index.internalPointer())->data(index.column());
+}
+
+QVariant RunningInstanceModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return helper_->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags RunningInstanceModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? QAbstractItemModel::flags(index) : Qt::ItemFlags();
+}
+
+}  // namespace model

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QMap>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "model/RunningInstanceItem.h"
+#include "model/VornModel.h"
+
+class VnHost;
+class VnString;
+
+namespace model {
+
+// The instances running anywhere on the farm, one row per duty: job id,
+// instance id, worker, slots requested and allocated, run time, the job's
+// user and name and its number of work items.
+//
+// Each load asks the supervisor on a pool thread; the rows are replaced
+// (model reset) on the GUI thread when the answer is there, and loaded()
+// follows. A failed query keeps the rows and is logged; the answer of a
+// load that a newer one superseded is dropped. GUI thread only.
+class RunningInstanceModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    // One row as read from the farm: its values and its duty.
+    struct Row {
+        QList<QVariant> values;
+        std::shared_ptr<const VnDuty> duty;
+    };
+
+    // Starts the first load.
+    explicit RunningInstanceModel(QObject* parent = nullptr);
+    ~RunningInstanceModel() override;
+
+    // Starts a load.
+    void update();
+    // The rows of the farm's duties, read on the calling thread; false when
+    // the query failed.
+    static bool queryRows(std::vector<Row>* rows);
+    // Replaces the rows by the given ones (a reset) and registers them.
+    void setupModelData(const std::shared_ptr<RunningInstanceItem>& root, const std::vector<Row>& rows);
+
+    VnString getRunningInstanceState(const QStringList& counts, const VnHost* host) const;
+    bool applyStatusFilters(const QStringList& statuses);
+
+    void populateModelDataMap();
+    static void traverseModel(const RunningInstanceModel* model, const QModelIndex& parent);
+    static QModelIndex persistentIndex(const QString& jobId);
+
+    // The processor count asked for in a job's reservation text, 0 without.
+    static int slotsRequested(const QString& reservations);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const std::shared_ptr<RunningInstanceItem>& root() const { return root_; }
+    QModelIndex makeIndex(int row, int column, void* item) const { return createIndex(row, column, item); }
+
+    static QMap<QString, QPersistentModelIndex> modelDataMap_;
+
+signals:
+    // A load has ended (its rows are in when ok).
+    void loaded(bool ok);
+
+private:
+    std::shared_ptr<VornModel<RunningInstanceModel, RunningInstanceItem>> helper_;
+    QStringList statusFilter_;
+    QStringList referenceStatuses_;
+    std::shared_ptr<RunningInstanceItem> root_;
+};
+
+}  // namespace model

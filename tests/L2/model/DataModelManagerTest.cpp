@@ -1,0 +1,110 @@
+// The data-model manager against farmsim (its running-instance model asks
+// the farm from the start).
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "ModelTestSupport.h"
+#include "QtPrinters.h"
+#include "exception/AssertionFailureError.h"
+#include "model/DataModelManager.h"
+#include "type/VornJob.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "ClientFarmFixture.h"
+#pragma pop_macro("slots")
+
+namespace {
+
+using Manager = model::DataModelManager;
+
+class DataModelManagerTest : public ClientFarmTest {};
+
+std::shared_ptr<type::VornJob> jobWithWork(int id, int items) {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = id;
+    for (int i = 1; i <= items; ++i) {
+        type::VornWork work;
+        work.id = i;
+        work.name = QString::number(i);
+        work.status = "pending";
+        job->agenda.append(work);
+        type::VornSubJob instance;
+        instance.id = i;
+        instance.status = "pending";
+        job->subJobs.append(instance);
+    }
+    return job;
+}
+
+TEST_F(DataModelManagerTest, ModelsSelectionAndAnnouncements) {
+    QSignalSpy framesUpdated(Manager::get(), SIGNAL(framesUpdated()));
+    QSignalSpy instancesUpdated(Manager::get(), SIGNAL(instancesUpdated()));
+    QSignalSpy jobSelected(Manager::get(), SIGNAL(jobSelected(std::shared_ptr<type::VornJob>)));
+    QSignalSpy frameSelected(Manager::get(), SIGNAL(frameSelected(const model::FrameItem*)));
+    QSignalSpy instanceSelected(Manager::get(), SIGNAL(instanceSelected(qint32)));
+    auto frameChecker = modeltest::tester(Manager::frameModel().get());
+    auto instanceChecker = modeltest::tester(Manager::instanceModel().get());
+    auto runningChecker = modeltest::tester(Manager::runningInstanceModel().get());
+
+    // The first load of the running instances is announced like a reload.
+    ASSERT_TRUE(instancesUpdated.wait(10000));
+    EXPECT_GT(Manager::runningInstanceModel()->rowCount(), 0);
+    EXPECT_EQ(framesUpdated.count(), 0);
+    instancesUpdated.clear();
+
+    // Nothing to reload before a job is chosen.
+    Manager::updateFrames();
+    Manager::updateInstances();
+    EXPECT_EQ(framesUpdated.count(), 0);
+    EXPECT_EQ(instancesUpdated.count(), 0);
+
+    const auto job = jobWithWork(7, 3);
+    Manager::setCurrentJob(job);
+    Manager::setCurrentJob(job);
+    EXPECT_EQ(jobSelected.count(), 2);
+    EXPECT_EQ(Manager::currentJob(), job);
+    // Choosing a job does not reload its frames by itself.
+    EXPECT_EQ(Manager::frameModel()->rowCount(), 0);
+    Manager::updateFrames();
+    Manager::updateInstances();
+    EXPECT_EQ(framesUpdated.count(), 1);
+    EXPECT_EQ(instancesUpdated.count(), 1);
+    EXPECT_EQ(Manager::frameModel()->rowCount(), 3);
+    EXPECT_EQ(Manager::instanceModel()->rowCount(), 3);
+
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{"", 7, 2}, "2", "", 7, nullptr);
+    Manager::setCurrentFrame(frame);
+    ASSERT_EQ(frameSelected.count(), 1);
+    EXPECT_EQ(frameSelected.first().first().value<const model::FrameItem*>(), frame.get());
+    auto instance = std::make_shared<model::InstanceItem>(QList<QVariant>{"7", "2"}, 7, nullptr);
+    Manager::setCurrentInstance(instance);
+    ASSERT_EQ(instanceSelected.count(), 1);
+    EXPECT_EQ(instanceSelected.first().first().toInt(), 2);
+
+    EXPECT_THROW(Manager::setCurrentJob(nullptr), exception::AssertionFailureError);
+    EXPECT_THROW(Manager::setCurrentFrame(nullptr), exception::AssertionFailureError);
+    EXPECT_THROW(Manager::setCurrentInstance(nullptr), exception::AssertionFailureError);
+
+    // A reload of the running instances announces instances, not frames.
+    Manager::updateRunningInstances();
+    ASSERT_TRUE(instancesUpdated.wait(10000));
+    EXPECT_EQ(framesUpdated.count(), 1);
+}
+
+TEST_F(DataModelManagerTest, ColumnCatalogues) {
+    const auto& jobs = Manager::model("JobModel");
+    ASSERT_TRUE(jobs);
+    EXPECT_EQ(jobs->rowCount(), 0);
+    QStringList titles;
+    for (int column = 0; column < jobs->columnCount(); ++column) {
+        titles.append(jobs->headerData(column, Qt::Horizontal).toString());
+    }
+    EXPECT_EQ(titles, QStringList({"ID", "Progress", "Status", "Name", "Priority", "User", "ETA", "Submitted",
+                                   "Started", "Average", "Complete", "Slots"}));
+    EXPECT_EQ(Manager::model("WorkerModel")->columnCount(), 11);
+    EXPECT_THROW(Manager::model("Other"), exception::AssertionFailureError);
+}
+
+}  // namespace
