@@ -1,12 +1,22 @@
 // Ping conversations (tag 400) against the simulated farm on loopback: one
 // whole client conversation per ping (settings read, request stamped and
 // packed, a fresh TCP connection, compressed frame out and back, reply
-// decoded). Reports conversations per second.
+// decoded). Reports conversations per second, and the client's processor
+// time per conversation beside that of a minimal C client (connect, send
+// 100 bytes, receive 100 bytes, close) against a minimal server in the same
+// run: the floor a conversation is measured against.
 //
 //   bench/bench_ping --benchmark_counters_tabular=true
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdlib>
 #include <memory>
@@ -97,5 +107,125 @@ void BM_PingConversations(benchmark::State& state) {
     state.counters["failed"] = static_cast<double>(failed);
 }
 BENCHMARK(BM_PingConversations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Processor time of the calling thread, in microseconds.
+double threadCpuMicros() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// A minimal server: accept, read 100 bytes, write 100 bytes, close.
+struct MinimalServer {
+    MinimalServer() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in sin {};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof sin;
+        ::bind(fd, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin);
+        ::listen(fd, 128);
+        ::getsockname(fd, reinterpret_cast<struct sockaddr*>(&sin), &n);
+        port = ntohs(sin.sin_port);
+        thread = std::thread([this] {
+            char buf[100];
+            while (!stop) {
+                const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) {
+                    continue;
+                }
+                size_t got = 0;
+                while (got < sizeof buf) {
+                    const ssize_t r = ::recv(c, buf + got, sizeof buf - got, 0);
+                    if (r <= 0) {
+                        break;
+                    }
+                    got += static_cast<size_t>(r);
+                }
+                ::send(c, buf, sizeof buf, MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~MinimalServer() {
+        stop = true;
+        ::shutdown(fd, SHUT_RDWR);
+        // Wake the accept with one last connection.
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in sin {};
+        sin.sin_family = AF_INET;
+        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sin.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::connect(c, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin);
+        ::close(c);
+        thread.join();
+        ::close(fd);
+    }
+    int fd = -1;
+    int port = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+bool minimalConversation(int port) {
+    const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in sin {};
+    sin.sin_family = AF_INET;
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sin.sin_port = htons(static_cast<std::uint16_t>(port));
+    char buf[100] = {};
+    bool ok = ::connect(c, reinterpret_cast<struct sockaddr*>(&sin), sizeof sin) == 0 &&
+              ::send(c, buf, sizeof buf, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof buf);
+    size_t got = 0;
+    while (ok && got < sizeof buf) {
+        const ssize_t r = ::recv(c, buf + got, sizeof buf - got, 0);
+        ok = r > 0;
+        got += ok ? static_cast<size_t>(r) : 0;
+    }
+    ::close(c);
+    return ok;
+}
+
+// Client processor time per conversation: the library's ping and the
+// minimal C client, alternating in rounds so that both see the same machine.
+void BM_PingClientCpuAgainstTheFloor(benchmark::State& state) {
+    Farm& f = farm();
+    if (!f.ok) {
+        state.SkipWithError("the simulated farm did not start");
+        return;
+    }
+    MinimalServer floor;
+    const int kRound = 500;
+    double pingCpu = 0;
+    double floorCpu = 0;
+    long long pings = 0;
+    long long floors = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 10; ++round) {
+            double t0 = threadCpuMicros();
+            for (int i = 0; i < kRound; ++i) {
+                VnClient client;
+                VnMessage request(kPing);
+                VnMessage reply;
+                client.converseSupervisor(request, reply);
+                benchmark::DoNotOptimize(reply.tag());
+            }
+            pingCpu += threadCpuMicros() - t0;
+            pings += kRound;
+            t0 = threadCpuMicros();
+            for (int i = 0; i < kRound; ++i) {
+                benchmark::DoNotOptimize(minimalConversation(floor.port));
+            }
+            floorCpu += threadCpuMicros() - t0;
+            floors += kRound;
+        }
+    }
+    const double ping = pingCpu / static_cast<double>(pings);
+    const double c = floorCpu / static_cast<double>(floors);
+    state.counters["ping_cpu_us"] = ping;
+    state.counters["c_client_cpu_us"] = c;
+    state.counters["ratio"] = c > 0 ? ping / c : 0;
+}
+BENCHMARK(BM_PingClientCpuAgainstTheFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -18,13 +18,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "config/InternalConfigManager.h"
+#include "support/BenchApplication.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginJobContext.h"
-#include "python/PythonQt.h"
-#include "python/VornPython.h"
 
 namespace {
 
@@ -57,27 +55,8 @@ public:
 /// files, a farm of users in memory, 100 plug-in files loaded and 1,000
 /// selected jobs; made once for the whole run.
 struct World {
-    static std::unique_ptr<QApplication> makeApplication(const QTemporaryDir& home) {
-        static int argc = 1;
-        static char name[] = "bench_plugin_menu";
-        static char* argv[] = {name, nullptr};
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        const QByteArray path = home.path().toLocal8Bit();
-        setenv("HOME", path.constData(), 1);
-        setenv("XDG_CONFIG_HOME", (path + "/config").constData(), 1);
-        setenv("XDG_CACHE_HOME", (path + "/cache").constData(), 1);
-        return std::make_unique<QApplication>(argc, argv);
-    }
-
     World() {
-        config::InternalConfigManager::setArguments(
-            {QStringLiteral("vornui"), QStringLiteral("--config"),
-             home_.filePath(QStringLiteral("settings.json"))});
-        config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
-        util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
-        PythonQt::init();
-        PythonQtObjectPtr main = util::getMainVornPythonContext();
-        util::loadPythonFilesFromStandardDirectory(main, QStringLiteral("python"));
+        PythonQtObjectPtr main = bench.startPython();
         main.evalScript(QStringLiteral(
                             "class _BenchFarm(object):\n"
                             "    def getusers(self):\n"
@@ -103,7 +82,7 @@ struct World {
 
         // A third restricted by status, a third by permission, the rest open,
         // in five groups; all in the menu itself, like the baseline's entries.
-        const QString plugins = home_.filePath(QStringLiteral("plugins"));
+        const QString plugins = bench.home().filePath(QStringLiteral("plugins"));
         for (int i = 0; i < kPlugins; ++i) {
             const QString folder = plugins;
             QDir().mkpath(folder);
@@ -133,8 +112,7 @@ struct World {
         }
     }
 
-    QTemporaryDir home_;
-    std::unique_ptr<QApplication> app = makeApplication(home_);
+    vnbench::BenchApplication bench;
     SelectionWindow window;
     std::shared_ptr<plugin::PluginManager> manager;
     QStringList labels;

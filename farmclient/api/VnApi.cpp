@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "config/VnClientConfig.h"
 #include "config/VnDefaults.h"
@@ -34,6 +35,14 @@ SharedState& shared() {
 }
 
 thread_local VnError tApiError;
+thread_local VnApiFailure tApiFailure;
+
+// A reply that came back but cannot be used, as an error with its text.
+VnError checkFailure(const char* text) {
+    VnError e(VnError::kReplyText);
+    e.set(VnString("ERROR"), VnString(text));
+    return e;
+}
 
 // The frame's own time-out rule: the stored value when above 0, else the
 // client_timeout setting of this call's client.
@@ -138,6 +147,20 @@ VnError& vnerror() {
     return tApiError;
 }
 
+const VnApiFailure& vnlastfailure() {
+    return tApiFailure;
+}
+
+void _vn_clear_failure() {
+    tApiFailure.answered = false;
+    tApiFailure.error = VnError();
+}
+
+void _vn_note_failure(bool answered, const VnError& error) {
+    tApiFailure.answered = answered;
+    tApiFailure.error.copy(error);
+}
+
 // ---- utilities ----
 
 VnString vnversion() {
@@ -206,8 +229,11 @@ void _vn_say(const char* text, int code) {
 void _vn_say_unusable(const VnApiRequest& request, const VnMessage& reply) {
     if (reply.content() == nullptr) {
         _vn_say("ERROR: data returned blank");
+        _vn_note_failure(true, VnError(2052));
     } else {
         _vn_say(request.invalidText, reply.contenttype());
+        const VnString text = VnString(request.invalidText) + VnString(reply.contenttype());
+        _vn_note_failure(true, checkFailure(text.value()));
     }
 }
 
@@ -232,7 +258,25 @@ void _vn_record_error(const VnMessage& reply) {
     tApiError.copy(VnError(2051));
 }
 
+namespace {
+bool exchangeOnce(const VnApiRequest& request, VnMessage& reply);
+}  // namespace
+
 bool _vn_exchange(const VnApiRequest& request, VnMessage& reply) {
+    _vn_clear_failure();
+    try {
+        return exchangeOnce(request, reply);
+    } catch (const std::bad_alloc&) {
+        // No allocation failure leaves an API function.
+        reply.clear();
+        _vn_note_failure(false, VnError(14));
+        return false;
+    }
+}
+
+namespace {
+
+bool exchangeOnce(const VnApiRequest& request, VnMessage& reply) {
     std::unique_ptr<VnClient> own;
     VnClient* client = request.client;
     if (client == nullptr) {
@@ -261,6 +305,17 @@ bool _vn_exchange(const VnApiRequest& request, VnMessage& reply) {
 
     if (!talked) {
         sayUnreachable(request.unreachable);
+        VnError why(client->error());
+        if (client->answered()) {
+            if (reply.tag() == VnMessage::kRejected) {
+                why = VnError(1051);
+            } else if (why.integervalue() == VnError::kNone) {
+                why = checkFailure(reply.tag() == VnMessage::kRedirect
+                                       ? "the reply redirected once too often"
+                                       : "the peer answered that the request failed");
+            }
+        }
+        _vn_note_failure(client->answered(), why);
         return false;
     }
     if (request.examineErrors && reply.tag() == VnMessage::kErrorReply) {
@@ -270,14 +325,13 @@ bool _vn_exchange(const VnApiRequest& request, VnMessage& reply) {
     if (request.checks == VnApiRequest::kNoChecks) {
         return true;
     }
-    if (reply.content() == nullptr) {
-        _vn_say("ERROR: data returned blank");
-        return false;
-    }
-    if (request.checks == VnApiRequest::kCheckType &&
-        (reply.contenttype() != request.expected || reply.content()->type() != request.expected)) {
-        _vn_say(request.invalidText, reply.contenttype());
+    if (reply.content() == nullptr ||
+        (request.checks == VnApiRequest::kCheckType &&
+         (reply.contenttype() != request.expected || reply.content()->type() != request.expected))) {
+        _vn_say_unusable(request, reply);
         return false;
     }
     return true;
 }
+
+}  // namespace

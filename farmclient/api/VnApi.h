@@ -18,6 +18,7 @@
 // calls.
 
 #include <memory>
+#include <new>
 
 #include "core/VnError.h"
 #include "core/VnMessage.h"
@@ -47,6 +48,20 @@ VnString _vn_stored_clientlogpath();
 // The last error that a supervisor or worker reported to an API call of
 // this thread; code -1 while none has come. A later success keeps it.
 VnError& vnerror();
+
+// Why the last failed API call of this thread failed when no peer error
+// reply explains it: the conversation's own error (connection, time-out, a
+// reply that was cut or is no farm message), or the check the reply did not
+// pass (blank, another class, a refusal); code -1 while none. answered
+// tells whether a reply arrived at all. Cleared by _vn_clear_failure().
+struct VnApiFailure {
+    bool answered = false;
+    VnError error;
+};
+const VnApiFailure& vnlastfailure();
+void _vn_clear_failure();
+// Records why a call failed (the frame does this itself).
+void _vn_note_failure(bool answered, const VnError& error);
 
 // ---- utilities ----
 VnString vnversion();
@@ -166,7 +181,12 @@ bool _vn_fetch_list(VnApiRequest request, List& out) {
         _vn_say_unusable(request, reply);
         return false;
     }
-    _vn_move_records(*list, out);
+    try {
+        _vn_move_records(*list, out);
+    } catch (const std::bad_alloc&) {
+        _vn_note_failure(true, VnError(14));
+        return false;
+    }
     return true;
 }
 
@@ -184,6 +204,11 @@ bool _vn_fetch_record(VnApiRequest request, Record& out) {
         _vn_say_unusable(request, reply);
         return false;
     }
-    out.copy(*record);
+    try {
+        out.copy(*record);
+    } catch (const std::bad_alloc&) {
+        _vn_note_failure(true, VnError(14));
+        return false;
+    }
     return true;
 }

@@ -1,7 +1,12 @@
 #include "config/VnClientConfig.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "config/VnConfig.h"
 #include "config/VnDefaults.h"
@@ -11,6 +16,76 @@
 #include "core/VnRsaPublicKey.h"
 
 namespace {
+
+// The parsed settings files of this process, each with the file's identity
+// and age when it was read: a client made while the file is unchanged reads
+// the parsed form again instead of the file (every call makes a client). A
+// changed, replaced, created or removed file is read afresh.
+struct ParsedFile {
+    std::string path;
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    std::shared_ptr<const VnConfig> file;
+};
+
+bool sameStamp(const ParsedFile& p, bool exists, const struct stat& st) {
+    if (p.exists != exists) {
+        return false;
+    }
+    return !exists || (p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size &&
+                       p.mtime.tv_sec == st.st_mtim.tv_sec &&
+                       p.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+                       p.ctime.tv_sec == st.st_ctim.tv_sec &&
+                       p.ctime.tv_nsec == st.st_ctim.tv_nsec);
+}
+
+std::shared_ptr<const VnConfig> parsedFile(const VnString& path) {
+    static std::mutex mutex;
+    static std::vector<ParsedFile>* cache = new std::vector<ParsedFile>();  // lives until exit
+    struct stat st {};
+    const bool exists = ::stat(path.value(), &st) == 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (const ParsedFile& p : *cache) {
+            if (p.path == path.value() && sameStamp(p, exists, st)) {
+                return p.file;
+            }
+        }
+    }
+    ParsedFile fresh;
+    fresh.path = path.value();
+    fresh.exists = exists;
+    if (exists) {
+        fresh.dev = st.st_dev;
+        fresh.ino = st.st_ino;
+        fresh.size = st.st_size;
+        fresh.mtime = st.st_mtim;
+        fresh.ctime = st.st_ctim;
+    }
+    fresh.file = std::make_shared<const VnConfig>(path);
+    // A file changed while it was read is read again next time.
+    struct stat after {};
+    const bool stillThere = ::stat(path.value(), &after) == 0;
+    if (stillThere != exists || (exists && !sameStamp(fresh, true, after))) {
+        return fresh.file;
+    }
+    std::lock_guard<std::mutex> guard(mutex);
+    for (ParsedFile& p : *cache) {
+        if (p.path == fresh.path) {
+            p = fresh;
+            return fresh.file;
+        }
+    }
+    if (cache->size() >= 16) {
+        cache->erase(cache->begin());
+    }
+    cache->push_back(fresh);
+    return fresh.file;
+}
 
 // The text of a key, or the default when the key is missing or empty.
 VnString text(const VnConfig& file, const char* key, const VnString& fallback) {
@@ -59,7 +134,8 @@ void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
 
     // Section headers are skipped by this reader: every key of the file
     // counts, the last value of a key given twice wins.
-    VnConfig file(path);
+    const std::shared_ptr<const VnConfig> parsed = parsedFile(path);
+    const VnConfig& file = *parsed;
     vn_default_set_vndir(file.option(VnString("vn_directory")), VN_DIR_LEVEL_FILE);
 
     const VnString& supervisor = environment.value(VnString("VN_SUPERVISOR"));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <new>
 #include <mutex>
 
 #include "config/VnDefaults.h"
@@ -176,15 +177,49 @@ void VnClient::random(Random r) {
 
 // ---------------------------------------------------------------- this host
 
+namespace {
+
+// What this host is does not change between two calls of one process: the
+// login of a user id and the hardware address are looked up once (every
+// conversation stamps them) and kept. A failed look-up is not kept, so its
+// diagnostics come again at the next call.
+struct Identity {
+    std::mutex mutex;
+    bool userKnown = false;
+    uid_t uid = 0;
+    VnString user;
+    bool macKnown = false;
+    VnMacAddress mac;
+};
+
+Identity& identity() {
+    static Identity* id = new Identity();  // lives until exit
+    return *id;
+}
+
+}  // namespace
+
 VnString VnClient::currentuser() {
     VnConnection::init();
     const uid_t uid = ::getuid();
+    Identity& known = identity();
+    {
+        std::lock_guard<std::mutex> guard(known.mutex);
+        if (known.userKnown && known.uid == uid) {
+            return known.user;
+        }
+    }
     struct passwd pw {};
     struct passwd* found = nullptr;
     char buf[4096];
     const int rc = ::getpwuid_r(uid, &pw, buf, sizeof buf, &found);
     if (rc == 0 && found && found->pw_name) {
-        return VnString(found->pw_name);
+        VnString name(found->pw_name);
+        std::lock_guard<std::mutex> guard(known.mutex);
+        known.userKnown = true;
+        known.uid = uid;
+        known.user = name;
+        return name;
     }
     VnDebug& d = *vn_debug_obj();
     if (rc != 0) {
@@ -235,7 +270,20 @@ VnString VnClient::currentdomain() {
 }
 
 VnMacAddress VnClient::currentmacaddress() {
-    return VnConnection::primarymacaddress();
+    Identity& known = identity();
+    {
+        std::lock_guard<std::mutex> guard(known.mutex);
+        if (known.macKnown) {
+            return known.mac;
+        }
+    }
+    const VnMacAddress mac = VnConnection::primarymacaddress();
+    if (!mac.blank()) {
+        std::lock_guard<std::mutex> guard(known.mutex);
+        known.macKnown = true;
+        known.mac.copy(mac);
+    }
+    return mac;
 }
 
 VnTime VnClient::currenttime() {
@@ -331,6 +379,20 @@ bool VnClient::converse(const VnString& host, int port, VnMessage& request, VnMe
     if (host.length() == 0) {
         return false;
     }
+    try {
+        return exchange(host, port, request, reply);
+    } catch (const std::bad_alloc&) {
+        // A request too big to pack or a reply too big to keep: a failure
+        // with its reason, never an exception out of the library.
+        request._clear();
+        VnString lead("ERROR: unable to receive from ");
+        lead += host;
+        lead += " - ";
+        return failLine(lead, VnError(14));
+    }
+}
+
+bool VnClient::exchange(const VnString& host, int port, VnMessage& request, VnMessage& reply) {
     lastcontact_ = host;
     VnConnection c(host, port, VnConnection::kTcp, timeout_);
     if (!c.active()) {
@@ -368,6 +430,19 @@ bool VnClient::converse(const VnString& host, int port, VnMessage& request, VnMe
         // Not a message at all: a peer speaking something else.
         VnError bad(VnError::kReplyText);
         bad.set("ERROR", "reply is not a farm message");
+        VnString lead("ERROR: unable to receive from ");
+        lead += host;
+        lead += " - ";
+        return failLine(lead, bad);
+    }
+    if (rc == VnPack::kUnpackCut) {
+        // Cut short rather than invent records: what was read is dropped.
+        // A reply did come, though.
+        resetReply(reply);
+        received_ = true;
+        VnError bad(VnError::kReplyText);
+        bad.set("ERROR", VnString("reply of ") + VnString(len) +
+                             " bytes would take more memory than its size allows");
         VnString lead("ERROR: unable to receive from ");
         lead += host;
         lead += " - ";
@@ -704,7 +779,7 @@ bool VnClient::poll(int port, VnMessage& request, VnMessage& reply) {
     delete[] bytes;
     reply.address(c.address());
     c.release();
-    if (rc == 1 || rc == 3) {
+    if (rc == 1 || rc == 3 || rc == VnPack::kUnpackCut) {
         error_ = VnError(VnError::kReplyText);
         error_.set("ERROR", "answer is not a farm message");
         return failLine(VnString("ERROR: "), error_);
@@ -749,7 +824,7 @@ bool VnClient::poll(int port, VnMessage& request, VnMessageList& replies) {
         const int rc = m->unpack(bytes, len);
         delete[] bytes;
         m->address(c.address());
-        if (rc == 1 || rc == 3 || m->tag() == VnMessage::kFailed ||
+        if (rc == 1 || rc == 3 || rc == VnPack::kUnpackCut || m->tag() == VnMessage::kFailed ||
             m->tag() == VnMessage::kRejected) {
             delete m;
         } else {
@@ -804,7 +879,7 @@ bool VnClient::findSupervisor(VnHostnameList& list, bool force) {
         VnMessage m;
         const int rc = m.unpack(bytes, len);
         delete[] bytes;
-        if (rc == 1 || rc == 3) {
+        if (rc == 1 || rc == 3 || rc == VnPack::kUnpackCut) {
             continue;
         }
         const VnString from = c.address().stringvalue();

@@ -78,6 +78,9 @@ public:
     const VnString& domain() const { return domain_; }
     bool rejected() const { return rejected_; }
     const VnError& error() const { return error_; }
+    // True when the last converse() got a farm message back (that may
+    // still have been a failure, a refusal or a redirect).
+    bool answered() const { return received_; }
     const VnString& lastcontact() const { return lastcontact_; }
     VnString logpath() const;
     const VnHostnameList& supe_list() const { return config_->supervisor_hosts(); }
@@ -168,6 +171,8 @@ public:
 
 private:
     void init();
+    // converse() without its guard against allocation failures.
+    bool exchange(const VnString& host, int port, VnMessage& request, VnMessage& reply);
     // Runs the chain: set supervisor, configured hosts, cache, discovery.
     bool chain(int port, VnMessage& request, VnMessage& reply);
     // One-way form of the chain (transmit or telegram).

@@ -180,11 +180,52 @@ int VnConnection::tcpProtocol() {
 VnConnection::VnConnection() {
     init();
     assignment_ = ++gAssignments;
+    startClock();
+}
+
+namespace {
+
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void VnConnection::timeout(int ms) {
+    timeout_ = ms;
+    startClock();
+}
+
+void VnConnection::startClock() {
+    const int floor = stepWait(timeout_, 5);
+    deadline_ = steadyMs() + (timeout_ > floor ? timeout_ : floor);
+}
+
+bool VnConnection::stepReady(int ms, int mode) {
+    if (kind_ != kUdp && steadyMs() >= deadline_) {
+        // The conversation's time is up, however willing the peer is.
+        std::fprintf(stderr, "checkpoint(): select() timed out: %s\n", sysText(ETIMEDOUT).value());
+        fail(mode == kRead ? 42 : 43);
+        return true;
+    }
+    return checkpoint(socket_, within(ms), mode);
+}
+
+int VnConnection::within(int ms) const {
+    if (kind_ == kUdp) {
+        return ms;
+    }
+    const long long left = deadline_ - steadyMs();
+    const int rest = left <= 0 ? 0 : left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+    return ms < 0 || rest < ms ? rest : ms;
 }
 
 VnConnection::VnConnection(int socket, int kind, int timeout)
     : active_(true), kind_(kind), timeout_(timeout), socket_(socket) {
     init();
+    startClock();
     assignment_ = ++gAssignments;
     owns_ = kind == kTcp || kind == kRawTcp || kind == kSslTcp || kind == kSslRawTcp;
 }
@@ -193,6 +234,7 @@ VnConnection::VnConnection(const VnString& host, int port, int kind, int timeout
     : kind_(kind), host_(host), port_(port), timeout_(timeout) {
     init();
     assignment_ = ++gAssignments;
+    startClock();
     if (kind == kTcp || kind == kRawTcp || kind == kSslTcp || kind == kSslRawTcp) {
         _connect();
     }
@@ -329,7 +371,9 @@ bool VnConnection::_connect() {
         fail(32);
         return false;
     }
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, tcpProtocol());
+    // Non-blocking from the start: every read and write below waits with
+    // poll of its own, so the socket never needs switching back and forth.
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, tcpProtocol());
     if (socket_ < 0) {
         fail(38);
         return false;
@@ -360,19 +404,16 @@ bool VnConnection::_connect() {
         return false;
     }
 
-    const int flags = ::fcntl(socket_, F_GETFL, 0);
-    ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
     const struct sockaddr_in sin = socketAddress(where.value(), port_);
     int rc = ::connect(socket_, reinterpret_cast<const struct sockaddr*>(&sin), sizeof sin);
     const int started = rc == 0 ? 0 : errno;
-    ::fcntl(socket_, F_SETFL, flags & ~O_NONBLOCK);
     if (started != 0 && started != EINPROGRESS && started != EINTR) {
         fail(35);
         logConnect("timed out");
         drop();
         return false;
     }
-    const int r = waitFor(socket_, timeout_, kWrite);
+    const int r = waitFor(socket_, within(timeout_), kWrite);
     if (r != 0) {
         fail(35);
         logConnect(r == 1 ? "timed out" : sysText(errno).value());
@@ -462,14 +503,18 @@ int VnConnection::sendTcp(const char* bytes, int len) {
     long long done = 0;
     const int ms = stepWait(timeout_, 5);
     int result = -1;
+    bool blocked = false;
     for (;;) {
         if (done == total) {
             result = clen;
             break;
         }
-        if (checkpoint(socket_, ms, kWrite)) {
+        // Written first and waited for only when the socket is full: a
+        // fresh connection takes a small frame at once.
+        if (blocked && stepReady(ms, kWrite)) {
             break;
         }
+        blocked = false;
         struct iovec iov[2];
         int n = 0;
         if (done < 9) {
@@ -493,6 +538,7 @@ int VnConnection::sendTcp(const char* bytes, int len) {
             continue;
         }
         if (w < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            blocked = errno != EINTR;
             continue;
         }
         const int err = w < 0 ? errno : EPIPE;
@@ -512,19 +558,30 @@ int VnConnection::sendTcp(const char* bytes, int len) {
 
 int VnConnection::readFully(char* buf, int n, int ms, int& got) {
     got = 0;
+    // What has arrived is read at once; the wait comes only when nothing is
+    // there (and the conversation's time is checked before every read).
+    bool empty = false;
     while (got < n) {
-        if (checkpoint(socket_, ms, kRead)) {
+        if (empty) {
+            if (stepReady(ms, kRead)) {
+                return 3;
+            }
+        } else if (kind_ != kUdp && steadyMs() >= deadline_) {
+            // The conversation's time is up, however willing the peer is.
+            fail(42);
             return 3;
         }
         const ssize_t r = ::recv(socket_, buf + got, static_cast<size_t>(n - got), MSG_DONTWAIT);
         if (r > 0) {
             got += static_cast<int>(r);
+            empty = false;
             continue;
         }
         if (r == 0) {
             return 1;
         }
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+            empty = errno != EINTR;
             continue;
         }
         return 2;
@@ -638,7 +695,7 @@ int VnConnection::sendRawTcp(const char* bytes, int len) {
     const int ms = stepWait(timeout_, 2);
     int done = 0;
     while (done < len) {
-        if (waitFor(socket_, ms, kWrite) != 0) {
+        if (waitFor(socket_, within(ms), kWrite) != 0) {
             fail(9);
             return -1;
         }
@@ -677,7 +734,7 @@ char* VnConnection::receiveRawTcp(int& len) {
     }
     int ms = timeout_;
     for (;;) {
-        const int w = waitFor(socket_, ms, kRead);
+        const int w = waitFor(socket_, within(ms), kRead);
         if (w != 0) {
             if (w == 2) {
                 std::fprintf(stderr, "VnConnection::receiveRawTcp(): select(): %s\n",

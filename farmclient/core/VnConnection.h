@@ -21,7 +21,8 @@
 // Everything is synchronous on the calling thread. Every failure sets
 // error() and returns -1/0 (send) or null (receive); nothing throws, and a
 // peer that sends garbage, stops half-way or never answers costs at most one
-// wait per step. A connection belongs to one thread; the process-wide
+// wait per step and the whole conversation at most its time-out. A
+// connection belongs to one thread; the process-wide
 // settings below are safe to use from any thread.
 class VnConnection : public VnBase {
 public:
@@ -79,7 +80,11 @@ public:
     int sock() const { return socket_; }
     long long handled() const { return handled_; }
     int timeout() const { return timeout_; }
-    void timeout(int ms) { timeout_ = ms; }
+    // Sets the time-out and starts the conversation's clock again: over TCP
+    // a conversation (connect, send, receive) ends within the time-out (at
+    // least one step wait), whatever the peer does, also a peer that drips
+    // one byte at a time.
+    void timeout(int ms);
     const VnError& error() const { return error_; }
     const VnAddress& address() const { return address_; }
     void address(const VnAddress& a) { address_ = a; }
@@ -145,6 +150,13 @@ private:
     // Reads exactly n bytes, waiting ms before each read. 0 when complete,
     // else 1 end of stream, 2 read error (errno kept), 3 wait failed.
     int readFully(char* buf, int n, int ms, int& got);
+    // ms cut to what is left of the conversation's time (TCP kinds); a
+    // negative ms (no limit) becomes what is left.
+    int within(int ms) const;
+    // checkpoint() on our socket within the conversation's time; true (with
+    // the time-out code) once that time is up.
+    bool stepReady(int ms, int mode);
+    void startClock();
     void fail(int code);
     void fail(int code, int err);
     void logConnect(const char* tail);
@@ -163,6 +175,8 @@ private:
     bool owns_ = false;
     long long handled_ = 0;
     int maxlength_ = 0;
+    // When the conversation must be over (steady clock, milliseconds).
+    long long deadline_ = 0;
 };
 
 // Called after every completed transfer; does nothing.

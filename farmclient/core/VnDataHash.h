@@ -42,6 +42,10 @@ public:
             return;
         }
         while (_readtag()) {
+            if (!VnDecodeBudget::charge(static_cast<long long>(sizeof(VnString) + sizeof(T)))) {
+                dropRest();
+                return;
+            }
             VnString key;
             restore(10, key);
             _yank();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -161,6 +162,17 @@ const char* VnError::text(int code) {
 
 VnString VnError::value() const {
     return placeholders_.parse(VnString(text(code_)));
+}
+
+VnString VnError::reason() const {
+    VnString out = value();
+    VnString detail;
+    if (std::strstr(text(code_), "$ERROR") == nullptr && placeholders_.get("ERROR", detail) &&
+        detail.length() > 0) {
+        out += ": ";
+        out += detail;
+    }
+    return out;
 }
 
 void FATALERROR(int code) {

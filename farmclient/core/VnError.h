@@ -39,6 +39,10 @@ public:
     void set(const VnString& name, const VnString& value);
     // The table text of the code with the placeholders filled in.
     VnString value() const;
+    // value(), then the ERROR detail when the table text has no place for it
+    // ("general error: end of stream after 3 of 10 bytes"): the whole reason
+    // for a caller to show.
+    VnString reason() const;
 
     const VnMacro& placeholders() const { return placeholders_; }
 

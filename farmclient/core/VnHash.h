@@ -48,6 +48,10 @@ public:
             return;
         }
         while (_readtag()) {
+            if (!VnDecodeBudget::charge(static_cast<long long>(sizeof(VnString) + sizeof(T)))) {
+                dropRest();
+                return;
+            }
             std::unique_ptr<VnString> key(new VnString());
             restore(10, *key);
             _yank();

@@ -15,7 +15,9 @@
 // Binary form: field 1 (int) = element count, then one field 10 per element
 // (a string field for VnString elements, an object field otherwise). Reading
 // appends every field after the count as one element (the count only says
-// that elements follow). XML form: one "item" child per element.
+// that elements follow), skipping fields of another id, kind or class; an
+// element that took none of its fields is kept only up to the count. The
+// elements are charged to the decode budget. XML form: one "item" child per element.
 template <typename T>
 class VnList : public VnBaseList<T>, public VnPack {
 public:
@@ -50,12 +52,45 @@ public:
         if (count <= 0) {
             return;
         }
+        constexpr int kind = std::is_convertible<T&, VnString&>::value ? kString : kObject;
         while (_readtag()) {
+            // Only a field of the element's own kind makes an element: other
+            // fields are skipped, so a peer cannot make a blank record out of
+            // every four bytes.
+            if (fieldId() != 10 || fieldType() != kind ||
+                (kind == kObject &&
+                 (remaining() < 8 || vnReadBe32(readPosition()) != elementCode()))) {
+                _yank();
+                continue;
+            }
+            if (!VnDecodeBudget::charge(static_cast<long long>(sizeof(T)))) {
+                // More records than the reply's size can honestly hold.
+                dropRest();
+                return;
+            }
             std::unique_ptr<T> e(new T());
-            restore(10, *e);
-            this->push(e.release());
-            _yank();
+            bool keep;
+            if constexpr (kind == kObject) {
+                keep = restoreElement(10, *e);
+            } else {
+                restore(10, *e);
+                keep = consumed();
+            }
+            // An element that took none of its fields (a record that travels
+            // without fields) is kept only while the list holds fewer than
+            // its count announced.
+            if (keep || (consumed() && this->length() < count)) {
+                this->push(e.release());
+            } else if (!consumed()) {
+                _yank();
+            }
         }
+    }
+
+    // The type code an element field must carry.
+    static int elementCode() {
+        static const int code = T().type();
+        return code;
     }
 
     void encodeXML() override {

@@ -9,8 +9,10 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "core/VnDebug.h"
 #include "core/VnPackObj.h"
 
 namespace {
@@ -86,6 +88,49 @@ bool writeFile(const VnString& path, const char* data, int n) {
 }
 
 }  // namespace
+
+// ---- decode budget -------------------------------------------------------
+
+namespace {
+thread_local VnDecodeBudget* tBudget = nullptr;
+}  // namespace
+
+VnDecodeBudget::VnDecodeBudget(long long inputBytes)
+    : left_(kBase + kPerByte * (inputBytes > 0 ? inputBytes : 0)), outer_(tBudget) {
+    tBudget = this;
+}
+
+VnDecodeBudget::~VnDecodeBudget() {
+    tBudget = outer_;
+}
+
+bool VnDecodeBudget::charge(long long bytes) {
+    VnDecodeBudget* b = tBudget;
+    if (b == nullptr) {
+        return true;
+    }
+    if (b->cut_ || bytes > b->left_) {
+        b->cut_ = true;
+        return false;
+    }
+    b->left_ -= bytes;
+    return true;
+}
+
+void VnDecodeBudget::markCut() {
+    if (tBudget != nullptr) {
+        tBudget->cut_ = true;
+    }
+}
+
+bool VnDecodeBudget::open() {
+    return tBudget != nullptr;
+}
+
+bool VnDecodeBudget::traceBreak() {
+    constexpr int kTraced = 8;
+    return tBudget == nullptr || tBudget->breaks_++ < kTraced;
+}
 
 // ---- life cycle ----------------------------------------------------------
 
@@ -262,6 +307,20 @@ void VnPack::store(short id, long long v) {
 
 void VnPack::dropRest() {
     ReadState& r = *rd_;
+    if (VnDecodeBudget::traceBreak()) {
+        // The fields before the break stay; say which record broke off
+        // where, so a blank record in a list can be traced to its reply.
+        VnDebug& d = *vn_debug_obj();
+        d.lock();
+        d.mark() << "WARNING: record of type " << type();
+        const VnString name = traceName();
+        if (name.length() > 0) {
+            d << " (" << name << ")";
+        }
+        d << " broke off at field " << r.fieldId << " of type " << r.fieldType << " with "
+          << r.remaining << " bytes left: the rest of the record is dropped\n";
+        d.unlock();
+    }
     if (r.in != nullptr) {
         r.in += r.remaining;
     }
@@ -295,8 +354,12 @@ void VnPack::readWith(ReadState& state, bool xml) {
 }
 
 void VnPack::restore(short id, VnPack& obj) {
+    restoreElement(id, obj);
+}
+
+bool VnPack::restoreElement(short id, VnPack& obj) {
     if (!matches(id, kObject) || !need(8)) {
-        return;
+        return false;
     }
     ReadState& r = *rd_;
     const int code = be32(r.in);
@@ -305,7 +368,7 @@ void VnPack::restore(short id, VnPack& obj) {
         // Wrong class, a bad length or nesting too deep: never decode it as
         // something else; the rest of this stream is dropped.
         dropRest();
-        return;
+        return false;
     }
     r.in += 8;
     r.remaining -= 8;
@@ -318,6 +381,7 @@ void VnPack::restore(short id, VnPack& obj) {
     r.in = body + n;
     r.remaining -= n;
     r.consumed = 1;
+    return nested.taken > 0;
 }
 
 void VnPack::restore(short id, float& v) {
@@ -415,7 +479,9 @@ void VnPack::fieldLoop() {
     ReadState& r = *rd_;
     while (_readtag()) {
         decode();
-        if (!r.consumed) {
+        if (r.consumed) {
+            ++r.taken;
+        } else {
             _yank();
         }
     }
@@ -460,8 +526,21 @@ int VnPack::unpack(const char* data, int n) {
     if (n == 4) {
         return 2;
     }
-    _unpack(data + 4, n - 4);
-    return 0;
+    if (VnDecodeBudget::open()) {
+        // Nested inside another message's decoding: its budget holds.
+        _unpack(data + 4, n - 4);
+        return 0;
+    }
+    VnDecodeBudget budget(n);
+    try {
+        _unpack(data + 4, n - 4);
+    } catch (const std::bad_alloc&) {
+        // No allocation failure leaves the decoder: the message is cut.
+        budget.markCut();
+    } catch (const std::length_error&) {
+        budget.markCut();
+    }
+    return budget.cut() ? kUnpackCut : 0;
 }
 
 int VnPack::archive(const VnString& path) {

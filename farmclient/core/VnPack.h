@@ -5,6 +5,42 @@
 
 class VnPackObj;
 
+// The memory one decoded message may take, relative to its bytes. The
+// outermost unpack() of a thread opens a budget for the bytes it was given;
+// every list element made while decoding is charged against it. A reply
+// built to make a little input fan out into millions of blank records runs
+// out of budget: decoding stops there and unpack() reports the message as
+// cut (a failure, never a success with invented records).
+class VnDecodeBudget {
+public:
+    // Bytes of memory allowed per byte of input, and on top of that.
+    static constexpr long long kPerByte = 8;
+    static constexpr long long kBase = 64LL * 1024 * 1024;
+
+    explicit VnDecodeBudget(long long inputBytes);
+    ~VnDecodeBudget();
+    VnDecodeBudget(const VnDecodeBudget&) = delete;
+    VnDecodeBudget& operator=(const VnDecodeBudget&) = delete;
+
+    bool cut() const { return cut_; }
+    // Charges the open budget of this thread (none open: always true).
+    // False once it is spent; the budget is then marked cut.
+    static bool charge(long long bytes);
+    // Marks the open budget cut (an allocation failed while decoding).
+    static void markCut();
+    // True when this thread has a budget open.
+    static bool open();
+    // Whether a broken record should be traced: the first few of each
+    // message are, so a flood of broken records cannot flood the log.
+    static bool traceBreak();
+
+private:
+    long long left_;
+    bool cut_ = false;
+    int breaks_ = 0;
+    VnDecodeBudget* outer_;
+};
+
 // Base of every serialisable farm object. A record names its type code and
 // XML element name and writes/reads its members as tagged fields:
 //
@@ -77,12 +113,19 @@ public:
     void restore(short id, unsigned char& v);
     void restore(short id, long long& v);
     void trashObj(short id);
+    // restore(id, obj) for a list element: true only when the nested object
+    // took at least one field of its own (an element made of nothing is not
+    // worth keeping).
+    bool restoreElement(short id, VnPack& obj);
 
     // ---- whole objects ----
     void pack();
     const char* packContents() const { return wr_ ? wr_->out : nullptr; }
     int packSize() const { return wr_ ? wr_->used : 0; }
-    // 0 success, 1 fewer than 4 bytes, 2 only the header, 3 header not 1.
+    // 0 success, 1 fewer than 4 bytes, 2 only the header, 3 header not 1,
+    // 4 cut: decoding ran out of memory or of its budget (see
+    // VnDecodeBudget); the fields read so far stay.
+    enum { kUnpackCut = 4 };
     int unpack(const char* data, int n);
     int archive(const VnString& path);
     int recover(const VnString& path);
@@ -129,6 +172,9 @@ protected:
     bool _readtag();
     // Skips the current field's value unless a restore took it.
     void _yank();
+    // Ends the reading of the current stream (a break: traced, see
+    // traceName()); the fields read so far stay.
+    void dropRest();
     // Runs the field loop over exactly n bytes (no header).
     void _unpack(const char* data, int n);
 
@@ -136,6 +182,10 @@ protected:
     int fieldType() const { return rd_ ? rd_->fieldType : 0; }
     bool consumed() const { return rd_ != nullptr && rd_->consumed != 0; }
     int remaining() const { return rd_ ? rd_->remaining : 0; }
+    // What names this record in a trace when its bytes break off (a job's
+    // id, a host's name); empty by default.
+    virtual VnString traceName() const { return VnString(); }
+
     // The unread bytes of the current field's value (remaining() of them), for
     // readers that must look at a nested object's type code before taking it.
     const char* readPosition() const { return rd_ ? rd_->in : nullptr; }
@@ -155,6 +205,8 @@ private:
         int fieldType = 0;
         int consumed = 0;
         int depth = 0;
+        // Fields this object took (a restore consumed them).
+        int taken = 0;
         const VnPackObj* xmlNode = nullptr;
     };
     // The output buffer and the XML indent while writing.
@@ -174,7 +226,6 @@ private:
     void put16(int v);
     void put32(int v);
     void putHeader(short id, int type);
-    void dropRest();
     bool matches(short id, int type) const;
     bool need(int n);
     int get32();

@@ -354,7 +354,13 @@ bool VnRange::_add_item(int start, int end, char mode, int step, int64_t limit) 
     const int64_t count = itemCount(start, end, mode, step);
     if (static_cast<int64_t>(length()) + count > limit)
         return false;
-    frames_.reserve(frames_.size() + static_cast<size_t>(count));
+    if (count == 0)
+        return true;  // "a-bX1" skips every frame: nothing to walk
+    // Grow geometrically: reserving exactly the new size for every item
+    // would copy the whole list once per item (quadratic in the items).
+    const size_t need = frames_.size() + static_cast<size_t>(count);
+    if (need > frames_.capacity())
+        frames_.reserve(std::max(need, 2 * frames_.capacity()));
     const int64_t dir = end >= start ? 1 : -1;
     const int64_t span = std::llabs(static_cast<int64_t>(end) - start);
     if (mode == 'x') {

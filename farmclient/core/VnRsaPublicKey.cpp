@@ -43,6 +43,9 @@ struct PasswordKey {
     std::mutex lock;
     std::string modulus = VnRsaPublicKey::kBuiltinModulus;
     std::string exponent = VnRsaPublicKey::kBuiltinExponent;
+    // The last pair that passed the checks.
+    std::string checkedModulus;
+    std::string checkedExponent;
 };
 
 PasswordKey& passwordKeyState() {
@@ -114,6 +117,18 @@ bool VnRsaPublicKey::setPasswordKey(const VnString& modulusHex, const VnString& 
     if (!isHexDigits(modulusHex, 64) || !isHexDigits(exponentHex, 8)) {
         return false;
     }
+    PasswordKey& known = passwordKeyState();
+    {
+        // Every client's settings name the key again: a pair checked once
+        // is not checked again.
+        std::lock_guard<std::mutex> guard(known.lock);
+        if (known.checkedModulus == modulusHex.value() &&
+            known.checkedExponent == exponentHex.value()) {
+            known.modulus = known.checkedModulus;
+            known.exponent = known.checkedExponent;
+            return true;
+        }
+    }
     VnLong n;
     VnLong e;
     n.hex(modulusHex.value());
@@ -127,6 +142,8 @@ bool VnRsaPublicKey::setPasswordKey(const VnString& modulusHex, const VnString& 
     std::lock_guard<std::mutex> guard(state.lock);
     state.modulus = modulusHex.value();
     state.exponent = exponentHex.value();
+    state.checkedModulus = state.modulus;
+    state.checkedExponent = state.exponent;
     return true;
 }
 

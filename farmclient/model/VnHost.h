@@ -28,6 +28,7 @@ public:
     int type() const override { return kType; }
     void encode() override;
     void decode() override;
+    VnString traceName() const override { return VnString("host ") + name_; }
     VnString typeXML() const override { return VnString("host"); }
     void encodeXML() override;
     void decodeXML() override;

@@ -50,6 +50,7 @@ public:
     int type() const override { return kType; }
     void encode() override;
     void decode() override;
+    VnString traceName() const override { return VnString("job ") + VnString(id_); }
     VnString typeXML() const override { return VnString("job"); }
     void encodeXML() override;
     void decodeXML() override;

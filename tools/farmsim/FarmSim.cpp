@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <list>
 
 #include "core/VnConnection.h"
@@ -51,6 +53,17 @@ FarmSimPeer peerOf(VnConnection& c, int side, bool udp) {
     peer.localPort = localPortOf(c.sock());
     peer.localAddress = localAddressOf(c.sock());
     return peer;
+}
+
+// Reads and drops what has already arrived, without waiting for more.
+void drainWithoutWaiting(int fd) {
+    char scrap[16384];
+    for (int i = 0; i < 64; ++i) {
+        const ssize_t r = ::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT);
+        if (r <= 0) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -339,11 +352,11 @@ void FarmSim::loop() {
             full = static_cast<int>(connections_.size()) >= options_.maxConnections;
         }
         if (full) {
-            // Too many at once: read the request briefly and refuse it.
-            c->timeout(1000);
-            int len = 0;
-            char* buf = c->receive(len);
-            delete[] buf;
+            // Too many at once: refuse at once. The accepting thread never
+            // waits on the peer; what the request has sent so far is read
+            // without waiting so that the close is orderly.
+            c->timeout(100);
+            drainWithoutWaiting(c->sock());
             VnMessage reply(VnMessage::kRejected);
             FarmSimPeer peer;
             peer.side = side;
@@ -351,6 +364,8 @@ void FarmSim::loop() {
             stamp(reply, peer);
             reply.pack();
             c->send(reply.packContents(), reply.packSize());
+            ::shutdown(c->sock(), SHUT_WR);
+            drainWithoutWaiting(c->sock());
             count(VnMessage::kRejected);
             delete c;
             continue;
@@ -363,7 +378,13 @@ void FarmSim::loop() {
             connections_[nextConnection_++] = std::move(conn);
         }
         raw->thread = std::thread([this, c, side, raw] {
-            serveTcp(c, side);
+            try {
+                serveTcp(c, side);
+            } catch (const std::exception& e) {
+                // A request that cannot be served (out of memory) ends its
+                // own connection, never the farm.
+                std::fprintf(stderr, "farmsim: request not served: %s\n", e.what());
+            }
             raw->closed();
             delete c;
             raw->done = true;

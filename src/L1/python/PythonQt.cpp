@@ -263,6 +263,9 @@ void PythonQt_init_QtBindings() {
         py::module_ gui = py::module_::import("PySide2.QtGui");
         py::module_ widgets = py::module_::import("PySide2.QtWidgets");
         d->pysideQtCore = core;
+        d->dateTimeFromMSecs = core.attr("QDateTime").attr("fromMSecsSinceEpoch");
+        d->utcSpec = core.attr("Qt").attr("UTC");
+        d->localSpec = core.attr("Qt").attr("LocalTime");
         d->shiboken = py::module_::import("shiboken2");
         py::object qtCore = d->packageModule(QStringLiteral("QtCore"));
         py::object qtGui = d->packageModule(QStringLiteral("QtGui"));

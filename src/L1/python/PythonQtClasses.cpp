@@ -1,6 +1,7 @@
 // Classes served by decorator objects and the call of Qt slots from Python.
 #include <QMetaObject>
 #include <QMetaType>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -95,15 +96,47 @@ py::object PythonQtPrivate::packageModule(const QString& package) {
     return module;
 }
 
+namespace {
+
+/// The attribute that holds an instance's C++ side, interned once (kept for
+/// the life of the process, like the interpreter).
+PyObject* instanceKey() {
+    static PyObject* key = PyUnicode_InternFromString("_vn_instance");
+    return key;
+}
+
+}  // namespace
+
 PythonQtInstance* PythonQtPrivate::instanceOf(py::handle object) {
     if (!object || !py::isinstance(object, instanceBase)) {
         return nullptr;
     }
-    py::object holder = py::getattr(object, "_vn_instance", py::none());
-    if (holder.is_none()) {
+    PyObject* holder = PyObject_GetAttr(object.ptr(), instanceKey());
+    if (!holder) {
+        PyErr_Clear();
         return nullptr;
     }
-    return holder.cast<PythonQtInstance*>();
+    py::object owned = py::reinterpret_steal<py::object>(holder);
+    if (owned.is_none()) {
+        return nullptr;
+    }
+    return owned.cast<PythonQtInstance*>();
+}
+
+py::object PythonQtPrivate::wrapInstance(PythonQtClassInfo* cls, void* pointer, bool owned) {
+    if (!cls->newFunction) {
+        cls->newFunction = cls->pyClass.attr("__new__");
+    }
+    py::object instance = cls->newFunction(cls->pyClass);
+    auto holder = std::make_unique<PythonQtInstance>();
+    holder->cls = cls;
+    holder->pointer = pointer;
+    holder->owned = owned;
+    py::object held = py::cast(holder.release(), py::return_value_policy::take_ownership);
+    if (PyObject_SetAttr(instance.ptr(), instanceKey(), held.ptr()) != 0) {
+        throw py::error_already_set();
+    }
+    return instance;
 }
 
 py::object PythonQtPrivate::wrapPointer(void* pointer, const QByteArray& typeName, bool owned) {
@@ -123,14 +156,7 @@ py::object PythonQtPrivate::wrapPointer(void* pointer, const QByteArray& typeNam
         // An unknown pointer type: Python gets the address, not an object.
         return py::int_(reinterpret_cast<quintptr>(pointer));
     }
-    py::object instance = cls->pyClass.attr("__new__")(cls->pyClass);
-    auto holder = std::make_unique<PythonQtInstance>();
-    holder->cls = cls;
-    holder->pointer = pointer;
-    holder->owned = owned;
-    instance.attr("_vn_instance") =
-        py::cast(holder.release(), py::return_value_policy::take_ownership);
-    return instance;
+    return wrapInstance(cls, pointer, owned);
 }
 
 bool PythonQtPrivate::pointerFromPython(py::handle object, const QByteArray& typeName, void*& out) {
@@ -186,24 +212,30 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
     if (count - first != static_cast<int>(args.size()) || count > 10) {
         throw py::type_error("wrong number of arguments");
     }
-    const QList<QByteArray> names = method.parameterTypes();
-    std::vector<QVariant> values(count);
-    std::vector<void*> pointers(count, nullptr);
-    QGenericArgument generic[10];
+    // argv[0] receives the result, argv[1 + i] points at parameter i: the
+    // form the meta-object's own call takes, without its checks by type name
+    // (the types come from the method itself).
+    void* argv[11] = {nullptr};
+    QVariant values[10];
+    void* pointers[10] = {nullptr};
+    QList<QByteArray> names;
+    if (count > first) {
+        names = method.parameterTypes();
+    }
     for (int i = 0; i < count; ++i) {
-        const QByteArray& name = names.at(i);
         if (i == 0 && self) {
             pointers[0] = self;
-            generic[0] = QGenericArgument(name.constData(), &pointers[0]);
+            argv[1] = &pointers[0];
             continue;
         }
+        const QByteArray& name = names.at(i);
         py::handle arg = args[static_cast<size_t>(i - first)];
         const int type = method.parameterType(i);
         if (name.endsWith('*') && type != QMetaType::QVariant) {
             if (!pointerFromPython(arg, name, pointers[i])) {
                 throw py::type_error("argument does not fit " + name.toStdString());
             }
-            generic[i] = QGenericArgument(name.constData(), &pointers[i]);
+            argv[1 + i] = &pointers[i];
             continue;
         }
         if (type == QMetaType::UnknownType) {
@@ -212,30 +244,29 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
         if (!toVariantAs(arg, type, values[i])) {
             throw py::type_error("argument does not fit " + name.toStdString());
         }
-        generic[i] = QGenericArgument(name.constData(), type == QMetaType::QVariant
-                                                            ? static_cast<void*>(&values[i])
-                                                            : values[i].data());
+        argv[1 + i] = type == QMetaType::QVariant ? static_cast<void*>(&values[i]) : values[i].data();
     }
 
-    const QByteArray returnName = method.typeName();
+    const char* returnName = method.typeName();
+    const size_t returnNameLength = returnName ? std::strlen(returnName) : 0;
+    const bool returnsPointer = returnNameLength > 0 && returnName[returnNameLength - 1] == '*';
     const int returnType = method.returnType();
     QVariant returned;
     void* returnedPointer = nullptr;
-    QGenericReturnArgument ret;
-    if (returnName.endsWith('*')) {
-        ret = QGenericReturnArgument(returnName.constData(), &returnedPointer);
+    if (returnsPointer) {
+        argv[0] = &returnedPointer;
     } else if (returnType == QMetaType::QVariant) {
-        ret = QGenericReturnArgument(returnName.constData(), &returned);
+        argv[0] = &returned;
     } else if (returnType != QMetaType::Void && returnType != QMetaType::UnknownType) {
         returned = QVariant(returnType, nullptr);
-        ret = QGenericReturnArgument(returnName.constData(), returned.data());
+        argv[0] = returned.data();
     }
 
-    bool called = false;
     try {
-        called = method.invoke(target, Qt::DirectConnection, ret, generic[0], generic[1],
-                               generic[2], generic[3], generic[4], generic[5], generic[6],
-                               generic[7], generic[8], generic[9]);
+        if (QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, method.methodIndex(),
+                                  argv) >= 0) {
+            throw std::runtime_error("could not call " + method.methodSignature().toStdString());
+        }
     } catch (const py::error_already_set&) {
         throw;
     } catch (const std::exception& e) {
@@ -245,14 +276,11 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
         throw std::runtime_error("unknown C++ exception in " +
                                  method.methodSignature().toStdString());
     }
-    if (!called) {
-        throw std::runtime_error("could not call " + method.methodSignature().toStdString());
-    }
-    if (returnName.endsWith('*')) {
+    if (returnsPointer) {
         if (constructs && constructedClass) {
             return wrapPointer(returnedPointer, constructedClass->name.toLatin1(), true);
         }
-        return wrapPointer(returnedPointer, returnName, false);
+        return wrapPointer(returnedPointer, QByteArray(returnName), false);
     }
     if (returnType == QMetaType::Void || returnType == QMetaType::UnknownType) {
         return py::none();
@@ -262,7 +290,8 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
 
 py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads, void* self,
                                             py::tuple args, const QString& what, bool constructs,
-                                            PythonQtClassInfo* constructedClass) {
+                                            PythonQtClassInfo* constructedClass,
+                                            const QString& method) {
     std::string reasons;
     for (const PythonQtSlot& slot : overloads) {
         if (!slot.provider) {
@@ -275,7 +304,8 @@ py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads
             reasons += "\n  " + slot.method.methodSignature().toStdString() + ": " + e.what();
         }
     }
-    throw py::type_error("no overload of " + what.toStdString() + " takes these arguments" +
+    const QString name = method.isEmpty() ? what : what + QLatin1Char('.') + method;
+    throw py::type_error("no overload of " + name.toStdString() + " takes these arguments" +
                          reasons);
 }
 
@@ -299,8 +329,8 @@ void PythonQtPrivate::addMethodsTo(PythonQtClassInfo* cls) {
                 for (PythonQtClassInfo* c = inst->cls; c; c = classInfo(c->parent, false)) {
                     auto it = c->methods.find(method);
                     if (it != c->methods.end() && !it->second.isEmpty()) {
-                        return invokeOverloads(it->second, inst->pointer, args,
-                                               name + "." + method);
+                        return invokeOverloads(it->second, inst->pointer, args, name, false,
+                                               nullptr, method);
                     }
                     if (c->parent.isEmpty()) {
                         break;

@@ -101,13 +101,11 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
             if (pysideQtCore.is_none()) {
                 return qToPyString(dt.toString(Qt::ISODateWithMs));
             }
-            py::object cls = pysideQtCore.attr("QDateTime");
             if (!dt.isValid()) {
-                return cls();
+                return pysideQtCore.attr("QDateTime")();
             }
-            py::object zone = dt.timeSpec() == Qt::UTC ? pysideQtCore.attr("Qt").attr("UTC")
-                                                       : pysideQtCore.attr("Qt").attr("LocalTime");
-            return cls.attr("fromMSecsSinceEpoch")(dt.toMSecsSinceEpoch(), zone);
+            return dateTimeFromMSecs(dt.toMSecsSinceEpoch(),
+                                     dt.timeSpec() == Qt::UTC ? utcSpec : localSpec);
         }
         case QMetaType::QDate: {
             const QDate d = value.toDate();
@@ -138,13 +136,21 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
     if (QMetaType::typeFlags(type) & QMetaType::PointerToQObject) {
         return wrapQObject(*static_cast<QObject* const*>(value.constData()));
     }
+    // A record in a variant: Python gets a copy of its own.
+    if (PythonQtClassInfo* cls = recordClasses.value(type, nullptr)) {
+        py::object instance = wrapInstance(cls, QMetaType::create(type, value.constData()), true);
+        if (PythonQtInstance* inst = instanceOf(instance)) {
+            inst->metaTypeId = type;
+        }
+        return instance;
+    }
     const QByteArray typeName = QMetaType::typeName(type);
     if (PythonQtClassInfo* cls = classForTypeName(typeName)) {
         if (cls->registered) {
-            // A record in a variant: Python gets a copy of its own.
             if (typeName.endsWith('*')) {
                 return wrapPointer(*static_cast<void* const*>(value.constData()), typeName, false);
             }
+            recordClasses.insert(type, cls);
             void* copy = QMetaType::create(type, value.constData());
             py::object instance = wrapPointer(copy, typeName, true);
             if (PythonQtInstance* inst = instanceOf(instance)) {

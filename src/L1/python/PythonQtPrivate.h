@@ -43,6 +43,7 @@ struct PYTHONQT_HIDDEN PythonQtClassInfo {
     std::map<QString, QList<PythonQtSlot>> methods;
     std::map<QString, QList<PythonQtSlot>> statics;
     py::object pyClass;  ///< null until registered
+    py::object newFunction;  ///< pyClass.__new__, looked up at the first instance
     bool registered = false;
     /// Whether Python constructs fresh factory objects (no new_ slot).
     bool constructsFactoryObjects() const { return factory && constructors.isEmpty(); }
@@ -73,8 +74,16 @@ public:
     py::object qobjectClass;    ///< Python class of wrapped QObjects
     py::object instanceBase;    ///< base class of registered classes
     py::object pysideQtCore;    ///< PySide2.QtCore or None
+    /// PySide2's QDateTime.fromMSecsSinceEpoch with Qt.UTC and Qt.LocalTime,
+    /// looked up once (date-times are common results).
+    py::object dateTimeFromMSecs;
+    py::object utcSpec;
+    py::object localSpec;
     py::object shiboken;        ///< shiboken2 or None
     std::map<QString, std::unique_ptr<PythonQtClassInfo>> classes;
+    /// Registered classes by the Qt type id of the records they show (found
+    /// once per type: records handed to Python are common).
+    QHash<int, PythonQtClassInfo*> recordClasses;
 
     PythonQtClassInfo* classInfo(const QString& name, bool create);
     /// The registered class for a Qt type name ("type::VornJob", "type::VornJob*", "const X*").
@@ -89,6 +98,8 @@ public:
     /// Converts for a parameter of the given Qt type; false when it cannot.
     bool toVariantAs(py::handle object, int typeId, QVariant& out);
     py::object wrapPointer(void* pointer, const QByteArray& typeName, bool owned);
+    /// A Python instance of a registered class holding the pointer.
+    py::object wrapInstance(PythonQtClassInfo* cls, void* pointer, bool owned);
     py::object wrapQObject(QObject* object);
     /// The C++ pointer a Python object stands for, for a pointer parameter.
     bool pointerFromPython(py::handle object, const QByteArray& typeName, void*& out);
@@ -100,7 +111,10 @@ public:
     py::object invoke(QObject* target, const QMetaMethod& method, void* self, py::tuple args,
                       bool constructs, PythonQtClassInfo* constructedClass);
     /// Tries the overloads in order; the first whose arguments fit is called.
+    /// `what` (and ".<method>" when given) names the call in the error text,
+    /// which is made only when no overload fits.
     py::object invokeOverloads(const QList<PythonQtSlot>& overloads, void* self, py::tuple args,
                                const QString& what, bool constructs = false,
-                               PythonQtClassInfo* constructedClass = nullptr);
+                               PythonQtClassInfo* constructedClass = nullptr,
+                               const QString& method = QString());
 };

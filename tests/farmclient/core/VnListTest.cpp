@@ -180,23 +180,35 @@ TEST(VnList, DecodeReadsEveryFieldAfterTheCountAndAppends) {
     EXPECT_EQ(none.unpack(z.data(), z.size()), 0);
     EXPECT_EQ(none.length(), 0);
 
-    // A field that is not a matching field 10 still yields a default element.
+    // A field that is not a field 10 makes no element (a peer cannot turn
+    // every four bytes into a record).
     Bytes odd;
     odd.i32(1).tag(1, 1).i32(1).tag(99, 1).i32(5).tag(10, 4).i32(910).i32(8).tag(1, 1).i32(4);
     CountedList two;
     EXPECT_EQ(two.unpack(odd.data(), odd.size()), 0);
-    ASSERT_EQ(two.length(), 2);
-    EXPECT_EQ(two.get(0)->v, 0);
-    EXPECT_EQ(two.get(1)->v, 4);
+    ASSERT_EQ(two.length(), 1);
+    EXPECT_EQ(two.get(0)->v, 4);
 
-    // An element of the wrong code: default element appended, reading ends.
+    // An element of another class is skipped; reading goes on.
     Bytes wrong;
     wrong.i32(1).tag(1, 1).i32(2).tag(10, 4).i32(902).i32(8).tag(1, 1).i32(4);
     wrong.tag(10, 4).i32(910).i32(8).tag(1, 1).i32(5);
     CountedList cut;
     EXPECT_EQ(cut.unpack(wrong.data(), wrong.size()), 0);
     ASSERT_EQ(cut.length(), 1);
-    EXPECT_EQ(cut.get(0)->v, 0);
+    EXPECT_EQ(cut.get(0)->v, 5);
+
+    // Elements that took none of their fields count only up to the count.
+    Bytes empty;
+    empty.i32(1).tag(1, 1).i32(2);
+    for (int i = 0; i < 1000; ++i)
+        empty.tag(10, 4).i32(910).i32(0);
+    empty.tag(10, 4).i32(910).i32(8).tag(1, 1).i32(6);
+    CountedList blanks;
+    EXPECT_EQ(blanks.unpack(empty.data(), empty.size()), 0);
+    ASSERT_EQ(blanks.length(), 3);
+    EXPECT_EQ(blanks.get(1)->v, 0);
+    EXPECT_EQ(blanks.get(2)->v, 6);
 }
 
 TEST(VnList, ThroughAVnPackPointer) {

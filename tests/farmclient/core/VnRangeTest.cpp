@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,41 @@ TEST(VnRange, PatternExpansionIsCapped) {
     VnRange::patternsplit(0, VnString("a[1-600000],b[1-600000],c"), out);
     EXPECT_EQ(out.length(), 600001);  // b would pass the cap
     EXPECT_STREQ(out.get(out.length() - 1)->value(), "c");
+}
+
+// Processor seconds this process has used: a bound on work done, unlike wall
+// time not stretched by a busy machine.
+double cpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Parsing costs time linear in the text and the frames: 16,000 items used
+// to copy the whole list once per item (over a minute); a few dozen bytes
+// that expand to two million frames must print and read back at once.
+TEST(VnRange, ParsingIsLinearInItemsAndFrames) {
+    std::string text;
+    for (int i = 0; i < 16000; ++i) {
+        if (i > 0)
+            text += ",";
+        text += std::to_string(30 * i) + "-" + std::to_string(30 * i + 28);
+    }
+    const double start = cpuSeconds();
+    VnRange r{VnString(text.c_str())};
+    EXPECT_EQ(r.length(), 16000 * 29);
+    EXPECT_EQ(r.get(r.length() - 1), 30 * 15999 + 28);
+    EXPECT_EQ(std::string(r.value().value()), text);
+
+    // The fuzz input that once took minutes ("0002002111-10X30", NUL, ...).
+    const char kFuzz[] = "0002002111-10X30\t\0 1\t1x3";
+    VnRange wide{VnString(kFuzz, static_cast<int>(sizeof kFuzz - 1))};
+    EXPECT_GT(wide.length(), 1900000);
+    VnRange again{wide.value()};
+    EXPECT_EQ(again.length(), wide.length());
+    // Nothing expands when every frame is skipped, however wide the span.
+    VnRange none{VnString("0-2000000000X1")};
+    EXPECT_EQ(none.length(), 0);
+    // Minutes before; well under a second now (a sanitizer build is slower).
+    EXPECT_LT(cpuSeconds() - start, 20.0);
 }
 
 }  // namespace

@@ -257,4 +257,25 @@ TEST_F(VnFarmModuleTest, AGoneSupervisorFailsEveryCallAtOnceWithAClearError) {
     EXPECT_EQ(repr("len(vn.genframes('1-4'))"), "4");
 }
 
+TEST_F(VnFarmModuleTest, AReplyThatArrivedButFailedSaysWhyNotThatNobodyAnswered) {
+    // The farm answers, but with a failure, a refusal or a redirect to
+    // nowhere: the error names what came back.
+    const struct {
+        FarmSim::Mode mode;
+        const char* says;
+    } cases[] = {
+        {FarmSim::kFail, "the peer answered that the request failed"},
+        {FarmSim::kRefuse, "connection rejected - too many connections"},
+        {FarmSim::kRedirect, "list object returned invalid. - 63"},
+    };
+    for (const auto& c : cases) {
+        sim().forceReply(c.mode, -1, FarmSimPeer::kSupervisor, VnString("127.0.0.1"));
+        const QString err = errorOf("vn.hostinfo()");
+        EXPECT_TRUE(err.startsWith("hostinfo failed: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.says)) << err.toStdString();
+        EXPECT_FALSE(err.contains("unable to contact")) << err.toStdString();
+    }
+    sim().normalReplies();
+}
+
 }  // namespace

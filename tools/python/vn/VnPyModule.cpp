@@ -41,18 +41,28 @@ namespace {
 // Before a call: no error of an earlier call may be mistaken for this one's.
 void clearFarmError() {
     vnerror() = ::VnError(-1);
+    _vn_clear_failure();
 }
 
+// The real reason: the peer's error reply, else why the reply that came
+// could not be used, else why no reply came.
 [[noreturn]] void failed(const char* what) {
     const ::VnError& e = vnerror();
+    const VnApiFailure& f = vnlastfailure();
+    const bool known = f.error.integervalue() != ::VnError::kNone;
     std::string text = std::string(what) + " failed: ";
     if (e.integervalue() != -1) {
-        text += e.value().value();
+        text += e.reason().value();
+    } else if (f.answered && known) {
+        text += f.error.reason().value();
     } else {
         const VnString host = vngetsupervisor();
         text += "unable to contact the supervisor";
         if (host.length() > 0) {
             text += std::string(" '") + host.value() + "'";
+        }
+        if (known) {
+            text += std::string(" (") + f.error.reason().value() + ")";
         }
     }
     throw VnError(text);
