@@ -122,8 +122,10 @@ TEST(PartialLockWorkerDialog, SaysWhenWorkersHaveFewerSlotsThanAskedFor) {
     child<QSpinBox>(dialog, "lockSlotsSpin")->setValue(6);
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text(), QStringLiteral("Workers with fewer slots get all of theirs locked."));
+    EXPECT_GT(dialog.maximumHeight(), 145) << "room for the note";
     child<QSpinBox>(dialog, "lockSlotsSpin")->setValue(4);
     EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(dialog.maximumSize(), QSize(250, 145));
     child<QRadioButton>(dialog, "lockAllSlotsExceptRadio")->setChecked(true);
     child<QSpinBox>(dialog, "lockAllSlotsExceptSpin")->setValue(5);
     EXPECT_EQ(note->text(), QStringLiteral("Workers with fewer slots keep all of theirs unlocked."));

@@ -1,6 +1,8 @@
 #include "ui/dialog/PartialLockWorkerDialog.h"
 
 #include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStringList>
@@ -10,6 +12,11 @@
 
 namespace ui {
 namespace dialog {
+
+namespace {
+// The size of the form without the note.
+const QSize kFormSize(250, 145);
+}  // namespace
 
 PartialLockWorkerDialog::PartialLockWorkerDialog(int maxCores, QWidget* parent)
     : QDialog(parent), ui_(new Ui::PartialLockWorkerDialog), fewestCores_(std::max(0, maxCores)) {
@@ -95,6 +102,16 @@ void PartialLockWorkerDialog::updateLimitNote() {
     }
     ui_->limitLabel->setText(note);
     ui_->limitLabel->setVisible(!note.isEmpty());
+    // The form's fixed size has no room for the note: the dialog grows by
+    // the note's height while it shows and returns to its size after.
+    int extra = 0;
+    if (!note.isEmpty()) {
+        const int width = ui_->limitLabel->width() > 0 ? ui_->limitLabel->width()
+                                                       : kFormSize.width() - 20;
+        extra = ui_->limitLabel->heightForWidth(width) + ui_->gridLayout->verticalSpacing();
+    }
+    setMinimumSize(kFormSize.width(), kFormSize.height() + extra);
+    setMaximumSize(kFormSize.width(), kFormSize.height() + extra);
 }
 
 }  // namespace dialog
