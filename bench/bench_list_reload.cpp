@@ -57,6 +57,7 @@
 #include "model/VornItemModel.h"
 #include "ui/ListDockFetch.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/ListDockPreferences.h"
 
 namespace {
 
@@ -370,6 +371,14 @@ BENCHMARK(BM_LiveFeed200PerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // No preference store: the docks find no presets and own levels.
+    ui::widget::ListDockPreferences none;
+    none.presets = [](const QString&, const QString&) { return QList<TreeModelPreset>(); };
+    none.addPreset = [](const QString&, const TreeModelPreset&) {};
+    none.removePreset = [](const QString&, const QString&, const QString&) {};
+    none.levelFunctions = [](const QString&, const QString&) { return QList<TreeModelLevelFunction>(); };
+    none.replaceLevelFunctions = [](const QString&, const QVector<TreeModelLevelFunction>&) {};
+    ui::widget::ListDockPreferences::install(none);
     farm();
     replyFrame();
     benchmark::Initialize(&argc, argv);

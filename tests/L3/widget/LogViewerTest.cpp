@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -54,13 +55,11 @@ protected:
     void settle() { ASSERT_TRUE(vntest::spinUntil([&] { return !viewer_->busy(); }, 20000)); vntest::spinFor(5); }
     /// The colour of the character at `column` of block `block`.
     QColor colourAt(int block, int column) const {
-        const QTextBlock b = viewer_->document()->findBlockByNumber(block);
-        for (const QTextLayout::FormatRange& range : b.layout()->formats()) {
-            if (column >= range.start && column < range.start + range.length) {
-                return range.format.foreground().color();
-            }
-        }
-        return QColor();
+        QTextCursor at(viewer_->document()->findBlockByNumber(block));
+        at.setPosition(at.block().position() + column + 1);
+        const QTextCharFormat format = at.charFormat();
+        return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color()
+                                                                : QColor();
     }
 
     std::unique_ptr<BookmarkText> viewer_;
@@ -156,6 +155,14 @@ TEST_F(LogViewerTest, UpperCaseKeywordsAreColouredAndTextStaysAsWritten) {
     EXPECT_EQ(colourAt(3, 18), QColor("red"));    // the S of ERRORS
     EXPECT_EQ(viewer_->document()->findBlockByNumber(4).text(), QStringLiteral("a < b && c > d ERROR"));
     EXPECT_EQ(colourAt(4, 15), QColor("red"));
+
+    // Far down a long log the colour comes with the scrolling.
+    QStringList lines = numbered(5000);
+    lines[4500] = QStringLiteral("ERROR far down");
+    viewer_->setText(lines);
+    settle();
+    viewer_->textView()->verticalScrollBar()->setValue(4490);
+    EXPECT_EQ(colourAt(4500, 0), QColor("red"));
 }
 
 TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/widget/LogKeywordHighlighter.h"
+#include "ui/widget/LogKeywordColours.h"
 
 namespace ui {
 namespace widget {
@@ -74,7 +74,9 @@ BookmarkText::BookmarkText(QWidget* parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
-    highlighter_ = new LogKeywordHighlighter(document_);
+    // Keywords are coloured in the blocks that come into view.
+    connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int) { colourVisibleBlocks(); });
 
     auto* bottom = new QHBoxLayout();
     bottom->addItem(new QSpacerItem(10, 5, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
@@ -115,6 +117,7 @@ void BookmarkText::setText(const QStringList& lines) {
     }
     const quint64 generation = renderGeneration_;
     appendSlice(generation);
+    colourVisibleBlocks();
     // Only the new lines are scanned; the rows are written again once done.
     if (!scanning_) {
         scanning_ = true;
@@ -165,8 +168,9 @@ void BookmarkText::updateText() {
     document_->clear();
     document_->setDefaultFont(font_);
     appendSlice(renderGeneration_);
-    textView_->setUpdatesEnabled(true);
     textView_->verticalScrollBar()->setValue(scroll);
+    colourVisibleBlocks();
+    textView_->setUpdatesEnabled(true);
     QTimer::singleShot(1, this, &BookmarkText::processRegexes);
 }
 
@@ -208,6 +212,21 @@ void BookmarkText::appendSlice(quint64 generation) {
     }
     if (nextLine_ < n) {
         QTimer::singleShot(0, this, [this, generation]() { appendSlice(generation); });
+    }
+}
+
+void BookmarkText::colourVisibleBlocks() {
+    // The blocks from the first in view to a page beyond the last.
+    const int firstLine = textView_->verticalScrollBar()->value();
+    const int lineHeight = std::max(1, textView_->fontMetrics().height());
+    const int page = std::max(textView_->viewport()->height(), 600) / lineHeight + 2;
+    QTextBlock block = document_->findBlockByNumber(firstLine);
+    for (int i = 0; block.isValid() && i < 2 * page; ++i, block = block.next()) {
+        if (block.userState() == 1) {
+            continue;
+        }
+        block.setUserState(1);
+        colourLogKeywords(block);
     }
 }
 

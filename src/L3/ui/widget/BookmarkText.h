@@ -17,8 +17,6 @@ class QTextDocument;
 namespace ui {
 namespace widget {
 
-class LogKeywordHighlighter;
-
 /// The log viewer: a log given as lines, with optional right-aligned line
 /// numbers, a line filter, upper-case keywords in colour, and a list of
 /// bookmarks (the lines that match the bookmark expressions and no ignore
@@ -27,9 +25,9 @@ class LogKeywordHighlighter;
 ///
 /// Big logs stay responsive: the first page of a render is shown at once
 /// and the rest is appended from the event loop in short slices, as is the
-/// bookmark scan; the keywords are coloured by a highlighter over the
-/// document's blocks (the same picture as rewriting the document's HTML, at
-/// a fraction of the cost); a text that only grew is appended, not rebuilt.
+/// bookmark scan; the keywords are coloured in the blocks that come into
+/// view (the same picture as rewriting the document's HTML, at a fraction of
+/// the cost); a text that only grew is appended, not rebuilt.
 class BookmarkText : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +79,7 @@ private:
     void appendSlice(quint64 generation);
     void scanSlice(quint64 generation);
     void finishScan();
+    void colourVisibleBlocks();
 
     QList<QRegExp> regexes_;
     QList<QRegExp> ignoreRegexes_;
@@ -93,7 +92,6 @@ private:
     QLineEdit* filterEdit_ = nullptr;
     bool showLineNumbers_ = true;
 
-    LogKeywordHighlighter* highlighter_ = nullptr;
     /// Index in lines_ of each block of the document (what the filter
     /// shows), for seeks under a filter.
     QVector<int> shownIndices_;

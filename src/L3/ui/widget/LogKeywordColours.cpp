@@ -1,7 +1,9 @@
-#include "ui/widget/LogKeywordHighlighter.h"
+#include "ui/widget/LogKeywordColours.h"
 
 #include <QColor>
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <utility>
 #include <vector>
 
@@ -22,11 +24,8 @@ const std::vector<std::pair<QString, QColor>>& colorMap() {
 
 }  // namespace
 
-LogKeywordHighlighter::LogKeywordHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document) {}
-
-void LogKeywordHighlighter::highlightBlock(const QString& text) {
-    // Most lines hold no upper-case E, W, S, I or C run at all.
+void colourLogKeywords(const QTextBlock& block) {
+    const QString text = block.text();
     for (const auto& [keyword, color] : colorMap()) {
         int at = text.indexOf(keyword, 0, Qt::CaseSensitive);
         if (at < 0) {
@@ -35,7 +34,10 @@ void LogKeywordHighlighter::highlightBlock(const QString& text) {
         QTextCharFormat format;
         format.setForeground(color);
         while (at >= 0) {
-            setFormat(at, keyword.size(), format);
+            QTextCursor range(block);
+            range.setPosition(block.position() + at);
+            range.setPosition(block.position() + at + keyword.size(), QTextCursor::KeepAnchor);
+            range.mergeCharFormat(format);
             at = text.indexOf(keyword, at + keyword.size(), Qt::CaseSensitive);
         }
     }
