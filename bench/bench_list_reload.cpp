@@ -17,7 +17,8 @@
 //                             dock for 5 s: the GUI thread's busy share in
 //                             the pushes and the longest probe gap.
 //
-// Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count).
+// Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count,
+// VN_BENCH_SLICE the rows a reload applies per turn of the event loop).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -57,6 +58,7 @@
 #include "model/VornItemModel.h"
 #include "ui/ListDockFetch.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/ListDockPreferences.h"
 
 namespace {
 
@@ -370,6 +372,17 @@ BENCHMARK(BM_LiveFeed200PerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // No preference store: the docks find no presets and own levels.
+    ui::widget::ListDockPreferences none;
+    none.presets = [](const QString&, const QString&) { return QList<TreeModelPreset>(); };
+    none.addPreset = [](const QString&, const TreeModelPreset&) {};
+    none.removePreset = [](const QString&, const QString&, const QString&) {};
+    none.levelFunctions = [](const QString&, const QString&) { return QList<TreeModelLevelFunction>(); };
+    none.replaceLevelFunctions = [](const QString&, const QVector<TreeModelLevelFunction>&) {};
+    ui::widget::ListDockPreferences::install(none);
+    if (const char* slice = std::getenv("VN_BENCH_SLICE")) {
+        CustomModelViewDock::setReloadSliceRows(std::atoi(slice));
+    }
     farm();
     replyFrame();
     benchmark::Initialize(&argc, argv);

@@ -371,7 +371,9 @@ bool VnConnection::_connect() {
         fail(32);
         return false;
     }
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, tcpProtocol());
+    // Non-blocking from the start: every read and write below waits with
+    // poll of its own, so the socket never needs switching back and forth.
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, tcpProtocol());
     if (socket_ < 0) {
         fail(38);
         return false;
@@ -402,12 +404,9 @@ bool VnConnection::_connect() {
         return false;
     }
 
-    const int flags = ::fcntl(socket_, F_GETFL, 0);
-    ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
     const struct sockaddr_in sin = socketAddress(where.value(), port_);
     int rc = ::connect(socket_, reinterpret_cast<const struct sockaddr*>(&sin), sizeof sin);
     const int started = rc == 0 ? 0 : errno;
-    ::fcntl(socket_, F_SETFL, flags & ~O_NONBLOCK);
     if (started != 0 && started != EINPROGRESS && started != EINTR) {
         fail(35);
         logConnect("timed out");
@@ -504,14 +503,18 @@ int VnConnection::sendTcp(const char* bytes, int len) {
     long long done = 0;
     const int ms = stepWait(timeout_, 5);
     int result = -1;
+    bool blocked = false;
     for (;;) {
         if (done == total) {
             result = clen;
             break;
         }
-        if (stepReady(ms, kWrite)) {
+        // Written first and waited for only when the socket is full: a
+        // fresh connection takes a small frame at once.
+        if (blocked && stepReady(ms, kWrite)) {
             break;
         }
+        blocked = false;
         struct iovec iov[2];
         int n = 0;
         if (done < 9) {
@@ -535,6 +538,7 @@ int VnConnection::sendTcp(const char* bytes, int len) {
             continue;
         }
         if (w < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            blocked = errno != EINTR;
             continue;
         }
         const int err = w < 0 ? errno : EPIPE;
@@ -554,19 +558,30 @@ int VnConnection::sendTcp(const char* bytes, int len) {
 
 int VnConnection::readFully(char* buf, int n, int ms, int& got) {
     got = 0;
+    // What has arrived is read at once; the wait comes only when nothing is
+    // there (and the conversation's time is checked before every read).
+    bool empty = false;
     while (got < n) {
-        if (stepReady(ms, kRead)) {
+        if (empty) {
+            if (stepReady(ms, kRead)) {
+                return 3;
+            }
+        } else if (kind_ != kUdp && steadyMs() >= deadline_) {
+            // The conversation's time is up, however willing the peer is.
+            fail(42);
             return 3;
         }
         const ssize_t r = ::recv(socket_, buf + got, static_cast<size_t>(n - got), MSG_DONTWAIT);
         if (r > 0) {
             got += static_cast<int>(r);
+            empty = false;
             continue;
         }
         if (r == 0) {
             return 1;
         }
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+            empty = errno != EINTR;
             continue;
         }
         return 2;

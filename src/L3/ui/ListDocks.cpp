@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "config/Constants.h"
+#include "model/CustomFieldFilterProxyModel.h"
 #include "model/VornItemModel.h"
 #include "plugin/PluginManager.h"
 #include "ui/DockNames.h"
@@ -450,6 +451,32 @@ void ListDocks::displayHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemMod
     fillHeaderMenu(menu, view, model);
     if (menu != nullptr && !menu->isEmpty()) {
         menu->exec(QCursor::pos());
+    }
+}
+
+void ListDocks::displayHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel* model,
+                                  const std::function<void()>& afterClose) {
+    displayHeaderMenu(menu, view, model);
+    if (afterClose) {
+        afterClose();
+    }
+}
+
+void ListDocks::configureTreeModels(model::CustomFieldFilterProxyModel* framesProxy, QTreeView* framesTree,
+                                    QAbstractItemModel* frameModel,
+                                    model::CustomFieldFilterProxyModel* instancesProxy, QTreeView* instancesTree,
+                                    QAbstractItemModel* instanceModel) {
+    if (framesProxy != nullptr && framesTree != nullptr) {
+        framesProxy->setSourceModel(frameModel);
+        framesProxy->setDotNumericalSorting(2);
+        framesTree->sortByColumn(1, Qt::AscendingOrder);
+        framesTree->setModel(framesProxy);
+    }
+    if (instancesProxy != nullptr && instancesTree != nullptr) {
+        instancesProxy->setSourceModel(instanceModel);
+        instancesProxy->setNumericalSorting(0);
+        instancesTree->sortByColumn(0, Qt::AscendingOrder);
+        instancesTree->setModel(instancesProxy);
     }
 }
 

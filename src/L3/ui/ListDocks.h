@@ -39,6 +39,10 @@ class QMainWindow;
 #include <QMenu>
 class QTreeView;
 
+namespace model {
+class CustomFieldFilterProxyModel;
+}
+
 namespace ui {
 
 class ListDocks : public QObject {
@@ -123,6 +127,18 @@ public:
     static void displayHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel* model);
     /// Fills the menu without running it.
     static void fillHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel* model);
+    /// The same, then `afterClose` once the menu has closed (the frames
+    /// tree rebuilds its frame model then, whether or not an entry was chosen).
+    static void displayHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel* model,
+                                  const std::function<void()>& afterClose);
+    /// Hooks the frame and instance models to their trees through the
+    /// window's proxies: frames sorted by column 1 with dotted numbers in
+    /// column 2, instances sorted numerically by column 0. The proxies only
+    /// refer to the models.
+    static void configureTreeModels(model::CustomFieldFilterProxyModel* framesProxy, QTreeView* framesTree,
+                                    QAbstractItemModel* frameModel,
+                                    model::CustomFieldFilterProxyModel* instancesProxy,
+                                    QTreeView* instancesTree, QAbstractItemModel* instanceModel);
     void displayJobsTreeHeaderMenu();
     void displayWorkersTreeHeaderMenu();
     QMenu* jobHeaderMenu() const { return jobHeaderMenu_; }

@@ -8,7 +8,11 @@
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
+
+#include "model/CustomFieldFilterProxyModel.h"
 
 #include "farm/ListRows.h"
 #include "plugin/ISelectionSource.h"
@@ -276,6 +280,41 @@ TEST_F(ListDocksTest, HeaderMenusFlipColumnsOfTheMainDocks) {
     jobs_->itemModel()->setHeaderData(0, Qt::Horizontal, QString());
     ListDocks::fillHeaderMenu(docks_->workerHeaderMenu(), tree, jobs_->itemModel().get());
     EXPECT_EQ(docks_->workerHeaderMenu()->actions().at(0)->text(), QStringLiteral("Hide Thumbnail"));
+}
+
+TEST(TreeModels, FramesAndInstancesSortAsTheirTreesNeed) {
+    QStandardItemModel frames(3, 3);
+    const QStringList orders{"1.10", "1.9", "1.2"};
+    for (int r = 0; r < 3; ++r) {
+        frames.setData(frames.index(r, 1), QStringLiteral("f%1").arg(3 - r));
+        frames.setData(frames.index(r, 2), orders.at(r));
+    }
+    frames.setHorizontalHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Frame")});
+    QStandardItemModel instances(3, 1);
+    const QStringList ids{"10", "9", "100"};
+    for (int r = 0; r < 3; ++r) instances.setData(instances.index(r, 0), ids.at(r));
+    model::CustomFieldFilterProxyModel framesProxy({0, 1, 2});
+    model::CustomFieldFilterProxyModel instancesProxy({0});
+    QTreeView framesTree;
+    QTreeView instancesTree;
+    framesTree.setSortingEnabled(true);
+    instancesTree.setSortingEnabled(true);
+    ListDocks::configureTreeModels(&framesProxy, &framesTree, &frames, &instancesProxy, &instancesTree, &instances);
+    EXPECT_EQ(framesTree.model(), &framesProxy);
+    EXPECT_EQ(vntest::rowTexts(&framesProxy, QModelIndex(), 1), (QStringList{"f1", "f2", "f3"}));
+    framesTree.sortByColumn(2, Qt::AscendingOrder);
+    EXPECT_EQ(vntest::rowTexts(&framesProxy, QModelIndex(), 2), (QStringList{"1.2", "1.9", "1.10"}));
+    EXPECT_EQ(vntest::rowTexts(&instancesProxy), (QStringList{"9", "10", "100"}));
+
+    // The frames header menu: the first column has no title; the frame
+    // model is rebuilt once the menu closed.
+    QMenu menu;
+    ListDocks::fillHeaderMenu(&menu, &framesTree, &frames);
+    EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("Hide Thumbnail"));
+    int rebuilt = 0;
+    QTimer::singleShot(50, &menu, [&menu] { menu.close(); });
+    ListDocks::displayHeaderMenu(&menu, &framesTree, &frames, [&] { ++rebuilt; });
+    EXPECT_EQ(rebuilt, 1);
 }
 
 TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {

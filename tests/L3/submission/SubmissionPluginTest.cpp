@@ -12,6 +12,7 @@
 #include "plugin/PythonLiteral.h"
 #include "plugin/integration/SubmissionViewError.h"
 #include "ui/SubmissionView.h"
+#include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
 // clang-format on
 
@@ -277,6 +278,47 @@ TEST_F(SubmissionPluginTest, LiteralBodiesReadAsPythonReadsThem) {
     EXPECT_FALSE(plugin::decodeStringLiteralBodies(ctx, {"ends in \\"}, {"'"}, out));
     EXPECT_EQ(out, QStringList{"kept"}) << "a failure leaves the result alone";
     EXPECT_EQ(plugin::pythonStringLiteral("a'b\\c\nd"), "'a\\'b\\\\c\\nd'");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SubmissionPluginTest, AFailedPreShowValidationWarnsAndTheFormOpensWithoutPreDialog) {
+    writePlugin("psv.py", pluginCode("Psv", "prototype='cmdline'", {"P|Name|{}"},
+                                     "calls = []\n"
+                                     "def _psv(view, job):\n"
+                                     "    calls.append(('psv', job))\n"
+                                     "    return False\n"
+                                     "def _pre_dialog(view, job):\n"
+                                     "    calls.append('pre_dialog')\n"
+                                     "_t.callbacks['pre_show_validate'] = _psv\n"
+                                     "_t.callbacks['pre_dialog'] = _pre_dialog\n"));
+    auto p = load("Psv");
+    ASSERT_TRUE(p);
+    BoxWatcher boxes;
+    p->run(QVariant());
+    EXPECT_TRUE(p->view()->isVisible());
+    EXPECT_EQ(boxes.titles, QStringList{"Pre show validation failed"});
+    EXPECT_EQ(boxes.texts, QStringList{"The pre_show_validate() defined in plugin 'Psv' failed."});
+    EXPECT_EQ(pythonValueIn(p->pythonContext(), "repr(calls)").toString(), "[('psv', {})]");
+}
+
+TEST_F(SubmissionPluginTest, AnAdministratorMandatesADefaultForAllUsers) {
+    writePlugin("adm.py", pluginCode("Adm", "prototype='cmdline'", {"P|Name|{'default': 'a'}"}));
+    auto p = load("Adm");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    auto name = p->combinedPages().value("P").value("Name");
+    plugin::Argument::setSharedDefaultsCheck([] { return true; });
+    name->setStringValue("studio", true);
+    ui::util::saveArgumentMapDefaults("Studio Defaults", p->combinedPages().value("P"), true);
+    plugin::Argument::setSharedDefaultsCheck({});
+    EXPECT_TRUE(name->readOnly());
+    EXPECT_FALSE(name->widget()->isEnabled()) << "a mandated field is read-only in the form";
+    name->setStringValue("other", true);
+    name->reset();
+    EXPECT_EQ(name->stringValue(), "studio");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "farmsim/proxy/FarmSimProxy.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,7 +51,22 @@ FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QOb
       scanTimer_(this) {
     connect(feed_, &QWebSocketServer::newConnection, this, &FarmSimProxy::onNewClient);
     connect(catchUp_, &QTcpServer::newConnection, this, &FarmSimProxy::onNewCatchUp);
-    connect(&scanTimer_, &QTimer::timeout, this, [this] { scan(); });
+    connect(&scanTimer_, &QTimer::timeout, this, [this] {
+        if (clients_.isEmpty()) {
+            // Nobody listens: no look at the farm (it may be large). The
+            // next look with a client takes the farm as it is then.
+            baseline_ = false;
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        scan();
+        // A look may cost more on a large farm than the interval allows: it
+        // never takes more than a fifth of the time (or of the farm's lock).
+        const qint64 spent = clock.elapsed();
+        scanTimer_.setInterval(static_cast<int>(
+            qBound<qint64>(options_.scanIntervalMs, spent * 5, 60 * 1000)));
+    });
 }
 
 FarmSimProxy::~FarmSimProxy() {

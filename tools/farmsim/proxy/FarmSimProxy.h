@@ -7,9 +7,11 @@
 // the program's own lists make them (util::jobItemData / workerItemData).
 //
 // Changes are found by looking at the farm (scan(): every scanInterval
-// milliseconds, or when a test calls it): a job or worker whose row differs
-// from the last look is published, one that is gone is published as
-// removed. The first look only takes the farm as it is.
+// milliseconds while a client listens, or when a test calls it): a job or
+// worker whose row differs from the last look is published, one that is
+// gone is published as removed. The first look (and the first after a time
+// without clients) only takes the farm as it is. On a large farm the looks
+// are spaced so that they take at most a fifth of the time.
 //
 // Lives on one thread (the one it was made on, or moved to); every call is
 // made there. It takes the farm's state lock while it looks.
