@@ -73,7 +73,7 @@ type::VornItemData jobRow(int id, int variant) {
     row.element = job;
     row.values = {{0, id},           {1, job->name},     {2, job->status}, {3, job->priority},
                   {4, job->cluster}, {5, job->user},     {7, variant % 101},
-                  {8, QDateTime(QDate(2021, 1, 1), QTime(0, 0)).addSecs(id)},
+                  {8, QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC).addSecs(id)},
                   {10, job->shot},   {11, variant % 50}};
     return row;
 }
@@ -192,9 +192,13 @@ void BM_FullBuildGroupingOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBuildGroupingOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
-void BM_MixedUpdates(benchmark::State& state) {
+void mixedUpdates(benchmark::State& state, bool withViews) {
     useMemorySettings();
     Chain chain;
+    if (!withViews) {
+        chain.view.setModel(nullptr);
+        chain.proxy.setSourceModel(new model::VornItemCustomTreeProxyModel(&chain.proxy));
+    }
     chain.reload(allJobs());
     // What a user has open: a few levels expanded, a few rows selected.
     for (int row = 0; row < 3; ++row) {
@@ -213,6 +217,7 @@ void BM_MixedUpdates(benchmark::State& state) {
     double model = 0;
     double baseline = 0;
     const int resetsBefore = chain.resets;
+    double phases[5] = {0, 0, 0, 0, 0};
     for (auto _ : state) {
         // Ten batches: 40 value changes, 30 level-key changes, 15 new rows
         // and 15 removals each.
@@ -244,12 +249,23 @@ void BM_MixedUpdates(benchmark::State& state) {
         }
         const auto start = Clock::now();
         for (size_t b = 0; b < batches.size(); ++b) {
+            auto t0 = Clock::now();
             chain.grouping.update(batches[b]);
+            auto t1 = Clock::now();
             chain.flat.update(batches[b]);
+            auto t2 = Clock::now();
             chain.grouping.removeIds(removals[b]);
+            auto t3 = Clock::now();
             chain.flat.removeIds(removals[b]);
+            auto t4 = Clock::now();
+            phases[0] += seconds(t1 - t0);
+            phases[1] += seconds(t2 - t1);
+            phases[2] += seconds(t3 - t2);
+            phases[3] += seconds(t4 - t3);
         }
+        const auto beforeEvents = Clock::now();
         QApplication::processEvents();
+        phases[4] += seconds(Clock::now() - beforeEvents);
         const double took = seconds(Clock::now() - start);
         model += took;
         state.SetIterationTime(took);
@@ -257,9 +273,23 @@ void BM_MixedUpdates(benchmark::State& state) {
     }
     state.counters["ratio"] = model / baseline;
     state.counters["resets"] = chain.resets - resetsBefore;
+    // Shares of the time: grouping update, flat update, grouping removal,
+    // flat removal, the view's own work.
+    const char* const names[] = {"groupUpd", "flatUpd", "groupRem", "flatRem", "view"};
+    for (int i = 0; i < 5; ++i) {
+        state.counters[names[i]] = phases[i] / model;
+    }
     state.counters["selectedBefore"] = selected;
     state.counters["selectedAfter"] = chain.view.selectionModel()->selectedRows().size();
 }
+void BM_MixedUpdates(benchmark::State& state) {
+    mixedUpdates(state, true);
+}
+// The grouping model alone, to see what the proxy and the view add.
+void BM_MixedUpdatesGroupingOnly(benchmark::State& state) {
+    mixedUpdates(state, false);
+}
+BENCHMARK(BM_MixedUpdatesGroupingOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_MixedUpdates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 void BM_FilterChange(benchmark::State& state) {
@@ -280,12 +310,15 @@ void BM_FilterChange(benchmark::State& state) {
     }
     const QString texts[] = {QStringLiteral("render,status:=run"), QStringLiteral("comp,status:=fail")};
     int which = 0;
+    double viewTime = 0;
     double model = 0;
     double baseline = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         chain.proxy.setFilterRegExp(texts[which]);
+        const auto filtered = Clock::now();
         QApplication::processEvents();
+        viewTime += seconds(Clock::now() - filtered);
         const double took = seconds(Clock::now() - start);
         model += took;
         state.SetIterationTime(took);
@@ -305,6 +338,8 @@ void BM_FilterChange(benchmark::State& state) {
         which = 1 - which;
     }
     state.counters["ratio"] = model / baseline;
+    // The view's relayout of the expanded tree afterwards.
+    state.counters["view"] = viewTime / model;
 }
 BENCHMARK(BM_FilterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 

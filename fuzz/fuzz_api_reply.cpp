@@ -24,6 +24,7 @@
 #include "core/VnClient.h"
 #include "core/VnConnection.h"
 #include "core/VnDebug.h"
+#include "core/VnDir.h"
 #include "model/VnHostList.h"
 #include "model/VnJobList.h"
 #include "model/VnSupeList.h"
@@ -56,6 +57,13 @@ void serve() {
 
 void noPause(int) {}
 
+std::string gFolder;
+
+// The settings folder goes when the process ends.
+void removeFolder() {
+    VnDir(VnString(gFolder.c_str())).remove();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -63,11 +71,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     VnConnection::minimumWait(10);
     VnConnection::defaultMaxlength(4 << 20);
     VnClient::pause(noPause);
-    char folder[] = "/tmp/vn-fuzz-api.XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
+    const char* base = ::getenv("TMPDIR");
+    std::string folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                         "/vn-fuzz-api.XXXXXX";
+    if (::mkdtemp(&folder[0]) == nullptr) {
         std::abort();
     }
-    VnClient::tempdir(VnString(folder));
+    gFolder = folder;
+    std::atexit(removeFolder);
+    VnClient::tempdir(VnString(folder.c_str()));
 
     gListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     struct sockaddr_in sin {};
@@ -79,7 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         ::getsockname(gListen, reinterpret_cast<struct sockaddr*>(&sin), &n) != 0) {
         std::abort();
     }
-    const std::string conf = std::string(folder) + "/vn.conf";
+    const std::string conf = folder + "/vn.conf";
     if (std::FILE* f = std::fopen(conf.c_str(), "w")) {
         std::fprintf(f, "supervisor_host = 127.0.0.1\nsupervisor_port = %d\nclient_timeout = 1000\n",
                      ntohs(sin.sin_port));

@@ -86,6 +86,17 @@ bool vnworkerping(const VnString& worker, VnString& out) {
     return ping(request, true, kOldWorker, out);
 }
 
+bool vnworkerpingwithin(const VnString& worker, VnString& out, int timeoutMs) {
+    VnClient client;
+    client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
+    VnApiRequest request(kPingTag);
+    request.peer = VnApiRequest::kWorker;
+    request.host = worker;
+    request.client = &client;
+    request.useTimeout = false;  // the client's own, set above
+    return ping(request, true, kOldWorker, out);
+}
+
 bool vnhostping(const VnString& host, int port, VnString& out) {
     VnApiRequest request(kPingTag);
     request.peer = VnApiRequest::kHostPort;

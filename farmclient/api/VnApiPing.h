@@ -19,6 +19,9 @@ bool vnping(VnString& out, const VnString& host);
 bool vnpingwithin(VnString& out, int timeoutMs);
 // A worker on the worker port.
 bool vnworkerping(const VnString& worker, VnString& out);
+// The same, waiting at most timeoutMs for this one call (0 or below: the
+// client_timeout setting), leaving the stored time-out alone.
+bool vnworkerpingwithin(const VnString& worker, VnString& out, int timeoutMs);
 // Any host and port.
 bool vnhostping(const VnString& host, int port, VnString& out);
 

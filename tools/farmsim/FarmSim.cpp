@@ -515,6 +515,9 @@ void FarmSim::serveTcp(VnConnection* c, int side) {
         return;
     }
     reply.pack();
+    // The connection time-out bounded the request; the reply gets one of its
+    // own (a big query may take the farm a while to answer).
+    c->timeout(options_.connectionTimeout);
     c->send(reply.packContents(), reply.packSize());
 }
 

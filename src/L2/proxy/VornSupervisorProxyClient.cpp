@@ -65,6 +65,9 @@ struct VornSupervisorProxyClient::Shared {
     struct Pending {
         type::NetworkMessage message;
         QByteArray frame;
+        // Set by a reader that found the body unreadable (with why).
+        bool unreadable = false;
+        QString error;
     };
     std::map<quint64, Pending> queue;
     // Counts the moves of delivery made by the GUI thread (a gap given up, a
@@ -116,6 +119,8 @@ VornSupervisorProxyClient::VornSupervisorProxyClient(const QUrl& url, QObject* p
     stallTimer_.setInterval(100);
     connect(&stallTimer_, &QTimer::timeout, this, &VornSupervisorProxyClient::checkStall);
     stallTimer_.start();
+    readers_.setMaxThreadCount(2);
+    readers_.setExpiryTimeout(5000);
 
     socket_.open(url_);
 
@@ -172,6 +177,8 @@ VornSupervisorProxyClient::~VornSupervisorProxyClient() {
         }
         shared_->queue.clear();
     }
+    readers_.clear();
+    readers_.waitForDone();
     // No reconnection and no handler may run while the client goes away.
     disconnect();
     socket_.disconnect();
@@ -319,7 +326,11 @@ bool VornSupervisorProxyClient::enqueue(type::NetworkMessage message, const QByt
             Shared::Pending& pending = shared_->queue[serial];
             pending.message = std::move(message);
             pending.frame = frame;
+            pending.unreadable = false;
             shared_->wake.notify_all();
+            if (!frame.isEmpty()) {
+                readAhead(serial, frame);
+            }
             return true;
         }
     }
@@ -327,6 +338,32 @@ bool VornSupervisorProxyClient::enqueue(type::NetworkMessage message, const QByt
              .arg(queueLimit_)
              .arg(serial));
     return false;
+}
+
+void VornSupervisorProxyClient::readAhead(quint64 serial, const QByteArray& frame) {
+    // The body is read on a reader thread while the frame waits its turn;
+    // the delivery task reads it itself when it gets there first. The task
+    // holds the shared state, never the client.
+    std::shared_ptr<Shared> shared = shared_;
+    readers_.start([shared, serial, frame] {
+        type::NetworkMessage decoded;
+        decoded.serial = static_cast<qint64>(serial);
+        QString error;
+        const bool ok = frames::decodeFrame(frame, decoded, error);
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        auto it = shared->queue.find(serial);
+        if (it == shared->queue.end() || !it->second.frame.isSharedWith(frame)) {
+            return;  // taken or replaced meanwhile
+        }
+        if (ok) {
+            it->second.message = std::move(decoded);
+            it->second.frame.clear();
+        } else {
+            it->second.unreadable = true;
+            it->second.error = error;
+        }
+        shared->wake.notify_all();
+    });
 }
 
 void VornSupervisorProxyClient::restartAt(quint64 serial) {
@@ -566,11 +603,19 @@ void VornSupervisorProxyClient::deliveryLoop() {
             }
         }
         if (!pending.frame.isEmpty()) {
-            // A live frame: its body is read here, off the GUI thread.
+            // A live frame whose body no reader has read yet: read here.
             const quint64 serial = static_cast<quint64>(pending.message.serial);
             type::NetworkMessage decoded;
             decoded.serial = pending.message.serial;
-            if (!rawNetworkDataToNetworkMessage(pending.frame, decoded)) {
+            bool readable = false;
+            if (pending.unreadable) {
+                warn(QStringLiteral("Change feed: dropping frame of serial %1: %2")
+                         .arg(serial)
+                         .arg(pending.error));
+            } else {
+                readable = rawNetworkDataToNetworkMessage(pending.frame, decoded);
+            }
+            if (!readable) {
                 // Fetched again by catch-up; delivery waits for it.
                 QMetaObject::invokeMethod(
                     this, [this, serial] { onUnreadableFrame(serial); }, Qt::QueuedConnection);

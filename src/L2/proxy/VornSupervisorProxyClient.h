@@ -21,6 +21,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslError>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
@@ -101,6 +102,8 @@ private:
     /// Stores a message under its serial unless the queue is full; a live
     /// frame is stored with its body still to be read.
     bool enqueue(type::NetworkMessage message, const QByteArray& frame = QByteArray());
+    /// Starts reading a queued frame's body on a reader thread.
+    void readAhead(quint64 serial, const QByteArray& frame);
     /// A live frame whose body did not read whole: fetched by catch-up.
     void onUnreadableFrame(quint64 serial);
     /// Looks whether delivery waits at a missing serial; retries the catch-up
@@ -115,6 +118,8 @@ private:
     QUrl url_;
     std::shared_ptr<Shared> shared_;
     QTimer stallTimer_;
+    // Read queued frames' bodies ahead of the delivery task.
+    QThreadPool readers_;
 
     // GUI thread only.
     quint64 lastReceived_ = 0;

@@ -26,6 +26,7 @@
 #include "plugin/PluginManager.h"
 #include "python/PythonQtScriptingConsole.h"
 #include "python/VornPython.h"
+#include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
@@ -67,6 +68,8 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
       title_(config::constants::applicationName) {
     ui_->setupUi(this);
     plugin::PluginManager::me()->setMainWindow(this);
+    listDocks_ = new ListDocks(this);
+    listDocks_->setPanelsMenu(ui_->menuPanels);
     replaceFormDocks();
 
     delete takeCentralWidget();
@@ -118,9 +121,9 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     ui_->consoleLayout->addWidget(console_);
 
     // Context menus of the lists; the frame and instance menus belong to
-    // their trees, the job and worker menus to the list docks.
-    jobContextMenu_ = new QMenu(mainJobDock_);
-    workerContextMenu_ = new QMenu(mainWorkerDock_);
+    // their trees, the job and worker menus to the list docks' helper.
+    jobContextMenu_ = listDocks_->jobContextMenu();
+    workerContextMenu_ = listDocks_->workerContextMenu();
     frameContextMenu_ = new QMenu(ui_->framesTree);
     instanceContextMenu_ = new QMenu(ui_->instancesTree);
     runningInstanceContextMenu_ = new QMenu(ui_->runningInstancesWidget);
@@ -129,6 +132,10 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     connect(ui_->aboutAction, &QAction::triggered, this, [this] { showAbout(); });
     connect(ui_->openSettingsPathAction, &QAction::triggered, this,
             [] { platform::openSettingsFolder(); });
+    connect(ui_->addCustomJobView, &QAction::triggered, listDocks_,
+            &ListDocks::askForCustomJobDock);
+    connect(ui_->addCustomWorkerView, &QAction::triggered, listDocks_,
+            &ListDocks::askForCustomWorkerDock);
 
     fillPanelsMenu();
 
@@ -180,6 +187,7 @@ void VornUIMainWindow::replaceFormDocks() {
     ui_->horizontalLayout_5 = nullptr;
     mainJobDock_ = new widget::CustomModelViewDock(this);
     mainJobDock_->setObjectName(QStringLiteral("MainCustomJobDock"));
+    listDocks_->setMainJobDock(mainJobDock_);
     lastJobDock_ = mainJobDock_;
 
     delete ui_->customWorkerDock;
@@ -187,6 +195,7 @@ void VornUIMainWindow::replaceFormDocks() {
     ui_->dockWidgetContents_2 = nullptr;
     mainWorkerDock_ = new widget::CustomModelViewDock(this);
     mainWorkerDock_->setObjectName(QStringLiteral("MainCustomWorkerDock"));
+    listDocks_->setMainWorkerDock(mainWorkerDock_);
     lastWorkerDock_ = mainWorkerDock_;
 
     delete ui_->pipelineDock;
@@ -255,23 +264,23 @@ void VornUIMainWindow::showAbout() {
     QMessageBox::about(this, tr("About Vorn! UI"), lines.join(QLatin1Char('\n')));
 }
 
-// --- selections: the list docks provide them; without them nothing is
-// selected.
+// --- selections: the list docks provide the jobs and workers; the frame
+// and instance lists add theirs once they are part of the window.
 
 QList<std::shared_ptr<type::VornJob>> VornUIMainWindow::selectedJobs() const {
-    return {};
+    return listDocks_->selectedJobs();
 }
 
 QList<int> VornUIMainWindow::selectedJobIds() const {
-    return {};
+    return listDocks_->selectedJobIds();
 }
 
 QList<std::shared_ptr<type::VornWorker>> VornUIMainWindow::selectedWorkers() const {
-    return {};
+    return listDocks_->selectedWorkers();
 }
 
 QStringList VornUIMainWindow::selectedWorkerNames() const {
-    return {};
+    return listDocks_->selectedWorkerNames();
 }
 
 QStringList VornUIMainWindow::selectedFrameIds() const {

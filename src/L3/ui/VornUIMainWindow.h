@@ -34,11 +34,16 @@ class TextFieldLogger;
 }
 }  // namespace logging
 
+namespace proxy {
+class VornSupervisorProxyClient;
+}
+
 namespace ui {
 
 namespace widget {
 class CustomModelViewDock;
 }
+class ListDocks;
 
 class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
     Q_OBJECT
@@ -91,6 +96,8 @@ public:
     Ui_VornUIMainWindow* form() const { return ui_; }
     widget::CustomModelViewDock* mainJobDock() const { return mainJobDock_; }
     widget::CustomModelViewDock* mainWorkerDock() const { return mainWorkerDock_; }
+    /// The list docks' configuration, custom docks and selection.
+    ListDocks* listDocks() const { return listDocks_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -157,6 +164,7 @@ private:
     QMenu* runningInstanceContextMenu_ = nullptr;
     QPointer<QLabel> errorBarLabel_;
     QPointer<QPushButton> errorBarButton_;
+    ListDocks* listDocks_ = nullptr;
     widget::CustomModelViewDock* mainJobDock_ = nullptr;
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
@@ -165,5 +173,20 @@ private:
     PythonQtScriptingConsole* console_ = nullptr;
     bool administrator_ = false;
 };
+
+namespace util {
+/// The one client of the supervisor proxy's change feed, made on the first
+/// call for "ws://<supervisor address>:<feed port>" and wired to the main
+/// window's setConnected(). GUI thread.
+std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
+/// Whether the client was made.
+bool webSocketClientExists();
+/// The feed and catch-up ports (50555 and 50556 unless set before the
+/// first webSocketClient() call; a farm on free ports in tests).
+void setChangeFeedPorts(int feedPort, int catchUpPort);
+/// Stops the client and lets it go (the window's end: nothing of it runs
+/// after the window is destroyed).
+void releaseWebSocketClient();
+}  // namespace util
 
 }  // namespace ui

@@ -25,6 +25,8 @@
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
 #include "platform/WindowHooks.h"
+#include "plugin/PluginManager.h"
+#include "proxy/VornSupervisorProxyClient.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
@@ -76,8 +78,66 @@ void VornUIMainWindow::setConnected(bool connected) {
     }
 }
 
+namespace {
+struct ChangeFeed {
+    std::shared_ptr<proxy::VornSupervisorProxyClient> client;
+    int feedPort = config::constants::webSocketPort;
+    int catchUpPort = config::constants::proxyCatchUpPort;
+    bool made = false;
+};
+ChangeFeed& changeFeed() {
+    static ChangeFeed feed;
+    return feed;
+}
+}  // namespace
+
+void util::setChangeFeedPorts(int feedPort, int catchUpPort) {
+    changeFeed().feedPort = feedPort;
+    changeFeed().catchUpPort = catchUpPort;
+}
+
+bool util::webSocketClientExists() {
+    return changeFeed().client != nullptr;
+}
+
+std::shared_ptr<proxy::VornSupervisorProxyClient> util::webSocketClient() {
+    ChangeFeed& feed = changeFeed();
+    if (!feed.made) {
+        // Made once: the address is the supervisor known at this moment.
+        feed.made = true;
+        const QUrl url(QStringLiteral("ws://%1:%2")
+                           .arg(config::InternalConfigManager::supervisorAddress())
+                           .arg(feed.feedPort));
+        feed.client = std::make_shared<proxy::VornSupervisorProxyClient>(url);
+        feed.client->setCatchUpPort(feed.catchUpPort);
+        auto* window =
+            qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
+        QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected, nullptr,
+                            nullptr);
+        QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
+                            nullptr, nullptr);
+        if (window != nullptr) {
+            QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected, window,
+                             [window] { window->setConnected(true); });
+            QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
+                             window, [window] { window->setConnected(false); });
+        }
+    }
+    return feed.client;
+}
+
+void util::releaseWebSocketClient() {
+    ChangeFeed& feed = changeFeed();
+    if (feed.client) {
+        feed.client->stop();
+        feed.client.reset();
+    }
+}
+
 void VornUIMainWindow::stopChangeFeed() {
-    // The change-feed client is stopped here once it is part of the program.
+    if (util::webSocketClientExists()) {
+        util::webSocketClient()->stop();
+    }
 }
 
 void VornUIMainWindow::updateWindowTitle() {
@@ -231,6 +291,10 @@ VornUIMainWindow::~VornUIMainWindow() {
         saveUIState();
     } catch (...) {
         // The state is lost rather than the program ended in its destructor.
+    }
+    try {
+        util::releaseWebSocketClient();
+    } catch (...) {
     }
     delete ui_;
 }

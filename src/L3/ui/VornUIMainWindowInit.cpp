@@ -22,9 +22,11 @@
 #include "plugin/pack/MenuPluginHostContext.h"
 #include "plugin/pack/MenuPluginInstanceContext.h"
 #include "plugin/pack/MenuPluginJobContext.h"
+#include "proxy/VornSupervisorProxyClient.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
 #include "ui/ListDockFetch.h"
+#include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -113,19 +115,10 @@ void VornUIMainWindow::init() {
 }
 
 void VornUIMainWindow::configureListDocks() {
-    mainJobDock_->setBackgroundFetch(listdock::jobBackgroundFetch());
-    mainJobDock_->init(tr("Jobs"), config::constants::modelListJob, listdock::jobColumns(),
-                       listdock::jobFetchFunction(), listdock::jobBackgroundFunction([] {
-                           return ThemeManager::jobStatusColorMap();
-                       }));
-    mainJobDock_->setColumnFunctions(
-        {{6, listdock::etaColumnFunction()}, {9, listdock::averageColumnFunction()}});
-    mainWorkerDock_->init(tr("Workers"), config::constants::modelListWorker,
-                          listdock::workerColumns(), listdock::workerFetchFunction(),
-                          listdock::workerBackgroundFunction(
-                              [] { return ThemeManager::workerStatusColorMap(); }));
-    util::padOutDockName(mainJobDock_);
-    util::padOutDockName(mainWorkerDock_);
+    // The docks follow the change feed from their first load on.
+    listDocks_->setFeed(util::webSocketClient().get());
+    listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
+    listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
 }
 
 void VornUIMainWindow::installSettingsReactions() {

@@ -13,6 +13,7 @@
 #include "config/InternalConfigManager.h"
 #include "logging/LogManager.h"
 #include "ui/LayoutManager.h"
+#include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
@@ -80,18 +81,28 @@ void VornUIMainWindow::saveUIState() {
         return;
     }
     auto store = config::InternalConfigManager::settings(false);
+    const QMap<QString, widget::CustomModelViewDock*> custom = listDocks_->customDocks();
+    for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+        it.value()->setObjectName(it.key());
+    }
     store->setValue(kGeometry, QString::fromLatin1(saveGeometry().toBase64()));
     store->setValue(kWindow, QString::fromLatin1(saveState(0).toBase64()));
     if (!currentTheme_.isEmpty()) {
         store->setValue(kTheme, currentTheme_);
     }
-    // Custom list docks add their entries here once they are part of the
-    // window.
-    store->setValue(kCustomDocks, QVariantMap());
+    QVariantMap docks;
+    for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+        docks.insert(it.key(), QVariantMap{{QStringLiteral("Type"), it.value()->type()},
+                                           {QStringLiteral("LevelState"), it.value()->levelState()}});
+    }
+    store->setValue(kCustomDocks, docks);
     for (const auto& header : fixedHeaders()) {
         if (header.second != nullptr) {
             store->setValue(kTreeKey.arg(header.first.toUpper()), header.second->saveState());
         }
+    }
+    for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
+        store->setValue(kTreeKey.arg(it.key().toUpper()), it.value()->treeView()->header()->saveState());
     }
     store->sync();
     if (store->status() != QSettings::NoError) {
@@ -108,6 +119,32 @@ void VornUIMainWindow::loadUIState() {
         return;
     }
     auto store = config::InternalConfigManager::settings(false);
+    // Custom list docks come back first, so that the window state places them
+    // (access rights grant everything while access-rights support is off).
+    QList<widget::CustomModelViewDock*> restored;
+    const QVariantMap docks = store->value(kCustomDocks).toMap();
+    for (auto it = docks.cbegin(); it != docks.cend(); ++it) {
+        const QVariantMap entry = it.value().toMap();
+        if (it.key().isEmpty() || !entry.contains(QStringLiteral("Type"))) {
+            continue;
+        }
+        const QString type = entry.value(QStringLiteral("Type")).toString();
+        widget::CustomModelViewDock* dock = nullptr;
+        if (type == config::constants::modelListJob) {
+            dock = listDocks_->addCustomJobDock(it.key(), false);
+        } else if (type == config::constants::modelListWorker) {
+            dock = listDocks_->addCustomWorkerDock(it.key(), false);
+        }
+        if (dock == nullptr) {
+            continue;
+        }
+        dock->setFloating(false);
+        if (entry.contains(QStringLiteral("LevelState"))) {
+            dock->setLevelState(entry.value(QStringLiteral("LevelState")).toStringList());
+        }
+        dock->setObjectName(it.key());
+        restored << dock;
+    }
     if (store->contains(kGeometry)) {
         restoreGeometry(QByteArray::fromBase64(store->value(kGeometry).toString().toLatin1()));
         if (store->contains(kWindow)) {
@@ -122,6 +159,12 @@ void VornUIMainWindow::loadUIState() {
         const QString key = kTreeKey.arg(header.first.toUpper());
         if (header.second != nullptr && store->contains(key)) {
             header.second->restoreState(store->value(key).toByteArray());
+        }
+    }
+    for (widget::CustomModelViewDock* dock : restored) {
+        const QString key = kTreeKey.arg(dock->objectName().toUpper());
+        if (store->contains(key)) {
+            dock->treeView()->header()->restoreState(store->value(key).toByteArray());
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "QtPrinters.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/LayoutManager.h"
+#include "ui/ListDocks.h"
 #include "ui/widget/CustomModelViewDock.h"
 
 namespace {
@@ -203,6 +204,39 @@ TEST_F(NoStateTest, ShowsArtistAndWritesNothing) {
     EXPECT_FALSE(QFile::exists(settingsFile_) &&
                  QSettings(settingsFile_, config::InternalConfigManager::jsonFormat())
                      .contains("STATE_GEOMETRY"));
+}
+
+}  // namespace
+
+namespace {
+
+using CustomDockStateTest = WindowFarmTest;
+
+TEST_F(CustomDockStateTest, ACustomJobDockComesBackDockedWithItsName) {
+    {
+        auto& w = window();
+        w.init();
+        w.show();
+        auto* dock = w.listDocks()->addCustomJobDock("Jobs (Renders)", true);
+        ASSERT_NE(dock, nullptr);
+        QCoreApplication::processEvents();
+        w.saveUIState();
+    }
+    QSettings store(settingsFile_, config::InternalConfigManager::jsonFormat());
+    const QVariantMap docks = store.value("CUSTOM_DOCK_GEOMETRIES").toMap();
+    ASSERT_TRUE(docks.contains("Jobs (Renders)"));
+    EXPECT_EQ(docks.value("Jobs (Renders)").toMap().value("Type").toString(), QStringLiteral("job"));
+    EXPECT_TRUE(store.contains("STATE_JOBS (RENDERS)_TREE"));
+    dropWindow();
+    auto& again = window();
+    again.init();
+    again.show();
+    QCoreApplication::processEvents();
+    auto* back = again.findChild<ui::widget::CustomModelViewDock*>("Jobs (Renders)");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->isFloating());
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(again.listDocks()->customDocks().contains("Jobs (Renders)"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "proxy/VornSupervisorProxyClient.h"
 
 namespace {
 
@@ -118,6 +119,34 @@ TEST_F(MainWindowTest, LostChangeFeedIsShownAndClearedOnlyByItsReturn) {
     w.setErrorBarMessage("another problem", QString());
     w.setConnected(true);
     EXPECT_EQ(w.errorBarMessage(), QStringLiteral("another problem"));
+}
+
+TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
+    auto& w = window();
+    w.init();
+    const auto feed = ui::util::webSocketClient();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return feed->socketState() == QAbstractSocket::ConnectedState; }, 10000));
+    // (The bar tells that central preferences are not connected: this farm
+    // allows them and the test has no store.)
+    EXPECT_NE(w.errorBarMessage(), QStringLiteral("Disconnected from supervisor proxy"));
+    feed->setReconnectDelay(300);
+    const int feedPort = proxy_->feedPort();
+    const int catchUpPort = proxy_->catchUpPort();
+    proxy_->stop();
+    proxy_.reset();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return w.errorBarMessage() == QStringLiteral("Disconnected from supervisor proxy"); },
+        10000));
+    // The proxy comes back on its ports: the feed reconnects and the bar goes.
+    FarmSimProxyOptions again;
+    again.feedPort = feedPort;
+    again.catchUpPort = catchUpPort;
+    proxy_ = std::make_unique<FarmSimProxyRunner>(sim(), again);
+    std::string error;
+    ASSERT_TRUE(proxy_->start(error)) << error;
+    EXPECT_TRUE(vntest::spinUntil([&] { return w.errorBarMessage().isEmpty(); }, 15000))
+        << w.errorBarMessage().toStdString();
 }
 
 TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {

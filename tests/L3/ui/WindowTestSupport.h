@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "PrivateHome.h"
+#include "farmsim/proxy/FarmSimProxyRunner.h"
+#include "farmsim/proxy/FarmSimProxy.h"
 #include "config/ConfigManager.h"
 #include "config/FarmSupervisorAccess.h"
 #include "config/ISupervisorAccess.h"
@@ -43,6 +45,17 @@ protected:
             beAdmin();
         }
         vnInitResources();
+        // The farm's change feed on free ports of its own.
+        FarmSimProxyOptions proxyOptions;
+        proxyOptions.feedPort = 0;
+        proxyOptions.catchUpPort = 0;
+        proxyOptions.scanIntervalMs = 200;
+        proxy_ = std::make_unique<FarmSimProxyRunner>(sim(), proxyOptions);
+        std::string error;
+        ASSERT_TRUE(proxy_->start(error)) << error;
+        ui::util::setChangeFeedPorts(proxy_->feedPort(), proxy_->catchUpPort());
+        // What the supervisor contact of start-up announces.
+        config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
         appDir_ = QString::fromStdString(folder()) + QStringLiteral("/app");
         ASSERT_TRUE(QDir().mkpath(appDir_ + QStringLiteral("/plugins/themes")));
         settingsFile_ = vntest::privateHomePath() + QStringLiteral("/vornui.json");
@@ -60,6 +73,9 @@ protected:
 
     void TearDown() override {
         window_.reset();
+        if (proxy_) {
+            proxy_->stop();
+        }
         config::setSupervisorAccess(nullptr);
         ClientFarmTest::TearDown();
     }
@@ -84,4 +100,5 @@ protected:
     QString appDir_;
     QString settingsFile_;
     std::unique_ptr<ui::VornUIMainWindow> window_;
+    std::unique_ptr<FarmSimProxyRunner> proxy_;
 };

@@ -224,11 +224,11 @@ TEST_F(HostilePeerTest, EmptyElementsCountOnlyUpToTheListsCount) {
 
 TEST_F(HostilePeerTest, MoreRecordsThanTheBytesCanHoldAreAFailure) {
     // The smallest records that are records (a job with its id only), as
-    // many as 24 MiB hold: their memory would pass the reply's budget, so
+    // many as 4 MiB hold: their memory would pass the reply's budget, so
     // the reply is cut and the call fails instead of returning them.
     std::string elements;
-    elements.reserve(24u << 20);
-    for (int i = 1; elements.size() < (24u << 20); ++i) {
+    elements.reserve(4u << 20);
+    for (int i = 1; elements.size() < (4u << 20); ++i) {
         elements += job(i);
     }
     VnJobList jobs;

@@ -80,6 +80,10 @@ TEST_F(VnApiPingTest, PingWithinAWaitOfItsOwnAndTheFarmsVersion) {
     ASSERT_TRUE(vnpingwithin(out, 3000));
     EXPECT_NE(txt(out).find(" 7.4-9 20261201 linux farmsim supervisor"), std::string::npos)
         << txt(out);
+    VnString worker;
+    ASSERT_TRUE(vnworkerpingwithin(VnString("127.0.0.1"), worker, 3000));
+    EXPECT_NE(txt(worker).find(" 7.4-9 20261201 linux farmsim worker"), std::string::npos)
+        << txt(worker);
     // The stored time-out is neither used nor changed.
     EXPECT_EQ(vngettimeout(), 4321);
     vnsettimeout(0);

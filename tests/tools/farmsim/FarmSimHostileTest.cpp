@@ -106,11 +106,11 @@ TEST(FarmSimHostileTest, ARequestThatFansOutIsRefusedNotServed) {
     ASSERT_TRUE(farm.started()) << farm->error();
     const int port = farm->supervisorPort();
 
-    // A ping whose content is a job list of 24 MiB of the smallest jobs:
+    // A ping whose content is a job list of 4 MiB of the smallest jobs:
     // their memory would pass the request's budget.
     std::string elements;
-    elements.reserve(24u << 20);
-    for (int i = 1; elements.size() < (24u << 20); ++i) {
+    elements.reserve(4u << 20);
+    for (int i = 1; elements.size() < (4u << 20); ++i) {
         elements += objectField(10, VnJob::kType, intField(1, i));
     }
     const std::string content = listBody(1, elements);

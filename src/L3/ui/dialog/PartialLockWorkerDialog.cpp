@@ -1,0 +1,178 @@
+#include "ui/dialog/PartialLockWorkerDialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStringList>
+#include <algorithm>
+
+// The client library has a member named like Qt's "slots" keyword macro.
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnApiWorkerOrders.h"
+#pragma pop_macro("slots")
+
+#include <QApplication>
+
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "ui_PartialLockWorkerDialog.h"
+
+namespace ui {
+namespace dialog {
+
+namespace {
+// The size of the form without the note.
+const QSize kFormSize(250, 145);
+}  // namespace
+
+PartialLockWorkerDialog::PartialLockWorkerDialog(int maxCores, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::PartialLockWorkerDialog), fewestCores_(std::max(0, maxCores)) {
+    ui_->setupUi(this);
+    connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    ui_->lockSlotsRadio->setChecked(true);
+    ui_->lockAllSlotsExceptRadio->setChecked(false);
+    ui_->lockPercentRadio->setChecked(false);
+    ui_->lockSlotsSpin->setEnabled(true);
+    ui_->lockAllSlotsExceptSpin->setEnabled(false);
+    ui_->lockPercentSpin->setEnabled(false);
+    ui_->lockSlotsSpin->setMaximum(std::max(0, maxCores));
+    ui_->lockAllSlotsExceptSpin->setMaximum(std::max(0, maxCores));
+    ui_->limitLabel->hide();
+
+    struct Mode {
+        QRadioButton* radio;
+        QSpinBox* spin;
+    };
+    const Mode modes[] = {{ui_->lockSlotsRadio, ui_->lockSlotsSpin},
+                          {ui_->lockAllSlotsExceptRadio, ui_->lockAllSlotsExceptSpin},
+                          {ui_->lockPercentRadio, ui_->lockPercentSpin}};
+    for (const Mode& mode : modes) {
+        connect(mode.radio, &QRadioButton::toggled, this, [this, mode, modes](bool checked) {
+            if (!checked) {
+                return;
+            }
+            for (const Mode& other : modes) {
+                other.spin->setEnabled(other.spin == mode.spin);
+            }
+            updateLimitNote();
+        });
+        connect(mode.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                [this] { updateLimitNote(); });
+    }
+}
+
+PartialLockWorkerDialog::~PartialLockWorkerDialog() { delete ui_; }
+
+void PartialLockWorkerDialog::setFewestCores(int cores) {
+    fewestCores_ = std::max(0, cores);
+    updateLimitNote();
+}
+
+int PartialLockWorkerDialog::getLockedCoresFromTotal(int total) const {
+    total = std::max(0, total);
+    int locked;
+    if (ui_->lockSlotsRadio->isChecked()) {
+        locked = ui_->lockSlotsSpin->value();
+    } else if (ui_->lockAllSlotsExceptRadio->isChecked()) {
+        locked = total - ui_->lockAllSlotsExceptSpin->value();
+    } else {
+        // Single precision on purpose: the float product decides the ties
+        // (53 % of 50 is just under 26.5 and gives 26).
+        const float fraction = static_cast<float>(ui_->lockPercentSpin->value()) / 100.0f;
+        const float product = fraction * static_cast<float>(total);
+        locked = static_cast<int>(static_cast<double>(product) + 0.5);
+    }
+    // Only processors the worker has can be locked.
+    return std::clamp(locked, 0, total);
+}
+
+QString PartialLockWorkerDialog::lockText(int locked, int cores) {
+    cores = std::max(0, cores);
+    locked = std::clamp(locked, 0, cores);
+    QStringList entries;
+    entries.reserve(cores);
+    for (int p = 0; p < cores; ++p) {
+        entries << QStringLiteral("host.processor_%1=%2").arg(p).arg(p < locked ? 1 : 0);
+    }
+    return entries.join(QLatin1Char(','));
+}
+
+QList<QPair<QString, QString>> PartialLockWorkerDialog::lockOrders(
+    const QList<WorkerCores>& workers) const {
+    QList<QPair<QString, QString>> orders;
+    orders.reserve(workers.size());
+    for (const WorkerCores& w : workers) {
+        orders.append({w.name, lockText(getLockedCoresFromTotal(w.cores), w.cores)});
+    }
+    return orders;
+}
+
+void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers) {
+    if (workers.isEmpty()) {
+        return;
+    }
+    int most = 0;
+    int fewest = workers.front().cores;
+    for (const auto& w : workers) {
+        most = std::max(most, w.cores);
+        fewest = std::min(fewest, w.cores);
+    }
+    QList<QPair<QString, QString>> orders;
+    {
+        PartialLockWorkerDialog dialog(most);
+        dialog.setFewestCores(fewest);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        orders = dialog.lockOrders(workers);
+    }
+    // The orders outlive any window: the application is their context.
+    logging::runGuardedTask(
+        qApp, QString(),
+        [orders]() {
+            QStringList unreached;
+            for (const auto& order : orders) {
+                if (!vnworkerlock(VnString(order.second.toUtf8().constData()),
+                                  VnString(order.first.toUtf8().constData()))) {
+                    unreached << order.first;
+                }
+            }
+            return unreached;
+        },
+        [](const QStringList& unreached) {
+            if (!unreached.isEmpty()) {
+                VN_LOG_WARNING(QStringLiteral("The lock order did not reach: %1")
+                                   .arg(unreached.join(QStringLiteral(", "))));
+            }
+        });
+}
+
+void PartialLockWorkerDialog::updateLimitNote() {
+    QString note;
+    if (ui_->lockSlotsRadio->isChecked() && ui_->lockSlotsSpin->value() > fewestCores_) {
+        note = QStringLiteral("Workers with fewer slots get all of theirs locked.");
+    } else if (ui_->lockAllSlotsExceptRadio->isChecked() &&
+               ui_->lockAllSlotsExceptSpin->value() > fewestCores_) {
+        note = QStringLiteral("Workers with fewer slots keep all of theirs unlocked.");
+    }
+    ui_->limitLabel->setText(note);
+    ui_->limitLabel->setVisible(!note.isEmpty());
+    // The form's fixed size has no room for the note: the dialog grows by
+    // the note's height while it shows and returns to its size after.
+    int extra = 0;
+    if (!note.isEmpty()) {
+        const int width = ui_->limitLabel->width() > 0 ? ui_->limitLabel->width()
+                                                       : kFormSize.width() - 20;
+        extra = ui_->limitLabel->heightForWidth(width) + ui_->gridLayout->verticalSpacing();
+    }
+    setMinimumSize(kFormSize.width(), kFormSize.height() + extra);
+    setMaximumSize(kFormSize.width(), kFormSize.height() + extra);
+}
+
+}  // namespace dialog
+}  // namespace ui

@@ -1,0 +1,158 @@
+#include "ui/dialog/PingResultDialog.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableWidgetItem>
+
+// The client library has a member named like Qt's "slots" keyword macro.
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnApiPing.h"
+#pragma pop_macro("slots")
+
+#include "logging/GuardedTask.h"
+#include "ui_PingResultDialog.h"
+
+namespace ui {
+namespace dialog {
+
+namespace {
+
+enum Column { kHost, kPing, kVersion, kBuild, kPlatform, kIp, kMac };
+
+const QString kPingTag = QStringLiteral("ping workers");
+
+}  // namespace
+
+PingResultDialog::PingResultDialog(QStringList hosts, QWidget* parent)
+    : QDialog(parent),
+      ui_(new Ui::PingResultDialog),
+      hosts_(std::move(hosts)),
+      stopRequested_(std::make_shared<std::atomic_bool>(false)) {
+    ui_->setupUi(this);
+    connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QTableWidget* table = ui_->pingDataTable;
+    table->setRowCount(hosts_.size());
+    for (int i = 0; i < hosts_.size(); ++i) {
+        table->setItem(i, kHost, new QTableWidgetItem(hosts_[i]));
+        table->setItem(i, kPing, new QTableWidgetItem(QStringLiteral("Pinging...")));
+    }
+    table->horizontalHeader()->setSectionResizeMode(kHost, QHeaderView::Stretch);
+}
+
+PingResultDialog::~PingResultDialog() {
+    *stopRequested_ = true;
+    delete ui_;
+}
+
+void PingResultDialog::addPingedWorker(const QString& host, const QString& ping,
+                                       const QString& version, const QString& build,
+                                       const QString& platform, const QString& ip) {
+    QTableWidget* table = ui_->pingDataTable;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    const QString texts[] = {host, ping, version, build, platform, ip};
+    for (int c = 0; c < 6; ++c) {
+        table->setItem(row, c, new QTableWidgetItem(texts[c]));
+    }
+}
+
+PingResultDialog::PingRow PingResultDialog::rowFromReply(bool answered, const QString& reply,
+                                                         qint64 ms) {
+    PingRow row;
+    if (!answered) {
+        row.ping = QStringLiteral("timeout");
+        return row;
+    }
+    const QStringList parts = reply.split(QRegularExpression(QStringLiteral("\\s+")));
+    if (parts.size() < 5) {
+        row.ping = QStringLiteral("invalid");
+        return row;
+    }
+    row.ping = QStringLiteral("%1ms").arg(ms);
+    row.ip = parts[0];
+    row.mac = parts[1];
+    row.version = parts[2];
+    row.build = parts[3];
+    row.platform = parts[4];
+    return row;
+}
+
+PingResultDialog::PingRow PingResultDialog::pingWorker(const QString& host) {
+    VnString reply;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = vnworkerping(VnString(host.toUtf8().constData()), reply);
+    const qint64 ms = timer.elapsed();
+    return rowFromReply(ok, QString::fromLatin1(reply.value(), reply.length()), ms);
+}
+
+void PingResultDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A dialog pings at most once; shown again after a close it stays as
+    // the close left it.
+    if (started_ || *stopRequested_) {
+        return;
+    }
+    started_ = true;
+    pingFrom(0);
+}
+
+void PingResultDialog::hideEvent(QHideEvent* event) {
+    // Nothing to wait for: a ping not yet started sees the flag and does
+    // not run, the answer of one in flight is dropped below.
+    *stopRequested_ = true;
+    QDialog::hideEvent(event);
+}
+
+void PingResultDialog::pingFrom(int row) {
+    if (row >= hosts_.size()) {
+        finished_ = true;
+        return;
+    }
+    auto stop = stopRequested_;
+    const QString host = hosts_[row];
+    logging::runGuardedTask(
+        this, kPingTag,
+        [stop, host]() -> std::optional<PingRow> {
+            if (*stop) {
+                return std::nullopt;
+            }
+            return pingWorker(host);
+        },
+        // Runs only while the dialog lives.
+        [this, row](std::optional<PingRow> result) {
+            if (*stopRequested_ || !result) {
+                return;
+            }
+            setRow(row, *result);
+            pingFrom(row + 1);
+        },
+        [this, row](const QString&) {
+            if (*stopRequested_) {
+                return;
+            }
+            setRow(row, rowFromReply(false, QString(), 0));
+            pingFrom(row + 1);
+        });
+}
+
+void PingResultDialog::setRow(int row, const PingRow& texts) {
+    QTableWidget* table = ui_->pingDataTable;
+    const QString cells[] = {texts.ping, texts.version, texts.build,
+                             texts.platform, texts.ip, texts.mac};
+    for (int c = kPing; c <= kMac; ++c) {
+        const QString& text = cells[c - kPing];
+        if (QTableWidgetItem* item = table->item(row, c)) {
+            item->setText(text);
+        } else if (!text.isEmpty()) {
+            table->setItem(row, c, new QTableWidgetItem(text));
+        }
+    }
+}
+
+}  // namespace dialog
+}  // namespace ui

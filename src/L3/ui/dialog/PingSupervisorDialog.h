@@ -1,0 +1,31 @@
+#pragma once
+// "Ping supervisor...": asks the supervisor the client library uses whether
+// it answers and shows its version and build, platform, IP address and MAC
+// address. The ping runs in the constructor under the busy cursor and
+// waits at most config::constants::supervisorTimeoutShort for this one
+// request; the time-out other requests use is left alone. GUI thread only.
+
+#include <QDialog>
+
+namespace Ui {
+class PingSupervisorDialog;
+}
+
+namespace ui {
+namespace dialog {
+
+class PingSupervisorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PingSupervisorDialog(QWidget* parent = nullptr);
+    ~PingSupervisorDialog() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Ui::PingSupervisorDialog* ui_;
+};
+
+}  // namespace dialog
+}  // namespace ui

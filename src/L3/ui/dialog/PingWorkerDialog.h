@@ -1,0 +1,31 @@
+#pragma once
+// "Ping local worker...": asks the worker service of this machine
+// ("localhost") whether it answers and shows its version and build and its
+// platform. The ping runs in the constructor under the busy cursor and
+// waits at most config::constants::supervisorTimeoutShort for this one
+// request; the time-out other requests use is left alone. GUI thread only.
+
+#include <QDialog>
+
+namespace Ui {
+class PingWorkerDialog;
+}
+
+namespace ui {
+namespace dialog {
+
+class PingWorkerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PingWorkerDialog(QWidget* parent = nullptr);
+    ~PingWorkerDialog() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Ui::PingWorkerDialog* ui_;
+};
+
+}  // namespace dialog
+}  // namespace ui

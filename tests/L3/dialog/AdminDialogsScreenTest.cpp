@@ -1,0 +1,72 @@
+// The ping, partial-lock and password dialogs once in real windows on an X
+// server of their own; the screenshot stays in the build folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include "PrivateHome.h"
+#include "XvfbServer.h"
+
+namespace {
+
+TEST(AdminDialogsOnScreen, PingLockAndPasswordDialogsInRealWindows) {
+    vntest::XvfbServer server(1024, 768);
+    if (!server.ok()) {
+        GTEST_SKIP() << server.reason().toStdString();
+    }
+    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const QString png = shots + QStringLiteral("/admin-dialogs.png");
+    QFile::remove(png);
+    const QString home = vntest::privateHomePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), vntest::privateHome().runtime);
+    env.insert(QStringLiteral("XAUTHORITY"), home + QStringLiteral("/.Xauthority"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VN_ADMIN_DIALOGS_PROGRAM), {png});
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not finish";
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString();
+
+    QMap<QString, QRect> frames;
+    for (const QString& line : out.split('\n')) {
+        if (line.startsWith(QLatin1String("CHECK FAIL"))) {
+            ADD_FAILURE() << line.toStdString();
+        }
+        if (line.startsWith(QLatin1String("FRAME "))) {
+            const QStringList p = line.mid(6).simplified().split(QLatin1Char(' '));
+            if (p.size() == 5) {
+                frames[p[0]] = QRect(p[1].toInt(), p[2].toInt(), p[3].toInt(), p[4].toInt());
+            }
+        }
+    }
+    QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(frames.size(), 5);
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        const QRect onScreen = it.value().intersected(image.rect());
+        ASSERT_GT(onScreen.width(), 100) << it.key().toStdString() << " is not on the screen";
+        QSet<QRgb> colours;
+        for (int y = onScreen.top(); y <= onScreen.bottom(); ++y) {
+            for (int x = onScreen.left(); x <= onScreen.right(); ++x) {
+                colours.insert(image.pixel(x, y) & 0xFFFFFF);
+            }
+        }
+        EXPECT_GE(colours.size(), 8) << it.key().toStdString() << " looks blank";
+    }
+}
+
+}  // namespace

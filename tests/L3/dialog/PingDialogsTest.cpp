@@ -1,0 +1,260 @@
+// The supervisor, local worker and worker list pings against the simulated
+// farm.
+#include <gtest/gtest.h>
+
+// The client library has a member named like Qt's "slots" keyword macro.
+#pragma push_macro("slots")
+#undef slots
+#include "ClientFarmFixture.h"
+#include "api/VnApiPing.h"
+#include "core/VnIntro.h"
+#pragma pop_macro("slots")
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QThreadPool>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "DialogTestSupport.h"
+#include "QtPrinters.h"
+#include "ui/dialog/PingResultDialog.h"
+#include "ui/dialog/PingSupervisorDialog.h"
+#include "ui/dialog/PingWorkerDialog.h"
+
+using ui::dialog::PingResultDialog;
+
+namespace {
+
+QString labelText(QWidget& dialog, const char* name) {
+    auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+    return label != nullptr ? label->text() : QStringLiteral("<no label %1>").arg(name);
+}
+
+bool detailsShown(QWidget& dialog) {
+    auto* frame = dialog.findChild<QFrame*>(QStringLiteral("detailsFrame"));
+    return frame != nullptr && !frame->isHidden();
+}
+
+bool failureShown(QWidget& dialog) {
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("failureLabel"));
+    return label != nullptr && !label->isHidden();
+}
+
+QString cell(QTableWidget* table, int row, int column) {
+    QTableWidgetItem* item = table->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+// An introduction of `words` blank-separated words ("w0 w1 ...").
+VnString introOf(int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) {
+        text += (i ? " w" : "w") + std::to_string(i);
+    }
+    return VnString(text.c_str());
+}
+
+// Supervisor introductions of a chosen length: address and MAC address
+// come in front, so 8 words make a reply of exactly 10.
+int gIntroWords = 8;
+void shortIntro(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    reply.content(new VnIntro(introOf(gIntroWords)));
+}
+
+// A port that takes connections and never answers (the kernel completes
+// them in the backlog): every request to it waits for its time-out.
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 16) == 0) {
+            socklen_t len = sizeof a;
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+            port_ = ntohs(a.sin_port);
+        }
+    }
+    ~SilentPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+class PingDialogsTest : public ClientFarmTest {};
+
+TEST_F(PingDialogsTest, SupervisorPingFillsVersionPlatformAndAddressesWithoutTouchingTheTimeout) {
+    vnsettimeout(4321);
+    ui::dialog::PingSupervisorDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vorn! Supervisor"));
+    EXPECT_FALSE(failureShown(dialog));
+    EXPECT_TRUE(detailsShown(dialog));
+    EXPECT_EQ(labelText(dialog, "versionLabel"), QStringLiteral("7.5-0 (build 20261201)"));
+    EXPECT_EQ(labelText(dialog, "platformLabel"), QStringLiteral("linux"));
+    EXPECT_EQ(labelText(dialog, "ipAddressLabel"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(labelText(dialog, "macAddressLabel"),
+              QString::fromLatin1(FarmSim::supervisorMac().value().value()));
+    // The short wait was this request's own: the stored one is as it was.
+    EXPECT_EQ(vngettimeout(), 4321);
+    dialog.show();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed once shown";
+}
+
+TEST_F(PingDialogsTest, SupervisorReplyOfTenWordsOrFewerLeavesTheValuesEmpty) {
+    struct Case {
+        int introWords;
+        QString version;
+        QString platform;
+    };
+    const Case cases[] = {
+        {8, QStringLiteral(" (build )"), QString()},  // 10 words: too short to read
+        {9, QStringLiteral("w0 (build w1)"), QStringLiteral("w2")},  // 11 words
+    };
+    for (const Case& c : cases) {
+        gIntroWords = c.introWords;
+        sim().handle(400, shortIntro, FarmSimPeer::kSupervisor);
+        ui::dialog::PingSupervisorDialog dialog;
+        EXPECT_TRUE(detailsShown(dialog)) << c.introWords;
+        EXPECT_EQ(labelText(dialog, "versionLabel"), c.version) << c.introWords;
+        EXPECT_EQ(labelText(dialog, "platformLabel"), c.platform) << c.introWords;
+    }
+}
+
+TEST_F(PingDialogsTest, LocalWorkerPingShowsVersionAndPlatform) {
+    vnsettimeout(4321);
+    ui::dialog::PingWorkerDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vorn! Worker"));
+    EXPECT_FALSE(failureShown(dialog));
+    EXPECT_EQ(labelText(dialog, "versionLabel"), QStringLiteral("7.5-0 (build 20261201)"));
+    EXPECT_EQ(labelText(dialog, "platformLabel"), QStringLiteral("linux"));
+    EXPECT_EQ(vngettimeout(), 4321);
+}
+
+TEST_F(PingDialogsTest, SinglePingsOfAFarmThatIsGoneSayTheyFailed) {
+    vnsettimeout(4321);
+    farmGone();
+    ui::dialog::PingSupervisorDialog supervisor;
+    EXPECT_FALSE(detailsShown(supervisor));
+    EXPECT_EQ(labelText(supervisor, "failureLabel"), QStringLiteral("Ping of supervisor failed."));
+    ui::dialog::PingWorkerDialog worker;
+    EXPECT_FALSE(detailsShown(worker));
+    EXPECT_EQ(labelText(worker, "failureLabel"), QStringLiteral("Ping of local worker failed."));
+    EXPECT_EQ(vngettimeout(), 4321);
+}
+
+TEST(PingResultRows, RepliesBecomeRowTexts) {
+    struct Case {
+        bool answered;
+        QString reply;
+        qint64 ms;
+        QStringList row;  // Ping, Vorn Version, Build, Platform, IP, MAC
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("10.0.0.5 00:11:22:33:44:55 7.5-0 20261201 linux"), 0,
+         {"0ms", "7.5-0", "20261201", "linux", "10.0.0.5", "00:11:22:33:44:55"}},
+        {true, QStringLiteral("10.0.0.5 mac 7.5-0 20261201 linux farmsim worker"), 12,
+         {"12ms", "7.5-0", "20261201", "linux", "10.0.0.5", "mac"}},
+        {true, QStringLiteral("10.0.0.5 mac 7.5-0 20261201"), 3, {"invalid", "", "", "", "", ""}},
+        {true, QStringLiteral("10.0.0.5 <3.0-22"), 3, {"invalid", "", "", "", "", ""}},
+        {false, QString(), 5000, {"timeout", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        const PingResultDialog::PingRow r = PingResultDialog::rowFromReply(c.answered, c.reply, c.ms);
+        EXPECT_EQ(QStringList({r.ping, r.version, r.build, r.platform, r.ip, r.mac}), c.row)
+            << c.reply.toStdString();
+    }
+}
+
+TEST_F(PingDialogsTest, WorkerListPingFillsEachRowFromItsWorker) {
+    resolveWorkersToFarm();
+    PingResultDialog dialog({QStringLiteral("render01"), QStringLiteral("render03")});
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("pingDataTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ping Workers"));
+    ASSERT_EQ(table->columnCount(), 7);
+    QStringList headers;
+    for (int c = 0; c < 7; ++c) {
+        headers << table->horizontalHeaderItem(c)->text();
+    }
+    EXPECT_EQ(headers, QStringList({"Host", "Ping", "Vorn Version", "Build", "Platform", "IP", "MAC"}));
+    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(cell(table, 1, 0), QStringLiteral("render03"));
+    EXPECT_EQ(cell(table, 1, 1), QStringLiteral("Pinging..."));
+
+    dialog.show();
+    ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ms$")).match(cell(table, row, 1)).hasMatch())
+            << cell(table, row, 1).toStdString();
+        EXPECT_EQ(cell(table, row, 2), QStringLiteral("7.5-0"));
+        EXPECT_EQ(cell(table, row, 3), QStringLiteral("20261201"));
+        EXPECT_EQ(cell(table, row, 4), QStringLiteral("linux"));
+        EXPECT_FALSE(cell(table, row, 6).isEmpty());
+    }
+    // Each worker answered from its own address.
+    EXPECT_TRUE(cell(table, 0, 5).startsWith(QStringLiteral("127.0.1."))) << cell(table, 0, 5).toStdString();
+    EXPECT_NE(cell(table, 0, 5), cell(table, 1, 5));
+
+    // The unused appender puts its six texts at the end.
+    dialog.addPingedWorker("h", "1ms", "v", "b", "p", "ip");
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(cell(table, 2, 5), QStringLiteral("ip"));
+    EXPECT_EQ(cell(table, 2, 6), QString());
+}
+
+TEST_F(PingDialogsTest, EmptyHostListAndAFarmThatIsGone) {
+    {
+        PingResultDialog dialog({});
+        dialog.show();
+        EXPECT_TRUE(dialog.finished());
+        EXPECT_EQ(dialog.findChild<QTableWidget*>()->rowCount(), 0);
+    }
+    farmGone();
+    PingResultDialog dialog({QStringLiteral("127.0.0.1")});
+    dialog.show();
+    ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
+    EXPECT_EQ(cell(dialog.findChild<QTableWidget*>(), 0, 1), QStringLiteral("timeout"));
+}
+
+TEST_F(PingDialogsTest, ClosingWhileAPingWaitsReturnsAtOnceAndDropsTheLateAnswer) {
+    SilentPort silent;
+    ASSERT_GT(silent.port(), 0);
+    writeSettings("worker_port = " + std::to_string(silent.port()) + "\n");
+    vnsettimeout(1500);
+    QElapsedTimer clock;
+    {
+        PingResultDialog dialog({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")});
+        auto* table = dialog.findChild<QTableWidget*>();
+        dialog.show();
+        vntest::waitUntil([] { return false; }, 200);  // the first ping is waiting now
+        clock.start();
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_LT(clock.elapsed(), 500) << "closing never waits for the ping";
+        EXPECT_EQ(cell(table, 0, 1), QStringLiteral("Pinging..."));
+        EXPECT_EQ(cell(table, 1, 1), QStringLiteral("Pinging..."));
+        // Shown again, it does not ping again.
+        dialog.show();
+        dialog.hide();
+    }
+    // The abandoned ping ends on its own; its answer reaches nobody.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    vntest::waitUntil([] { return false; }, 100);
+    vnsettimeout(0);
+}
