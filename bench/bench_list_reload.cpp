@@ -17,7 +17,8 @@
 //                             dock for 5 s: the GUI thread's busy share in
 //                             the pushes and the longest probe gap.
 //
-// Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count).
+// Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count,
+// VN_BENCH_SLICE the rows a reload applies per turn of the event loop).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -379,6 +380,9 @@ int main(int argc, char** argv) {
     none.levelFunctions = [](const QString&, const QString&) { return QList<TreeModelLevelFunction>(); };
     none.replaceLevelFunctions = [](const QString&, const QVector<TreeModelLevelFunction>&) {};
     ui::widget::ListDockPreferences::install(none);
+    if (const char* slice = std::getenv("VN_BENCH_SLICE")) {
+        CustomModelViewDock::setReloadSliceRows(std::atoi(slice));
+    }
     farm();
     replyFrame();
     benchmark::Initialize(&argc, argv);

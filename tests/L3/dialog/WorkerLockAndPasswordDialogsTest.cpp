@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <map>
 
 #include "DialogTestSupport.h"
 #include "QtPrinters.h"
@@ -153,6 +155,57 @@ TEST_F(WorkerLockFarmTest, LockOrderOfTheDialogsAnswerReachesTheWorker) {
             EXPECT_EQ(txt(hosts.get(i)->locks()), "") << txt(hosts.get(i)->name());
         }
     }
+}
+
+// The locks the farm keeps for each worker, by name.
+std::map<std::string, std::string> farmLocks(FarmSim& sim) {
+    auto lock = sim.lock();
+    std::map<std::string, std::string> out;
+    VnHostList& hosts = sim.state().hosts();
+    for (int i = 0; i < hosts.length(); ++i) {
+        out[txt(hosts.get(i)->name())] = txt(hosts.get(i)->locks());
+    }
+    return out;
+}
+
+TEST(PartialLockWorkerDialog, LockOrdersPerWorkerFromOneAnswer) {
+    PartialLockWorkerDialog dialog(6);
+    child<QSpinBox>(dialog, "lockSlotsSpin")->setValue(6);
+    const auto orders = dialog.lockOrders({{"four", 4}, {"six", 6}});
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders[0].first, QStringLiteral("four"));
+    EXPECT_EQ(orders[0].second, PartialLockWorkerDialog::lockText(4, 4));
+    EXPECT_EQ(orders[1].second, PartialLockWorkerDialog::lockText(6, 6));
+}
+
+TEST_F(WorkerLockFarmTest, PartiallyLockFlowAsksOnceAndLocksEachSelectedWorker) {
+    beAdmin();
+    // Nothing selected: no question, nothing sent.
+    ui::dialog::partiallyLockWorkers({});
+    bool asked = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<PartialLockWorkerDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr) {
+            return;
+        }
+        answer.stop();
+        asked = true;
+        child<QSpinBox>(*d, "lockSlotsSpin")->setValue(3);
+        d->accept();
+    });
+    answer.start();
+    ui::dialog::partiallyLockWorkers({{"render01", 4}, {"render03", 2}});
+    answer.stop();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(vntest::waitUntil([&] { return !farmLocks(sim())["render03"].empty(); }));
+    ASSERT_TRUE(vntest::waitUntil([&] { return !farmLocks(sim())["render01"].empty(); }));
+    auto locks = farmLocks(sim());
+    EXPECT_EQ(locks["render01"],
+              "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=0");
+    EXPECT_EQ(locks["render03"], "host.processor_0=1,host.processor_1=1");
+    EXPECT_EQ(locks["render02"], "");
 }
 
 class SetPasswordDialogTest : public ClientFarmTest {

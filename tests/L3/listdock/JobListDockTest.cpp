@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "farm/ListRows.h"
 #include "ui/widget/JobListPoll.h"
@@ -200,6 +202,25 @@ TEST_F(JobListDockTest, ANewerReloadSupersedesAnOlderOneAndAClosedDockGetsNothin
     auto closing = makeDock();
     closing.reset();
     vntest::spinFor(300);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(JobListDockTest, ALongListIsAppliedInSlicesWithTheControlsOffUntilTheLast) {
+    CustomModelViewDock::setReloadSliceRows(5);
+    auto dock = makeDock();
+    QVector<int> seen;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (dock->reloading()) seen << dock->items().size();
+    });
+    probe.start(0);
+    ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));
+    probe.stop();
+    CustomModelViewDock::setReloadSliceRows(4000);
+    EXPECT_EQ(dock->items().size(), jobCount());
+    // The list grew while the reload was still outstanding.
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int n) { return n > 0; }));
+    EXPECT_TRUE(dock->treeView()->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

@@ -8,6 +8,16 @@
 #include <QStringList>
 #include <algorithm>
 
+// The client library has a member named like Qt's "slots" keyword macro.
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnApiWorkerOrders.h"
+#pragma pop_macro("slots")
+
+#include <QApplication>
+
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
 #include "ui_PartialLockWorkerDialog.h"
 
 namespace ui {
@@ -90,6 +100,56 @@ QString PartialLockWorkerDialog::lockText(int locked, int cores) {
         entries << QStringLiteral("host.processor_%1=%2").arg(p).arg(p < locked ? 1 : 0);
     }
     return entries.join(QLatin1Char(','));
+}
+
+QList<QPair<QString, QString>> PartialLockWorkerDialog::lockOrders(
+    const QList<WorkerCores>& workers) const {
+    QList<QPair<QString, QString>> orders;
+    orders.reserve(workers.size());
+    for (const WorkerCores& w : workers) {
+        orders.append({w.name, lockText(getLockedCoresFromTotal(w.cores), w.cores)});
+    }
+    return orders;
+}
+
+void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers) {
+    if (workers.isEmpty()) {
+        return;
+    }
+    int most = 0;
+    int fewest = workers.front().cores;
+    for (const auto& w : workers) {
+        most = std::max(most, w.cores);
+        fewest = std::min(fewest, w.cores);
+    }
+    QList<QPair<QString, QString>> orders;
+    {
+        PartialLockWorkerDialog dialog(most);
+        dialog.setFewestCores(fewest);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        orders = dialog.lockOrders(workers);
+    }
+    // The orders outlive any window: the application is their context.
+    logging::runGuardedTask(
+        qApp, QString(),
+        [orders]() {
+            QStringList unreached;
+            for (const auto& order : orders) {
+                if (!vnworkerlock(VnString(order.second.toUtf8().constData()),
+                                  VnString(order.first.toUtf8().constData()))) {
+                    unreached << order.first;
+                }
+            }
+            return unreached;
+        },
+        [](const QStringList& unreached) {
+            if (!unreached.isEmpty()) {
+                VN_LOG_WARNING(QStringLiteral("The lock order did not reach: %1")
+                                   .arg(unreached.join(QStringLiteral(", "))));
+            }
+        });
 }
 
 void PartialLockWorkerDialog::updateLimitNote() {

@@ -13,6 +13,8 @@
 //           vnworkerlock(lockText(dialog.getLockedCoresFromTotal(cores), cores), name);
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace Ui {
@@ -25,6 +27,12 @@ namespace dialog {
 class PartialLockWorkerDialog : public QDialog {
     Q_OBJECT
 public:
+    /// One worker to lock: its name and its core count.
+    struct WorkerCores {
+        QString name;
+        int cores = 0;
+    };
+
     /// `maxCores`: the largest core count among the workers to lock; it is
     /// the top of the two slot spin boxes.
     explicit PartialLockWorkerDialog(int maxCores, QWidget* parent = nullptr);
@@ -42,12 +50,22 @@ public:
     /// host.processor_<cores-1>=0"; `locked` is limited to 0 ... `cores`.
     static QString lockText(int locked, int cores);
 
+    /// The lock order of each worker from the chosen answer, in the
+    /// workers' order: (worker name, lock text).
+    QList<QPair<QString, QString>> lockOrders(const QList<WorkerCores>& workers) const;
+
 private:
     void updateLimitNote();
 
     Ui::PartialLockWorkerDialog* ui_;
     int fewestCores_;
 };
+
+/// The whole "Partially lock" flow for the selected workers: with none,
+/// nothing; else asks (the largest core count tops the slot spin boxes) and,
+/// unless cancelled, sends each worker its lock order, one after the other
+/// on a pool thread; a worker that cannot be reached is logged. GUI thread.
+void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers);
 
 }  // namespace dialog
 }  // namespace ui

@@ -181,6 +181,9 @@ public:
     static void setBuiltInLevelSource(LevelTableSource source);
     /// The tree-level dialog the configure button opens.
     static void setLevelDialog(LevelDialog dialog);
+    /// How many rows of a full reload are applied per turn of the event loop.
+    static int reloadSliceRows();
+    static void setReloadSliceRows(int rows);
     /// Whether job docks start their poll (on by default; tests of the other
     /// feeds switch it off).
     static void setPollEnabled(bool enabled);
@@ -211,6 +214,7 @@ private:
     void statusButtonToggled();
     void fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart);
     void releaseReloadCursor();
+    void applyReloadInSlices(const Rows& rows, quint64 generation);
 
     Ui::CustomModelViewDock* ui_;
     QList<TreeModelPreset> presets_;
@@ -239,6 +243,7 @@ private:
     QMetaObject::Connection currentRowConnection_;
     std::unique_ptr<JobListPoll> poll_;
     bool reloading_ = false;
+    quint64 reloadGeneration_ = 0;
     bool reloadCursor_ = false;
     bool initialised_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -25,8 +26,17 @@ namespace {
 const QString kReloadTag = QStringLiteral("list dock full reload");
 const QString kPollTag = QStringLiteral("list dock poll fetch");
 
+int& sliceRows() {
+    static int rows = 4000;
+    return rows;
+}
+
 bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 }  // namespace
+
+int CustomModelViewDock::reloadSliceRows() { return sliceRows(); }
+
+void CustomModelViewDock::setReloadSliceRows(int rows) { sliceRows() = rows > 0 ? rows : 4000; }
 
 type::UpdateDetail CustomModelViewDock::updateDataToDetail(const QMap<QVariant, type::VornItemData>& items) {
     return type::UpdateDetail(items);
@@ -69,17 +79,48 @@ void CustomModelViewDock::reload() {
     if (!task) {
         task = [] { return Rows(); };
     }
-    auto finish = [this](const Rows& rows) {
-        reloading_ = false;
-        applyUpdate(updateDataToDetail(rows));
-        releaseReloadCursor();
-        ui_->resetButton->setEnabled(true);
-        ui_->modelTreeView->setEnabled(true);
-    };
+    const quint64 generation = ++reloadGeneration_;
+    auto finish = [this, generation](const Rows& rows) { applyReloadInSlices(rows, generation); };
     logging::runGuardedTask(
         this, kReloadTag, [task] { return task(); }, [finish](Rows rows) { finish(rows); },
         // A failed fetch gives an empty list (logged); the rows held stay.
         [finish](const QString&) { finish(Rows()); });
+}
+
+void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generation) {
+    // A long list goes in slices, one per turn of the event loop, so that
+    // the window keeps painting and answering while it fills.
+    auto slices = std::make_shared<QVector<Rows>>();
+    Rows slice;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        slice.insert(it.key(), it.value());
+        if (slice.size() >= reloadSliceRows()) {
+            slices->append(slice);
+            slice.clear();
+        }
+    }
+    slices->append(slice);
+    // The pending timer holds the chain; the chain itself refers to it weakly.
+    auto next = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> self = next;
+    *next = [this, slices, generation, self](int at) {
+        // A newer reload took over: its own slices fill the list.
+        if (generation != reloadGeneration_) {
+            return;
+        }
+        applyUpdate(updateDataToDetail(slices->at(at)));
+        if (at + 1 < slices->size()) {
+            if (auto chain = self.lock()) {
+                QTimer::singleShot(0, this, [chain, at] { (*chain)(at + 1); });
+            }
+            return;
+        }
+        reloading_ = false;
+        releaseReloadCursor();
+        ui_->resetButton->setEnabled(true);
+        ui_->modelTreeView->setEnabled(true);
+    };
+    (*next)(0);
 }
 
 void CustomModelViewDock::releaseReloadCursor() {
