@@ -126,8 +126,10 @@ MemoryPreferenceStore::PreferencePtr MemoryPreferenceStore::preferenceForUser(
     }
     const auto definition = definitions_.constFind(key);
     if (winner) {
+        // A value without a definition is read as text, the store's type of
+        // last resort.
         auto record = std::make_shared<preference::Preference>(
-            key, definition != definitions_.constEnd() ? definition->type : QString(),
+            key, definition != definitions_.constEnd() ? definition->type : QStringLiteral("text"),
             winner->level, winner->value, winner->user, 0, winner->mandated, 0);
         record->setComment(winner->comment);
         return record;
@@ -207,8 +209,10 @@ MemoryPreferenceStore::PreferencePtr MemoryPreferenceStore::storedValue(const QS
         return nullptr;
     }
     const Row& row = rows_.at(at);
+    const QString type = definitions_.value(key).type;
     auto record = std::make_shared<preference::Preference>(
-        key, definitions_.value(key).type, row.level, row.value, row.user, 0, row.mandated, 0);
+        key, type.isEmpty() ? QStringLiteral("text") : type, row.level, row.value, row.user, 0,
+        row.mandated, 0);
     record->setComment(row.comment);
     return record;
 }

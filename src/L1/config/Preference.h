@@ -12,16 +12,11 @@ namespace preference {
 /// are fixed at construction.
 class Preference {
 public:
+    /// An empty key or type is a failed assertion ("Preference key cannot be
+    /// empty", "Preference type cannot be empty"; the key is checked first).
+    /// The level may be empty.
     Preference(QString key, QString type, QString level, QVariant value, QString username,
-               qint32 version, bool mandated, qint32 pipeline)
-        : key_(std::move(key)),
-          type_(std::move(type)),
-          level_(std::move(level)),
-          value_(std::move(value)),
-          username_(std::move(username)),
-          version_(version),
-          pipeline_(pipeline),
-          mandated_(mandated) {}
+               qint32 version, bool mandated, qint32 pipeline);
 
     const QString& key() const { return key_; }
     /// The store's type name ("text", "integer", "boolean", "stringlist" ...).

@@ -83,7 +83,12 @@ TEST(QStringListConverterTest, FormsAndReading) {
     const QStringListStringConverter converter;
     EXPECT_EQ(str(converter.variantToString(QStringList{"a", "b c"})), "{\"a\", \"b c\"}");
     EXPECT_EQ(str(converter.variantToString(QStringList{})), "{\"\"}");
-    EXPECT_EQ(converter.stringToVariant("{\"\"}"), QVariant(QStringList{""}));
+    // The empty list's own form reads back as the empty list (not one empty
+    // item); two empty items stay two.
+    EXPECT_EQ(converter.stringToVariant("{\"\"}"), QVariant(QStringList{}));
+    EXPECT_EQ(converter.stringToVariant(converter.variantToString(QStringList{})),
+              QVariant(QStringList{}));
+    EXPECT_EQ(converter.stringToVariant("{\"\", \"\"}"), QVariant(QStringList{"", ""}));
     EXPECT_EQ(
         converter.stringToVariant("{\"Error\", \"Warning\", \"COMMAND:\", \"retry/requeue\"}"),
         QVariant(QStringList{"Error", "Warning", "COMMAND:", "retry/requeue"}));

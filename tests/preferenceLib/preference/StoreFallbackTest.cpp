@@ -94,13 +94,8 @@ TEST_F(StoreFallbackTest, EverySettingOfTheCatalogueComesBackFromTheStoreWithIts
             ++compared;
             const QVariant& again = setting->value();
             const QVariant& before = first.value(key);
-            // Two limits of the foundation's text forms, not of the store: an
-            // empty string list is written as {""} and read back as one empty
-            // item, and "stringmap" reads as a QVariantMap, not a StringMap.
-            if (before.userType() == QMetaType::QStringList && before.toStringList().isEmpty()) {
-                EXPECT_EQ(again.toStringList(), QStringList{QString()});
-                continue;
-            }
+            // A limit of the foundation's text forms, not of the store:
+            // "stringmap" reads as a QVariantMap, not a StringMap.
             if (QLatin1String(before.typeName()) == QLatin1String("StringMap")) {
                 EXPECT_EQ(again.userType(), QMetaType::QVariantMap);
                 continue;

@@ -22,6 +22,12 @@ QString QStringListStringConverter::variantToString_(const QVariant& value) cons
 }
 
 QVariant QStringListStringConverter::stringToVariant_(const QString& text) const {
+    // The empty list is written as {""}: it reads back as the empty list,
+    // not as a list of one empty item (which would come back as an empty
+    // plug-in path or column after every restart).
+    if (text.trimmed() == QLatin1String("{\"\"}")) {
+        return QStringList();
+    }
     return ConverterText::quotedRuns(text);
 }
 

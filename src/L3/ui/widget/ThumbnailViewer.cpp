@@ -55,6 +55,7 @@ void ThumbnailViewer::setThumbnailWidth(int width) {
 }
 
 void ThumbnailViewer::clear() {
+    arrivals_.clear();
     pendingAdds_.clear();
     pendingAddsDone_ = 0;
     ++addGeneration_;
@@ -133,6 +134,9 @@ void ThumbnailViewer::addImage(const QString& given) {
             caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
         }
         caption->setDefaultTextColor(Qt::white);
+        // The layout's font from the start: its text is laid out here, a
+        // frame at a time, rather than all at once by the layout.
+        caption->setFont(captionFont());
         caption->setTextWidth(thumbnailWidth_);
         caption->setPos(0, laidOutHeight_ + thumbnailWidth_);
         captionItems_[directory].append(caption);
@@ -244,7 +248,9 @@ void ThumbnailViewer::layoutThumbnails(bool force) {
                 }
                 if (caption) {
                     caption->setPos(x, y + pictureHeight - 3);
-                    caption->setFont(font);
+                    if (caption->font() != font) {
+                        caption->setFont(font);
+                    }
                     rowHeight = std::max(
                         rowHeight, rounded(caption->sceneBoundingRect().height()) + pictureHeight);
                 }
@@ -268,6 +274,28 @@ void ThumbnailViewer::imageArrived(const QString& category, const QString& path)
     if (category != category_) {
         return;
     }
+    // Announcements come in bursts (a pool of decoders); they are put in a
+    // slice at a time so that the GUI thread keeps answering.
+    arrivals_.append(path);
+    if (arrivals_.size() == 1) {
+        QTimer::singleShot(0, this, &ThumbnailViewer::placeArrivals);
+    }
+}
+
+void ThumbnailViewer::placeArrivals() {
+    QElapsedTimer slice;
+    slice.start();
+    int done = 0;
+    while (done < arrivals_.size() && slice.elapsed() < sliceMs) {
+        placeArrival(arrivals_[done++]);
+    }
+    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + done);
+    if (!arrivals_.isEmpty()) {
+        QTimer::singleShot(0, this, &ThumbnailViewer::placeArrivals);
+    }
+}
+
+void ThumbnailViewer::placeArrival(const QString& path) {
     const auto found = pathIndices_.constFind(path);
     if (found == pathIndices_.constEnd() || !scene()) {
         return;

@@ -65,6 +65,8 @@ protected:
 
 private:
     void imageArrived(const QString& category, const QString& path);
+    void placeArrivals();
+    void placeArrival(const QString& path);
     void scheduleLayout();
     void addSlice();
 
@@ -79,6 +81,7 @@ private:
     int spacing_ = 10;
     bool layoutScheduled_ = false;
     QStringList pendingAdds_;
+    QStringList arrivals_;
     int pendingAddsDone_ = 0;
     quint64 addGeneration_ = 0;
     /// Height of the grid at the last layout: new items wait below it (the

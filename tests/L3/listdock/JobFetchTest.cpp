@@ -1,0 +1,148 @@
+// The job list's query (field exclusions, column filters with their
+// warnings), the ETA and Average column functions and the row colours.
+#include "ListDockTestSupport.h"
+
+#include "RecordingLogger.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "farm/ListRows.h"
+#include "util/SystemUtil.h"
+
+namespace {
+
+QString text(const VnString& s) { return QString::fromUtf8(s.value(), s.length()); }
+
+QStringList fieldsOf(const VnQuery& q) {
+    QStringList out;
+    for (int i = 0; i < q.fields().length(); ++i) out << text(q.fields().get(i)->value());
+    return out;
+}
+
+// (name, sign, first value) of each filter named in `names`.
+QList<QStringList> filtersOf(const VnQuery& q, const QStringList& names) {
+    QList<QStringList> out;
+    for (int i = 0; i < q.filters().length(); ++i) {
+        const VnFilter* f = q.filters().get(i);
+        if (!names.contains(text(f->name()))) continue;
+        QString value;
+        if (f->fields().length() > 0) value = text(f->fields().get(0)->value());
+        out << QStringList{text(f->name()), text(f->sign()), value};
+    }
+    return out;
+}
+
+class JobFetchTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        config::ConfigManager::config(config::constants::configUIExcludeJobColumns)->setValue(QStringList());
+        config::ConfigManager::config(config::constants::configUIJobColumnFilters)
+            ->setValue(QVariant::fromValue(type::Table()));
+    }
+};
+
+TEST_F(JobFetchTest, FortyTwoFieldsAndExclusionsMatchCaseSensitively) {
+    EXPECT_EQ(fieldsOf(ui::listdock::jobQuery()), ui::listdock::jobFields());
+    EXPECT_EQ(ui::listdock::jobFields().size(), 42);
+    config::ConfigManager::config(config::constants::configUIExcludeJobColumns)
+        ->setValue(QStringList{"env", "ENV", "Name"});
+    const QStringList fields = fieldsOf(ui::listdock::jobQuery());
+    EXPECT_EQ(fields.size(), 41);
+    EXPECT_FALSE(fields.contains("env"));
+    EXPECT_TRUE(fields.contains("name"));
+}
+
+TEST_F(JobFetchTest, ColumnFiltersBecomeFarmFiltersAndBadRowsAreLoggedAndDropped) {
+    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    warnings->clear();
+    type::Table rows{{"username", "=", "USERNAME"},
+                     {" ", "=", "x"},
+                     {"priority", "=~", "5"},
+                     {"cluster", "=", "  "},
+                     {"status", "<>"},
+                     {"  priority ", " >= ", " 10 ", "ignored"}};
+    config::ConfigManager::config(config::constants::configUIJobColumnFilters)->setValue(QVariant::fromValue(rows));
+    const VnQuery q = ui::listdock::jobQuery();
+    const QList<QStringList> filters = filtersOf(q, {"username", "priority", "cluster", "status"});
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters.at(0), (QStringList{"username", "=", util::username()}));
+    EXPECT_EQ(filters.at(1).mid(0, 1), QStringList{"priority"});
+    EXPECT_TRUE(filters.at(1).at(2).contains("10"));
+    const QStringList messages = warnings->messages();
+    EXPECT_TRUE(messages.contains("Column name in filter cannot be empty."));
+    EXPECT_TRUE(messages.contains("Column comparator in filter must be one of (<, >, <=, >=, =, <>, !=)."));
+    EXPECT_TRUE(messages.contains("Column value in filter cannot be empty."));
+    EXPECT_EQ(messages.size(), 3);
+}
+
+// A grouping model holding one job row, for the column functions.
+struct OneJob {
+    explicit OneJob(const std::shared_ptr<type::VornJob>& job) : items(ui::listdock::jobColumns()) {
+        grouping = std::make_shared<model::VornItemCustomTreeProxyModel>();
+        grouping->setSourceModel(&items);
+        QMap<QVariant, type::VornItemData> rows;
+        rows.insert(job->id, util::jobItemData(job));
+        items.update(type::UpdateDetail(rows));
+        grouping->update(type::UpdateDetail(rows));
+    }
+    QModelIndex cell(int column) const {
+        const QModelIndex first = grouping->findIndex(0, QVariant(1));
+        return first.sibling(first.row(), column);
+    }
+    model::VornItemModel items;
+    std::shared_ptr<model::VornItemCustomTreeProxyModel> grouping;
+};
+
+std::shared_ptr<type::VornJob> runningJob(int running, double average) {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 1;
+    job->status = QStringLiteral("running");
+    job->todo = 10;
+    job->todoTally.total = 10;
+    job->todoTally.done = 4;
+    job->todoTally.running = running;
+    job->averageTime = average;
+    return job;
+}
+
+TEST(JobColumnFunctions, EtaFromRunningItemsAndAverageTime) {
+    auto job = runningJob(2, 30.0);
+    OneJob one(job);
+    ui::listdock::etaColumnFunction()(one.grouping, one.cell(6));
+    EXPECT_EQ(one.cell(6).data().toString(), QStringLiteral("01:30"));
+    EXPECT_EQ(job->eta.type(), QVariant::Double);
+    EXPECT_DOUBLE_EQ(job->eta.toDouble(), 90.0);
+    ui::listdock::averageColumnFunction()(one.grouping, one.cell(9));
+    EXPECT_EQ(one.cell(9).data().toString(), QStringLiteral("30s"));
+
+    auto idle = runningJob(0, 30.0);
+    OneJob two(idle);
+    ui::listdock::etaColumnFunction()(two.grouping, two.cell(6));
+    EXPECT_EQ(two.cell(6).data().toString(), QStringLiteral("--"));
+    EXPECT_EQ(idle->eta.toString(), QStringLiteral("--"));
+    auto none = runningJob(1, 0.0);
+    OneJob three(none);
+    ui::listdock::averageColumnFunction()(three.grouping, three.cell(9));
+    EXPECT_EQ(three.cell(9).data().toString(), QStringLiteral("--"));
+}
+
+TEST(JobRows, ProgressIsCutAndBackgroundFollowsTheStatusColours) {
+    auto job = runningJob(1, 0.0);
+    job->todo = 8;
+    job->todoTally.complete = 3;
+    EXPECT_EQ(util::jobItemData(job).values.value(1).toString(), QStringLiteral("37%"));
+    job->todoTally.total = 0;
+    EXPECT_EQ(util::jobItemData(job).values.value(1).toString(), QStringLiteral("100%"));
+    OneJob one(job);
+    auto background = ui::listdock::jobBackgroundFunction(
+        [] { return QMap<QString, QColor>{{QStringLiteral("running"), QColor(Qt::blue)}}; });
+    const auto item = one.items.items().first();
+    EXPECT_EQ(background(item).value<QColor>(), QColor(Qt::blue));
+    item->setData(2, QStringLiteral("unknown state"));
+    EXPECT_FALSE(background(item).value<QColor>().isValid());
+}
+
+}  // namespace
