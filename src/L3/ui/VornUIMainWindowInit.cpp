@@ -31,6 +31,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/SubmitMenu.h"
 #include "ui_VornUIMainWindow.h"
 
 // The client library names a member "slots"; Qt's keyword is not used below.
@@ -259,9 +260,10 @@ void VornUIMainWindow::initPlugins() {
             QStringLiteral("runningInstance"),
             std::make_shared<plugin::pack::MenuPluginInstanceContext>());
     }
-    // Submission plug-ins are loaded here once the submission forms are part
-    // of the program.
+    // The submission plug-ins of every root and of the additional submission
+    // paths (also in command-line mode, which submits through one of them).
     QCoreApplication::processEvents();
+    ui::loadSubmissionPlugins(roots);
     refreshSubmitMenu();
 
     // Every plug-in found for the first time is enabled.

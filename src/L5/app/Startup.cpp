@@ -30,6 +30,9 @@
 #include "logging/LongTaskRunner.h"
 #include "platform/SystemInfo.h"
 #include "plugin/PluginManager.h"
+#include "plugin/integration/RecordPythonClasses.h"
+#include "plugin/integration/SubmissionPythonClasses.h"
+#include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
@@ -44,8 +47,6 @@
 #include "api/VnApi.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
-#include "plugin/integration/RecordPythonClasses.h"
-#include "plugin/integration/SubmissionPythonClasses.h"
 
 static void initResources() {
     Q_INIT_RESOURCE(resources);
@@ -354,10 +355,12 @@ int run(QApplication& application) {
 
         splash.finish(&window);
         if (config::InternalConfigManager::runSubmitFromCommandLine()) {
-            VN_LOG_ERROR(QStringLiteral("Submitting from the command line is not part of this build"));
+            // Only the form shows; the program ends when it closes.
+            plugin::pack::submitByCommandArguments();
+        } else {
+            window.showNormal();
+            window.activateWindow();
         }
-        window.showNormal();
-        window.activateWindow();
         QCoreApplication::processEvents();
 
         checkFarmPythonModule();
