@@ -88,6 +88,7 @@ void VornItemCustomTreeProxyModel::reset() {
     beginResetModel();
     rows_.clear();
     processGroupMembers_.clear();
+    processGroupMemberSets_.clear();
     emptiedByRemoval_.clear();
     endResetModel();
 }

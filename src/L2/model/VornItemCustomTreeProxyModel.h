@@ -178,6 +178,9 @@ private:
 
     QHash<RowId, Rows> rows_;
     QHash<int, QVector<int>> processGroupMembers_;
+    // The same members as sets: registering a row asks in constant time,
+    // however large its group.
+    QHash<int, QSet<int>> processGroupMemberSets_;
     BackgroundFunction background_;
     QList<LevelFunctions> levels_;
     QPointer<QAbstractItemModel> source_;

@@ -332,9 +332,10 @@ void VornItemCustomTreeProxyModel::registerProcessGroup(const type::VornItemData
     if (!job || job->id == job->pgrp) {
         return;
     }
-    QVector<int>& members = processGroupMembers_[job->pgrp];
-    if (!members.contains(job->id)) {
-        members.append(job->id);
+    QSet<int>& known = processGroupMemberSets_[job->pgrp];
+    if (!known.contains(job->id)) {
+        known.insert(job->id);
+        processGroupMembers_[job->pgrp].append(job->id);
         touchedLeaders.insert(job->pgrp);
     }
 }

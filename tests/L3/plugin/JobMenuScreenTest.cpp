@@ -14,9 +14,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <fstream>
-#include "PrivateHome.h"
 #include "TempFolder.h"
-#include "XvfbServer.h"
+#include "OnscreenProgram.h"
 // clang-format on
 
 namespace {
@@ -65,19 +64,10 @@ TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
         dir.write("vn.conf", "supervisor_port = " + std::to_string(farm.sim().supervisorPort()) +
                                  "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                                  "\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(shots));
-    const QString png = shots + QStringLiteral("/job-menu.png");
-    QFile::remove(png);
+    const QString png =
+        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("job-menu.png"));
 
-    const QString home = vntest::privateHomePath();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), vntest::privateHome().runtime);
-    env.insert(QStringLiteral("XAUTHORITY"), home + QStringLiteral("/.Xauthority"));
+    const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

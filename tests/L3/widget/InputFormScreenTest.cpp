@@ -9,8 +9,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
-#include "PrivateHome.h"
-#include "XvfbServer.h"
+#include "OnscreenProgram.h"
 
 namespace {
 
@@ -19,18 +18,9 @@ TEST(InputFormOnScreen, ShowsEveryKindInARealWindow) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(shots));
-    const QString png = shots + QStringLiteral("/input-form.png");
-    QFile::remove(png);
-    const QString home = vntest::privateHomePath();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), vntest::privateHome().runtime);
-    env.insert(QStringLiteral("XAUTHORITY"), home + QStringLiteral("/.Xauthority"));
+    const QString png =
+        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("input-form.png"));
+    const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
