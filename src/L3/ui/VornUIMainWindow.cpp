@@ -27,6 +27,9 @@
 #include "python/PythonQtScriptingConsole.h"
 #include "python/VornPython.h"
 #include "ui/ListDocks.h"
+#include "ui/dialog/PingSupervisorDialog.h"
+#include "ui/dialog/PingWorkerDialog.h"
+#include "ui/dialog/SetPasswordDialog.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
@@ -132,6 +135,18 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     connect(ui_->aboutAction, &QAction::triggered, this, [this] { showAbout(); });
     connect(ui_->openSettingsPathAction, &QAction::triggered, this,
             [] { platform::openSettingsFolder(); });
+    connect(ui_->pingSupervisor, &QAction::triggered, this, [] {
+        dialog::PingSupervisorDialog ping(nullptr);
+        ping.exec();
+    });
+    connect(ui_->pingWorker, &QAction::triggered, this, [] {
+        dialog::PingWorkerDialog ping(nullptr);
+        ping.exec();
+    });
+    connect(ui_->setWindowsPasswordAction, &QAction::triggered, this, [this] {
+        dialog::SetPasswordDialog password(this);
+        password.exec();
+    });
     connect(ui_->addCustomJobView, &QAction::triggered, listDocks_,
             &ListDocks::askForCustomJobDock);
     connect(ui_->addCustomWorkerView, &QAction::triggered, listDocks_,

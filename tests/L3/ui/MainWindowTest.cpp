@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
+#include <QApplication>
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
@@ -85,6 +87,25 @@ TEST_F(AdministratorWindowTest, AdministratorGetsTheAdministrationMenuAndDock) {
     }
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Administration", "Submit", "Help"}));
     EXPECT_TRUE(actionTexts(window().form()->menuPanels).contains("Administration"));
+}
+
+TEST_F(AdministratorWindowTest, AdministrationAndPasswordEntriesOpenTheirDialogs) {
+    auto& w = window();
+    for (QAction* action : {w.form()->pingSupervisor, w.form()->pingWorker,
+                            w.form()->setWindowsPasswordAction}) {
+        QString seen;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                seen = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        closer.start(50);
+        action->trigger();
+        closer.stop();
+        EXPECT_FALSE(seen.isEmpty()) << action->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ErrorBarShowsReplacesAndClears) {
