@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "L5/lib/CentralPreferenceStore.h"
+#include "L5/lib/SecurityManager.h"
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -274,6 +275,28 @@ int supervisorIncompatible(QSplashScreen* splash) {
     return 1;
 }
 
+ExitStatus checkUser() {
+    const QString name = ::util::username();
+    if (SecurityManager::userExists(name)) {
+        return std::nullopt;
+    }
+    if (config::ConfigManager::config(config::constants::configSecAutomaticallyAddUnknownUsers)
+            ->value()
+            .toBool()) {
+        if (!SecurityManager::createUser(name)) {
+            VN_LOG_ERROR(QStringLiteral("The user %1 could not be added to the access rights").arg(name));
+        }
+        return std::nullopt;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Unknown user"), QStringLiteral("Unknown user"),
+                    QMessageBox::Ok);
+    box.setInformativeText(QStringLiteral(
+        "Your Vorn! system is configured to block unknown users from opening this application.\n\n"
+        "Please ask your administrator to add you to the system."));
+    box.exec();
+    return 3;
+}
+
 int run(QApplication& application) {
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Roboto"));
@@ -350,8 +373,9 @@ int run(QApplication& application) {
         window.init();
         QCoreApplication::processEvents();
 
-        // The current user passes: access-rights support is off, so every
-        // user is known.
+        if (const ExitStatus refused = checkUser()) {
+            return *refused;
+        }
 
         splash.finish(&window);
         if (config::InternalConfigManager::runSubmitFromCommandLine()) {

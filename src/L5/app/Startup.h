@@ -48,6 +48,11 @@ int supervisorNotFound(QSplashScreen* splash);
 /// Shows that the supervisor is too old; the program then ends with status 1.
 int supervisorIncompatible(QSplashScreen* splash);
 
+/// The current user against the access-rights database: an unknown user is
+/// added, or (SEC_AUTOMATICALLY_ADD_UNKNOWN_USERS off) told so and refused
+/// with status 3.
+ExitStatus checkUser();
+
 /// Everything after the application object exists; the exit status.
 int run(QApplication& application);
 
