@@ -42,12 +42,12 @@ void installMemoryDockStore() {
         }
         return out;
     };
-    p.replaceLevelFunctions = [](const QString&, const QVector<TreeModelLevelFunction>& functions) {
+    // As the store does: only the functions of the given list type go.
+    p.replaceLevelFunctions = [](const QString&, const QString& type,
+                                 const QVector<TreeModelLevelFunction>& functions) {
         auto& list = dockStore().functions;
-        QStringList types;
-        for (const auto& f : functions) types << f.type;
         for (int i = list.size() - 1; i >= 0; --i) {
-            if (types.contains(list.at(i).type)) list.removeAt(i);
+            if (list.at(i).type == type) list.removeAt(i);
         }
         for (const auto& f : functions) list << f;
     };

@@ -1,5 +1,6 @@
 #include "L5/lib/PreferenceManager.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <exception>
 
@@ -79,7 +80,10 @@ PreferenceManager::PreferenceManager()
 PreferenceManager::~PreferenceManager() {
     userCaches_.clear();
     levelCache_.reset();
-    if (connectionAdded_) {
+    // The one manager lives until static destruction, after the application
+    // object: by then Qt's SQL driver is gone with it, and the process ends
+    // anyway, so the connection is left to the end of the process.
+    if (connectionAdded_ && QCoreApplication::instance()) {
         database::ScopedSqlQuery::unregisterDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
     }

@@ -262,7 +262,7 @@ void CustomModelViewDock::applyLevelDialogResult(const LevelDialogResult& result
         for (const QString& name : names) {
             records << TreeModelLevelFunction(name, type_, userName_, result.functions.value(name).key.python());
         }
-        store.replaceLevelFunctions(userName_, records);
+        store.replaceLevelFunctions(userName_, type_, records);
 
         QVector<QPair<int, QString>> boxes;
         processLevelWidgets([&boxes](RemovableComboBox* box) { boxes.append({box->currentIndex(), box->currentText()}); });

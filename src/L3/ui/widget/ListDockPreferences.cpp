@@ -26,8 +26,9 @@ ListDockPreferences ListDockPreferences::central() {
     p.levelFunctions = [](const QString& user, const QString& type) {
         return PreferenceManager::treeModelLevelFunctionsForUser(user, type);
     };
-    p.replaceLevelFunctions = [](const QString& user, const QVector<TreeModelLevelFunction>& functions) {
-        PreferenceManager::replaceTreeModelLevelFunctionForUser(user, functions);
+    p.replaceLevelFunctions = [](const QString& user, const QString& type,
+                                 const QVector<TreeModelLevelFunction>& functions) {
+        PreferenceManager::replaceTreeModelLevelFunctionForUser(user, type, functions);
     };
     return p;
 }

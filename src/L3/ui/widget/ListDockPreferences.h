@@ -20,7 +20,10 @@ struct ListDockPreferences {
     std::function<void(const QString& user, const TreeModelPreset& preset)> addPreset;
     std::function<void(const QString& user, const QString& type, const QString& name)> removePreset;
     std::function<QList<TreeModelLevelFunction>(const QString& user, const QString& type)> levelFunctions;
-    std::function<void(const QString& user, const QVector<TreeModelLevelFunction>& functions)>
+    /// Replaces the user's functions of one list type (an empty vector: none
+    /// left); the other list's functions stay.
+    std::function<void(const QString& user, const QString& type,
+                       const QVector<TreeModelLevelFunction>& functions)>
         replaceLevelFunctions;
 
     /// The store every dock uses.
