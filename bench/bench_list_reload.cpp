@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     none.addPreset = [](const QString&, const TreeModelPreset&) {};
     none.removePreset = [](const QString&, const QString&, const QString&) {};
     none.levelFunctions = [](const QString&, const QString&) { return QList<TreeModelLevelFunction>(); };
-    none.replaceLevelFunctions = [](const QString&, const QVector<TreeModelLevelFunction>&) {};
+    none.replaceLevelFunctions = [](const QString&, const QString&, const QVector<TreeModelLevelFunction>&) {};
     ui::widget::ListDockPreferences::install(none);
     if (const char* slice = std::getenv("VN_BENCH_SLICE")) {
         CustomModelViewDock::setReloadSliceRows(std::atoi(slice));
