@@ -44,6 +44,7 @@ namespace widget {
 class CustomModelViewDock;
 }
 class ListDocks;
+class MiniJobsView;
 
 class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
     Q_OBJECT
@@ -98,6 +99,8 @@ public:
     widget::CustomModelViewDock* mainWorkerDock() const { return mainWorkerDock_; }
     /// The list docks' configuration, custom docks and selection.
     ListDocks* listDocks() const { return listDocks_; }
+    /// The mini job list, null until the first toggleMiniJobView().
+    MiniJobsView* miniJobsView() const { return miniJobsView_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -165,6 +168,9 @@ private:
     QPointer<QLabel> errorBarLabel_;
     QPointer<QPushButton> errorBarButton_;
     ListDocks* listDocks_ = nullptr;
+    /// The compact job list of the hot key, made at its first toggle (a list
+    /// nobody opens costs no farm fetch); a top-level window of its own.
+    MiniJobsView* miniJobsView_ = nullptr;
     widget::CustomModelViewDock* mainJobDock_ = nullptr;
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;

@@ -27,6 +27,7 @@
 #include "platform/WindowHooks.h"
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
@@ -292,6 +293,9 @@ VornUIMainWindow::~VornUIMainWindow() {
     } catch (...) {
         // The state is lost rather than the program ended in its destructor.
     }
+    // The mini list follows the main job dock: it goes first.
+    delete miniJobsView_;
+    miniJobsView_ = nullptr;
     try {
         util::releaseWebSocketClient();
     } catch (...) {

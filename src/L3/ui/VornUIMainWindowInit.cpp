@@ -31,6 +31,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/MiniJobsView.h"
 #include "ui/SubmitMenu.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -372,8 +373,14 @@ void VornUIMainWindow::applySecurityToPanels() {
 }
 
 void VornUIMainWindow::toggleMiniJobView() {
-    // The mini job list window answers the hot key once it is part of the
-    // program.
+    if (!miniJobsView_) {
+        if (!listDocks_) {
+            return;  // before init(): no job list to follow yet
+        }
+        miniJobsView_ = new MiniJobsView(listDocks_, nullptr);
+        miniJobsView_->init();
+    }
+    miniJobsView_->toggle();
 }
 
 }  // namespace ui

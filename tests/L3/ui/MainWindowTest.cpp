@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "ui/MiniJobsView.h"
+#include "ui/widget/CustomModelViewDock.h"
 
 #include <QAction>
 #include <QLabel>
@@ -186,6 +188,19 @@ TEST_F(MainWindowTest, InitLeavesPluginsForLaterAndPreferencesOff) {
     EXPECT_TRUE(window().form()->preferencesAction->isEnabled());
     // No installer among the submission plug-ins: the sub-menu is gone.
     EXPECT_EQ(window().form()->installAppUIMenu, nullptr);
+}
+
+TEST_F(MainWindowTest, TheHotKeysToggleShowsAndHidesTheMiniJobList) {
+    auto& w = window();
+    w.init();
+    // Made at the first press, not before.
+    EXPECT_EQ(w.miniJobsView(), nullptr);
+    w.toggleMiniJobView();
+    ASSERT_NE(w.miniJobsView(), nullptr);
+    EXPECT_TRUE(w.miniJobsView()->isVisible());
+    EXPECT_EQ(w.miniJobsView()->jobsDock()->objectName(), QStringLiteral("MiniCustomJobDock"));
+    w.toggleMiniJobView();
+    EXPECT_FALSE(w.miniJobsView()->isVisible());
 }
 
 }  // namespace
