@@ -94,11 +94,10 @@ TEST_F(StoreFallbackTest, EverySettingOfTheCatalogueComesBackFromTheStoreWithIts
             ++compared;
             const QVariant& again = setting->value();
             const QVariant& before = first.value(key);
-            // A limit of the foundation's text forms, not of the store:
-            // "stringmap" reads as a QVariantMap, not a StringMap.
+            // A string map comes back in its own type (its pairs ordered by
+            // key: the store keeps them as a map).
             if (QLatin1String(before.typeName()) == QLatin1String("StringMap")) {
-                EXPECT_EQ(again.userType(), QMetaType::QVariantMap);
-                continue;
+                EXPECT_STREQ(again.typeName(), "StringMap");
             }
             EXPECT_TRUE(config::sameValue(again, before))
                 << again.typeName() << " / " << before.typeName();
@@ -106,6 +105,21 @@ TEST_F(StoreFallbackTest, EverySettingOfTheCatalogueComesBackFromTheStoreWithIts
     }
     EXPECT_EQ(compared, first.size());
     EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+}
+
+TEST_F(StoreFallbackTest, AViewerPathRemappingComesBackAsPairsAfterARestart) {
+    buildSettings();
+    const StringMap pairs{{"/show", "/mnt/show"}, {"/assets", "/mnt/assets"}};
+    config::ConfigManager::config(constants::configUIViewerPathRemapping)
+        ->setValue(QVariant::fromValue(pairs));
+    useServer(server());
+    buildSettings();
+    const QVariant again =
+        config::ConfigManager::config(constants::configUIViewerPathRemapping)->value();
+    ASSERT_STREQ(again.typeName(), "StringMap");
+    // The store keeps the pairs as a map: they come back ordered by key.
+    EXPECT_EQ(again.value<StringMap>(),
+              (StringMap{{"/assets", "/mnt/assets"}, {"/show", "/mnt/show"}}));
 }
 
 TEST_F(StoreFallbackTest, TheStoresPortAndLoginAreReadFromTheSettingsFile) {

@@ -13,6 +13,7 @@
 #include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
+#include "type/ValueTypes.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
@@ -230,6 +231,19 @@ PreferenceManager::PreferencePtr PreferenceManager::preferenceForUser(
     const PreferenceMap map = manager->getPreferencesForUserFromDB(username);
     const PreferencePtr found = map.value(key);
     if (found) {
+        // The store keeps a string map under its "stringmap" type, which reads
+        // back as a plain map: a setting whose default is a StringMap gets its
+        // pairs back in its own type (ordered by key), so that readers of
+        // that type (the viewer path remapping) keep working after a restart.
+        if (QLatin1String(defaultValue.typeName()) == QLatin1String("StringMap") &&
+            found->value().userType() == QMetaType::QVariantMap) {
+            StringMap pairs;
+            const QVariantMap plain = found->value().toMap();
+            for (auto it = plain.constBegin(); it != plain.constEnd(); ++it) {
+                pairs.append({it.key(), it.value().toString()});
+            }
+            found->setValue(QVariant::fromValue(pairs));
+        }
         return found;
     }
     if (defaultValue.isNull() || !preferenceExists(key)) {
