@@ -51,9 +51,9 @@ bool writeExr(const QString& path, int w, int h, int seed) {
     if (!out) {
         return false;
     }
-    OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::HALF);
-    spec.attribute("compression", "zip");
-    spec.attribute("oiio:ColorSpace", "linear");
+    OIIO::ImageSpec format(w, h, 3, OIIO::TypeDesc::HALF);
+    format.attribute("compression", "zip");
+    format.attribute("oiio:ColorSpace", "linear");
     std::vector<float> pixels(size_t(w) * h * 3);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -64,7 +64,7 @@ bool writeExr(const QString& path, int w, int h, int seed) {
             p[2] = float((x * 7 + y * 13 + seed) % 97) / 97.0f;
         }
     }
-    if (!out->open(path.toStdString(), spec)) {
+    if (!out->open(path.toStdString(), format)) {
         return false;
     }
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());

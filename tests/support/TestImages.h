@@ -33,12 +33,12 @@ inline bool writeOiio(const QString& path, int w, int h, RgbF color, OIIO::TypeD
     if (!out) {
         return false;
     }
-    OIIO::ImageSpec spec(w, h, channels, type);
+    OIIO::ImageSpec format(w, h, channels, type);
     if (!compression.empty()) {
-        spec.attribute("compression", compression);
+        format.attribute("compression", compression);
     }
     if (!colorSpace.empty()) {
-        spec.attribute("oiio:ColorSpace", colorSpace);
+        format.attribute("oiio:ColorSpace", colorSpace);
     }
     std::vector<float> pixels(size_t(w) * h * channels);
     for (size_t i = 0; i < size_t(w) * h; ++i) {
@@ -47,7 +47,7 @@ inline bool writeOiio(const QString& path, int w, int h, RgbF color, OIIO::TypeD
             pixels[i * channels + c] = channels == 1 ? color.r : values[std::min(c, 3)];
         }
     }
-    if (!out->open(path.toStdString(), spec)) {
+    if (!out->open(path.toStdString(), format)) {
         return false;
     }
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());

@@ -179,10 +179,10 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
         (void)buffer.geterror();
         return {};
     }
-    const OIIO::ImageSpec& spec = buffer.spec();
-    const int w = spec.width;
-    const int h = spec.height;
-    if (w <= 0 || h <= 0 || spec.nchannels <= 0) {
+    const OIIO::ImageSpec& format = buffer.spec();
+    const int w = format.width;
+    const int h = format.height;
+    if (w <= 0 || h <= 0 || format.nchannels <= 0) {
         return {};
     }
     if (qint64(w) * h > maxImagePixels) {
@@ -194,9 +194,9 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
     }
     QString name = colorSpace;
     if (name == QLatin1String("Detect")) {
-        name = QString::fromStdString(spec.get_string_attribute("oiio:ColorSpace"));
+        name = QString::fromStdString(format.get_string_attribute("oiio:ColorSpace"));
     }
-    if (!buffer.read(0, 0, 0, std::min(spec.nchannels, 4), true, OIIO::TypeDesc::UNKNOWN)) {
+    if (!buffer.read(0, 0, 0, std::min(format.nchannels, 4), true, OIIO::TypeDesc::UNKNOWN)) {
         VN_LOG_WARNING(QStringLiteral("Could not read image %1: %2")
                            .arg(path, QString::fromStdString(buffer.geterror())));
         return {};

@@ -80,8 +80,8 @@ QSize measureImageSize(const QString& path) {
         (void)OIIO::geterror();  // not ours to report; keep the thread's error text empty
         return {1, 1};
     }
-    const OIIO::ImageSpec& spec = input->spec();
-    const QSize size(spec.width, spec.height);
+    const OIIO::ImageSpec& format = input->spec();
+    const QSize size(format.width, format.height);
     input->close();
     return size;
 }
@@ -101,8 +101,8 @@ bool isReadable(const QString& path) {
         (void)OIIO::geterror();
         return false;
     }
-    const OIIO::ImageSpec& spec = input->spec();
-    const bool readable = spec.width >= 1 && spec.height >= 1 && spec.nchannels > 0;
+    const OIIO::ImageSpec& format = input->spec();
+    const bool readable = format.width >= 1 && format.height >= 1 && format.nchannels > 0;
     input->close();
     return readable;
 }

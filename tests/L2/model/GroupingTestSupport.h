@@ -68,12 +68,12 @@ struct ModelPair {
     std::unique_ptr<QAbstractItemModelTester> groupingChecker = tester(&grouping);
 };
 
-inline JobSpec job(int id, const QString& status, const QString& user = "ann", int pgrp = 0) {
-    JobSpec spec{id};
-    spec.status = status;
-    spec.user = user;
-    spec.pgrp = pgrp;
-    return spec;
+inline JobFields job(int id, const QString& status, const QString& user = "ann", int pgrp = 0) {
+    JobFields fields{id};
+    fields.status = status;
+    fields.user = user;
+    fields.pgrp = pgrp;
+    return fields;
 }
 
 }  // namespace modeltest

@@ -56,7 +56,7 @@ TEST(GroupingUpdates, RowsMoveOnlyWhenTheirKeysChange) {
         int inserted;
         int newLevels;
     };
-    JobSpec renamed = job(1, "running");
+    JobFields renamed = job(1, "running");
     renamed.name = "renamed";
     const Case cases[] = {
         {"values only: the row stays where it is", jobs({renamed}), "pending (1){2} running (2){1 3}", 0, 0, 0},
@@ -162,7 +162,7 @@ TEST(GroupingProcessGroups, CopiesFollowTheirJobs) {
     pair.push(jobs({job(20, "failed")}));
     EXPECT_EQ(pair.text(), "pending (2){10 12} running (4){5{10 12} 11 21} failed (1){20{21}}");
     // Values reach the copies too.
-    JobSpec renamed = job(10, "pending", "ann", 5);
+    JobFields renamed = job(10, "pending", "ann", 5);
     renamed.name = "ten";
     pair.push(jobs({renamed}));
     const QModelIndex leader = pair.grouping.index(0, 0, pair.grouping.index(1, 0));
@@ -177,7 +177,7 @@ TEST(GroupingProcessGroups, CopiesFollowTheirJobs) {
 
 TEST_F(GroupingUpdateTest, StaleRowsForThePollLoop) {
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(config::constants::vornEpochOffset + 1000);
-    JobSpec stamped = job(1, "running");
+    JobFields stamped = job(1, "running");
     stamped.lastUpdate = t0;
     pair.push(jobs({stamped}));
     const QMap<QVariant, int> asked = {{1, 1000}, {3, 5}, {99, 0}};

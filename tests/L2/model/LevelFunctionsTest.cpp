@@ -26,9 +26,9 @@ std::shared_ptr<type::VornItem> itemOf(const type::VornItemData& row) {
 }
 
 std::shared_ptr<type::VornItem> jobItem(int id, const QString& name) {
-    modeltest::JobSpec spec{id};
-    spec.name = name;
-    return itemOf(modeltest::jobRow(spec));
+    modeltest::JobFields fields{id};
+    fields.name = name;
+    return itemOf(modeltest::jobRow(fields));
 }
 
 TEST(LevelKeyFunction, CompiledKeys) {

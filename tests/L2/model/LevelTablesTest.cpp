@@ -117,8 +117,8 @@ TEST(JobLevels, OrderFunctions) {
 
 TEST(JobLevels, AJobWithTwoHostsStandsUnderBoth) {
     ModelPair pair;
-    auto one = jobRow(JobSpec{1});
-    auto two = jobRow(JobSpec{2});
+    auto one = jobRow(JobFields{1});
+    auto two = jobRow(JobFields{2});
     std::static_pointer_cast<type::VornJob>(one.element)->hosts = QStringList{"a", "b"};
     pair.reload(batch({one, two}));
     pair.grouping.resetLevels();

@@ -26,7 +26,7 @@ inline QStringList jobTitles() {
 
 // A job row: id in column 0, then the given columns; the record carries
 // the id, process group, name, status and user.
-struct JobSpec {
+struct JobFields {
     int id = 0;
     QString name;
     QString status = "running";
@@ -37,21 +37,21 @@ struct JobSpec {
     QDateTime lastUpdate;
 };
 
-inline type::VornItemData jobRow(const JobSpec& spec) {
+inline type::VornItemData jobRow(const JobFields& fields) {
     auto job = std::make_shared<type::VornJob>();
-    job->id = spec.id;
-    job->pgrp = spec.pgrp == 0 ? spec.id : spec.pgrp;
-    job->name = spec.name.isEmpty() ? QString("job%1").arg(spec.id) : spec.name;
-    job->status = spec.status;
-    job->priority = spec.priority;
-    job->cluster = spec.cluster;
-    job->user = spec.user;
-    job->lastUpdate = spec.lastUpdate;
+    job->id = fields.id;
+    job->pgrp = fields.pgrp == 0 ? fields.id : fields.pgrp;
+    job->name = fields.name.isEmpty() ? QString("job%1").arg(fields.id) : fields.name;
+    job->status = fields.status;
+    job->priority = fields.priority;
+    job->cluster = fields.cluster;
+    job->user = fields.user;
+    job->lastUpdate = fields.lastUpdate;
     type::VornItemData row;
     row.kind = type::VornItemData::kJob;
     row.element = job;
-    row.values = {{0, spec.id},        {1, job->name},    {2, spec.status},
-                  {3, spec.priority},  {4, spec.cluster}, {5, spec.user}};
+    row.values = {{0, fields.id},        {1, job->name},    {2, fields.status},
+                  {3, fields.priority},  {4, fields.cluster}, {5, fields.user}};
     return row;
 }
 
@@ -74,10 +74,10 @@ inline type::UpdateDetail batch(std::initializer_list<type::VornItemData> rows) 
     return type::UpdateDetail(map);
 }
 
-inline type::UpdateDetail jobs(std::initializer_list<JobSpec> specs) {
+inline type::UpdateDetail jobs(std::initializer_list<JobFields> rows) {
     QMap<QVariant, type::VornItemData> map;
-    for (const JobSpec& spec : specs) {
-        map.insert(spec.id, jobRow(spec));
+    for (const JobFields& fields : rows) {
+        map.insert(fields.id, jobRow(fields));
     }
     return type::UpdateDetail(map);
 }

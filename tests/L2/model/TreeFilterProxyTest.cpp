@@ -28,10 +28,10 @@ struct ProxyChain : ModelPair {
 };
 
 type::UpdateDetail someJobs() {
-    JobSpec render{1, "render", "running", 50, "/", "ann"};
-    JobSpec light{2, "lighting", "pending", 60, "/", "bob"};
-    JobSpec comp{3, "comp", "Running", 40, "/", "me"};
-    JobSpec sim{4, "sim", "failed", 70, "/", "me"};
+    JobFields render{1, "render", "running", 50, "/", "ann"};
+    JobFields light{2, "lighting", "pending", 60, "/", "bob"};
+    JobFields comp{3, "comp", "Running", 40, "/", "me"};
+    JobFields sim{4, "sim", "failed", 70, "/", "me"};
     return jobs({render, light, comp, sim});
 }
 
@@ -94,16 +94,16 @@ TEST(TreeFilterProxy, ChangedValuesRefilterAndResort) {
     chain.filter("status:=run");
     EXPECT_EQ(chain.shown(), "ann (1){1} bob (1) me (2){3}");
     // A job that stops matching leaves; one that starts matching comes in.
-    JobSpec render{1, "render", "failed", 50, "/", "ann"};
-    JobSpec sim{4, "sim", "running", 70, "/", "me"};
+    JobFields render{1, "render", "failed", 50, "/", "ann"};
+    JobFields sim{4, "sim", "running", 70, "/", "me"};
     chain.push(jobs({render, sim}));
     EXPECT_EQ(chain.shown(), "ann (1) bob (1) me (2){4 3}");
     // A priority change re-sorts.
-    JobSpec comp{3, "comp", "Running", 90, "/", "me"};
+    JobFields comp{3, "comp", "Running", 90, "/", "me"};
     chain.push(jobs({comp}));
     EXPECT_EQ(chain.shown(), "ann (1) bob (1) me (2){3 4}");
     // A job that changes level moves with its filter state.
-    JobSpec moved{3, "comp", "Running", 90, "/", "bob"};
+    JobFields moved{3, "comp", "Running", 90, "/", "bob"};
     chain.push(jobs({moved}));
     EXPECT_EQ(chain.shown(), "ann (1) bob (2){3} me (1){4}");
     chain.remove({3});
@@ -129,7 +129,7 @@ TEST(TreeFilterProxy, SortingRules) {
         ProxyChain chain;
         QMap<QVariant, type::VornItemData> rows;
         for (int i = 0; i < c.values.size(); ++i) {
-            type::VornItemData row = jobRow(JobSpec{i + 1});
+            type::VornItemData row = jobRow(JobFields{i + 1});
             row.values[kStatus] = c.values.at(i);
             rows.insert(i + 1, row);
         }
@@ -188,7 +188,7 @@ TEST(TreeFilterProxy, AViewAboveKeepsWorking) {
     chain.filter("me");
     view.selectionModel()->select(chain.proxy.index(0, 0, chain.proxy.index(0, 0, chain.proxy.index(2, 0))),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    JobSpec comp{3, "comp", "Running", 90, "/", "me"};
+    JobFields comp{3, "comp", "Running", 90, "/", "me"};
     chain.push(jobs({comp}));
     EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(chain.shown(), "ann (1){running (1)} bob (1){pending (1)} me (2){failed (1){4} Running (1){3}}");

@@ -7,14 +7,14 @@
 
 using modeltest::batch;
 using modeltest::jobRow;
-using modeltest::JobSpec;
+using modeltest::JobFields;
 using modeltest::SignalLog;
 using modeltest::workerRow;
 
 namespace {
 
 type::VornItemData sparseRow(int id) {
-    type::VornItemData row = jobRow(JobSpec{id});
+    type::VornItemData row = jobRow(JobFields{id});
     row.values = {{0, id}, {2, "pending"}};
     return row;
 }
@@ -62,13 +62,13 @@ TEST_F(VornItemModelTest, KnownIdChangesItsRowAndIgnoresColumnsPastTheEnd) {
 }
 
 TEST_F(VornItemModelTest, RemovalKeepsTheOtherRowsAddressableById) {
-    model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2}), jobRow(JobSpec{3})}));
+    model.update(batch({jobRow(JobFields{1}), jobRow(JobFields{2}), jobRow(JobFields{3})}));
     SignalLog log(&model);
     model.removeIds({1});
     EXPECT_EQ(columnZero(model), QList<QVariant>({2, 3}));
     EXPECT_EQ(log.entries, QStringList({"aboutToRemove 0-0", "removed 0-0"}));
 
-    JobSpec changed{3};
+    JobFields changed{3};
     changed.name = "third";
     log.entries.clear();
     model.update(batch({jobRow(changed)}));
@@ -79,8 +79,8 @@ TEST_F(VornItemModelTest, RemovalKeepsTheOtherRowsAddressableById) {
 }
 
 TEST_F(VornItemModelTest, RemovalOfSeveralRunsIsOneLayoutChange) {
-    model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2}), jobRow(JobSpec{3}),
-                        jobRow(JobSpec{4}), jobRow(JobSpec{5}), jobRow(JobSpec{6})}));
+    model.update(batch({jobRow(JobFields{1}), jobRow(JobFields{2}), jobRow(JobFields{3}),
+                        jobRow(JobFields{4}), jobRow(JobFields{5}), jobRow(JobFields{6})}));
     SignalLog log(&model);
     const QPersistentModelIndex five = model.index(4, 1);
     const QPersistentModelIndex three = model.index(2, 0);
@@ -118,7 +118,7 @@ TEST(VornItemModelIds, RemovalMatchesIdsAsTheyAre) {
         for (const char* name : {"render01", "render02", "Render01"}) {
             model.update(batch({workerRow(name)}));
         }
-        model.update(batch({jobRow(JobSpec{7})}));
+        model.update(batch({jobRow(JobFields{7})}));
         const QList<QVariant> before = columnZero(model);
         SignalLog log(&model);
         model.removeIds(c.remove);
@@ -138,7 +138,7 @@ TEST(VornItemModelIds, RemovalMatchesIdsAsTheyAre) {
 }
 
 TEST_F(VornItemModelTest, EmptyRemovalAndEmptyBatchChangeNothing) {
-    model.update(batch({jobRow(JobSpec{1})}));
+    model.update(batch({jobRow(JobFields{1})}));
     SignalLog log(&model);
     model.removeIds({});
     model.update(type::UpdateDetail());
@@ -147,19 +147,19 @@ TEST_F(VornItemModelTest, EmptyRemovalAndEmptyBatchChangeNothing) {
 }
 
 TEST_F(VornItemModelTest, ResetForgetsIdsSoTheNextBatchAppendsAgain) {
-    model.update(batch({jobRow(JobSpec{1})}));
+    model.update(batch({jobRow(JobFields{1})}));
     model.setHeaderData(1, Qt::Horizontal, "Title", Qt::EditRole);
     model.reset();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal), QVariant("Name"));
     SignalLog log(&model);
-    model.update(batch({jobRow(JobSpec{1})}));
+    model.update(batch({jobRow(JobFields{1})}));
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(log.count("inserted"), 1);
 }
 
 TEST_F(VornItemModelTest, RolesAndBackgroundFunction) {
-    model.update(batch({jobRow(JobSpec{1})}));
+    model.update(batch({jobRow(JobFields{1})}));
     const QModelIndex cell = model.index(0, 1);
     EXPECT_EQ(cell.data(Qt::DisplayRole), QVariant("job1"));
     EXPECT_EQ(cell.data(Qt::EditRole), QVariant("job1"));
@@ -188,13 +188,13 @@ TEST_F(VornItemModelTest, HeaderTitlesChangeOnlyThroughTheEditRole) {
 
 TEST_F(VornItemModelTest, RowAndColumnOperations) {
     EXPECT_FALSE(model.index(0, 0).isValid());
-    model.update(batch({jobRow(JobSpec{1}), jobRow(JobSpec{2})}));
+    model.update(batch({jobRow(JobFields{1}), jobRow(JobFields{2})}));
     EXPECT_FALSE(model.parent(model.index(0, 0)).isValid());
     EXPECT_FALSE(model.insertRows(5, 1));
     EXPECT_TRUE(model.insertRows(0, 1));
     EXPECT_FALSE(model.index(0, 0).data().isValid());
     // Rows made by insertRows shift the rows of known ids, which stay known.
-    type::VornItemData renamed = jobRow(JobSpec{2});
+    type::VornItemData renamed = jobRow(JobFields{2});
     renamed.values[1] = "second";
     model.update(batch({renamed}));
     EXPECT_EQ(model.rowCount(), 3);
@@ -214,8 +214,8 @@ TEST_F(VornItemModelTest, RowAndColumnOperations) {
 }
 
 TEST_F(VornItemModelTest, ItemsListsTheNodesInRowOrder) {
-    model.update(batch({jobRow(JobSpec{3}), jobRow(JobSpec{1})}));
-    model.update(batch({jobRow(JobSpec{2})}));
+    model.update(batch({jobRow(JobFields{3}), jobRow(JobFields{1})}));
+    model.update(batch({jobRow(JobFields{2})}));
     const auto nodes = model.items();
     ASSERT_EQ(nodes.size(), 3);
     for (int row = 0; row < 3; ++row) {
@@ -236,7 +236,7 @@ TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
     for (int round = 0; round < 60; ++round) {
         QMap<QVariant, type::VornItemData> rows;
         for (int i = 0; i < 150; ++i, ++next) {
-            rows.insert(next, modeltest::jobRow(modeltest::JobSpec{next}));
+            rows.insert(next, modeltest::jobRow(modeltest::JobFields{next}));
             expected.append(next);
         }
         model.update(type::UpdateDetail(rows));
@@ -257,9 +257,9 @@ TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
     for (int i = 0; i < expected.size(); i += 300) {
         const int id = expected.at(i);
         changed.insert(id);
-        modeltest::JobSpec spec{id};
-        spec.name = QString("renamed%1").arg(id);
-        renamed.insert(id, modeltest::jobRow(spec));
+        modeltest::JobFields fields{id};
+        fields.name = QString("renamed%1").arg(id);
+        renamed.insert(id, modeltest::jobRow(fields));
     }
     model.update(type::UpdateDetail(renamed));
     EXPECT_EQ(model.rowCount(), expected.size());

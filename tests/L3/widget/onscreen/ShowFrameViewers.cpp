@@ -101,10 +101,10 @@ bool writeExrFrame(const QString& path, int w, int h, int number) {
     if (!out) {
         return false;
     }
-    OIIO::ImageSpec spec(w, h, 3, OIIO::TypeDesc::HALF);
-    spec.attribute("compression", "zip");
-    spec.attribute("oiio:ColorSpace", "linear");
-    if (!out->open(path.toStdString(), spec)) {
+    OIIO::ImageSpec format(w, h, 3, OIIO::TypeDesc::HALF);
+    format.attribute("compression", "zip");
+    format.attribute("oiio:ColorSpace", "linear");
+    if (!out->open(path.toStdString(), format)) {
         return false;
     }
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
