@@ -18,11 +18,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/BenchApplication.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginJobContext.h"
+#include "support/BenchApplication.h"
 
 namespace {
 
@@ -57,13 +57,13 @@ public:
 struct World {
     World() {
         PythonQtObjectPtr main = bench.startPython();
-        main.evalScript(QStringLiteral(
-                            "class _BenchFarm(object):\n"
-                            "    def getusers(self):\n"
-                            "        return {'%1': {'default': ['submit_job', 'kill']}}\n"
-                            "vn = _BenchFarm()\n")
-                            .arg(qEnvironmentVariable("USER", QStringLiteral("root"))),
-                        Py_file_input);
+        main.evalScript(
+            QStringLiteral("class _BenchFarm(object):\n"
+                           "    def getusers(self):\n"
+                           "        return {'%1': {'default': ['submit_job', 'kill']}}\n"
+                           "vn = _BenchFarm()\n")
+                .arg(qEnvironmentVariable("USER", QStringLiteral("root"))),
+            Py_file_input);
 
         window.jobs.reserve(kJobs);
         const QStringList statuses{"running", "pending", "blocked", "done"};
@@ -95,12 +95,14 @@ struct World {
                                .arg(i, 3, 10, QLatin1Char('0'))
                                .arg(i % 5);
             if (i % 3 == 0) {
-                code += QStringLiteral("    statuses = ['running', 'pending', 'blocked', 'done']\n");
+                code +=
+                    QStringLiteral("    statuses = ['running', 'pending', 'blocked', 'done']\n");
             } else if (i % 3 == 1) {
                 code += QStringLiteral("    permission = 'kill'\n");
             }
-            code += QStringLiteral("    def run(self, user_response=True, **selection):\n"
-                                   "        pass\n");
+            code += QStringLiteral(
+                "    def run(self, user_response=True, **selection):\n"
+                "        pass\n");
             QFile file(QStringLiteral("%1/action%2.py").arg(folder).arg(i));
             file.open(QIODevice::WriteOnly);
             file.write(code.toUtf8());

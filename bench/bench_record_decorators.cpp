@@ -7,8 +7,8 @@
 //   build/bench/bench_record_decorators --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
-#include "support/BenchApplication.h"
 #include "plugin/integration/RecordPythonClasses.h"
+#include "support/BenchApplication.h"
 #include "type/VornJob.h"
 
 namespace {
@@ -34,25 +34,27 @@ struct World {
             jobs.append(QVariant::fromValue(job));
         }
         main.addVariable(QStringLiteral("_jobs"), jobs);
-        main.evalScript(QStringLiteral(
-                            "_dicts = [{'name': j.name(), 'id': j.id(), 'timeSubmit': j.timeSubmit(),\n"
-                            "           'hosts': j.hosts(), 'todoTally': {'total': 10},\n"
-                            "           'agenda': [{'name': 'frame1'}]} for j in _jobs]\n"
-                            "def _read_records():\n"
-                            "    n = 0\n"
-                            "    for j in _jobs:\n"
-                            "        n += len(j.name()) + j.id() + len(j.hosts()) + j.todoTally().total()\n"
-                            "        n += len(j.agenda())\n"
-                            "        j.timeSubmit()\n"
-                            "    return n\n"
-                            "def _read_dicts():\n"
-                            "    n = 0\n"
-                            "    for j in _dicts:\n"
-                            "        n += len(j['name']) + j['id'] + len(j['hosts']) + j['todoTally']['total']\n"
-                            "        n += len(j['agenda'])\n"
-                            "        j['timeSubmit']\n"
-                            "    return n\n"),
-                        Py_file_input);
+        main.evalScript(
+            QStringLiteral(
+                "_dicts = [{'name': j.name(), 'id': j.id(), 'timeSubmit': j.timeSubmit(),\n"
+                "           'hosts': j.hosts(), 'todoTally': {'total': 10},\n"
+                "           'agenda': [{'name': 'frame1'}]} for j in _jobs]\n"
+                "def _read_records():\n"
+                "    n = 0\n"
+                "    for j in _jobs:\n"
+                "        n += len(j.name()) + j.id() + len(j.hosts()) + j.todoTally().total()\n"
+                "        n += len(j.agenda())\n"
+                "        j.timeSubmit()\n"
+                "    return n\n"
+                "def _read_dicts():\n"
+                "    n = 0\n"
+                "    for j in _dicts:\n"
+                "        n += len(j['name']) + j['id'] + len(j['hosts']) + "
+                "j['todoTally']['total']\n"
+                "        n += len(j['agenda'])\n"
+                "        j['timeSubmit']\n"
+                "    return n\n"),
+            Py_file_input);
     }
     vnbench::BenchApplication bench;
     PythonQtObjectPtr main;
@@ -85,7 +87,9 @@ BENCHMARK(BM_PlainDicts)->Unit(benchmark::kMillisecond);
 void BM_RecordMethodFamily(benchmark::State& state) {
     World& w = world();
     static const char* names[] = {"name", "id", "hosts", "todoTally", "agenda", "timeSubmit"};
-    w.main.evalScript(QStringLiteral("def _one(m):\n    for j in _jobs:\n        getattr(j, m)()\n"), Py_file_input);
+    w.main.evalScript(
+        QStringLiteral("def _one(m):\n    for j in _jobs:\n        getattr(j, m)()\n"),
+        Py_file_input);
     const QString call = QStringLiteral("_one('%1')").arg(QLatin1String(names[state.range(0)]));
     for (auto _ : state) {
         benchmark::DoNotOptimize(w.main.evalScript(call, Py_eval_input));

@@ -244,7 +244,8 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
         if (!toVariantAs(arg, type, values[i])) {
             throw py::type_error("argument does not fit " + name.toStdString());
         }
-        argv[1 + i] = type == QMetaType::QVariant ? static_cast<void*>(&values[i]) : values[i].data();
+        argv[1 + i] =
+            type == QMetaType::QVariant ? static_cast<void*>(&values[i]) : values[i].data();
     }
 
     const char* returnName = method.typeName();

@@ -124,7 +124,8 @@ TEST_F(MaxwellRenderFileTest, FilesThatCannotBeReadLeaveTheStartValues) {
         ASSERT_EQ(map.size(), 86) << c.name;
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             if (it.value().userType() == QMetaType::QString) {
-                EXPECT_TRUE(it.value().toString().isEmpty()) << c.name << " " << it.key().toStdString();
+                EXPECT_TRUE(it.value().toString().isEmpty())
+                    << c.name << " " << it.key().toStdString();
             } else {
                 EXPECT_EQ(it.value().toDouble(), 0.0) << c.name << " " << it.key().toStdString();
             }

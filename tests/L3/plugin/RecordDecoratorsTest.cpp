@@ -16,11 +16,12 @@ namespace {
 /// Runs a suite whose checks append their failures to `_failures`; the
 /// failures become the test's.
 void runSuite(const QString& code) {
-    plugintest::runPython(QStringLiteral("_failures = []\n"
-                                         "def check(what, got, expected):\n"
-                                         "    if got != expected:\n"
-                                         "        _failures.append('%s: %r != %r' % (what, got, expected))\n") +
-                          code);
+    plugintest::runPython(
+        QStringLiteral("_failures = []\n"
+                       "def check(what, got, expected):\n"
+                       "    if got != expected:\n"
+                       "        _failures.append('%s: %r != %r' % (what, got, expected))\n") +
+        code);
     const QStringList failures =
         plugintest::mainContext().getVariable(QStringLiteral("_failures")).toStringList();
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
@@ -119,7 +120,8 @@ TEST_F(RecordDecoratorsTest, EveryJobMethodReadsItsField) {
     runSuite(QStringLiteral(
         "import datetime\n"
         "for name, expected in [\n"
-        "    ('id', 4711), ('name', 'sh010 \\u00e9clairage'), ('user', 'ana'), ('reason', 'waiting'),\n"
+        "    ('id', 4711), ('name', 'sh010 \\u00e9clairage'), ('user', 'ana'), ('reason', "
+        "'waiting'),\n"
         "    ('range', '1-10'), ('prototype', 'cmdrange'), ('cluster', '/lighting'),\n"
         "    ('status', 'running'), ('client', 'c'), ('show', 's'), ('sequence', 'q'),\n"
         "    ('shot', 'sh010'), ('department', 'light'), ('custom1', '1'), ('custom2', '2'),\n"
@@ -140,16 +142,19 @@ TEST_F(RecordDecoratorsTest, EveryJobMethodReadsItsField) {
         "check('agenda ids', [w.id() for w in agenda], [1, 2, 3])\n"
         "check('work done', [w.done() for w in agenda], [True, False, False])\n"
         "check('work subId', agenda[0].subId(), 7)\n"
-        "check('subJobs', [(s.id(), s.host(), s.seq(), s.jobSlots(), s.done()) for s in job.subJobs()],\n"
+        "check('subJobs', [(s.id(), s.host(), s.seq(), s.jobSlots(), s.done()) for s in "
+        "job.subJobs()],\n"
         "      [(7, 'r01', 2, 1, True)])\n"
         "cb = job.callbacks()[0]\n"
-        "check('callback', (cb.id(), cb.triggers(), cb.code(), cb.languageString(), cb.count(), cb.ready()),\n"
+        "check('callback', (cb.id(), cb.triggers(), cb.code(), cb.languageString(), cb.count(), "
+        "cb.ready()),\n"
         "      (1, 'done-job', 'print(1)', 'python', 0, ''))\n"
         "packages = job.packages()\n"
         "check('package keys', sorted(packages.keys()), ['cmdline', 'dir'])\n"
         "check('later entry wins', packages['cmdline'].value(), 'render -f')\n"
         "inner = packages['cmdline'].packages()\n"
-        "check('nested', [(p.name(), p.value(), p.objectType()) for p in inner], [('inner', 'v', 3)])\n"));
+        "check('nested', [(p.name(), p.value(), p.objectType()) for p in inner], [('inner', 'v', "
+        "3)])\n"));
 }
 
 TEST_F(RecordDecoratorsTest, CopiesStayAsTheyWereWhenTheRecordChanges) {
@@ -158,8 +163,9 @@ TEST_F(RecordDecoratorsTest, CopiesStayAsTheyWereWhenTheRecordChanges) {
     plugintest::runPython("kept = job.agenda()[1]\n");
     job.agenda[1].name = "renamed";
     plugintest::mainContext().addVariable("job", QVariant::fromValue(job));
-    runSuite("check('kept', kept.name(), 'frame2')\n"
-             "check('new', job.agenda()[1].name(), 'renamed')\n");
+    runSuite(
+        "check('kept', kept.name(), 'frame2')\n"
+        "check('new', job.agenda()[1].name(), 'renamed')\n");
 }
 
 TEST_F(RecordDecoratorsTest, ConstructorsGiveDefaultRecords) {
@@ -210,14 +216,16 @@ TEST_F(RecordDecoratorsTest, RecordsOfASimulatedFarmReachPython) {
     plugintest::mainContext().addVariable("expectedId", job->id);
     plugintest::mainContext().addVariable("expectedName", job->name);
     plugintest::mainContext().addVariable("expectedFrames", job->agenda.size());
-    runSuite("check('id', job.id(), expectedId)\n"
-             "check('name', job.name(), expectedName)\n"
-             "check('frames', len(job.agenda()), expectedFrames)\n"
-             "check('frame names are texts', all(isinstance(w.name(), str) for w in job.agenda()), True)\n"
-             "check('status', isinstance(job.status(), str) and job.status() != '', True)\n"
-             "check('tally total', job.todoTally().total() >= 0, True)\n"
-             "check('worker', (worker.name(), worker.cores()), (workerName, workerCores))\n"
-             "check('worker groups is a text', isinstance(worker.groups(), str), True)\n");
+    runSuite(
+        "check('id', job.id(), expectedId)\n"
+        "check('name', job.name(), expectedName)\n"
+        "check('frames', len(job.agenda()), expectedFrames)\n"
+        "check('frame names are texts', all(isinstance(w.name(), str) for w in job.agenda()), "
+        "True)\n"
+        "check('status', isinstance(job.status(), str) and job.status() != '', True)\n"
+        "check('tally total', job.todoTally().total() >= 0, True)\n"
+        "check('worker', (worker.name(), worker.cores()), (workerName, workerCores))\n"
+        "check('worker groups is a text', isinstance(worker.groups(), str), True)\n");
 }
 
 TEST_F(RecordDecoratorsTest, EveryWorkerMethodReadsItsField) {
@@ -264,7 +272,8 @@ TEST_F(RecordDecoratorsTest, EveryWorkerMethodReadsItsField) {
         "    ('flags', 'f'), ('version', '7.5-0'), ('patchVersion', 'p1'), ('pointVersion', '0'),\n"
         "    ('majorVersion', 7), ('minorVersion', 5), ('processors', 8), ('cores', 16),\n"
         "    ('memory', 32768), ('jobTypes', ['cmdline', 'maya']),\n"
-        "    ('resources', {'gpu': '1', 'memory': '32768'}), ('properties', {'host.os': 'linux'})]:\n"
+        "    ('resources', {'gpu': '1', 'memory': '32768'}), ('properties', {'host.os': "
+        "'linux'})]:\n"
         "    check(name, getattr(w, name)(), expected)\n"
         "check('lastContact', w.lastContact().time().hour(), 8)\n"
         "check('lastUpdate', w.lastUpdate().time().minute(), 1)\n"

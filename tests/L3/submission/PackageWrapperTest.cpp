@@ -17,8 +17,9 @@ TEST(PackageFromPython, ReadsCamerasAndOptionsOfSceneFiles) {
     {
         QFile f(scene);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("MXS 1\npath RENDER 8 /out/shot.png\nu32 NUM THREADS = 12\n"
-                "camera persp\ncamera closeUp\n");
+        f.write(
+            "MXS 1\npath RENDER 8 /out/shot.png\nu32 NUM THREADS = 12\n"
+            "camera persp\ncamera closeUp\n");
     }
     PythonQtObjectPtr main = subtest::mainContext();
     main.addVariable("_scene", scene);
@@ -37,9 +38,8 @@ TEST(PackageFromPython, ReadsCamerasAndOptionsOfSceneFiles) {
     EXPECT_EQ(subtest::pythonValue("len(_opts)").toInt(), 86);
     EXPECT_EQ(subtest::pythonValue("_none_cams").toStringList(), QStringList());
     EXPECT_EQ(subtest::pythonValue("len(_none_opts)").toInt(), 86);
-    EXPECT_TRUE(subtest::pythonValue(
-                    "all(v in ('', 0, False) for v in _none_opts.values())")
-                    .toBool());
+    EXPECT_TRUE(
+        subtest::pythonValue("all(v in ('', 0, False) for v in _none_opts.values())").toBool());
     EXPECT_TRUE(subtest::pythonValue("_takes == [None, None]").toBool());
 }
 

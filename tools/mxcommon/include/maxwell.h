@@ -15,8 +15,7 @@ typedef unsigned char byte;
 /// Reports of the kit while it loads a scene: kind 0 an error, 1 a warning,
 /// 2 a note; method is the kit operation, message the text, value unused
 /// here. The answer is ignored by this kit.
-typedef byte (*ReadCallback)(byte kind, const char* method, const char* message,
-                             const void* value);
+typedef byte (*ReadCallback)(byte kind, const char* method, const char* message, const void* value);
 
 class Cmaxwell {
 public:
@@ -71,8 +70,8 @@ public:
     /// with its NUL (at most kMaxTextParameterBytes bytes); any other size
     /// must be the parameter's own. Non-zero when copied.
     byte getRenderParameter(const char* name, unsigned int size, void* data);
-    byte getDiffraction(bool& enabled, double& intensity, double& frequency,
-                        const char*& aperture, const char*& obstacle);
+    byte getDiffraction(bool& enabled, double& intensity, double& frequency, const char*& aperture,
+                        const char*& obstacle);
     byte getToneMapping(double& monitorGamma, double& burn);
     /// Releases the loaded scene; the object may load another.
     void freeScene();

@@ -14,7 +14,7 @@ namespace mx {
 
 struct Cmaxwell::Scene {
     struct Parameter {
-        std::string text;            // text parameters
+        std::string text;                  // text parameters
         std::vector<unsigned char> bytes;  // the others, in the machine's order
         bool isText = false;
     };

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "type/VornSubJob.h"
 #include "type/VornStatusTally.h"
+#include "type/VornSubJob.h"
 
 namespace plugin {
 namespace integration {

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "type/VornWork.h"
 #include "type/VornStatusTally.h"
+#include "type/VornWork.h"
 
 namespace plugin {
 namespace integration {

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "type/VornWorker.h"
 #include "type/VornStatusTally.h"
+#include "type/VornWorker.h"
 
 namespace plugin {
 namespace integration {

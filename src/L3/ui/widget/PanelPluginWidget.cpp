@@ -12,12 +12,12 @@
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
+#include "image/IconUtil.h"
 #include "logging/LogManager.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginPython.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
-#include "image/IconUtil.h"
 #include "ui/ThemeManager.h"
 #include "ui/util/CodeEditorStyle.h"
 #include "ui_PanelPluginWidget.h"
@@ -159,8 +159,8 @@ void PanelPluginWidget::setThemeColors() {
     ui_->codeEditor->setDesign(design);
 
     QColor color = palette.color(QPalette::WindowText);
-    image::buildButtonIcon(ui_->editPluginButton, QStringLiteral("edit.png"), buttonSize_, iconSize_,
-                           color, color);
+    image::buildButtonIcon(ui_->editPluginButton, QStringLiteral("edit.png"), buttonSize_,
+                           iconSize_, color, color);
     if (!ui_->saveButton->isEnabled()) {
         color = QColor::fromHslF(color.hslHueF(), color.hslSaturationF(), 0.1, 1.0);
     }

@@ -68,9 +68,8 @@ public:
             job->status = j.value("status").toString();
             job->priority = j.value("priority").toInt();
             records_.insert(job->id, job);
-            auto* row = new QTreeWidgetItem(
-                list_, {QString::number(job->id), job->name, job->user, job->status,
-                        QString::number(job->priority)});
+            auto* row = new QTreeWidgetItem(list_, {QString::number(job->id), job->name, job->user,
+                                                    job->status, QString::number(job->priority)});
             row->setData(0, Qt::UserRole, job->id);
         }
     }

@@ -1,10 +1,11 @@
 #include "plugin/renderfile/pack/MaxwellRenderFile.h"
 
+#include <maxwell.h>
+
 #include <QDebug>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
-#include <maxwell.h>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ void MaxwellRenderFile::readRenderOptions() {
         if (auto text = std::get_if<QString MaxwellRenderOptions::*>(&f.member)) {
             QString value;
             if (readText(scene, f.parameter, value)) {
-                o.**text = value;
+                o.** text = value;
             }
         } else {
             numbers.push_back(&f);

@@ -104,9 +104,10 @@ struct MaxwellRenderOptions {
 /// nothing fills it). The one table that the start values, the map form and
 /// the reader all follow.
 struct MaxwellRenderField {
-    using Member = std::variant<QString MaxwellRenderOptions::*, double MaxwellRenderOptions::*,
-                                float MaxwellRenderOptions::*, unsigned int MaxwellRenderOptions::*,
-                                unsigned char MaxwellRenderOptions::*, bool MaxwellRenderOptions::*>;
+    using Member =
+        std::variant<QString MaxwellRenderOptions::*, double MaxwellRenderOptions::*,
+                     float MaxwellRenderOptions::*, unsigned int MaxwellRenderOptions::*,
+                     unsigned char MaxwellRenderOptions::*, bool MaxwellRenderOptions::*>;
     const char* key;
     Member member;
     const char* parameter;
