@@ -102,7 +102,11 @@ TEST(FarmSimHostileTest, DrippingConnectionsNeverStopTheFarm) {
 }
 
 TEST(FarmSimHostileTest, ARequestThatFansOutIsRefusedNotServed) {
-    FarmSimRunner farm(farmSimTestOptions());
+    // Reading 4 MiB before refusing them takes seconds under the thread
+    // sanitizer: the waits leave room for that; what is tested is the answer.
+    FarmSimOptions o = farmSimTestOptions();
+    o.connectionTimeout = 20000;
+    FarmSimRunner farm(o);
     ASSERT_TRUE(farm.started()) << farm->error();
     const int port = farm->supervisorPort();
 
@@ -121,7 +125,7 @@ TEST(FarmSimHostileTest, ARequestThatFansOutIsRefusedNotServed) {
     const std::string frame = frameAround(message);
     const int fd = connectTo(port);
     ASSERT_GE(fd, 0);
-    VnConnection c(fd, VnConnection::kTcp, 5000);
+    VnConnection c(fd, VnConnection::kTcp, 30000);
     for (size_t done = 0; done < frame.size();) {
         const ssize_t w = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
         ASSERT_GT(w, 0);
