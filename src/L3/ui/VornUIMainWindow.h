@@ -145,6 +145,11 @@ private:
     void configureListDocks();
     void fillPanelsMenu();
     void decideAdministrator();
+    /// Whether the current user holds the privilege at the level (always
+    /// while access-rights support is off).
+    bool hasAccess(const QString& privilege, const QString& level) const;
+    bool mayViewJobList() const;
+    bool mayViewWorkerList() const;
     void installSettingsReactions();
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name

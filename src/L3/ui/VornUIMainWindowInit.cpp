@@ -365,13 +365,6 @@ void VornUIMainWindow::updateMenuEnabled(const QString& context, QMenu* menu) {
     plugin::PluginManager::me()->setupMenu(context, menu);
 }
 
-void VornUIMainWindow::applySecurityToPanels() {
-    // Access rights grant everything while access-rights support is off.
-    if (!config::InternalConfigManager::supportsCentralizedPreferences() && pipelineDock_) {
-        pipelineDock_->hide();
-    }
-}
-
 void VornUIMainWindow::toggleMiniJobView() {
     if (!miniJobsView_) {
         if (!listDocks_) {
