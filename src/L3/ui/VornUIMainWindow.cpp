@@ -93,6 +93,8 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
         logging::LogManager::addLogger(level, logPanelLogger_);
     }
 
+    makeFilterProxies();
+
     connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [] {
         QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI));
     });
@@ -131,6 +133,7 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     instanceContextMenu_ = new QMenu(ui_->instancesTree);
     runningInstanceContextMenu_ = new QMenu(ui_->runningInstancesWidget);
 
+    connectLogPanes();
     connect(ui_->preferencesAction, &QAction::triggered, this, [this] { showSettings(QString()); });
     connect(ui_->aboutAction, &QAction::triggered, this, [this] { showAbout(); });
     connect(ui_->openSettingsPathAction, &QAction::triggered, this,

@@ -26,6 +26,12 @@ class QPushButton;
 class QTreeView;
 class QHeaderView;
 class PythonQtScriptingConsole;
+
+namespace model {
+class CustomFieldFilterProxyModel;
+class JobFieldFilterProxyModel;
+class WorkerFieldFilterProxyModel;
+}  // namespace model
 class Ui_VornUIMainWindow;
 
 namespace logging {
@@ -101,6 +107,14 @@ public:
     ListDocks* listDocks() const { return listDocks_; }
     /// The mini job list, null until the first toggleMiniJobView().
     MiniJobsView* miniJobsView() const { return miniJobsView_; }
+    /// The field filter proxies (the window is their parent): the job and
+    /// worker proxies hold the search texts of jobsSearchChange and
+    /// workersSearchChange; the frames and instances proxies sit between the
+    /// frame and instance models and their trees.
+    model::JobFieldFilterProxyModel* jobFilterProxy() const { return jobFilterProxy_; }
+    model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
+    model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
+    model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -120,6 +134,16 @@ public slots:
     void saveCurrentLayout(bool checked = false);
     void showSettings(const QString& page = QString());
     void jobsDockFloated(bool floating);
+    /// The search text, blanks around the term separator removed, as the
+    /// job filter proxy's pattern.
+    void jobsSearchChange(QString text);
+    /// The search text as the worker filter proxy's pattern.
+    void workersSearchChange(QString text);
+    /// Read the selected job's stdout / stderr log again into its pane.
+    void refreshStdout();
+    void refreshStderr();
+    /// Fills the job panes for the job (the selected one).
+    void updateJobsTree(std::shared_ptr<type::VornJob> job);
 
 signals:
     void vnjobsFinished(QString text);
@@ -140,6 +164,8 @@ protected:
 
 private:
     void replaceFormDocks();
+    void makeFilterProxies();
+    void deleteFilterProxies();
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
@@ -151,6 +177,10 @@ private:
     bool mayViewJobList() const;
     bool mayViewWorkerList() const;
     void installSettingsReactions();
+    /// The log panes get the font size of the settings (the reaction to a
+    /// changed UI_FONT_SIZE).
+    void applyLogPaneFont(const QFont& fixed);
+    void connectLogPanes();
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
     /// ("jobs", "frames", "instances", "workers", "running_instances");
@@ -182,7 +212,13 @@ private:
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
+    model::JobFieldFilterProxyModel* jobFilterProxy_ = nullptr;
+    model::WorkerFieldFilterProxyModel* workerFilterProxy_ = nullptr;
+    model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
+    model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
     bool administrator_ = false;
+    /// The job whose panes are shown (the selection's).
+    std::shared_ptr<type::VornJob> currentJob_;
 };
 
 namespace util {

@@ -301,6 +301,8 @@ VornUIMainWindow::~VornUIMainWindow() {
     } catch (...) {
     }
     delete ui_;
+    ui_ = nullptr;
+    deleteFilterProxies();
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "config/ConfigManager.h"
@@ -16,6 +17,7 @@
 #include "logging/LogManager.h"
 #include "platform/GlobalShortcut.h"
 #include "plugin/IPlugin.h"
+#include "process/BackgroundProcessManager.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginFrameContext.h"
@@ -153,17 +155,27 @@ void VornUIMainWindow::installSettingsReactions() {
 
     // R2: periodic refresh of the log panes.
     if (const auto autoRefresh = setting(vorn, config::constants::configVornAutoRefreshLogs.key)) {
-        auto reaction = [vorn](config::IConfig* s) {
+        QPointer<VornUIMainWindow> self(this);
+        auto reaction = [vorn, self](config::IConfig* s) {
             if (!s->value().toBool()) {
-                return;
+                return;  // a refresh filed earlier runs on until the end
             }
             const auto interval =
                 setting(vorn, config::constants::configVornAutoRefreshLogInterval.key);
             if (!interval) {
                 return;
             }
-            // The log panes register their refresh here once they are part of
-            // the window.
+            // The job outlives the window (there is no stop): it does nothing
+            // once the window is gone.
+            process::BackgroundProcessManager::addBackgroundProcess(
+                vorn, config::constants::configVornAutoRefreshLogs.key,
+                [self] {
+                    if (self) {
+                        self->refreshStdout();
+                        self->refreshStderr();
+                    }
+                },
+                static_cast<int>(interval->value().toDouble() * 1000 * 60));
         };
         autoRefresh->setOnConfigurationEndCallback(reaction);
         reaction(autoRefresh.get());
@@ -189,7 +201,7 @@ void VornUIMainWindow::installSettingsReactions() {
 
     // R5: font size.
     if (const auto size = setting(uiArea, config::constants::configUIFontSize.key)) {
-        auto reaction = [](config::IConfig* s) {
+        auto reaction = [this](config::IConfig* s) {
             const int points = s->value().toInt();
             if (!s->wasChanged() || points <= 0 || points == QApplication::font().pointSize()) {
                 return;
@@ -199,8 +211,17 @@ void VornUIMainWindow::installSettingsReactions() {
             QApplication::setFont(font);
             QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             fixed.setPointSize(points);
+            applyLogPaneFont(fixed);
             config::InternalConfigManager::setFont(font);
             config::InternalConfigManager::setFixedFont(fixed);
+            if (currentJob_) {
+                // The panes are built again in the new size.
+                QTimer::singleShot(1000, this, [this] {
+                    if (currentJob_) {
+                        updateJobsTree(currentJob_);
+                    }
+                });
+            }
         };
         size->setOnConfigurationEndCallback(reaction);
         reaction(size.get());
