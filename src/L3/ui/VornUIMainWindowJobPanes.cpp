@@ -10,6 +10,7 @@
 #include "ui/VornUIMainWindow.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/FixedWidthText.h"
+#include "ui/widget/PropertiesWidget.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {
@@ -55,9 +56,9 @@ QVariant normalisedValue(const QVariant& value) {
 }  // namespace
 
 void VornUIMainWindow::applySections(QWidget* pane, const QList<widget::PropertySection>& sections) {
-    // The properties tables take the rows once they are part of the window.
-    Q_UNUSED(pane);
-    Q_UNUSED(sections);
+    if (auto* table = qobject_cast<widget::PropertiesWidget*>(pane)) {
+        table->setData(sections);
+    }
 }
 
 void VornUIMainWindow::fillJobProperties(const std::shared_ptr<type::VornJob>& job) {

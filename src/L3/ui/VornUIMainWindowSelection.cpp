@@ -13,6 +13,7 @@
 #include "ui/util/JobPanes.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/PropertiesWidget.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {
@@ -45,10 +46,14 @@ void VornUIMainWindow::configureSelectionPanes() {
         }
     });
     connect(ui_->jobInternalsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        ui_->jobPackageText->fitRows();
+        ui_->jobInternalDetailsText->fitRows();
         if (visible && pendingDetailsJob_) {
             fillJobInternalDetails(pendingDetailsJob_);
         }
     });
+    connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this,
+            [this](bool) { ui_->hostPropertiesWidget->fitRows(); });
     updateOutputRegex();
 }
 
