@@ -133,7 +133,6 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     instanceContextMenu_ = new QMenu(ui_->instancesTree);
     runningInstanceContextMenu_ = new QMenu(ui_->runningInstancesWidget);
 
-    connectLogPanes();
     connect(ui_->preferencesAction, &QAction::triggered, this, [this] { showSettings(QString()); });
     connect(ui_->aboutAction, &QAction::triggered, this, [this] { showAbout(); });
     connect(ui_->openSettingsPathAction, &QAction::triggered, this,

@@ -74,6 +74,7 @@ void VornUIMainWindow::init() {
     ScopedBusyCursor busy;
     plugin::PluginManager::me()->init();
 
+    configureSelectionPanes();
     configureListDocks();
 
     installSettingsReactions();
@@ -214,11 +215,11 @@ void VornUIMainWindow::installSettingsReactions() {
             applyLogPaneFont(fixed);
             config::InternalConfigManager::setFont(font);
             config::InternalConfigManager::setFixedFont(fixed);
-            if (currentJob_) {
+            if (currentJob) {
                 // The panes are built again in the new size.
                 QTimer::singleShot(1000, this, [this] {
-                    if (currentJob_) {
-                        updateJobsTree(currentJob_);
+                    if (currentJob) {
+                        updateJobsTree(currentJob);
                     }
                 });
             }
