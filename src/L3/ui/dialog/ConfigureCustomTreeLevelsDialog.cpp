@@ -251,15 +251,22 @@ void ConfigureCustomTreeLevelsDialog::removeSelectedLevelFunctions() {
     ui_->levelFunctionCodeEditor->clear();
     ui_->levelFunctionCodeEditor->blockSignals(blocked);
 
-    if (list->selectedItems().isEmpty() && list->count() > 0) {
-        QListWidgetItem* last = list->item(list->count() - 1);
-        blocked = list->blockSignals(true);
-        list->setCurrentItem(last);
-        list->blockSignals(blocked);
-        showCode(last);
-    } else if (list->count() == 0) {
+    if (list->count() == 0) {
         ui_->removeLevelFunctionButton->setEnabled(false);
+        return;
     }
+    // With nothing selected the last function becomes current. The list may
+    // itself have moved the current row (and its selection) to a neighbour:
+    // that one's code is shown too, so the editor never looks empty for a
+    // function that has code (typing there would replace it).
+    QListWidgetItem* shown = list->currentItem();
+    if (list->selectedItems().isEmpty() || shown == nullptr) {
+        shown = list->item(list->count() - 1);
+        blocked = list->blockSignals(true);
+        list->setCurrentItem(shown);
+        list->blockSignals(blocked);
+    }
+    showCode(shown);
 }
 
 widget::CustomModelViewDock::LevelDialogResult runTreeLevelDialog(
