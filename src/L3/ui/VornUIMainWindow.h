@@ -235,9 +235,6 @@ private:
     bool mayViewJobList() const;
     bool mayViewWorkerList() const;
     void installSettingsReactions();
-    /// The log panes get the font size of the settings (the reaction to a
-    /// changed UI_FONT_SIZE).
-    void applyLogPaneFont(const QFont& fixed);
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
     /// ("jobs", "frames", "instances", "workers", "running_instances");

@@ -16,8 +16,8 @@
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"
 #include "platform/GlobalShortcut.h"
-#include "plugin/IPlugin.h"
 #include "process/BackgroundProcessManager.h"
+#include "plugin/IPlugin.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginFrameContext.h"
@@ -31,6 +31,7 @@
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
+#include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/MiniJobsView.h"
@@ -156,8 +157,7 @@ void VornUIMainWindow::installSettingsReactions() {
 
     // R2: periodic refresh of the log panes.
     if (const auto autoRefresh = setting(vorn, config::constants::configVornAutoRefreshLogs.key)) {
-        QPointer<VornUIMainWindow> self(this);
-        auto reaction = [vorn, self](config::IConfig* s) {
+        auto reaction = [this, vorn](config::IConfig* s) {
             if (!s->value().toBool()) {
                 return;  // a refresh filed earlier runs on until the end
             }
@@ -166,14 +166,14 @@ void VornUIMainWindow::installSettingsReactions() {
             if (!interval) {
                 return;
             }
-            // The job outlives the window (there is no stop): it does nothing
-            // once the window is gone.
+            // The job outlives nothing: a window that is gone refreshes nothing.
+            QPointer<VornUIMainWindow> window(this);
             process::BackgroundProcessManager::addBackgroundProcess(
                 vorn, config::constants::configVornAutoRefreshLogs.key,
-                [self] {
-                    if (self) {
-                        self->refreshStdout();
-                        self->refreshStderr();
+                [window] {
+                    if (window) {
+                        window->refreshStdout();
+                        window->refreshStderr();
                     }
                 },
                 static_cast<int>(interval->value().toDouble() * 1000 * 60));
@@ -212,16 +212,14 @@ void VornUIMainWindow::installSettingsReactions() {
             QApplication::setFont(font);
             QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             fixed.setPointSize(points);
-            applyLogPaneFont(fixed);
+            for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
+                pane->setFont(fixed);
+                pane->setFontSize(points);
+            }
             config::InternalConfigManager::setFont(font);
             config::InternalConfigManager::setFixedFont(fixed);
             if (currentJob) {
-                // The panes are built again in the new size.
-                QTimer::singleShot(1000, this, [this] {
-                    if (currentJob) {
-                        updateJobsTree(currentJob);
-                    }
-                });
+                QTimer::singleShot(1000, this, [this] { updateJobsTree(currentJob); });
             }
         };
         size->setOnConfigurationEndCallback(reaction);
