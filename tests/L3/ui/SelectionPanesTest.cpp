@@ -6,6 +6,7 @@
 
 #include "WindowTestSupport.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,7 +18,9 @@
 #include "QtPrinters.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
+#include "config/SettingsCatalogue.h"
 #include "model/DataModelManager.h"
+#include "process/BackgroundProcessManager.h"
 #include "ui/ListDocks.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -434,6 +437,30 @@ TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockI
     EXPECT_EQ(rows.value(1), "Name=" + worker->name);
     EXPECT_TRUE(rows.contains("Host Properties=")) << rows.join(", ").toStdString();
     EXPECT_TRUE(rows.contains("Job Types=")) << rows.join(", ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, AutomaticRefreshAndFontSizeReachTheLogPanes) {
+    auto refresh = config::ConfigManager::config(config::constants::configVornAutoRefreshLogs);
+    auto interval = config::ConfigManager::config(config::constants::configVornAutoRefreshLogInterval);
+    interval->setValue(0.5);
+    refresh->setValue(true);
+    refresh->endConfiguration();
+    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
+                  config::constants::configVornArea, config::constants::configVornAutoRefreshLogs.key),
+              30000);
+
+    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+    const int points = QApplication::font().pointSize() + 3;
+    size->initDisplay();
+    size->setValue(points);
+    size->endConfiguration();
+    EXPECT_EQ(stdoutPane()->textView()->font().pointSize(), points);
+    EXPECT_EQ(stderrPane()->textView()->font().pointSize(), points);
+    EXPECT_EQ(config::InternalConfigManager::fixedFont().pointSize(), points);
 }
 
 }  // namespace
