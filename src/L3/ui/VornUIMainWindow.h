@@ -36,6 +36,7 @@ class PythonQtScriptingConsole;
 
 namespace model {
 class CustomFieldFilterProxyModel;
+class FrameThumbnailDelegate;
 class JobFieldFilterProxyModel;
 class WorkerFieldFilterProxyModel;
 }  // namespace model
@@ -102,6 +103,11 @@ public:
     void applySecurityToPanels();
 
     void setConnected(bool connected);
+    /// The edge of the window's square tool buttons: the main job dock's
+    /// standard button size. The input widgets size their buttons with it.
+    int standardButtonSize() const;
+    /// The change-feed client (ui::util::webSocketClient()).
+    static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
     void alignMainWindow();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
@@ -124,6 +130,8 @@ public:
     model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
     model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
     model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
+    /// The frames tree's thumbnail delegate (column 0).
+    model::FrameThumbnailDelegate* frameThumbnailDelegate() const;
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -223,6 +231,14 @@ protected:
 private:
     void replaceFormDocks();
     void makeFilterProxies();
+    /// The frames and instances trees show the data-model manager's frame
+    /// and instance models through their filter proxies.
+    void configureTreeModels();
+    /// The frame-thumbnail delegate of the frames tree's first column and the
+    /// spaced rows of the instances tree.
+    void configureTreeDelegates();
+    /// Fits the frames tree's thumbnail column as pictures arrive.
+    void fitThumbnailColumn();
     void deleteFilterProxies();
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
@@ -291,6 +307,7 @@ private:
     model::WorkerFieldFilterProxyModel* workerFilterProxy_ = nullptr;
     model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
     model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
+    QPointer<model::FrameThumbnailDelegate> frameThumbnailDelegate_;
     bool administrator_ = false;
 
     // --- selected job / worker panes -----------------------------------

@@ -147,6 +147,8 @@ void useFarmConfigurationFromEnvironment() {
     VnClient::settings(VnString(path.constData()), environment);
 }
 
+}  // namespace
+
 void checkFarmPythonModule() {
     PythonQtObjectPtr context = ::util::getMainVornPythonContext();
     context.evalScript(QStringLiteral(
@@ -179,8 +181,6 @@ void checkFarmPythonModule() {
     error.setIsFatal(false);
     VornUIApplication::presentError(error);
 }
-
-}  // namespace
 
 SupervisorVersion minimumSupervisorVersion() {
     return SupervisorVersion{7, 5};
