@@ -81,22 +81,27 @@ void shot(const QString& dir, const char* name) {
     std::fflush(stdout);
 }
 
-void xdotool(const QStringList& arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
+void xdotool(const QStringList& arguments) {
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
 
 void click(QWidget* w, QPoint local = QPoint(-1, -1)) {
     if (local.x() < 0) {
         local = w->rect().center();
     }
     const QPoint p = w->mapToGlobal(local);
-    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
 }
 
-void keys(const QString& chord) { xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), chord}); }
+void keys(const QString& chord) {
+    xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), chord});
+}
 
 void typeText(const QString& text) {
     // "--": a text that starts with "-" is not an option.
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+             QStringLiteral("--"), text});
 }
 
 template <typename T>
@@ -146,7 +151,9 @@ private:
     bool busy_ = false;
 };
 
-bool after(QElapsedTimer& clock, int ms) { return clock.elapsed() >= ms; }
+bool after(QElapsedTimer& clock, int ms) {
+    return clock.elapsed() >= ms;
+}
 
 QStringList topLevelTexts(QAbstractItemModel* model) {
     QStringList out;
@@ -184,8 +191,8 @@ int main(int argc, char** argv) {
         return 3;
     }
     const std::string conf = tmp.filePath("vn.conf").toStdString();
-    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = " << farm.supervisorPort()
-                        << "\nworker_port = " << farm.workerPort()
+    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                        << farm.supervisorPort() << "\nworker_port = " << farm.workerPort()
                         << "\nclient_timeout = 5000\nclient_logpath = " << tmp.path().toStdString()
                         << "/nologs\n";
     VnClient::settings(VnString(conf.c_str()), VnEnv());
@@ -208,29 +215,34 @@ int main(int argc, char** argv) {
     store.presets = [&](const QString&, const QString& type) {
         QList<TreeModelPreset> out;
         for (const auto& p : presets) {
-            if (p.type == type) out << p;
+            if (p.type == type)
+                out << p;
         }
         return out;
     };
     store.addPreset = [&](const QString&, const TreeModelPreset& p) { presets << p; };
     store.removePreset = [&](const QString&, const QString& type, const QString& name) {
         for (int i = presets.size() - 1; i >= 0; --i) {
-            if (presets.at(i).type == type && presets.at(i).name == name) presets.removeAt(i);
+            if (presets.at(i).type == type && presets.at(i).name == name)
+                presets.removeAt(i);
         }
     };
     store.levelFunctions = [&](const QString&, const QString& type) {
         QList<TreeModelLevelFunction> out;
         for (const auto& f : functions) {
-            if (f.type == type) out << f;
+            if (f.type == type)
+                out << f;
         }
         return out;
     };
     store.replaceLevelFunctions = [&](const QString&, const QString& type,
                                       const QVector<TreeModelLevelFunction>& replacement) {
         for (int i = functions.size() - 1; i >= 0; --i) {
-            if (functions.at(i).type == type) functions.removeAt(i);
+            if (functions.at(i).type == type)
+                functions.removeAt(i);
         }
-        for (const auto& f : replacement) functions << f;
+        for (const auto& f : replacement)
+            functions << f;
     };
     ui::widget::ListDockPreferences::install(store);
 
@@ -246,7 +258,8 @@ int main(int argc, char** argv) {
     window.move(10, 10);
     window.show();
 
-    const QString workerExample = ui::dialog::ConfigureCustomTreeLevelsDialog::exampleCode("worker");
+    const QString workerExample =
+        ui::dialog::ConfigureCustomTreeLevelsDialog::exampleCode("worker");
     QElapsedTimer pause;
     pause.start();
     auto wait = [&](int ms) { return [&pause, ms] { return after(pause, ms); }; };
@@ -254,26 +267,29 @@ int main(int argc, char** argv) {
 
     // The viewer table and the recorder, shown when their turn comes.
     QMap<QString, type::ExternalViewer> viewers;
-    viewers.insert("djv", type::ExternalViewer("djv", "/usr/bin/djv", "\"{FRAME_FILEPATH}\"", true));
-    viewers.insert("mplay", type::ExternalViewer("mplay", "/opt/hfs/bin/mplay", "-f {FRAME_START} {FRAME_END} 1 "
-                                                                                 "\"{FRAME_HASHED_FILEPATH}\"",
+    viewers.insert("djv",
+                   type::ExternalViewer("djv", "/usr/bin/djv", "\"{FRAME_FILEPATH}\"", true));
+    viewers.insert("mplay", type::ExternalViewer("mplay", "/opt/hfs/bin/mplay",
+                                                 "-f {FRAME_START} {FRAME_END} 1 "
+                                                 "\"{FRAME_HASHED_FILEPATH}\"",
                                                  false));
     std::unique_ptr<ui::dialog::ConfigureExternalViewersDialog> table;
     QDialog recorderDialog;
     recorderDialog.setWindowTitle(QStringLiteral("Shortcut"));
     auto* layout = new QVBoxLayout(&recorderDialog);
     layout->addWidget(new QLabel(QStringLiteral("Mini Joblist shortcut")));
-    auto* recorder = new ui::widget::ShortcutRecorderWidget(2, QStringLiteral("CTRL+SHIFT+J"), &recorderDialog);
+    auto* recorder =
+        new ui::widget::ShortcutRecorderWidget(2, QStringLiteral("CTRL+SHIFT+J"), &recorderDialog);
     layout->addWidget(recorder);
     int recorded = 0;
-    QObject::connect(recorder, &ui::widget::ShortcutRecorderWidget::shortcutSet, [&] { ++recorded; });
+    QObject::connect(recorder, &ui::widget::ShortcutRecorderWidget::shortcutSet,
+                     [&] { ++recorded; });
     bool recorderFinished = false;
     QObject::connect(&recorderDialog, &QDialog::finished, [&] { recorderFinished = true; });
 
     Script script({
         // ---- 1. the tree-level dialog from the worker list ----
-        {"workers loaded",
-         [&] { return !workers->reloading() && workers->items().size() == 8; },
+        {"workers loaded", [&] { return !workers->reloading() && workers->items().size() == 8; },
          [&] {
              check("presets applied first", workers->levelState() == QStringList{"State"},
                    workers->levelState().join(','));
@@ -286,7 +302,8 @@ int main(int argc, char** argv) {
              d->move(120, 60);
              d->activateWindow();
              auto* presetList = d->findChild<QListWidget*>(QStringLiteral("presetList"));
-             check("presets listed", presetList->count() == 2 && presetList->item(1)->text() == "By OS");
+             check("presets listed",
+                   presetList->count() == 2 && presetList->item(1)->text() == "By OS");
              auto* tabs = d->findChild<QTabWidget*>(QStringLiteral("mainTabWidget"));
              restart();
              click(tabs->tabBar(), tabs->tabBar()->tabRect(1).center());
@@ -302,18 +319,22 @@ int main(int argc, char** argv) {
          [&] {
              auto* d = modal<ui::dialog::ConfigureCustomTreeLevelsDialog>();
              auto* list = d->findChild<QListWidget*>(QStringLiteral("levelFunctionList"));
-             check("new function listed", list->count() == 1 && list->item(0)->text() == "New level function",
+             check("new function listed",
+                   list->count() == 1 && list->item(0)->text() == "New level function",
                    list->count() ? list->item(0)->text() : QString());
-             check("worker example in the editor", d->findChild<QCodeEditor*>()->toPlainText() == workerExample);
+             check("worker example in the editor",
+                   d->findChild<QCodeEditor*>()->toPlainText() == workerExample);
              shot(dir, "tree-levels");
              restart();
              click(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
          }},
-        {"dialog closed", [&] { return modal<ui::dialog::ConfigureCustomTreeLevelsDialog>() == nullptr; },
+        {"dialog closed",
+         [&] { return modal<ui::dialog::ConfigureCustomTreeLevelsDialog>() == nullptr; },
          [&] {
              check("function is a level", workers->levelNames().contains("New level function"),
                    workers->levelNames().join(','));
-             check("function stored", functions.size() == 1 && functions.first().python == workerExample);
+             check("function stored",
+                   functions.size() == 1 && functions.first().python == workerExample);
              workers->setLevelState({QStringLiteral("New level function")});
              workers->treeView()->expandAll();
              restart();
@@ -322,7 +343,8 @@ int main(int argc, char** argv) {
          [&] {
              const QStringList groups = topLevelTexts(workers->treeView()->model());
              check("workers grouped by the snippet",
-                   !groups.isEmpty() && groups.filter(QRegExp("^(doing|done)")).size() == groups.size(),
+                   !groups.isEmpty() &&
+                       groups.filter(QRegExp("^(doing|done)")).size() == groups.size(),
                    groups.join(','));
              shot(dir, "tree-levels-applied");
              // ---- 2. the external viewers ----
@@ -334,7 +356,8 @@ int main(int argc, char** argv) {
          }},
         {"viewer table shown", wait(500),
          [&] { click(table->findChild<QToolButton*>(QStringLiteral("addExternalViewButton"))); }},
-        {"viewer dialog open", [&] { return modal<ui::dialog::AddExternalViewerDialog>() != nullptr; },
+        {"viewer dialog open",
+         [&] { return modal<ui::dialog::AddExternalViewerDialog>() != nullptr; },
          [&] {
              auto* d = modal<ui::dialog::AddExternalViewerDialog>();
              d->move(300, 300);
@@ -353,9 +376,10 @@ int main(int argc, char** argv) {
          }},
         {"arguments focused", wait(300),
          [&] {
-             check("Tab order reaches the arguments",
-                   QApplication::focusWidget() != nullptr &&
-                       QApplication::focusWidget()->objectName() == QLatin1String("commandLineText"));
+             check(
+                 "Tab order reaches the arguments",
+                 QApplication::focusWidget() != nullptr &&
+                     QApplication::focusWidget()->objectName() == QLatin1String("commandLineText"));
              typeText(QStringLiteral("-fps 24 \"{FRAME_FILEPATH}\" "));
              restart();
          }},
@@ -363,14 +387,16 @@ int main(int argc, char** argv) {
          [&] {
              auto* d = modal<ui::dialog::AddExternalViewerDialog>();
              check("viewer name typed", d->name() == "RV player", d->name());
-             check("backslashes became slashes", d->executable() == "C:/Program Files/rv/rv.exe", d->executable());
+             check("backslashes became slashes", d->executable() == "C:/Program Files/rv/rv.exe",
+                   d->executable());
              click(d->findChild<QToolButton*>(QStringLiteral("addVariableButton")));
              restart();
          }},
         {"variable menu up", wait(500),
          [&] {
              auto* d = modal<ui::dialog::AddExternalViewerDialog>();
-             auto* menu = d->findChild<QToolButton*>(QStringLiteral("addVariableButton"))->findChild<QMenu*>();
+             auto* menu = d->findChild<QToolButton*>(QStringLiteral("addVariableButton"))
+                              ->findChild<QMenu*>();
              check("variable menu shown", menu != nullptr && menu->isVisible());
              shot(dir, "external-viewers");
              if (menu != nullptr) {
@@ -382,20 +408,26 @@ int main(int argc, char** argv) {
         {"variable inserted", wait(500),
          [&] {
              auto* d = modal<ui::dialog::AddExternalViewerDialog>();
-             check("FRAME_START inserted", d->commandLine() == "-fps 24 \"{FRAME_FILEPATH}\" {FRAME_START}",
+             check("FRAME_START inserted",
+                   d->commandLine() == "-fps 24 \"{FRAME_FILEPATH}\" {FRAME_START}",
                    d->commandLine());
              click(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
              restart();
          }},
-        {"viewer added", [&] { return modal<ui::dialog::AddExternalViewerDialog>() == nullptr && after(pause, 300); },
+        {"viewer added",
+         [&] {
+             return modal<ui::dialog::AddExternalViewerDialog>() == nullptr && after(pause, 300);
+         },
          [&] {
              const auto list = table->externalViewers();
              check("viewer in the list", list.keys() == QStringList({"RV player", "djv", "mplay"}),
                    QStringList(list.keys()).join(','));
              const QString stored =
                  type::externalViewersToStored(list).value("RV player").toString();
-             check("stored form", stored == "true%SEPARATOR%C:/Program Files/rv/rv.exe%SEPARATOR%-fps 24 "
-                                            "||INVERTED_COMMAS||{FRAME_FILEPATH}||INVERTED_COMMAS|| {FRAME_START}",
+             check("stored form",
+                   stored ==
+                       "true%SEPARATOR%C:/Program Files/rv/rv.exe%SEPARATOR%-fps 24 "
+                       "||INVERTED_COMMAS||{FRAME_FILEPATH}||INVERTED_COMMAS|| {FRAME_START}",
                    stored);
              shot(dir, "external-viewers-table");
              table->close();
@@ -414,7 +446,8 @@ int main(int argc, char** argv) {
          }},
         {"first chord", wait(400),
          [&] {
-             check("Ctrl+Alt+K recorded", recorder->shortcut() == "CTRL+ALT+K", recorder->shortcut());
+             check("Ctrl+Alt+K recorded", recorder->shortcut() == "CTRL+ALT+K",
+                   recorder->shortcut());
              keys(QStringLiteral("Return"));
              keys(QStringLiteral("Escape"));
              keys(QStringLiteral("ctrl+shift+m"));
@@ -426,7 +459,8 @@ int main(int argc, char** argv) {
                    recorder->shortcut());
              check("field shows the chord", recorder->text() == "SHIFT+CTRL+M", recorder->text());
              check("two chords announced", recorded == 2, QString::number(recorded));
-             check("Return and Escape stayed in the field", !recorderFinished && recorderDialog.isVisible());
+             check("Return and Escape stayed in the field",
+                   !recorderFinished && recorderDialog.isVisible());
              shot(dir, "shortcut-recorder");
              QCoreApplication::exit(0);
          }},
