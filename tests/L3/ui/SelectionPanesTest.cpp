@@ -498,3 +498,35 @@ TEST_F(SelectionPanesTest, InstanceHistoryShowsThatInstancesLinesOfTheJobShown) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, OneLogCacheEntryPerJobAndTypeAndAFailedHistoryKeepsThePane) {
+    const int id = ran(7);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    const QString category = cache::pack::LogCacheable::logCacheName();
+    const QString out = QStringLiteral("%1-stdout").arg(id);
+    const QString err = QStringLiteral("%1-stderr").arg(id);
+    ASSERT_TRUE(cache::CacheManager::contains(category, out));
+    ASSERT_TRUE(vntest::spinUntil([&] { return cache::CacheManager::contains(category, err); }));
+    const auto first = cache::CacheManager::cache(category, err);
+    window().refreshStderr();
+    window().refreshStderr();
+    vntest::spinFor(200);
+    EXPECT_EQ(cache::CacheManager::cache(category, err), first);  // the one stderr entry
+    EXPECT_NE(cache::CacheManager::cache(category, out), first);
+
+    // The farm gone: the history request fails, the pane keeps its text.
+    const QString before = historyText();
+    ASSERT_FALSE(before.isEmpty());
+    farmGone();
+    window().fillJobHistory(id);
+    vntest::spinFor(300);
+    ASSERT_TRUE(vntest::spinUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() <= 2; }, 10000));
+    vntest::spinFor(100);
+    EXPECT_EQ(historyText(), before);
+}
+
+}  // namespace
