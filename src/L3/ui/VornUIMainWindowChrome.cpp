@@ -30,6 +30,7 @@
 #include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
+#include "model/DataModelManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
@@ -300,7 +301,16 @@ VornUIMainWindow::~VornUIMainWindow() {
         util::releaseWebSocketClient();
     } catch (...) {
     }
+    // Hiding the docks while the base class closes the window announces
+    // their visibility: no reaction of the window may run once its form is
+    // gone, nor one of the process-wide models.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
+    model::DataModelManager::me()->disconnect(this);
+    model::DataModelManager::runningInstanceModel()->disconnect(this);
     delete ui_;
+    ui_ = nullptr;
 }
 
 }  // namespace ui

@@ -63,11 +63,6 @@ void fitColumns(QTreeView* tree, int extra) {
     }
 }
 
-/// Whether the widget is on screen with an area to draw in.
-bool showsSomething(const QWidget* widget) {
-    return widget != nullptr && widget->isVisible() && !widget->visibleRegion().isEmpty();
-}
-
 QModelIndexList selectedRowsOf(const QTreeView* tree) {
     const QItemSelectionModel* selection = tree ? tree->selectionModel() : nullptr;
     return selection ? selection->selectedRows(0) : QModelIndexList();
@@ -209,7 +204,7 @@ void VornUIMainWindow::frameSelected(const QModelIndex& index) {
     updateStdoutText(job, frame);
     updateStderrText(job, frame);
     for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
-        if (showsSomething(pane)) {
+        if (shownOnScreen(pane)) {
             pane->seekToBottom();
         }
     }
@@ -239,7 +234,7 @@ void VornUIMainWindow::instanceSelected(std::shared_ptr<model::InstanceItem> ins
     updateStderrText(job, instance);
     updateStdoutText(job, instance);
     for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
-        if (showsSomething(pane)) {
+        if (shownOnScreen(pane)) {
             pane->seekToBottom();
         }
     }
