@@ -37,6 +37,12 @@ class QPushButton;
 class QTreeView;
 class QHeaderView;
 class PythonQtScriptingConsole;
+
+namespace model {
+class CustomFieldFilterProxyModel;
+class JobFieldFilterProxyModel;
+class WorkerFieldFilterProxyModel;
+}  // namespace model
 class Ui_VornUIMainWindow;
 
 namespace logging {
@@ -127,6 +133,14 @@ public:
     ListDocks* listDocks() const { return listDocks_; }
     /// The mini job list, null until the first toggleMiniJobView().
     MiniJobsView* miniJobsView() const { return miniJobsView_; }
+    /// The field filter proxies (the window is their parent): the job and
+    /// worker proxies hold the search texts of jobsSearchChange and
+    /// workersSearchChange; the frames and instances proxies sit between the
+    /// frame and instance models and their trees.
+    model::JobFieldFilterProxyModel* jobFilterProxy() const { return jobFilterProxy_; }
+    model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
+    model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
+    model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
 
     // --- frames, instances, running instances, thumbnails, preview -----
     // (VornUIMainWindowFrames.cpp, VornUIMainWindowImagePanes.cpp)
@@ -146,8 +160,6 @@ public:
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
         const QModelIndex& index, const QAbstractProxyModel* proxy) const;
-    model::CustomFieldFilterProxyModel* framesProxy() const { return framesProxy_; }
-    model::CustomFieldFilterProxyModel* instancesProxy() const { return instancesProxy_; }
     /// The previewer of the Preview dock; null while the dock is hidden.
     widget::PreviewWidget* previewWidget() const { return previewWidget_; }
     /// Rebuilds the job menu's Open In entries from the external viewers
@@ -246,6 +258,11 @@ public slots:
     /// The application's plug-in folder, then each additional submission
     /// plug-in folder that exists, one dialog after the other.
     void openPluginDirectories();
+    /// The search text, blanks around the term separator removed, as the
+    /// job filter proxy's pattern.
+    void jobsSearchChange(QString text);
+    /// The search text as the worker filter proxy's pattern.
+    void workersSearchChange(QString text);
 
 signals:
     void vnjobsFinished(QString text);
@@ -266,6 +283,8 @@ protected:
 
 private:
     void replaceFormDocks();
+    void makeFilterProxies();
+    void deleteFilterProxies();
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
@@ -278,6 +297,11 @@ private:
     void initFramePanes();
     /// Clears and deletes the previewer (its dock was hidden or moved).
     void dropPreviewWidget();
+    /// Whether the current user holds the privilege at the level (always
+    /// while access-rights support is off).
+    bool hasAccess(const QString& privilege, const QString& level) const;
+    bool mayViewJobList() const;
+    bool mayViewWorkerList() const;
     void installSettingsReactions();
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
@@ -329,8 +353,6 @@ private:
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
     // Frames, instances and image panes (the Qt parents delete them).
-    model::CustomFieldFilterProxyModel* framesProxy_ = nullptr;
-    model::CustomFieldFilterProxyModel* instancesProxy_ = nullptr;
     model::FrameThumbnailDelegate* thumbnailDelegate_ = nullptr;
     QMenu* framesHeaderMenu_ = nullptr;
     QMenu* instancesHeaderMenu_ = nullptr;
@@ -343,6 +365,10 @@ private:
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
+    model::JobFieldFilterProxyModel* jobFilterProxy_ = nullptr;
+    model::WorkerFieldFilterProxyModel* workerFilterProxy_ = nullptr;
+    model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
+    model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
     bool administrator_ = false;
 
     // --- selected job / worker panes -----------------------------------

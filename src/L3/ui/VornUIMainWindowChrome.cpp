@@ -301,9 +301,9 @@ VornUIMainWindow::~VornUIMainWindow() {
         util::releaseWebSocketClient();
     } catch (...) {
     }
-    // Hiding the docks while the base class closes the window announces
-    // their visibility: no reaction of the window may run once its form is
-    // gone, nor one of the process-wide models.
+    // The docks and panes are destroyed after this body, and a dock hidden
+    // then still signals: nothing of theirs may reach the window any more,
+    // nor a signal of the process-wide models.
     for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
     }
@@ -311,6 +311,7 @@ VornUIMainWindow::~VornUIMainWindow() {
     model::DataModelManager::runningInstanceModel()->disconnect(this);
     delete ui_;
     ui_ = nullptr;
+    deleteFilterProxies();
 }
 
 }  // namespace ui

@@ -71,12 +71,9 @@ QModelIndexList selectedRowsOf(const QTreeView* tree) {
 }  // namespace
 
 void VornUIMainWindow::configureFramePanes() {
-    framesProxy_ = new model::CustomFieldFilterProxyModel({2, 3, 7, 8}, this);
-    framesProxy_->setObjectName(QStringLiteral("framesFilterProxy"));
-    instancesProxy_ = new model::CustomFieldFilterProxyModel({0, 1, 2}, this);
-    instancesProxy_->setObjectName(QStringLiteral("instancesFilterProxy"));
-    ListDocks::configureTreeModels(framesProxy_, ui_->framesTree,
-                                   model::DataModelManager::frameModel().get(), instancesProxy_,
+    // The window's frames and instances filter proxies between the models and the trees.
+    ListDocks::configureTreeModels(framesFilterProxy_, ui_->framesTree,
+                                   model::DataModelManager::frameModel().get(), instancesFilterProxy_,
                                    ui_->instancesTree, model::DataModelManager::instanceModel().get());
 
     // Selection: a double click and a keyboard move of the current row do the same.
@@ -216,7 +213,7 @@ void VornUIMainWindow::frameSelected(const QModelIndex& current, const QModelInd
 }
 
 void VornUIMainWindow::instanceSelected(const QModelIndex& index) {
-    if (const auto instance = getInstanceItemFromModelIndex(index, instancesProxy_)) {
+    if (const auto instance = getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
         instanceSelected(instance);
     }
 }
@@ -258,7 +255,7 @@ void VornUIMainWindow::displayFrameTreeMenu(const QPoint& point) {
 
 void VornUIMainWindow::displayInstanceTreeMenu(const QPoint& point) {
     const QModelIndex index = ui_->instancesTree->indexAt(point);
-    if (!index.isValid() || !getInstanceItemFromModelIndex(index, instancesProxy_)) {
+    if (!index.isValid() || !getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
         return;
     }
     updateMenuEnabled(config::constants::pluginTypeInstanceContextMenu, instanceContextMenu_);
@@ -279,12 +276,12 @@ void VornUIMainWindow::displayRunningInstanceTreeMenu(const QPoint& point) {
 
 void VornUIMainWindow::displayFramesTreeHeaderMenu() {
     // Choosing a column rebuilds the frame model when the menu closes.
-    ListDocks::displayHeaderMenu(framesHeaderMenu_, ui_->framesTree, framesProxy_,
+    ListDocks::displayHeaderMenu(framesHeaderMenu_, ui_->framesTree, framesFilterProxy_,
                                  [] { model::DataModelManager::updateFrames(); });
 }
 
 void VornUIMainWindow::displayInstancesTreeHeaderMenu() {
-    ListDocks::displayHeaderMenu(instancesHeaderMenu_, ui_->instancesTree, instancesProxy_);
+    ListDocks::displayHeaderMenu(instancesHeaderMenu_, ui_->instancesTree, instancesFilterProxy_);
 }
 
 void VornUIMainWindow::displayRunningInstancesTreeHeaderMenu() {
@@ -301,7 +298,7 @@ std::shared_ptr<model::FrameItem> VornUIMainWindow::getFrameItemFromModelIndex(
         return nullptr;
     }
     const QModelIndex source =
-        index.model() == framesProxy_ ? framesProxy_->mapToSource(index) : index;
+        index.model() == framesFilterProxy_ ? framesFilterProxy_->mapToSource(index) : index;
     if (!source.isValid() || source.internalPointer() == nullptr) {
         return nullptr;
     }
@@ -334,7 +331,7 @@ QList<model::FrameItem*> VornUIMainWindow::selectedFrameItems() const {
 QList<model::InstanceItem*> VornUIMainWindow::selectedInstanceItems() const {
     QList<model::InstanceItem*> items;
     for (const QModelIndex& index : selectedRowsOf(ui_->instancesTree)) {
-        if (const auto item = getInstanceItemFromModelIndex(index, instancesProxy_)) {
+        if (const auto item = getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
             items << item.get();
         }
     }
@@ -347,7 +344,7 @@ QStringList VornUIMainWindow::selectedFrameIds() const {
         if (!getFrameItemFromModelIndex(index)) {
             continue;
         }
-        const QModelIndex source = framesProxy_->mapToSource(index);
+        const QModelIndex source = framesFilterProxy_->mapToSource(index);
         const QAbstractItemModel* m = source.model();
         ids << QStringLiteral("%1:%2")
                    .arg(m->index(source.row(), frameJobColumn, source.parent()).data().toInt())
@@ -372,14 +369,14 @@ QStringList VornUIMainWindow::selectedInstanceIds(bool running) const {
         return util::getIdsFromIndices<model::RunningInstanceItem>(panel->runningInstancesModel(),
                                                                    panel->selectedIndexList());
     }
-    return util::getIdsFromIndices<model::InstanceItem>(instancesProxy_,
+    return util::getIdsFromIndices<model::InstanceItem>(instancesFilterProxy_,
                                                         selectedRowsOf(ui_->instancesTree));
 }
 
 QStringList VornUIMainWindow::selectedInstanceStatusTexts() const {
     QStringList texts;
     for (const QModelIndex& index : selectedRowsOf(ui_->instancesTree)) {
-        if (getInstanceItemFromModelIndex(index, instancesProxy_)) {
+        if (getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
             texts << index.sibling(index.row(), instanceStatusColumn).data().toString();
         }
     }
@@ -396,7 +393,7 @@ QList<type::VornWork*> VornUIMainWindow::selectedFrames() {
         if (!item) {
             continue;
         }
-        const QModelIndex source = framesProxy_->mapToSource(index);
+        const QModelIndex source = framesFilterProxy_->mapToSource(index);
         workIds.insert(
             source.model()->index(source.row(), frameWorkIdColumn, source.parent()).data().toInt());
         jobId = item->jobId();

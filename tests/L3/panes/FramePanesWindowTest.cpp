@@ -170,15 +170,15 @@ protected:
 TEST_F(FramePanes, ASelectedJobFillsTheTreesTheGridAndThePreview) {
     ASSERT_GE(candidates_.size(), 2);
     auto& w = shown();
-    QAbstractItemModelTester framesTester(w.framesProxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester instancesTester(w.instancesProxy(),
+    QAbstractItemModelTester framesTester(w.framesFilterProxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester instancesTester(w.instancesFilterProxy(),
                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int id = candidates_.first();
     selectJob(id);
     ASSERT_TRUE(framesOf(id));
     auto job = model::DataModelManager::currentJob();
-    EXPECT_EQ(w.framesProxy()->rowCount(), job->agenda.size());
-    EXPECT_EQ(w.instancesProxy()->rowCount(), job->subJobs.size());
+    EXPECT_EQ(w.framesFilterProxy()->rowCount(), job->agenda.size());
+    EXPECT_EQ(w.instancesFilterProxy()->rowCount(), job->subJobs.size());
 
     // The grid: one slot per frame, the frame not rendered yet without picture.
     auto* viewer = w.form()->thumbnailViewer;
@@ -253,7 +253,7 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     QSignalSpy frameChanged(&w, &ui::VornUIMainWindow::frameSelectionChanged);
 
     // A keyboard move of the current row selects the frame.
-    const QModelIndex third = w.framesProxy()->index(2, 0);
+    const QModelIndex third = w.framesFilterProxy()->index(2, 0);
     frames->selectionModel()->setCurrentIndex(third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(frameChanged.count(), 0);  // a millisecond later
     ASSERT_TRUE(frameChanged.wait(2000));
@@ -277,14 +277,14 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     QTreeView* instances = w.form()->instancesTree;
     QSignalSpy instanceChanged(&w, &ui::VornUIMainWindow::instanceSelectionChanged);
     int withHost = -1;
-    for (int row = 0; row < w.instancesProxy()->rowCount(); ++row) {
-        if (!w.instancesProxy()->index(row, 3).data().toString().isEmpty()) {
+    for (int row = 0; row < w.instancesFilterProxy()->rowCount(); ++row) {
+        if (!w.instancesFilterProxy()->index(row, 3).data().toString().isEmpty()) {
             withHost = row;
             break;
         }
     }
     const int row = withHost < 0 ? 0 : withHost;
-    const QModelIndex instance = w.instancesProxy()->index(row, 0);
+    const QModelIndex instance = w.instancesFilterProxy()->index(row, 0);
     instances->selectionModel()->setCurrentIndex(instance,
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(instanceChanged.wait(2000));
@@ -303,7 +303,7 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     }
     // Two instance rows: nothing is selected in the worker list.
     w.mainWorkerDock()->treeView()->clearSelection();
-    instances->selectionModel()->select(w.instancesProxy()->index(row == 0 ? 1 : 0, 0),
+    instances->selectionModel()->select(w.instancesFilterProxy()->index(row == 0 ? 1 : 0, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_EQ(w.selectedInstanceItems().size(), 2);
     w.selectWorkerFromCurrentInstance();
