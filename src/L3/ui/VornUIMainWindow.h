@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "plugin/ISelectionSource.h"
+#include "plugin/IWindowActions.h"
 #include "type/VornJob.h"
 #include "ui/DockNames.h"
 
@@ -46,7 +47,9 @@ class CustomModelViewDock;
 class ListDocks;
 class MiniJobsView;
 
-class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
+class VornUIMainWindow : public QMainWindow,
+                         public plugin::ISelectionSource,
+                         public plugin::IWindowActions {
     Q_OBJECT
 public:
     explicit VornUIMainWindow(QWidget* parent = nullptr);
@@ -113,6 +116,15 @@ public:
     QStringList selectedInstanceStatusTexts() const override;
     void refreshFrames() override;
     void refreshInstances() override;
+    // --- plugin::IWindowActions (VornUIMainWindowActions.cpp) -----------
+    void copyJobIdsToClipboard() override;
+    void setJobFilter(const QString& text) override;
+    void setWorkerFilter(const QString& text) override;
+    void selectWorkerFromCurrentInstance() override;
+    QStringList selectedInstanceHosts() const override;
+    QList<type::VornSubJob> selectedInstances() const override;
+    QList<type::VornSubJob> selectedRunningInstances() const override;
+    QList<type::VornWork> selectedFrames() const override;
 
 public slots:
     void on_actionExit_triggered();
