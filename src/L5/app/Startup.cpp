@@ -299,6 +299,15 @@ ExitStatus checkUser() {
     return 3;
 }
 
+void releaseServices() {
+    // Their connections need Qt's SQL drivers, which go with the application
+    // object; left to static destruction they would end after it. Settings
+    // read from here on answer from what they hold.
+    config::setPreferenceStore(nullptr);
+    PreferenceManager::release();
+    SecurityManager::release();
+}
+
 int run(QApplication& application) {
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Roboto"));

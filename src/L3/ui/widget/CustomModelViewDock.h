@@ -181,7 +181,8 @@ public:
     /// Replaces the built-in grouping levels of the list types (by default
     /// the job and worker level tables); an empty source restores them.
     static void setBuiltInLevelSource(LevelTableSource source);
-    /// The tree-level dialog the configure button opens.
+    /// The tree-level dialog the configure button opens (by default the
+    /// program's ConfigureCustomTreeLevelsDialog; an empty one: nothing opens).
     static void setLevelDialog(LevelDialog dialog);
     /// How many rows of a full reload are applied per turn of the event loop.
     static int reloadSliceRows();
