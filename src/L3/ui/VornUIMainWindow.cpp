@@ -124,7 +124,6 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     setWindowTitle(title_);
     updateWindowTitle();
     configureTabs();
-    configureTreeModels();
     configureLayouts();
 
     console_ = new PythonQtScriptingConsole(ui_->consoleDockContents,
@@ -200,7 +199,6 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     }
 
     configureVisualStyle();
-    configureTreeDelegates();
 }
 
 void VornUIMainWindow::replaceFormDocks() {

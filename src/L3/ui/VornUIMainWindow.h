@@ -150,8 +150,6 @@ public:
     model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
     model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
     model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
-    /// The frames tree's thumbnail delegate (column 0).
-    model::FrameThumbnailDelegate* frameThumbnailDelegate() const;
 
     // --- frames, instances, running instances, thumbnails, preview -----
     // (VornUIMainWindowFrames.cpp, VornUIMainWindowImagePanes.cpp)
@@ -304,14 +302,6 @@ protected:
 private:
     void replaceFormDocks();
     void makeFilterProxies();
-    /// The frames and instances trees show the data-model manager's frame
-    /// and instance models through their filter proxies.
-    void configureTreeModels();
-    /// The frame-thumbnail delegate of the frames tree's first column and the
-    /// spaced rows of the instances tree.
-    void configureTreeDelegates();
-    /// Fits the frames tree's thumbnail column as pictures arrive.
-    void fitThumbnailColumn();
     void deleteFilterProxies();
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
@@ -405,7 +395,6 @@ private:
     model::WorkerFieldFilterProxyModel* workerFilterProxy_ = nullptr;
     model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
     model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
-    QPointer<model::FrameThumbnailDelegate> frameThumbnailDelegate_;
     bool administrator_ = false;
 
     // --- selected job / worker panes -----------------------------------

@@ -3,17 +3,11 @@
 // list docks filter through their own models); the frames and instances
 // proxies sort and filter the rows of the frame and instance models for the
 // frames and instances trees.
-#include <QTreeView>
-
 #include "model/CustomFieldFilterProxyModel.h"
-#include "model/DataModelManager.h"
-#include "model/FrameModel.h"
-#include "model/InstanceModel.h"
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
-#include "ui_VornUIMainWindow.h"
 
 namespace ui {
 
@@ -39,19 +33,6 @@ void VornUIMainWindow::deleteFilterProxies() {
     framesFilterProxy_ = nullptr;
     delete instancesFilterProxy_;
     instancesFilterProxy_ = nullptr;
-}
-
-void VornUIMainWindow::configureTreeModels() {
-    // The models belong to the data-model manager; the proxies only refer
-    // to them.
-    framesFilterProxy_->setSourceModel(model::DataModelManager::frameModel().get());
-    framesFilterProxy_->setDotNumericalSorting(2);
-    ui_->framesTree->sortByColumn(1, Qt::AscendingOrder);
-    ui_->framesTree->setModel(framesFilterProxy_);
-    instancesFilterProxy_->setSourceModel(model::DataModelManager::instanceModel().get());
-    instancesFilterProxy_->setNumericalSorting(0);
-    ui_->instancesTree->sortByColumn(0, Qt::AscendingOrder);
-    ui_->instancesTree->setModel(instancesFilterProxy_);
 }
 
 void VornUIMainWindow::jobsSearchChange(QString text) {

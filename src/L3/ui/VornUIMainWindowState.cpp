@@ -68,11 +68,7 @@ bool readByteArrays(const QByteArray& data, QList<QByteArray>& arrays) {
 }  // namespace
 
 QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
-    QHeaderView* running = nullptr;
-    if (auto* panel = qobject_cast<widget::RunningInstancesWidget*>(
-            static_cast<QWidget*>(ui_->runningInstancesWidget))) {
-        running = panel->runningInstancesList()->header();
-    }
+    QHeaderView* running = ui_->runningInstancesWidget->runningInstancesList()->header();
     return {{QStringLiteral("jobs"), mainJobDock_->treeView()->header()},
             {QStringLiteral("frames"), ui_->framesTree->header()},
             {QStringLiteral("instances"), ui_->instancesTree->header()},

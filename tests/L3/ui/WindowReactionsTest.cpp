@@ -79,8 +79,9 @@ TEST_F(WindowReactionsTest, TheFourFilterProxiesSearchTheirColumns) {
     EXPECT_EQ(w.form()->instancesTree->header()->sortIndicatorSection(), 0);
     EXPECT_EQ(w.form()->instancesTree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
     // Thumbnails in the frames tree's first column, spaced rows for instances.
-    ASSERT_NE(w.frameThumbnailDelegate(), nullptr);
-    EXPECT_EQ(w.form()->framesTree->itemDelegateForColumn(0), w.frameThumbnailDelegate());
+    EXPECT_NE(dynamic_cast<model::FrameThumbnailDelegate*>(
+                  w.form()->framesTree->itemDelegateForColumn(0)),
+              nullptr);
     EXPECT_NE(dynamic_cast<model::SpacedItemDelegate*>(w.form()->instancesTree->itemDelegate()),
               nullptr);
 
