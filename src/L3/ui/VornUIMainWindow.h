@@ -275,6 +275,12 @@ public slots:
     void jobsSearchChange(QString text);
     /// The search text as the worker filter proxy's pattern.
     void workersSearchChange(QString text);
+    /// Column menus of the main job and worker lists' headers.
+    void displayJobsTreeHeaderMenu();
+    void displayWorkersTreeHeaderMenu();
+    /// Asks the farm for its running instances again, under the wait cursor
+    /// (the flag is not used).
+    void refreshWorkers(bool checked = false);
 
 signals:
     void vnjobsFinished(QString text);
@@ -300,6 +306,7 @@ private:
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
+    void installListHeaderMenus();
     void fillPanelsMenu();
     void decideAdministrator();
     /// The frames, instances and image panes: proxies, delegates, menus,
@@ -336,6 +343,14 @@ private:
     /// is that job's, an empty one otherwise.
     model::JobHistory historyFor(int jobId) const;
     bool shownOnScreen(const QWidget* widget) const;
+    /// Keeps a log request of a pane that is not on screen for the moment
+    /// its dock is shown; true when it was kept.
+    bool deferLogRequest(const std::shared_ptr<type::VornJob>& job,
+                         const std::shared_ptr<model::FrameItem>& frame,
+                         const std::shared_ptr<model::InstanceItem>& instance,
+                         cache::pack::LogType type, widget::BookmarkText* pane);
+    /// Makes the request a pane kept while hidden.
+    void replayLogRequest(cache::pack::LogType type);
     // The thumbnail and preview panes (VornUIMainWindowImagePanes.cpp).
     void ensurePreviewWidget();
     void clearPreview();
@@ -394,6 +409,14 @@ private:
     std::shared_ptr<type::VornJob> currentJob;
     std::shared_ptr<type::VornJob> pendingStdoutJob;
     std::shared_ptr<type::VornJob> pendingStderrJob;
+    /// The frame or instance of the request that waits with the pending
+    /// job (a frame or instance selected while its pane was hidden).
+    std::shared_ptr<model::FrameItem> pendingStdoutFrame_;
+    std::shared_ptr<model::FrameItem> pendingStderrFrame_;
+    std::shared_ptr<model::InstanceItem> pendingStdoutInstance_;
+    std::shared_ptr<model::InstanceItem> pendingStderrInstance_;
+    /// Set while a pane just shown makes its waiting request.
+    bool replayingLogRequest_ = false;
     /// The job whose Job Details wait until the Job Internals dock is shown.
     std::shared_ptr<type::VornJob> pendingDetailsJob_;
     std::shared_ptr<type::VornJob> logOriginJob;
