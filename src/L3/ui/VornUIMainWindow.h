@@ -275,6 +275,12 @@ public slots:
     void jobsSearchChange(QString text);
     /// The search text as the worker filter proxy's pattern.
     void workersSearchChange(QString text);
+    /// Column menus of the main job and worker lists' headers.
+    void displayJobsTreeHeaderMenu();
+    void displayWorkersTreeHeaderMenu();
+    /// Asks the farm for its running instances again, under the wait cursor
+    /// (the flag is not used).
+    void refreshWorkers(bool checked = false);
 
 signals:
     void vnjobsFinished(QString text);
@@ -300,6 +306,7 @@ private:
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
+    void installListHeaderMenus();
     void fillPanelsMenu();
     void decideAdministrator();
     /// The frames, instances and image panes: proxies, delegates, menus,
