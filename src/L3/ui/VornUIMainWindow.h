@@ -158,8 +158,6 @@ public:
     /// The records of the selected running-instance rows, in the main job
     /// list's row order.
     QList<type::VornSubJob*> selectedRunningInstanceItems();
-    /// Selects in the worker list the worker of the one selected instance.
-    void selectWorkerFromCurrentInstance();
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
         const QModelIndex& index, const QAbstractProxyModel* proxy) const;
@@ -180,7 +178,8 @@ public:
     QStringList selectedInstanceStatusTexts() const override;
     void refreshFrames() override;
     void refreshInstances() override;
-    // --- plugin::IWindowActions (VornUIMainWindowActions.cpp) -----------
+    // --- plugin::IWindowActions (VornUIMainWindowActions.cpp; the worker
+    // of the one selected instance in VornUIMainWindowFrames.cpp) --------
     void copyJobIdsToClipboard() override;
     void setJobFilter(const QString& text) override;
     void setWorkerFilter(const QString& text) override;

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+#include "model/InstanceItem.h"
 #include "ui/ListDocks.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
@@ -36,52 +37,38 @@ void VornUIMainWindow::setWorkerFilter(const QString& text) {
     }
 }
 
-void VornUIMainWindow::selectWorkerFromCurrentInstance() {
-    if (listDocks_ == nullptr) {
-        return;
-    }
-    const QWidget* focus = QApplication::focusWidget();
-    QString host;
-    if (focus != nullptr && focus->objectName() == QLatin1String("runningInstancesTree")) {
-        const QList<type::VornSubJob> running = selectedRunningInstances();
-        if (running.size() == 1) {
-            host = running.first().host;
-        }
-    } else {
-        const QStringList hosts = selectedInstanceHosts();
-        if (hosts.size() == 1) {
-            host = hosts.first();
-        }
-    }
-    if (!host.isEmpty()) {
-        listDocks_->selectWorker(host);
-    }
-}
-
 QStringList VornUIMainWindow::selectedInstanceHosts() const {
     QStringList hosts;
-    QTreeView* tree = ui_ != nullptr ? ui_->instancesTree : nullptr;
-    if (tree == nullptr || tree->selectionModel() == nullptr) {
-        return hosts;
-    }
-    for (const QModelIndex& index : tree->selectionModel()->selectedRows(kInstanceHostColumn)) {
-        hosts << index.data(Qt::DisplayRole).toString();
+    for (model::InstanceItem* item : selectedInstanceItems()) {
+        hosts << item->data(kInstanceHostColumn).toString();
     }
     return hosts;
 }
 
-// The frame, instance and running-instance lists hand their records over
-// once their models are in the window; until then nothing is selected.
+// Copies of the records the frame, instance and running-instance trees
+// point at: a caller may keep them across a list refresh.
 QList<type::VornSubJob> VornUIMainWindow::selectedInstances() const {
-    return {};
+    QList<type::VornSubJob> copies;
+    for (const type::VornSubJob* r : const_cast<VornUIMainWindow*>(this)->selectedInstances()) {
+        copies << *r;
+    }
+    return copies;
 }
 
 QList<type::VornSubJob> VornUIMainWindow::selectedRunningInstances() const {
-    return {};
+    QList<type::VornSubJob> copies;
+    for (const type::VornSubJob* r : const_cast<VornUIMainWindow*>(this)->selectedRunningInstanceItems()) {
+        copies << *r;
+    }
+    return copies;
 }
 
 QList<type::VornWork> VornUIMainWindow::selectedFrames() const {
-    return {};
+    QList<type::VornWork> copies;
+    for (const type::VornWork* r : const_cast<VornUIMainWindow*>(this)->selectedFrames()) {
+        copies << *r;
+    }
+    return copies;
 }
 
 }  // namespace ui
