@@ -5,7 +5,6 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "model/InstanceItem.h"
 #include "ui/ListDocks.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
@@ -37,38 +36,63 @@ void VornUIMainWindow::setWorkerFilter(const QString& text) {
     }
 }
 
+void VornUIMainWindow::selectWorkerFromCurrentInstance() {
+    if (listDocks_ == nullptr) {
+        return;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    QString host;
+    if (focus != nullptr && focus->objectName() == QLatin1String("runningInstancesTree")) {
+        const QList<type::VornSubJob> running = selectedRunningInstances();
+        if (running.size() == 1) {
+            host = running.first().host;
+        }
+    } else {
+        const QStringList hosts = selectedInstanceHosts();
+        if (hosts.size() == 1) {
+            host = hosts.first();
+        }
+    }
+    if (!host.isEmpty()) {
+        listDocks_->selectWorker(host);
+    }
+}
+
 QStringList VornUIMainWindow::selectedInstanceHosts() const {
     QStringList hosts;
-    for (model::InstanceItem* item : selectedInstanceItems()) {
-        hosts << item->data(kInstanceHostColumn).toString();
+    QTreeView* tree = ui_ != nullptr ? ui_->instancesTree : nullptr;
+    if (tree == nullptr || tree->selectionModel() == nullptr) {
+        return hosts;
+    }
+    for (const QModelIndex& index : tree->selectionModel()->selectedRows(kInstanceHostColumn)) {
+        hosts << index.data(Qt::DisplayRole).toString();
     }
     return hosts;
 }
 
-// Copies of the records the frame, instance and running-instance trees
-// point at: a caller may keep them across a list refresh.
-QList<type::VornSubJob> VornUIMainWindow::selectedInstances() const {
-    QList<type::VornSubJob> copies;
-    for (const type::VornSubJob* r : const_cast<VornUIMainWindow*>(this)->selectedInstances()) {
-        copies << *r;
+// Copies of the records the window's own accessors point at.
+namespace {
+template <typename Record>
+QList<Record> copies(const QList<Record*>& records) {
+    QList<Record> out;
+    out.reserve(records.size());
+    for (const Record* record : records) {
+        out << *record;
     }
-    return copies;
+    return out;
+}
+}  // namespace
+
+QList<type::VornSubJob> VornUIMainWindow::selectedInstances() const {
+    return copies(const_cast<VornUIMainWindow*>(this)->selectedInstances());
 }
 
 QList<type::VornSubJob> VornUIMainWindow::selectedRunningInstances() const {
-    QList<type::VornSubJob> copies;
-    for (const type::VornSubJob* r : const_cast<VornUIMainWindow*>(this)->selectedRunningInstanceItems()) {
-        copies << *r;
-    }
-    return copies;
+    return copies(const_cast<VornUIMainWindow*>(this)->selectedRunningInstanceItems());
 }
 
 QList<type::VornWork> VornUIMainWindow::selectedFrames() const {
-    QList<type::VornWork> copies;
-    for (const type::VornWork* r : const_cast<VornUIMainWindow*>(this)->selectedFrames()) {
-        copies << *r;
-    }
-    return copies;
+    return copies(const_cast<VornUIMainWindow*>(this)->selectedFrames());
 }
 
 }  // namespace ui
