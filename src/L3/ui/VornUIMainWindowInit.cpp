@@ -72,6 +72,7 @@ void VornUIMainWindow::init() {
     ScopedBusyCursor busy;
     plugin::PluginManager::me()->init();
 
+    configureSelectionPanes();
     configureListDocks();
 
     installSettingsReactions();

@@ -110,7 +110,17 @@ const QRegularExpression& LogCacheable::workLogEndRegex() {
 }
 
 void LogCacheable::updateJobHistory(const model::JobHistory& history) {
+    if (history.workNames() != history_.workNames() ||
+        history.workRanOnInstanceHistory() != history_.workRanOnInstanceHistory()) {
+        dirty_ = true;
+    }
     history_ = history;
+}
+
+void LogCacheable::updateJob(const std::shared_ptr<type::VornJob>& job) {
+    if (job && job->id == job_->id) {
+        job_ = job;
+    }
 }
 
 QString LogCacheable::instanceFilePath(int instance) const {
