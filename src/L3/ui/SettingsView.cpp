@@ -230,11 +230,12 @@ void SettingsView::buildConfigUI(int row, QWidget* parent, QGridLayout* grid,
                                  const std::shared_ptr<config::IConfig>& setting) {
     const type::ConfigDetail& detail = setting->details();
     const QString typeName = setting->dataTypeName();
-    const std::shared_ptr<control::IControl> kind = controls_.value(typeName);
+    const std::shared_ptr<control::IControl> kind = kindFor(setting);
     VN_ASSERT(kind != nullptr, QStringLiteral("Type '%1' in %2:%3 is not supported")
                                    .arg(typeName, detail.area, detail.key));
-    VN_ASSERT(parent != nullptr && grid != nullptr,
-              QStringLiteral("Could not create widget for config %1::%2").arg(detail.area, detail.key));
+    VN_ASSERT(
+        parent != nullptr && grid != nullptr,
+        QStringLiteral("Could not create widget for config %1::%2").arg(detail.area, detail.key));
     setting->initDisplay();
 
     auto* label = new QLabel(detail.label, parent);
@@ -243,13 +244,27 @@ void SettingsView::buildConfigUI(int row, QWidget* parent, QGridLayout* grid,
     grid->addWidget(label, row, 0);
 
     const control::EditorPair pair = kind->createWidget(parent, setting);
-    VN_ASSERT(pair.first != nullptr && pair.second != nullptr,
-              QStringLiteral("Could not create widget for config %1::%2").arg(detail.area, detail.key));
+    VN_ASSERT(
+        pair.first != nullptr && pair.second != nullptr,
+        QStringLiteral("Could not create widget for config %1::%2").arg(detail.area, detail.key));
     widgets_[detail.area].insert(detail.key, pair.second);
     pair.first->setToolTip(detail.description);
     pair.second->setToolTip(detail.description);
     label->setToolTip(pair.second->toolTip());
     grid->addWidget(pair.first, row, 1);
+}
+
+std::shared_ptr<control::IControl> SettingsView::kindFor(
+    const std::shared_ptr<config::IConfig>& setting) const {
+    const QString typeName = setting->dataTypeName();
+    // Pairs kept in the central store report the check lists' type name
+    // "stringmap"; as check boxes they could not be edited, and "All" or
+    // "None" would drop them. They get the pairs editor.
+    if (typeName == config::constants::stringTypeStringMap &&
+        setting->value().userType() == qMetaTypeId<StringMap>()) {
+        return controls_.value(config::constants::stringTypeStringMapCapitals);
+    }
+    return controls_.value(typeName);
 }
 
 void SettingsView::pushWidgetsUp(const GroupGrids& grids) {
@@ -290,9 +305,10 @@ void SettingsView::resetSettings(QAbstractButton* button) {
             const type::ConfigDetail& detail = setting->details();
             setting->reset();
             widget::Widget* input = inputWidget(detail.area, detail.key);
-            VN_ASSERT(input != nullptr, QStringLiteral("Invalid widget for config %1::%2")
-                                            .arg(detail.area, detail.key));
-            const std::shared_ptr<control::IControl> kind = controls_.value(setting->dataTypeName());
+            VN_ASSERT(
+                input != nullptr,
+                QStringLiteral("Invalid widget for config %1::%2").arg(detail.area, detail.key));
+            const std::shared_ptr<control::IControl> kind = kindFor(setting);
             VN_ASSERT(kind != nullptr, QStringLiteral("Type %1 in %2:%3 is not supported")
                                            .arg(setting->dataTypeName(), detail.area, detail.key));
             // A check-list write still waiting would put the old states back.

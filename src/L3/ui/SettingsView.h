@@ -67,6 +67,9 @@ private:
     void pushWidgetsUp(const GroupGrids& grids);
     void buildUITabExtras(QWidget* page, QGridLayout* grid, int& row);
     void buildCustomizationTabExtras(QWidget* page, QGridLayout* grid, int& row);
+    /// The editor kind of the setting's type name.
+    std::shared_ptr<control::IControl> kindFor(
+        const std::shared_ptr<config::IConfig>& setting) const;
     /// Applies the edits (the destructor's work, which must not throw).
     void applySettings();
 

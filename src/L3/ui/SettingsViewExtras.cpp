@@ -81,7 +81,8 @@ void SettingsView::buildCustomizationTabExtras(QWidget* page, QGridLayout* grid,
     grid->addWidget(viewers, row, 0);
     ++row;
 #ifdef VN_HAVE_RECORDER
-    connect(viewers, &QToolButton::clicked, this, [this] { dialog::editExternalViewersSetting(this); });
+    connect(viewers, &QToolButton::clicked, this,
+            [this] { dialog::editExternalViewersSetting(this); });
 #else
     viewers->setEnabled(false);
 #endif

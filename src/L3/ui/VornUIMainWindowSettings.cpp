@@ -14,6 +14,7 @@ void VornUIMainWindow::showSettings(const QString& page) {
         view->openPage(page);
     }
     view->exec();
+    updateOutputRegex();
     emit endSettings();
     // Applies the settings (end-of-configuration work, the theme).
     view.reset();

@@ -44,8 +44,10 @@ protected:
         EXPECT_NE(e.input, nullptr);
         e.table = e.input->tableWidget();
         for (QToolButton* b : e.pair.first->findChildren<QToolButton*>()) {
-            if (b->text() == "All") e.all = b;
-            if (b->text() == "None") e.none = b;
+            if (b->text() == "All")
+                e.all = b;
+            if (b->text() == "None")
+                e.none = b;
         }
         EXPECT_NE(e.all, nullptr);
         EXPECT_NE(e.none, nullptr);
@@ -106,8 +108,7 @@ TEST_F(CheckListTest, AllAndNoneWriteOnceAndKeepEntriesThatAreNotFlags) {
     Editor e = make(checks, s);
     QTest::mouseClick(e.all, Qt::LeftButton);
     ASSERT_TRUE(waitForWrites(*spy, 1));
-    EXPECT_EQ(s->value().toMap(),
-              (QVariantMap{{"a", true}, {"b", true}, {"address", "10.0.0.1"}}));
+    EXPECT_EQ(s->value().toMap(), (QVariantMap{{"a", true}, {"b", true}, {"address", "10.0.0.1"}}));
     QTest::mouseClick(e.none, Qt::LeftButton);
     ASSERT_TRUE(waitForWrites(*spy, 2));
     EXPECT_EQ(s->value().toMap(),

@@ -47,7 +47,8 @@ protected:
                                   QStringLiteral("Description of ") + key, defaultValue, 0, true);
     }
     /// A setting kept in the test's settings file.
-    static std::shared_ptr<config::IConfig> setting(const QString& key, const QVariant& defaultValue) {
+    static std::shared_ptr<config::IConfig> setting(const QString& key,
+                                                    const QVariant& defaultValue) {
         return std::make_shared<config::pack::LocalConfig>(detail(key, defaultValue));
     }
     /// The value the settings file holds for the setting, read by a new

@@ -216,7 +216,8 @@ TEST_F(ControlTest, MissingArgumentsFailTheirChecksAndOtherWidgetsAreLeftAlone) 
     QStringControl strings;
     IntControl ints;
     ChoiceValueControl choices;
-    for (IControl* kind : std::initializer_list<IControl*>{&bools, &doubles, &strings, &ints, &choices}) {
+    for (IControl* kind :
+         std::initializer_list<IControl*>{&bools, &doubles, &strings, &ints, &choices}) {
         EXPECT_EQ(failedCheck([&] { kind->createWidget(nullptr, s); }), "Invalid parent widget");
         EXPECT_EQ(failedCheck([&] { kind->createWidget(parent(), nullptr); }), "Invalid config");
         EXPECT_EQ(failedCheck([&] { kind->updateWidget(nullptr, s); }), "Invalid widget");
@@ -242,8 +243,8 @@ TEST_F(ControlTest, EveryScalarKindRoundTripsThroughTheSettingsFile) {
     const std::vector<Case> cases{
         {"rb", false, [](ui::widget::Widget* w) { w->findChild<QCheckBox*>()->click(); }, true},
         {"ri", 3, [](ui::widget::Widget* w) { w->findChild<QSpinBox*>()->setValue(0); }, 0},
-        {"rd", 1.5,
-         [](ui::widget::Widget* w) { w->findChild<QDoubleSpinBox*>()->setValue(1e12); }, 1e12},
+        {"rd", 1.5, [](ui::widget::Widget* w) { w->findChild<QDoubleSpinBox*>()->setValue(1e12); },
+         1e12},
         {"rs", QStringLiteral("x"),
          [](ui::widget::Widget* w) {
              static_cast<ui::widget::StringWidget*>(w)->setText(QString());
@@ -257,7 +258,9 @@ TEST_F(ControlTest, EveryScalarKindRoundTripsThroughTheSettingsFile) {
          },
          QString("a \"b\" 'c' %SEPARATOR% ü\\n")},
         {"rc", choice({"x", "y"}, "x"),
-         [](ui::widget::Widget* w) { static_cast<ui::widget::ComboWidget*>(w)->setCurrentText("y"); },
+         [](ui::widget::Widget* w) {
+             static_cast<ui::widget::ComboWidget*>(w)->setCurrentText("y");
+         },
          choice({"x", "y"}, "y")},
     };
     BoolControl bools;

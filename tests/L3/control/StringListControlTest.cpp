@@ -41,8 +41,10 @@ protected:
         list = input->listWidget();
         const auto buttons = pair.first->findChildren<QToolButton*>();
         for (QToolButton* b : buttons) {
-            if (b->objectName() == "addButton") add = b;
-            if (b->objectName() == "removeButton") remove = b;
+            if (b->objectName() == "addButton")
+                add = b;
+            if (b->objectName() == "removeButton")
+                remove = b;
         }
         ASSERT_NE(add, nullptr);
         ASSERT_NE(remove, nullptr);

@@ -30,8 +30,10 @@ protected:
         ASSERT_NE(input, nullptr);
         table = input->tableWidget();
         for (QToolButton* b : pair.first->findChildren<QToolButton*>()) {
-            if (b->objectName() == "addButton") add = b;
-            if (b->objectName() == "removeButton") remove = b;
+            if (b->objectName() == "addButton")
+                add = b;
+            if (b->objectName() == "removeButton")
+                remove = b;
         }
         ASSERT_NE(add, nullptr);
         ASSERT_NE(remove, nullptr);
@@ -112,8 +114,7 @@ TEST_F(GridTest, StringMapRemovesTheSelectedRowsAndWritesTheRest) {
 
 TEST_F(GridTest, StringMapColumnWidthFollowsLongKeysAndRefreshWritesNothing) {
     StringMapControl kind;
-    make(kind, QVariant::fromValue(
-                   pairsOf({{QString(60, QLatin1Char('w')), "x"}})));
+    make(kind, QVariant::fromValue(pairsOf({{QString(60, QLatin1Char('w')), "x"}})));
     QTest::mouseClick(add, Qt::LeftButton);
     table->resizeColumnToContents(0);
     const int contents = table->columnWidth(0);
@@ -151,7 +152,8 @@ TEST_F(GridTest, TableAddMakesARowOfTheConfiguredWidthInEditModeAndStoresIt) {
     EXPECT_EQ(rows(), (type::Table{{"", "", ""}}));
     EXPECT_EQ(table->currentRow(), 0);
     EXPECT_EQ(table->currentColumn(), 0);
-    EXPECT_NE(table->viewport()->findChild<QLineEdit*>(), nullptr) << "the first new cell is being edited";
+    EXPECT_NE(table->viewport()->findChild<QLineEdit*>(), nullptr)
+        << "the first new cell is being edited";
     for (int c = 0; c < 3; ++c) {
         EXPECT_GE(table->columnWidth(c), 50);
     }

@@ -5,10 +5,10 @@
 
 #include <QCheckBox>
 #include <QDate>
-#include <QGridLayout>
-#include <QLineEdit>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -190,7 +190,8 @@ TEST_F(CatalogueTest, ResetAnsweredNoChangesNothingAndYesRestoresEveryEditableDe
     iconSize->setValue(40);
     iconSize->setReadOnly(true);  // mandated above the user
     shortcut->setValue(QStringLiteral("CTRL+ALT+K"));
-    viewers->setValue(QVariantMap{{"djv", "true%SEPARATOR%/usr/bin/djv%SEPARATOR%{FRAME_FILEPATH}"}});
+    viewers->setValue(
+        QVariantMap{{"djv", "true%SEPARATOR%/usr/bin/djv%SEPARATOR%{FRAME_FILEPATH}"}});
     remap->setValue(QVariant::fromValue(StringMap{{"/a", "/b"}}));
 
     SettingsView view(nullptr);
@@ -203,8 +204,9 @@ TEST_F(CatalogueTest, ResetAnsweredNoChangesNothingAndYesRestoresEveryEditableDe
         BoxAnswers no(QMessageBox::No);
         reset->click();
         ASSERT_EQ(no.titles, QStringList{"Reset all preferences?"});
-        EXPECT_EQ(no.texts.at(0), "This will reset all preferences to their default values, are "
-                                  "you sure you want to continue?");
+        EXPECT_EQ(no.texts.at(0),
+                  "This will reset all preferences to their default values, are "
+                  "you sure you want to continue?");
     }
     EXPECT_EQ(fontSize->value().toInt(), 15);
     {
@@ -278,7 +280,9 @@ TEST_F(CatalogueTest, ClosingRunsEveryEndOfConfigurationAndTheThemeOnlyForLookCh
     setting(configUIFilterTermSeparator)->setOnConfigurationEndCallback([](config::IConfig*) {
         throw std::runtime_error("a failing reaction");
     });
-    setting(configUIJobListAsTree)->setOnConfigurationEndCallback([&](config::IConfig*) { ++ended; });
+    setting(configUIJobListAsTree)->setOnConfigurationEndCallback([&](config::IConfig*) {
+        ++ended;
+    });
 
     struct Case {
         const char* what;
@@ -298,7 +302,8 @@ TEST_F(CatalogueTest, ClosingRunsEveryEndOfConfigurationAndTheThemeOnlyForLookCh
          1},
         {"changed and changed back",
          [](SettingsView& v) {
-             auto* box = v.inputWidget("UI", "UI_STATUS_BUTTON_SHOW_LABELS")->findChild<QCheckBox*>();
+             auto* box =
+                 v.inputWidget("UI", "UI_STATUS_BUTTON_SHOW_LABELS")->findChild<QCheckBox*>();
              box->click();
              box->click();
          },

@@ -12,9 +12,9 @@ public:
     ~BoolControl() override = default;
 
 protected:
-    EditorPair createWidget_(QWidget* parent, const std::shared_ptr<config::IConfig>& config) override;
+    EditorPair createWidget_(QWidget* parent,
+                             const std::shared_ptr<config::IConfig>& config) override;
     void updateWidget_(QWidget* widget, const std::shared_ptr<config::IConfig>& config) override;
-
 };
 
 }  // namespace control

@@ -22,7 +22,8 @@ public:
     static ChoiceValue readChoice(const QVariant& value);
 
 protected:
-    EditorPair createWidget_(QWidget* parent, const std::shared_ptr<config::IConfig>& config) override;
+    EditorPair createWidget_(QWidget* parent,
+                             const std::shared_ptr<config::IConfig>& config) override;
     void updateWidget_(QWidget* widget, const std::shared_ptr<config::IConfig>& config) override;
 };
 

@@ -23,8 +23,7 @@ EditorPair DoubleControl::createWidget_(QWidget* parent,
     return {spin, spin};
 }
 
-void DoubleControl::updateWidget_(QWidget* widget,
-                                  const std::shared_ptr<config::IConfig>& config) {
+void DoubleControl::updateWidget_(QWidget* widget, const std::shared_ptr<config::IConfig>& config) {
     VN_ASSERT(widget != nullptr, QStringLiteral("Invalid widget"));
     VN_ASSERT(config != nullptr, QStringLiteral("Invalid config"));
     if (auto* spin = qobject_cast<widget::FloatWidget*>(widget)) {

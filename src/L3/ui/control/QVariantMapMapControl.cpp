@@ -32,8 +32,8 @@ void fill(QTableWidget* table, const QVariantMap& map,
           const std::shared_ptr<config::IConfig>& config) {
     table->setColumnCount(2);
     table->setRowCount(map.size());
-    util::fillCheckRows(table, map,
-                        [table, config](QCheckBox* box) { wireImmediateWrite(box, table, config); });
+    util::fillCheckRows(
+        table, map, [table, config](QCheckBox* box) { wireImmediateWrite(box, table, config); });
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
 }

@@ -15,7 +15,8 @@ public:
     ~QVariantMapMapControl() override = default;
 
 protected:
-    EditorPair createWidget_(QWidget* parent, const std::shared_ptr<config::IConfig>& config) override;
+    EditorPair createWidget_(QWidget* parent,
+                             const std::shared_ptr<config::IConfig>& config) override;
     void updateWidget_(QWidget* widget, const std::shared_ptr<config::IConfig>& config) override;
     Qt::Alignment labelAlignment_() const override { return Qt::AlignTop; }
 };
