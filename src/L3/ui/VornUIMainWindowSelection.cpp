@@ -37,19 +37,22 @@ void VornUIMainWindow::configureSelectionPanes() {
     // A pane shown again gets what it was not fed while hidden.
     connect(ui_->stdoutDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && pendingStdoutJob) {
-            updateStdoutText(pendingStdoutJob, std::shared_ptr<model::InstanceItem>());
+            const auto job = pendingStdoutJob;  // the delivery clears the member
+            updateStdoutText(job, std::shared_ptr<model::InstanceItem>());
         }
     });
     connect(ui_->stderrDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && pendingStderrJob) {
-            updateStderrText(pendingStderrJob, std::shared_ptr<model::InstanceItem>());
+            const auto job = pendingStderrJob;
+            updateStderrText(job, std::shared_ptr<model::InstanceItem>());
         }
     });
     connect(ui_->jobInternalsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         ui_->jobPackageText->fitRows();
         ui_->jobInternalDetailsText->fitRows();
         if (visible && pendingDetailsJob_) {
-            fillJobInternalDetails(pendingDetailsJob_);
+            const auto job = pendingDetailsJob_;  // the fill clears the member
+            fillJobInternalDetails(job);
         }
     });
     connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this,

@@ -50,8 +50,8 @@ public:
     static const QRegularExpression& workLogEndRegex();
 
     /// Takes the job's current history; one that names other work items or
-    /// other instances for them marks the logs to be read again (the work
-    /// slices are cut when the logs are read).
+    /// other instances for them has the work slices cut again from the texts
+    /// held (nothing is fetched for it).
     void updateJobHistory(const model::JobHistory& history);
     /// Takes a newer record of the same job (its instances are what the
     /// next update asks about).
