@@ -17,11 +17,8 @@
 #include "platform/GlobalShortcut.h"
 #include "plugin/PluginManager.h"
 #include "ui/SettingsView.h"
-#if __has_include("ui/widget/ShortcutRecorderWidget.h")
 #include "ui/dialog/ConfigureExternalViewersDialog.h"
 #include "ui/widget/ShortcutRecorderWidget.h"
-#define VN_HAVE_RECORDER 1
-#endif
 
 namespace ui {
 
@@ -44,7 +41,6 @@ void SettingsView::buildUITabExtras(QWidget* page, QGridLayout* grid, int& row) 
                                  tr("The Vorn! UI will now display all dialogs"), QMessageBox::Ok);
     });
 
-#ifdef VN_HAVE_RECORDER
     const type::ConfigDetail& shortcutDetail = config::constants::configUIMiniUIShortcut;
     if (!config::ConfigManager::contains(shortcutDetail)) {
         return;
@@ -71,7 +67,6 @@ void SettingsView::buildUITabExtras(QWidget* page, QGridLayout* grid, int& row) 
                     platform::registerGlobalKeyboardShortcut(shortcut, window);
                 }
             });
-#endif
 }
 
 void SettingsView::buildCustomizationTabExtras(QWidget* page, QGridLayout* grid, int& row) {
@@ -80,12 +75,8 @@ void SettingsView::buildCustomizationTabExtras(QWidget* page, QGridLayout* grid,
     viewers->setText(tr("Configure external viewers"));
     grid->addWidget(viewers, row, 0);
     ++row;
-#ifdef VN_HAVE_RECORDER
     connect(viewers, &QToolButton::clicked, this,
             [this] { dialog::editExternalViewersSetting(this); });
-#else
-    viewers->setEnabled(false);
-#endif
 }
 
 }  // namespace ui

@@ -17,12 +17,14 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
 #include "SettingsTestSupport.h"
 #include "config/LocalConfig.h"
 #include "config/SettingsCatalogue.h"
+#include "type/ExternalViewerList.h"
 #include "type/ValueTypes.h"
 #include "ui/SettingsView.h"
 #include "ui/ThemeManager.h"
@@ -32,6 +34,7 @@
 #include "ui/widget/FloatWidget.h"
 #include "ui/widget/IntWidget.h"
 #include "ui/widget/ListWidget.h"
+#include "ui/widget/ShortcutRecorderWidget.h"
 #include "ui/widget/StringWidget.h"
 #include "ui/widget/TableWidget.h"
 
@@ -341,6 +344,54 @@ TEST_F(CatalogueTest, ACheckListWriteStillPendingAtCloseIsWrittenBeforeTheSettin
     EXPECT_EQ(seenAtEnd.toMap(), expected);
     config::pack::LocalConfig again(configUIEnabledJobPlugins);
     EXPECT_EQ(again.value().toMap(), expected);
+}
+
+TEST_F(CatalogueTest, TheMiniViewShortcutIsRecordedAndStoredAtOnce) {
+    auto shortcut = setting(configUIMiniUIShortcut);
+    SettingsView view(nullptr);
+    auto* recorder = view.findChild<ui::widget::ShortcutRecorderWidget*>("miniJobViewShortcut");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->text(), "CTRL+SHIFT+J");
+    bool labelled = false;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        labelled = labelled || label->text() == "Mini Job View shortcut";
+    }
+    EXPECT_TRUE(labelled);
+    QSignalSpy written(shortcut.get(), &config::IConfig::valueChanged);
+    QTest::keyClick(recorder, Qt::Key_J, Qt::ControlModifier);  // too few modifiers
+    EXPECT_EQ(written.count(), 0);
+    QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(written.count(), 1);
+    EXPECT_EQ(shortcut->value().toString(), "CTRL+ALT+K");
+    config::pack::LocalConfig again(configUIMiniUIShortcut);
+    EXPECT_EQ(again.value().toString(), "CTRL+ALT+K");
+}
+
+TEST_F(CatalogueTest, ConfigureExternalViewersKeepsTheStoredViewersThroughTheDialog) {
+    auto viewers = setting(configUIExternalViewers);
+    QMap<QString, type::ExternalViewer> list;
+    list.insert("My Viewer",
+                type::ExternalViewer("My Viewer", "/opt/my viewer/bin/view \"x\"",
+                                     "-title \"{FRAME_BASENAME}\" '{FRAME_FILEPATH}'", true));
+    viewers->setValue(type::externalViewersToStored(list));
+    const QVariant before = viewers->value();
+    SettingsView view(nullptr);
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal != &view) {
+            opened << modal->windowTitle();
+            qobject_cast<QDialog*>(modal)->reject();
+        }
+    });
+    closer.start();
+    pageButton(view, "configureExternalViewersButton")->click();
+    closer.stop();
+    EXPECT_EQ(opened, QStringList{"External Viewers"});
+    EXPECT_EQ(type::externalViewersFromStored(viewers->value().toMap()), list);
+    EXPECT_EQ(viewers->value().toMap(), before.toMap());
 }
 
 TEST_F(CatalogueTest, ASettingOfATypeWithoutEditorStopsTheBuild) {
