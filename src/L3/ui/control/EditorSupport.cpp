@@ -1,11 +1,15 @@
 #include "ui/control/EditorSupport.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
 
+#include "plugin/PluginManager.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/ButtonIcons.h"
 #include "ui/widget/TableWidget.h"
 
@@ -16,7 +20,15 @@ namespace support {
 QToolButton* makeIconButton(QWidget* parent, const QString& iconName) {
     auto* button = new QToolButton(parent);
     button->setObjectName(iconName.section(QLatin1Char('.'), 0, 0) + QStringLiteral("Button"));
-    widget::support::decorateAddRemoveButton(button, iconName);
+    // The text colour of the window: a theme's own when one is applied (its
+    // style sheet leaves the palettes as they were), else the window's.
+    QColor colour = QApplication::palette().color(QPalette::Current, QPalette::WindowText);
+    if (!ThemeManager::currentTheme().isEmpty()) {
+        colour = ThemeManager::foregroundColor();
+    } else if (QWidget* window = plugin::PluginManager::me()->mainWindow()) {
+        colour = window->palette().color(QPalette::Current, QPalette::WindowText);
+    }
+    widget::support::decorateAddRemoveButton(button, iconName, colour);
     return button;
 }
 
