@@ -116,9 +116,14 @@ void VornUIMainWindow::fillInstanceHistory(const std::shared_ptr<model::Instance
         return;
     }
     // Read from a copy: an instance without entries warns the user in a
-    // message box, which must not run while the history is locked.
-    const model::JobHistory history = jobHistoryCopy();
-    const QString text = history.instanceHistory(instance->id()).join(QLatin1Char('\n'));
+    // message box, which must not run while the history is locked. The
+    // history of another job (the instance's own is still on its way) has
+    // nothing of this instance.
+    int owner = -1;
+    const model::JobHistory history = jobHistoryCopy(&owner);
+    const QString text = owner == instance->jobId()
+                             ? history.instanceHistory(instance->id()).join(QLatin1Char('\n'))
+                             : QString();
     ui_->jobHistoryText->setText(text);
     ui_->jobHistoryText->setFont(config::InternalConfigManager::fixedFont());
 }

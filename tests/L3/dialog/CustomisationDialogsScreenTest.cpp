@@ -22,7 +22,8 @@ TEST(CustomisationDialogsOnScreen, TreeLevelsViewersAndShortcutRecorderInRealWin
         GTEST_SKIP() << server.reason().toStdString();
     }
     const QString dir = QStringLiteral(VN_SCREENSHOT_DIR);
-    const QStringList names{"tree-levels", "tree-levels-applied", "external-viewers",
+    const QStringList names{"tree-levels-presets",    "tree-levels",
+                            "tree-levels-applied",    "external-viewers",
                             "external-viewers-table", "shortcut-recorder"};
     for (const QString& name : names) {
         vntest::freshScreenshot(dir, name + ".png");

@@ -139,9 +139,9 @@ TEST_F(TreeLevelsDialogTest, FormListsPresetsAndOnlyThePythonFunctions) {
     const auto out = dialog.functions();
     EXPECT_EQ(out.keys(), (QStringList{"Mine", "Yours"}));
     EXPECT_EQ(out.value("Mine").key.python(), QStringLiteral("level_name = job.user()"));
-    EXPECT_EQ(
-        out.value("Mine").order.target<QList<QVariant> (*)(const QList<QVariant>&)>(),
-        model::defaultLevelOrderFunction().target<QList<QVariant> (*)(const QList<QVariant>&)>());
+    // The default order: the keys as given.
+    const QList<QVariant> keys{"b", "a", 3};
+    EXPECT_EQ(out.value("Mine").order(keys), keys);
 }
 
 TEST_F(TreeLevelsDialogTest, PresetsAreRemovedFromTheStoreAfterTheQuestion) {

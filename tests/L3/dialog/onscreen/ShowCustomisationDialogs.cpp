@@ -2,9 +2,9 @@
 // recorder in real windows on the X server the test started, driven with
 // real mouse clicks and keys (xdotool), against a simulated farm in this
 // process:
-//   1. the worker list's configure button opens the tree-level dialog; on
-//      "Level functions" "+" adds a function with the worker example; OK;
-//      the list is then grouped by it (the snippet runs in the embedded
+//   1. the worker list's configure button opens the tree-level dialog; a
+//      preset is removed after its question; on "Level functions" "+" adds a function with the
+//      worker example; OK; the list is then grouped by it (the snippet runs in the embedded
 //      interpreter over the farm's workers);
 //   2. in the table of external viewers "+" opens the one-viewer dialog;
 //      name, a Windows-style executable and arguments are typed, the "+"
@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -304,6 +305,41 @@ int main(int argc, char** argv) {
              auto* presetList = d->findChild<QListWidget*>(QStringLiteral("presetList"));
              check("presets listed",
                    presetList->count() == 2 && presetList->item(1)->text() == "By OS");
+             restart();
+             click(presetList->viewport(),
+                   presetList->visualItemRect(presetList->item(1)).center());
+         }},
+        {"preset chosen", wait(400),
+         [&] {
+             auto* d = modal<ui::dialog::ConfigureCustomTreeLevelsDialog>();
+             auto* remove = d->findChild<QToolButton*>(QStringLiteral("removePresetButton"));
+             check("preset removal enabled", remove->isEnabled());
+             click(remove);
+         }},
+        {"removal question", [&] { return modal<QMessageBox>() != nullptr; },
+         [&] {
+             auto* box = modal<QMessageBox>();
+             box->move(300, 200);
+             check("question title", box->windowTitle() == "Remove selected preset?",
+                   box->windowTitle());
+             check("question text",
+                   box->text() == "Are you sure you want to remove the following preset?\n\tBy OS",
+                   box->text());
+             restart();
+         }},
+        {"question shown", wait(500),
+         [&] {
+             shot(dir, "tree-levels-presets");
+             click(modal<QMessageBox>()->button(QMessageBox::Yes));
+         }},
+        {"question answered",
+         [&] { return modal<ui::dialog::ConfigureCustomTreeLevelsDialog>() != nullptr; },
+         [&] {
+             auto* d = modal<ui::dialog::ConfigureCustomTreeLevelsDialog>();
+             auto* presetList = d->findChild<QListWidget*>(QStringLiteral("presetList"));
+             check("preset gone from the list and the store",
+                   presetList->count() == 1 && presets.size() == 1 &&
+                       presets.first().name == "By state");
              auto* tabs = d->findChild<QTabWidget*>(QStringLiteral("mainTabWidget"));
              restart();
              click(tabs->tabBar(), tabs->tabBar()->tabRect(1).center());
@@ -328,8 +364,18 @@ int main(int argc, char** argv) {
              restart();
              click(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
          }},
+        // Closed, and the dock has applied the answer: the new level is there
+        // and the first preset left is applied. (The dock's busy cursor lets
+        // events through while it regroups, so this polling can see the
+        // answer half applied: it waits a little once both hold.)
         {"dialog closed",
-         [&] { return modal<ui::dialog::ConfigureCustomTreeLevelsDialog>() == nullptr; },
+         [&] {
+             return modal<ui::dialog::ConfigureCustomTreeLevelsDialog>() == nullptr &&
+                    workers->levelNames().contains("New level function") &&
+                    workers->levelState() == QStringList{"State"};
+         },
+         [&] { restart(); }},
+        {"answer applied", wait(500),
          [&] {
              check("function is a level", workers->levelNames().contains("New level function"),
                    workers->levelNames().join(','));
