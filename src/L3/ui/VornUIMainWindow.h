@@ -21,6 +21,7 @@
 #include "model/InstanceItem.h"
 #include "model/JobHistory.h"
 #include "plugin/ISelectionSource.h"
+#include "plugin/IWindowActions.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 #include "ui/DockNames.h"
@@ -61,7 +62,9 @@ struct PropertySection;
 class ListDocks;
 class MiniJobsView;
 
-class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
+class VornUIMainWindow : public QMainWindow,
+                         public plugin::ISelectionSource,
+                         public plugin::IWindowActions {
     Q_OBJECT
 public:
     explicit VornUIMainWindow(QWidget* parent = nullptr);
@@ -136,6 +139,15 @@ public:
     QStringList selectedInstanceStatusTexts() const override;
     void refreshFrames() override;
     void refreshInstances() override;
+    // --- plugin::IWindowActions (VornUIMainWindowActions.cpp) -----------
+    void copyJobIdsToClipboard() override;
+    void setJobFilter(const QString& text) override;
+    void setWorkerFilter(const QString& text) override;
+    void selectWorkerFromCurrentInstance() override;
+    QStringList selectedInstanceHosts() const override;
+    QList<type::VornSubJob> selectedInstances() const override;
+    QList<type::VornSubJob> selectedRunningInstances() const override;
+    QList<type::VornWork> selectedFrames() const override;
 
     // --- selected job / worker panes -----------------------------------
     // (VornUIMainWindowSelection.cpp, ...JobPanes.cpp, ...Logs.cpp)
