@@ -79,6 +79,7 @@ void VornUIMainWindow::init() {
     configureListDocks();
 
     installSettingsReactions();
+    initFramePanes();
 
     for (const QString& root : pluginRoots()) {
         if (!root.isEmpty()) {

@@ -530,3 +530,44 @@ TEST_F(SelectionPanesTest, OneLogCacheEntryPerJobAndTypeAndAFailedHistoryKeepsTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, AFrameChosenWhileItsLogPaneIsHiddenIsShownWhenThePaneIs) {
+    const int id = ran(8);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    const model::JobHistory history = window().jobHistoryCopy();
+    QString workName;
+    for (const QString& name : history.workNames()) {
+        if (history.workRanOnInstanceHistory(name).last() >= 0) {
+            workName = name;
+            break;
+        }
+    }
+    ASSERT_FALSE(workName.isEmpty());
+    dock("stdoutDock")->hide();
+    vntest::spinFor(20);
+    const int before = sim().served(kStdoutTag);
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(), id, nullptr);
+    window().updateStdoutText(window().shownJob(), frame);
+    window().refreshStdout();  // a refresh of a hidden pane waits too
+    vntest::spinFor(200);
+    EXPECT_EQ(sim().served(kStdoutTag), before);
+    EXPECT_TRUE(stdoutText().contains("Job Instance:"));  // still the job's log
+    dock("stdoutDock")->show();
+    const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
+    ASSERT_TRUE(vntest::spinUntil([&] {
+        return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") && settled();
+    }, 15000)) << panes();
+    // Shown once: hiding and showing again asks for nothing more.
+    const int shown = sim().served(kStdoutTag);
+    dock("stdoutDock")->hide();
+    vntest::spinFor(20);
+    dock("stdoutDock")->show();
+    vntest::spinFor(200);
+    EXPECT_EQ(sim().served(kStdoutTag), shown);
+}
+
+}  // namespace
