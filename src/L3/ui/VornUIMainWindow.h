@@ -152,14 +152,14 @@ public:
     QList<model::FrameItem*> selectedFrameItems() const;
     QList<model::InstanceItem*> selectedInstanceItems() const;
     /// The records of the selected frame (instance) rows, matched by work
-    /// id (instance id) in the selected job of the last selected row.
+    /// id (instance id) in the selected job of the last selected row; they
+    /// point into the job list's records (the const overloads of the
+    /// plug-in actions hand out copies of the same).
     QList<type::VornWork*> selectedFrames();
     QList<type::VornSubJob*> selectedInstances();
     /// The records of the selected running-instance rows, in the main job
     /// list's row order.
     QList<type::VornSubJob*> selectedRunningInstanceItems();
-    /// Selects in the worker list the worker of the one selected instance.
-    void selectWorkerFromCurrentInstance();
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
         const QModelIndex& index, const QAbstractProxyModel* proxy) const;
@@ -275,6 +275,12 @@ public slots:
     void jobsSearchChange(QString text);
     /// The search text as the worker filter proxy's pattern.
     void workersSearchChange(QString text);
+    /// Column menus of the main job and worker lists' headers.
+    void displayJobsTreeHeaderMenu();
+    void displayWorkersTreeHeaderMenu();
+    /// Asks the farm for its running instances again, under the wait cursor
+    /// (the flag is not used).
+    void refreshWorkers(bool checked = false);
 
 signals:
     void vnjobsFinished(QString text);
@@ -300,6 +306,7 @@ private:
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
+    void installListHeaderMenus();
     void fillPanelsMenu();
     void decideAdministrator();
     /// The frames, instances and image panes: proxies, delegates, menus,
