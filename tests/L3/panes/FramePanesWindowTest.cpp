@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QMenu>
@@ -99,6 +100,9 @@ protected:
         QObject::connect(closer, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 modalTitles_ << modal->windowTitle();
+                if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                    folders_ << QDir(files->directory()).canonicalPath();
+                }
                 modal->close();
             }
         });
@@ -165,6 +169,7 @@ protected:
     QString renders_;
     QList<int> candidates_;
     QStringList modalTitles_;
+    QStringList folders_;
     std::unique_ptr<QTimer> closer_;
 };
 
@@ -418,6 +423,23 @@ TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     EXPECT_EQ(QString::fromUtf8(parts.at(1)), "1");
     EXPECT_EQ(QString::fromUtf8(parts.at(2)), QString::number(count));
     qunsetenv("VN_ARGV_RECORD_DIR");
+}
+
+TEST_F(FramePanes, OpenPluginDirectoryShowsThePluginFolderThenEachExistingExtraOne) {
+    auto& w = shown();
+    const QString extra = QString::fromStdString(folder()) + QStringLiteral("/more plugins");
+    ASSERT_TRUE(QDir().mkpath(extra));
+    QFile file(QString::fromStdString(folder()) + QStringLiteral("/not a folder"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    config::ConfigManager::config(config::constants::configSubmissionAdditionalPluginPaths)
+        ->setValue(QStringList{extra, QString::fromStdString(folder()) + QStringLiteral("/missing"),
+                               file.fileName()});
+    QDir().mkpath(appDir_ + QStringLiteral("/plugins"));
+    folders_.clear();
+    w.form()->openPluginDirectoryAction->trigger();
+    EXPECT_EQ(folders_, (QStringList{QDir(appDir_ + QStringLiteral("/plugins")).canonicalPath(),
+                                     QDir(extra).canonicalPath()}));
 }
 
 }  // namespace
