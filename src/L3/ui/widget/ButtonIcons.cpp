@@ -54,9 +54,13 @@ void setStandardButtonSizeSource(std::function<int()> source) {
 }
 
 void decorateAddRemoveButton(QToolButton* button, const QString& iconName) {
+    decorateAddRemoveButton(button, iconName,
+                            QApplication::palette().color(QPalette::Current, QPalette::WindowText));
+}
+
+void decorateAddRemoveButton(QToolButton* button, const QString& iconName, const QColor& colour) {
     const int edge = standardButtonSize();
     const QSize iconSize(qMax(4, edge - 8), qMax(4, edge - 8));
-    const QColor colour = QApplication::palette().color(QPalette::Current, QPalette::WindowText);
     const QColor inverted(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
     QIcon icon;
     icon.addPixmap(tinted(iconName, iconSize, colour), QIcon::Normal);
