@@ -110,17 +110,33 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString appDir = dir.path() + "/app";
     ASSERT_TRUE(copyFolder(QStringLiteral(VN_SHIPPED_THEMES), appDir + "/plugins/themes"));
-    ASSERT_TRUE(copyFolder(QStringLiteral(VN_PYTHON_DIR) + "/plugins/python",
-                           appDir + "/plugins/python"));
+    ASSERT_TRUE(
+        copyFolder(QStringLiteral(VN_PYTHON_DIR) + "/plugins/python", appDir + "/plugins/python"));
 
     Child farm;
     const QString portsFile = dir.path() + "/ports";
     farm.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    farm.process.start(QStringLiteral(FARMSIM_BINARY),
-                       {"--supervisor-port", "0", "--worker-port", "0", "--sub-port", "-1",
-                        "--proxy-port", "0", "--catchup-port", "0", "--jobs", "30", "--workers",
-                        "6", "--admin", util::username(), "--no-central-prefs", "--run-for", "170",
-                        "--ports-file", portsFile});
+    farm.process.start(QStringLiteral(FARMSIM_BINARY), {"--supervisor-port",
+                                                        "0",
+                                                        "--worker-port",
+                                                        "0",
+                                                        "--sub-port",
+                                                        "-1",
+                                                        "--proxy-port",
+                                                        "0",
+                                                        "--catchup-port",
+                                                        "0",
+                                                        "--jobs",
+                                                        "30",
+                                                        "--workers",
+                                                        "6",
+                                                        "--admin",
+                                                        util::username(),
+                                                        "--no-central-prefs",
+                                                        "--run-for",
+                                                        "170",
+                                                        "--ports-file",
+                                                        portsFile});
     ASSERT_TRUE(farm.process.waitForStarted(10000));
     const auto ports = readPorts(portsFile, 15000);
     ASSERT_FALSE(ports.isEmpty()) << "farmsim wrote no ports";
@@ -176,11 +192,10 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     EXPECT_EQ(waitFor(p, seen, "MINI", 20000), "shown") << seen.join('\n').toStdString();
     p.waitForFinished(20000);
     for (const QString& line : seen) {
-        EXPECT_FALSE(line.startsWith("TIMEOUT") || line.startsWith("MODAL"))
-            << line.toStdString();
+        EXPECT_FALSE(line.startsWith("TIMEOUT") || line.startsWith("MODAL")) << line.toStdString();
     }
     for (const char* name : {"-ui-page.png", "-recorded.png", "-customization-page.png",
-                             "-mini-view.png"}) {
+                             "-plugins-page.png", "-vorn-advanced.png", "-mini-view.png"}) {
         EXPECT_FALSE(QImage(shots + "/preferences" + name).isNull()) << name;
     }
 }

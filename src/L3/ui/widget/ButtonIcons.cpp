@@ -68,6 +68,9 @@ void decorateAddRemoveButton(QToolButton* button, const QString& iconName, const
     button->setIcon(icon);
     button->setIconSize(iconSize);
     button->setFixedSize(edge, edge);
+    // A theme's padding for tool buttons leaves no room for the icon of a
+    // square button of this size.
+    button->setStyleSheet(QStringLiteral("padding: 0px;"));
 }
 
 }  // namespace support

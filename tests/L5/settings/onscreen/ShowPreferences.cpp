@@ -72,6 +72,23 @@ void when(QObject* context, std::function<bool()> done, std::function<void()> th
     timer->start(100);
 }
 
+// Makes the group tab of that name current on the current page and paints.
+void showGroup(ui::SettingsView* view, const QString& group) {
+    QWidget* page = view->pages()->currentWidget();
+    if (auto* groups = page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (int i = 0; i < groups->count(); ++i) {
+            if (groups->tabText(i) == group) {
+                groups->setCurrentIndex(i);
+            }
+        }
+    }
+    QElapsedTimer painted;
+    painted.start();
+    while (painted.elapsed() < 400) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
 ui::SettingsView* preferences() {
     return qobject_cast<ui::SettingsView*>(QApplication::activeModalWidget());
 }
@@ -129,8 +146,9 @@ int main(int argc, char** argv) {
                 view->activateWindow();
                 QTimer::singleShot(800, view, [w, view, themes] {
                     shot(QStringLiteral("-ui-page.png"));
-                    auto* spin = view->inputWidget(QStringLiteral("UI"), QStringLiteral("UI_FONT_SIZE"))
-                                     ->findChild<QSpinBox*>();
+                    auto* spin =
+                        view->inputWidget(QStringLiteral("UI"), QStringLiteral("UI_FONT_SIZE"))
+                            ->findChild<QSpinBox*>();
                     spin->setValue(12);
                     auto* recorder = view->findChild<ui::widget::ShortcutRecorderWidget*>(
                         QStringLiteral("miniJobViewShortcut"));
@@ -157,6 +175,12 @@ int main(int argc, char** argv) {
                                 view->openPage(QStringLiteral("Customization"));
                                 QTimer::singleShot(500, view, [w, view, themes] {
                                     shot(QStringLiteral("-customization-page.png"));
+                                    view->openPage(QStringLiteral("Plugins"));
+                                    showGroup(view, QStringLiteral("Context Menus"));
+                                    shot(QStringLiteral("-plugins-page.png"));
+                                    view->openPage(QStringLiteral("Vorn"));
+                                    showGroup(view, QStringLiteral("Advanced"));
+                                    shot(QStringLiteral("-vorn-advanced.png"));
                                     *themes = 0;
                                     view->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
                                         ->button(QDialogButtonBox::Close)
