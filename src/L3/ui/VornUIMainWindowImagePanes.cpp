@@ -3,6 +3,7 @@
 // the previewer made and destroyed with its dock.
 #include <QDockWidget>
 #include <QGraphicsScene>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 
@@ -25,6 +26,8 @@ void VornUIMainWindow::configureImagePanes() {
     viewer->setOptimizationFlag(QGraphicsView::DontSavePainterState);
     viewer->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     viewer->setScene(thumbnailScene_);
+    // A grid taller than the pane starts at its first row.
+    viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     viewer->setThumbnailWidth(ui_->thumbnailSizeSlider->value());
 
     connect(ui_->thumbnailSizeSlider, &QSlider::sliderReleased, this,
@@ -55,13 +58,14 @@ void VornUIMainWindow::configureImagePanes() {
             });
     // The frame selected in the frames tree shows in the previewer, when
     // there is one.
-    connect(model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
-            [this](const model::FrameItem* frame) {
-                if (previewWidget_ && frame) {
-                    previewWidget_->setFrame(frame);
-                }
-            },
-            Qt::DirectConnection);
+    connect(
+        model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
+        [this](const model::FrameItem* frame) {
+            if (previewWidget_ && frame) {
+                previewWidget_->setFrame(frame);
+            }
+        },
+        Qt::DirectConnection);
     widget::PreviewWidget::setFrameNamesSource(
         [] { return model::DataModelManager::frameModel()->frameNames(); });
 }
@@ -103,6 +107,7 @@ void VornUIMainWindow::updateThumbnails() {
     thumbnailsPending_ = false;
     widget::ThumbnailViewer* viewer = ui_->thumbnailViewer;
     viewer->clear();
+    viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->minimum());
     const QStringList paths = model::DataModelManager::frameModel()->framePaths();
     if (paths.isEmpty()) {
         viewer->layoutThumbnails(true);
