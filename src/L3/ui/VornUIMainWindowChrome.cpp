@@ -236,13 +236,6 @@ void VornUIMainWindow::configureThemes() {
     });
 }
 
-void VornUIMainWindow::showSettings(const QString& page) {
-    // The Preferences dialog opens here once it is part of the program; its
-    // closing then runs the settings reactions and emits endSettings().
-    VN_LOG_INFO(QStringLiteral("The Preferences dialog (page '%1') is not part of this build")
-                    .arg(page));
-}
-
 void VornUIMainWindow::alignMainWindow() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {

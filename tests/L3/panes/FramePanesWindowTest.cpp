@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include "type/VornItem.h"
 #include "ui/ListDocks.h"
+#include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PreviewWidget.h"
 #include "ui/widget/RunningInstancesWidget.h"
@@ -98,6 +100,9 @@ protected:
         QObject::connect(closer, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 modalTitles_ << modal->windowTitle();
+                if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                    folders_ << QDir(files->directory()).canonicalPath();
+                }
                 modal->close();
             }
         });
@@ -164,6 +169,7 @@ protected:
     QString renders_;
     QList<int> candidates_;
     QStringList modalTitles_;
+    QStringList folders_;
     std::unique_ptr<QTimer> closer_;
 };
 
@@ -252,18 +258,37 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     QTreeView* frames = w.form()->framesTree;
     QSignalSpy frameChanged(&w, &ui::VornUIMainWindow::frameSelectionChanged);
 
-    // A keyboard move of the current row selects the frame.
-    const QModelIndex third = w.framesFilterProxy()->index(2, 0);
+    // A keyboard move of the current row selects the frame (one that ran,
+    // when there is one: its slice of the job's log is then shown).
+    w.addDockWidget(Qt::RightDockWidgetArea, dock("stdoutDock"));
+    dock("stdoutDock")->show();
+    dock("stdoutDock")->raise();
+    int pick = 2;
+    for (int r = 0; r < w.framesFilterProxy()->rowCount(); ++r) {
+        if (w.framesFilterProxy()->index(r, 4).data().toString() == QLatin1String("complete")) {
+            pick = r;
+            break;
+        }
+    }
+    const QModelIndex third = w.framesFilterProxy()->index(pick, 0);
     frames->selectionModel()->setCurrentIndex(third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(frameChanged.count(), 0);  // a millisecond later
     ASSERT_TRUE(frameChanged.wait(2000));
     const auto current = model::DataModelManager::currentFrame();
     ASSERT_TRUE(current);
-    EXPECT_EQ(current->name(), third.sibling(2, 3).data().toString());
+    EXPECT_EQ(current->name(), third.sibling(pick, 3).data().toString());
+    if (third.sibling(pick, 4).data().toString() == QLatin1String("complete")) {
+        const QString start = QStringLiteral("got work: %1:%2").arg(id).arg(current->name());
+        auto* pane = w.form()->stdoutBookmarkText;
+        EXPECT_TRUE(spinUntil([&] {
+            const QString text = pane->document()->toPlainText();
+            return text.contains(start) && !text.contains(QStringLiteral("Job Instance:"));
+        }, 15000)) << pane->document()->toPlainText().left(400).toStdString();
+    }
 
     // Ids and records: the work id of the row, not its name read as a number
     // (the farm names work id 2 "3").
-    const int workId = third.sibling(2, 2).data().toInt();
+    const int workId = third.sibling(pick, 2).data().toInt();
     EXPECT_EQ(w.selectedFrameIds(), QStringList{QStringLiteral("%1:%2").arg(id).arg(workId)});
     ASSERT_EQ(w.selectedFrameItems().size(), 1);
     const QList<type::VornWork*> records = w.selectedFrames();
@@ -398,6 +423,23 @@ TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     EXPECT_EQ(QString::fromUtf8(parts.at(1)), "1");
     EXPECT_EQ(QString::fromUtf8(parts.at(2)), QString::number(count));
     qunsetenv("VN_ARGV_RECORD_DIR");
+}
+
+TEST_F(FramePanes, OpenPluginDirectoryShowsThePluginFolderThenEachExistingExtraOne) {
+    auto& w = shown();
+    const QString extra = QString::fromStdString(folder()) + QStringLiteral("/more plugins");
+    ASSERT_TRUE(QDir().mkpath(extra));
+    QFile file(QString::fromStdString(folder()) + QStringLiteral("/not a folder"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    config::ConfigManager::config(config::constants::configSubmissionAdditionalPluginPaths)
+        ->setValue(QStringList{extra, QString::fromStdString(folder()) + QStringLiteral("/missing"),
+                               file.fileName()});
+    QDir().mkpath(appDir_ + QStringLiteral("/plugins"));
+    folders_.clear();
+    w.form()->openPluginDirectoryAction->trigger();
+    EXPECT_EQ(folders_, (QStringList{QDir(appDir_ + QStringLiteral("/plugins")).canonicalPath(),
+                                     QDir(extra).canonicalPath()}));
 }
 
 }  // namespace

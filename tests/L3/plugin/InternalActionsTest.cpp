@@ -426,6 +426,9 @@ TEST_F(InternalActionsTest, WorkerOrdersAreAlwaysAskedAndNameTheirWorkers) {
     EXPECT_EQ(boxes_.seen.first().informative, "Are you sure you want to reboot these host(s)?");
     EXPECT_FALSE(boxes_.seen.first().checkBox);
     EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+    const QStringList verbose = plugintest::logOf("VERBOSE").messages();
+    EXPECT_TRUE(verbose.contains("Will reboot")) << verbose.join('|').toStdString();
+    EXPECT_TRUE(verbose.contains("Rebooted render01")) << verbose.join('|').toStdString();
     {
         auto lock = sim().lock();
         const VnOrder* sent = sim().ext<CommandFarm>().last<VnOrder>(1030);
@@ -590,6 +593,18 @@ TEST_F(InternalActionsTest, InstanceEntriesFollowTheWindowsSelection) {
     }
     m->runAction("menu", "instance", "Select worker");
     EXPECT_EQ(window_->workerSelections, 1);
+    // The running-instances menu offers a copy that keeps its rule and its run.
+    m->addPluginContextAlias("menu", "instance", "runningInstance");
+    auto copy = m->plugin("menu", "runningInstance", "Select worker");
+    ASSERT_NE(copy.get(), select.get());
+    window_->instanceHosts = QStringList{"render01", "render02"};
+    copy->updateEnabled();
+    EXPECT_FALSE(copy->enabled());
+    window_->instanceHosts = QStringList{"render07"};
+    copy->updateEnabled();
+    EXPECT_TRUE(copy->enabled());
+    m->runAction("menu", "runningInstance", "Select worker");
+    EXPECT_EQ(window_->workerSelections, 2);
 
     // Filters of the running-instances list: the first instance only.
     m->runAction("menu", "runningInstance", "Filter job");
