@@ -58,13 +58,14 @@ void VornUIMainWindow::configureImagePanes() {
             });
     // The frame selected in the frames tree shows in the previewer, when
     // there is one.
-    connect(model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
-            [this](const model::FrameItem* frame) {
-                if (previewWidget_ && frame) {
-                    previewWidget_->setFrame(frame);
-                }
-            },
-            Qt::DirectConnection);
+    connect(
+        model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
+        [this](const model::FrameItem* frame) {
+            if (previewWidget_ && frame) {
+                previewWidget_->setFrame(frame);
+            }
+        },
+        Qt::DirectConnection);
     widget::PreviewWidget::setFrameNamesSource(
         [] { return model::DataModelManager::frameModel()->frameNames(); });
 }
