@@ -41,7 +41,10 @@ class VornSupervisorProxyClient;
 namespace ui {
 
 namespace widget {
+class AdministrationWidget;
 class CustomModelViewDock;
+class HostConfigurationWidget;
+class PipelineDock;
 }
 class ListDocks;
 class MiniJobsView;
@@ -101,6 +104,13 @@ public:
     ListDocks* listDocks() const { return listDocks_; }
     /// The mini job list, null until the first toggleMiniJobView().
     MiniJobsView* miniJobsView() const { return miniJobsView_; }
+    /// The panes of the host-configuration and administration docks and the
+    /// pipeline dock; null where the window has none (administrators only).
+    widget::HostConfigurationWidget* hostConfigurationWidget() const {
+        return hostConfigurationWidget_;
+    }
+    widget::AdministrationWidget* administrationWidget() const { return administrationWidget_; }
+    widget::PipelineDock* pipelineDock() const;
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -145,6 +155,10 @@ private:
     void configureListDocks();
     void fillPanelsMenu();
     void decideAdministrator();
+    bool decideAdministratorFlag() const;
+    widget::PipelineDock* makePipelineDock();
+    void installAdministrationPanels();
+    void replaceSecurityDockContents();
     void installSettingsReactions();
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
@@ -178,6 +192,8 @@ private:
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
     bool administrator_ = false;
+    widget::HostConfigurationWidget* hostConfigurationWidget_ = nullptr;
+    widget::AdministrationWidget* administrationWidget_ = nullptr;
 };
 
 namespace util {
