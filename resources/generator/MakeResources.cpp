@@ -248,7 +248,15 @@ bool makeStatusIcons(const QString& icons) {
             return false;
         }
     }
-    return makeStatusIcon(icons + "/jobList/jobListUser_64x64.png", person);
+    // Two arrows chasing each other round a circle: "ask again".
+    const Draw refresh = [](QPainter& p) {
+        p.drawArc(QRectF(14, 14, 36, 36), 30 * 16, 150 * 16);
+        p.drawArc(QRectF(14, 14, 36, 36), 210 * 16, 150 * 16);
+        p.drawPolyline(QPolygonF({{38, 12}, {48, 17}, {44, 27}}));
+        p.drawPolyline(QPolygonF({{26, 52}, {16, 47}, {20, 37}}));
+    };
+    return makeStatusIcon(icons + "/jobList/jobListUser_64x64.png", person) &&
+           makeStatusIcon(icons + "/jobList/jobListRefreshSelected_64x64.png", refresh);
 }
 
 }  // namespace

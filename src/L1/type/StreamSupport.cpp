@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMetaType>
+#include <QTimeZone>
 
 namespace type {
 namespace stream {
@@ -76,6 +77,12 @@ bool isStreamableAt(const QVariant& value, int depth) {
         });
     }
     return false;
+}
+
+// Whether a date-time read from a stream can be used: Qt reads a time zone
+// it does not know into a date-time whose text form and stream form crash.
+bool isUsableDateTime(const QDateTime& value) {
+    return value.timeSpec() != Qt::TimeZone || value.timeZone().isValid();
 }
 
 void readVariantAt(QDataStream& in, QVariant& value, int depth);
@@ -173,6 +180,9 @@ void readVariantAt(QDataStream& in, QVariant& value, int depth) {
         default:
             if (!QMetaType::load(in, id, data)) {
                 in.setStatus(QDataStream::ReadCorruptData);
+            } else if (id == QMetaType::QDateTime &&
+                       !isUsableDateTime(*static_cast<const QDateTime*>(data))) {
+                in.setStatus(QDataStream::ReadCorruptData);
             }
             break;
     }
@@ -203,6 +213,15 @@ void writeVariant(QDataStream& out, const QVariant& value) {
 
 void readVariant(QDataStream& in, QVariant& value) {
     readVariantAt(in, value, 0);
+}
+
+void readDateTime(QDataStream& in, QDateTime& value) {
+    QDateTime read;
+    in >> read;
+    if (in.status() == QDataStream::Ok && !isUsableDateTime(read)) {
+        in.setStatus(QDataStream::ReadCorruptData);
+    }
+    value = in.status() == QDataStream::Ok ? read : QDateTime();
 }
 
 void readStringList(QDataStream& in, QStringList& list) {

@@ -13,6 +13,7 @@
 // safely, nested at most `kMaxVariantDepth` deep.
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,11 @@ void writeVariant(QDataStream& out, const QVariant& value);
 // Reads a QVariant in Qt's form. An unknown or refused type sets the status
 // to ReadCorruptData and leaves `value` invalid.
 void readVariant(QDataStream& in, QVariant& value);
+
+// Reads a QDateTime in Qt's form. One that names a time zone this machine
+// does not know is refused (ReadCorruptData, `value` null): Qt would crash
+// showing or writing it.
+void readDateTime(QDataStream& in, QDateTime& value);
 
 void readStringList(QDataStream& in, QStringList& list);
 void readStringMap(QDataStream& in, QMap<QString, QString>& map);

@@ -50,7 +50,8 @@ QDataStream& operator>>(QDataStream& in, VornJob& job) {
         job.custom2 >> job.custom3 >> job.custom4 >> job.custom5 >> job.requirements >>
         job.restrictions;
     in >> job.todoTally >> job.cpusTally;
-    in >> job.timeSubmit >> job.lastUpdate;
+    stream::readDateTime(in, job.timeSubmit);
+    stream::readDateTime(in, job.lastUpdate);
     stream::readVariant(in, job.timeStart);
     stream::readVariant(in, job.timeComplete);
     stream::readVariant(in, job.eta);

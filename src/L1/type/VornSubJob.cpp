@@ -1,5 +1,7 @@
 #include "type/VornSubJob.h"
 
+#include "type/StreamSupport.h"
+
 namespace type {
 
 QDataStream& operator<<(QDataStream& out, const VornSubJob& subJob) {
@@ -13,7 +15,8 @@ QDataStream& operator<<(QDataStream& out, const VornSubJob& subJob) {
 QDataStream& operator>>(QDataStream& in, VornSubJob& subJob) {
     qint32 id = 0;
     in >> subJob.host >> subJob.allocations >> subJob.status;
-    in >> subJob.timeStart >> subJob.timeComplete;
+    stream::readDateTime(in, subJob.timeStart);
+    stream::readDateTime(in, subJob.timeComplete);
     in >> id;
     in >> subJob.done >> subJob.complete;
     subJob.id = id;

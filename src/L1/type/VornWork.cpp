@@ -1,5 +1,7 @@
 #include "type/VornWork.h"
 
+#include "type/StreamSupport.h"
+
 namespace type {
 
 QDataStream& operator<<(QDataStream& out, const VornWork& work) {
@@ -14,7 +16,8 @@ QDataStream& operator>>(QDataStream& in, VornWork& work) {
     qint32 id = 0;
     qint32 subId = 0;
     in >> work.name >> work.host >> work.data >> work.result >> work.status;
-    in >> work.timeStart >> work.timeComplete;
+    stream::readDateTime(in, work.timeStart);
+    stream::readDateTime(in, work.timeComplete);
     in >> id >> subId;
     in >> work.done >> work.complete;
     work.id = id;

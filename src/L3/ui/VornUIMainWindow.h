@@ -14,10 +14,17 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 
+#include "cache/pack/LogCacheable.h"
+#include "model/FrameItem.h"
+#include "model/InstanceItem.h"
+#include "model/JobHistory.h"
 #include "plugin/ISelectionSource.h"
 #include "type/VornJob.h"
+#include "type/VornWorker.h"
 #include "ui/DockNames.h"
+#include "ui/widget/PropertySection.h"
 
 class QDockWidget;
 class QLabel;
@@ -42,9 +49,11 @@ namespace ui {
 
 namespace widget {
 class AdministrationWidget;
+class BookmarkText;
 class CustomModelViewDock;
 class HostConfigurationWidget;
 class PipelineDock;
+struct PropertySection;
 }
 class ListDocks;
 class MiniJobsView;
@@ -124,7 +133,61 @@ public:
     void refreshFrames() override;
     void refreshInstances() override;
 
+    // --- selected job / worker panes -----------------------------------
+    // (VornUIMainWindowSelection.cpp, ...JobPanes.cpp, ...Logs.cpp)
+    /// The job and worker selection reactions of the list docks.
+    void jobSelected(const std::shared_ptr<type::VornJob>& job);
+    void workerSelected(const std::shared_ptr<type::VornWorker>& worker);
+    void jobDoubleClicked();
+    /// The job whose details the panes show (null until the first).
+    std::shared_ptr<type::VornJob> shownJob() const { return currentJob; }
+
+    void fillJobProperties(const std::shared_ptr<type::VornJob>& job);
+    void fillJobPackage(const std::shared_ptr<type::VornJob>& job);
+    void fillJobInternalDetails(const std::shared_ptr<type::VornJob>& job);
+    void fillJobCallbacks(const std::shared_ptr<type::VornJob>& job);
+    void fillJobHistory(const std::shared_ptr<type::VornJob>& job);
+    void fillJobHistory(int jobId);
+    void fillInstanceHistory(const std::shared_ptr<model::InstanceItem>& instance);
+    /// A frame's slice or an instance's whole log (null: instance 0) into
+    /// the log pane, fetched in the background.
+    void updateStdoutText(const std::shared_ptr<type::VornJob>& job,
+                          const std::shared_ptr<model::FrameItem>& frame);
+    void updateStderrText(const std::shared_ptr<type::VornJob>& job,
+                          const std::shared_ptr<model::FrameItem>& frame);
+    void updateStdoutText(const std::shared_ptr<type::VornJob>& job,
+                          const std::shared_ptr<model::InstanceItem>& instance);
+    void updateStderrText(const std::shared_ptr<type::VornJob>& job,
+                          const std::shared_ptr<model::InstanceItem>& instance);
+    void updateText(const std::shared_ptr<type::VornJob>& job,
+                    const std::shared_ptr<model::FrameItem>& frame,
+                    const cache::pack::LogType& type, widget::BookmarkText* pane);
+    void updateText(const std::shared_ptr<type::VornJob>& job,
+                    const std::shared_ptr<model::InstanceItem>& instance,
+                    const cache::pack::LogType& type, widget::BookmarkText* pane);
+    void updateLogTextOrigin(const std::shared_ptr<type::VornJob>& job,
+                             const std::shared_ptr<model::FrameItem>& frame);
+    void updateLogTextOrigin(const std::shared_ptr<type::VornJob>& job,
+                             const std::shared_ptr<model::InstanceItem>& instance);
+    /// Loads the bookmark and ignore expressions of both log panes.
+    void updateOutputRegex();
+    /// A copy of the history fetched last and the job it belongs to (-1
+    /// before the first).
+    model::JobHistory jobHistoryCopy(int* jobId = nullptr) const;
+    /// What the properties tables were last given (Job Package, Job
+    /// Details, Host Properties).
+    const QList<widget::PropertySection>& jobPackageSections() const { return packageSections_; }
+    const QList<widget::PropertySection>& jobDetailsSections() const { return detailsSections_; }
+    const QList<widget::PropertySection>& hostPropertiesSections() const { return hostSections_; }
+
 public slots:
+    void updateJobsTree(std::shared_ptr<type::VornJob> jobItem);
+    void refreshJobsUI();
+    void fillJobDetails(std::shared_ptr<type::VornJob> job);
+    void getCurrentSelectedJobDetails(bool checked = false);
+    void refreshJob(std::shared_ptr<type::VornJob> job);
+    void refreshStdout();
+    void refreshStderr();
     void on_actionExit_triggered();
     void toggleMiniJobView();
     void saveCurrentLayout(bool checked = false);
@@ -168,6 +231,27 @@ private:
     /// Stops the change feed when one was made.
     static void stopChangeFeed();
 
+    // --- selected job / worker panes -----------------------------------
+    /// Connects the list docks' selection reactions and the panes' docks.
+    void configureSelectionPanes();
+    void applySections(QWidget* pane, const QList<widget::PropertySection>& sections);
+    /// The log-cache entry of the job and type (made on first use), handed
+    /// the history; pool threads, under logCacheMutex_.
+    static std::shared_ptr<cache::pack::LogCacheable> jobLogCache(
+        const std::shared_ptr<type::VornJob>& job, const model::JobHistory& history,
+        cache::pack::LogType type);
+    /// The history for the job's log requests: the one fetched last when it
+    /// is that job's, an empty one otherwise.
+    model::JobHistory historyFor(int jobId) const;
+    bool shownOnScreen(const QWidget* widget) const;
+    // The thumbnail and preview panes (VornUIMainWindowImagePanes.cpp).
+    void ensurePreviewWidget();
+    void clearPreview();
+    void updateThumbnails();
+    void updatePreview();
+    bool thumbnailsShown() const;
+    bool previewShown() const;
+
     Ui_VornUIMainWindow* ui_ = nullptr;
     QString currentTheme_;
     QString username_;
@@ -194,6 +278,28 @@ private:
     bool administrator_ = false;
     widget::HostConfigurationWidget* hostConfigurationWidget_ = nullptr;
     widget::AdministrationWidget* administrationWidget_ = nullptr;
+
+    // --- selected job / worker panes -----------------------------------
+    /// Guards jobHistory_ and jobHistoryId_ (short holds only: a copy or an
+    /// assignment; never across a farm call or anything that runs events).
+    static std::mutex historyMutex_;
+    /// Serialises the reads of the log-cache entries (pool threads only).
+    static std::mutex logCacheMutex_;
+    model::JobHistory jobHistory_{VnHistoryList()};
+    int jobHistoryId_ = -1;
+    std::shared_ptr<type::VornJob> currentJob;
+    std::shared_ptr<type::VornJob> pendingStdoutJob;
+    std::shared_ptr<type::VornJob> pendingStderrJob;
+    /// The job whose Job Details wait until the Job Internals dock is shown.
+    std::shared_ptr<type::VornJob> pendingDetailsJob_;
+    std::shared_ptr<type::VornJob> logOriginJob;
+    std::shared_ptr<model::InstanceItem> logOriginInstance;
+    std::shared_ptr<model::FrameItem> logOriginFrame;
+    bool thumbnailsPending_ = false;
+    bool previewPending_ = false;
+    QList<widget::PropertySection> packageSections_;
+    QList<widget::PropertySection> detailsSections_;
+    QList<widget::PropertySection> hostSections_;
 };
 
 namespace util {

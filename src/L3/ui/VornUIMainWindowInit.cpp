@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "config/ConfigManager.h"
@@ -15,6 +16,7 @@
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"
 #include "platform/GlobalShortcut.h"
+#include "process/BackgroundProcessManager.h"
 #include "plugin/IPlugin.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
@@ -29,6 +31,7 @@
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
+#include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/MiniJobsView.h"
@@ -72,6 +75,7 @@ void VornUIMainWindow::init() {
     ScopedBusyCursor busy;
     plugin::PluginManager::me()->init();
 
+    configureSelectionPanes();
     configureListDocks();
 
     installSettingsReactions();
@@ -153,7 +157,7 @@ void VornUIMainWindow::installSettingsReactions() {
 
     // R2: periodic refresh of the log panes.
     if (const auto autoRefresh = setting(vorn, config::constants::configVornAutoRefreshLogs.key)) {
-        auto reaction = [vorn](config::IConfig* s) {
+        auto reaction = [this, vorn](config::IConfig* s) {
             if (!s->value().toBool()) {
                 return;
             }
@@ -162,8 +166,17 @@ void VornUIMainWindow::installSettingsReactions() {
             if (!interval) {
                 return;
             }
-            // The log panes register their refresh here once they are part of
-            // the window.
+            // The job outlives nothing: a window that is gone refreshes nothing.
+            QPointer<VornUIMainWindow> window(this);
+            process::BackgroundProcessManager::addBackgroundProcess(
+                vorn, config::constants::configVornAutoRefreshLogs.key,
+                [window] {
+                    if (window) {
+                        window->refreshStdout();
+                        window->refreshStderr();
+                    }
+                },
+                static_cast<int>(interval->value().toDouble() * 1000 * 60));
         };
         autoRefresh->setOnConfigurationEndCallback(reaction);
         reaction(autoRefresh.get());
@@ -189,7 +202,7 @@ void VornUIMainWindow::installSettingsReactions() {
 
     // R5: font size.
     if (const auto size = setting(uiArea, config::constants::configUIFontSize.key)) {
-        auto reaction = [](config::IConfig* s) {
+        auto reaction = [this](config::IConfig* s) {
             const int points = s->value().toInt();
             if (!s->wasChanged() || points <= 0 || points == QApplication::font().pointSize()) {
                 return;
@@ -199,8 +212,15 @@ void VornUIMainWindow::installSettingsReactions() {
             QApplication::setFont(font);
             QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             fixed.setPointSize(points);
+            for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
+                pane->setFont(fixed);
+                pane->setFontSize(points);
+            }
             config::InternalConfigManager::setFont(font);
             config::InternalConfigManager::setFixedFont(fixed);
+            if (currentJob) {
+                QTimer::singleShot(1000, this, [this] { updateJobsTree(currentJob); });
+            }
         };
         size->setOnConfigurationEndCallback(reaction);
         reaction(size.get());

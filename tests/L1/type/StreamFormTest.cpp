@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QTimeZone>
 #include <chrono>
 
 #include "ByteBuilder.h"
@@ -485,3 +486,46 @@ TEST(StreamFormTest, NetworkMessageEmptinessAndClear) {
 }
 
 }  // namespace
+
+// Qt reads a time zone it does not know into a date-time that crashes when
+// shown or written again; the readers refuse it instead.
+TEST(StreamFormTest, DateTimeInAnUnknownTimeZoneIsRefused) {
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        type::stream::prepareStream(out);
+        out << QDate(2026, 1, 2) << QTime(3, 4, 5) << qint8(Qt::TimeZone)
+            << QStringLiteral("No/Such_Zone");
+    }
+    {
+        QDataStream in(bytes);
+        type::stream::prepareStream(in);
+        QDateTime value = QDateTime::currentDateTime();
+        type::stream::readDateTime(in, value);
+        EXPECT_EQ(in.status(), QDataStream::ReadCorruptData);
+        EXPECT_TRUE(value.isNull());
+    }
+    {
+        QByteArray inVariant = ByteBuilder().u32(QMetaType::QDateTime).u8(0).bytes() + bytes;
+        QDataStream in(inVariant);
+        type::stream::prepareStream(in);
+        QVariant value;
+        type::stream::readVariant(in, value);
+        EXPECT_EQ(in.status(), QDataStream::ReadCorruptData);
+        EXPECT_FALSE(value.isValid());
+    }
+    {
+        // A known zone still reads back whole.
+        const QDateTime known(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone("UTC"));
+        QByteArray good;
+        QDataStream out(&good, QIODevice::WriteOnly);
+        type::stream::prepareStream(out);
+        out << known;
+        QDataStream in(good);
+        type::stream::prepareStream(in);
+        QDateTime value;
+        type::stream::readDateTime(in, value);
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_EQ(value, known);
+    }
+}

@@ -152,6 +152,26 @@ TEST_F(LogCacheTest, WorkItemsAreCutFromTheirStartLineToTheNextRequest) {
     EXPECT_TRUE(cache.logText(QStringLiteral("no-such-frame"), 0).isEmpty());
 }
 
+TEST_F(LogCacheTest, ALaterHistoryCutsTheSlicesFromTheTextsHeldWithoutAFetch) {
+    // Made before the job's history was known: no slices yet.
+    LogCacheable cache(job(), model::JobHistory(VnHistoryList()), cache::pack::Stdout);
+    const model::JobHistory h = history();
+    const QString work = h.workNames().first();
+    const int instance = h.workRanOnInstanceHistory(work).last();
+    ASSERT_GE(instance, 0);
+    EXPECT_TRUE(cache.logText(work, instance).isEmpty());
+    const int before = logRequests();
+    cache.updateJobHistory(h);
+    const QStringList slice = cache.logText(work, instance);
+    EXPECT_EQ(logRequests(), before + 1);  // the sizes only
+    ASSERT_FALSE(slice.isEmpty());
+    EXPECT_TRUE(slice.first().contains(QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)));
+    // The same history again changes nothing.
+    cache.updateJobHistory(h);
+    EXPECT_EQ(cache.logText(work, instance), slice);
+    EXPECT_EQ(logRequests(), before + 2);
+}
+
 TEST_F(LogCacheTest, FetchesOnlyWhenALogHasGrown) {
     const int before = logRequests();
     LogCacheable cache(job(), history(), cache::pack::Stdout);

@@ -1,4 +1,4 @@
-// The worker panes: the key/value row writer, the host configuration pane
+// The worker panes: the host configuration pane
 // against the simulated farm's workers and the host properties pane.
 // The farm's headers before Qt's: Qt's "slots" keyword is a macro.
 #include "AdminTestSupport.h"
@@ -33,55 +33,7 @@ QString cell(const QTableWidget* table, int row, int column) {
     return item != nullptr ? item->text() : QStringLiteral("<none>");
 }
 
-// ---- the row writer ---------------------------------------------------------
-
-TEST(TableItemSetterTest, RowsGrowNeverShrinkAndAnEmptyValueKeepsTheOldOne) {
-    QTableWidget table(0, 2);
-    ui::widget::TableItemSetter setter;
-    EXPECT_THROW(setter.setItem(0, QStringLiteral("k"), QStringLiteral("v"), false),
-                 exception::AssertionFailureError);
-    setter.setTableWidget(&table);
-    setter.setItem(3, QStringLiteral("Name"), QStringLiteral("render01"), true);
-    EXPECT_EQ(table.rowCount(), 4);
-    setter.setItem(1, QStringLiteral("State"), QStringLiteral("active"), false);
-    EXPECT_EQ(table.rowCount(), 4) << "the row count never shrinks";
-    setter.setItem(1, QStringLiteral("State again"), QString(), false);
-    EXPECT_EQ(cell(&table, 1, 0), QStringLiteral("State again"));
-    EXPECT_EQ(cell(&table, 1, 1), QStringLiteral("active")) << "an empty value leaves column 1";
-
-    const QFont fixed = config::InternalConfigManager::fixedFont();
-    const QFont normal = table.item(1, 0)->data(Qt::FontRole).value<QFont>();
-    const QFont large = table.item(3, 1)->data(Qt::FontRole).value<QFont>();
-    EXPECT_EQ(normal.family(), fixed.family());
-    EXPECT_DOUBLE_EQ(normal.pointSizeF(), fixed.pointSizeF());
-    EXPECT_DOUBLE_EQ(large.pointSizeF(), fixed.pointSizeF() + 2);
-}
-
-TEST(TableItemSetterTest, ListsOfPairsBecomeRows) {
-    struct Case {
-        const char* text;
-        QStringList keys;
-        QStringList values;  // "<none>" where column 1 stays empty
-    } cases[] = {
-        {"", {""}, {"<none>"}},
-        {"a=1, b = 2", {"a", "b"}, {"1", "2"}},
-        {"a=1,,b=2", {"a", "", "b"}, {"1", "<none>", "2"}},
-        {"a=1=2", {"a"}, {"1"}},
-        {" a = 1 ", {" a"}, {"1 "}},
-        {"maya, nuke", {"maya", "nuke"}, {"<none>", "<none>"}},
-    };
-    for (const Case& c : cases) {
-        QTableWidget table(0, 2);
-        ui::widget::TableItemSetter setter;
-        setter.setTableWidget(&table);
-        const int next = setter.setItemList(2, QString::fromLatin1(c.text));
-        EXPECT_EQ(next, 2 + c.keys.size()) << c.text;
-        for (int i = 0; i < c.keys.size(); ++i) {
-            EXPECT_EQ(cell(&table, 2 + i, 0), c.keys[i]) << c.text;
-            EXPECT_EQ(cell(&table, 2 + i, 1), c.values[i]) << c.text;
-        }
-    }
-}
+// (The row writer itself is tested with the properties panel.)
 
 TEST(CompareStringsTest, ClientStringsSortByteWiseEmptyFirst) {
     struct Case {

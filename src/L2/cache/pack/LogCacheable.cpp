@@ -110,7 +110,24 @@ const QRegularExpression& LogCacheable::workLogEndRegex() {
 }
 
 void LogCacheable::updateJobHistory(const model::JobHistory& history) {
+    const bool changed = history.workNames() != history_.workNames() ||
+                         history.workRanOnInstanceHistory() != history_.workRanOnInstanceHistory();
     history_ = history;
+    if (!changed || dirty_ || job_->todo <= 0) {
+        return;
+    }
+    // The work slices follow the new history: cut again from the texts
+    // already held (their files), without asking the supervisor.
+    resetWorkOffsets();
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+        findWorkSlices(it.key(), it.value().text());
+    }
+}
+
+void LogCacheable::updateJob(const std::shared_ptr<type::VornJob>& job) {
+    if (job && job->id == job_->id) {
+        job_ = job;
+    }
 }
 
 QString LogCacheable::instanceFilePath(int instance) const {

@@ -49,7 +49,13 @@ public:
     static const QRegularExpression& workLogStartRegex();
     static const QRegularExpression& workLogEndRegex();
 
+    /// Takes the job's current history; one that names other work items or
+    /// other instances for them has the work slices cut again from the texts
+    /// held (nothing is fetched for it).
     void updateJobHistory(const model::JobHistory& history);
+    /// Takes a newer record of the same job (its instances are what the
+    /// next update asks about).
+    void updateJob(const std::shared_ptr<type::VornJob>& job);
     void setDirty() { dirty_ = true; }
 
     /// Updates, then the lines of the instance (an empty list when the

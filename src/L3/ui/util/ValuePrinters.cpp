@@ -31,20 +31,22 @@ QString MapValuePrinter::toString_(const QVariant& value) const {
     return QStringLiteral("{%1}").arg(entries.join(QStringLiteral(", ")));
 }
 
-namespace {
-// One shared printer per type, made on first use (thread-safe static).
-const QMap<int, std::shared_ptr<TypeValuePrinter>>& printers() {
-    static const QMap<int, std::shared_ptr<TypeValuePrinter>> table{
+QMap<int, std::shared_ptr<TypeValuePrinter>> buildTypePrinterMap() {
+    return {
         {QVariant::Int, std::make_shared<IntValuePrinter>()},
         {QVariant::String, std::make_shared<StringValuePrinter>()},
         {QVariant::Map, std::make_shared<MapValuePrinter>()},
     };
+}
+
+const QMap<int, std::shared_ptr<TypeValuePrinter>>& typePrinterMap() {
+    // Built on the first call (thread-safe static), read-only afterwards.
+    static const QMap<int, std::shared_ptr<TypeValuePrinter>> table = buildTypePrinterMap();
     return table;
 }
-}  // namespace
 
 QString variantToString(const QVariant& value) {
-    const auto printer = printers().value(value.type());
+    const auto printer = typePrinterMap().value(value.type());
     if (!printer) {
         qDebug() << "WARNING: Value type" << value.typeName() << "is not supported.";
         return QString();

@@ -3,8 +3,10 @@
 // String, Map), picked by variantToString(); a value of any other type
 // prints as the empty text.
 
+#include <QMap>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 namespace ui {
 namespace util {
@@ -38,6 +40,11 @@ public:
     QString toString_(const QVariant& value) const override;
     virtual void MapValuePrinterDummy();  // NOLINT: the name is part of the printer's interface
 };
+
+/// The printer table: one shared printer per value type (Int, String, Map).
+QMap<int, std::shared_ptr<TypeValuePrinter>> buildTypePrinterMap();
+/// The table every caller shares, built on the first call.
+const QMap<int, std::shared_ptr<TypeValuePrinter>>& typePrinterMap();
 
 /// The text of the value by the printer of its type; the empty text (and a
 /// debug line) for a type without printer.

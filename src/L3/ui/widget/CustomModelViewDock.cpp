@@ -15,6 +15,7 @@
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/ThemeManager.h"
+#include "ui/widget/AdvancedFilterWidget.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui/widget/LightToolButton.h"
 #include "ui_CustomModelViewDock.h"
@@ -65,12 +66,12 @@ CustomModelViewDock::~CustomModelViewDock() {
     // farm query returns; it never waits for this thread.
     poll_.reset();
     releaseReloadCursor();
-    // The view lets go of the models before they go.
+    // The panel and the view let go of the models before they go.
+    advancedFilter_.reset();
     ui_->modelTreeView->setModel(nullptr);
     filterProxy_.reset();
     groupingModel_.reset();
     itemModel_.reset();
-    advancedFilter_.reset();
     delete ui_;
 }
 
@@ -85,7 +86,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
     columns_ = columns;
     fetch_ = fetch ? std::move(fetch) : FetchFunction([] { return Rows(); });
     background_ = std::move(background);
-    userName_ = util::username().toLower();
+    userName_ = ::util::username().toLower();
 
     view->horizontalScrollBar()->setObjectName(QStringLiteral("%1_hScroll").arg(name));
     view->verticalScrollBar()->setObjectName(QStringLiteral("%1_vScroll").arg(name));
@@ -117,10 +118,21 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
 
     ui_->searchText->setAttribute(Qt::WA_MacShowFocusRect, false);
     ui_->searchText->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // The panel is a top-level pop-up of its own that lives as long as the
+    // dock. A hand edit of the search line empties it without an echo.
+    advancedFilter_ = std::make_shared<AdvancedFilterWidget>();
+    connect(ui_->searchText, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const bool blocked = advancedFilter_->blockSignals(true);
+        advancedFilter_->setSearchString(text);
+        advancedFilter_->blockSignals(blocked);
+    });
     connect(ui_->searchText, &QWidget::customContextMenuRequested, this,
             [this](const QPoint&) { toggleAdvancedSearch(); });
     connect(ui_->advancedSearchButton, &QToolButton::released, this,
             &CustomModelViewDock::toggleAdvancedSearch);
+    connect(advancedFilter_.get(), &AdvancedFilterWidget::searchUpdated, ui_->searchText, &QLineEdit::setText);
+    advancedFilter_->hide();
     const int side = ui_->searchText->sizeHint().height() - 2;
     ui_->advancedSearchButton->setFixedSize(side, side);
 
@@ -139,6 +151,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
     view->setColumnWidth(0, 50);
 
     itemModel_ = std::make_shared<model::VornItemModel>(columns_);
+    advancedFilter_->setModel(itemModel_);
     groupingModel_ = std::make_shared<model::VornItemCustomTreeProxyModel>();
     groupingModel_->setSourceModel(itemModel_.get());
     QList<int> filterColumns;
@@ -235,7 +248,7 @@ void CustomModelViewDock::toggleAdvancedSearch() {
         return;
     }
     advancedFilter_->move(QCursor::pos() - QPoint(50, 20));
-    advancedFilter_->show();
+    advancedFilter_->open();
 }
 
 // ---- selection ----

@@ -56,6 +56,7 @@ class VornItemModel;
 namespace ui {
 namespace widget {
 
+class AdvancedFilterWidget;
 class JobListPoll;
 class LightToolButton;
 class RemovableComboBox;
@@ -126,6 +127,7 @@ public:
     void setSelectionCallback(SelectionCallback callback);
     void setColumnFunctions(const QMap<int, ColumnFunction>& functions);
     void toggleAdvancedSearch();
+    AdvancedFilterWidget* advancedFilter() const { return advancedFilter_.get(); }
     /// Makes the other dock show the same list (name, type, columns, fetch,
     /// background, levels and statuses; not the callbacks).
     void link(CustomModelViewDock* other);
@@ -179,7 +181,8 @@ public:
     /// Replaces the built-in grouping levels of the list types (by default
     /// the job and worker level tables); an empty source restores them.
     static void setBuiltInLevelSource(LevelTableSource source);
-    /// The tree-level dialog the configure button opens.
+    /// The tree-level dialog the configure button opens (by default the
+    /// program's ConfigureCustomTreeLevelsDialog; an empty one: nothing opens).
     static void setLevelDialog(LevelDialog dialog);
     /// How many rows of a full reload are applied per turn of the event loop.
     static int reloadSliceRows();
@@ -226,7 +229,7 @@ private:
     SelectionCallback selectionCallback_;
     BackgroundFunction background_;
     std::function<void()> reloadFunction_;
-    std::shared_ptr<QWidget> advancedFilter_;
+    std::shared_ptr<AdvancedFilterWidget> advancedFilter_;
     QStringList levelNames_;
     QStringList levelState_;
     QStringList columns_;

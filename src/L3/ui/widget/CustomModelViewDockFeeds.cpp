@@ -15,6 +15,7 @@
 #include "logging/GuardedTask.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
+#include "ui/widget/AdvancedFilterWidget.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui_CustomModelViewDock.h"
@@ -60,6 +61,9 @@ void CustomModelViewDock::initModels() {
 
 void CustomModelViewDock::resetModels() {
     initModels();
+    if (advancedFilter_) {
+        advancedFilter_->setModel(itemModel_);
+    }
     setLevelState(levelState_);
 }
 

@@ -13,6 +13,7 @@
 #include "model/WorkerModelTools.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/DockIcons.h"
 #include "ui/widget/LightToolButton.h"
@@ -31,8 +32,9 @@ CustomModelViewDock::LevelTableSource& builtInSource() {
     return source;
 }
 
+// The program's tree-level dialog unless one is installed.
 CustomModelViewDock::LevelDialog& levelDialog() {
-    static CustomModelViewDock::LevelDialog dialog;
+    static CustomModelViewDock::LevelDialog dialog = &ui::dialog::runTreeLevelDialog;
     return dialog;
 }
 

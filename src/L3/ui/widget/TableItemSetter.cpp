@@ -1,8 +1,8 @@
 #include "ui/widget/TableItemSetter.h"
 
 #include <QRegularExpression>
-#include <QStringList>
 #include <QTableWidget>
+#include <QTableWidgetItem>
 
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
@@ -17,7 +17,11 @@ void TableItemSetter::setItem(int row, const QString& key, const QString& value,
     }
     QFont font = config::InternalConfigManager::fixedFont();
     if (large) {
-        font.setPointSizeF(font.pointSizeF() + 2);
+        if (font.pointSizeF() > 0) {
+            font.setPointSizeF(font.pointSizeF() + 2);
+        } else if (font.pixelSize() > 0) {
+            font.setPixelSize(font.pixelSize() + 2);
+        }
     }
     auto* keyItem = new QTableWidgetItem(key);
     keyItem->setData(Qt::FontRole, font);
@@ -32,9 +36,8 @@ void TableItemSetter::setItem(int row, const QString& key, const QString& value,
 int TableItemSetter::setItemList(int row, const QString& text) {
     static const QRegularExpression comma(QStringLiteral("\\s*,\\s*"));
     static const QRegularExpression equals(QStringLiteral("\\s*=\\s*"));
-    const QStringList pairs = text.split(comma);
-    for (const QString& pair : pairs) {
-        const QStringList pieces = pair.split(equals);
+    for (const QString& pair : text.split(comma, Qt::KeepEmptyParts)) {
+        const QStringList pieces = pair.split(equals, Qt::KeepEmptyParts);
         setItem(row, pieces.value(0), pieces.value(1), false);
         ++row;
     }

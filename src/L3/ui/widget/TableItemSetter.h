@@ -1,4 +1,6 @@
 #pragma once
+// Writes key and value rows into a two-column QTableWidget in the
+// fixed-width font. Owns nothing; GUI thread only.
 
 #include <QString>
 
@@ -7,9 +9,6 @@ class QTableWidget;
 namespace ui {
 namespace widget {
 
-/// Writes key and value rows into a two-column QTableWidget in the program's
-/// fixed-width font, and splits "key=value, key=value" lists into rows. It
-/// owns nothing; the table must outlive its use. GUI thread only.
 class TableItemSetter {
 public:
     TableItemSetter() = default;
@@ -17,15 +16,17 @@ public:
     void setTableWidget(QTableWidget* table) { table_ = table; }
     QTableWidget* tableWidget() const { return table_; }
 
-    /// Writes the key into column 0 and, when it is not empty, the value
-    /// into column 1 of the row, growing the table to hold it (it never
-    /// shrinks here). With `large` the font is 2 points bigger. A setter
-    /// without a table is a failed check.
+    /// Writes `key` into column 0 of `row` and, when `value` is not empty,
+    /// `value` into column 1 (an empty value leaves column 1 as it was).
+    /// The table grows to hold the row; it never shrinks here. `large`
+    /// makes the font two points larger (a title row). Without a table it
+    /// is a failed check.
     void setItem(int row, const QString& key, const QString& value, bool large);
 
-    /// Writes the pairs of a comma-separated "key=value" list from `row` on,
-    /// one row each (a part without "=" is a key without value), and
-    /// returns the row after the last one written.
+    /// Writes the pairs of a comma-separated list of key=value pairs from
+    /// `row` on, one a row, and returns the row after them. Blanks around
+    /// the separators are absorbed; a pair with more than one "=" keeps the
+    /// text between the first two as its value.
     int setItemList(int row, const QString& text);
 
 private:

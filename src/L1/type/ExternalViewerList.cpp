@@ -1,0 +1,59 @@
+#include "type/ExternalViewerList.h"
+
+#include <QStringList>
+
+#include "util/StringUtil.h"
+
+namespace type {
+
+const QString externalViewerSeparator = QStringLiteral("%SEPARATOR%");
+
+bool externalViewerStorable(const ExternalViewer& viewer) {
+    return !viewer.executable().contains(externalViewerSeparator) &&
+           !viewer.commandLineArguments().contains(externalViewerSeparator);
+}
+
+QString externalViewerToStoredText(const ExternalViewer& viewer) {
+    return (viewer.enabled() ? QStringLiteral("true") : QStringLiteral("false")) + externalViewerSeparator +
+           viewer.executable() + externalViewerSeparator + util::packForDB(viewer.commandLineArguments());
+}
+
+bool externalViewerFromStoredText(const QString& name, const QString& text, ExternalViewer* viewer) {
+    const QStringList parts =
+        util::unpackFromDB(text).split(externalViewerSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (parts.size() != 3) {
+        return false;
+    }
+    *viewer = ExternalViewer(name, parts.at(1), parts.at(2),
+                             parts.at(0).contains(QLatin1String("true"), Qt::CaseInsensitive));
+    return true;
+}
+
+QMap<QString, ExternalViewer> externalViewersFromStored(const QVariantMap& stored) {
+    QMap<QString, ExternalViewer> viewers;
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        ExternalViewer viewer;
+        if (externalViewerFromStoredText(it.key(), it.value().toString(), &viewer)) {
+            viewers.insert(it.key(), viewer);
+        }
+    }
+    return viewers;
+}
+
+QVariantMap externalViewersToStored(const QMap<QString, ExternalViewer>& viewers, const QVariantMap& previous) {
+    QVariantMap stored;
+    for (auto it = previous.constBegin(); it != previous.constEnd(); ++it) {
+        ExternalViewer ignored;
+        if (!externalViewerFromStoredText(it.key(), it.value().toString(), &ignored)) {
+            stored.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = viewers.constBegin(); it != viewers.constEnd(); ++it) {
+        if (externalViewerStorable(it.value())) {
+            stored.insert(it.key(), externalViewerToStoredText(it.value()));
+        }
+    }
+    return stored;
+}
+
+}  // namespace type

@@ -1,0 +1,129 @@
+// The selected job's detail panes: Job Properties (built on the pool), and
+// the Job Internals tabs Job Package, Job Details and Job Callbacks.
+#include <QDockWidget>
+#include <QPlainTextEdit>
+
+#include "config/InternalConfigManager.h"
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "python/VornPython.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui/util/JobPanes.h"
+#include "ui/widget/FixedWidthText.h"
+#include "ui/widget/PropertiesWidget.h"
+#include "ui_VornUIMainWindow.h"
+
+namespace ui {
+
+namespace {
+
+// The full job record of the farm's Python module, its last update as a
+// date text. The conversation is given the short time-out and the
+// module's own is put back whatever happens; a failure leaves an empty
+// record, never the one of a job shown earlier.
+const char* const kJobDetailsScript =
+    "import datetime\n"
+    "jobinfo = {}\n"
+    "_vornui_timeout = vn.gettimeout()\n"
+    "vn.settimeout(%2)\n"
+    "try:\n"
+    "    jobinfo = vn.jobinfo(id=%1)[0];jobinfo['lastupdate'] = "
+    "str(datetime.datetime.fromtimestamp(jobinfo['lastupdate']))\n"
+    "finally:\n"
+    "    vn.settimeout(_vornui_timeout)\n";
+
+// Python integers arrive as 64-bit values; those that fit print as the
+// integers they are.
+QVariant normalisedValue(const QVariant& value) {
+    if (value.type() == QVariant::LongLong || value.type() == QVariant::ULongLong) {
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (ok && number >= std::numeric_limits<int>::min() &&
+            number <= std::numeric_limits<int>::max()) {
+            return QVariant(static_cast<int>(number));
+        }
+    }
+    if (value.type() == QVariant::Map) {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            it.value() = normalisedValue(it.value());
+        }
+        return map;
+    }
+    return value;
+}
+
+}  // namespace
+
+void VornUIMainWindow::applySections(QWidget* pane, const QList<widget::PropertySection>& sections) {
+    if (auto* table = qobject_cast<widget::PropertiesWidget*>(pane)) {
+        table->setData(sections);
+    }
+}
+
+void VornUIMainWindow::fillJobProperties(const std::shared_ptr<type::VornJob>& job) {
+    if (!job) {
+        ui_->jobPropertiesText->clear();
+        return;
+    }
+    // The task reads its own copy of the record (the containers are shared
+    // until written, so the copy is cheap); the average goes back into the
+    // record here, on the GUI thread.
+    const type::VornJob copy = *job;
+    struct Result {
+        QString text;
+        double average = 0;
+    };
+    logging::runGuardedTask(
+        this, QStringLiteral("jobProperties"),
+        [copy] {
+            Result result;
+            result.text = util::jobPropertiesText(copy, result.average);
+            return result;
+        },
+        [this, job](Result result) {
+            job->averageTime = result.average;
+            emit vnjobsFinished(result.text);
+        });
+}
+
+void VornUIMainWindow::fillJobPackage(const std::shared_ptr<type::VornJob>& job) {
+    packageSections_ = job ? util::jobPackageSections(*job) : QList<widget::PropertySection>();
+    applySections(ui_->jobPackageText, packageSections_);
+}
+
+void VornUIMainWindow::fillJobInternalDetails(const std::shared_ptr<type::VornJob>& job) {
+    if (!job) {
+        pendingDetailsJob_.reset();
+        detailsSections_.clear();
+        applySections(ui_->jobInternalDetailsText, detailsSections_);
+        return;
+    }
+    // A farm call on the GUI thread: made only while the pane is shown.
+    if (!ui_->jobInternalsDock->isVisible()) {
+        pendingDetailsJob_ = job;
+        return;
+    }
+    pendingDetailsJob_.reset();
+    PythonQtObjectPtr context = ::util::getMainVornPythonContext();
+    context.evalScript(QString::fromLatin1(kJobDetailsScript)
+                           .arg(job->id)
+                           .arg(config::constants::supervisorTimeoutShort),
+                       Py_file_input);
+    const QVariantMap jobinfo = normalisedValue(context.getVariable(QStringLiteral("jobinfo"))).toMap();
+    detailsSections_ = util::jobDetailsSections(jobinfo);
+    applySections(ui_->jobInternalDetailsText, detailsSections_);
+}
+
+void VornUIMainWindow::fillJobCallbacks(const std::shared_ptr<type::VornJob>& job) {
+    if (!job) {
+        ui_->jobCallbacksText->clear();
+        return;
+    }
+    QString text;
+    util::prettyPrintCallbacks(job->callbacks, text);
+    ui_->jobCallbacksText->setText(text);
+    ui_->jobCallbacksText->setFont(config::InternalConfigManager::fixedFont());
+}
+
+}  // namespace ui

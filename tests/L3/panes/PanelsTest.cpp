@@ -1,0 +1,297 @@
+// The properties panel with its row writer, the running-instances panel
+// against the simulated farm, the variant printer and the progress dialog
+// and reporter.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "QtPrinters.h"
+#include "config/InternalConfigManager.h"
+#include "exception/AssertionFailureError.h"
+#include "model/CustomFieldFilterProxyModel.h"
+#include "model/DataModelManager.h"
+#include "model/RunningInstanceModel.h"
+#include "ui/dialog/ProgressDialog.h"
+#include "ui/widget/PropertiesWidget.h"
+#include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/TableItemSetter.h"
+#include "util/Progress.h"
+#include "util/VariantPrinter.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "ClientFarmFixture.h"
+#pragma pop_macro("slots")
+
+static void initPanelResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+using ui::widget::Property;
+using ui::widget::PropertySection;
+
+QString cell(QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+// ---- variant printer ------------------------------------------------------
+
+TEST(VariantPrinter, LinesOfScalarsListsAndNestedMaps) {
+    QVariantMap one{{"k", 1}};
+    QVariantMap nested{{"m", QVariantMap{{"x", 1}}}};
+    QVariantMap withList{{"l", QVariantList{1, 2}}};
+    QVariantMap spaced{{"s", QStringLiteral("a  b    c")}};
+    QVariantMap braced{{"b", QStringLiteral("{x}")}};
+    struct Case {
+        const char* name;
+        QVariant value;
+        int indent;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"string", QStringLiteral("hi"), 0, {"hi"}},
+        {"string at 2", QStringLiteral("hi"), 2, {"    hi"}},
+        {"negative indent", QStringLiteral("hi"), -3, {"hi"}},
+        {"string list", QStringList{"a", "b"}, 1, {"  [a, b]"}},
+        {"list", QVariantList{1, QStringLiteral("x")}, 0, {"[", "  1", "  x", "]"}},
+        {"map", one, 0, {"{", "k: 1", "}"}},
+        {"map at 1", one, 1, {"{", "  k: 1", "}"}},
+        {"map of map", nested, 0, {"{", "m:", "{", "  x: 1", "}", "}"}},
+        {"map of list", withList, 0, {"{", "l: [", "    1", "    2", "  ]", "}"}},
+        {"double spaces drawn up", spaced, 0, {"{", "s: abc", "}"}},
+        {"brace below the key", braced, 0, {"{", "b:", "  {x}", "}"}},
+        {"invalid", QVariant(), 1, {"  "}},
+        {"a text that reads like a list stays text", QStringLiteral("[1, 2]"), 0, {"[1, 2]"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(util::buildPrintable(c.value, c.indent), c.lines) << c.name;
+    }
+}
+
+QStringList* capturedMessages = nullptr;
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (capturedMessages && type == QtDebugMsg) {
+        capturedMessages->append(QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(context.category),
+                                                               QString::number(context.line), text));
+    }
+}
+
+TEST(VariantPrinter, PrintsEachLineAsOneUnquotedDebugMessage) {
+    QStringList messages;
+    capturedMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    util::printVariant(QVariantMap{{"k", QStringLiteral("v w")}}, 0);
+    qInstallMessageHandler(previous);
+    capturedMessages = nullptr;
+    EXPECT_EQ(messages, (QStringList{"default|0|{", "default|0|k: v w", "default|0|}"}));
+}
+
+// ---- progress -------------------------------------------------------------
+
+TEST(ProgressDialog, BarFollowsTheFractionAndEveryTextIsKept) {
+    ui::dialog::ProgressDialog dialog(QStringLiteral("Copying"), nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copying"));
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("ProgressDialog"));
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
+    EXPECT_EQ(dialog.progressValue(), 0);
+    struct Step {
+        float fraction;
+        int shown;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Step> steps = {{0.5f, 50},  {1.0f, 100}, {0.999f, 99}, {1.5f, 99},
+                                     {-0.2f, 99}, {nan, 99},   {1e30f, 99},  {0.0f, 0}};
+    int n = 0;
+    for (const Step& s : steps) {
+        dialog.updateProgress(s.fraction, QStringLiteral("step %1").arg(++n));
+        EXPECT_EQ(dialog.progressValue(), s.shown) << s.fraction;
+    }
+    EXPECT_EQ(dialog.logText().split('\n').size(), int(steps.size()));
+    EXPECT_TRUE(dialog.logText().endsWith(QStringLiteral("step 8")));
+}
+
+TEST(Progress, ReporterDrivesTheDialogAndLetsEventsRun) {
+    ui::dialog::ProgressDialog dialog(QStringLiteral("Work"), nullptr);
+    util::Progress progress;
+    QObject::connect(&progress, &util::Progress::updated, &dialog,
+                     &ui::dialog::ProgressDialog::updateProgress);
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    progress.update(0.25f, QStringLiteral("a quarter"));
+    EXPECT_EQ(dialog.progressValue(), 25);
+    EXPECT_EQ(dialog.logText(), QStringLiteral("a quarter"));
+    EXPECT_TRUE(ran);
+}
+
+// ---- table rows -----------------------------------------------------------
+
+TEST(TableItemSetter, RowsGrowValuesStayAndTitlesAreLarger) {
+    ui::widget::TableItemSetter setter;
+    EXPECT_THROW(setter.setItem(0, "a", "b", false), exception::AssertionFailureError);
+
+    QTableWidget table(0, 2);
+    setter.setTableWidget(&table);
+    setter.setItem(3, "Name", "render01", true);
+    EXPECT_EQ(table.rowCount(), 4);
+    setter.setItem(1, "State", "active", false);
+    EXPECT_EQ(table.rowCount(), 4);  // never shrinks
+    setter.setItem(1, "State2", QString(), false);
+    EXPECT_EQ(cell(&table, 1, 0), "State2");
+    EXPECT_EQ(cell(&table, 1, 1), "active");  // an empty value keeps the old one
+    const QFont fixed = config::InternalConfigManager::fixedFont();
+    const QFont title = table.item(3, 0)->data(Qt::FontRole).value<QFont>();
+    const QFont plain = table.item(1, 0)->data(Qt::FontRole).value<QFont>();
+    EXPECT_EQ(plain.family(), fixed.family());
+    EXPECT_DOUBLE_EQ(title.pointSizeF(), fixed.pointSizeF() + 2);
+    EXPECT_DOUBLE_EQ(plain.pointSizeF(), fixed.pointSizeF());
+}
+
+TEST(TableItemSetter, ListsOfPairsSplitAtCommasAndEquals) {
+    struct Case {
+        const char* text;
+        int next;
+        QStringList keys;
+        QStringList values;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, {""}, {"<none>"}},
+        {"a=1 , b = 2", 3, {"a", "b"}, {"1", "2"}},
+        {"a=1,,b=2", 4, {"a", "", "b"}, {"1", "<none>", "2"}},
+        {"a=1=2", 2, {"a"}, {"1"}},
+        {" lead=x ", 2, {" lead"}, {"x "}},
+        {"linux,windows", 3, {"linux", "windows"}, {"<none>", "<none>"}},
+    };
+    for (const Case& c : cases) {
+        QTableWidget table(0, 2);
+        ui::widget::TableItemSetter setter;
+        setter.setTableWidget(&table);
+        EXPECT_EQ(setter.setItemList(1, c.text), c.next) << c.text;
+        for (int i = 0; i < c.keys.size(); ++i) {
+            EXPECT_EQ(cell(&table, 1 + i, 0), c.keys.at(i)) << c.text << " row " << i;
+            EXPECT_EQ(cell(&table, 1 + i, 1), c.values.at(i)) << c.text << " row " << i;
+        }
+    }
+}
+
+// ---- properties panel -----------------------------------------------------
+
+TEST(PropertiesWidget, SectionsAreSeparatedByOneEmptyRowAndOldRowsStayEmpty) {
+    ui::widget::PropertiesWidget panel(nullptr);
+    QTableWidget* table = panel.table();
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(table->horizontalHeader()->isVisible() && panel.isVisible());
+    panel.setData({PropertySection{"Details", {{"Name", "job a", {}}, {"User", "", {}}, {"Id", "12", {}}}},
+                   PropertySection{"Package", {{"cmd", "render", {}}}}});
+    const QStringList keys = {"Details", "Name", "User", "Id", "<none>", "Package", "cmd"};
+    ASSERT_EQ(table->rowCount(), keys.size());  // no row after the last section
+    for (int row = 0; row < keys.size(); ++row) {
+        EXPECT_EQ(cell(table, row, 0), keys.at(row)) << row;
+    }
+    EXPECT_EQ(cell(table, 1, 1), "job a");
+    EXPECT_EQ(table->item(2, 1), nullptr);  // an empty value has no cell
+    EXPECT_GT(table->item(0, 0)->data(Qt::FontRole).value<QFont>().pointSizeF(),
+              table->item(1, 0)->data(Qt::FontRole).value<QFont>().pointSizeF());
+
+    // A section without a title and properties still advances by one row.
+    panel.setData({PropertySection{}, PropertySection{"", {{"x", "1", {}}}}});
+    EXPECT_EQ(table->rowCount(), keys.size());
+    EXPECT_EQ(cell(table, 1, 0), "x");
+    EXPECT_EQ(cell(table, 0, 0), "<none>");
+    EXPECT_EQ(cell(table, 6, 0), "<none>");
+
+    panel.setData({});
+    EXPECT_EQ(table->rowCount(), keys.size());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        EXPECT_EQ(table->item(row, 0), nullptr) << row;
+    }
+}
+
+TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTall) {
+    ui::widget::PropertiesWidget panel(nullptr);
+    panel.resize(400, 300);
+    panel.setData({PropertySection{"Details", {{"Name", "a long value that wraps", {}}}}});
+    QTableWidget* table = panel.table();
+    table->resizeRowsToContents();
+    QList<int> fitted;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        fitted << table->rowHeight(row);
+    }
+    panel.fitRows();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        EXPECT_EQ(table->rowHeight(row), fitted.at(row) - 10) << row;
+    }
+}
+
+// ---- running instances ----------------------------------------------------
+
+class RunningInstancesPanel : public ClientFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.state.jobs = 12;
+        o.state.instances = 2;
+        // Ids 95 to 106: in text order 100 would come before 95.
+        o.state.firstJobId = 95;
+    }
+};
+
+TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshes) {
+    initPanelResources();
+    auto source = model::DataModelManager::runningInstanceModel();
+    QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
+    ui::widget::RunningInstancesWidget panel(nullptr);
+    QAbstractItemModelTester tester(panel.runningInstancesModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("Running Instances"));
+    EXPECT_TRUE(panel.refreshButton()->text().isEmpty());
+    EXPECT_FALSE(panel.refreshButton()->icon().isNull());
+    panel.updateInstances();
+    const QDeadlineTimer deadline(20000);
+    while (panel.runningInstancesModel()->rowCount() == 0 && !deadline.hasExpired()) {
+        loaded.wait(200);
+    }
+    QTreeView* tree = panel.runningInstancesList();
+    const int rows = panel.runningInstancesModel()->rowCount();
+    ASSERT_GT(rows, 1);
+    EXPECT_EQ(panel.runningInstancesModel()->columnCount(), 9);
+    EXPECT_EQ(panel.runningInstancesModel()->headerData(0, Qt::Horizontal).toString(), "Job ID");
+    // Job numbers in value order (9 before 10 before 100), not as texts.
+    int previous = -1;
+    QSet<int> ids;
+    for (int row = 0; row < rows; ++row) {
+        const int id = panel.runningInstancesModel()->index(row, 0).data().toInt();
+        EXPECT_LE(previous, id) << row;
+        previous = id;
+        ids.insert(id);
+    }
+    EXPECT_TRUE(*std::min_element(ids.begin(), ids.end()) < 100 &&
+                *std::max_element(ids.begin(), ids.end()) >= 100)
+        << "the farm's running jobs should straddle 100";
+    tree->selectionModel()->select(panel.runningInstancesModel()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(panel.selectedIndexList().size(), 1);
+    EXPECT_EQ(panel.selectedIndexList().first().column(), 0);
+
+    // The button asks the farm again even when nothing changed, and the
+    // reset clears the selection.
+    loaded.clear();
+    QMetaObject::invokeMethod(panel.refreshButton(), "released");
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(panel.runningInstancesModel()->rowCount(), rows);
+    EXPECT_TRUE(panel.selectedIndexList().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,466 @@
+// What a selected job or worker shows in the main window, against the
+// simulated farm: every job pane filled with that job's data, hidden panes
+// fed only once shown, logs fetched again only when they grew, and a fast
+// run through the list ending with the last job's data only.
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QThreadPool>
+
+#include "EventLoopHelpers.h"
+#include "QtPrinters.h"
+#include "cache/CacheManager.h"
+#include "cache/pack/LogCacheable.h"
+#include "config/SettingsCatalogue.h"
+#include "model/DataModelManager.h"
+#include "process/BackgroundProcessManager.h"
+#include "ui/ListDocks.h"
+#include "ui/widget/BookmarkText.h"
+#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/FixedWidthText.h"
+#include "ui/widget/PropertiesWidget.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "farm/CachedFarmQueries.h"
+#include "farm/FarmRecordConversion.h"
+#pragma pop_macro("slots")
+
+namespace {
+
+// Requests of the supervisor the tests count.
+enum { kJobInfoTag = 100, kHistoryTag = 103, kStdoutTag = 104, kStderrTag = 105 };
+
+QStringList tableRows(ui::widget::PropertiesWidget* table) {
+    QStringList rows;
+    QTableWidget* t = table->table();
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QTableWidgetItem* key = t->item(r, 0);
+        const QTableWidgetItem* value = t->item(r, 1);
+        rows << (key ? key->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString());
+    }
+    return rows;
+}
+
+class SelectionPanesTest : public WindowFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.state.jobs = 24;
+        o.state.instances = 2;
+        o.state.workItems = 6;
+        o.state.workSeconds = 60;
+    }
+
+    void SetUp() override {
+        WindowFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ::util::resetQueryCachesForTesting();
+        // Log caches of an earlier test's farm (one process runs them all
+        // outside ctest) are not this farm's.
+        try {
+            cache::CacheManager::clear(cache::pack::LogCacheable::logCacheName());
+        } catch (const std::exception&) {
+            // no log cache made yet
+        }
+        // Let the farm run a while: instances with logs, history, done work.
+        {
+            auto lock = sim().lock();
+            for (int i = 0; i < 12; ++i) {
+                sim().tick(20);
+            }
+        }
+        window().init();
+        window().resize(1400, 900);
+        window().show();
+        // The frames and instances docks are in the way of nothing here; the
+        // log and internals docks must have room to be on screen.
+        // Both logs side by side on the right, each on screen.
+        window().addDockWidget(Qt::RightDockWidgetArea, dock("stdoutDock"));
+        window().splitDockWidget(dock("stdoutDock"), dock("stderrDock"), Qt::Horizontal);
+        window().addDockWidget(Qt::BottomDockWidgetArea, dock("jobInternalsDock"));
+        for (const char* name : {"stdoutDock", "stderrDock", "jobInternalsDock", "jobPropertiesDock"}) {
+            dock(name)->show();
+            dock(name)->raise();
+        }
+        vntest::spinFor(50);
+        connectPythonModule();
+        auto lock = sim().lock();
+        for (int id = 1000; id < 1024; ++id) {
+            if (!sim().state().log(id, 0, FarmState::kStdout).empty()) {
+                ran_.push_back(id);
+            }
+        }
+    }
+
+    // The jobs whose instance 0 has a log, in id order.
+    std::vector<int> ran_;
+    int ran(size_t i) { return i < ran_.size() ? ran_[i] : -1; }
+
+    std::string panes() {
+        return ("properties: " + propertiesText().left(40) + "\nhistory: " + historyText().left(80) +
+                "\nstdout: " + stdoutText().left(200) + "\nsettled: " + (settled() ? "yes" : "no"))
+            .toStdString();
+    }
+
+    // The farm's Python module in the window's interpreter, pointed at the farm.
+    void connectPythonModule() {
+        PythonQtObjectPtr main = ::util::getMainVornPythonContext();
+        main.addVariable("_vn_dir", QStringLiteral(VN_PYTHON_DIR));
+        main.addVariable("_vn_conf", QString::fromStdString(confPath()));
+        main.evalScript(
+            "import sys\nif _vn_dir not in sys.path: sys.path.insert(0, _vn_dir)\nimport vn\n"
+            "vn.setconfig(_vn_conf)\nvn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n");
+    }
+
+    std::shared_ptr<type::VornJob> farmJob(int id) {
+        auto lock = sim().lock();
+        return ::util::vornJobFromVnJob(sim().state().findJob(id));
+    }
+    QString farmLog(int id, int instance, int type = FarmState::kStdout) {
+        auto lock = sim().lock();
+        return QString::fromLatin1(sim().state().log(id, instance, type).c_str());
+    }
+
+    ui::widget::BookmarkText* stdoutPane() { return window().form()->stdoutBookmarkText; }
+    ui::widget::BookmarkText* stderrPane() { return window().form()->stderrBookmarkText; }
+    QString stdoutText() { return stdoutPane()->document()->toPlainText(); }
+    QString propertiesText() { return window().form()->jobPropertiesText->toPlainText(); }
+    QString historyText() { return window().form()->jobHistoryText->textView()->toPlainText(); }
+
+    bool settled() {
+        return !stdoutPane()->busy() && !stderrPane()->busy();
+    }
+    // Waits until the job's panes show it (properties, history, stdout).
+    bool waitForJob(int id, int ms = 15000) {
+        const QString header = QStringLiteral("Job Instance: %1.0").arg(id);
+        return vntest::spinUntil(
+            [&] {
+                return propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id)) &&
+                       historyText().contains(QStringLiteral("]  %1").arg(id)) &&
+                       stdoutText().contains(header) && settled();
+            },
+            ms);
+    }
+};
+
+TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
+    const int id = ran(1);
+    ASSERT_GT(id, 0);
+    auto* jobs = window().mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() >= 12; }, 15000));
+    std::shared_ptr<type::VornItem> row;
+    for (const auto& item : jobs->items()) {
+        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+        if (job && job->id == id) {
+            row = item;
+        }
+    }
+    ASSERT_TRUE(row);
+    std::shared_ptr<type::VornJob> announced;
+    QObject::connect(&window(), &ui::VornUIMainWindow::jobSelectionChanged, &window(),
+                     [&](std::shared_ptr<type::VornJob> job) { announced = job; });
+    jobs->setSelection({row});
+    ASSERT_TRUE(waitForJob(id)) << panes();
+
+    EXPECT_TRUE(announced && announced->id == id);
+    EXPECT_EQ(window().shownJob()->id, id);
+    EXPECT_EQ(model::DataModelManager::currentJob()->id, id);
+    EXPECT_EQ(window().listDocks()->lastJobDock(), jobs);
+    // Job Properties, in the fixed-width font.
+    const QStringList props = propertiesText().split('\n');
+    EXPECT_EQ(props.value(1), QStringLiteral("Status: ") + farmJob(id)->status);
+    EXPECT_TRUE(props.contains("Basic Job Properties"));
+    EXPECT_TRUE(props.contains("Worker Selection Properties"));
+    // The history of the job: every line names it.
+    for (const QString& line : historyText().split('\n')) {
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^\\[.*\\]  %1[ .:]").arg(id)))) << line.toStdString();
+    }
+    EXPECT_TRUE(historyText().contains(QStringLiteral("running subjob: %1.").arg(id)));
+    // Instance 0's stdout: header, then the farm's log, line by line.
+    const QString log = farmLog(id, 0);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(stdoutText().contains(QStringLiteral("got work: %1:").arg(id)));
+    EXPECT_TRUE(stdoutText().contains(QStringLiteral("requesting work for: %1.0").arg(id)));
+    EXPECT_EQ(stdoutPane()->textView()->document()->blockCount(),
+              3 + log.count('\n') + 1);
+    // Callbacks, package and details from the job read again.
+    const QString callbacks = window().form()->jobCallbacksText->textView()->toPlainText();
+    EXPECT_TRUE(callbacks.startsWith(QString(45, '=') + "\nid        : ")) << callbacks.toStdString();
+    const QStringList package = tableRows(window().form()->jobPackageText);
+    EXPECT_FALSE(package.isEmpty());
+    EXPECT_EQ(package, [&] {
+        QStringList rows;
+        for (const auto& p : window().jobPackageSections().first().properties) {
+            rows << p.name + '=' + p.value;
+        }
+        return rows;
+    }());
+    ASSERT_TRUE(vntest::spinUntil([&] { return !tableRows(window().form()->jobInternalDetailsText).isEmpty(); }));
+    const QStringList details = tableRows(window().form()->jobInternalDetailsText);
+    bool lastUpdate = false;
+    for (const QString& r : details) {
+        EXPECT_FALSE(r.startsWith("notes=") || r.startsWith("status=") || r.startsWith("id="))
+            << r.toStdString();
+        if (r.startsWith("lastupdate=")) {
+            lastUpdate = true;
+            EXPECT_TRUE(r.contains(QRegularExpression("=\\d{4}-\\d\\d-\\d\\d \\d\\d:"))) << r.toStdString();
+        }
+    }
+    EXPECT_TRUE(lastUpdate) << details.join(", ").toStdString();
+    // The module's own time-out is back as it was.
+    EXPECT_EQ(::util::getMainVornPythonContext().evalScript("vn.gettimeout()", Py_eval_input).toInt(), 2000);
+}
+
+TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {
+    const int id = ran(2);
+    ASSERT_GT(id, 0);
+    dock("stdoutDock")->hide();
+    dock("jobInternalsDock")->hide();
+    vntest::spinFor(20);
+    const int stdoutBefore = sim().served(kStdoutTag);
+    const int stderrBefore = sim().served(kStderrTag);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(vntest::spinUntil([&] {
+        return propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id)) &&
+               stderrPane()->document()->toPlainText().contains(QStringLiteral("Job Instance: %1.0").arg(id)) && settled();
+    }, 15000));
+    EXPECT_EQ(sim().served(kStdoutTag), stdoutBefore);  // nothing asked for the hidden pane
+    EXPECT_GT(sim().served(kStderrTag), stderrBefore);
+    EXPECT_TRUE(stdoutText().isEmpty());
+    EXPECT_TRUE(window().jobDetailsSections().isEmpty());  // no farm call for a hidden pane
+
+    dock("stdoutDock")->show();
+    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().contains(QStringLiteral("Job Instance: %1.0").arg(id)) && settled(); }, 15000));
+    EXPECT_GT(sim().served(kStdoutTag), stdoutBefore);
+    dock("jobInternalsDock")->show();
+    ASSERT_TRUE(vntest::spinUntil([&] { return !window().jobDetailsSections().isEmpty(); }, 15000));
+
+    // Delivered: nothing is pending any more, so hiding and showing again
+    // asks for nothing.
+    dock("stdoutDock")->hide();
+    vntest::spinFor(20);
+    const int again = sim().served(kStdoutTag);
+    dock("stdoutDock")->show();
+    vntest::spinFor(200);
+    EXPECT_EQ(sim().served(kStdoutTag), again);
+}
+
+TEST_F(SelectionPanesTest, AGrownLogIsFetchedAgainAnUnchangedOneOnlySized) {
+    const int id = ran(3);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    const int lines = stdoutPane()->document()->blockCount();
+
+    // Unchanged: the refresh asks only for the sizes.
+    int before = sim().served(kStdoutTag);
+    window().refreshStdout();
+    ASSERT_TRUE(vntest::spinUntil([&] { return sim().served(kStdoutTag) > before && settled(); }));
+    vntest::spinFor(50);
+    EXPECT_EQ(sim().served(kStdoutTag), before + 1);
+    EXPECT_EQ(stdoutPane()->document()->blockCount(), lines);
+
+    // Grown: sizes, then the logs; the new line is shown (appended).
+    {
+        auto lock = sim().lock();
+        sim().state().appendLog(id, 0, FarmState::kStdout, "ERROR: out of memory on render01\n");
+    }
+    before = sim().served(kStdoutTag);
+    window().refreshStdout();
+    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().contains("out of memory") && settled(); }, 15000));
+    EXPECT_EQ(sim().served(kStdoutTag), before + 2);
+    EXPECT_EQ(stdoutPane()->document()->blockCount(), lines + 1);
+    // The new line is a bookmark of the default expressions, and choosing
+    // it moves the view to its line.
+    ASSERT_TRUE(vntest::spinUntil([&] { return !stdoutPane()->bookmarks().isEmpty() && !stdoutPane()->busy(); }));
+    const auto& marks = stdoutPane()->bookmarks();
+    ASSERT_FALSE(marks.isEmpty());
+    EXPECT_EQ(marks.last().matchedPattern, "Error");
+    // The log ends with a line break: its last (empty) line became the new one.
+    EXPECT_EQ(marks.last().lineIndex, lines - 1);
+    stdoutPane()->bookmarkList()->setCurrentRow(marks.size() - 1);
+    EXPECT_EQ(stdoutPane()->textView()->textCursor().blockNumber(), lines - 1);
+}
+
+TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {
+    dock("jobInternalsDock")->hide();
+    // Everything delivered to the panes, in order, by the job it names.
+    QStringList delivered;
+    QObject::connect(&window(), &ui::VornUIMainWindow::vnjobsFinished, &window(),
+                     [&](const QString& text) { delivered << "props " + text.section('\n', 0, 0); });
+    QObject::connect(&window(), &ui::VornUIMainWindow::vnhistFinished, &window(),
+                     [&](const QString& text) { delivered << "hist " + text.section("  ", 1, 1).section(' ', 0, 0); });
+    QObject::connect(&window(), &ui::VornUIMainWindow::stdoutLogCacheFinished, &window(),
+                     [&](const QStringList& lines) { delivered << "log " + lines.value(1).trimmed(); });
+    std::vector<std::shared_ptr<type::VornJob>> jobs;
+    ASSERT_GE(ran_.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        jobs.push_back(farmJob(ran(i)));
+    }
+    const int last = ran(9);
+    // A click every few milliseconds, the farm answering meanwhile; for the
+    // second half the farm is held so that answers arrive late.
+    for (int i = 0; i < 10; ++i) {
+        if (i == 5) {
+            auto lock = sim().lock();
+            for (int j = 5; j < 10; ++j) {
+                window().jobSelected(jobs[j]);
+                QCoreApplication::processEvents();
+            }
+            QThread::msleep(200);
+            break;
+        }
+        window().jobSelected(jobs[i]);
+        vntest::spinFor(3 + i);
+    }
+    ASSERT_TRUE(waitForJob(last)) << delivered.join(" | ").toStdString();
+    vntest::spinFor(300);
+    EXPECT_EQ(window().shownJob()->id, last);
+    // Nothing after the last click is of another job.
+    EXPECT_TRUE(propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(last)));
+    EXPECT_TRUE(stdoutText().contains(QStringLiteral("Job Instance: %1.0").arg(last)));
+    for (const QString& line : historyText().split('\n')) {
+        EXPECT_TRUE(line.contains(QStringLiteral("]  %1").arg(last))) << line.toStdString();
+    }
+    // Of the held half, only the last job reached the panes.
+    for (const QString& d : delivered) {
+        for (size_t i = 5; i < 9; ++i) {
+            EXPECT_FALSE(d.contains(QString::number(ran(i)))) << d.toStdString();
+        }
+    }
+    EXPECT_TRUE(delivered.contains(QStringLiteral("props Job ID: %1").arg(last))) << delivered.join(" | ").toStdString();
+    EXPECT_TRUE(delivered.contains(QStringLiteral("hist %1").arg(last))) << delivered.join(" | ").toStdString();
+    EXPECT_TRUE(delivered.contains(QStringLiteral("log Job Instance: %1.0").arg(last))) << delivered.join(" | ").toStdString();
+}
+
+TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {
+    const int id = ran(4);
+    ASSERT_GT(id, 0);
+    dock("jobInternalsDock")->hide();
+    auto job = farmJob(id);
+    // The lists' own first loads are done.
+    ASSERT_TRUE(vntest::spinUntil([&] { return window().mainJobDock()->items().size() >= 12; }, 15000));
+    vntest::spinFor(100);
+    const int before = sim().served(kJobInfoTag);
+    window().jobSelected(job);
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    const int once = sim().served(kJobInfoTag);
+    EXPECT_EQ(once, before + 1);
+    window().jobSelected(job);
+    ASSERT_TRUE(vntest::spinUntil([&] { return settled(); }));
+    vntest::spinFor(100);
+    EXPECT_EQ(sim().served(kJobInfoTag), once);
+    // Double click re-reads the job shown (from the cache within 5 s).
+    window().jobDoubleClicked();
+    vntest::spinFor(100);
+    EXPECT_EQ(window().shownJob()->id, id);
+}
+
+TEST_F(SelectionPanesTest, RefreshFollowsTheLogOriginAndBookmarkExpressionsIgnoreCase) {
+    const int id = ran(5);
+    ASSERT_GT(id, 0);
+    // Before any log was shown a refresh does nothing.
+    const int before = sim().served(kStdoutTag);
+    window().refreshStdout();
+    window().refreshStderr();
+    vntest::spinFor(50);
+    EXPECT_EQ(sim().served(kStdoutTag), before);
+
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    // A frame's slice, then its refresh, stay that frame's.
+    const model::JobHistory history = window().jobHistoryCopy();
+    QString workName;
+    for (const QString& name : history.workNames()) {
+        if (history.workRanOnInstanceHistory(name).last() == 0) {
+            workName = name;
+            break;
+        }
+    }
+    ASSERT_FALSE(workName.isEmpty());
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(), id, nullptr);
+    window().updateStdoutText(window().shownJob(), frame);
+    const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
+    ASSERT_TRUE(vntest::spinUntil([&] {
+        return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") && settled();
+    }, 15000)) << panes();
+    window().refreshStdout();
+    vntest::spinFor(100);
+    ASSERT_TRUE(vntest::spinUntil([&] { return settled(); }));
+    EXPECT_TRUE(stdoutText().contains(start));
+    // A frame no history names: an empty pane.
+    auto unknown = std::make_shared<model::FrameItem>(QList<QVariant>{"999"}, "999", QString(), id, nullptr);
+    window().updateStdoutText(window().shownJob(), unknown);
+    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().isEmpty() && settled(); }));
+
+    // Bookmarks: case-insensitive; the ignore list wins.
+    stdoutPane()->setText({"a line with an error", "SUMMARY of ERRORS: none", "all fine", "Warning: hot"});
+    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutPane()->bookmarks().size() == 2 && !stdoutPane()->busy(); }))
+        << stdoutPane()->bookmarks().size();
+    EXPECT_EQ(stdoutPane()->bookmarks()[0].lineIndex, 0);
+    EXPECT_EQ(stdoutPane()->bookmarks()[1].matchedPattern, "Warning");
+}
+
+TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockIsShown) {
+    auto* workers = window().mainWorkerDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return !workers->items().isEmpty(); }, 15000));
+    std::shared_ptr<type::VornWorker> worker;
+    for (const auto& item : workers->items()) {
+        if ((worker = std::dynamic_pointer_cast<type::VornWorker>(item->element()))) {
+            break;
+        }
+    }
+    ASSERT_TRUE(worker);
+    int announced = 0;
+    QObject::connect(&window(), &ui::VornUIMainWindow::workerSelectionChanged, &window(),
+                     [&] { ++announced; });
+    dock("hostPropertiesDock")->hide();
+    window().workerSelected(worker);
+    ASSERT_TRUE(vntest::spinUntil([&] { return announced == 1; }));
+    EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
+    dock("hostPropertiesDock")->show();
+    vntest::spinFor(20);
+    window().workerSelected(worker);
+    ASSERT_TRUE(vntest::spinUntil([&] { return announced == 2; }));
+    ASSERT_EQ(window().hostPropertiesSections().size(), 3);
+    const QStringList rows = tableRows(window().form()->hostPropertiesWidget);
+    EXPECT_EQ(rows.value(0), "Details=");
+    EXPECT_EQ(rows.value(1), "Name=" + worker->name);
+    EXPECT_TRUE(rows.contains("Host Properties=")) << rows.join(", ").toStdString();
+    EXPECT_TRUE(rows.contains("Job Types=")) << rows.join(", ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, AutomaticRefreshAndFontSizeReachTheLogPanes) {
+    auto refresh = config::ConfigManager::config(config::constants::configVornAutoRefreshLogs);
+    auto interval = config::ConfigManager::config(config::constants::configVornAutoRefreshLogInterval);
+    interval->setValue(0.5);
+    refresh->setValue(true);
+    refresh->endConfiguration();
+    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
+                  config::constants::configVornArea, config::constants::configVornAutoRefreshLogs.key),
+              30000);
+
+    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+    const int points = QApplication::font().pointSize() + 3;
+    size->initDisplay();
+    size->setValue(points);
+    size->endConfiguration();
+    EXPECT_EQ(stdoutPane()->textView()->font().pointSize(), points);
+    EXPECT_EQ(stderrPane()->textView()->font().pointSize(), points);
+    EXPECT_EQ(config::InternalConfigManager::fixedFont().pointSize(), points);
+}
+
+}  // namespace
