@@ -6,6 +6,9 @@
 //   images/splash.png                       the splash picture
 //   icons/vornui.ico, icons/vornui.png      the program icon
 //   icons/jobList/..., icons/workerList/... the status-button icons
+//   icons/add.png, gear.png ..., images/light*.png  the list docks' tool
+//                                           icons and the status lamps
+//   root/down_arrow.png                     bundled at the top (":/down_arrow.png")
 //
 // Run with the offscreen platform; nothing here needs a display.
 #include <QApplication>
@@ -18,7 +21,9 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QSaveFile>
+#include <QTransform>
 #include <QtMath>
 #include <cstdio>
 #include <functional>
@@ -163,6 +168,14 @@ bool makeIcon(const QString& ico, const QString& png) {
            image.save(png, "PNG");
 }
 
+// Two arrows chasing each other round a circle: "ask again".
+void drawRefresh(QPainter& p) {
+    p.drawArc(QRectF(14, 14, 36, 36), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(14, 14, 36, 36), 210 * 16, 150 * 16);
+    p.drawPolyline(QPolygonF({{38, 12}, {48, 17}, {44, 27}}));
+    p.drawPolyline(QPolygonF({{26, 52}, {16, 47}, {20, 37}}));
+}
+
 // A white symbol on transparent ground; the list docks tint it to the theme.
 bool makeStatusIcon(const QString& path, const std::function<void(QPainter&)>& draw) {
     QImage image(64, 64, QImage::Format_ARGB32);
@@ -248,15 +261,88 @@ bool makeStatusIcons(const QString& icons) {
             return false;
         }
     }
-    // Two arrows chasing each other round a circle: "ask again".
-    const Draw refresh = [](QPainter& p) {
-        p.drawArc(QRectF(14, 14, 36, 36), 30 * 16, 150 * 16);
-        p.drawArc(QRectF(14, 14, 36, 36), 210 * 16, 150 * 16);
-        p.drawPolyline(QPolygonF({{38, 12}, {48, 17}, {44, 27}}));
-        p.drawPolyline(QPolygonF({{26, 52}, {16, 47}, {20, 37}}));
-    };
     return makeStatusIcon(icons + "/jobList/jobListUser_64x64.png", person) &&
-           makeStatusIcon(icons + "/jobList/jobListRefreshSelected_64x64.png", refresh);
+           makeStatusIcon(icons + "/jobList/jobListRefreshSelected_64x64.png", drawRefresh);
+}
+
+
+// The list docks' tool-button symbols, white on transparent like the status
+// icons (the docks tint them to the theme), and the status buttons' lamps.
+bool makeDockIcons(const QString& out) {
+    using Draw = std::function<void(QPainter&)>;
+    const Draw plus = [](QPainter& p) {
+        p.drawLine(32, 12, 32, 52);
+        p.drawLine(12, 32, 52, 32);
+    };
+    const Draw minus = [](QPainter& p) { p.drawLine(12, 32, 52, 32); };
+    const Draw clear = [](QPainter& p) {
+        p.drawEllipse(QPointF(32, 32), 22, 22);
+        p.drawLine(22, 22, 42, 42);
+        p.drawLine(42, 22, 22, 42);
+    };
+    const Draw gear = [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        QPainterPath wheel;
+        for (int i = 0; i < 8; ++i) {
+            QTransform turn;
+            turn.translate(32, 32);
+            turn.rotate(i * 45.0);
+            wheel.addPolygon(turn.map(QPolygonF(QRectF(-5, -28, 10, 12))));
+        }
+        wheel.addEllipse(QPointF(32, 32), 19, 19);
+        wheel.setFillRule(Qt::WindingFill);
+        QPainterPath hole;
+        hole.addEllipse(QPointF(32, 32), 8, 8);
+        p.drawPath(wheel.simplified().subtracted(hole));
+    };
+    const Draw bin = [](QPainter& p) {
+        p.drawLine(12, 16, 52, 16);
+        p.drawPolyline(QPolygonF({{24, 16}, {26, 9}, {38, 9}, {40, 16}}));
+        p.drawPolyline(QPolygonF({{17, 16}, {20, 56}, {44, 56}, {47, 16}}));
+        p.drawLine(27, 25, 28, 47);
+        p.drawLine(37, 25, 36, 47);
+    };
+    const Draw down = [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({{8, 20}, {56, 20}, {32, 48}}));
+    };
+    const std::vector<std::pair<QString, Draw>> icons = {
+        {"icons/add.png", plus},
+        {"icons/remove.png", minus},
+        {"icons/clear.png", clear},
+        {"icons/gear.png", gear},
+        {"icons/bin.png", bin},
+        {"icons/jobList/jobListRefresh_64x64.png", drawRefresh},
+        {"images/refresh.png", drawRefresh},
+        {"root/down_arrow.png", down},
+    };
+    if (!QDir().mkpath(out + "/icons/jobList") || !QDir().mkpath(out + "/root")) {
+        return false;
+    }
+    for (const auto& [path, draw] : icons) {
+        if (!makeStatusIcon(out + "/" + path, draw)) {
+            return false;
+        }
+    }
+    // Lamps: a lit green one with a highlight, a dark grey one.
+    const auto lamp = [](const QString& path, const QColor& colour, bool lit) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient glow(QPointF(12, 11), 18);
+        glow.setColorAt(0, lit ? colour.lighter(170) : colour.lighter(130));
+        glow.setColorAt(1, colour);
+        p.setPen(QPen(colour.darker(160), 2));
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        p.end();
+        return image.save(path, "PNG");
+    };
+    return lamp(out + "/images/lightGreen.png", QColor(40, 200, 70), true) &&
+           lamp(out + "/images/lightOff.png", QColor(95, 95, 95), false);
 }
 
 }  // namespace
@@ -304,7 +390,7 @@ int main(int argc, char** argv) {
     }
     if (!makeSplash(out + "/images/splash.png") ||
         !makeIcon(out + "/icons/vornui.ico", out + "/icons/vornui.png") ||
-        !makeStatusIcons(out + "/icons")) {
+        !makeStatusIcons(out + "/icons") || !makeDockIcons(out)) {
         std::fprintf(stderr, "cannot draw the pictures\n");
         return 1;
     }

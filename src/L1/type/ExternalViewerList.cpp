@@ -14,13 +14,15 @@ bool externalViewerStorable(const ExternalViewer& viewer) {
 }
 
 QString externalViewerToStoredText(const ExternalViewer& viewer) {
-    return (viewer.enabled() ? QStringLiteral("true") : QStringLiteral("false")) + externalViewerSeparator +
-           viewer.executable() + externalViewerSeparator + util::packForDB(viewer.commandLineArguments());
+    return (viewer.enabled() ? QStringLiteral("true") : QStringLiteral("false")) +
+           externalViewerSeparator + viewer.executable() + externalViewerSeparator +
+           util::packForDB(viewer.commandLineArguments());
 }
 
-bool externalViewerFromStoredText(const QString& name, const QString& text, ExternalViewer* viewer) {
-    const QStringList parts =
-        util::unpackFromDB(text).split(externalViewerSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+bool externalViewerFromStoredText(const QString& name, const QString& text,
+                                  ExternalViewer* viewer) {
+    const QStringList parts = util::unpackFromDB(text).split(externalViewerSeparator,
+                                                             Qt::KeepEmptyParts, Qt::CaseSensitive);
     if (parts.size() != 3) {
         return false;
     }
@@ -40,7 +42,8 @@ QMap<QString, ExternalViewer> externalViewersFromStored(const QVariantMap& store
     return viewers;
 }
 
-QVariantMap externalViewersToStored(const QMap<QString, ExternalViewer>& viewers, const QVariantMap& previous) {
+QVariantMap externalViewersToStored(const QMap<QString, ExternalViewer>& viewers,
+                                    const QVariantMap& previous) {
     QVariantMap stored;
     for (auto it = previous.constBegin(); it != previous.constEnd(); ++it) {
         ExternalViewer ignored;

@@ -7,7 +7,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "L5/lib/PreferenceManager.h"
 #include "config/Constants.h"
+#include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "ui/VornUIMainWindow.h"
@@ -87,6 +89,21 @@ QString LayoutManager::saveCurrentLayout(const VornUIMainWindow* window, const Q
     const QByteArray geometry = window->saveGeometry();
     const QByteArray state = window->saveLayout();
     QString problem;
+    if (config::InternalConfigManager::supportsCentralizedPreferences()) {
+        // The store keeps one layout per user and name: saving again replaces
+        // it. A refused layout is not listed (it would be gone next time).
+        if (name.isEmpty() ||
+            !PreferenceManager::addLayoutForUser(
+                me()->username_, Layout(name, geometry.toBase64(), state.toBase64()))) {
+            problem = QStringLiteral("The central preference store did not take the layout "
+                                     "'%1' (see the log)")
+                          .arg(name);
+            VN_LOG_ERROR(QStringLiteral("Layout '%1' was not saved: %2").arg(name, problem));
+            return problem;
+        }
+        me()->addLayout_(config::constants::uiLayoutContextNameUser, name, geometry, state);
+        return QString();
+    }
     const QString folder = userLayoutFolder();
     // The name becomes a file name inside the folder, never a path out of it.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
@@ -162,6 +179,13 @@ void LayoutManager::updateUserLayouts_() {
     const QString user = config::constants::uiLayoutContextNameUser;
     layouts_.remove(user);
     layouts_[user];
+    if (config::InternalConfigManager::supportsCentralizedPreferences()) {
+        for (const Layout& layout : PreferenceManager::layoutsForUser(username_)) {
+            addLayout_(user, layout.name, QByteArray::fromBase64(layout.geometry),
+                       QByteArray::fromBase64(layout.state));
+        }
+        return;
+    }
     addLayoutsFromDirectory(user, userLayoutFolder(), false);
 }
 

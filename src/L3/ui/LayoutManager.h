@@ -1,7 +1,9 @@
 #pragma once
 // The layouts the user can choose: saved arrangements of the main window
 // (a geometry blob and a state blob) by level, "Built-in" from the
-// resources and "User" from the user's desktop folder "Layouts". Applying a
+// resources and "User" from the central preference store, or from the
+// user's desktop folder "Layouts" while central preferences are not in
+// use. Applying a
 // layout rearranges the docks and columns of the window; it neither moves
 // nor resizes it.
 //
@@ -32,8 +34,9 @@ public:
     static void applyLayout(VornUIMainWindow* window, const QString& context, const QString& name);
     /// Saves the window's geometry and layout blob as the user's layout of
     /// that name and lists it at once. Returns an empty text when the layout
-    /// was stored, else why it was not (the layout is then listed for this
-    /// run only).
+    /// was stored, else why it was not: a layout the central store refused
+    /// is not listed; one the desktop folder did not take is listed for this
+    /// run only.
     static QString saveCurrentLayout(const VornUIMainWindow* window, const QString& name);
     /// Puts a layout into memory only.
     static void addLayout(const QString& context, const QString& name, const QByteArray& geometry,

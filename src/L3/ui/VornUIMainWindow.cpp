@@ -82,6 +82,8 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
         logging::LogManager::addLogger(level, logPanelLogger_);
     }
 
+    makeFilterProxies();
+
     connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [] {
         QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI));
     });
@@ -208,49 +210,6 @@ void VornUIMainWindow::replaceFormDocks() {
     ui_->pipelineDock = nullptr;
     ui_->dockWidgetContents_3 = nullptr;
     pipelineDock_ = makePipelineDock();
-}
-
-void VornUIMainWindow::fillPanelsMenu() {
-    QMenu* panels = ui_->menuPanels;
-    // Access rights grant everything while access-rights support is off.
-    const bool rights = !config::InternalConfigManager::supportsSecurity();
-    if (rights) {
-        panels->addAction(mainJobDock_->toggleViewAction());
-        panels->addAction(mainWorkerDock_->toggleViewAction());
-    }
-    panels->addAction(ui_->framesDock->toggleViewAction());
-    panels->addAction(ui_->instancesDock->toggleViewAction());
-    panels->addAction(ui_->runningInstancesDock->toggleViewAction());
-    panels->addSeparator();
-    for (QDockWidget* dock : {ui_->jobPropertiesDock, ui_->stdoutDock, ui_->stderrDock,
-                              ui_->previewDock, ui_->thumbnailsDock, ui_->jobInternalsDock}) {
-        panels->addAction(dock->toggleViewAction());
-    }
-    panels->addSeparator();
-    panels->addAction(ui_->hostPropertiesDock->toggleViewAction());
-}
-
-void VornUIMainWindow::decideAdministrator() {
-    administrator_ = decideAdministratorFlag();
-    if (administrator_) {
-        ui_->menuPanels->addAction(ui_->administrationDock->toggleViewAction());
-        if (config::InternalConfigManager::supportsCentralizedPreferences()) {
-            ui_->menuPanels->addAction(pipelineDock_->toggleViewAction());
-        } else {
-            delete pipelineDock_;
-            pipelineDock_ = nullptr;
-        }
-    } else {
-        delete ui_->administrationDock;
-        ui_->administrationDock = nullptr;
-        ui_->administrationDockContents = nullptr;
-        ui_->administrationWidget = nullptr;
-        ui_->verticalLayout_22 = nullptr;
-        delete pipelineDock_;
-        pipelineDock_ = nullptr;
-        delete ui_->menuAdministration;
-        ui_->menuAdministration = nullptr;
-    }
 }
 
 void VornUIMainWindow::showAbout() {

@@ -33,6 +33,12 @@ class QPushButton;
 class QTreeView;
 class QHeaderView;
 class PythonQtScriptingConsole;
+
+namespace model {
+class CustomFieldFilterProxyModel;
+class JobFieldFilterProxyModel;
+class WorkerFieldFilterProxyModel;
+}  // namespace model
 class Ui_VornUIMainWindow;
 
 namespace logging {
@@ -120,6 +126,14 @@ public:
     }
     widget::AdministrationWidget* administrationWidget() const { return administrationWidget_; }
     widget::PipelineDock* pipelineDock() const;
+    /// The field filter proxies (the window is their parent): the job and
+    /// worker proxies hold the search texts of jobsSearchChange and
+    /// workersSearchChange; the frames and instances proxies sit between the
+    /// frame and instance models and their trees.
+    model::JobFieldFilterProxyModel* jobFilterProxy() const { return jobFilterProxy_; }
+    model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
+    model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
+    model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
 
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
@@ -193,6 +207,11 @@ public slots:
     void saveCurrentLayout(bool checked = false);
     void showSettings(const QString& page = QString());
     void jobsDockFloated(bool floating);
+    /// The search text, blanks around the term separator removed, as the
+    /// job filter proxy's pattern.
+    void jobsSearchChange(QString text);
+    /// The search text as the worker filter proxy's pattern.
+    void workersSearchChange(QString text);
 
 signals:
     void vnjobsFinished(QString text);
@@ -213,15 +232,21 @@ protected:
 
 private:
     void replaceFormDocks();
+    void makeFilterProxies();
+    void deleteFilterProxies();
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
     void fillPanelsMenu();
     void decideAdministrator();
-    bool decideAdministratorFlag() const;
     widget::PipelineDock* makePipelineDock();
     void installAdministrationPanels();
     void replaceSecurityDockContents();
+    /// Whether the current user holds the privilege at the level (always
+    /// while access-rights support is off).
+    bool hasAccess(const QString& privilege, const QString& level) const;
+    bool mayViewJobList() const;
+    bool mayViewWorkerList() const;
     void installSettingsReactions();
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
@@ -275,6 +300,10 @@ private:
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
+    model::JobFieldFilterProxyModel* jobFilterProxy_ = nullptr;
+    model::WorkerFieldFilterProxyModel* workerFilterProxy_ = nullptr;
+    model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
+    model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
     bool administrator_ = false;
     widget::HostConfigurationWidget* hostConfigurationWidget_ = nullptr;
     widget::AdministrationWidget* administrationWidget_ = nullptr;

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "ui/VornUIMainWindow.h"
-#include "ui/util/Administrator.h"
 #include "ui/widget/AdministrationWidget.h"
 #include "ui/widget/HostConfigurationWidget.h"
 #include "ui/widget/PipelineDock.h"
@@ -28,10 +27,6 @@ void replaceStandIn(QWidget*& standIn, QLayout* layout, QWidget* panel) {
 }
 
 }  // namespace
-
-bool VornUIMainWindow::decideAdministratorFlag() const {
-    return util::currentUserIsAdministrator();
-}
 
 widget::PipelineDock* VornUIMainWindow::makePipelineDock() {
     auto* dock = new widget::PipelineDock(this);

@@ -308,7 +308,14 @@ VornUIMainWindow::~VornUIMainWindow() {
         util::releaseWebSocketClient();
     } catch (...) {
     }
+    // The docks and panes are destroyed after this body, and a dock hidden
+    // then still signals: nothing of theirs may reach the window any more.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
     delete ui_;
+    ui_ = nullptr;
+    deleteFilterProxies();
 }
 
 }  // namespace ui

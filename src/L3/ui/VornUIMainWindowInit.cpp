@@ -159,7 +159,7 @@ void VornUIMainWindow::installSettingsReactions() {
     if (const auto autoRefresh = setting(vorn, config::constants::configVornAutoRefreshLogs.key)) {
         auto reaction = [this, vorn](config::IConfig* s) {
             if (!s->value().toBool()) {
-                return;
+                return;  // a refresh filed earlier runs on until the end
             }
             const auto interval =
                 setting(vorn, config::constants::configVornAutoRefreshLogInterval.key);
@@ -383,13 +383,6 @@ void VornUIMainWindow::updateMenuEnabled(const QString& context, QMenu* menu) {
     }
     menu->clear();
     plugin::PluginManager::me()->setupMenu(context, menu);
-}
-
-void VornUIMainWindow::applySecurityToPanels() {
-    // Access rights grant everything while access-rights support is off.
-    if (!config::InternalConfigManager::supportsCentralizedPreferences() && pipelineDock_) {
-        pipelineDock_->hide();
-    }
 }
 
 void VornUIMainWindow::toggleMiniJobView() {

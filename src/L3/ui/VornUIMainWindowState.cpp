@@ -15,6 +15,7 @@
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/dialog/RemoveLayoutDialog.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
@@ -119,8 +120,8 @@ void VornUIMainWindow::loadUIState() {
         return;
     }
     auto store = config::InternalConfigManager::settings(false);
-    // Custom list docks come back first, so that the window state places them
-    // (access rights grant everything while access-rights support is off).
+    // Custom list docks come back first, so that the window state places them;
+    // a kind of list the user may not view is not made again.
     QList<widget::CustomModelViewDock*> restored;
     const QVariantMap docks = store->value(kCustomDocks).toMap();
     for (auto it = docks.cbegin(); it != docks.cend(); ++it) {
@@ -130,9 +131,9 @@ void VornUIMainWindow::loadUIState() {
         }
         const QString type = entry.value(QStringLiteral("Type")).toString();
         widget::CustomModelViewDock* dock = nullptr;
-        if (type == config::constants::modelListJob) {
+        if (type == config::constants::modelListJob && mayViewJobList()) {
             dock = listDocks_->addCustomJobDock(it.key(), false);
-        } else if (type == config::constants::modelListWorker) {
+        } else if (type == config::constants::modelListWorker && mayViewWorkerList()) {
             dock = listDocks_->addCustomWorkerDock(it.key(), false);
         }
         if (dock == nullptr) {
@@ -218,7 +219,15 @@ void VornUIMainWindow::applyLayout(const QString& context, const QString& name) 
 void VornUIMainWindow::configureLayouts() {
     ScopedBusyCursor busy;
     QMenu* menu = ui_->menuLayout;
-    menu->clear();
+    // The menu is rebuilt from its own entries too (Save, Remove): they go
+    // once their signal has returned.
+    for (QAction* action : menu->actions()) {
+        menu->removeAction(action);
+        if (action->parent() == menu) {
+            action->setObjectName(QString());
+            action->deleteLater();
+        }
+    }
     for (const QString& context :
          {config::constants::uiLayoutContextNameBuiltIn, config::constants::uiLayoutContextNameUser}) {
         menu->addSection(tr("%1 Layouts").arg(context));
@@ -235,9 +244,12 @@ void VornUIMainWindow::configureLayouts() {
     connect(save, &QAction::triggered, this, &VornUIMainWindow::saveCurrentLayout);
     QAction* remove = menu->addAction(tr("Remove Layout(s)"));
     remove->setObjectName(QStringLiteral("removeLayoutsAction"));
-    // The layout-removal dialog is offered here once it is part of the
-    // program.
-    remove->setEnabled(false);
+    connect(remove, &QAction::triggered, this, [this] {
+        dialog::removeLayoutsAfterAsking([this] {
+            LayoutManager::updateUserLayouts();
+            configureLayouts();
+        });
+    });
 }
 
 void VornUIMainWindow::saveCurrentLayout(bool) {

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "L5/lib/CentralPreferenceStore.h"
+#include "L5/lib/PreferenceManager.h"
 #include "L5/lib/SecurityManager.h"
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
@@ -295,6 +296,15 @@ ExitStatus checkUser() {
         "Please ask your administrator to add you to the system."));
     box.exec();
     return 3;
+}
+
+void releaseServices() {
+    // Their connections need Qt's SQL drivers, which go with the application
+    // object; left to static destruction they would end after it. Settings
+    // read from here on answer from what they hold.
+    config::setPreferenceStore(nullptr);
+    PreferenceManager::release();
+    SecurityManager::release();
 }
 
 int run(QApplication& application) {

@@ -56,6 +56,11 @@ ExitStatus checkUser();
 /// Everything after the application object exists; the exit status.
 int run(QApplication& application);
 
+/// Ends the process-wide services that hold database connections (the
+/// central preference store, the access rights) while the application object
+/// still exists; main calls it after run(), whatever run() returned.
+void releaseServices();
+
 }  // namespace app
 
 namespace util {

@@ -6,5 +6,7 @@
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     VornUIApplication application(argc, argv);
-    return app::run(application);
+    const int status = app::run(application);
+    app::releaseServices();
+    return status;
 }

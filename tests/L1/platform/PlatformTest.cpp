@@ -15,6 +15,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/WindowHooks.h"
 #include "type/ExternalViewer.h"
+#include "type/ExternalViewerList.h"
 
 namespace {
 
@@ -144,6 +145,23 @@ TEST_F(StartProcessTest, ExternalViewerGetsTheFramePathAsOneArgument) {
     const QString frame = QStringLiteral("/out/shot 10/it's \"v2\" $(touch x).0001.exr");
     EXPECT_TRUE(platform::startExternalViewer(viewer, {{QStringLiteral("FRAME"), frame}}));
     EXPECT_EQ(receivedArguments(), (QStringList{"-v", frame, frame}));
+}
+
+TEST_F(StartProcessTest, AViewerReadBackFromItsStoredFormStartsWithTheSameArguments) {
+    // The executable has blanks and double quotes in its path; the template
+    // quotes a field and holds a single quote.
+    const type::ExternalViewer typed(
+        QStringLiteral("viewer"), script_,
+        QStringLiteral("--title \"it's mine\" -f \"{FRAME_FILEPATH}\" {FRAME_START}"), true);
+    const QVariantMap stored = type::externalViewersToStored({{typed.name(), typed}});
+    const QMap<QString, type::ExternalViewer> read = type::externalViewersFromStored(stored);
+    ASSERT_EQ(read.value(QStringLiteral("viewer")), typed);
+    const QString frame = QStringLiteral("/out/shot 10/it's \"v2\".0001.exr");
+    EXPECT_TRUE(
+        platform::startExternalViewer(read.value(QStringLiteral("viewer")),
+                                      {{QStringLiteral("FRAME_FILEPATH"), frame},
+                                       {QStringLiteral("FRAME_START"), QStringLiteral("1")}}));
+    EXPECT_EQ(receivedArguments(), (QStringList{"--title", "it's mine", "-f", frame, "1"}));
 }
 
 TEST_F(StartProcessTest, AMissingProgramIsOnlyLogged) {

@@ -12,14 +12,18 @@ namespace {
 using type::ExternalViewer;
 
 TEST(ExternalViewerStoredForm, ViewersAreWrittenInTheirThreePartForm) {
-    EXPECT_EQ(type::externalViewerToStoredText(ExternalViewer("rv", "/usr/bin/rv", "{FRAME_FILEPATH}", true)),
+    EXPECT_EQ(type::externalViewerToStoredText(
+                  ExternalViewer("rv", "/usr/bin/rv", "{FRAME_FILEPATH}", true)),
               QStringLiteral("true%SEPARATOR%/usr/bin/rv%SEPARATOR%{FRAME_FILEPATH}"));
     EXPECT_EQ(type::externalViewerToStoredText(ExternalViewer("x", "", "", false)),
               QStringLiteral("false%SEPARATOR%%SEPARATOR%"));
     // Quotes of the template are replaced as the preference store keeps them.
-    EXPECT_EQ(type::externalViewerToStoredText(ExternalViewer("q", "/opt/a b/view", "-t \"it's\" {FRAME_START}", true)),
-              QStringLiteral("true%SEPARATOR%/opt/a b/view%SEPARATOR%-t ||INVERTED_COMMAS||it||INVERTED_COMMA||s"
-                             "||INVERTED_COMMAS|| {FRAME_START}"));
+    EXPECT_EQ(
+        type::externalViewerToStoredText(
+            ExternalViewer("q", "/opt/a b/view", "-t \"it's\" {FRAME_START}", true)),
+        QStringLiteral(
+            "true%SEPARATOR%/opt/a b/view%SEPARATOR%-t ||INVERTED_COMMAS||it||INVERTED_COMMA||s"
+            "||INVERTED_COMMAS|| {FRAME_START}"));
 }
 
 TEST(ExternalViewerStoredForm, StoredTextsReadAsViewersOnlyWithThreeParts) {
@@ -34,18 +38,21 @@ TEST(ExternalViewerStoredForm, StoredTextsReadAsViewersOnlyWithThreeParts) {
         {"TRUE%SEPARATOR%/usr/bin/djv%SEPARATOR%", true, true, "/usr/bin/djv", ""},
         {"true%SEPARATOR%/usr/bin/djv", false, false, "", ""},
         {"false%SEPARATOR%a%SEPARATOR%b", true, false, "a", "b"},
-        {"untrue!%SEPARATOR%a%SEPARATOR%b", true, true, "a", "b"},  // "true" anywhere in the first part
+        {"untrue!%SEPARATOR%a%SEPARATOR%b", true, true, "a",
+         "b"},  // "true" anywhere in the first part
         {"%SEPARATOR%%SEPARATOR%", true, false, "", ""},
         {"true%SEPARATOR%a%SEPARATOR%b%SEPARATOR%c", false, false, "", ""},
         {"", false, false, "", ""},
         {"true%separator%a%separator%b", false, false, "", ""},  // the separator is case-sensitive
-        {"true%SEPARATOR%\"/x y/v\"%SEPARATOR%||INVERTED_COMMAS||{FRAME_PATH}||INVERTED_COMMAS|| 'k'", true, true,
-         "\"/x y/v\"", "\"{FRAME_PATH}\" 'k'"},
+        {"true%SEPARATOR%\"/x y/v\"%SEPARATOR%||INVERTED_COMMAS||{FRAME_PATH}||INVERTED_COMMAS|| "
+         "'k'",
+         true, true, "\"/x y/v\"", "\"{FRAME_PATH}\" 'k'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ExternalViewer viewer("untouched", "u", "u", false);
-        ASSERT_EQ(type::externalViewerFromStoredText("name", QString::fromUtf8(c.text), &viewer), c.isViewer);
+        ASSERT_EQ(type::externalViewerFromStoredText("name", QString::fromUtf8(c.text), &viewer),
+                  c.isViewer);
         if (!c.isViewer) {
             EXPECT_EQ(viewer, ExternalViewer("untouched", "u", "u", false));
             continue;
@@ -59,8 +66,9 @@ TEST(ExternalViewerStoredForm, StoredTextsReadAsViewersOnlyWithThreeParts) {
 
 TEST(ExternalViewerStoredForm, ListsRoundTripAndKeepWhatDidNotReadAsAViewer) {
     QMap<QString, ExternalViewer> viewers;
-    viewers.insert("djv view", ExternalViewer("djv view", "/opt/my apps/djv \"beta\"",
-                                              "--seq \"{FRAME_HASHED_FILEPATH}\" -s '{FRAME_START}'", true));
+    viewers.insert("djv view",
+                   ExternalViewer("djv view", "/opt/my apps/djv \"beta\"",
+                                  "--seq \"{FRAME_HASHED_FILEPATH}\" -s '{FRAME_START}'", true));
     viewers.insert("off", ExternalViewer("off", "C:/Programs/v.exe", "", false));
     const QVariantMap stored = type::externalViewersToStored(viewers);
     EXPECT_EQ(stored.keys(), (QStringList{"djv view", "off"}));

@@ -20,8 +20,8 @@
 #include <QToolButton>
 
 #include "ModalSteps.h"
-#include "QtPrinters.h"
 #include "PrivateHome.h"
+#include "QtPrinters.h"
 #include "config/ConfigManager.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
@@ -48,7 +48,8 @@ T* child(QWidget& w, const char* name) {
 }
 
 /// A step that fills the one-viewer dialog and presses OK.
-ModalSteps::Step fillViewer(const QString& name, const QString& executable, const QString& arguments) {
+ModalSteps::Step fillViewer(const QString& name, const QString& executable,
+                            const QString& arguments) {
     return ModalSteps::on<AddExternalViewerDialog>([=](AddExternalViewerDialog* d) {
         d->findChild<QLineEdit*>("nameEdit")->setText(name);
         d->findChild<QLineEdit*>("executableEdit")->setText(executable);
@@ -68,7 +69,8 @@ QStringList rowNames(ConfigureExternalViewersDialog& d) {
 }
 
 QCheckBox* enableBox(ConfigureExternalViewersDialog& d, int row) {
-    return qobject_cast<QCheckBox*>(d.findChild<QTableWidget*>("externalViewersTable")->cellWidget(row, 0));
+    return qobject_cast<QCheckBox*>(
+        d.findChild<QTableWidget*>("externalViewersTable")->cellWidget(row, 0));
 }
 
 TEST(AddExternalViewerDialog, FormFieldsAndTabOrder) {
@@ -229,7 +231,8 @@ TEST(ConfigureExternalViewersDialog, FormAndRowsInNameOrder) {
     EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
     EXPECT_EQ(child<QToolButton>(empty, "addExternalViewButton")->text(), QStringLiteral("+"));
     EXPECT_EQ(child<QToolButton>(empty, "removeExternalViewerButton")->text(), QStringLiteral("-"));
-    EXPECT_EQ(child<QDialogButtonBox>(empty, "buttonBox")->standardButtons(), QDialogButtonBox::Close);
+    EXPECT_EQ(child<QDialogButtonBox>(empty, "buttonBox")->standardButtons(),
+              QDialogButtonBox::Close);
     EXPECT_TRUE(empty.externalViewers().isEmpty());
 
     Viewers viewers;
@@ -241,7 +244,8 @@ TEST(ConfigureExternalViewersDialog, FormAndRowsInNameOrder) {
     EXPECT_TRUE(enableBox(dialog, 0)->isChecked());
     EXPECT_FALSE(enableBox(dialog, 2)->isChecked());
     EXPECT_TRUE(enableBox(dialog, 0)->text().isEmpty());
-    EXPECT_EQ(child<QTableWidget>(dialog, "externalViewersTable")->item(0, 0), nullptr);  // widgets only
+    EXPECT_EQ(child<QTableWidget>(dialog, "externalViewersTable")->item(0, 0),
+              nullptr);  // widgets only
     EXPECT_EQ(dialog.externalViewers(), viewers);
 }
 
@@ -313,18 +317,19 @@ TEST(ConfigureExternalViewersDialog, AddReplaceRemoveEditAndEnableBoxes) {
     const Viewers left = dialog.externalViewers();
     ASSERT_EQ(left.size(), 1);
     EXPECT_FALSE(left.value("mplay").enabled());
-    EXPECT_EQ(left.value("mplay").commandLineArguments(), QStringLiteral("-f {FRAME_START} {FRAME_END}"));
+    EXPECT_EQ(left.value("mplay").commandLineArguments(),
+              QStringLiteral("-f {FRAME_START} {FRAME_END}"));
 }
 
 TEST(ConfigureExternalViewersDialog, EscapeStillKeepsTheChanges) {
     ConfigureExternalViewersDialog dialog({});
-    ModalSteps steps({ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
-                          d->findChild<QToolButton*>("addExternalViewButton")->released();
-                      }),
-                      fillViewer("kept", "/k", ""),
-                      ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
-                          QTest::keyClick(d, Qt::Key_Escape);
-                      })});
+    ModalSteps steps(
+        {ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
+             d->findChild<QToolButton*>("addExternalViewButton")->released();
+         }),
+         fillViewer("kept", "/k", ""),
+         ModalSteps::on<ConfigureExternalViewersDialog>(
+             [](ConfigureExternalViewersDialog* d) { QTest::keyClick(d, Qt::Key_Escape); })});
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(steps.finished());
     EXPECT_EQ(dialog.externalViewers().keys(), QStringList{"kept"});
@@ -342,21 +347,22 @@ TEST(ExternalViewersSetting, PreferencesButtonRoundTripKeepsQuotesAndUnreadableE
 
     QStringList seenRows;
     QString seenTemplate;
-    ModalSteps steps({ModalSteps::on<ConfigureExternalViewersDialog>([&](ConfigureExternalViewersDialog* d) {
-                          seenRows = rowNames(*d);
-                          d->findChild<QTableWidget*>()->cellDoubleClicked(0, 0);
-                      }),
-                      ModalSteps::on<AddExternalViewerDialog>([&](AddExternalViewerDialog* d) {
-                          seenTemplate = d->commandLine();
-                          d->reject();
-                      }),
-                      ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
-                          d->findChild<QToolButton*>("addExternalViewButton")->released();
-                      }),
-                      fillViewer("new", "/bin/new", "\"{FRAME_PATH}\""),
-                      ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
-                          d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
-                      })});
+    ModalSteps steps(
+        {ModalSteps::on<ConfigureExternalViewersDialog>([&](ConfigureExternalViewersDialog* d) {
+             seenRows = rowNames(*d);
+             d->findChild<QTableWidget*>()->cellDoubleClicked(0, 0);
+         }),
+         ModalSteps::on<AddExternalViewerDialog>([&](AddExternalViewerDialog* d) {
+             seenTemplate = d->commandLine();
+             d->reject();
+         }),
+         ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
+             d->findChild<QToolButton*>("addExternalViewButton")->released();
+         }),
+         fillViewer("new", "/bin/new", "\"{FRAME_PATH}\""),
+         ModalSteps::on<ConfigureExternalViewersDialog>([](ConfigureExternalViewersDialog* d) {
+             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+         })});
     int changes = 0;
     QObject context;
     QObject::connect(setting.get(), &config::IConfig::valueChanged, &context, [&] { ++changes; });
@@ -369,15 +375,17 @@ TEST(ExternalViewersSetting, PreferencesButtonRoundTripKeepsQuotesAndUnreadableE
     EXPECT_EQ(now.keys(), (QStringList{"djv", "new", "old"}));
     EXPECT_EQ(now.value("djv"), stored.value("djv"));
     EXPECT_EQ(now.value("old"), QVariant("two%SEPARATOR%parts"));
-    EXPECT_EQ(now.value("new"), QVariant("true%SEPARATOR%/bin/new%SEPARATOR%||INVERTED_COMMAS||{FRAME_PATH}"
-                                         "||INVERTED_COMMAS||"));
+    EXPECT_EQ(now.value("new"),
+              QVariant("true%SEPARATOR%/bin/new%SEPARATOR%||INVERTED_COMMAS||{FRAME_PATH}"
+                       "||INVERTED_COMMAS||"));
 
     // An empty setting opens an empty table and writes an empty map back.
     setting->setValue(QVariantMap(), false);
-    ModalSteps close({ModalSteps::on<ConfigureExternalViewersDialog>([&](ConfigureExternalViewersDialog* d) {
-        seenRows = rowNames(*d);
-        d->reject();
-    })});
+    ModalSteps close(
+        {ModalSteps::on<ConfigureExternalViewersDialog>([&](ConfigureExternalViewersDialog* d) {
+            seenRows = rowNames(*d);
+            d->reject();
+        })});
     ui::dialog::editExternalViewersSetting(nullptr);
     EXPECT_TRUE(seenRows.isEmpty());
     EXPECT_TRUE(setting->value().toMap().isEmpty());

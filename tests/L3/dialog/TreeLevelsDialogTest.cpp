@@ -1,9 +1,9 @@
 // The tree-level presets and functions dialog: its form, preset removal
 // through the list docks' store, adding, renaming, editing and removing
 // Python level functions, and what it answers the dock.
+#include <QCodeEditor.h>
 #include <gtest/gtest.h>
 
-#include <QCodeEditor.h>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,7 +32,8 @@ model::LevelFunctions python(const QString& code) {
 }
 
 model::LevelFunctions builtIn() {
-    return {model::GetLevelKeyFunction([](const std::shared_ptr<type::VornItem>&) { return QVariant(1); }),
+    return {model::GetLevelKeyFunction(
+                [](const std::shared_ptr<type::VornItem>&) { return QVariant(1); }),
             model::defaultLevelOrderFunction()};
 }
 
@@ -52,7 +53,9 @@ protected:
         };
         ui::widget::ListDockPreferences::install(store);
     }
-    void TearDown() override { ui::widget::ListDockPreferences::install(ui::widget::ListDockPreferences::central()); }
+    void TearDown() override {
+        ui::widget::ListDockPreferences::install(ui::widget::ListDockPreferences::central());
+    }
 
     template <typename T>
     static T* child(QWidget& w, const char* name) {
@@ -60,8 +63,12 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    static QListWidget* functionList(QWidget& d) { return child<QListWidget>(d, "levelFunctionList"); }
-    static QCodeEditor* editor(QWidget& d) { return child<QCodeEditor>(d, "levelFunctionCodeEditor"); }
+    static QListWidget* functionList(QWidget& d) {
+        return child<QListWidget>(d, "levelFunctionList");
+    }
+    static QCodeEditor* editor(QWidget& d) {
+        return child<QCodeEditor>(d, "levelFunctionCodeEditor");
+    }
     static QStringList texts(QListWidget* list) {
         QStringList out;
         for (int i = 0; i < list->count(); ++i) {
@@ -70,7 +77,8 @@ protected:
         return out;
     }
     /// Answers the next question box with the button and records its texts.
-    static ModalSteps::Step answer(QMessageBox::StandardButton button, QString* title, QString* text) {
+    static ModalSteps::Step answer(QMessageBox::StandardButton button, QString* title,
+                                   QString* text) {
         return ModalSteps::on<QMessageBox>([=](QMessageBox* box) {
             *title = box->windowTitle();
             *text = box->text();
@@ -95,19 +103,22 @@ TEST_F(TreeLevelsDialogTest, FormListsPresetsAndOnlyThePythonFunctions) {
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Level functions"));
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_FALSE(tabs->usesScrollButtons());
-    EXPECT_EQ(child<QDialogButtonBox>(dialog, "buttonBox")->standardButtons(), QDialogButtonBox::Ok);
+    EXPECT_EQ(child<QDialogButtonBox>(dialog, "buttonBox")->standardButtons(),
+              QDialogButtonBox::Ok);
     auto* presets = child<QListWidget>(dialog, "presetList");
     EXPECT_EQ(texts(presets), (QStringList{"Lighting", "Comp"}));
     EXPECT_EQ(presets->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(presets->editTriggers(), QAbstractItemView::DoubleClicked);
     EXPECT_EQ(texts(functionList(dialog)), (QStringList{"Mine", "Yours"}));
-    EXPECT_EQ(functionList(dialog)->item(0)->data(Qt::UserRole).toString(), QStringLiteral("level_name = job.user()"));
+    EXPECT_EQ(functionList(dialog)->item(0)->data(Qt::UserRole).toString(),
+              QStringLiteral("level_name = job.user()"));
     EXPECT_EQ(functionList(dialog)->editTriggers(), QAbstractItemView::AllEditTriggers);
     EXPECT_GE(functionList(dialog)->minimumWidth(), 200);
     EXPECT_NE(dialog.findChild<QSplitter*>("splitter"), nullptr);
 
     // Buttons: removals disabled until something is current; 18 x 18 with 10 x 10 icons.
-    for (const char* name : {"removePresetButton", "addLevelFunctionButton", "removeLevelFunctionButton"}) {
+    for (const char* name :
+         {"removePresetButton", "addLevelFunctionButton", "removeLevelFunctionButton"}) {
         auto* b = child<QToolButton>(dialog, name);
         EXPECT_EQ(b->size(), QSize(18, 18)) << name;
         EXPECT_EQ(b->iconSize(), QSize(10, 10)) << name;
@@ -128,8 +139,9 @@ TEST_F(TreeLevelsDialogTest, FormListsPresetsAndOnlyThePythonFunctions) {
     const auto out = dialog.functions();
     EXPECT_EQ(out.keys(), (QStringList{"Mine", "Yours"}));
     EXPECT_EQ(out.value("Mine").key.python(), QStringLiteral("level_name = job.user()"));
-    EXPECT_EQ(out.value("Mine").order.target<QList<QVariant> (*)(const QList<QVariant>&)>(),
-              model::defaultLevelOrderFunction().target<QList<QVariant> (*)(const QList<QVariant>&)>());
+    // The default order: the keys as given.
+    const QList<QVariant> keys{"b", "a", 3};
+    EXPECT_EQ(out.value("Mine").order(keys), keys);
 }
 
 TEST_F(TreeLevelsDialogTest, PresetsAreRemovedFromTheStoreAfterTheQuestion) {
@@ -149,7 +161,8 @@ TEST_F(TreeLevelsDialogTest, PresetsAreRemovedFromTheStoreAfterTheQuestion) {
         EXPECT_TRUE(steps.finished());
     }
     EXPECT_EQ(title, QStringLiteral("Remove selected presets?"));
-    EXPECT_EQ(text, QStringLiteral("Are you sure you want to remove the following presets?\n\tA\n\tC"));
+    EXPECT_EQ(text,
+              QStringLiteral("Are you sure you want to remove the following presets?\n\tA\n\tC"));
     EXPECT_EQ(texts(list), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(removals().isEmpty());
     EXPECT_FALSE(dialog.changesMadeToPresets());
@@ -184,16 +197,20 @@ TEST_F(TreeLevelsDialogTest, NewFunctionsGetAFreeNameAndTheExampleOfTheListKind)
     const Case cases[] = {{"job", ConfigureCustomTreeLevelsDialog::exampleCode("job")},
                           {"worker", ConfigureCustomTreeLevelsDialog::exampleCode("worker")},
                           {"frame", QString()}};
-    EXPECT_TRUE(cases[0].example.startsWith("if job.status() in ['complete', 'failed', 'killed']:\n"
-                                            "    if job.timeComplete().addDays(7) > "
-                                            "PythonQt.QtCore.QDateTime.currentDateTime():\n"));
+    EXPECT_TRUE(
+        cases[0].example.startsWith("if job.status() in ['complete', 'failed', 'killed']:\n"
+                                    "    if job.timeComplete().addDays(7) > "
+                                    "PythonQt.QtCore.QDateTime.currentDateTime():\n"));
     EXPECT_TRUE(cases[0].example.endsWith("else:\n    level_name = 'Not done'\n"));
-    EXPECT_EQ(cases[1].example, QStringLiteral("if worker.state() in ['running']:\n    level_name = 'doing'\n"
-                                               "else:\n    level_name = 'done'\n"));
+    EXPECT_EQ(cases[1].example,
+              QStringLiteral("if worker.state() in ['running']:\n    level_name = 'doing'\n"
+                             "else:\n    level_name = 'done'\n"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ConfigureCustomTreeLevelsDialog dialog(
-            {}, {{"New level function", python("a = 1")}, {"New level function 1", python("b = 2")}}, c.kind);
+            {},
+            {{"New level function", python("a = 1")}, {"New level function 1", python("b = 2")}},
+            c.kind);
         child<QToolButton>(dialog, "addLevelFunctionButton")->released();
         QListWidget* list = functionList(dialog);
         ASSERT_EQ(list->count(), 3);
@@ -205,7 +222,8 @@ TEST_F(TreeLevelsDialogTest, NewFunctionsGetAFreeNameAndTheExampleOfTheListKind)
         if (c.example.isEmpty()) {
             // Typed code makes it a function.
             editor(dialog)->setPlainText("level_name = 'x'");
-            EXPECT_EQ(dialog.functions().value("New level function 2").key.python(), QStringLiteral("level_name = 'x'"));
+            EXPECT_EQ(dialog.functions().value("New level function 2").key.python(),
+                      QStringLiteral("level_name = 'x'"));
         }
     }
     ConfigureCustomTreeLevelsDialog fresh({}, {}, "job");
@@ -214,8 +232,8 @@ TEST_F(TreeLevelsDialogTest, NewFunctionsGetAFreeNameAndTheExampleOfTheListKind)
 }
 
 TEST_F(TreeLevelsDialogTest, EditingRenamingAndShowingCode) {
-    ConfigureCustomTreeLevelsDialog dialog({}, {{"One", python("level_name = 1")}, {"Two", python("level_name = 2")}},
-                                           "job");
+    ConfigureCustomTreeLevelsDialog dialog(
+        {}, {{"One", python("level_name = 1")}, {"Two", python("level_name = 2")}}, "job");
     QListWidget* list = functionList(dialog);
     auto* remove = child<QToolButton>(dialog, "removeLevelFunctionButton");
     list->setCurrentRow(1);
@@ -226,7 +244,8 @@ TEST_F(TreeLevelsDialogTest, EditingRenamingAndShowingCode) {
 
     editor(dialog)->selectAll();
     QTest::keyClicks(editor(dialog), "level_name = job.name()[:3]");
-    EXPECT_EQ(list->item(1)->data(Qt::UserRole).toString(), QStringLiteral("level_name = job.name()[:3]"));
+    EXPECT_EQ(list->item(1)->data(Qt::UserRole).toString(),
+              QStringLiteral("level_name = job.name()[:3]"));
     list->setCurrentRow(0);
     EXPECT_EQ(editor(dialog)->toPlainText(), QStringLiteral("level_name = 1"));
 
@@ -265,9 +284,11 @@ TEST_F(TreeLevelsDialogTest, EditingRenamingAndShowingCode) {
 }
 
 TEST_F(TreeLevelsDialogTest, RemovingFunctionsShowsTheLastOneLeft) {
-    ConfigureCustomTreeLevelsDialog dialog(
-        {}, {{"A", python("level_name = 'a'")}, {"B", python("level_name = 'b'")}, {"C", python("level_name = 'c'")}},
-        "job");
+    ConfigureCustomTreeLevelsDialog dialog({},
+                                           {{"A", python("level_name = 'a'")},
+                                            {"B", python("level_name = 'b'")},
+                                            {"C", python("level_name = 'c'")}},
+                                           "job");
     QListWidget* list = functionList(dialog);
     auto* remove = child<QToolButton>(dialog, "removeLevelFunctionButton");
     // One function at a time (the list selects single rows).
@@ -280,7 +301,8 @@ TEST_F(TreeLevelsDialogTest, RemovingFunctionsShowsTheLastOneLeft) {
         remove->released();
     }
     EXPECT_EQ(title, QStringLiteral("Remove selected level function?"));
-    EXPECT_EQ(text, QStringLiteral("Are you sure you want to remove the following level function?\n\tB"));
+    EXPECT_EQ(text,
+              QStringLiteral("Are you sure you want to remove the following level function?\n\tB"));
     EXPECT_EQ(list->count(), 3);
     {
         ModalSteps steps({answer(QMessageBox::Yes, &title, &text)});
@@ -316,18 +338,22 @@ TEST_F(TreeLevelsDialogTest, TheDocksAnswerFollowsTheResultAndTheFlags) {
     // Closed with the window's close button after a preset removal: rejected,
     // the removal still reported, no functions handed over.
     {
-        ModalSteps steps({ModalSteps::on<ConfigureCustomTreeLevelsDialog>([](ConfigureCustomTreeLevelsDialog* d) {
-                              auto* list = d->findChild<QListWidget*>("presetList");
-                              list->setCurrentRow(0);
-                              list->item(0)->setSelected(true);
-                              d->findChild<QToolButton*>("removePresetButton")->released();
-                          }),
-                          ModalSteps::on<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }),
-                          ModalSteps::on<ConfigureCustomTreeLevelsDialog>([](ConfigureCustomTreeLevelsDialog* d) {
-                              d->findChild<QToolButton*>("addLevelFunctionButton")->released();
-                              d->close();
-                          })});
-        const auto result = ui::dialog::runTreeLevelDialog({"P"}, {{"Mine", python("level_name = 1")}}, "job", nullptr);
+        ModalSteps steps({ModalSteps::on<ConfigureCustomTreeLevelsDialog>(
+                              [](ConfigureCustomTreeLevelsDialog* d) {
+                                  auto* list = d->findChild<QListWidget*>("presetList");
+                                  list->setCurrentRow(0);
+                                  list->item(0)->setSelected(true);
+                                  d->findChild<QToolButton*>("removePresetButton")->released();
+                              }),
+                          ModalSteps::on<QMessageBox>(
+                              [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }),
+                          ModalSteps::on<ConfigureCustomTreeLevelsDialog>(
+                              [](ConfigureCustomTreeLevelsDialog* d) {
+                                  d->findChild<QToolButton*>("addLevelFunctionButton")->released();
+                                  d->close();
+                              })});
+        const auto result = ui::dialog::runTreeLevelDialog(
+            {"P"}, {{"Mine", python("level_name = 1")}}, "job", nullptr);
         EXPECT_TRUE(steps.finished());
         EXPECT_FALSE(result.accepted);
         EXPECT_TRUE(result.presetsChanged);
@@ -337,11 +363,13 @@ TEST_F(TreeLevelsDialogTest, TheDocksAnswerFollowsTheResultAndTheFlags) {
     }
     // Accepted with a new function: the functions come along.
     {
-        ModalSteps steps({ModalSteps::on<ConfigureCustomTreeLevelsDialog>([](ConfigureCustomTreeLevelsDialog* d) {
-            d->findChild<QToolButton*>("addLevelFunctionButton")->released();
-            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        })});
-        const auto result = ui::dialog::runTreeLevelDialog({}, {{"Mine", python("level_name = 1")}}, "worker", nullptr);
+        ModalSteps steps({ModalSteps::on<ConfigureCustomTreeLevelsDialog>(
+            [](ConfigureCustomTreeLevelsDialog* d) {
+                d->findChild<QToolButton*>("addLevelFunctionButton")->released();
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            })});
+        const auto result = ui::dialog::runTreeLevelDialog({}, {{"Mine", python("level_name = 1")}},
+                                                           "worker", nullptr);
         EXPECT_TRUE(result.accepted);
         EXPECT_FALSE(result.presetsChanged);
         EXPECT_TRUE(result.functionsChanged);

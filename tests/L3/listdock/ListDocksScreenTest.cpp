@@ -94,6 +94,7 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
     ASSERT_TRUE(QDir().mkpath(shots));
     QFile::remove(shots + QStringLiteral("/job-list.png"));
     QFile::remove(shots + QStringLiteral("/mini-jobs.png"));
+    QFile::remove(shots + QStringLiteral("/advanced-filter.png"));
 
     const QString home = vntest::privateHomePath();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -115,6 +116,20 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
     ASSERT_FALSE(shot.isEmpty()) << seen.join('\n').toStdString() << "\nstate " << program.state() << " exit "
                                  << program.exitStatus() << "/" << program.exitCode() << " "
                                  << program.errorString().toStdString();
+    // Every tool button shows its icon: reset, advanced search, add level,
+    // add preset, configure, the own-jobs button and six status buttons;
+    // the worker list five status buttons and its four tool buttons.
+    const QStringList icons = waitFor(program, seen, QStringLiteral("ICONS"), 5000).split(QLatin1Char(' '));
+    ASSERT_EQ(icons.size(), 2) << seen.join('\n').toStdString();
+    EXPECT_GE(icons.at(0).toInt(), 12);
+    EXPECT_GE(icons.at(1).toInt(), 9);
+    const QString filterShot = waitFor(program, seen, QStringLiteral("FILTERSHOT"), 10000);
+    EXPECT_FALSE(filterShot.isEmpty());
+    const QString filter = waitFor(program, seen, QStringLiteral("FILTER"), 5000);
+    const int rows = filter.section(QLatin1Char(' '), 0, 0).toInt();
+    EXPECT_EQ(filter.section(QLatin1Char(' '), 1), QStringLiteral("priority:>=0,status:=run")) << filter.toStdString();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 40);
     const int id = waitFor(program, seen, QStringLiteral("WATCH"), 5000).toInt();
     ASSERT_GT(id, 0);
     ASSERT_FALSE(waitFor(program, seen, QStringLiteral("READY"), 5000).isEmpty());

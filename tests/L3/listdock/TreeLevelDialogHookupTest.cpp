@@ -1,8 +1,9 @@
 // The list dock's configure button opens the program's tree-level dialog:
 // a function added there becomes a level of the dock and is stored for the
 // user, and a preset removed there leaves the dock's preset list.
+// The farm's headers (through the support header) before Qt's.
 #include "ListDockTestSupport.h"
-
+// clang-format off
 #include <QCodeEditor.h>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@
 
 #include "../dialog/ModalSteps.h"
 #include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
+// clang-format on
 
 using ui::dialog::ConfigureCustomTreeLevelsDialog;
 using ui::widget::CustomModelViewDock;
@@ -24,32 +26,37 @@ TEST(TreeLevelDialogHookup, TheConfigureButtonOpensTheDialogAndTheDockTakesItsAn
     vntest::installMemoryDockStore();
     vntest::installTestLevels();
     vntest::dockStore() = vntest::MemoryDockStore();
-    vntest::dockStore().presets << TreeModelPreset("Old", "job", {"Status"}) << TreeModelPreset("Keep", "job", {"User"});
+    vntest::dockStore().presets << TreeModelPreset("Old", "job", {"Status"})
+                                << TreeModelPreset("Keep", "job", {"User"});
     // Another test may have replaced the dock's dialog: the program's own.
     CustomModelViewDock::setLevelDialog(&ui::dialog::runTreeLevelDialog);
     CustomModelViewDock::setPollEnabled(false);
     CustomModelViewDock dock;
-    dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
-              [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
+    dock.init(
+        QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
     ASSERT_TRUE(vntest::spinUntil([&] { return !dock.reloading(); }));
     ASSERT_EQ(dock.levelNames(), (QStringList{"Status", "User", "Name"}));
 
     QStringList presetsSeen;
-    ModalSteps steps({ModalSteps::on<ConfigureCustomTreeLevelsDialog>([&](ConfigureCustomTreeLevelsDialog* d) {
-                          auto* presets = d->findChild<QListWidget*>("presetList");
-                          for (int i = 0; i < presets->count(); ++i) presetsSeen << presets->item(i)->text();
-                          // Built-in levels are not listed.
-                          EXPECT_EQ(d->findChild<QListWidget*>("levelFunctionList")->count(), 0);
-                          presets->setCurrentRow(0);
-                          presets->item(0)->setSelected(true);
-                          d->findChild<QToolButton*>("removePresetButton")->released();
-                      }),
-                      ModalSteps::on<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }),
-                      ModalSteps::on<ConfigureCustomTreeLevelsDialog>([](ConfigureCustomTreeLevelsDialog* d) {
-                          d->findChild<QToolButton*>("addLevelFunctionButton")->released();
-                          d->findChild<QCodeEditor*>()->setPlainText("level_name = job.user()");
-                          d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                      })});
+    ModalSteps steps(
+        {ModalSteps::on<ConfigureCustomTreeLevelsDialog>([&](ConfigureCustomTreeLevelsDialog* d) {
+             auto* presets = d->findChild<QListWidget*>("presetList");
+             for (int i = 0; i < presets->count(); ++i)
+                 presetsSeen << presets->item(i)->text();
+             // Built-in levels are not listed.
+             EXPECT_EQ(d->findChild<QListWidget*>("levelFunctionList")->count(), 0);
+             presets->setCurrentRow(0);
+             presets->item(0)->setSelected(true);
+             d->findChild<QToolButton*>("removePresetButton")->released();
+         }),
+         ModalSteps::on<QMessageBox>(
+             [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }),
+         ModalSteps::on<ConfigureCustomTreeLevelsDialog>([](ConfigureCustomTreeLevelsDialog* d) {
+             d->findChild<QToolButton*>("addLevelFunctionButton")->released();
+             d->findChild<QCodeEditor*>()->setPlainText("level_name = job.user()");
+             d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+         })});
     dock.findChild<QToolButton*>(QStringLiteral("configureButton"))->released();
     EXPECT_TRUE(steps.finished());
     EXPECT_EQ(presetsSeen, (QStringList{"Old", "Keep"}));
@@ -64,7 +71,8 @@ TEST(TreeLevelDialogHookup, TheConfigureButtonOpensTheDialogAndTheDockTakesItsAn
     EXPECT_EQ(vntest::dockStore().presets.first().name, QStringLiteral("Keep"));
     auto* combo = dock.findChild<QComboBox*>(QStringLiteral("presetCombo"));
     QStringList comboTexts;
-    for (int i = 0; i < combo->count(); ++i) comboTexts << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i)
+        comboTexts << combo->itemText(i);
     EXPECT_FALSE(comboTexts.contains("Old"));
     EXPECT_TRUE(comboTexts.contains("Keep"));
     // The first preset left is applied.

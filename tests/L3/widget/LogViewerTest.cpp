@@ -161,8 +161,8 @@ TEST_F(LogViewerTest, UpperCaseKeywordsAreColouredAndTextStaysAsWritten) {
     lines[4500] = QStringLiteral("ERROR far down");
     viewer_->setText(lines);
     settle();
-    viewer_->textView()->verticalScrollBar()->setValue(4490);
-    EXPECT_EQ(colourAt(4500, 0), QColor("red"));
+    viewer_->scrollBar()->setValue(4490);
+    EXPECT_EQ(colourAt(4500 - viewer_->firstRow(), 0), QColor("red"));
 }
 
 TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {
@@ -177,6 +177,54 @@ TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {
     EXPECT_EQ(viewer_->document()->blockCount(), 22);
     EXPECT_EQ(viewer_->document()->findBlockByNumber(20).text(), QStringLiteral("21:  an Error at the end"));
     EXPECT_EQ(rows(), QStringList{"21: an Error at the end"});
+}
+
+TEST_F(LogViewerTest, ABigLogKeepsOnlyTheRowsAroundTheViewInTheDocument) {
+    viewer_->show();
+    QStringList lines = numbered(20000);
+    lines[15000] = QStringLiteral("ERROR far down");
+    viewer_->setText(lines);
+    settle();
+    EXPECT_LE(viewer_->document()->blockCount(), BookmarkText::windowRows);
+    EXPECT_EQ(viewer_->rowCount(), 20000);
+    EXPECT_EQ(viewer_->scrollBar()->maximum(), 20000 - viewer_->scrollBar()->pageStep());
+    // The bookmark far down: the document moves there and the view with it.
+    viewer_->bookmarkList()->setCurrentRow(0);
+    EXPECT_EQ(viewer_->currentLine(), 15000) << viewer_->firstRow() << " " << viewer_->scrollBar()->value() << " " << viewer_->bookmarks().size() << " " << viewer_->bookmarkList()->currentRow();
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), QStringLiteral("15001:  ERROR far down"));
+    EXPECT_EQ(colourAt(15000 - viewer_->firstRow(), 8), QColor("red"));
+    const int value = viewer_->scrollBar()->value();
+    EXPECT_LE(value, 15000);
+    EXPECT_GT(value + viewer_->scrollBar()->pageStep(), 15000);
+    // The whole-text scroll bar and the view follow each other.
+    viewer_->scrollBar()->setValue(10000);
+    EXPECT_EQ(viewer_->firstRow() + viewer_->textView()->verticalScrollBar()->value(), 10000);
+    EXPECT_TRUE(viewer_->document()->findBlockByNumber(10000 - viewer_->firstRow()).text().startsWith("10001:"));
+    QScrollBar* inner = viewer_->textView()->verticalScrollBar();
+    for (int step = 0; step < 5; ++step) {  // the view scrolls itself down past what it holds
+        inner->setValue(inner->maximum());
+    }
+    EXPECT_EQ(viewer_->scrollBar()->value(), viewer_->firstRow() + inner->value());
+    EXPECT_GT(viewer_->scrollBar()->value(), 10000 + BookmarkText::windowRows / 2);
+    viewer_->seekToBottom();
+    EXPECT_EQ(viewer_->currentLine(), 19999);
+    viewer_->seekToTop();
+    EXPECT_EQ(viewer_->currentLine(), 0);
+    EXPECT_EQ(viewer_->firstRow(), 0);
+    // Under a filter the rows are the matches.
+    viewer_->filterEdit()->setText(QStringLiteral("line 1999"));
+    settle();
+    EXPECT_EQ(viewer_->rowCount(), 11);  // 1999 and 19990-19999
+    EXPECT_EQ(viewer_->document()->firstBlock().text(), QStringLiteral(" 1999:  line 1999"));
+    viewer_->filterEdit()->clear();
+    settle();
+    // Grown while the end is in view: appended to the rows held.
+    viewer_->seekToBottom();
+    lines << QStringLiteral("line 20001");
+    viewer_->setText(lines);
+    settle();
+    viewer_->seekToBottom();
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), QStringLiteral("20001:  line 20001"));
 }
 
 TEST_F(LogViewerTest, RefreshAsksTheOwnerAndWaitsThreeSeconds) {

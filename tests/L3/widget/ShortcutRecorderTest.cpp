@@ -33,8 +33,8 @@ TEST(ShortcutRecorder, ChordsAreRecordedInTheFixedModifierOrder) {
         {2, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier, "\n", "SHIFT+CTRL+J"},
         {2, Qt::Key_J, Qt::ControlModifier, "\n", nullptr},
         {2, Qt::Key_K, Qt::AltModifier | Qt::MetaModifier, "k", "ALT+META+K"},
-        {4, Qt::Key_1, Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier, "!",
-         "SHIFT+CTRL+ALT+META+1"},
+        {4, Qt::Key_1, Qt::MetaModifier | Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier,
+         "!", "SHIFT+CTRL+ALT+META+1"},
         {1, Qt::Key_J, Qt::ShiftModifier, "J", nullptr},  // Shift alone never
         {0, Qt::Key_J, Qt::ShiftModifier, "J", nullptr},
         {0, Qt::Key_J, Qt::NoModifier, "j", nullptr},
@@ -52,7 +52,8 @@ TEST(ShortcutRecorder, ChordsAreRecordedInTheFixedModifierOrder) {
         if (c.recorded == nullptr) {
             EXPECT_EQ(set.count(), 0);
             EXPECT_EQ(recorder.shortcut(), QStringLiteral("CTRL+SHIFT+J"));
-            EXPECT_EQ(recorder.text(), QStringLiteral("CTRL+SHIFT+J"));  // typing never edits the field
+            EXPECT_EQ(recorder.text(),
+                      QStringLiteral("CTRL+SHIFT+J"));  // typing never edits the field
             continue;
         }
         ASSERT_EQ(set.count(), 1);
@@ -116,7 +117,8 @@ TEST(ShortcutRecorder, ReturnAndEscapeNeverReachTheDialog) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(recorder->text(), QStringLiteral("CTRL+SHIFT+J"));
     // A chord through the focus: Ctrl+Alt+K at a minimum of 2.
-    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_K,
+                    Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(recorder->shortcut(), QStringLiteral("CTRL+ALT+K"));
 }
 

@@ -102,6 +102,10 @@ void PreferenceManager::resetForTesting() {
     instance().reset();
 }
 
+void PreferenceManager::release() {
+    instance().reset();
+}
+
 void PreferenceManager::setDriverName(const QString& name) {
     driverName() = name;
 }

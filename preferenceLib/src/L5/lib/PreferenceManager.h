@@ -131,6 +131,10 @@ public:
     int levelCacheRemainingLife() const;
     /// Ends the manager (its connection removed); the next me() makes a new
     /// one for the current settings. For tests and for a changed store.
+    /// Ends the manager and removes its connection while the application
+    /// object still exists (the program's last step; the next me() makes a
+    /// new one).
+    static void release();
     static void resetForTesting();
 
 private:

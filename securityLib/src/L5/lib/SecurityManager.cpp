@@ -116,6 +116,10 @@ void SecurityManager::resetForTesting() {
     instance().reset();
 }
 
+void SecurityManager::release() {
+    instance().reset();
+}
+
 void SecurityManager::setDatabasePath(const QString& path) {
     configuredPath() = path;
 }

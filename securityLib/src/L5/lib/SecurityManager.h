@@ -73,13 +73,19 @@ public:
     static QString defaultDatabasePath();
     /// Whether the checks are on; by default supportsSecurity().
     static void setChecksOn(std::function<bool()> check);
+    /// Whether the checks are on now (access-rights support, or the check
+    /// set above).
+    static bool checksOn();
     /// Ends the manager (its connection removed), for tests.
+    /// Ends the manager and removes its connection while the application
+    /// object still exists (the program's last step; the next me() makes a
+    /// new one).
+    static void release();
     static void resetForTesting();
 
 private:
     SecurityManager();
 
-    static bool checksOn();
     PrivilegeMap privileges(const QString& statement, const QVariantList& values, bool byLevel);
     void filterRolePrivileges();
 

@@ -22,7 +22,8 @@ AddExternalViewerDialog::ExecutableChooser& chooser() {
     return choose;
 }
 
-QString chooseExecutable(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+QString chooseExecutable(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) {
     if (chooser()) {
         return chooser()(parent, caption, folder, filter);
     }
@@ -31,7 +32,9 @@ QString chooseExecutable(QWidget* parent, const QString& caption, const QString&
 
 }  // namespace
 
-AddExternalViewerDialog::AddExternalViewerDialog(QWidget* parent) : QDialog(parent) { init(); }
+AddExternalViewerDialog::AddExternalViewerDialog(QWidget* parent) : QDialog(parent) {
+    init();
+}
 
 AddExternalViewerDialog::AddExternalViewerDialog(const QString& name, const QString& executable,
                                                  const QString& commandLine, QWidget* parent)
@@ -60,13 +63,21 @@ const QStringList& AddExternalViewerDialog::frameVariables() {
     return tags;
 }
 
-void AddExternalViewerDialog::setExecutableChooser(ExecutableChooser choose) { chooser() = std::move(choose); }
+void AddExternalViewerDialog::setExecutableChooser(ExecutableChooser choose) {
+    chooser() = std::move(choose);
+}
 
-QString AddExternalViewerDialog::name() const { return ui_->nameEdit->text(); }
+QString AddExternalViewerDialog::name() const {
+    return ui_->nameEdit->text();
+}
 
-QString AddExternalViewerDialog::executable() const { return ui_->executableEdit->text(); }
+QString AddExternalViewerDialog::executable() const {
+    return ui_->executableEdit->text();
+}
 
-QString AddExternalViewerDialog::commandLine() const { return ui_->commandLineText->toPlainText(); }
+QString AddExternalViewerDialog::commandLine() const {
+    return ui_->commandLineText->toPlainText();
+}
 
 void AddExternalViewerDialog::init() {
     if (ui_ == nullptr) {
@@ -114,10 +125,11 @@ void AddExternalViewerDialog::init() {
     connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, [this] {
         if (executable().contains(type::externalViewerSeparator) ||
             commandLine().contains(type::externalViewerSeparator)) {
-            QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("The text \"%1\" cannot be part of a viewer's executable or "
-                                                "arguments.")
-                                     .arg(type::externalViewerSeparator));
+            QMessageBox::warning(
+                this, windowTitle(),
+                QStringLiteral("The text \"%1\" cannot be part of a viewer's executable or "
+                               "arguments.")
+                    .arg(type::externalViewerSeparator));
             return;
         }
         accept();

@@ -29,8 +29,8 @@ public:
     /// Empty fields, for adding a viewer.
     explicit AddExternalViewerDialog(QWidget* parent = nullptr);
     /// Fields filled, for editing a viewer.
-    AddExternalViewerDialog(const QString& name, const QString& executable, const QString& commandLine,
-                            QWidget* parent = nullptr);
+    AddExternalViewerDialog(const QString& name, const QString& executable,
+                            const QString& commandLine, QWidget* parent = nullptr);
     ~AddExternalViewerDialog() override;
 
     QString name() const;

@@ -2,6 +2,7 @@
 
 #include <QCodeEditor.h>
 #include <QCodeEditorDesign.h>
+
 #include <QFile>
 #include <QListWidget>
 #include <QMainWindow>
@@ -37,10 +38,11 @@ QStringList selectedTexts(const QListWidget* list) {
 
 bool confirmRemoval(QWidget* parent, const QString& what, const QStringList& names) {
     const QString suffix = names.size() > 1 ? QStringLiteral("s") : QString();
-    return QMessageBox::question(parent, QStringLiteral("Remove selected %1%2?").arg(what, suffix),
-                                 QStringLiteral("Are you sure you want to remove the following %1%2?\n\t%3")
-                                     .arg(what, suffix, names.join(QStringLiteral("\n\t"))),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(
+               parent, QStringLiteral("Remove selected %1%2?").arg(what, suffix),
+               QStringLiteral("Are you sure you want to remove the following %1%2?\n\t%3")
+                   .arg(what, suffix, names.join(QStringLiteral("\n\t"))),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace
@@ -54,7 +56,8 @@ ConfigureCustomTreeLevelsDialog::ConfigureCustomTreeLevelsDialog(
     ui_->presetList->addItems(presets);
     connect(ui_->presetList, &QListWidget::currentTextChanged, this,
             [this](const QString& text) { ui_->removePresetButton->setEnabled(!text.isEmpty()); });
-    connect(ui_->removePresetButton, &QToolButton::released, this, [this] { removeSelectedPresets(); });
+    connect(ui_->removePresetButton, &QToolButton::released, this,
+            [this] { removeSelectedPresets(); });
 
     ui_->levelFunctionList->clear();
     for (const auto& function : functions) {
@@ -74,8 +77,10 @@ ConfigureCustomTreeLevelsDialog::ConfigureCustomTreeLevelsDialog(
             [this](QListWidgetItem* item) { finishRename(item); });
     connect(ui_->levelFunctionList, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* current, QListWidgetItem*) { showCode(current); });
-    connect(ui_->levelFunctionCodeEditor, &QPlainTextEdit::textChanged, this, [this] { storeCode(); });
-    connect(ui_->addLevelFunctionButton, &QToolButton::released, this, [this] { addLevelFunction(); });
+    connect(ui_->levelFunctionCodeEditor, &QPlainTextEdit::textChanged, this,
+            [this] { storeCode(); });
+    connect(ui_->addLevelFunctionButton, &QToolButton::released, this,
+            [this] { addLevelFunction(); });
     connect(ui_->removeLevelFunctionButton, &QToolButton::released, this,
             [this] { removeSelectedLevelFunctions(); });
 
@@ -123,7 +128,8 @@ QMap<QString, model::LevelFunctions> ConfigureCustomTreeLevelsDialog::functions(
         if (name.isEmpty() || code.isEmpty()) {
             continue;
         }
-        result.insert(name, model::LevelFunctions{model::GetLevelKeyFunction(code), model::defaultLevelOrderFunction()});
+        result.insert(name, model::LevelFunctions{model::GetLevelKeyFunction(code),
+                                                  model::defaultLevelOrderFunction()});
     }
     return result;
 }
@@ -139,9 +145,10 @@ void ConfigureCustomTreeLevelsDialog::applyDesign() {
     ui_->levelFunctionCodeEditor->setDesign(design);
 
     const QColor text = palette.color(QPalette::Current, QPalette::WindowText);
-    const QPair<QToolButton*, QString> buttons[] = {{ui_->removePresetButton, QStringLiteral("remove.png")},
-                                                    {ui_->addLevelFunctionButton, QStringLiteral("add.png")},
-                                                    {ui_->removeLevelFunctionButton, QStringLiteral("remove.png")}};
+    const QPair<QToolButton*, QString> buttons[] = {
+        {ui_->removePresetButton, QStringLiteral("remove.png")},
+        {ui_->addLevelFunctionButton, QStringLiteral("add.png")},
+        {ui_->removeLevelFunctionButton, QStringLiteral("remove.png")}};
     for (const auto& b : buttons) {
         image::buildButtonIcon(b.first, b.second, QSize(18, 18), QSize(10, 10), text, text);
         // Without the icon in the program's resources the "+" / "-" text
@@ -207,8 +214,9 @@ void ConfigureCustomTreeLevelsDialog::finishRename(QListWidgetItem* item) {
         // Two functions of one name would leave only one of them saved.
         item->setText(previous);
         list->blockSignals(blocked);
-        QMessageBox::warning(this, QStringLiteral("Rename level function"),
-                             QStringLiteral("A level function named \"%1\" exists already.").arg(name));
+        QMessageBox::warning(
+            this, QStringLiteral("Rename level function"),
+            QStringLiteral("A level function named \"%1\" exists already.").arg(name));
         return;
     }
     item->setData(previousNameRole, name);
@@ -270,8 +278,8 @@ void ConfigureCustomTreeLevelsDialog::removeSelectedLevelFunctions() {
 }
 
 widget::CustomModelViewDock::LevelDialogResult runTreeLevelDialog(
-    const QStringList& presetNames, const widget::CustomModelViewDock::LevelTable& levels, const QString& listKind,
-    widget::CustomModelViewDock* dock) {
+    const QStringList& presetNames, const widget::CustomModelViewDock::LevelTable& levels,
+    const QString& listKind, widget::CustomModelViewDock* dock) {
     ConfigureCustomTreeLevelsDialog dialog(presetNames, levels, listKind, dock);
     widget::CustomModelViewDock::LevelDialogResult result;
     result.accepted = dialog.exec() == QDialog::Accepted;

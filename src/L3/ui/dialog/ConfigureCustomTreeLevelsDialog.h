@@ -64,8 +64,8 @@ private:
 /// What the list docks run for their configure button: the dialog with the
 /// dock as parent, answered as the dock expects.
 widget::CustomModelViewDock::LevelDialogResult runTreeLevelDialog(
-    const QStringList& presetNames, const widget::CustomModelViewDock::LevelTable& levels, const QString& listKind,
-    widget::CustomModelViewDock* dock);
+    const QStringList& presetNames, const widget::CustomModelViewDock::LevelTable& levels,
+    const QString& listKind, widget::CustomModelViewDock* dock);
 
 }  // namespace dialog
 }  // namespace ui

@@ -16,18 +16,21 @@
 namespace ui {
 namespace dialog {
 
-ConfigureExternalViewersDialog::ConfigureExternalViewersDialog(const QMap<QString, type::ExternalViewer>& viewers,
-                                                               QWidget* parent)
+ConfigureExternalViewersDialog::ConfigureExternalViewersDialog(
+    const QMap<QString, type::ExternalViewer>& viewers, QWidget* parent)
     : QDialog(parent), ui_(new Ui::ConfigureExternalViewersDialog), viewers_(viewers) {
     ui_->setupUi(this);
     connect(ui_->addExternalViewButton, &QToolButton::released, this, [this] { addViewer(); });
-    connect(ui_->removeExternalViewerButton, &QToolButton::released, this, [this] { removeSelectedViewers(); });
+    connect(ui_->removeExternalViewerButton, &QToolButton::released, this,
+            [this] { removeSelectedViewers(); });
     connect(ui_->externalViewersTable, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { editViewer(row); });
     updateExternalViewerTable();
 }
 
-ConfigureExternalViewersDialog::~ConfigureExternalViewersDialog() { delete ui_; }
+ConfigureExternalViewersDialog::~ConfigureExternalViewersDialog() {
+    delete ui_;
+}
 
 QMap<QString, type::ExternalViewer>& ConfigureExternalViewersDialog::externalViewers() {
     takeOverEnableBoxes();
@@ -81,8 +84,8 @@ void ConfigureExternalViewersDialog::addViewer() {
         return;
     }
     takeOverEnableBoxes();
-    viewers_.insert(dialog.name(),
-                    type::ExternalViewer(dialog.name(), dialog.executable(), dialog.commandLine(), true));
+    viewers_.insert(dialog.name(), type::ExternalViewer(dialog.name(), dialog.executable(),
+                                                        dialog.commandLine(), true));
     updateExternalViewerTable();
 }
 
@@ -117,8 +120,8 @@ void ConfigureExternalViewersDialog::editViewer(int row) {
     // An edited viewer keeps its enable flag (only a new one starts enabled).
     const bool enabled = viewers_.value(oldName).enabled();
     viewers_.remove(oldName);
-    viewers_.insert(dialog.name(),
-                    type::ExternalViewer(dialog.name(), dialog.executable(), dialog.commandLine(), enabled));
+    viewers_.insert(dialog.name(), type::ExternalViewer(dialog.name(), dialog.executable(),
+                                                        dialog.commandLine(), enabled));
     updateExternalViewerTable();
 }
 

@@ -20,7 +20,8 @@ namespace dialog {
 class ConfigureExternalViewersDialog : public QDialog {
     Q_OBJECT
 public:
-    ConfigureExternalViewersDialog(const QMap<QString, type::ExternalViewer>& viewers, QWidget* parent = nullptr);
+    ConfigureExternalViewersDialog(const QMap<QString, type::ExternalViewer>& viewers,
+                                   QWidget* parent = nullptr);
     ~ConfigureExternalViewersDialog() override;
 
     /// Takes over the rows' enable boxes and returns the dialog's list.

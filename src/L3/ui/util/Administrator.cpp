@@ -25,7 +25,7 @@ bool currentUserIsAdministrator() {
     if (const std::function<bool()>& check = administratorCheck()) {
         return check();
     }
-    if (config::InternalConfigManager::supportsSecurity()) {
+    if (SecurityManager::checksOn()) {
         return SecurityManager::userHasAccess(QStringLiteral("VORN_ADMIN"), QStringLiteral("Admin"),
                                               ::util::username());
     }

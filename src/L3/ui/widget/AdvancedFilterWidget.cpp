@@ -60,7 +60,9 @@ AdvancedFilterWidget::AdvancedFilterWidget(QWidget* parent)
     ui_->setupUi(this);
     ui_->syncToSupervisor->hide();
     ui_->refreshSupervisor->hide();
-    ui_->searchTermsTable->setStyleSheet(QStringLiteral("QTableView::item:hover { background-color: transparent; }"));
+    // The rows' "-" buttons are 22 x 22: no theme padding may hide their text.
+    ui_->searchTermsTable->setStyleSheet(QStringLiteral(
+        "QTableView::item:hover { background-color: transparent; } QToolButton { padding: 0px; }"));
     setWindowFlags(Qt::Popup);
     ui_->searchTermsTable->setColumnCount(3);
     resize(400, 200);

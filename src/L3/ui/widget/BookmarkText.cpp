@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "ui/widget/LogKeywordColours.h"
 
@@ -34,6 +38,22 @@ int digitCount(int value) {
     }
     return digits;
 }
+
+// Tells the viewer when the view's height changes (its row count in view).
+class ViewportWatcher : public QObject {
+public:
+    ViewportWatcher(QObject* parent, std::function<void()> resized)
+        : QObject(parent), resized_(std::move(resized)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            resized_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> resized_;
+};
 
 }  // namespace
 
@@ -61,22 +81,37 @@ BookmarkText::BookmarkText(QWidget* parent)
     document_ = new QTextDocument(this);
     document_->setDocumentLayout(new QPlainTextDocumentLayout(document_));
     document_->setUndoRedoEnabled(false);  // a log is never edited
-    textView_ = new QPlainTextEdit(splitter);
+    // The text view and, beside it, the scroll bar over the whole text.
+    auto* textArea = new QWidget(splitter);
+    auto* textRow = new QHBoxLayout(textArea);
+    textRow->setSpacing(0);
+    textRow->setContentsMargins(0, 0, 0, 0);
+    textView_ = new QPlainTextEdit(textArea);
     textView_->setReadOnly(true);
     textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textView_->setDocument(document_);
     textView_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBar_ = new QScrollBar(Qt::Vertical, textArea);
+    scrollBar_->setObjectName(QStringLiteral("logScrollBar"));
+    textRow->addWidget(textView_);
+    textRow->addWidget(scrollBar_);
+    textArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     bookmarkList_ = new QListWidget(splitter);
     bookmarkList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     bookmarkList_->setUniformItemSizes(true);
-    splitter->addWidget(textView_);
+    splitter->addWidget(textArea);
     splitter->addWidget(bookmarkList_);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
-    // Keywords are coloured in the blocks that come into view.
+    connect(scrollBar_, &QScrollBar::valueChanged, this, &BookmarkText::externalScrolled);
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int) { colourVisibleBlocks(); });
+            &BookmarkText::internalScrolled);
+    textView_->viewport()->installEventFilter(new ViewportWatcher(this, [this] {
+        updateRange();
+        keepInWindow(scrollBar_->value());
+    }));
 
     auto* bottom = new QHBoxLayout();
     bottom->addItem(new QSpacerItem(10, 5, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
@@ -100,7 +135,12 @@ BookmarkText::BookmarkText(QWidget* parent)
 BookmarkText::~BookmarkText() = default;
 
 bool BookmarkText::busy() const {
-    return nextLine_ < lines_.size() || scanning_;
+    return nextLine_ < lines_.size() || scanning_ || scanPending_;
+}
+
+int BookmarkText::currentLine() const {
+    const int row = top_ + textView_->textCursor().blockNumber();
+    return row >= 0 && row < rowCount_ ? lineOfRow(row) : -1;
 }
 
 void BookmarkText::setText(const QStringList& lines) {
@@ -115,9 +155,15 @@ void BookmarkText::setText(const QStringList& lines) {
         updateText();
         return;
     }
-    const quint64 generation = renderGeneration_;
-    appendSlice(generation);
-    colourVisibleBlocks();
+    if (filtered_) {
+        nextLine_ = old;
+        filterSlice(renderGeneration_);
+    } else {
+        rowCount_ = lines_.size();
+        nextLine_ = rowCount_;
+        updateRange();
+        extendWindow();
+    }
     // Only the new lines are scanned; the rows are written again once done.
     if (!scanning_) {
         scanning_ = true;
@@ -140,11 +186,6 @@ void BookmarkText::addIgnoreRegex(const QRegExp& regex) {
     ignoreRegexes_.append(regex);
 }
 
-bool BookmarkText::lineShown(int index) const {
-    return !showLineNumbers_ || filter_.isEmpty() ||
-           lines_[index].contains(filter_, Qt::CaseInsensitive);
-}
-
 QString BookmarkText::shownLine(int index) const {
     if (!showLineNumbers_) {
         return lines_[index];
@@ -154,83 +195,181 @@ QString BookmarkText::shownLine(int index) const {
            QStringLiteral(":  ") + lines_[index];
 }
 
+int BookmarkText::visibleRows() const {
+    const int spacing = std::max(1, QFontMetrics(document_->defaultFont()).lineSpacing());
+    return std::max(1, textView_->viewport()->height() / spacing);
+}
+
 void BookmarkText::updateText() {
-    const int scroll = textView_->verticalScrollBar()->value();
+    const int scroll = scrollBar_->value();
     const int n = lines_.size();
     digits_ = digitCount(n + 1) - 1;
     filter_ = filterEdit_->text();
     ++renderGeneration_;
+    highlightRow_ = -1;
     shownIndices_.clear();
-    nextLine_ = 0;
-
-    textView_->setUpdatesEnabled(false);
+    filtered_ = showLineNumbers_ && !filter_.isEmpty();
+    if (filtered_) {
+        rowCount_ = 0;
+        nextLine_ = 0;
+    } else {
+        rowCount_ = n;
+        nextLine_ = n;
+    }
     textView_->setExtraSelections({});
-    document_->clear();
     document_->setDefaultFont(font_);
-    appendSlice(renderGeneration_);
-    textView_->verticalScrollBar()->setValue(scroll);
-    colourVisibleBlocks();
-    textView_->setUpdatesEnabled(true);
+    if (filtered_) {
+        // The first slice shows the first page of matches; the rest follow
+        // from the event loop.
+        windowEnd_ = top_ = 0;
+        fillWindow(0);
+        filterSlice(renderGeneration_);
+    } else {
+        updateRange();
+        fillWindow(std::max(0, std::min(scroll, rowCount_ - 1) - windowRows / 4));
+    }
+    scrollBar_->setValue(scroll);
+    scanPending_ = true;
     QTimer::singleShot(1, this, &BookmarkText::processRegexes);
 }
 
-void BookmarkText::appendSlice(quint64 generation) {
+void BookmarkText::filterSlice(quint64 generation) {
     if (generation != renderGeneration_) {
         return;
     }
     QElapsedTimer slice;
     slice.start();
     const int n = lines_.size();
-    QString chunk;
-    const bool empty = document_->isEmpty() && shownIndices_.isEmpty();
-    bool first = empty;
     while (nextLine_ < n && slice.elapsed() < sliceMs) {
-        // A few hundred lines at a time between looks at the clock.
-        const int end = std::min(n, nextLine_ + 512);
+        const int end = std::min(n, nextLine_ + 1024);
         for (; nextLine_ < end; ++nextLine_) {
-            if (!lineShown(nextLine_)) {
-                continue;
+            if (lines_[nextLine_].contains(filter_, Qt::CaseInsensitive)) {
+                shownIndices_.append(nextLine_);
             }
-            if (!first) {
-                chunk += QLatin1Char('\n');
-            }
-            first = false;
-            chunk += shownLine(nextLine_);
-            shownIndices_.append(nextLine_);
-        }
-        if (chunk.size() > (1 << 20) || nextLine_ >= n || slice.elapsed() >= sliceMs) {
-            QTextCursor end(document_);
-            end.movePosition(QTextCursor::End);
-            end.insertText(chunk);
-            chunk.clear();
         }
     }
-    if (!chunk.isEmpty()) {
-        QTextCursor end(document_);
-        end.movePosition(QTextCursor::End);
-        end.insertText(chunk);
-    }
+    rowCount_ = shownIndices_.size();
+    updateRange();
+    extendWindow();
     if (nextLine_ < n) {
-        QTimer::singleShot(0, this, [this, generation]() { appendSlice(generation); });
+        QTimer::singleShot(0, this, [this, generation]() { filterSlice(generation); });
     }
 }
 
-void BookmarkText::colourVisibleBlocks() {
-    // The blocks from the first in view to a page beyond the last.
-    const int firstLine = textView_->verticalScrollBar()->value();
-    const int lineHeight = std::max(1, textView_->fontMetrics().height());
-    const int page = std::max(textView_->viewport()->height(), 600) / lineHeight + 2;
-    QTextBlock block = document_->findBlockByNumber(firstLine);
-    for (int i = 0; block.isValid() && i < 2 * page; ++i, block = block.next()) {
-        if (block.userState() == 1) {
-            continue;
+void BookmarkText::fillWindow(int top) {
+    top_ = std::max(0, std::min(top, rowCount_ - windowRows));
+    windowEnd_ = std::min(rowCount_, top_ + windowRows);
+    QString chunk;
+    for (int row = top_; row < windowEnd_; ++row) {
+        if (row > top_) {
+            chunk += QLatin1Char('\n');
         }
-        block.setUserState(1);
+        chunk += shownLine(lineOfRow(row));
+    }
+    const bool was = syncing_;
+    syncing_ = true;
+    textView_->setUpdatesEnabled(false);
+    document_->clear();
+    document_->setDefaultFont(font_);
+    if (!chunk.isEmpty()) {
+        QTextCursor cursor(document_);
+        cursor.insertText(chunk);
+    }
+    for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next()) {
         colourLogKeywords(block);
     }
+    textView_->setUpdatesEnabled(true);
+    syncing_ = was;
+    applyHighlight();
+}
+
+void BookmarkText::extendWindow() {
+    // Only a document that holds the end of the shown text grows with it.
+    const int end = std::min(rowCount_, top_ + windowRows);
+    if (end <= windowEnd_) {
+        return;
+    }
+    QString chunk;
+    for (int row = windowEnd_; row < end; ++row) {
+        if (row > 0) {
+            chunk += QLatin1Char('\n');
+        }
+        chunk += shownLine(lineOfRow(row));
+    }
+    const bool was = syncing_;
+    syncing_ = true;
+    const int firstNew = document_->isEmpty() ? 0 : document_->blockCount();
+    QTextCursor cursor(document_);
+    cursor.movePosition(QTextCursor::End);
+    if (windowEnd_ == top_ && chunk.startsWith(QLatin1Char('\n'))) {
+        chunk.remove(0, 1);  // an empty document: its one block takes the first row
+    }
+    cursor.insertText(chunk);
+    for (QTextBlock block = document_->findBlockByNumber(std::max(0, firstNew - 1)); block.isValid();
+         block = block.next()) {
+        colourLogKeywords(block);
+    }
+    windowEnd_ = end;
+    syncing_ = was;
+}
+
+void BookmarkText::updateRange() {
+    const int visible = visibleRows();
+    scrollBar_->setPageStep(visible);
+    scrollBar_->setRange(0, std::max(0, rowCount_ - visible));
+}
+
+void BookmarkText::keepInWindow(int row) {
+    const int visible = visibleRows();
+    const bool nearTop = top_ > 0 && row < top_ + visible;
+    const bool nearEnd = windowEnd_ < rowCount_ && row + 2 * visible > windowEnd_;
+    if (nearTop || nearEnd) {
+        fillWindow(row - windowRows / 2);
+    }
+}
+
+void BookmarkText::externalScrolled(int value) {
+    if (syncing_) {
+        return;
+    }
+    keepInWindow(value);
+    syncing_ = true;
+    textView_->verticalScrollBar()->setValue(value - top_);
+    syncing_ = false;
+}
+
+void BookmarkText::internalScrolled(int value) {
+    if (syncing_) {
+        return;
+    }
+    // The view scrolled itself (wheel, keys, a cursor made visible).
+    syncing_ = true;
+    scrollBar_->setValue(top_ + value);
+    syncing_ = false;
+    const int row = top_ + value;
+    const int before = top_;
+    keepInWindow(row);
+    if (top_ != before) {
+        syncing_ = true;
+        textView_->verticalScrollBar()->setValue(row - top_);
+        syncing_ = false;
+    }
+}
+
+void BookmarkText::applyHighlight() {
+    if (highlightRow_ < top_ || highlightRow_ >= windowEnd_) {
+        textView_->setExtraSelections({});
+        return;
+    }
+    QTextEdit::ExtraSelection highlight;
+    highlight.cursor = QTextCursor(document_->findBlockByNumber(highlightRow_ - top_));
+    highlight.format.setBackground(QBrush(QColor(Qt::cyan).darker(200), Qt::SolidPattern));
+    highlight.format.setProperty(QTextFormat::FullWidthSelection, true);
+    textView_->setExtraSelections({highlight});
 }
 
 void BookmarkText::processRegexes() {
+    scanPending_ = false;
     bookmarks_.clear();
     bookmarkList_->clear();
     scanning_ = true;
@@ -300,24 +439,35 @@ void BookmarkText::seekToBookmark(int row) {
     }
     row = std::clamp(row, 0, int(bookmarks_.size()) - 1);
     const int line = bookmarks_[row].lineIndex;
-    // The block that shows the line: under a filter, the first shown line
-    // at or after it.
-    int block = line;
-    if (showLineNumbers_ && !filter_.isEmpty()) {
-        block = int(std::lower_bound(shownIndices_.constBegin(), shownIndices_.constEnd(), line) -
-                    shownIndices_.constBegin());
+    // The row that shows the line: under a filter, the first shown line at
+    // or after it.
+    int shownRow = line;
+    if (filtered_) {
+        shownRow = int(std::lower_bound(shownIndices_.constBegin(), shownIndices_.constEnd(), line) -
+                       shownIndices_.constBegin());
     }
-    block = std::min(block, document_->blockCount() - 1);
-    QTextCursor cursor(document_->findBlockByNumber(std::max(0, block)));
-    textView_->setTextCursor(cursor);
-    QTextEdit::ExtraSelection highlight;
-    highlight.cursor = cursor;
-    highlight.format.setBackground(QBrush(QColor(Qt::cyan).darker(200), Qt::SolidPattern));
-    highlight.format.setProperty(QTextFormat::FullWidthSelection, true);
-    textView_->setExtraSelections({highlight});
+    shownRow = std::min(shownRow, rowCount_ - 1);
+    if (shownRow < 0) {
+        return;
+    }
+    // The whole-text scroll bar brings the row into view (and the rows
+    // around it into the document); the cursor then lands on it.
+    const int visible = visibleRows();
+    const int first = scrollBar_->value();
+    if (shownRow < first || shownRow >= first + visible) {
+        scrollBar_->setValue(shownRow - visible / 2);
+    }
+    if (shownRow < top_ || shownRow >= windowEnd_) {
+        fillWindow(shownRow - windowRows / 2);
+    }
+    QTextCursor cursor(document_->findBlockByNumber(shownRow - top_));
+    textView_->setTextCursor(cursor);  // scrolls it into view
+    highlightRow_ = shownRow;
+    applyHighlight();
 }
 
 void BookmarkText::seekToTop() {
+    scrollBar_->setValue(0);
     QTextCursor cursor = textView_->textCursor();
     cursor.movePosition(QTextCursor::Start);
     const bool centre = textView_->centerOnScroll();
@@ -328,6 +478,10 @@ void BookmarkText::seekToTop() {
 }
 
 void BookmarkText::seekToBottom() {
+    scrollBar_->setValue(scrollBar_->maximum());
+    if (windowEnd_ < rowCount_) {
+        fillWindow(rowCount_ - windowRows);
+    }
     QTextCursor cursor = textView_->textCursor();
     cursor.movePosition(QTextCursor::End);
     const bool centre = textView_->centerOnScroll();

@@ -12,6 +12,7 @@ class QLineEdit;
 class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollBar;
 class QTextDocument;
 
 namespace ui {
@@ -23,11 +24,14 @@ namespace widget {
 /// expression) that moves the view to the chosen line. "Refresh Log" asks
 /// the owner for fresh text through refreshLogs().
 ///
-/// Big logs stay responsive: the first page of a render is shown at once
-/// and the rest is appended from the event loop in short slices, as is the
-/// bookmark scan; the keywords are coloured in the blocks that come into
-/// view (the same picture as rewriting the document's HTML, at a fraction of
-/// the cost); a text that only grew is appended, not rebuilt.
+/// Big logs stay responsive and small: the document holds only the rows
+/// around the view (up to windowRows of them), and the scroll bar beside it
+/// covers the whole shown text; moving past the rows held refills the
+/// document. A render shows its first page at once; a filter and the
+/// bookmark scan run from the event loop in short slices. The keywords are
+/// coloured in the rows the document holds (the same picture as rewriting
+/// the document's HTML, at a fraction of the cost); a text that only grew is
+/// appended, not rebuilt.
 class BookmarkText : public QWidget {
     Q_OBJECT
 public:
@@ -56,10 +60,21 @@ public:
     QTextDocument* document() const { return document_; }
     /// Whether a render or a bookmark scan still has slices to run.
     bool busy() const;
+    /// The scroll bar over the whole shown text (its value is the first
+    /// shown row in view).
+    QScrollBar* scrollBar() const { return scrollBar_; }
+    /// The shown row of the document's first block, and the rows shown in
+    /// all (lines of the text, or those the filter keeps).
+    int firstRow() const { return top_; }
+    int rowCount() const { return rowCount_; }
+    /// The index in the text of the line under the view's cursor; -1 when
+    /// nothing is shown.
+    int currentLine() const;
 
-    /// Lines appended to the document per slice at most, and the time a
-    /// slice may take.
+    /// The time a slice of a filter or of the bookmark scan may take, and
+    /// the most rows the document holds.
     static constexpr int sliceMs = 8;
+    static constexpr int windowRows = 1000;
 
 public slots:
     void processRegexes();
@@ -75,11 +90,22 @@ private slots:
 private:
     void updateText();
     QString shownLine(int index) const;
-    bool lineShown(int index) const;
-    void appendSlice(quint64 generation);
+    int lineOfRow(int row) const { return filtered_ ? shownIndices_[row] : row; }
+    int visibleRows() const;
+    /// Makes the document hold the rows from `top` on.
+    void fillWindow(int top);
+    /// Appends rows the document has room for (the text grew at its end).
+    void extendWindow();
+    void updateRange();
+    /// Refills the document when `row` (first row in view) comes near the
+    /// edge of the rows it holds.
+    void keepInWindow(int row);
+    void externalScrolled(int value);
+    void internalScrolled(int value);
+    void applyHighlight();
+    void filterSlice(quint64 generation);
     void scanSlice(quint64 generation);
     void finishScan();
-    void colourVisibleBlocks();
 
     QList<QRegExp> regexes_;
     QList<QRegExp> ignoreRegexes_;
@@ -92,16 +118,24 @@ private:
     QLineEdit* filterEdit_ = nullptr;
     bool showLineNumbers_ = true;
 
-    /// Index in lines_ of each block of the document (what the filter
-    /// shows), for seeks under a filter.
+    /// Index in lines_ of each shown row while a filter is applied (without
+    /// one, row and index are the same).
     QVector<int> shownIndices_;
-    int nextLine_ = 0;      // next entry of lines_ to consider for the document
+    bool filtered_ = false;
+    int rowCount_ = 0;
+    int top_ = 0;           // shown row of the document's first block
+    int windowEnd_ = 0;     // one past the last shown row the document holds
+    int highlightRow_ = -1; // shown row of the bookmark highlight
+    bool syncing_ = false;
+    QScrollBar* scrollBar_ = nullptr;
+    int nextLine_ = 0;      // next entry of lines_ the filter looks at
     int digits_ = 0;        // D of the current render
     QString filter_;        // the filter of the current render
     quint64 renderGeneration_ = 0;
     int scanLine_ = 0;
     quint64 scanGeneration_ = 0;
     bool scanning_ = false;
+    bool scanPending_ = false;  // a render's scan waits for the event loop
 };
 
 }  // namespace widget

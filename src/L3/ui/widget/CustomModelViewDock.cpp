@@ -43,6 +43,10 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
     }
     ui_->setupUi(this);
     ui_->gridLayout->setAlignment(ui_->onlyUsersJobsButton, Qt::AlignBottom);
+    // The tool buttons are squares of the combo boxes' height with an icon
+    // a few pixels smaller: a theme's padding for tool buttons in general
+    // would leave the icon no room.
+    ui_->dockWidgetContents->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
     connect(this, &CustomModelViewDock::updateReady, this, &CustomModelViewDock::applyUpdate,
             Qt::QueuedConnection);
     connect(this, &CustomModelViewDock::pollCandidates, this, &CustomModelViewDock::fetchChangedJobs,

@@ -33,7 +33,8 @@ QStringList modifierNames(Qt::KeyboardModifiers modifiers) {
 ShortcutRecorderWidget::ShortcutRecorderWidget(int minimumModifiers, QWidget* parent)
     : QLineEdit(parent), minimumModifiers_(minimumModifiers) {}
 
-ShortcutRecorderWidget::ShortcutRecorderWidget(int minimumModifiers, const QString& shortcut, QWidget* parent)
+ShortcutRecorderWidget::ShortcutRecorderWidget(int minimumModifiers, const QString& shortcut,
+                                               QWidget* parent)
     : QLineEdit(parent), minimumModifiers_(minimumModifiers), shortcut_(shortcut) {
     setText(shortcut);
 }

@@ -18,7 +18,8 @@ public:
     /// must hold to be recorded.
     ShortcutRecorderWidget(int minimumModifiers, QWidget* parent = nullptr);
     /// Shows `shortcut` and holds it, without a signal.
-    ShortcutRecorderWidget(int minimumModifiers, const QString& shortcut, QWidget* parent = nullptr);
+    ShortcutRecorderWidget(int minimumModifiers, const QString& shortcut,
+                           QWidget* parent = nullptr);
     ~ShortcutRecorderWidget() override;
 
     /// Stores and shows the text, then emits shortcutSet with it.

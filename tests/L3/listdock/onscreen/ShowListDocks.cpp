@@ -4,6 +4,9 @@
 // program reports on standard output:
 //   WATCH <id>           the job whose changes it follows
 //   SHOT <path>          the screenshot of the grouped, filtered job list
+//   ICONS <jobs> <workers> how many buttons of each dock show an icon
+//   FILTERSHOT <path>    the screenshot with the advanced filter panel open
+//   FILTER <rows> <text> the job rows left and the filter text the panel made
 //   READY                the hot key is registered
 //   MINI shown|hidden    the mini job view after a hot-key press
 //   MINISHOT <path>      the screenshot with the mini view on top
@@ -12,6 +15,10 @@
 //
 //   ShowListDocks <vn.conf> <feed port> <catch-up port> <theme.qss> <settings.json> <shot dir>
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
@@ -30,11 +37,16 @@
 #include "config/InternalConfigManager.h"
 #include "config/Constants.h"
 #include "platform/GlobalShortcut.h"
+#include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ThemeManager.h"
+#include "ui/widget/AdvancedFilterWidget.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/DynamicSearchFieldWidget.h"
+#include "ui/widget/IntTypeWidget.h"
+#include "ui/widget/StringTypeWidget.h"
 #include "ui/widget/LightToolButton.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 
@@ -60,6 +72,49 @@ int priorityOf(ui::widget::CustomModelViewDock* dock, int id) {
     }
     const QModelIndex i = dock->groupingModel()->findIndex(0, id);
     return i.isValid() ? i.sibling(i.row(), 4).data().toInt() : -1;
+}
+
+// The dock's tool and status buttons that show an icon.
+int iconCount(ui::widget::CustomModelViewDock* dock) {
+    int count = 0;
+    for (QToolButton* button : dock->findChildren<QToolButton*>()) {
+        if (button->isVisible() && !button->icon().pixmap(16, 16).isNull()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int leafCount(QAbstractItemModel* model, const QModelIndex& parent) {
+    int count = 0;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex row = model->index(r, 0, parent);
+        count += model->hasChildren(row) ? leafCount(model, row) : 1;
+    }
+    return count;
+}
+
+// Opens the panel under the pointer on the search line, as a right click
+// does, and fills two fields: priorities from 0 up, statuses holding "run".
+void openFilterPanel(ui::widget::CustomModelViewDock* dock) {
+    auto* line = dock->findChild<QLineEdit*>(QStringLiteral("searchText"));
+    QCursor::setPos(line->mapToGlobal(QPoint(line->width() / 3, line->height() / 2)));
+    dock->toggleAdvancedSearch();
+    ui::widget::AdvancedFilterWidget* panel = dock->advancedFilter();
+    auto* combo = panel->findChild<QComboBox*>(QStringLiteral("addFieldCombo"));
+    combo->setCurrentText(QStringLiteral("Priority"));
+    combo->setCurrentText(QStringLiteral("Status"));
+    const QList<ui::widget::DynamicSearchFieldWidget*> fields = panel->fields();
+    if (fields.size() != 2) {
+        return;
+    }
+    if (auto* number = qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(fields.at(0)->fieldType())) {
+        number->choiceCombo()->setCurrentText(ui::widget::fieldtype::IntTypeWidget::greaterText());
+        number->fromSpin()->setValue(0);
+    }
+    if (auto* text = qobject_cast<ui::widget::fieldtype::StringTypeWidget*>(fields.at(1)->fieldType())) {
+        text->lineEdit()->setText(QStringLiteral("run"));
+    }
 }
 
 }  // namespace
@@ -89,6 +144,8 @@ public slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The icons and lamps of the docks (the program's start-up does this).
+    Q_INIT_RESOURCE(resources);
     if (argc < 7) {
         std::fprintf(stderr, "usage: ShowListDocks <vn.conf> <feed port> <catch-up port> <theme> <settings> <dir>\n");
         return 2;
@@ -128,6 +185,8 @@ int main(int argc, char** argv) {
 
     ShotWindow window;
     window.setWindowTitle(QStringLiteral("Vorn! UI lists"));
+    // The docks tint their icons with the main window's text colour.
+    plugin::PluginManager::me()->setMainWindow(&window);
     auto* lists = new ui::ListDocks(&window);
     lists->setFeed(&feed);
     auto* jobs = new ui::widget::CustomModelViewDock(&window);
@@ -188,9 +247,22 @@ int main(int argc, char** argv) {
             if (QGuiApplication::primaryScreen()->grabWindow(0).save(png)) {
                 say(QStringLiteral("SHOT %1").arg(png));
             }
-            say(QStringLiteral("WATCH %1").arg(watched));
-            platform::registerGlobalKeyboardShortcut(QStringLiteral("CTRL+SHIFT+J"), &window);
-            say(QStringLiteral("READY"));
+            say(QStringLiteral("ICONS %1 %2").arg(iconCount(jobs)).arg(iconCount(workers)));
+            openFilterPanel(jobs);
+            QTimer::singleShot(800, [&] {
+                const QString filterPng = dir + QStringLiteral("/advanced-filter.png");
+                if (QGuiApplication::primaryScreen()->grabWindow(0).save(filterPng)) {
+                    say(QStringLiteral("FILTERSHOT %1").arg(filterPng));
+                }
+                say(QStringLiteral("FILTER %1 %2")
+                        .arg(leafCount(jobs->treeView()->model(), QModelIndex()))
+                        .arg(jobs->filterText()));
+                // The pop-up holds the keyboard: closed before the hot key.
+                jobs->toggleAdvancedSearch();
+                say(QStringLiteral("WATCH %1").arg(watched));
+                platform::registerGlobalKeyboardShortcut(QStringLiteral("CTRL+SHIFT+J"), &window);
+                say(QStringLiteral("READY"));
+            });
         });
     });
     ready.start(100);

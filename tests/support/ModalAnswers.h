@@ -1,10 +1,11 @@
 #pragma once
 
-// Answers the modal dialogs a piece of start-up opens, as a user would:
+// Answers the modal dialogs a piece of the program opens, as a user would:
 // each dialog that becomes the active modal widget is recorded (title and
 // text) and then closed with the next planned answer. Lives for one test;
 // with no answer left, dialogs are rejected.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <functional>
 
 namespace vntest {
 
@@ -21,6 +23,10 @@ public:
     struct Answer {
         bool accept = false;
         QString text;  // typed into an input dialog before accepting
+        // Run on the dialog before it is answered (ticks, selections).
+        std::function<void(QDialog*)> prepare;
+        // A message box is answered with this button when it has one.
+        QMessageBox::StandardButton button = QMessageBox::NoButton;
     };
 
     ModalAnswers() {
@@ -53,6 +59,15 @@ private:
         if (!answers_.empty()) {
             answer = answers_.front();
             answers_.pop_front();
+        }
+        if (answer.prepare) {
+            answer.prepare(dialog);
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            if (QAbstractButton* button = box->button(answer.button)) {
+                button->click();
+                return;
+            }
         }
         if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
             if (answer.accept) {

@@ -1,0 +1,161 @@
+// The window's filter proxies and its reactions to settings the
+// Preferences dialog changed (run as the dialog runs them when it closes).
+
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardItemModel>
+
+#include "QtPrinters.h"
+#include "config/SettingsCatalogue.h"
+#include "model/CustomFieldFilterProxyModel.h"
+#include "model/JobFieldFilterProxyModel.h"
+#include "model/WorkerFieldFilterProxyModel.h"
+#include "process/BackgroundProcessManager.h"
+#include "type/ValueTypes.h"
+
+namespace {
+
+std::shared_ptr<config::IConfig> setting(const type::ConfigDetail& detail) {
+    return config::ConfigManager::config(detail);
+}
+
+// What the Preferences dialog does on closing: every setting's reaction.
+void closePreferences(const QList<const type::ConfigDetail*>& details) {
+    for (const type::ConfigDetail* detail : details) {
+        setting(*detail)->endConfiguration();
+    }
+}
+
+// The rows (by their column 0 text) a proxy lets through for the text,
+// over a flat model where row r holds "needle" in column r only.
+QStringList passing(QSortFilterProxyModel* proxy, int columns, const QString& text) {
+    QStandardItemModel source(columns, columns);
+    for (int row = 0; row < columns; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            source.setItem(row, column,
+                           new QStandardItem(column == row ? QStringLiteral("needle")
+                                                           : QStringLiteral("r%1").arg(row)));
+        }
+    }
+    proxy->setSourceModel(&source);
+    proxy->setFilterRegExp(text);
+    QStringList rows;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const QModelIndex source0 = proxy->mapToSource(proxy->index(row, 0));
+        rows << QString::number(source0.row());
+    }
+    proxy->setSourceModel(nullptr);
+    return rows;
+}
+
+using WindowReactionsTest = WindowFarmTest;
+
+TEST_F(WindowReactionsTest, TheFourFilterProxiesSearchTheirColumns) {
+    auto& w = window();
+    ASSERT_NE(w.jobFilterProxy(), nullptr);
+    ASSERT_NE(w.workerFilterProxy(), nullptr);
+    EXPECT_EQ(w.jobFilterProxy()->parent(), &w);
+    EXPECT_EQ(w.jobFilterProxy()->sourceModel(), nullptr);
+    EXPECT_EQ(w.workerFilterProxy()->sourceModel(), nullptr);
+
+    setting(config::constants::configUIFilterTermSeparator)->setValue(QStringLiteral(","));
+    w.jobsSearchChange(QStringLiteral("user:ann ,  status:running"));
+    EXPECT_EQ(w.jobFilterProxy()->filterRegExp().pattern(),
+              QStringLiteral("user:ann,status:running"));
+    w.workersSearchChange(QStringLiteral("name:r1 ,  state:idle"));
+    EXPECT_EQ(w.workerFilterProxy()->filterRegExp().pattern(),
+              QStringLiteral("name:r1 ,  state:idle"));
+
+    EXPECT_EQ(passing(w.framesFilterProxy(), 9, QStringLiteral("needle")),
+              (QStringList{"2", "3", "7", "8"}));
+    EXPECT_EQ(passing(w.instancesFilterProxy(), 4, QStringLiteral("needle")),
+              (QStringList{"0", "1", "2"}));
+    EXPECT_EQ(passing(w.jobFilterProxy(), 12, QStringLiteral("needle")).size(), 12);
+    EXPECT_EQ(passing(w.workerFilterProxy(), 11, QStringLiteral("needle")),
+              (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "9", "10"}));
+}
+
+TEST_F(WindowReactionsTest, TabPositionsFollowTheSettingAndOuterSidesAddsVerticalTabs) {
+    auto& w = window();
+    w.init();
+    auto tabs = setting(config::constants::configUIPanelTabPosition);
+    auto choose = [&](const QString& entry) {
+        ChoiceValue value = tabs->value().value<ChoiceValue>();
+        value.second = entry;
+        tabs->setValue(QVariant::fromValue(value));
+        closePreferences({&config::constants::configUIPanelTabPosition});
+    };
+    choose(QStringLiteral("Left"));
+    EXPECT_EQ(w.tabPosition(Qt::BottomDockWidgetArea), QTabWidget::West);
+    EXPECT_EQ(w.dockOptions(), QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    choose(QStringLiteral("Outer Sides"));
+    choose(QStringLiteral("Outer Sides"));
+    EXPECT_TRUE(w.dockOptions().testFlag(QMainWindow::VerticalTabs));
+    choose(QStringLiteral("Top"));
+    EXPECT_EQ(w.tabPosition(Qt::LeftDockWidgetArea), QTabWidget::North);
+    EXPECT_EQ(w.dockOptions(), QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+}
+
+TEST_F(WindowReactionsTest, SubmissionPathsAreStoredWithForwardSlashesAndNameTheMenuEntry) {
+    auto& w = window();
+    w.init();
+    EXPECT_EQ(w.form()->openPluginDirectoryAction->text(), QStringLiteral("Open Plugin Directory..."));
+    auto paths = setting(config::constants::configSubmissionAdditionalPluginPaths);
+    paths->setValue(QStringList{QStringLiteral("C:\\farm\\submit"), QStringLiteral("/srv/sub")});
+    closePreferences({&config::constants::configSubmissionAdditionalPluginPaths});
+    EXPECT_EQ(paths->value().toStringList(),
+              (QStringList{QStringLiteral("C:/farm/submit"), QStringLiteral("/srv/sub")}));
+    EXPECT_EQ(w.form()->openPluginDirectoryAction->text(),
+              QStringLiteral("Open Plugin Directories..."));
+}
+
+TEST_F(WindowReactionsTest, AChangedFontSizeReachesTheApplicationAndTheLogPanes) {
+    auto& w = window();
+    w.init();
+    auto size = setting(config::constants::configUIFontSize);
+    const int before = QApplication::font().pointSize();
+    // Closing Preferences without a change leaves the font alone.
+    size->initDisplay();
+    closePreferences({&config::constants::configUIFontSize});
+    EXPECT_EQ(QApplication::font().pointSize(), before);
+
+    const int bigger = before + 4;
+    size->initDisplay();
+    size->setValue(bigger);
+    closePreferences({&config::constants::configUIFontSize});
+    EXPECT_EQ(QApplication::font().pointSize(), bigger);
+    EXPECT_EQ(config::InternalConfigManager::fixedFont().pointSize(), bigger);
+    EXPECT_EQ(w.form()->stdoutBookmarkText->font().pointSize(), bigger);
+    EXPECT_EQ(w.form()->stderrBookmarkText->font().pointSize(), bigger);
+}
+
+TEST_F(WindowReactionsTest, TheAutomaticLogRefreshIsFiledAndOutlivesTheWindowHarmlessly) {
+    // A refresh every 6 ms, switched on before the window.
+    setting(config::constants::configVornAutoRefreshLogInterval)->setValue(0.0001);
+    setting(config::constants::configVornAutoRefreshLogs)->setValue(true);
+    window().init();
+    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
+                  QStringLiteral("Vorn"), QStringLiteral("VORN_AUTO_REFRESH_LOGS")),
+              6);
+    // Switched off: the filed refresh keeps running (until the program ends).
+    setting(config::constants::configVornAutoRefreshLogs)->setValue(false);
+    closePreferences({&config::constants::configVornAutoRefreshLogs});
+    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
+                  QStringLiteral("Vorn"), QStringLiteral("VORN_AUTO_REFRESH_LOGS")),
+              6);
+    // Its timer fires after the window is gone and touches nothing of it.
+    dropWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    SUCCEED();
+}
+
+}  // namespace
