@@ -206,6 +206,7 @@ void PythonQt::init(int flags, const QByteArray& pythonQtModuleName) {
     PythonQtPrivate* d = theInstance->d_;
     d->flags = flags;
     d->pysideQtCore = py::none();
+    d->pysideQColor = py::none();
     d->shiboken = py::none();
     try {
         py::module_ sys = py::module_::import("sys");
@@ -263,6 +264,7 @@ void PythonQt_init_QtBindings() {
         py::module_ gui = py::module_::import("PySide2.QtGui");
         py::module_ widgets = py::module_::import("PySide2.QtWidgets");
         d->pysideQtCore = core;
+        d->pysideQColor = gui.attr("QColor");
         d->dateTimeFromMSecs = core.attr("QDateTime").attr("fromMSecsSinceEpoch");
         d->utcSpec = core.attr("Qt").attr("UTC");
         d->localSpec = core.attr("Qt").attr("LocalTime");

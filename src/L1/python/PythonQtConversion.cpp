@@ -1,5 +1,6 @@
 // Values between Qt variants and Python objects.
 #include <QAssociativeIterable>
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
@@ -123,6 +124,14 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
             return t.isValid()
                        ? pysideQtCore.attr("QTime")(t.hour(), t.minute(), t.second(), t.msec())
                        : pysideQtCore.attr("QTime")();
+        }
+        case QMetaType::QColor: {
+            // A colour of Qt's own, with its alpha; its name without PySide2.
+            const QColor c = value.value<QColor>();
+            if (pysideQColor.is_none()) {
+                return qToPyString(c.name(QColor::HexArgb));
+            }
+            return pysideQColor(c.red(), c.green(), c.blue(), c.alpha());
         }
         case QMetaType::QObjectStar:
             return wrapQObject(value.value<QObject*>());

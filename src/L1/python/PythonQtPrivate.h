@@ -74,6 +74,7 @@ public:
     py::object qobjectClass;    ///< Python class of wrapped QObjects
     py::object instanceBase;    ///< base class of registered classes
     py::object pysideQtCore;    ///< PySide2.QtCore or None
+    py::object pysideQColor;    ///< PySide2.QtGui.QColor or None
     /// PySide2's QDateTime.fromMSecsSinceEpoch with Qt.UTC and Qt.LocalTime,
     /// looked up once (date-times are common results).
     py::object dateTimeFromMSecs;

@@ -1,8 +1,11 @@
 #include "model/JobHistory.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "exception/Assert.h"
+#include "logging/LogManager.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -39,6 +42,12 @@ QString historyEntryToString(const VnHistory& entry) {
 }
 
 void displayMissingLogWarning() {
+    // A message box belongs to the GUI thread; elsewhere the log says it.
+    if (QCoreApplication::instance() == nullptr ||
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        VN_LOG_WARNING(QStringLiteral("Could not find log on server"));
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Could not find log on server"),
                     QStringLiteral("Vorn could not find the appropriate log on the server, please "
                                    "notify your systems administrator."),

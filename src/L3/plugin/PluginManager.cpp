@@ -8,6 +8,10 @@
 #include "config/IPreferenceStore.h"
 #include "config/SettingsCatalogue.h"
 #include "plugin/ISelectionSource.h"
+#include "plugin/IWindowActions.h"
+#include "plugin/internal/InstanceListInternalPlugins.h"
+#include "plugin/internal/JobListInternalPlugins.h"
+#include "plugin/internal/WorkerListInternalPlugins.h"
 #include "plugin/PluginTypes.h"
 #include "util/SystemUtil.h"
 
@@ -47,6 +51,7 @@ void PluginManager::setMainWindow(QMainWindow* window) {
     VN_ASSERT(window, invalidWindow);
     mainWindow_ = window;
     selection_ = dynamic_cast<ISelectionSource*>(window);
+    windowActions_ = dynamic_cast<IWindowActions*>(window);
 }
 
 void PluginManager::init() {
@@ -117,6 +122,10 @@ void PluginManager::addInternalPluginBuilder(const std::function<void(PluginMana
 }
 
 void PluginManager::addInternalPlugins() {
+    internal::addJobListInternalPlugins();
+    internal::addWorkerListInternalPlugins();
+    internal::addInstanceListInternalPlugins();
+    internal::addRunningInstanceListInternalPlugins();
     for (const auto& builder : builders_) {
         builder(*this);
     }

@@ -33,6 +33,7 @@ namespace plugin {
 
 class IPluginType;
 class ISelectionSource;
+class IWindowActions;
 
 class PluginManager : public type::NonCopyable {
 public:
@@ -50,6 +51,9 @@ public:
     QMainWindow* mainWindow() const { return mainWindow_; }
     /// The window's selections; null until a window that offers them is set.
     ISelectionSource* selection() const { return selection_; }
+    /// The window's filters, clipboard and instance and frame records; null
+    /// until a window that offers them is set.
+    IWindowActions* windowActions() const { return windowActions_; }
 
     /// Makes the providers, empties the menu contexts and enters every
     /// built-in set. Needs the main window.
@@ -63,9 +67,10 @@ public:
     void initInternalPlugins(const QString& set);
     /// Removes the set's plug-ins from the registry and empties the set.
     void clearInternalPluginContext(const QString& set);
-    /// Runs the builders of the built-in action sets (job, worker,
-    /// instance and running-instance lists), each registered with
-    /// addInternalPluginBuilder.
+    /// Makes the built-in action sets of the job, worker, instance and
+    /// running-instance lists, in that order, then runs the builders
+    /// registered with addInternalPluginBuilder. Start-up calls it once,
+    /// before the main window exists.
     void addInternalPlugins();
     /// A builder that addInternalPlugins() runs, in the order added.
     void addInternalPluginBuilder(const std::function<void(PluginManager&)>& builder);
@@ -148,6 +153,7 @@ private:
     QHash<const IPlugin*, QMetaObject::Connection> menuConnections_;
     QMainWindow* mainWindow_ = nullptr;
     ISelectionSource* selection_ = nullptr;
+    IWindowActions* windowActions_ = nullptr;
 };
 
 template <class T>

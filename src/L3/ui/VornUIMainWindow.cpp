@@ -121,6 +121,7 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     frameContextMenu_ = new QMenu(ui_->framesTree);
     instanceContextMenu_ = new QMenu(ui_->instancesTree);
     runningInstanceContextMenu_ = new QMenu(ui_->runningInstancesWidget);
+    configureFramePanes();
 
     connect(ui_->preferencesAction, &QAction::triggered, this, [this] { showSettings(QString()); });
     connect(ui_->aboutAction, &QAction::triggered, this, [this] { showAbout(); });
@@ -222,8 +223,8 @@ void VornUIMainWindow::showAbout() {
     QMessageBox::about(this, tr("About Vorn! UI"), lines.join(QLatin1Char('\n')));
 }
 
-// --- selections: the list docks provide the jobs and workers; the frame
-// and instance lists add theirs once they are part of the window.
+// --- selections: the list docks provide the jobs and workers; the frames
+// and instances are VornUIMainWindowFrames.cpp's.
 
 QList<std::shared_ptr<type::VornJob>> VornUIMainWindow::selectedJobs() const {
     return listDocks_->selectedJobs();
@@ -240,25 +241,5 @@ QList<std::shared_ptr<type::VornWorker>> VornUIMainWindow::selectedWorkers() con
 QStringList VornUIMainWindow::selectedWorkerNames() const {
     return listDocks_->selectedWorkerNames();
 }
-
-QStringList VornUIMainWindow::selectedFrameIds() const {
-    return {};
-}
-
-QStringList VornUIMainWindow::selectedFrameStatusTexts() const {
-    return {};
-}
-
-QStringList VornUIMainWindow::selectedInstanceIds(bool) const {
-    return {};
-}
-
-QStringList VornUIMainWindow::selectedInstanceStatusTexts() const {
-    return {};
-}
-
-void VornUIMainWindow::refreshFrames() {}
-
-void VornUIMainWindow::refreshInstances() {}
 
 }  // namespace ui

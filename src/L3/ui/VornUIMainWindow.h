@@ -21,13 +21,18 @@
 #include "model/InstanceItem.h"
 #include "model/JobHistory.h"
 #include "plugin/ISelectionSource.h"
+#include "plugin/IWindowActions.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 #include "ui/DockNames.h"
 #include "ui/widget/PropertySection.h"
 
+class QAbstractProxyModel;
 class QDockWidget;
+class QGraphicsScene;
 class QLabel;
+class QModelIndex;
+class QPoint;
 class QMenu;
 class QPushButton;
 class QTreeView;
@@ -51,6 +56,18 @@ namespace proxy {
 class VornSupervisorProxyClient;
 }
 
+namespace model {
+class CustomFieldFilterProxyModel;
+class FrameItem;
+class FrameThumbnailDelegate;
+class InstanceItem;
+}  // namespace model
+
+namespace type {
+struct VornSubJob;
+struct VornWork;
+}  // namespace type
+
 namespace ui {
 
 namespace widget {
@@ -59,12 +76,15 @@ class BookmarkText;
 class CustomModelViewDock;
 class HostConfigurationWidget;
 class PipelineDock;
+class PreviewWidget;
 struct PropertySection;
 }
 class ListDocks;
 class MiniJobsView;
 
-class VornUIMainWindow : public QMainWindow, public plugin::ISelectionSource {
+class VornUIMainWindow : public QMainWindow,
+                         public plugin::ISelectionSource,
+                         public plugin::IWindowActions {
     Q_OBJECT
 public:
     explicit VornUIMainWindow(QWidget* parent = nullptr);
@@ -135,6 +155,30 @@ public:
     model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
     model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
 
+    // --- frames, instances, running instances, thumbnails, preview -----
+    // (VornUIMainWindowFrames.cpp, VornUIMainWindowImagePanes.cpp)
+    /// Items of the selected rows of the frames (instances) tree, in the
+    /// order the view reports them; valid until the model is rebuilt.
+    QList<model::FrameItem*> selectedFrameItems() const;
+    QList<model::InstanceItem*> selectedInstanceItems() const;
+    /// The records of the selected frame (instance) rows, matched by work
+    /// id (instance id) in the selected job of the last selected row.
+    QList<type::VornWork*> selectedFrames();
+    QList<type::VornSubJob*> selectedInstances();
+    /// The records of the selected running-instance rows, in the main job
+    /// list's row order.
+    QList<type::VornSubJob*> selectedRunningInstanceItems();
+    /// Selects in the worker list the worker of the one selected instance.
+    void selectWorkerFromCurrentInstance();
+    std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
+    std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
+        const QModelIndex& index, const QAbstractProxyModel* proxy) const;
+    /// The previewer of the Preview dock; null while the dock is hidden.
+    widget::PreviewWidget* previewWidget() const { return previewWidget_; }
+    /// Rebuilds the job menu's Open In entries from the external viewers
+    /// setting; false when a malformed entry stopped it.
+    bool rebuildExternalViewerEntries();
+
     // --- plugin::ISelectionSource ---------------------------------------
     QList<std::shared_ptr<type::VornJob>> selectedJobs() const override;
     QList<int> selectedJobIds() const override;
@@ -146,6 +190,15 @@ public:
     QStringList selectedInstanceStatusTexts() const override;
     void refreshFrames() override;
     void refreshInstances() override;
+    // --- plugin::IWindowActions (VornUIMainWindowActions.cpp) -----------
+    void copyJobIdsToClipboard() override;
+    void setJobFilter(const QString& text) override;
+    void setWorkerFilter(const QString& text) override;
+    void selectWorkerFromCurrentInstance() override;
+    QStringList selectedInstanceHosts() const override;
+    QList<type::VornSubJob> selectedInstances() const override;
+    QList<type::VornSubJob> selectedRunningInstances() const override;
+    QList<type::VornWork> selectedFrames() const override;
 
     // --- selected job / worker panes -----------------------------------
     // (VornUIMainWindowSelection.cpp, ...JobPanes.cpp, ...Logs.cpp)
@@ -207,11 +260,37 @@ public slots:
     void saveCurrentLayout(bool checked = false);
     void showSettings(const QString& page = QString());
     void jobsDockFloated(bool floating);
+    // Frames and instances: a double click and a move of the current row.
+    void frameSelected(const QModelIndex& index);
+    void frameSelected(const QModelIndex& current, const QModelIndex& previous);
+    void instanceSelected(const QModelIndex& index);
+    void instanceSelected(const QModelIndex& current, const QModelIndex& previous);
+    void instanceSelected(std::shared_ptr<model::InstanceItem> instance);
+    void runningInstanceSelected(const QModelIndex& index);
+    void runningInstanceSelected(const QModelIndex& current, const QModelIndex& previous);
+    void displayFrameTreeMenu(const QPoint& point);
+    void displayInstanceTreeMenu(const QPoint& point);
+    void displayRunningInstanceTreeMenu(const QPoint& point);
+    void displayFramesTreeHeaderMenu();
+    void displayInstancesTreeHeaderMenu();
+    void displayRunningInstancesTreeHeaderMenu();
+    void updateFramesTree();
+    void updateInstancesTree();
+    void thumbnailSizeChanged();
+    /// The application's plug-in folder, then each additional submission
+    /// plug-in folder that exists, one dialog after the other.
+    void openPluginDirectories();
     /// The search text, blanks around the term separator removed, as the
     /// job filter proxy's pattern.
     void jobsSearchChange(QString text);
     /// The search text as the worker filter proxy's pattern.
     void workersSearchChange(QString text);
+    /// Column menus of the main job and worker lists' headers.
+    void displayJobsTreeHeaderMenu();
+    void displayWorkersTreeHeaderMenu();
+    /// Asks the farm for its running instances again, under the wait cursor
+    /// (the flag is not used).
+    void refreshWorkers(bool checked = false);
 
 signals:
     void vnjobsFinished(QString text);
@@ -237,11 +316,19 @@ private:
     /// Makes the two main docks the job list and the worker list (their
     /// first full loads start here).
     void configureListDocks();
+    void installListHeaderMenus();
     void fillPanelsMenu();
     void decideAdministrator();
     widget::PipelineDock* makePipelineDock();
     void installAdministrationPanels();
     void replaceSecurityDockContents();
+    /// The frames, instances and image panes: proxies, delegates, menus,
+    /// reactions (constructor) and the Open In entries (init()).
+    void configureFramePanes();
+    void configureImagePanes();
+    void initFramePanes();
+    /// Clears and deletes the previewer (its dock was hidden or moved).
+    void dropPreviewWidget();
     /// Whether the current user holds the privilege at the level (always
     /// while access-rights support is off).
     bool hasAccess(const QString& privilege, const QString& level) const;
@@ -269,6 +356,14 @@ private:
     /// is that job's, an empty one otherwise.
     model::JobHistory historyFor(int jobId) const;
     bool shownOnScreen(const QWidget* widget) const;
+    /// Keeps a log request of a pane that is not on screen for the moment
+    /// its dock is shown; true when it was kept.
+    bool deferLogRequest(const std::shared_ptr<type::VornJob>& job,
+                         const std::shared_ptr<model::FrameItem>& frame,
+                         const std::shared_ptr<model::InstanceItem>& instance,
+                         cache::pack::LogType type, widget::BookmarkText* pane);
+    /// Makes the request a pane kept while hidden.
+    void replayLogRequest(cache::pack::LogType type);
     // The thumbnail and preview panes (VornUIMainWindowImagePanes.cpp).
     void ensurePreviewWidget();
     void clearPreview();
@@ -297,6 +392,16 @@ private:
     widget::CustomModelViewDock* mainJobDock_ = nullptr;
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
+    // Frames, instances and image panes (the Qt parents delete them).
+    model::FrameThumbnailDelegate* thumbnailDelegate_ = nullptr;
+    QMenu* framesHeaderMenu_ = nullptr;
+    QMenu* instancesHeaderMenu_ = nullptr;
+    QMenu* runningInstancesHeaderMenu_ = nullptr;
+    QGraphicsScene* thumbnailScene_ = nullptr;
+    widget::PreviewWidget* previewWidget_ = nullptr;
+    /// A refresh of the running instances asked by updateInstancesTree()
+    /// is under way (its own announcement must not ask again).
+    bool runningRefreshPending_ = false;
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
@@ -319,6 +424,14 @@ private:
     std::shared_ptr<type::VornJob> currentJob;
     std::shared_ptr<type::VornJob> pendingStdoutJob;
     std::shared_ptr<type::VornJob> pendingStderrJob;
+    /// The frame or instance of the request that waits with the pending
+    /// job (a frame or instance selected while its pane was hidden).
+    std::shared_ptr<model::FrameItem> pendingStdoutFrame_;
+    std::shared_ptr<model::FrameItem> pendingStderrFrame_;
+    std::shared_ptr<model::InstanceItem> pendingStdoutInstance_;
+    std::shared_ptr<model::InstanceItem> pendingStderrInstance_;
+    /// Set while a pane just shown makes its waiting request.
+    bool replayingLogRequest_ = false;
     /// The job whose Job Details wait until the Job Internals dock is shown.
     std::shared_ptr<type::VornJob> pendingDetailsJob_;
     std::shared_ptr<type::VornJob> logOriginJob;

@@ -30,6 +30,7 @@
 #include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
+#include "model/DataModelManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
@@ -309,10 +310,13 @@ VornUIMainWindow::~VornUIMainWindow() {
     } catch (...) {
     }
     // The docks and panes are destroyed after this body, and a dock hidden
-    // then still signals: nothing of theirs may reach the window any more.
+    // then still signals: nothing of theirs may reach the window any more,
+    // nor a signal of the process-wide models.
     for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
     }
+    model::DataModelManager::me()->disconnect(this);
+    model::DataModelManager::runningInstanceModel()->disconnect(this);
     delete ui_;
     ui_ = nullptr;
     deleteFilterProxies();

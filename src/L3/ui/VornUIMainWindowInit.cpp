@@ -79,6 +79,7 @@ void VornUIMainWindow::init() {
     configureListDocks();
 
     installSettingsReactions();
+    initFramePanes();
 
     for (const QString& root : pluginRoots()) {
         if (!root.isEmpty()) {
@@ -125,6 +126,7 @@ void VornUIMainWindow::configureListDocks() {
     listDocks_->setFeed(util::webSocketClient().get());
     listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
     listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
+    installListHeaderMenus();
 }
 
 void VornUIMainWindow::installSettingsReactions() {

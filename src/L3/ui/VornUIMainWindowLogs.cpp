@@ -116,9 +116,14 @@ void VornUIMainWindow::fillInstanceHistory(const std::shared_ptr<model::Instance
         return;
     }
     // Read from a copy: an instance without entries warns the user in a
-    // message box, which must not run while the history is locked.
-    const model::JobHistory history = jobHistoryCopy();
-    const QString text = history.instanceHistory(instance->id()).join(QLatin1Char('\n'));
+    // message box, which must not run while the history is locked. The
+    // history of another job (the instance's own is still on its way) has
+    // nothing of this instance.
+    int owner = -1;
+    const model::JobHistory history = jobHistoryCopy(&owner);
+    const QString text = owner == instance->jobId()
+                             ? history.instanceHistory(instance->id()).join(QLatin1Char('\n'))
+                             : QString();
     ui_->jobHistoryText->setText(text);
     ui_->jobHistoryText->setFont(config::InternalConfigManager::fixedFont());
 }
@@ -162,10 +167,50 @@ void VornUIMainWindow::updateStderrText(const std::shared_ptr<type::VornJob>& jo
     updateText(job, instance, cache::pack::Stderr, ui_->stderrBookmarkText);
 }
 
+bool VornUIMainWindow::deferLogRequest(const std::shared_ptr<type::VornJob>& job,
+                                       const std::shared_ptr<model::FrameItem>& frame,
+                                       const std::shared_ptr<model::InstanceItem>& instance,
+                                       cache::pack::LogType type, widget::BookmarkText* pane) {
+    if (replayingLogRequest_ || shownOnScreen(pane)) {
+        return false;
+    }
+    const bool err = type == cache::pack::Stderr;
+    (err ? pendingStderrJob : pendingStdoutJob) = job;
+    (err ? pendingStderrFrame_ : pendingStdoutFrame_) = frame;
+    (err ? pendingStderrInstance_ : pendingStdoutInstance_) = instance;
+    return true;
+}
+
+void VornUIMainWindow::replayLogRequest(cache::pack::LogType type) {
+    const bool err = type == cache::pack::Stderr;
+    // Taken out first: the members are what the request may set again.
+    const auto job = err ? pendingStderrJob : pendingStdoutJob;
+    const auto frame = err ? pendingStderrFrame_ : pendingStdoutFrame_;
+    const auto instance = err ? pendingStderrInstance_ : pendingStdoutInstance_;
+    if (!job) {
+        return;
+    }
+    (err ? pendingStderrFrame_ : pendingStdoutFrame_).reset();
+    (err ? pendingStderrInstance_ : pendingStdoutInstance_).reset();
+    widget::BookmarkText* pane = err ? ui_->stderrBookmarkText : ui_->stdoutBookmarkText;
+    // The dock has just been shown; its contents may not be laid out yet.
+    replayingLogRequest_ = true;
+    if (frame) {
+        (err ? pendingStderrJob : pendingStdoutJob).reset();
+        updateText(job, frame, type, pane);
+    } else {
+        updateText(job, instance, type, pane);  // its delivery clears the pending job
+    }
+    replayingLogRequest_ = false;
+}
+
 void VornUIMainWindow::updateText(const std::shared_ptr<type::VornJob>& job,
                                   const std::shared_ptr<model::InstanceItem>& instance,
                                   const cache::pack::LogType& type, widget::BookmarkText* pane) {
     if (!job || pane == nullptr) {
+        return;
+    }
+    if (deferLogRequest(job, nullptr, instance, type, pane)) {
         return;
     }
     // The cache reads its own copy of the record: the GUI thread may re-read
@@ -199,6 +244,9 @@ void VornUIMainWindow::updateText(const std::shared_ptr<type::VornJob>& job,
                                   const std::shared_ptr<model::FrameItem>& frame,
                                   const cache::pack::LogType& type, widget::BookmarkText* pane) {
     if (!job || !frame || pane == nullptr) {
+        return;
+    }
+    if (deferLogRequest(job, frame, nullptr, type, pane)) {
         return;
     }
     const auto snapshot = std::make_shared<type::VornJob>(*job);
@@ -238,7 +286,8 @@ void VornUIMainWindow::updateLogTextOrigin(const std::shared_ptr<type::VornJob>&
 }
 
 void VornUIMainWindow::refreshStdout() {
-    if (!logOriginJob) {
+    // A request that waits for the pane to be shown reads fresh logs then.
+    if (!logOriginJob || pendingStdoutJob) {
         return;
     }
     if (logOriginFrame) {
@@ -249,7 +298,7 @@ void VornUIMainWindow::refreshStdout() {
 }
 
 void VornUIMainWindow::refreshStderr() {
-    if (!logOriginJob) {
+    if (!logOriginJob || pendingStderrJob) {
         return;
     }
     if (logOriginFrame) {

@@ -37,15 +37,13 @@ void VornUIMainWindow::configureSelectionPanes() {
             &VornUIMainWindow::refreshStderr);
     // A pane shown again gets what it was not fed while hidden.
     connect(ui_->stdoutDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && pendingStdoutJob) {
-            const auto job = pendingStdoutJob;  // the delivery clears the member
-            updateStdoutText(job, std::shared_ptr<model::InstanceItem>());
+        if (visible) {
+            replayLogRequest(cache::pack::Stdout);
         }
     });
     connect(ui_->stderrDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && pendingStderrJob) {
-            const auto job = pendingStderrJob;
-            updateStderrText(job, std::shared_ptr<model::InstanceItem>());
+        if (visible) {
+            replayLogRequest(cache::pack::Stderr);
         }
     });
     connect(ui_->jobInternalsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -141,16 +139,9 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     fillJobCallbacks(jobItem);
     fillJobInternalDetails(jobItem);
 
-    if (shownOnScreen(ui_->stdoutBookmarkText)) {
-        updateStdoutText(jobItem, std::shared_ptr<model::InstanceItem>());
-    } else {
-        pendingStdoutJob = jobItem;
-    }
-    if (shownOnScreen(ui_->stderrBookmarkText)) {
-        updateStderrText(jobItem, std::shared_ptr<model::InstanceItem>());
-    } else {
-        pendingStderrJob = jobItem;
-    }
+    // A log pane that is not on screen keeps the job for when it is shown.
+    updateStdoutText(jobItem, std::shared_ptr<model::InstanceItem>());
+    updateStderrText(jobItem, std::shared_ptr<model::InstanceItem>());
 
     model::DataModelManager::updateFrames(jobItem);
     model::DataModelManager::updateInstances(jobItem);

@@ -34,6 +34,7 @@
 #include "plugin/PluginManager.h"
 #include "plugin/integration/RecordPythonClasses.h"
 #include "plugin/integration/SubmissionPythonClasses.h"
+#include "plugin/integration/VornUI.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
@@ -331,6 +332,9 @@ int run(QApplication& application) {
     // Python's classes of the farm records and of the submission forms.
     plugin::integration::registerRecordPythonClasses();
     plugin::integration::registerSubmissionPythonClasses();
+    // VornUI's pipeline variables are those of the central preference store.
+    plugin::integration::VornUI::setPipelineVariableSource(
+        [] { return ::PreferenceManager::pipelineVariables(); });
 
     registerFileLoggers();
     // The pictures are compiled into the program; they are registered before

@@ -4,6 +4,8 @@
 
 #include "model/JobHistory.h"
 
+#include <thread>
+
 #pragma push_macro("slots")
 #undef slots
 #include "core/VnTime.h"
@@ -64,6 +66,18 @@ TEST(JobHistory, EntryTexts) {
     EXPECT_TRUE(lines[2].startsWith(QLatin1Char('[')));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("]  42:7 - done"))) << lines[2].toStdString();
     EXPECT_FALSE(lines[2].startsWith(QStringLiteral("[None]")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JobHistory, AMissingLogOffTheGuiThreadIsLoggedNotBoxed) {
+    const model::JobHistory history{VnHistoryList()};
+    QStringList lines{QStringLiteral("not run")};
+    std::thread pool([&] { lines = history.instanceHistory(3) + history.workHistory(QStringLiteral("7")); });
+    pool.join();  // a message box here would never return (or crash)
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 }  // namespace

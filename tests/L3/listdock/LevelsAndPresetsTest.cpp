@@ -4,6 +4,8 @@
 #include "ListDockTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLayout>
@@ -27,6 +29,10 @@
 using ui::widget::CustomModelViewDock;
 using ui::widget::RemovableComboBox;
 using vntest::spinUntil;
+
+// The program's resource bundle (icons); Q_INIT_RESOURCE must be used
+// outside any namespace.
+static void registerProgramResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
@@ -262,6 +268,57 @@ TEST_F(LevelsTest, StatusButtonsFilterOwnJobsButtonAndSpacer) {
     dock_->updateIconColor();
     EXPECT_EQ(spacer->sizeHint(), QSize(20, 40));
     EXPECT_EQ(dock_->statusButtons().value("running")->toolTip(), QStringLiteral("Running"));
+}
+
+TEST_F(LevelsTest, ToolButtonsCarryTheirTintedIconsSizedToThePresetCombo) {
+    registerProgramResources();
+    dock_->setLevelState({"Status"});
+    dock_->setStatuses(2, {"running", "complete"});
+    dock_->show();
+    dock_->updateIconColor();
+    const int h = presetCombo()->height();
+    ASSERT_GT(h, 10);
+    const QColor tint = QApplication::palette().color(QPalette::WindowText);
+    struct Case {
+        QToolButton* button;
+        int inset;
+    };
+    QList<Case> cases{{button("configureButton"), 8},  {button("addLevelButton"), 8},
+                      {button("addPresetButton"), 8},  {button("clearLevelsButton"), 6},
+                      {button("resetButton"), 6}};
+    cases.append({boxes().first()->findChild<QToolButton*>(QStringLiteral("removeButton")), 8});
+    for (const Case& c : cases) {
+        ASSERT_NE(c.button, nullptr);
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_EQ(c.button->size(), QSize(h, h));
+        EXPECT_EQ(c.button->iconSize(), QSize(h - c.inset, h - c.inset));
+        const QImage icon = c.button->icon().pixmap(64, 64).toImage();
+        ASSERT_FALSE(icon.isNull());
+        // Every visible pixel has the window's text colour.
+        int visible = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                if (pixel.alpha() > 200) {
+                    ++visible;
+                    EXPECT_LE(qAbs(pixel.red() - tint.red()) + qAbs(pixel.green() - tint.green()) +
+                                  qAbs(pixel.blue() - tint.blue()),
+                              12);
+                }
+            }
+        }
+        EXPECT_GT(visible, 20);
+    }
+    // The status buttons and the own-jobs button show their icons; the lamps load.
+    for (const QString& status : {QStringLiteral("running"), QStringLiteral("complete")}) {
+        EXPECT_FALSE(dock_->statusButtons().value(status)->icon().pixmap(26, 26).isNull()) << status.toStdString();
+    }
+    EXPECT_FALSE(dock_->findChild<QToolButton*>(QStringLiteral("onlyUsersJobsButton"))->icon().pixmap(26, 26).isNull());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/resources/images/lightGreen.png")).isNull());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/resources/images/lightOff.png")).isNull());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/down_arrow.png")).isNull());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/resources/icons/bin.png")).isNull());
+    EXPECT_FALSE(button("advancedSearchButton")->icon().pixmap(12, 12).isNull());
 }
 
 TEST_F(LevelsTest, LinkingShowsTheSameListInAnotherDock) {

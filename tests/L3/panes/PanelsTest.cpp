@@ -258,11 +258,11 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("Running Instances"));
     EXPECT_TRUE(panel.refreshButton()->text().isEmpty());
     EXPECT_FALSE(panel.refreshButton()->icon().isNull());
+    // The model is the process's one: rows of an earlier farm may be there
+    // until this farm's answer is in.
+    loaded.clear();
     panel.updateInstances();
-    const QDeadlineTimer deadline(20000);
-    while (panel.runningInstancesModel()->rowCount() == 0 && !deadline.hasExpired()) {
-        loaded.wait(200);
-    }
+    ASSERT_TRUE(loaded.wait(20000));
     QTreeView* tree = panel.runningInstancesList();
     const int rows = panel.runningInstancesModel()->rowCount();
     ASSERT_GT(rows, 1);

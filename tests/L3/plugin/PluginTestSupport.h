@@ -12,12 +12,13 @@
 #include "RecordingLogger.h"
 #include "TempFolder.h"
 #include "plugin/ISelectionSource.h"
+#include "plugin/IWindowActions.h"
 #include "python/PythonQtObjectPtr.h"
 
 namespace plugintest {
 
 /// A main window whose selections are whatever the test puts in.
-class FakeWindow : public QMainWindow, public plugin::ISelectionSource {
+class FakeWindow : public QMainWindow, public plugin::ISelectionSource, public plugin::IWindowActions {
     Q_OBJECT
 public:
     QList<std::shared_ptr<type::VornJob>> jobs;
@@ -46,6 +47,24 @@ public:
     QStringList selectedInstanceStatusTexts() const override { return instanceStatuses; }
     void refreshFrames() override { ++frameRefreshes; }
     void refreshInstances() override { ++instanceRefreshes; }
+
+    // What the window's own actions did, and the records they read.
+    QStringList jobFilters;
+    QStringList workerFilters;
+    int clipboardCopies = 0;
+    int workerSelections = 0;
+    QStringList instanceHosts;
+    QList<type::VornSubJob> instances;
+    QList<type::VornSubJob> runningInstances;
+    QList<type::VornWork> frames;
+    void copyJobIdsToClipboard() override { ++clipboardCopies; }
+    void setJobFilter(const QString& text) override { jobFilters << text; }
+    void setWorkerFilter(const QString& text) override { workerFilters << text; }
+    void selectWorkerFromCurrentInstance() override { ++workerSelections; }
+    QStringList selectedInstanceHosts() const override { return instanceHosts; }
+    QList<type::VornSubJob> selectedInstances() const override { return instances; }
+    QList<type::VornSubJob> selectedRunningInstances() const override { return runningInstances; }
+    QList<type::VornWork> selectedFrames() const override { return frames; }
 
 signals:
     void jobSelectionChanged(std::shared_ptr<type::VornJob> job);

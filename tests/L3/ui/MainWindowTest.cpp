@@ -19,6 +19,11 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QTest>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include "model/DataModelManager.h"
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
@@ -243,6 +248,29 @@ TEST_F(MainWindowTest, TheHotKeysToggleShowsAndHidesTheMiniJobList) {
     EXPECT_EQ(w.miniJobsView()->jobsDock()->objectName(), QStringLiteral("MiniCustomJobDock"));
     w.toggleMiniJobView();
     EXPECT_FALSE(w.miniJobsView()->isVisible());
+}
+
+TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedByName) {
+    auto& w = window();
+    w.init();
+    for (ui::widget::CustomModelViewDock* dock : {w.mainJobDock(), w.mainWorkerDock()}) {
+        QHeaderView* header = dock->treeView()->header();
+        EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
+        // The request opens the menu; it is read and closed while it runs.
+        QStringList seen;
+        QTimer::singleShot(100, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                seen = actionTexts(menu);
+                menu->close();
+            }
+        });
+        emit header->customContextMenuRequested(QPoint(5, 5));
+        ASSERT_FALSE(seen.isEmpty()) << dock->objectName().toStdString();
+        EXPECT_EQ(seen.first(), dock == w.mainJobDock() ? QStringLiteral("Hide ID") : QStringLiteral("Hide Name"));
+    }
+    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(instancesUpdated()));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));
+    EXPECT_TRUE(updated.wait(10000));
 }
 
 }  // namespace

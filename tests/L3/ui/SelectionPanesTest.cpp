@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include "EventLoopHelpers.h"
+#include "ModalAnswers.h"
 #include "QtPrinters.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
@@ -461,6 +462,112 @@ TEST_F(SelectionPanesTest, AutomaticRefreshAndFontSizeReachTheLogPanes) {
     EXPECT_EQ(stdoutPane()->textView()->font().pointSize(), points);
     EXPECT_EQ(stderrPane()->textView()->font().pointSize(), points);
     EXPECT_EQ(config::InternalConfigManager::fixedFont().pointSize(), points);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, InstanceHistoryShowsThatInstancesLinesOfTheJobShown) {
+    const int id = ran(6);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    auto instance = [&](int job, int sub) {
+        return std::make_shared<model::InstanceItem>(QList<QVariant>{job, sub}, job, nullptr);
+    };
+    window().fillInstanceHistory(instance(id, 0));
+    const QStringList lines = historyText().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.contains(QStringLiteral("]  %1.0 - ").arg(id))) << line.toStdString();
+    }
+    // An instance without entries: the user is told, the pane is empty.
+    vntest::ModalAnswers answers;
+    window().fillInstanceHistory(instance(id, 7));
+    EXPECT_EQ(answers.seen(), QStringList{"Could not find log on server|Vorn could not find the "
+                                          "appropriate log on the server, please notify your "
+                                          "systems administrator."});
+    EXPECT_TRUE(historyText().isEmpty());
+    // An instance of another job than the history's: nothing of this one.
+    window().fillInstanceHistory(instance(id + 1, 0));
+    EXPECT_TRUE(historyText().isEmpty());
+    EXPECT_EQ(answers.seen().size(), 1);
+    window().fillInstanceHistory(nullptr);
+    EXPECT_TRUE(historyText().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, OneLogCacheEntryPerJobAndTypeAndAFailedHistoryKeepsThePane) {
+    const int id = ran(7);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    const QString category = cache::pack::LogCacheable::logCacheName();
+    const QString out = QStringLiteral("%1-stdout").arg(id);
+    const QString err = QStringLiteral("%1-stderr").arg(id);
+    ASSERT_TRUE(cache::CacheManager::contains(category, out));
+    ASSERT_TRUE(vntest::spinUntil([&] { return cache::CacheManager::contains(category, err); }));
+    const auto first = cache::CacheManager::cache(category, err);
+    window().refreshStderr();
+    window().refreshStderr();
+    vntest::spinFor(200);
+    EXPECT_EQ(cache::CacheManager::cache(category, err), first);  // the one stderr entry
+    EXPECT_NE(cache::CacheManager::cache(category, out), first);
+
+    // The farm gone: the history request fails, the pane keeps its text.
+    const QString before = historyText();
+    ASSERT_FALSE(before.isEmpty());
+    farmGone();
+    window().fillJobHistory(id);
+    vntest::spinFor(300);
+    ASSERT_TRUE(vntest::spinUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() <= 2; }, 10000));
+    vntest::spinFor(100);
+    EXPECT_EQ(historyText(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, AFrameChosenWhileItsLogPaneIsHiddenIsShownWhenThePaneIs) {
+    const int id = ran(8);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    const model::JobHistory history = window().jobHistoryCopy();
+    QString workName;
+    for (const QString& name : history.workNames()) {
+        if (history.workRanOnInstanceHistory(name).last() >= 0) {
+            workName = name;
+            break;
+        }
+    }
+    ASSERT_FALSE(workName.isEmpty());
+    dock("stdoutDock")->hide();
+    vntest::spinFor(20);
+    const int before = sim().served(kStdoutTag);
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(), id, nullptr);
+    window().updateStdoutText(window().shownJob(), frame);
+    window().refreshStdout();  // a refresh of a hidden pane waits too
+    vntest::spinFor(200);
+    EXPECT_EQ(sim().served(kStdoutTag), before);
+    EXPECT_TRUE(stdoutText().contains("Job Instance:"));  // still the job's log
+    dock("stdoutDock")->show();
+    const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
+    ASSERT_TRUE(vntest::spinUntil([&] {
+        return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") && settled();
+    }, 15000)) << panes();
+    // Shown once: hiding and showing again asks for nothing more.
+    const int shown = sim().served(kStdoutTag);
+    dock("stdoutDock")->hide();
+    vntest::spinFor(20);
+    dock("stdoutDock")->show();
+    vntest::spinFor(200);
+    EXPECT_EQ(sim().served(kStdoutTag), shown);
 }
 
 }  // namespace

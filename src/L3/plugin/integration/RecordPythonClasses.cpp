@@ -4,6 +4,7 @@
 #include "plugin/integration/VornJobWrapper.h"
 #include "plugin/integration/VornPackageWrapper.h"
 #include "plugin/integration/VornStatusTallyWrapper.h"
+#include "plugin/integration/VornUIWrapper.h"
 #include "plugin/integration/VornSubJobWrapper.h"
 #include "plugin/integration/VornWorkWrapper.h"
 #include "plugin/integration/VornWorkerWrapper.h"
@@ -25,12 +26,12 @@ void registerRecordPythonClasses() {
     for (QObject* d : std::initializer_list<QObject*>{
              new VornJobDecorators, new VornWorkerDecorators, new VornSubJobDecorators,
              new VornWorkDecorators, new VornCallbackDecorators, new VornPackageDecorators,
-             new VornStatusTallyDecorators}) {
+             new VornStatusTallyDecorators, new VornUIDecorators}) {
         d->setParent(python);
         python->addDecorators(d);
     }
     for (const char* name : {"VornJob", "VornWorker", "VornSubJob", "VornWork", "VornCallback",
-                             "VornPackage", "VornStatusTally"}) {
+                             "VornPackage", "VornStatusTally", "VornUI"}) {
         python->registerCPPClass(name, nullptr, "zav");
     }
 }

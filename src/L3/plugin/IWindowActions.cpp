@@ -1,0 +1,7 @@
+#include "plugin/IWindowActions.h"
+
+namespace plugin {
+
+IWindowActions::~IWindowActions() = default;
+
+}  // namespace plugin

@@ -1,0 +1,113 @@
+// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
+#include "api/VnApi.h"
+#include "api/VnResult.h"
+// clang-format off
+#include "plugin/internal/FarmOrder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+// clang-format on
+
+namespace plugin {
+namespace internal {
+
+namespace {
+
+std::function<void(const FarmOutcome&)>& observer() {
+    static std::function<void(const FarmOutcome&)> o;
+    return o;
+}
+
+QString text(const VnString& s) {
+    return QString::fromUtf8(s.value(), s.length());
+}
+
+QString reasonOf(const VnError& error) {
+    if (error.integervalue() == VnError::kNone) {
+        return QStringLiteral("the supervisor gave no reason");
+    }
+    return text(error.reason());
+}
+
+}  // namespace
+
+QString FarmOutcome::details() const {
+    QStringList lines;
+    if (!sent) {
+        lines << (error.isEmpty() ? QStringLiteral("the supervisor gave no reason") : error);
+    }
+    lines << faults;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString lastFarmError() {
+    return reasonOf(vnerror());
+}
+
+QStringList faultLines(const VnResult& result) {
+    QStringList lines;
+    for (int i = 0; i < result.faults().length(); ++i) {
+        const VnFault* fault = result.faults().get(i);
+        if (fault == nullptr) {
+            continue;
+        }
+        const QString reason = reasonOf(fault->error());
+        QStringList items;
+        for (int k = 0; k < fault->jobids().length(); ++k) {
+            const VnJobId* id = fault->jobids().get(k);
+            items << (id->subid() >= 0 ? QStringLiteral("Job %1.%2").arg(id->id()).arg(id->subid())
+                                       : QStringLiteral("Job %1").arg(id->id()));
+        }
+        for (int k = 0; k < fault->workids().length(); ++k) {
+            items << QStringLiteral("Work item %1").arg(text(fault->workids().get(k)->value()));
+        }
+        for (int k = 0; k < fault->hostnames().length(); ++k) {
+            items << QStringLiteral("Worker %1").arg(text(fault->hostnames().get(k)->host()));
+        }
+        if (items.isEmpty()) {
+            lines << reason;
+        }
+        for (const QString& item : items) {
+            lines << QStringLiteral("%1: %2").arg(item, reason);
+        }
+    }
+    return lines;
+}
+
+void showFarmFailure(const QString& title, const QString& text, const QString& details) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box->setInformativeText(details);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void setFarmOrderObserver(std::function<void(const FarmOutcome&)> o) {
+    observer() = std::move(o);
+}
+
+void runFarmOrder(const QString& title, const QString& text, std::function<FarmOutcome()> send) {
+    auto handle = [title, text](const FarmOutcome& outcome) {
+        if (outcome.failed()) {
+            VN_LOG_WARNING(QStringLiteral("%1: %2").arg(text, outcome.details()));
+            showFarmFailure(title, text, outcome.details());
+        }
+        if (observer()) {
+            observer()(outcome);
+        }
+    };
+    // The order outlives any window: the application is its context, and
+    // no order supersedes another (empty tag).
+    logging::runGuardedTask(
+        qApp, QString(), [send]() { return send(); }, handle,
+        [handle](const QString& message) {
+            FarmOutcome outcome;
+            outcome.error = message;
+            handle(outcome);
+        });
+}
+
+}  // namespace internal
+}  // namespace plugin

@@ -1,0 +1,86 @@
+#include "plugin/internal/InstanceListInternalPlugins.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "plugin/IWindowActions.h"
+#include "plugin/PluginManager.h"
+#include "plugin/pack/MenuFunctionPlugin.h"
+
+namespace plugin {
+namespace internal {
+
+namespace {
+
+IWindowActions* window() {
+    return PluginManager::me()->windowActions();
+}
+
+std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label, const QString& context,
+                                                const pack::MenuFunctionPlugin::Function& run) {
+    return std::make_shared<pack::MenuFunctionPlugin>(run, label, context, QString(), nullptr);
+}
+
+void selectWorker(const QVariant&) {
+    if (window() != nullptr) {
+        window()->selectWorkerFromCurrentInstance();
+    }
+}
+
+void filterJob(const QVariant&) {
+    if (window() == nullptr) {
+        return;
+    }
+    const QList<type::VornSubJob> running = window()->selectedRunningInstances();
+    if (!running.isEmpty()) {
+        window()->setJobFilter(QStringLiteral("id:==%1").arg(running.first().pid));
+    }
+}
+
+void filterWorker(const QVariant&) {
+    if (window() == nullptr) {
+        return;
+    }
+    const QList<type::VornSubJob> running = window()->selectedRunningInstances();
+    if (!running.isEmpty()) {
+        window()->setWorkerFilter(running.first().host);
+    }
+}
+
+}  // namespace
+
+namespace util {
+
+bool singleHostSelected(bool enabled) {
+    if (!enabled || window() == nullptr) {
+        return false;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->objectName() == QLatin1String("runningInstancesTree")) {
+        const QList<type::VornSubJob> running = window()->selectedRunningInstances();
+        return running.size() == 1 && !running.first().host.isEmpty();
+    }
+    const QStringList hosts = window()->selectedInstanceHosts();
+    return hosts.size() == 1 && !hosts.first().isEmpty();
+}
+
+}  // namespace util
+
+void addInstanceListInternalPlugins() {
+    auto select = entry(QStringLiteral("Select worker"), QStringLiteral("instance"), selectWorker);
+    select->setUpdateEnabled(util::singleHostSelected);
+    PluginManager::me()->addInternalPlugin(QStringLiteral("Instance"), select);
+}
+
+void addRunningInstanceListInternalPlugins() {
+    const std::shared_ptr<PluginManager> manager = PluginManager::me();
+    manager->addInternalPlugin(QStringLiteral("Running Instance"),
+                               entry(QStringLiteral("Filter job"), QStringLiteral("runningInstance"), filterJob));
+    manager->addInternalPlugin(QStringLiteral("Running Instance"),
+                               entry(QStringLiteral("Filter worker"), QStringLiteral("runningInstance"),
+                                     filterWorker));
+}
+
+}  // namespace internal
+}  // namespace plugin

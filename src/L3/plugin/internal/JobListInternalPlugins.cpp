@@ -1,0 +1,294 @@
+// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
+#include "api/VnApi.h"
+#include "api/VnApiCommands.h"
+#include "api/VnCommand.h"
+#include "api/VnResult.h"
+// clang-format off
+#include "plugin/internal/JobListInternalPlugins.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QStandardPaths>
+#include <memory>
+
+#include "exception/Assert.h"
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "platform/Process.h"
+#include "plugin/ISelectionSource.h"
+#include "plugin/IWindowActions.h"
+#include "plugin/PluginManager.h"
+#include "plugin/internal/FarmOrder.h"
+#include "plugin/pack/MenuFunctionPlugin.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "ui/dialog/AskPermission.h"
+#include "ui/widget/ModifyJobWidget.h"
+// clang-format on
+
+namespace plugin {
+namespace internal {
+
+namespace {
+
+const QString kSet = QStringLiteral("Admin");
+const QString kContext = QStringLiteral("job");
+
+/// One farm command of the menu.
+struct JobCommand {
+    QString name;        // label and verb of every text built for it
+    QString permission;  // farm permission the entry needs
+    int action;          // command action code
+};
+
+QString& logRoot() {
+    static QString root;
+    return root;
+}
+
+bool& logRootRead() {
+    static bool read = false;
+    return read;
+}
+
+QList<int> idsOf(const QVariant& userData) {
+    QList<int> ids;
+    for (const QVariant& v : userData.toList()) {
+        ids << v.toInt();
+    }
+    return ids;
+}
+
+std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
+                                                const pack::MenuFunctionPlugin::Function& run) {
+    return std::make_shared<pack::MenuFunctionPlugin>(run, label, kContext, QString(), nullptr);
+}
+
+IWindowActions* window() {
+    return PluginManager::me()->windowActions();
+}
+
+/// A fresh Python module that sees the main context's farm module as `vn`,
+/// for scripts that run on a pool thread (the shared main context is left
+/// to the GUI thread's code).
+PythonQtObjectPtr privateContext() {
+    PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
+    context.evalScript(QStringLiteral("import sys\nvn = getattr(sys.modules['__main__'], 'vn', None)\n"),
+                       Py_file_input);
+    return context;
+}
+
+void modifyJob(const QVariant& userData) {
+    const QStringList ids = userData.toStringList();
+    ui::widget::ModifyJobWidget(ids, nullptr).modifyJobs();
+}
+
+void askPriority(const QStringList& ids, int current) {
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(nullptr, QStringLiteral("Priority"),
+                                            QStringLiteral("Priority:"),
+                                            current == -99 ? 9999 : current, 1, 9999, 1, &ok);
+    if (!ok) {
+        return;
+    }
+    logging::runGuardedTask(
+        qApp, QString(),
+        [ids, chosen]() {
+            PythonQtObjectPtr context = privateContext();
+            context.addVariable(QStringLiteral("jobIds"), ids);
+            context.evalScript(QStringLiteral("\nfor jobId in jobIds:\n"
+                                              "    vn.modify({'priority':%1}, int(jobId))\n")
+                                   .arg(chosen),
+                               Py_file_input);
+        },
+        [] {});
+}
+
+void prioritize(const QVariant& userData) {
+    const QStringList ids = userData.toStringList();
+    if (ids.isEmpty()) {
+        return;
+    }
+    // The first job's priority is read on a pool thread; the question
+    // follows on the GUI thread.
+    const int first = ids.first().toInt();
+    logging::runGuardedTask(
+        qApp, QStringLiteral("prioritize"),
+        [first]() {
+            PythonQtObjectPtr context = privateContext();
+            context.evalScript(QStringLiteral("\npriority = -99\ntry:\n"
+                                              "    priority = vn.jobinfo(id=%1)[0]['priority']\n"
+                                              "except:\n    pass\n")
+                                   .arg(first),
+                               Py_file_input);
+            bool ok = false;
+            const int priority = context.getVariable(QStringLiteral("priority")).toInt(&ok);
+            return ok ? priority : -99;
+        },
+        [ids](int priority) { askPriority(ids, priority); });
+}
+
+/// The process group of the first selected job (its own id when it leads
+/// the group or the record is missing) filters the job list.
+void filterByProcessGroup(const QVariant& userData) {
+    const QList<int> ids = idsOf(userData);
+    if (ids.isEmpty() || window() == nullptr) {
+        return;
+    }
+    int group = 0;
+    if (ISelectionSource* selection = PluginManager::me()->selection()) {
+        for (const auto& job : selection->selectedJobs()) {
+            if (job && job->id == ids.first()) {
+                group = job->pgrp;
+                break;
+            }
+        }
+    }
+    window()->setJobFilter(QStringLiteral("id:==%1").arg(group > 0 ? group : ids.first()));
+}
+
+void copyIds(const QVariant&) {
+    if (window() != nullptr) {
+        window()->copyJobIdsToClipboard();
+    }
+}
+
+void openLogDirectories(const QVariant& userData) {
+    for (int id : idsOf(userData)) {
+        platform::openFolder(util::jobLogDirectory(logRoot(), id));
+    }
+}
+
+/// Archives the remaining jobs one after the other: each on a pool thread,
+/// then the desktop folder opens.
+void zipNext(QList<int> ids, const QString& desktop) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    const int id = ids.takeFirst();
+    const QString directory = util::jobLogDirectory(logRoot(), id);
+    const QString base = QStringLiteral("%1/%2_logs").arg(desktop).arg(id);
+    logging::runGuardedTask(
+        qApp, QString(),
+        [directory, base]() {
+            PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
+            context.addVariable(QStringLiteral("archiveBase"), base);
+            context.addVariable(QStringLiteral("archiveRoot"), directory);
+            context.evalScript(QStringLiteral("import shutil\narchived = False\ntry:\n"
+                                              "    shutil.make_archive(archiveBase, 'zip', archiveRoot)\n"
+                                              "    archived = True\nexcept Exception:\n    pass\n"),
+                               Py_file_input);
+            return context.getVariable(QStringLiteral("archived")).toBool();
+        },
+        [ids, desktop, directory](bool archived) {
+            if (!archived) {
+                VN_LOG_WARNING(QStringLiteral("Could not archive the log directory %1").arg(directory));
+            }
+            platform::openFolder(desktop);
+            zipNext(ids, desktop);
+        });
+}
+
+void zipLogDirectories(const QVariant& userData) {
+    zipNext(idsOf(userData), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+bool logDirectoryReachable(bool enabled) {
+    if (!enabled) {
+        return false;
+    }
+    ISelectionSource* selection = PluginManager::me()->selection();
+    if (selection == nullptr) {
+        return false;
+    }
+    for (const auto& job : selection->selectedJobs()) {
+        VN_ASSERT(job, QStringLiteral("Invalid job"));
+        if (QFileInfo(util::jobLogDirectory(logRoot(), job->id)).isDir()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void runJobCommand(const JobCommand& row, const QVariant& userData) {
+    const QList<int> ids = idsOf(userData);
+    if (ids.isEmpty()) {
+        return;
+    }
+    const QString suffix = ids.size() < 2 ? QString() : QStringLiteral("s");
+    const QString title = QStringLiteral("%1 job%2").arg(row.name, suffix);
+    const QString text = ids.size() == 1 ? QStringLiteral("%1 job %2").arg(row.name).arg(ids.first())
+                                         : QStringLiteral("%1 %2 jobs").arg(row.name).arg(ids.size());
+    const QString key = QStringLiteral("showDialog/VORNUI_%1_JOB").arg(row.name.toUpper());
+    ui::dialog::askPermissionAndRun(title, text, QString(), key, [row, ids, suffix] {
+        runFarmOrder(QStringLiteral("Could not %1 job%2").arg(row.name.toLower(), suffix),
+                     QStringLiteral("%1 of job%2 failed").arg(row.name, suffix), [row, ids] {
+                         VnCommand command;
+                         command.restrictions(0);
+                         for (int id : ids) {
+                             command.jobids().push(new VnJobId(id));
+                         }
+                         command.action(row.action);
+                         VnResult result;
+                         FarmOutcome outcome;
+                         outcome.sent = vncommand(command, result);
+                         if (!outcome.sent) {
+                             outcome.error = lastFarmError();
+                         }
+                         outcome.faults = faultLines(result);
+                         return outcome;
+                     });
+    });
+}
+
+}  // namespace
+
+namespace util {
+
+QString jobLogDirectory(const QString& root, int jobId) {
+    return QStringLiteral("%1/job/%2/%3").arg(root).arg(jobId / 1000 * 1000).arg(jobId);
+}
+
+QString jobLogRoot() {
+    return logRoot();
+}
+
+void setJobLogRoot(const QString& root) {
+    logRoot() = root;
+    logRootRead() = true;
+}
+
+}  // namespace util
+
+void addJobListInternalPlugins() {
+    const std::shared_ptr<PluginManager> manager = PluginManager::me();
+    manager->addInternalPlugin(kSet, entry(QStringLiteral("Modify Job"), modifyJob));
+    manager->addInternalPlugin(kSet, entry(QStringLiteral("Prioritize"), prioritize));
+    manager->addInternalPlugin(kSet, entry(QStringLiteral("Filter by PGRP"), filterByProcessGroup));
+    manager->addInternalPlugin(kSet, entry(QStringLiteral("Copy IDs to clipboard"), copyIds));
+    if (!logRootRead()) {
+        const VnString root = vngetclientlogpath();
+        logRoot() = QString::fromUtf8(root.value(), root.length());
+        logRootRead() = true;
+    }
+    const std::function<bool(bool)> rule = logDirectoryReachable;
+    auto open = entry(QStringLiteral("Open log directory"), openLogDirectories);
+    open->setUpdateEnabled(rule);
+    manager->addInternalPlugin(kSet, open);
+    auto zip = entry(QStringLiteral("Zip log directory"), zipLogDirectories);
+    zip->setUpdateEnabled(rule);
+    manager->addInternalPlugin(kSet, zip);
+    for (const JobCommand& row : {JobCommand{QStringLiteral("Remove"), QStringLiteral("remove"), kVnRemove},
+                                  JobCommand{QStringLiteral("Shove"), QStringLiteral("admin"), kVnShove},
+                                  JobCommand{QStringLiteral("Interrupt"), QStringLiteral("interrupt"),
+                                             kVnInterrupt}}) {
+        auto command = entry(row.name, [row](const QVariant& userData) { runJobCommand(row, userData); });
+        command->setPermission(row.permission);
+        manager->addInternalPlugin(kSet, command);
+    }
+}
+
+}  // namespace internal
+}  // namespace plugin

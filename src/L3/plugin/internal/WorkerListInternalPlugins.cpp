@@ -1,0 +1,255 @@
+// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
+#include "api/VnApi.h"
+#include "api/VnApiWorkerOrders.h"
+#include "api/VnFilter.h"
+#include "api/VnOrder.h"
+#include "core/VnHostnameList.h"
+#include "core/VnStringList.h"
+// clang-format off
+#include "plugin/internal/WorkerListInternalPlugins.h"
+
+#include <QMap>
+#include <QSet>
+#include <memory>
+
+#include "config/ConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
+#include "plugin/ISelectionSource.h"
+#include "plugin/PluginManager.h"
+#include "plugin/internal/FarmOrder.h"
+#include "plugin/pack/MenuFunctionPlugin.h"
+#include "ui/dialog/AskPermission.h"
+#include "ui/dialog/PartialLockWorkerDialog.h"
+#include "ui/dialog/PingResultDialog.h"
+// clang-format on
+
+namespace plugin {
+namespace internal {
+
+namespace {
+
+const QString kContext = QStringLiteral("host");
+
+VnString farmText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return VnString(utf8.constData());
+}
+
+QString text(const VnString& s) {
+    return QString::fromUtf8(s.value(), s.length());
+}
+
+std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
+                                                const pack::MenuFunctionPlugin::Function& run) {
+    return std::make_shared<pack::MenuFunctionPlugin>(run, label, kContext, QString(), nullptr);
+}
+
+/// The hosts asked for that are not among the reached ones.
+QStringList unreached(const QStringList& asked, const VnHostnameList& reached) {
+    QSet<QString> names;
+    for (int i = 0; i < reached.length(); ++i) {
+        names.insert(text(reached.get(i)->host()));
+    }
+    QStringList missing;
+    for (const QString& host : asked) {
+        if (!names.contains(host)) {
+            missing << host;
+        }
+    }
+    return missing;
+}
+
+/// One worker order that ends the hosts' work.
+struct EndOrder {
+    QString title;
+    QString text;         // %1: the host names
+    QString informative;
+    QString refusal;      // the assertion text of an order naming nobody
+    QString will;         // logged before sending
+    QString done;         // logged with each reached host
+    QString failure;      // the warning's title
+    bool (*send)(VnOrder&, VnHostnameList&);
+};
+
+void endWork(const EndOrder& how, const QVariant& userData) {
+    const QStringList hosts = userData.toStringList();
+    auto order = std::make_shared<VnOrder>(util::buildVnOrderFromHosts(hosts));
+    const QString names = hosts.join(QStringLiteral(", "));
+    ui::dialog::askAndRun(how.title, how.text.arg(names), how.informative, [how, hosts, order, names] {
+        VN_ASSERT(util::orderIsSafe(*order), how.refusal);
+        VN_LOG_VERBOSE(how.will);
+        runFarmOrder(how.failure, how.text.arg(names), [how, hosts, order] {
+            VnHostnameList reached;
+            FarmOutcome outcome;
+            outcome.sent = how.send(*order, reached);
+            if (!outcome.sent) {
+                outcome.error = lastFarmError();
+            }
+            for (int i = 0; i < reached.length(); ++i) {
+                VN_LOG_VERBOSE(QStringLiteral("%1 %2").arg(how.done, text(reached.get(i)->host())));
+            }
+            if (outcome.sent) {
+                for (const QString& host : unreached(hosts, reached)) {
+                    outcome.faults << QStringLiteral("Worker %1: not reached").arg(host);
+                }
+            }
+            return outcome;
+        });
+    });
+}
+
+void reboot(const QVariant& userData) {
+    endWork({QStringLiteral("Reboot host(s)?"), QStringLiteral("Rebooting host(s) %1"),
+             QStringLiteral("Are you sure you want to reboot these host(s)?"),
+             QStringLiteral("Cowardly refusing to reboot all workers"), QStringLiteral("Will reboot"),
+             QStringLiteral("Rebooted"), QStringLiteral("Could not reboot host(s)"), vnworkerreboot},
+            userData);
+}
+
+void shutDown(const QVariant& userData) {
+    endWork({QStringLiteral("Shut down host(s)?"), QStringLiteral("Shuting host(s) %1 down"),
+             QStringLiteral("Are you sure you want to shut these host(s) down?"),
+             QStringLiteral("Cowardly refusing to shut down all workers"), QStringLiteral("Will shutdown"),
+             QStringLiteral("Shut down"), QStringLiteral("Could not shut down host(s)"), vnworkershutdown},
+            userData);
+}
+
+void ban(const QVariant& userData) {
+    const QStringList hosts = userData.toStringList();
+    const QString text = QStringLiteral("Banning host(s) %1").arg(hosts.join(QStringLiteral(", ")));
+    ui::dialog::askAndRun(QStringLiteral("Ban host(s)?"), text,
+                          QStringLiteral("Are you sure you want to ban these host(s)?"), [hosts, text] {
+                              runFarmOrder(QStringLiteral("Could not ban host(s)"), text, [hosts] {
+                                  VnStringList list;
+                                  for (const QString& host : hosts) {
+                                      list.push(new VnString(farmText(host)));
+                                  }
+                                  FarmOutcome outcome;
+                                  outcome.sent = vnworkerdelete(list);
+                                  if (!outcome.sent) {
+                                      outcome.error = lastFarmError();
+                                  }
+                                  return outcome;
+                              });
+                          });
+}
+
+void ping(const QVariant& userData) {
+    ui::dialog::PingResultDialog dialog(userData.toStringList(), nullptr);
+    dialog.exec();
+}
+
+void partiallyLock(const QVariant&) {
+    ISelectionSource* selection = PluginManager::me()->selection();
+    if (selection == nullptr) {
+        return;
+    }
+    const auto selected = selection->selectedWorkers();
+    QStringList order;
+    QMap<QString, int> cores;
+    for (const auto& worker : selected) {
+        if (worker) {
+            order << worker->name;
+            cores.insert(worker->name, worker->cores);  // a later count of a name wins
+        }
+    }
+    if (order.isEmpty()) {
+        return;
+    }
+    int most = 0;
+    int fewest = cores.value(order.first());
+    for (int n : cores) {
+        most = std::max(most, n);
+        fewest = std::min(fewest, n);
+    }
+    QList<ui::dialog::PartialLockWorkerDialog::WorkerCores> workers;
+    for (const QString& name : order) {
+        workers.append({name, cores.value(name)});
+    }
+    QList<QPair<QString, QString>> orders;
+    {
+        ui::dialog::PartialLockWorkerDialog dialog(most, nullptr);
+        dialog.setFewestCores(fewest);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        orders = dialog.lockOrders(workers);
+    }
+    runFarmOrder(QStringLiteral("Could not lock host(s)"),
+                 QStringLiteral("Partial lock of host(s) %1 failed").arg(order.join(QStringLiteral(", "))),
+                 [orders] {
+                     // One order per worker, one after the other; each is
+                     // checked to have reached its worker.
+                     FarmOutcome outcome;
+                     outcome.sent = true;
+                     for (const auto& one : orders) {
+                         VnOrder lock(0);
+                         lock.lock(farmText(one.second));
+                         lock.filters().push(new VnFilter(VnString("name"), farmText(one.first)));
+                         VnHostnameList reached;
+                         if (!vnworkerlock(lock, reached)) {
+                             outcome.faults << QStringLiteral("Worker %1: %2").arg(one.first, lastFarmError());
+                         } else if (!unreached({one.first}, reached).isEmpty()) {
+                             outcome.faults << QStringLiteral("Worker %1: not reached").arg(one.first);
+                         }
+                     }
+                     return outcome;
+                 });
+}
+
+}  // namespace
+
+namespace util {
+
+VnOrder buildVnOrderFromHosts(const QStringList& hosts) {
+    VN_ASSERT(!hosts.isEmpty(), QStringLiteral("Attempted to reboot/shutdown hosts but no host selected."));
+    VnOrder order;
+    auto* filter = new VnFilter(VnString("name"));
+    for (const QString& host : hosts) {
+        filter->fields().push(new VnField(farmText(host)));
+    }
+    order.filters().push(filter);
+    return order;
+}
+
+bool orderIsSafe(const VnOrder& order) {
+    if (order.filters().length() == 0) {
+        return false;
+    }
+    bool named = false;
+    for (int i = 0; i < order.filters().length(); ++i) {
+        const VnFilter* filter = order.filters().get(i);
+        if (filter == nullptr || filter->fields().length() == 0) {
+            return false;
+        }
+        if (text(filter->name()) != QLatin1String("name")) {
+            continue;
+        }
+        for (int k = 0; k < filter->fields().length(); ++k) {
+            if (filter->fields().get(k)->value().length() > 0) {
+                named = true;
+            }
+        }
+    }
+    return named;
+}
+
+}  // namespace util
+
+void addWorkerListInternalPlugins() {
+    const std::shared_ptr<PluginManager> manager = PluginManager::me();
+    const bool administrator =
+        config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
+    if (administrator) {
+        manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Reboot host"), reboot));
+        manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Shut down host"), shutDown));
+        manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Ban host"), ban));
+    }
+    manager->addInternalPlugin(QStringLiteral("Host"), entry(QStringLiteral("Ping"), ping));
+    manager->addInternalPlugin(QStringLiteral("Host"), entry(QStringLiteral("Partially lock"), partiallyLock));
+}
+
+}  // namespace internal
+}  // namespace plugin

@@ -1,0 +1,87 @@
+// What the program's own list actions and the scripting object do to the
+// window: filters, the clipboard, the worker of an instance, and the
+// selected frame and instance records.
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include "ui/ListDocks.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui_VornUIMainWindow.h"
+
+namespace ui {
+
+namespace {
+
+/// The Host column of the instances tree.
+constexpr int kInstanceHostColumn = 3;
+
+}  // namespace
+
+void VornUIMainWindow::copyJobIdsToClipboard() {
+    if (listDocks_ != nullptr) {
+        listDocks_->copyJobIdsToClipboard();
+    }
+}
+
+void VornUIMainWindow::setJobFilter(const QString& text) {
+    if (listDocks_ != nullptr) {
+        listDocks_->setJobFilter(text);
+    }
+}
+
+void VornUIMainWindow::setWorkerFilter(const QString& text) {
+    if (listDocks_ != nullptr) {
+        listDocks_->setWorkerFilter(text);
+    }
+}
+
+void VornUIMainWindow::selectWorkerFromCurrentInstance() {
+    if (listDocks_ == nullptr) {
+        return;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    QString host;
+    if (focus != nullptr && focus->objectName() == QLatin1String("runningInstancesTree")) {
+        const QList<type::VornSubJob> running = selectedRunningInstances();
+        if (running.size() == 1) {
+            host = running.first().host;
+        }
+    } else {
+        const QStringList hosts = selectedInstanceHosts();
+        if (hosts.size() == 1) {
+            host = hosts.first();
+        }
+    }
+    if (!host.isEmpty()) {
+        listDocks_->selectWorker(host);
+    }
+}
+
+QStringList VornUIMainWindow::selectedInstanceHosts() const {
+    QStringList hosts;
+    QTreeView* tree = ui_ != nullptr ? ui_->instancesTree : nullptr;
+    if (tree == nullptr || tree->selectionModel() == nullptr) {
+        return hosts;
+    }
+    for (const QModelIndex& index : tree->selectionModel()->selectedRows(kInstanceHostColumn)) {
+        hosts << index.data(Qt::DisplayRole).toString();
+    }
+    return hosts;
+}
+
+// The frame, instance and running-instance lists hand their records over
+// once their models are in the window; until then nothing is selected.
+QList<type::VornSubJob> VornUIMainWindow::selectedInstances() const {
+    return {};
+}
+
+QList<type::VornSubJob> VornUIMainWindow::selectedRunningInstances() const {
+    return {};
+}
+
+QList<type::VornWork> VornUIMainWindow::selectedFrames() const {
+    return {};
+}
+
+}  // namespace ui
