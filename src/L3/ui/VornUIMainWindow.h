@@ -168,8 +168,6 @@ public:
     /// The records of the selected running-instance rows, in the main job
     /// list's row order.
     QList<type::VornSubJob*> selectedRunningInstanceItems();
-    /// Selects in the worker list the worker of the one selected instance.
-    void selectWorkerFromCurrentInstance();
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
         const QModelIndex& index, const QAbstractProxyModel* proxy) const;

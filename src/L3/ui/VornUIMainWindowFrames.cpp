@@ -465,25 +465,6 @@ QList<type::VornSubJob*> VornUIMainWindow::selectedRunningInstanceItems() {
     return out;
 }
 
-void VornUIMainWindow::selectWorkerFromCurrentInstance() {
-    QString worker;
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && focus->objectName() == QLatin1String("runningInstancesTree")) {
-        const QList<type::VornSubJob*> records = selectedRunningInstanceItems();
-        if (records.size() == 1) {
-            worker = records.first()->host;
-        }
-    } else {
-        const QList<model::InstanceItem*> items = selectedInstanceItems();
-        if (items.size() == 1) {
-            worker = items.first()->data(instanceHostColumn).toString();
-        }
-    }
-    if (!worker.isEmpty()) {
-        listDocks_->selectWorker(worker);
-    }
-}
-
 void VornUIMainWindow::refreshFrames() {
     model::DataModelManager::updateFrames();
 }
