@@ -162,7 +162,9 @@ public:
     QList<model::FrameItem*> selectedFrameItems() const;
     QList<model::InstanceItem*> selectedInstanceItems() const;
     /// The records of the selected frame (instance) rows, matched by work
-    /// id (instance id) in the selected job of the last selected row.
+    /// id (instance id) in the selected job of the last selected row; they
+    /// point into the job list's records (the const overloads of the
+    /// plug-in actions hand out copies of the same).
     QList<type::VornWork*> selectedFrames();
     QList<type::VornSubJob*> selectedInstances();
     /// The records of the selected running-instance rows, in the main job
