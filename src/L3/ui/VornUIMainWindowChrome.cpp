@@ -136,6 +136,14 @@ void util::releaseWebSocketClient() {
     }
 }
 
+std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() {
+    return util::webSocketClient();
+}
+
+int VornUIMainWindow::standardButtonSize() const {
+    return mainJobDock_->standardButtonSize();
+}
+
 void VornUIMainWindow::stopChangeFeed() {
     if (util::webSocketClientExists()) {
         util::webSocketClient()->stop();

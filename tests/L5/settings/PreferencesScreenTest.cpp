@@ -1,5 +1,5 @@
 // Preferences in a real window under an X server of its own, against the
-// farmsim program: opened from the window's menu action, the font size
+// farmsim program: opened from the window's Edit menu with mouse clicks, the font size
 // changed, a new mini job view shortcut typed into the recorder with
 // xdotool, closed; then the theme is applied again and the new hot key
 // shows the mini job view. Screenshots stay in the build folder.
@@ -179,7 +179,14 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     ASSERT_TRUE(program.process.waitForStarted(10000));
     QStringList seen;
     QProcess& p = program.process;
-    EXPECT_EQ(waitFor(p, seen, "PAGES", 100000), "UI,Vorn,Customization,Plugins,Filtering")
+    // Edit, then "Preferences...", clicked on the screen.
+    const QStringList menu = waitFor(p, seen, "MENU", 100000).split(' ');
+    ASSERT_EQ(menu.size(), 2) << seen.join('\n').toStdString();
+    ASSERT_TRUE(xdotool(env, {"mousemove", menu[0], menu[1], "click", "1"}));
+    const QStringList item = waitFor(p, seen, "ITEM", 20000).split(' ');
+    ASSERT_EQ(item.size(), 2) << seen.join('\n').toStdString();
+    ASSERT_TRUE(xdotool(env, {"mousemove", item[0], item[1], "click", "1"}));
+    EXPECT_EQ(waitFor(p, seen, "PAGES", 20000), "UI,Vorn,Customization,Plugins,Filtering")
         << seen.join('\n').toStdString();
     ASSERT_EQ(waitFor(p, seen, "RECORDER", 20000), "ready") << seen.join('\n').toStdString();
     ASSERT_TRUE(xdotool(env, {"key", "ctrl+alt+k"}));

@@ -3,14 +3,16 @@
 // action, the font size changes, the mini job view's shortcut is recorded
 // from the keys the test types, the dialog closes, and the new hot key is
 // awaited. Lines on standard output tell the test what happened:
-//   PAGES <titles> / SHOT <path> / RECORDER <ready> / SHORTCUT <text> /
-//   CLOSED / THEMES <count> / FONT <points> / HOTKEY <ready> / MINI shown /
-//   MODAL <title> / TIMEOUT <what>
+//   MENU <x> <y> / ITEM <x> <y> / PAGES <titles> / SHOT <path> / RECORDER <ready> / SHORTCUT <text>
+//   / CLOSED / THEMES <count> / FONT <points> / HOTKEY <ready> / MINI shown / MODAL <title> /
+//   TIMEOUT <what>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -128,9 +130,31 @@ int main(int argc, char** argv) {
         *started = true;
         QObject::connect(ui::ThemeManager::self(), &ui::ThemeManager::themeChanged,
                          [themes] { ++*themes; });
-        // From the menu: the action runs the modal dialog; what follows runs
-        // inside its event loop.
-        QTimer::singleShot(500, w, [w] { w->form()->preferencesAction->trigger(); });
+        // From the menu, clicked by the test: the Edit menu's title, then its
+        // "Preferences..." entry; the dialog runs modally and what follows
+        // runs inside its event loop.
+        QAction* action = w->form()->preferencesAction;
+        QMenu* menu = nullptr;
+        for (QWidget* holder : action->associatedWidgets()) {
+            menu = menu ? menu : qobject_cast<QMenu*>(holder);
+        }
+        if (menu == nullptr) {
+            say(QStringLiteral("TIMEOUT menu"));
+            QCoreApplication::exit(4);
+            return;
+        }
+        w->raise();
+        w->activateWindow();
+        const QRect title = w->menuBar()->actionGeometry(menu->menuAction());
+        const QPoint titleAt = w->menuBar()->mapToGlobal(title.center());
+        say(QStringLiteral("MENU %1 %2").arg(titleAt.x()).arg(titleAt.y()));
+        when(
+            w, [menu] { return menu->isVisible(); },
+            [menu, action] {
+                const QPoint itemAt = menu->mapToGlobal(menu->actionGeometry(action).center());
+                say(QStringLiteral("ITEM %1 %2").arg(itemAt.x()).arg(itemAt.y()));
+            },
+            20000, QStringLiteral("edit menu"));
         when(
             w, [] { return preferences() != nullptr && preferences()->isVisible(); },
             [w, themes] {
