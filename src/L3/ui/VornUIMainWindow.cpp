@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QUrl>
@@ -31,6 +32,7 @@
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/widget/ButtonIcons.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
@@ -83,6 +85,10 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     }
 
     makeFilterProxies();
+    // The input widgets size their tool buttons like the window's.
+    QPointer<VornUIMainWindow> self(this);
+    widget::support::setStandardButtonSizeSource(
+        [self] { return self ? self->standardButtonSize() : 22; });
 
     connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [] {
         QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI));

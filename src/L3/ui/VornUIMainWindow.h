@@ -41,6 +41,7 @@ class PythonQtScriptingConsole;
 
 namespace model {
 class CustomFieldFilterProxyModel;
+class FrameThumbnailDelegate;
 class JobFieldFilterProxyModel;
 class WorkerFieldFilterProxyModel;
 }  // namespace model
@@ -125,6 +126,11 @@ public:
     void applySecurityToPanels();
 
     void setConnected(bool connected);
+    /// The edge of the window's square tool buttons: the main job dock's
+    /// standard button size. The input widgets size their buttons with it.
+    int standardButtonSize() const;
+    /// The change-feed client (ui::util::webSocketClient()).
+    static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
     void alignMainWindow();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the

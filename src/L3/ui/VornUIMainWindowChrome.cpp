@@ -138,6 +138,14 @@ void util::releaseWebSocketClient() {
     }
 }
 
+std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() {
+    return util::webSocketClient();
+}
+
+int VornUIMainWindow::standardButtonSize() const {
+    return mainJobDock_->standardButtonSize();
+}
+
 void VornUIMainWindow::stopChangeFeed() {
     if (util::webSocketClientExists()) {
         util::webSocketClient()->stop();
@@ -236,13 +244,6 @@ void VornUIMainWindow::configureThemes() {
             a->setChecked(a->text() == ThemeManager::currentTheme());
         }
     });
-}
-
-void VornUIMainWindow::showSettings(const QString& page) {
-    // The Preferences dialog opens here once it is part of the program; its
-    // closing then runs the settings reactions and emits endSettings().
-    VN_LOG_INFO(QStringLiteral("The Preferences dialog (page '%1') is not part of this build")
-                    .arg(page));
 }
 
 void VornUIMainWindow::alignMainWindow() {
