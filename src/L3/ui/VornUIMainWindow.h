@@ -72,8 +72,11 @@ struct VornWork;
 namespace ui {
 
 namespace widget {
+class AdministrationWidget;
 class BookmarkText;
 class CustomModelViewDock;
+class HostConfigurationWidget;
+class PipelineDock;
 class PreviewWidget;
 struct PropertySection;
 }
@@ -142,6 +145,13 @@ public:
     ListDocks* listDocks() const { return listDocks_; }
     /// The mini job list, null until the first toggleMiniJobView().
     MiniJobsView* miniJobsView() const { return miniJobsView_; }
+    /// The panes of the host-configuration and administration docks and the
+    /// pipeline dock; null where the window has none (administrators only).
+    widget::HostConfigurationWidget* hostConfigurationWidget() const {
+        return hostConfigurationWidget_;
+    }
+    widget::AdministrationWidget* administrationWidget() const { return administrationWidget_; }
+    widget::PipelineDock* pipelineDock() const;
     /// The field filter proxies (the window is their parent): the job and
     /// worker proxies hold the search texts of jobsSearchChange and
     /// workersSearchChange; the frames and instances proxies sit between the
@@ -315,6 +325,9 @@ private:
     void installListHeaderMenus();
     void fillPanelsMenu();
     void decideAdministrator();
+    widget::PipelineDock* makePipelineDock();
+    void installAdministrationPanels();
+    void replaceSecurityDockContents();
     /// The frames, instances and image panes: proxies, delegates, menus,
     /// reactions (constructor) and the Open In entries (init()).
     void configureFramePanes();
@@ -403,6 +416,8 @@ private:
     model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
     model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
     bool administrator_ = false;
+    widget::HostConfigurationWidget* hostConfigurationWidget_ = nullptr;
+    widget::AdministrationWidget* administrationWidget_ = nullptr;
 
     // --- selected job / worker panes -----------------------------------
     /// Guards jobHistory_ and jobHistoryId_ (short holds only: a copy or an

@@ -33,6 +33,8 @@
 #include "model/DataModelManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/PipelineDock.h"
+#include "ui/widget/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "version/Version.h"
 
@@ -273,7 +275,9 @@ void VornUIMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void VornUIMainWindow::showEvent(QShowEvent* event) {
-    // The pipeline dock refills itself here once it is part of the program.
+    if (widget::PipelineDock* dock = pipelineDock()) {
+        dock->init();
+    }
     QMainWindow::showEvent(event);
 }
 
@@ -282,6 +286,10 @@ bool VornUIMainWindow::nativeEvent(const QByteArray& eventType, void* message, l
         return true;
     }
     return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+widget::PipelineDock* VornUIMainWindow::pipelineDock() const {
+    return qobject_cast<widget::PipelineDock*>(pipelineDock_);
 }
 
 VornUIMainWindow::~VornUIMainWindow() {
