@@ -128,6 +128,7 @@ bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {
     children_.push_back(child);
     child->rowHint_ = childCount() - 1;
     child->setParent(self);
+    forgetLeafCount();
     return true;
 }
 
@@ -142,11 +143,13 @@ bool VornItem::insertChildren(int position, int count, int columns) {
         added.push_back(std::make_shared<VornItem>(values, self));
     }
     children_.insert(children_.begin() + position, added.begin(), added.end());
+    forgetLeafCount();
     return true;
 }
 
 void VornItem::removeChildren() {
     children_.clear();
+    forgetLeafCount();
 }
 
 bool VornItem::removeChildren(int position, int count) {
@@ -154,11 +157,13 @@ bool VornItem::removeChildren(int position, int count) {
         return false;
     }
     children_.erase(children_.begin() + position, children_.begin() + position + count);
+    forgetLeafCount();
     return true;
 }
 
 void VornItem::removeChild(const std::shared_ptr<VornItem>& child) {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    forgetLeafCount();
 }
 
 bool VornItem::insertColumns(int position, int columns) {
@@ -186,20 +191,32 @@ bool VornItem::removeColumns(int position, int columns) {
 }
 
 int VornItem::descendantCount() const {
+    if (leafCountKept_) {
+        return leafCount_;
+    }
     // Only nodes that shared pointers own take part in a tree.
-    const std::shared_ptr<const VornItem> self = shared_from_this();
-    return countLeaves(*self);
+    (void)shared_from_this();
+    int count = 0;
+    if (children_.empty()) {
+        count = level_ ? 0 : 1;
+    } else {
+        for (const auto& child : children_) {
+            count += child->descendantCount();
+        }
+    }
+    leafCount_ = count;
+    leafCountKept_ = true;
+    return count;
 }
 
-int VornItem::countLeaves(const VornItem& node) {
-    if (node.children_.empty()) {
-        return node.level_ ? 0 : 1;
+void VornItem::forgetLeafCount() {
+    VornItem* node = this;
+    std::shared_ptr<VornItem> holder;
+    while (node != nullptr && node->leafCountKept_) {
+        node->leafCountKept_ = false;
+        holder = node->parentItem_.lock();
+        node = holder.get();
     }
-    int count = 0;
-    for (const auto& child : node.children_) {
-        count += countLeaves(*child);
-    }
-    return count;
 }
 
 }  // namespace type

@@ -127,6 +127,47 @@ TEST(VornItemTest, DescendantCount) {
     EXPECT_EQ(node({QString("level")})->descendantCount(), 0);
 }
 
+TEST(VornItemTest, KeptDescendantCountsFollowEveryChangeBelow) {
+    // root > a > (a1 > 2 rows, a2 > 1 row), root > b > 1 row
+    auto root = node({});
+    auto a = node({QString("a")});
+    auto a1 = node({QString("a1")});
+    auto a2 = node({QString("a2")});
+    auto b = node({QString("b")});
+    root->appendChild(a);
+    root->appendChild(b);
+    a->appendChild(a1);
+    a->appendChild(a2);
+    a1->appendChild(node({1, 1}));
+    a1->appendChild(node({2, 2}));
+    a2->appendChild(node({3, 3}));
+    b->appendChild(node({4, 4}));
+    const auto counts = [&] {
+        return QList<int>{root->descendantCount(), a->descendantCount(), a1->descendantCount(),
+                          a2->descendantCount(), b->descendantCount()};
+    };
+    EXPECT_EQ(counts(), (QList<int>{4, 3, 2, 1, 1}));
+    // A row moves from a2 to b (a re-keyed row).
+    auto moved = a2->child(0);
+    a2->removeChild(moved);
+    b->appendChild(moved);
+    EXPECT_EQ(counts(), (QList<int>{4, 2, 2, 0, 2}));
+    a1->removeChildren(0, 1);
+    EXPECT_EQ(counts(), (QList<int>{3, 1, 1, 0, 2}));
+    a1->insertChildren(1, 3, 2);
+    EXPECT_EQ(counts(), (QList<int>{6, 4, 4, 0, 2}));
+    // A row that gains a child stops counting itself.
+    a1->child(0)->appendChild(node({9, 9}));
+    EXPECT_EQ(counts(), (QList<int>{6, 4, 4, 0, 2}));
+    b->removeChildren();
+    EXPECT_EQ(counts(), (QList<int>{4, 4, 4, 0, 0}));
+    // A subtree whose counts were kept, hung under another parent.
+    a->removeChild(a1);
+    EXPECT_EQ(a1->descendantCount(), 4);
+    b->appendChild(a1);
+    EXPECT_EQ(counts(), (QList<int>{4, 0, 4, 0, 4}));
+}
+
 TEST(VornItemTest, UnownedNodesThrowBadWeakPtr) {
     VornItem loose({1, 2}, nullptr);
     EXPECT_THROW(loose.appendChild(node({})), std::bad_weak_ptr);
