@@ -4,11 +4,19 @@
 //   BM_JobInfoLoopback   wall time of one vnjobinfo call and the client's
 //                        peak resident memory per job (the farm runs in a
 //                        child process, so only the client is measured).
-//   BM_DecodeVsInflate   inflating and decoding that reply frame into a job
-//                        list against zlib inflating the same frame,
-//                        alternated; the median ratio of the two times, and
-//                        the heap the 100,000 decoded jobs keep against the
-//                        decompressed reply's size.
+//   BM_DecodeVsInflateCold / Warm
+//                        inflating and decoding that reply frame into a job
+//                        list against zlib's and libdeflate's inflate of the
+//                        same frame, alternated; median ratios, and the heap
+//                        the decoded jobs keep against the decompressed
+//                        reply's size. Cold: the allocator hands freed memory
+//                        back before every round (a fresh process's first
+//                        reload); warm: it keeps it (a later reload).
+//   BM_FarmAnswerVsClientDecode
+//                        the farm answering the query in this process
+//                        (selection and copies, packing, compression as its
+//                        serving threads do it) against the client's inflate
+//                        and decode of that frame, alternated.
 //
 // Run: build/bench/bench_jobinfo (VN_BENCH_JOBS overrides the job count).
 #include <benchmark/benchmark.h>
@@ -17,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -37,6 +46,7 @@
 #include "core/VnMessage.h"
 #include "BenchJobFarm.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/FarmSimPool.h"
 #include "model/VnJob.h"
 #include "model/VnJobList.h"
 
@@ -111,18 +121,47 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void BM_DecodeVsInflate(benchmark::State& state) {
+// Fresh memory for every round, as a process's first reload gets: what the
+// last round freed goes back to the system first.
+void coldHeap() {
+    ::malloc_trim(0);
+}
+
+// Memory kept by the allocator between rounds, as a process that has
+// reloaded before (or runs with an allocator that keeps its heap) gets.
+void warmHeap() {
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Inflating and decoding the reply frame into a job list against zlib's
+// and libdeflate's inflate of the same frame, the three alternated.
+void decodeAgainstInflate(benchmark::State& state, bool warm) {
     const Frame& frame = replyFrame();
     if (frame.length == 0) {
         state.SkipWithError("no reply frame");
         return;
     }
+    if (warm) {
+        warmHeap();
+    }
     const int jobs = jobCount();
-    std::vector<double> ratios;
-    double decodeSeconds = 0;
+    std::vector<double> zlibRatios;
+    std::vector<double> deflateRatios;
+    std::vector<double> decodeTimes;
     double heapRatio = 0;
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    bool first = true;
     for (auto _ : state) {
         using clock = std::chrono::steady_clock;
+        if (!warm) {
+            coldHeap();
+        }
         // zlib alone.
         auto t0 = clock::now();
         {
@@ -137,9 +176,28 @@ void BM_DecodeVsInflate(benchmark::State& state) {
             benchmark::DoNotOptimize(out.get());
         }
         auto t1 = clock::now();
+        if (!warm) {
+            coldHeap();
+        }
+        // libdeflate alone.
+        auto t2 = clock::now();
+        {
+            std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
+            if (libdeflate_zlib_decompress(d, frame.compressed.data(), frame.compressed.size(),
+                                           out.get(), static_cast<size_t>(frame.length),
+                                           nullptr) != LIBDEFLATE_SUCCESS) {
+                state.SkipWithError("libdeflate failed");
+                return;
+            }
+            benchmark::DoNotOptimize(out.get());
+        }
+        auto t3 = clock::now();
+        if (!warm) {
+            coldHeap();
+        }
         // Inflate and decode into a job list, as a conversation does.
         const size_t heapBefore = mallinfo2().uordblks;
-        auto t2 = clock::now();
+        auto t4 = clock::now();
         VnMessage reply;
         {
             int len = frame.length;
@@ -150,7 +208,7 @@ void BM_DecodeVsInflate(benchmark::State& state) {
                 return;
             }
         }
-        auto t3 = clock::now();
+        auto t5 = clock::now();
         state.PauseTiming();
         const VnJobList* list = dynamic_cast<const VnJobList*>(reply.content());
         if (list == nullptr || list->length() != jobs) {
@@ -160,17 +218,99 @@ void BM_DecodeVsInflate(benchmark::State& state) {
         heapRatio = static_cast<double>(mallinfo2().uordblks - heapBefore) / frame.length;
         reply.clear();
         state.ResumeTiming();
-        ratios.push_back(seconds(t3 - t2) / seconds(t1 - t0));
-        decodeSeconds += seconds(t3 - t2);
+        if (warm && first) {
+            first = false;  // the round that faulted the memory in
+            continue;
+        }
+        zlibRatios.push_back(seconds(t5 - t4) / seconds(t1 - t0));
+        deflateRatios.push_back(seconds(t5 - t4) / seconds(t3 - t2));
+        decodeTimes.push_back(seconds(t5 - t4));
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["median_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    libdeflate_free_decompressor(d);
+    state.counters["over_zlib"] = median(zlibRatios);
+    state.counters["over_libdeflate"] = median(deflateRatios);
+    state.counters["decode_ms"] = median(decodeTimes) * 1e3;
     state.counters["heap_over_reply"] = heapRatio;
     state.counters["reply_bytes"] = frame.length;
-    state.counters["decode_MB_per_s"] =
-        ratios.empty() ? 0 : frame.length * static_cast<double>(ratios.size()) / decodeSeconds / 1e6;
 }
-BENCHMARK(BM_DecodeVsInflate)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+void BM_DecodeVsInflateCold(benchmark::State& state) {
+    decodeAgainstInflate(state, false);
+}
+BENCHMARK(BM_DecodeVsInflateCold)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The farm's side of the query (selecting and copying the records, packing
+// the reply, compressing it as the serving threads do) against the client's
+// side (inflating and decoding the frame), alternated in one process.
+void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
+    FarmSimOptions o;
+    o.state.jobs = jobCount();
+    o.state.instances = 1;
+    o.state.workItems = 4;
+    o.state.workers = 64;
+    FarmSim sim(o);  // not started: no ports, answered in this thread
+    // Argument 1: compressed as the serving threads do; 0: zlib's default
+    // level for every size (the form before they compressed big replies
+    // with libdeflate).
+    VnCompress::fastLargeInputs(state.range(0) ? int(FarmSimPool::kFastFrameBytes) : 0,
+                                FarmSimPool::kFastFrameLevel);
+    FarmSimPeer peer;
+    peer.side = FarmSimPeer::kSupervisor;
+    std::vector<double> ratios;
+    std::vector<double> handle;
+    std::vector<double> pack;
+    std::vector<double> compress;
+    std::vector<double> decode;
+    double compressed = 0;
+    for (auto _ : state) {
+        using clock = std::chrono::steady_clock;
+        VnMessage request(100);
+        request.content(new VnQuery(listQuery()));
+        VnMessage reply;
+        auto t0 = clock::now();
+        sim.dispatch(request, reply, peer);
+        auto t1 = clock::now();
+        reply.pack();
+        auto t2 = clock::now();
+        int clen = 0;
+        std::unique_ptr<char[]> frame(VnCompress::compact(clen, reply.packContents(), reply.packSize()));
+        auto t3 = clock::now();
+        const int length = reply.packSize();
+        reply.clear();
+        VnMessage got;
+        auto t4 = clock::now();
+        {
+            int len = length;
+            std::unique_ptr<char[]> data(VnCompress::uncompact(len, frame.get(), clen));
+            if (!data || got.unpack(data.get(), len) != 0) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+        }
+        auto t5 = clock::now();
+        got.clear();
+        compressed = clen;
+        handle.push_back(seconds(t1 - t0));
+        pack.push_back(seconds(t2 - t1));
+        compress.push_back(seconds(t3 - t2));
+        decode.push_back(seconds(t5 - t4));
+        ratios.push_back(seconds(t3 - t0) / seconds(t5 - t4));
+    }
+    VnCompress::fastLargeInputs(0, 1);
+    state.counters["farm_over_client"] = median(ratios);
+    state.counters["select_copy_ms"] = median(handle) * 1e3;
+    state.counters["pack_ms"] = median(pack) * 1e3;
+    state.counters["compress_ms"] = median(compress) * 1e3;
+    state.counters["client_decode_ms"] = median(decode) * 1e3;
+    state.counters["compressed_bytes"] = compressed;
+}
+BENCHMARK(BM_FarmAnswerVsClientDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Last: it changes the allocator's thresholds for the rest of the process.
+void BM_DecodeVsInflateWarm(benchmark::State& state) {
+    decodeAgainstInflate(state, true);
+}
+BENCHMARK(BM_DecodeVsInflateWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

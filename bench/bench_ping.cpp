@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include <cstdlib>
 #include <memory>
@@ -107,6 +109,44 @@ void BM_PingConversations(benchmark::State& state) {
     state.counters["failed"] = static_cast<double>(failed);
 }
 BENCHMARK(BM_PingConversations)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Four clients at once, each with its own conversations (as four GUI
+// threads or programs would): conversations per second of the four together.
+void BM_PingFourClients(benchmark::State& state) {
+    Farm& f = farm();
+    if (!f.ok) {
+        state.SkipWithError("the simulated farm did not start");
+        return;
+    }
+    const int kClients = 4;
+    const int kEach = 5000;
+    std::atomic<long long> failed{0};
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::thread> clients;
+        for (int t = 0; t < kClients; ++t) {
+            clients.emplace_back([&failed] {
+                for (int i = 0; i < kEach; ++i) {
+                    VnClient client;
+                    VnMessage request(kPing);
+                    VnMessage reply;
+                    if (!client.converseSupervisor(request, reply)) {
+                        ++failed;
+                    }
+                }
+            });
+        }
+        for (auto& t : clients) {
+            t.join();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["conversations/s"] =
+        seconds > 0 ? static_cast<double>(state.iterations()) * kClients * kEach / seconds : 0;
+    state.counters["failed"] = static_cast<double>(failed.load());
+}
+BENCHMARK(BM_PingFourClients)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Processor time of the calling thread, in microseconds.
 double threadCpuMicros() {

@@ -29,6 +29,55 @@ libdeflate_decompressor* inflater() {
     return t.d;
 }
 
+// The calling thread's choice for large inputs (fastLargeInputs), with its
+// libdeflate compressor made on first use.
+struct FastDeflate {
+    int from = 0;
+    int level = 0;
+    libdeflate_compressor* c = nullptr;
+    FastDeflate() = default;
+    FastDeflate(const FastDeflate&) = delete;
+    FastDeflate& operator=(const FastDeflate&) = delete;
+    ~FastDeflate() { drop(); }
+    void drop() {
+        if (c) {
+            libdeflate_free_compressor(c);
+            c = nullptr;
+        }
+    }
+};
+
+FastDeflate& fastDeflate() {
+    thread_local FastDeflate t;
+    return t;
+}
+
+// Compresses a large input with the thread's libdeflate compressor; null
+// when there is none to be had (the caller falls back to zlib).
+char* fastCompact(FastDeflate& f, int& outlen, const char* in, int len) {
+    if (!f.c) {
+        f.c = libdeflate_alloc_compressor(f.level);
+        if (!f.c) {
+            return nullptr;
+        }
+    }
+    const size_t bound = libdeflate_zlib_compress_bound(f.c, static_cast<size_t>(len));
+    if (bound > static_cast<size_t>(INT_MAX)) {
+        return nullptr;
+    }
+    char* out = new (std::nothrow) char[bound];
+    if (!out) {
+        return nullptr;
+    }
+    const size_t n = libdeflate_zlib_compress(f.c, in, static_cast<size_t>(len), out, bound);
+    if (n == 0) {
+        delete[] out;
+        return nullptr;
+    }
+    outlen = static_cast<int>(n);
+    return out;
+}
+
 // Compressors kept for reuse, reset for every frame. zlib's compress() sets
 // up a quarter megabyte of state per call; allocating and returning that
 // much memory for each small request costs far more than compressing it,
@@ -113,6 +162,12 @@ char* VnCompress::compact(int& outlen, const char* in, int len) {
     }
     // compressBound is zlib's own worst case; it is computed in uLong, so it
     // cannot wrap for any int input.
+    FastDeflate& fast = fastDeflate();
+    if (fast.from > 0 && len >= fast.from) {
+        if (char* out = fastCompact(fast, outlen, in, len)) {
+            return out;
+        }
+    }
     const uLong bound = ::compressBound(static_cast<uLong>(len));
     if (bound > static_cast<uLong>(INT_MAX)) {
         return nullptr;
@@ -130,6 +185,16 @@ char* VnCompress::compact(int& outlen, const char* in, int len) {
     }
     outlen = static_cast<int>(size);
     return out;
+}
+
+void VnCompress::fastLargeInputs(int fromBytes, int level) {
+    FastDeflate& f = fastDeflate();
+    const int clamped = level < 1 ? 1 : (level > 12 ? 12 : level);
+    if (clamped != f.level) {
+        f.drop();
+    }
+    f.from = fromBytes > 0 ? fromBytes : 0;
+    f.level = clamped;
 }
 
 char* VnCompress::uncompact(int& len, const char* in, int inlen) {

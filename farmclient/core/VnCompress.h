@@ -14,6 +14,12 @@ public:
     // outlen is 0 and the result null.
     static char* compact(int& outlen, const char* in, int len);
 
+    // For the calling thread only: inputs of at least fromBytes are
+    // compressed by libdeflate at the given level (1 fastest ... 12), still
+    // one standard zlib stream; smaller ones keep the default form. A server
+    // thread answering big queries sets this; fromBytes 0 turns it off.
+    static void fastLargeInputs(int fromBytes, int level);
+
     // Inflates one zlib stream of inlen bytes that must yield exactly len
     // bytes (the announced length, left unchanged). A stream that is corrupt,
     // or that inflates to more or fewer bytes than announced, gives null:

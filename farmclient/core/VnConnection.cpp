@@ -598,12 +598,16 @@ char* VnConnection::receiveTcp(int& len) {
     const int ms = stepWait(timeout_, 5);
     char head[9];
     int got = 0;
-    int r = readFully(head, 1, ms, got);
-    if (r != 0) {
+    // The whole header in one read (it arrives as one piece); a short or
+    // broken one is judged part by part as it was read: the version byte,
+    // then each length.
+    int r = readFully(head, 9, ms, got);
+    const int readErrno = errno;
+    if (got < 1) {
         if (r == 1) {
             fail(16);
         } else if (r == 2) {
-            fail(17, errno);
+            fail(17, readErrno);
         }
         return nullptr;
     }
@@ -614,17 +618,13 @@ char* VnConnection::receiveTcp(int& len) {
     }
     std::int32_t lengths[2];
     for (int i = 0; i < 2; ++i) {
-        r = readFully(head + 1 + 4 * i, 4, ms, got);
-        if (r == 1) {
-            fail(19);
-            error_.set("ERROR", "end of stream");
-            return nullptr;
-        }
-        if (r == 2) {
-            fail(19, errno);
-            return nullptr;
-        }
-        if (r == 3) {
+        if (got < 1 + 4 * (i + 1)) {
+            if (r == 1) {
+                fail(19);
+                error_.set("ERROR", "end of stream");
+            } else if (r == 2) {
+                fail(19, readErrno);
+            }
             return nullptr;
         }
         lengths[i] = getBig(head + 1 + 4 * i);

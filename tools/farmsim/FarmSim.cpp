@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <list>
 
 #include "core/VnConnection.h"
 #include "core/VnHostname.h"
 #include "core/VnOldError.h"
 #include "core/VnServer.h"
 #include "farmsim/FarmSimKeys.h"
+#include "farmsim/FarmSimPool.h"
 
 namespace {
 
@@ -69,8 +69,6 @@ void drainWithoutWaiting(int fd) {
 }  // namespace
 
 struct FarmSim::Connection {
-    std::thread thread;
-    std::atomic<bool> done{false};
     // The accepted socket while it is open; the mutex keeps stop() from
     // shutting down a number that has been closed and handed out again.
     std::mutex mutex;
@@ -299,35 +297,52 @@ int FarmSim::sideOfPort(int localPort) const {
     return 0;
 }
 
+// Only stop() ends connections (all): a serving thread gives up its
+// connection's slot itself when it is done with it.
 void FarmSim::reapConnections(bool all) {
-    std::list<std::unique_ptr<Connection>> finished;
+    if (!all) {
+        return;
+    }
     {
+        // Those still waiting for their request are woken: the serving
+        // threads then finish them at once.
         std::lock_guard<std::mutex> guard(connectionsMutex_);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if (all || it->second->done) {
-                if (all && !it->second->done) {
-                    it->second->wake();  // still waiting for its request
-                }
-                finished.push_back(std::move(it->second));
-                it = connections_.erase(it);
-            } else {
-                ++it;
-            }
+        for (auto& kv : connections_) {
+            kv.second->wake();
         }
     }
-    for (auto& c : finished) {
-        if (c->thread.joinable()) {
-            c->thread.join();
-        }
-    }
+    ext<FarmSimPool>().stop();
+    std::lock_guard<std::mutex> guard(connectionsMutex_);
+    connections_.clear();
 }
 
 void FarmSim::loop() {
     using Clock = std::chrono::steady_clock;
     auto lastTick = Clock::now();
+    FarmSimPool& pool = ext<FarmSimPool>();
+    const FarmSimPool::Serve serve = [this](VnConnection* c, int side, int id) {
+        try {
+            serveTcp(c, side);
+        } catch (const std::exception& e) {
+            // A request that cannot be served (out of memory) ends its
+            // own connection, never the farm.
+            std::fprintf(stderr, "farmsim: request not served: %s\n", e.what());
+        }
+        // Closed before its slot is given up, as a connection counts until
+        // then; closed() first so that stop() never shuts down a number
+        // handed out again.
+        std::lock_guard<std::mutex> guard(connectionsMutex_);
+        auto it = connections_.find(id);
+        if (it != connections_.end()) {
+            it->second->closed();
+        }
+        delete c;
+        if (it != connections_.end()) {
+            connections_.erase(it);
+        }
+    };
     while (!stopping_) {
         VnConnection* c = server_->service(1);
-        reapConnections(false);
         if (options_.autoTick) {
             const auto now = Clock::now();
             const int seconds = static_cast<int>(
@@ -371,24 +386,14 @@ void FarmSim::loop() {
             continue;
         }
         auto conn = std::make_unique<Connection>();
-        Connection* raw = conn.get();
-        raw->fd = c->sock();
+        conn->fd = c->sock();
+        int id;
         {
             std::lock_guard<std::mutex> guard(connectionsMutex_);
-            connections_[nextConnection_++] = std::move(conn);
+            id = nextConnection_++;
+            connections_[id] = std::move(conn);
         }
-        raw->thread = std::thread([this, c, side, raw] {
-            try {
-                serveTcp(c, side);
-            } catch (const std::exception& e) {
-                // A request that cannot be served (out of memory) ends its
-                // own connection, never the farm.
-                std::fprintf(stderr, "farmsim: request not served: %s\n", e.what());
-            }
-            raw->closed();
-            delete c;
-            raw->done = true;
-        });
+        pool.enqueue(c, side, id, serve);
     }
 }
 

@@ -166,7 +166,13 @@ QVariant FrameModel::data(const QModelIndex& index, int role) const {
         return item->data(index.column());
     }
     if (role == Qt::BackgroundRole) {
-        return statusColor_(item->data(4).toString());
+        // A status without a colour paints no background: an invalid colour
+        // given to a view would be drawn black.
+        const QVariant colour = statusColor_(item->data(4).toString());
+        if (colour.userType() == QMetaType::QColor && !colour.value<QColor>().isValid()) {
+            return QVariant();
+        }
+        return colour;
     }
     return QVariant();
 }

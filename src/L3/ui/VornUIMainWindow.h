@@ -152,14 +152,14 @@ public:
     QList<model::FrameItem*> selectedFrameItems() const;
     QList<model::InstanceItem*> selectedInstanceItems() const;
     /// The records of the selected frame (instance) rows, matched by work
-    /// id (instance id) in the selected job of the last selected row.
+    /// id (instance id) in the selected job of the last selected row; they
+    /// point into the job list's records (the const overloads of the
+    /// plug-in actions hand out copies of the same).
     QList<type::VornWork*> selectedFrames();
     QList<type::VornSubJob*> selectedInstances();
     /// The records of the selected running-instance rows, in the main job
     /// list's row order.
     QList<type::VornSubJob*> selectedRunningInstanceItems();
-    /// Selects in the worker list the worker of the one selected instance.
-    void selectWorkerFromCurrentInstance();
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
         const QModelIndex& index, const QAbstractProxyModel* proxy) const;

@@ -70,18 +70,29 @@ QStringList VornUIMainWindow::selectedInstanceHosts() const {
     return hosts;
 }
 
-// The frame, instance and running-instance lists hand their records over
-// once their models are in the window; until then nothing is selected.
+// Copies of the records the window's own accessors point at.
+namespace {
+template <typename Record>
+QList<Record> copies(const QList<Record*>& records) {
+    QList<Record> out;
+    out.reserve(records.size());
+    for (const Record* record : records) {
+        out << *record;
+    }
+    return out;
+}
+}  // namespace
+
 QList<type::VornSubJob> VornUIMainWindow::selectedInstances() const {
-    return {};
+    return copies(const_cast<VornUIMainWindow*>(this)->selectedInstances());
 }
 
 QList<type::VornSubJob> VornUIMainWindow::selectedRunningInstances() const {
-    return {};
+    return copies(const_cast<VornUIMainWindow*>(this)->selectedRunningInstanceItems());
 }
 
 QList<type::VornWork> VornUIMainWindow::selectedFrames() const {
-    return {};
+    return copies(const_cast<VornUIMainWindow*>(this)->selectedFrames());
 }
 
 }  // namespace ui

@@ -36,6 +36,7 @@
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/StatusButtons.h"
 #include "ui_VornUIMainWindow.h"
 #include "python/VornPython.h"
 #include "util/SystemUtil.h"
@@ -49,7 +50,6 @@ constexpr int frameJobColumn = 1;
 constexpr int frameWorkIdColumn = 2;
 constexpr int frameStatusColumn = 4;
 constexpr int instanceStatusColumn = 2;
-constexpr int instanceHostColumn = 3;
 
 void fitColumns(QTreeView* tree, int extra) {
     if (tree->model() == nullptr) {
@@ -72,6 +72,13 @@ QModelIndexList selectedRowsOf(const QTreeView* tree) {
 
 void VornUIMainWindow::configureFramePanes() {
     // The window's frames and instances filter proxies between the models and the trees.
+    // Rows in the theme's colours of their status (none without one).
+    const auto statusBackground = [](const QString& status) {
+        const QColor colour = widget::statusColor(QStringLiteral("job"), status);
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    };
+    model::DataModelManager::frameModel()->setStatusColorFunction(statusBackground);
+    model::DataModelManager::instanceModel()->setStatusColorFunction(statusBackground);
     ListDocks::configureTreeModels(framesFilterProxy_, ui_->framesTree,
                                    model::DataModelManager::frameModel().get(), instancesFilterProxy_,
                                    ui_->instancesTree, model::DataModelManager::instanceModel().get());
@@ -463,25 +470,6 @@ QList<type::VornSubJob*> VornUIMainWindow::selectedRunningInstanceItems() {
         }
     }
     return out;
-}
-
-void VornUIMainWindow::selectWorkerFromCurrentInstance() {
-    QString worker;
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && focus->objectName() == QLatin1String("runningInstancesTree")) {
-        const QList<type::VornSubJob*> records = selectedRunningInstanceItems();
-        if (records.size() == 1) {
-            worker = records.first()->host;
-        }
-    } else {
-        const QList<model::InstanceItem*> items = selectedInstanceItems();
-        if (items.size() == 1) {
-            worker = items.first()->data(instanceHostColumn).toString();
-        }
-    }
-    if (!worker.isEmpty()) {
-        listDocks_->selectWorker(worker);
-    }
 }
 
 void VornUIMainWindow::refreshFrames() {

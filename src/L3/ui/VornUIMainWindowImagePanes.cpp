@@ -3,6 +3,7 @@
 // the previewer made and destroyed with its dock.
 #include <QDockWidget>
 #include <QGraphicsScene>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 
@@ -25,6 +26,8 @@ void VornUIMainWindow::configureImagePanes() {
     viewer->setOptimizationFlag(QGraphicsView::DontSavePainterState);
     viewer->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     viewer->setScene(thumbnailScene_);
+    // A grid taller than the pane starts at its first row.
+    viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     viewer->setThumbnailWidth(ui_->thumbnailSizeSlider->value());
 
     connect(ui_->thumbnailSizeSlider, &QSlider::sliderReleased, this,
@@ -103,6 +106,7 @@ void VornUIMainWindow::updateThumbnails() {
     thumbnailsPending_ = false;
     widget::ThumbnailViewer* viewer = ui_->thumbnailViewer;
     viewer->clear();
+    viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->minimum());
     const QStringList paths = model::DataModelManager::frameModel()->framePaths();
     if (paths.isEmpty()) {
         viewer->layoutThumbnails(true);

@@ -55,7 +55,8 @@ QVariant normalisedValue(const QVariant& value) {
 
 }  // namespace
 
-void VornUIMainWindow::applySections(QWidget* pane, const QList<widget::PropertySection>& sections) {
+void VornUIMainWindow::applySections(QWidget* pane,
+                                     const QList<widget::PropertySection>& sections) {
     if (auto* table = qobject_cast<widget::PropertiesWidget*>(pane)) {
         table->setData(sections);
     }
@@ -110,7 +111,8 @@ void VornUIMainWindow::fillJobInternalDetails(const std::shared_ptr<type::VornJo
                            .arg(job->id)
                            .arg(config::constants::supervisorTimeoutShort),
                        Py_file_input);
-    const QVariantMap jobinfo = normalisedValue(context.getVariable(QStringLiteral("jobinfo"))).toMap();
+    const QVariantMap jobinfo =
+        normalisedValue(context.getVariable(QStringLiteral("jobinfo"))).toMap();
     detailsSections_ = util::jobDetailsSections(jobinfo);
     applySections(ui_->jobInternalDetailsText, detailsSections_);
 }

@@ -132,9 +132,8 @@ std::shared_ptr<cache::pack::LogCacheable> VornUIMainWindow::jobLogCache(
     const std::shared_ptr<type::VornJob>& job, const model::JobHistory& history,
     cache::pack::LogType type) {
     const QString category = cache::pack::LogCacheable::logCacheName();
-    const QString name =
-        QStringLiteral("%1-%2").arg(job->id).arg(type == cache::pack::Stderr ? QStringLiteral("stderr")
-                                                                             : QStringLiteral("stdout"));
+    const QString name = QStringLiteral("%1-%2").arg(job->id).arg(
+        type == cache::pack::Stderr ? QStringLiteral("stderr") : QStringLiteral("stdout"));
     std::shared_ptr<cache::pack::LogCacheable> entry;
     if (cache::CacheManager::contains(category, name)) {
         entry = cache::CacheManager::cacheAs<cache::pack::LogCacheable>(category, name);

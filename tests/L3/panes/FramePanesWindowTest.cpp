@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include "type/VornItem.h"
 #include "ui/ListDocks.h"
+#include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PreviewWidget.h"
 #include "ui/widget/RunningInstancesWidget.h"
@@ -252,18 +253,37 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     QTreeView* frames = w.form()->framesTree;
     QSignalSpy frameChanged(&w, &ui::VornUIMainWindow::frameSelectionChanged);
 
-    // A keyboard move of the current row selects the frame.
-    const QModelIndex third = w.framesFilterProxy()->index(2, 0);
+    // A keyboard move of the current row selects the frame (one that ran,
+    // when there is one: its slice of the job's log is then shown).
+    w.addDockWidget(Qt::RightDockWidgetArea, dock("stdoutDock"));
+    dock("stdoutDock")->show();
+    dock("stdoutDock")->raise();
+    int pick = 2;
+    for (int r = 0; r < w.framesFilterProxy()->rowCount(); ++r) {
+        if (w.framesFilterProxy()->index(r, 4).data().toString() == QLatin1String("complete")) {
+            pick = r;
+            break;
+        }
+    }
+    const QModelIndex third = w.framesFilterProxy()->index(pick, 0);
     frames->selectionModel()->setCurrentIndex(third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(frameChanged.count(), 0);  // a millisecond later
     ASSERT_TRUE(frameChanged.wait(2000));
     const auto current = model::DataModelManager::currentFrame();
     ASSERT_TRUE(current);
-    EXPECT_EQ(current->name(), third.sibling(2, 3).data().toString());
+    EXPECT_EQ(current->name(), third.sibling(pick, 3).data().toString());
+    if (third.sibling(pick, 4).data().toString() == QLatin1String("complete")) {
+        const QString start = QStringLiteral("got work: %1:%2").arg(id).arg(current->name());
+        auto* pane = w.form()->stdoutBookmarkText;
+        EXPECT_TRUE(spinUntil([&] {
+            const QString text = pane->document()->toPlainText();
+            return text.contains(start) && !text.contains(QStringLiteral("Job Instance:"));
+        }, 15000)) << pane->document()->toPlainText().left(400).toStdString();
+    }
 
     // Ids and records: the work id of the row, not its name read as a number
     // (the farm names work id 2 "3").
-    const int workId = third.sibling(2, 2).data().toInt();
+    const int workId = third.sibling(pick, 2).data().toInt();
     EXPECT_EQ(w.selectedFrameIds(), QStringList{QStringLiteral("%1:%2").arg(id).arg(workId)});
     ASSERT_EQ(w.selectedFrameItems().size(), 1);
     const QList<type::VornWork*> records = w.selectedFrames();

@@ -28,8 +28,8 @@ TEST(SelectionPanesOnScreen, LogBookmarksAndJobInternalsInARealWindow) {
         GTEST_SKIP() << server.reason().toStdString();
     }
     const QString dir = QStringLiteral(VN_SCREENSHOT_DIR);
-    QStringList pictures{"selection-window.png", "selection-stdout-bookmarks.png",
-                         "job-internals-package.png", "job-internals-details.png",
+    QStringList pictures{"selection-window.png",        "selection-stdout-bookmarks.png",
+                         "job-internals-package.png",   "job-internals-details.png",
                          "job-internals-callbacks.png", "job-internals-history.png"};
     for (const QString& name : pictures) {
         vntest::freshScreenshot(dir, name);
@@ -37,8 +37,9 @@ TEST(SelectionPanesOnScreen, LogBookmarksAndJobInternalsInARealWindow) {
     QProcess program;
     program.setProcessEnvironment(vntest::onscreenEnvironment(server));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_SELECTION_PANES_PROGRAM),
-                  {QStringLiteral(VN_PYTHON_DIR), QStringLiteral(VN_SHIPPED_THEMES "/Dark.qss"), dir});
+    program.start(
+        QStringLiteral(VN_SELECTION_PANES_PROGRAM),
+        {QStringLiteral(VN_PYTHON_DIR), QStringLiteral(VN_SHIPPED_THEMES "/Dark.qss"), dir});
     ASSERT_TRUE(program.waitForStarted(10000));
     if (!program.waitForFinished(120000)) {
         program.kill();

@@ -4,8 +4,10 @@
 // run through the list ending with the last job's data only.
 #include <gtest/gtest.h>
 
+// The farm's headers (through the window's support) before Qt's: Qt's
+// "slots" keyword is a macro.
 #include "WindowTestSupport.h"
-
+// clang-format off
 #include <QApplication>
 #include <QDockWidget>
 #include <QListWidget>
@@ -33,6 +35,7 @@
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
 #pragma pop_macro("slots")
+// clang-format on
 
 namespace {
 
@@ -45,7 +48,8 @@ QStringList tableRows(ui::widget::PropertiesWidget* table) {
     for (int r = 0; r < t->rowCount(); ++r) {
         const QTableWidgetItem* key = t->item(r, 0);
         const QTableWidgetItem* value = t->item(r, 1);
-        rows << (key ? key->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString());
+        rows << (key ? key->text() : QString()) + QLatin1Char('=') +
+                    (value ? value->text() : QString());
     }
     return rows;
 }
@@ -88,7 +92,8 @@ protected:
         window().addDockWidget(Qt::RightDockWidgetArea, dock("stdoutDock"));
         window().splitDockWidget(dock("stdoutDock"), dock("stderrDock"), Qt::Horizontal);
         window().addDockWidget(Qt::BottomDockWidgetArea, dock("jobInternalsDock"));
-        for (const char* name : {"stdoutDock", "stderrDock", "jobInternalsDock", "jobPropertiesDock"}) {
+        for (const char* name :
+             {"stdoutDock", "stderrDock", "jobInternalsDock", "jobPropertiesDock"}) {
             dock(name)->show();
             dock(name)->raise();
         }
@@ -107,8 +112,9 @@ protected:
     int ran(size_t i) { return i < ran_.size() ? ran_[i] : -1; }
 
     std::string panes() {
-        return ("properties: " + propertiesText().left(40) + "\nhistory: " + historyText().left(80) +
-                "\nstdout: " + stdoutText().left(200) + "\nsettled: " + (settled() ? "yes" : "no"))
+        return ("properties: " + propertiesText().left(40) +
+                "\nhistory: " + historyText().left(80) + "\nstdout: " + stdoutText().left(200) +
+                "\nsettled: " + (settled() ? "yes" : "no"))
             .toStdString();
     }
 
@@ -137,9 +143,7 @@ protected:
     QString propertiesText() { return window().form()->jobPropertiesText->toPlainText(); }
     QString historyText() { return window().form()->jobHistoryText->textView()->toPlainText(); }
 
-    bool settled() {
-        return !stdoutPane()->busy() && !stderrPane()->busy();
-    }
+    bool settled() { return !stdoutPane()->busy() && !stderrPane()->busy(); }
     // Waits until the job's panes show it (properties, history, stdout).
     bool waitForJob(int id, int ms = 15000) {
         const QString header = QStringLiteral("Job Instance: %1.0").arg(id);
@@ -183,7 +187,8 @@ TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
     EXPECT_TRUE(props.contains("Worker Selection Properties"));
     // The history of the job: every line names it.
     for (const QString& line : historyText().split('\n')) {
-        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^\\[.*\\]  %1[ .:]").arg(id)))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^\\[.*\\]  %1[ .:]").arg(id))))
+            << line.toStdString();
     }
     EXPECT_TRUE(historyText().contains(QStringLiteral("running subjob: %1.").arg(id)));
     // Instance 0's stdout: header, then the farm's log, line by line.
@@ -191,11 +196,11 @@ TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(stdoutText().contains(QStringLiteral("got work: %1:").arg(id)));
     EXPECT_TRUE(stdoutText().contains(QStringLiteral("requesting work for: %1.0").arg(id)));
-    EXPECT_EQ(stdoutPane()->textView()->document()->blockCount(),
-              3 + log.count('\n') + 1);
+    EXPECT_EQ(stdoutPane()->textView()->document()->blockCount(), 3 + log.count('\n') + 1);
     // Callbacks, package and details from the job read again.
     const QString callbacks = window().form()->jobCallbacksText->textView()->toPlainText();
-    EXPECT_TRUE(callbacks.startsWith(QString(45, '=') + "\nid        : ")) << callbacks.toStdString();
+    EXPECT_TRUE(callbacks.startsWith(QString(45, '=') + "\nid        : "))
+        << callbacks.toStdString();
     const QStringList package = tableRows(window().form()->jobPackageText);
     EXPECT_FALSE(package.isEmpty());
     EXPECT_EQ(package, [&] {
@@ -205,7 +210,8 @@ TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
         }
         return rows;
     }());
-    ASSERT_TRUE(vntest::spinUntil([&] { return !tableRows(window().form()->jobInternalDetailsText).isEmpty(); }));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return !tableRows(window().form()->jobInternalDetailsText).isEmpty(); }));
     const QStringList details = tableRows(window().form()->jobInternalDetailsText);
     bool lastUpdate = false;
     for (const QString& r : details) {
@@ -213,12 +219,15 @@ TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
             << r.toStdString();
         if (r.startsWith("lastupdate=")) {
             lastUpdate = true;
-            EXPECT_TRUE(r.contains(QRegularExpression("=\\d{4}-\\d\\d-\\d\\d \\d\\d:"))) << r.toStdString();
+            EXPECT_TRUE(r.contains(QRegularExpression("=\\d{4}-\\d\\d-\\d\\d \\d\\d:")))
+                << r.toStdString();
         }
     }
     EXPECT_TRUE(lastUpdate) << details.join(", ").toStdString();
     // The module's own time-out is back as it was.
-    EXPECT_EQ(::util::getMainVornPythonContext().evalScript("vn.gettimeout()", Py_eval_input).toInt(), 2000);
+    EXPECT_EQ(
+        ::util::getMainVornPythonContext().evalScript("vn.gettimeout()", Py_eval_input).toInt(),
+        2000);
 }
 
 TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {
@@ -230,17 +239,25 @@ TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {
     const int stdoutBefore = sim().served(kStdoutTag);
     const int stderrBefore = sim().served(kStderrTag);
     window().jobSelected(farmJob(id));
-    ASSERT_TRUE(vntest::spinUntil([&] {
-        return propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id)) &&
-               stderrPane()->document()->toPlainText().contains(QStringLiteral("Job Instance: %1.0").arg(id)) && settled();
-    }, 15000));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id)) &&
+                   stderrPane()->document()->toPlainText().contains(
+                       QStringLiteral("Job Instance: %1.0").arg(id)) &&
+                   settled();
+        },
+        15000));
     EXPECT_EQ(sim().served(kStdoutTag), stdoutBefore);  // nothing asked for the hidden pane
     EXPECT_GT(sim().served(kStderrTag), stderrBefore);
     EXPECT_TRUE(stdoutText().isEmpty());
     EXPECT_TRUE(window().jobDetailsSections().isEmpty());  // no farm call for a hidden pane
 
     dock("stdoutDock")->show();
-    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().contains(QStringLiteral("Job Instance: %1.0").arg(id)) && settled(); }, 15000));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return stdoutText().contains(QStringLiteral("Job Instance: %1.0").arg(id)) && settled();
+        },
+        15000));
     EXPECT_GT(sim().served(kStdoutTag), stdoutBefore);
     dock("jobInternalsDock")->show();
     ASSERT_TRUE(vntest::spinUntil([&] { return !window().jobDetailsSections().isEmpty(); }, 15000));
@@ -277,12 +294,14 @@ TEST_F(SelectionPanesTest, AGrownLogIsFetchedAgainAnUnchangedOneOnlySized) {
     }
     before = sim().served(kStdoutTag);
     window().refreshStdout();
-    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().contains("out of memory") && settled(); }, 15000));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return stdoutText().contains("out of memory") && settled(); }, 15000));
     EXPECT_EQ(sim().served(kStdoutTag), before + 2);
     EXPECT_EQ(stdoutPane()->document()->blockCount(), lines + 1);
     // The new line is a bookmark of the default expressions, and choosing
     // it moves the view to its line.
-    ASSERT_TRUE(vntest::spinUntil([&] { return !stdoutPane()->bookmarks().isEmpty() && !stdoutPane()->busy(); }));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return !stdoutPane()->bookmarks().isEmpty() && !stdoutPane()->busy(); }));
     const auto& marks = stdoutPane()->bookmarks();
     ASSERT_FALSE(marks.isEmpty());
     EXPECT_EQ(marks.last().matchedPattern, "Error");
@@ -296,12 +315,16 @@ TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {
     dock("jobInternalsDock")->hide();
     // Everything delivered to the panes, in order, by the job it names.
     QStringList delivered;
-    QObject::connect(&window(), &ui::VornUIMainWindow::vnjobsFinished, &window(),
-                     [&](const QString& text) { delivered << "props " + text.section('\n', 0, 0); });
+    QObject::connect(
+        &window(), &ui::VornUIMainWindow::vnjobsFinished, &window(),
+        [&](const QString& text) { delivered << "props " + text.section('\n', 0, 0); });
     QObject::connect(&window(), &ui::VornUIMainWindow::vnhistFinished, &window(),
-                     [&](const QString& text) { delivered << "hist " + text.section("  ", 1, 1).section(' ', 0, 0); });
-    QObject::connect(&window(), &ui::VornUIMainWindow::stdoutLogCacheFinished, &window(),
-                     [&](const QStringList& lines) { delivered << "log " + lines.value(1).trimmed(); });
+                     [&](const QString& text) {
+                         delivered << "hist " + text.section("  ", 1, 1).section(' ', 0, 0);
+                     });
+    QObject::connect(
+        &window(), &ui::VornUIMainWindow::stdoutLogCacheFinished, &window(),
+        [&](const QStringList& lines) { delivered << "log " + lines.value(1).trimmed(); });
     std::vector<std::shared_ptr<type::VornJob>> jobs;
     ASSERT_GE(ran_.size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
@@ -338,9 +361,12 @@ TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {
             EXPECT_FALSE(d.contains(QString::number(ran(i)))) << d.toStdString();
         }
     }
-    EXPECT_TRUE(delivered.contains(QStringLiteral("props Job ID: %1").arg(last))) << delivered.join(" | ").toStdString();
-    EXPECT_TRUE(delivered.contains(QStringLiteral("hist %1").arg(last))) << delivered.join(" | ").toStdString();
-    EXPECT_TRUE(delivered.contains(QStringLiteral("log Job Instance: %1.0").arg(last))) << delivered.join(" | ").toStdString();
+    EXPECT_TRUE(delivered.contains(QStringLiteral("props Job ID: %1").arg(last)))
+        << delivered.join(" | ").toStdString();
+    EXPECT_TRUE(delivered.contains(QStringLiteral("hist %1").arg(last)))
+        << delivered.join(" | ").toStdString();
+    EXPECT_TRUE(delivered.contains(QStringLiteral("log Job Instance: %1.0").arg(last)))
+        << delivered.join(" | ").toStdString();
 }
 
 TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {
@@ -349,7 +375,8 @@ TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {
     dock("jobInternalsDock")->hide();
     auto job = farmJob(id);
     // The lists' own first loads are done.
-    ASSERT_TRUE(vntest::spinUntil([&] { return window().mainJobDock()->items().size() >= 12; }, 15000));
+    ASSERT_TRUE(
+        vntest::spinUntil([&] { return window().mainJobDock()->items().size() >= 12; }, 15000));
     vntest::spinFor(100);
     const int before = sim().served(kJobInfoTag);
     window().jobSelected(job);
@@ -388,25 +415,33 @@ TEST_F(SelectionPanesTest, RefreshFollowsTheLogOriginAndBookmarkExpressionsIgnor
         }
     }
     ASSERT_FALSE(workName.isEmpty());
-    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(), id, nullptr);
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(),
+                                                    id, nullptr);
     window().updateStdoutText(window().shownJob(), frame);
     const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
-    ASSERT_TRUE(vntest::spinUntil([&] {
-        return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") && settled();
-    }, 15000)) << panes();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") &&
+                   settled();
+        },
+        15000))
+        << panes();
     window().refreshStdout();
     vntest::spinFor(100);
     ASSERT_TRUE(vntest::spinUntil([&] { return settled(); }));
     EXPECT_TRUE(stdoutText().contains(start));
     // A frame no history names: an empty pane.
-    auto unknown = std::make_shared<model::FrameItem>(QList<QVariant>{"999"}, "999", QString(), id, nullptr);
+    auto unknown =
+        std::make_shared<model::FrameItem>(QList<QVariant>{"999"}, "999", QString(), id, nullptr);
     window().updateStdoutText(window().shownJob(), unknown);
     ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().isEmpty() && settled(); }));
 
     // Bookmarks: case-insensitive; the ignore list wins.
-    stdoutPane()->setText({"a line with an error", "SUMMARY of ERRORS: none", "all fine", "Warning: hot"});
-    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutPane()->bookmarks().size() == 2 && !stdoutPane()->busy(); }))
-        << stdoutPane()->bookmarks().size();
+    stdoutPane()->setText(
+        {"a line with an error", "SUMMARY of ERRORS: none", "all fine", "Warning: hot"});
+    ASSERT_TRUE(vntest::spinUntil([&] {
+        return stdoutPane()->bookmarks().size() == 2 && !stdoutPane()->busy();
+    })) << stdoutPane()->bookmarks().size();
     EXPECT_EQ(stdoutPane()->bookmarks()[0].lineIndex, 0);
     EXPECT_EQ(stdoutPane()->bookmarks()[1].matchedPattern, "Warning");
 }
@@ -446,13 +481,15 @@ namespace {
 
 TEST_F(SelectionPanesTest, AutomaticRefreshAndFontSizeReachTheLogPanes) {
     auto refresh = config::ConfigManager::config(config::constants::configVornAutoRefreshLogs);
-    auto interval = config::ConfigManager::config(config::constants::configVornAutoRefreshLogInterval);
+    auto interval =
+        config::ConfigManager::config(config::constants::configVornAutoRefreshLogInterval);
     interval->setValue(0.5);
     refresh->setValue(true);
     refresh->endConfiguration();
-    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
-                  config::constants::configVornArea, config::constants::configVornAutoRefreshLogs.key),
-              30000);
+    EXPECT_EQ(
+        process::BackgroundProcessManager::me()->interval(
+            config::constants::configVornArea, config::constants::configVornAutoRefreshLogs.key),
+        30000);
 
     auto size = config::ConfigManager::config(config::constants::configUIFontSize);
     const int points = QApplication::font().pointSize() + 3;
@@ -524,7 +561,8 @@ TEST_F(SelectionPanesTest, OneLogCacheEntryPerJobAndTypeAndAFailedHistoryKeepsTh
     farmGone();
     window().fillJobHistory(id);
     vntest::spinFor(300);
-    ASSERT_TRUE(vntest::spinUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() <= 2; }, 10000));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return QThreadPool::globalInstance()->activeThreadCount() <= 2; }, 10000));
     vntest::spinFor(100);
     EXPECT_EQ(historyText(), before);
 }
@@ -550,7 +588,8 @@ TEST_F(SelectionPanesTest, AFrameChosenWhileItsLogPaneIsHiddenIsShownWhenThePane
     dock("stdoutDock")->hide();
     vntest::spinFor(20);
     const int before = sim().served(kStdoutTag);
-    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(), id, nullptr);
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(),
+                                                    id, nullptr);
     window().updateStdoutText(window().shownJob(), frame);
     window().refreshStdout();  // a refresh of a hidden pane waits too
     vntest::spinFor(200);
@@ -558,9 +597,13 @@ TEST_F(SelectionPanesTest, AFrameChosenWhileItsLogPaneIsHiddenIsShownWhenThePane
     EXPECT_TRUE(stdoutText().contains("Job Instance:"));  // still the job's log
     dock("stdoutDock")->show();
     const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
-    ASSERT_TRUE(vntest::spinUntil([&] {
-        return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") && settled();
-    }, 15000)) << panes();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return stdoutText().contains(start) && !stdoutText().contains("Job Instance:") &&
+                   settled();
+        },
+        15000))
+        << panes();
     // Shown once: hiding and showing again asks for nothing more.
     const int shown = sim().served(kStdoutTag);
     dock("stdoutDock")->hide();

@@ -54,14 +54,34 @@ TEST(JobPanes, PropertiesTextListsTheJobInItsFixedOrder) {
     double average = -1;
     const QStringList lines = jobPropertiesText(job, average).split('\n');
     EXPECT_DOUBLE_EQ(average, 15.0);
-    const QStringList expected{
-        "Job ID: 42", "Status: running", "", "Job Times",
-        "Submitted: " + job.timeSubmit.toString(Qt::TextDate), "Started: ", "ETA: ",
-        "Completed: ", "Average Frame: 15", "", "Basic Job Properties", "Name: lighting",
-        "Priority: 50", "User: ann", "Range: 1-3", "Prototype: cmdrange", "Max Instances: 4",
-        "Tasks / Frames: 3 (2 complete)", "", "Worker Selection Properties",
-        "Hosts: render01, render02", "Groups: ", "OmitHosts: ", "OmitGroups: ", "Cluster: ",
-        "Requirements: ", "Reservations: cores=2, memory=200", "Restrictions: "};
+    const QStringList expected{"Job ID: 42",
+                               "Status: running",
+                               "",
+                               "Job Times",
+                               "Submitted: " + job.timeSubmit.toString(Qt::TextDate),
+                               "Started: ",
+                               "ETA: ",
+                               "Completed: ",
+                               "Average Frame: 15",
+                               "",
+                               "Basic Job Properties",
+                               "Name: lighting",
+                               "Priority: 50",
+                               "User: ann",
+                               "Range: 1-3",
+                               "Prototype: cmdrange",
+                               "Max Instances: 4",
+                               "Tasks / Frames: 3 (2 complete)",
+                               "",
+                               "Worker Selection Properties",
+                               "Hosts: render01, render02",
+                               "Groups: ",
+                               "OmitHosts: ",
+                               "OmitGroups: ",
+                               "Cluster: ",
+                               "Requirements: ",
+                               "Reservations: cores=2, memory=200",
+                               "Restrictions: "};
     EXPECT_EQ(lines, expected);
 }
 
@@ -127,8 +147,9 @@ TEST(JobPanes, CallbacksFramedWithTriggerTableAndCodeBlock) {
     QString text;
     ui::util::prettyPrintCallbacks({plain, paired}, text);
     const QString eq = QString(45, '=') + '\n';
-    const QString expected = eq + "id        : 3\ncount     : 1\nready     : job-12-done\n"
-                                  "language  : python\n" +
+    const QString expected = eq +
+                             "id        : 3\ncount     : 1\nready     : job-12-done\n"
+                             "language  : python\n" +
                              eq + eq + "id        : 4\ncount     : 1\nready     :\n" +
                              QString(15, '-') + "\n T/F :  -- trigger --\n  T  : a\n  F  : b\n" +
                              QString(15, '-') + "\nlanguage  : python\ncode      :\n" +
@@ -140,14 +161,18 @@ TEST(JobPanes, CallbacksFramedWithTriggerTableAndCodeBlock) {
 }
 
 TEST(JobPanes, DetailsLeaveOutInternalKeysAndPrintByType) {
-    QVariantMap jobinfo{{"lastupdate", "2026-12-17 10:00:00"}, {"notes", "secret"},
-                        {"status", "running"}, {"cpus", 4},
-                        {"env", QVariantMap{{"A", "1"}, {"B", 2}}}, {"flags", 8},
+    QVariantMap jobinfo{{"lastupdate", "2026-12-17 10:00:00"},
+                        {"notes", "secret"},
+                        {"status", "running"},
+                        {"cpus", 4},
+                        {"env", QVariantMap{{"A", "1"}, {"B", 2}}},
+                        {"flags", 8},
                         {"ratio", 0.5}};
     const auto sections = ui::util::jobDetailsSections(jobinfo);
     ASSERT_EQ(sections.size(), 1);
-    EXPECT_EQ(names(sections.first().properties),
-              (QStringList{"env={A:1, B:2}", "flags=8", "lastupdate=2026-12-17 10:00:00", "ratio="}));
+    EXPECT_EQ(
+        names(sections.first().properties),
+        (QStringList{"env={A:1, B:2}", "flags=8", "lastupdate=2026-12-17 10:00:00", "ratio="}));
     EXPECT_EQ(ui::util::excludedInternalKeys().size(), 41);
     EXPECT_EQ(ui::util::typePrinterMap().size(), 3);
 }
@@ -166,9 +191,9 @@ TEST(JobPanes, HostSectionsDetailsPropertiesAndJobTypes) {
         detailNames << p.name;
         EXPECT_FALSE(p.colour.isValid());
     }
-    EXPECT_EQ(detailNames, (QStringList{"Name", "State", "Cluster", "Groups", "Restrictions",
-                                        "IP Address", "MAC Address", "Description", "Flags",
-                                        "Last Updated", "Last Contact"}));
+    EXPECT_EQ(detailNames,
+              (QStringList{"Name", "State", "Cluster", "Groups", "Restrictions", "IP Address",
+                           "MAC Address", "Description", "Flags", "Last Updated", "Last Contact"}));
     EXPECT_EQ(sections[1].title, "Host Properties");
     EXPECT_EQ(names(sections[1].properties), (QStringList{"host.arch=x86_64", "host.os=linux"}));
     EXPECT_EQ(sections[2].title, "Job Types");

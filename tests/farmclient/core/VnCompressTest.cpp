@@ -53,6 +53,35 @@ TEST(Compress, StreamsAreThoseOfZlibCompressCallAfterCall) {
     }
 }
 
+TEST(Compress, AThreadsFastLargeInputsAreStandardStreamsAndSmallOnesUnchanged) {
+    std::thread([] {
+        VnCompress::fastLargeInputs(50000, 1);
+        for (const std::string& s : samples()) {
+            const std::string z = compact(s);
+            if (s.size() < 50000) {
+                EXPECT_EQ(z, zlibCompress(s)) << s.size() << " bytes";
+                continue;
+            }
+            // Another stream, but one that zlib itself inflates to the bytes.
+            std::string back(s.size(), '\0');
+            uLongf n = back.size();
+            ASSERT_EQ(::uncompress(reinterpret_cast<Bytef*>(&back[0]), &n,
+                                   reinterpret_cast<const Bytef*>(z.data()), z.size()),
+                      Z_OK);
+            EXPECT_EQ(n, s.size());
+            EXPECT_TRUE(back == s) << s.size() << " bytes";
+        }
+        VnCompress::fastLargeInputs(0, 1);
+        for (const std::string& s : samples()) {
+            EXPECT_EQ(compact(s), zlibCompress(s)) << s.size() << " bytes, turned off";
+        }
+    }).join();
+    // Other threads never saw the choice.
+    for (const std::string& s : samples()) {
+        EXPECT_EQ(compact(s), zlibCompress(s)) << s.size() << " bytes";
+    }
+}
+
 TEST(Compress, EveryThreadCompressesOnItsOwn) {
     const std::vector<std::string> in = samples();
     std::vector<std::thread> threads;

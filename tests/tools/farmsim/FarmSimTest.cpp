@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FarmSimFixture.h"
 #include "core/VnConnection.h"
@@ -265,6 +268,48 @@ TEST_F(FarmSimTest, StopIsBoundedWithIdleConnectionsOpen) {
     // And it starts again.
     ASSERT_TRUE(sim().start()) << sim().error();
     EXPECT_TRUE(ping(sim().supervisorPort()));
+}
+
+// The threads that served the recording handler's requests.
+std::mutex servingMutex;
+std::set<long> servingThreads;
+
+void recordServingThread(FarmSim&, VnMessage&, VnMessage&, const FarmSimPeer&) {
+    std::lock_guard<std::mutex> guard(servingMutex);
+    servingThreads.insert(static_cast<long>(::syscall(SYS_gettid)));
+}
+
+TEST_F(FarmSimTest, ConnectionsOneAfterAnotherReuseTheServingThreads) {
+    {
+        std::lock_guard<std::mutex> guard(servingMutex);
+        servingThreads.clear();
+    }
+    sim().handle(7001, recordServingThread, FarmSimPeer::kSupervisor);
+    for (int i = 0; i < 50; ++i) {
+        VnMessage request(7001);
+        VnMessage reply;
+        ASSERT_TRUE(converse(supervisorPort(), request, reply)) << i;
+    }
+    {
+        // One conversation at a time needs one serving thread; a slot is
+        // given up just after its reply, so a second may be started now and
+        // then. A thread per connection would be fifty.
+        std::lock_guard<std::mutex> guard(servingMutex);
+        EXPECT_LE(servingThreads.size(), 3u);
+    }
+    EXPECT_EQ(sim().served(7001), 50);
+    // Several open at once each get a thread, and all are still answered.
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(rawSocket(supervisorPort()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(ping(supervisorPort()));
+    for (int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(ping(supervisorPort()));
+    sim().handle(7001, nullptr, FarmSimPeer::kSupervisor);
 }
 
 TEST(FarmSimLimitTest, ConnectionsBeyondTheLimitAreRefused) {

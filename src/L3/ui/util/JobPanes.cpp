@@ -129,16 +129,47 @@ QList<widget::PropertySection> jobPackageSections(const type::VornJob& job) {
 }
 
 const QStringList& excludedInternalKeys() {
-    static const QStringList keys{
-        "status",      "timesubmit",  "timestart",         "timecomplete",       "avg",
-        "eta",         "id",          "name",              "prototype",          "user",
-        "priority",    "cpus",        "hosts",             "groups",             "omithosts",
-        "omitgroups",  "cluster",     "requirements",      "reservations",       "restrictions",
-        "dependency",  "dependsup",   "dependsdown",       "dependsup_frames",   "dependsdown_frames",
-        "todo",        "data",        "package",           "cpustally",          "todotally",
-        "reason",      "notes",       "globalorder",       "localorder",         "serverid",
-        "path",        "pathmap",     "queue",             "stub",               "waiting",
-        "watch"};
+    static const QStringList keys{"status",
+                                  "timesubmit",
+                                  "timestart",
+                                  "timecomplete",
+                                  "avg",
+                                  "eta",
+                                  "id",
+                                  "name",
+                                  "prototype",
+                                  "user",
+                                  "priority",
+                                  "cpus",
+                                  "hosts",
+                                  "groups",
+                                  "omithosts",
+                                  "omitgroups",
+                                  "cluster",
+                                  "requirements",
+                                  "reservations",
+                                  "restrictions",
+                                  "dependency",
+                                  "dependsup",
+                                  "dependsdown",
+                                  "dependsup_frames",
+                                  "dependsdown_frames",
+                                  "todo",
+                                  "data",
+                                  "package",
+                                  "cpustally",
+                                  "todotally",
+                                  "reason",
+                                  "notes",
+                                  "globalorder",
+                                  "localorder",
+                                  "serverid",
+                                  "path",
+                                  "pathmap",
+                                  "queue",
+                                  "stub",
+                                  "waiting",
+                                  "watch"};
     return keys;
 }
 
@@ -163,8 +194,10 @@ QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& wo
                        << row(QStringLiteral("MAC Address"), worker.macAddress)
                        << row(QStringLiteral("Description"), worker.description)
                        << row(QStringLiteral("Flags"), worker.flags)
-                       << row(QStringLiteral("Last Updated"), worker.lastUpdate.toString(Qt::TextDate))
-                       << row(QStringLiteral("Last Contact"), worker.lastContact.toString(Qt::TextDate));
+                       << row(QStringLiteral("Last Updated"),
+                              worker.lastUpdate.toString(Qt::TextDate))
+                       << row(QStringLiteral("Last Contact"),
+                              worker.lastContact.toString(Qt::TextDate));
     widget::PropertySection properties{QStringLiteral("Host Properties"),
                                        stringMapToProperties(worker.properties)};
     widget::PropertySection types{QStringLiteral("Job Types"), {}};
@@ -176,14 +209,16 @@ QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& wo
 
 const QStringList& updateJobFields() {
     static const QStringList fields{
-        "id",           "pid",          "pgrp",         "cluster",      "priority",     "status",
-        "username",     "name",         "label",        "flags",        "cpus",         "max_cpus",
-        "todo",         "restrictions", "requirements", "reservations", "hosts",        "omithosts",
-        "groups",       "omitgroups",   "env",          "prototype",    "path",         "reason",
-        "cpustally",    "todotally",    "lastupdate",   "timesubmit",   "timestart",    "timecomplete",
-        "eta",          "prod_show",    "prod_shot",    "prod_seq",     "prod_client",  "prod_dept",
-        "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4", "prod_custom5", "dependency",
-        "work",         "subjobs",      "callbacks",    "data"};
+        "id",           "pid",          "pgrp",         "cluster",      "priority",
+        "status",       "username",     "name",         "label",        "flags",
+        "cpus",         "max_cpus",     "todo",         "restrictions", "requirements",
+        "reservations", "hosts",        "omithosts",    "groups",       "omitgroups",
+        "env",          "prototype",    "path",         "reason",       "cpustally",
+        "todotally",    "lastupdate",   "timesubmit",   "timestart",    "timecomplete",
+        "eta",          "prod_show",    "prod_shot",    "prod_seq",     "prod_client",
+        "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4",
+        "prod_custom5", "dependency",   "work",         "subjobs",      "callbacks",
+        "data"};
     return fields;
 }
 

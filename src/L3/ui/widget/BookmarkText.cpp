@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -305,8 +305,8 @@ void BookmarkText::extendWindow() {
         chunk.remove(0, 1);  // an empty document: its one block takes the first row
     }
     cursor.insertText(chunk);
-    for (QTextBlock block = document_->findBlockByNumber(std::max(0, firstNew - 1)); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = document_->findBlockByNumber(std::max(0, firstNew - 1));
+         block.isValid(); block = block.next()) {
         colourLogKeywords(block);
     }
     windowEnd_ = end;
@@ -421,9 +421,9 @@ void BookmarkText::finishScan() {
     const int width = bookmarks_.isEmpty() ? 0 : digitCount(bookmarks_.last().lineIndex + 1);
     for (const TextMatch& match : qAsConst(bookmarks_)) {
         const int number = match.lineIndex + 1;
-        auto* row = new QListWidgetItem(QString(width - digitCount(number), QLatin1Char(' ')) +
-                                        QString::number(number) + QStringLiteral(": ") +
-                                        match.lineText);
+        auto* row =
+            new QListWidgetItem(QString(width - digitCount(number), QLatin1Char(' ')) +
+                                QString::number(number) + QStringLiteral(": ") + match.lineText);
         row->setData(Qt::FontRole, font_);
         bookmarkList_->addItem(row);
     }
@@ -443,8 +443,9 @@ void BookmarkText::seekToBookmark(int row) {
     // or after it.
     int shownRow = line;
     if (filtered_) {
-        shownRow = int(std::lower_bound(shownIndices_.constBegin(), shownIndices_.constEnd(), line) -
-                       shownIndices_.constBegin());
+        shownRow =
+            int(std::lower_bound(shownIndices_.constBegin(), shownIndices_.constEnd(), line) -
+                shownIndices_.constBegin());
     }
     shownRow = std::min(shownRow, rowCount_ - 1);
     if (shownRow < 0) {

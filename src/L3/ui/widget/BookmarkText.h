@@ -123,14 +123,14 @@ private:
     QVector<int> shownIndices_;
     bool filtered_ = false;
     int rowCount_ = 0;
-    int top_ = 0;           // shown row of the document's first block
-    int windowEnd_ = 0;     // one past the last shown row the document holds
-    int highlightRow_ = -1; // shown row of the bookmark highlight
+    int top_ = 0;            // shown row of the document's first block
+    int windowEnd_ = 0;      // one past the last shown row the document holds
+    int highlightRow_ = -1;  // shown row of the bookmark highlight
     bool syncing_ = false;
     QScrollBar* scrollBar_ = nullptr;
-    int nextLine_ = 0;      // next entry of lines_ the filter looks at
-    int digits_ = 0;        // D of the current render
-    QString filter_;        // the filter of the current render
+    int nextLine_ = 0;  // next entry of lines_ the filter looks at
+    int digits_ = 0;    // D of the current render
+    QString filter_;    // the filter of the current render
     quint64 renderGeneration_ = 0;
     int scanLine_ = 0;
     quint64 scanGeneration_ = 0;

@@ -48,7 +48,8 @@ namespace {
 int failures = 0;
 
 void check(const char* name, bool ok, const QString& detail = QString()) {
-    std::printf("CHECK %s %s: %s\n", ok ? "ok" : "FAIL", name, detail.left(160).toUtf8().constData());
+    std::printf("CHECK %s %s: %s\n", ok ? "ok" : "FAIL", name,
+                detail.left(160).toUtf8().constData());
     std::fflush(stdout);
     failures += ok ? 0 : 1;
 }
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
     }
     check("a job with logs", shown > 0, QString::number(shown));
     const std::string conf = tmp.filePath("vn.conf").toStdString();
-    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = " << farm.supervisorPort()
-                        << "\nsupervisor_sub_port = " << farm.subPort()
+    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                        << farm.supervisorPort() << "\nsupervisor_sub_port = " << farm.subPort()
                         << "\nworker_port = " << farm.workerPort()
                         << "\nclient_timeout = 5000\nclient_logpath = " << tmp.path().toStdString()
                         << "/nologs\n";
@@ -157,8 +158,9 @@ int main(int argc, char** argv) {
     config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
     const QString appDir = tmp.filePath(QStringLiteral("app"));
     QDir().mkpath(appDir + QStringLiteral("/plugins/themes"));
-    config::InternalConfigManager::setArguments(
-        {QStringLiteral("vornui"), QStringLiteral("--config"), tmp.filePath(QStringLiteral("vornui.json"))});
+    config::InternalConfigManager::setArguments({QStringLiteral("vornui"),
+                                                 QStringLiteral("--config"),
+                                                 tmp.filePath(QStringLiteral("vornui.json"))});
     config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
     ::util::setPythonApplicationDirectory(appDir);
     PythonQt::init();
@@ -198,10 +200,12 @@ int main(int argc, char** argv) {
         window.addDockWidget(Qt::RightDockWidgetArea, stdoutDock);
         window.splitDockWidget(stdoutDock, stderrDock, Qt::Horizontal);
         window.splitDockWidget(stdoutDock, internals, Qt::Vertical);
-        for (QDockWidget* d : std::initializer_list<QDockWidget*>{window.mainJobDock(), stdoutDock, stderrDock, internals}) {
+        for (QDockWidget* d : std::initializer_list<QDockWidget*>{window.mainJobDock(), stdoutDock,
+                                                                  stderrDock, internals}) {
             d->show();
         }
-        window.resizeDocks({static_cast<QDockWidget*>(window.mainJobDock())}, {420}, Qt::Horizontal);
+        window.resizeDocks({static_cast<QDockWidget*>(window.mainJobDock())}, {420},
+                           Qt::Horizontal);
         window.resizeDocks({stdoutDock, internals}, {560, 360}, Qt::Vertical);
 
         auto* jobs = window.mainJobDock();
@@ -216,9 +220,12 @@ int main(int argc, char** argv) {
         ui::widget::BookmarkText* log = form->stdoutBookmarkText;
         const QString header = QStringLiteral("Job Instance: %1.0").arg(shown);
         check("stdout log shown",
-              spinUntil([&] { return log->document()->toPlainText().contains(header) && !log->busy(); }, 20000),
+              spinUntil(
+                  [&] { return log->document()->toPlainText().contains(header) && !log->busy(); },
+                  20000),
               log->document()->toPlainText().left(120));
-        check("bookmarks", spinUntil([&] { return log->bookmarks().size() >= 2 && !log->busy(); }, 10000),
+        check("bookmarks",
+              spinUntil([&] { return log->bookmarks().size() >= 2 && !log->busy(); }, 10000),
               QString::number(log->bookmarks().size()));
         bool ignored = true;
         for (const auto& mark : log->bookmarks()) {
@@ -235,32 +242,38 @@ int main(int argc, char** argv) {
         check("error bookmark", errorRow >= 0);
         if (errorRow >= 0) {
             log->bookmarkList()->setCurrentRow(errorRow);
-            check("view at the bookmark",
-                  log->textView()->textCursor().blockNumber() == log->bookmarks()[errorRow].lineIndex,
-                  QString::number(log->textView()->textCursor().blockNumber()));
+            check(
+                "view at the bookmark",
+                log->textView()->textCursor().blockNumber() == log->bookmarks()[errorRow].lineIndex,
+                QString::number(log->textView()->textCursor().blockNumber()));
         }
         check("stderr log shown",
-              spinUntil([&] {
-                  return form->stderrBookmarkText->document()->toPlainText().contains(
-                             QStringLiteral("Job Instance: %1").arg(shown)) ||
-                         form->stderrBookmarkText->document()->isEmpty();
-              }, 10000));
+              spinUntil(
+                  [&] {
+                      return form->stderrBookmarkText->document()->toPlainText().contains(
+                                 QStringLiteral("Job Instance: %1").arg(shown)) ||
+                             form->stderrBookmarkText->document()->isEmpty();
+                  },
+                  10000));
         shot(shots + QStringLiteral("/selection-window.png"));
         shot(shots + QStringLiteral("/selection-stdout-bookmarks.png"), stdoutDock);
 
         // The Job Internals tabs, one after the other.
         QTabWidget* tabs = form->jobInternalsTabWidget;
         const QStringList names{"package", "details", "callbacks", "history"};
-        check("details rows",
-              spinUntil([&] { return form->jobInternalDetailsText->table()->rowCount() > 3; }, 15000),
-              QString::number(form->jobInternalDetailsText->table()->rowCount()));
+        check(
+            "details rows",
+            spinUntil([&] { return form->jobInternalDetailsText->table()->rowCount() > 3; }, 15000),
+            QString::number(form->jobInternalDetailsText->table()->rowCount()));
         check("package rows", form->jobPackageText->table()->rowCount() > 0);
         check("callbacks text", !form->jobCallbacksText->textView()->toPlainText().isEmpty());
         check("history text",
-              spinUntil([&] {
-                  return form->jobHistoryText->textView()->toPlainText().contains(
-                      QStringLiteral("]  %1").arg(shown));
-              }, 10000));
+              spinUntil(
+                  [&] {
+                      return form->jobHistoryText->textView()->toPlainText().contains(
+                          QStringLiteral("]  %1").arg(shown));
+                  },
+                  10000));
         for (int i = 0; i < tabs->count() && i < names.size(); ++i) {
             tabs->setCurrentIndex(i);
             shot(shots + QStringLiteral("/job-internals-%1.png").arg(names[i]), internals);
