@@ -123,6 +123,18 @@ bool vnworkerconfig(const VnString& worker, VnConfig& out) {
     return fetchConfig(request, out);
 }
 
+bool vnworkerconfig(const VnString& worker, VnConfig& out, int timeoutMs) {
+    VnClient client;
+    client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
+    VnApiRequest request(kConfigTag);
+    request.peer = VnApiRequest::kWorker;
+    request.host = worker;
+    request.unreachable = VnApiRequest::kNoWorker;
+    request.client = &client;
+    request.useTimeout = false;  // the client's own, set above
+    return fetchConfig(request, out);
+}
+
 bool vnsendworkerconfig(VnConfigHash& configs) {
     VnApiRequest request(kSendWorkerConfigTag);
     request.content = &configs;

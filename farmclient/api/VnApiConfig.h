@@ -14,6 +14,9 @@ bool vnsupervisorconfig(VnConfig& out);
 // changed, so other threads' calls keep theirs meanwhile.
 bool vnsupervisorconfig(VnConfig& out, int timeoutMs);
 bool vnworkerconfig(const VnString& worker, VnConfig& out);
+// The worker's configuration with a time-out of its own for this one call,
+// as vnsupervisorconfig(out, timeoutMs).
+bool vnworkerconfig(const VnString& worker, VnConfig& out, int timeoutMs);
 // True when the supervisor took the configurations: a refusal or an error
 // reply (kept in vnerror()) gives false.
 bool vnsendworkerconfig(VnConfigHash& configs);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 
 #include "core/VnConnection.h"
@@ -162,6 +163,42 @@ void FarmSim::count(int tag) {
     ++served_[tag];
 }
 
+void FarmSim::serviceLog(bool worker, const std::string& line) {
+    if (options_.serviceLogFolder.length() == 0) {
+        return;
+    }
+    const std::string path = std::string(options_.serviceLogFolder.value()) +
+                             (worker ? "/workerlog" : "/supelog");
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &utc);
+    std::lock_guard<std::mutex> guard(serviceLogMutex_);
+    if (std::FILE* f = std::fopen(path.c_str(), "a")) {
+        std::fprintf(f, "%s %s\n", stamp, line.c_str());
+        std::fclose(f);
+    }
+}
+
+void FarmSim::serviceLog(int tag, int replyTag, const FarmSimPeer& peer, bool known) {
+    if (options_.serviceLogFolder.length() == 0) {
+        return;
+    }
+    const std::string from = peer.address.stringvalue().value();
+    std::string line;
+    if (!known) {
+        line = "ERROR   request " + std::to_string(tag) + " from " + from + ": unknown request";
+    } else if (replyTag == VnMessage::kFailed || replyTag == VnMessage::kRefused ||
+               replyTag == VnMessage::kErrorReply || replyTag == VnMessage::kRejected) {
+        line = "ERROR   request " + std::to_string(tag) + " from " + from +
+               ": answered with tag " + std::to_string(replyTag);
+    } else {
+        line = "INFO    request " + std::to_string(tag) + " from " + from + " answered";
+    }
+    serviceLog(peer.side == FarmSimPeer::kWorker, line);
+}
+
 bool FarmSim::start() {
     if (running_) {
         return true;
@@ -179,6 +216,8 @@ bool FarmSim::start() {
     }
     stopping_ = false;
     running_ = true;
+    serviceLog(false, "INFO    supervisor listening on port " + std::to_string(supervisorPort_));
+    serviceLog(true, "INFO    worker listening on port " + std::to_string(workerPort_));
     thread_ = std::thread([this] { loop(); });
     return true;
 }
@@ -481,10 +520,14 @@ bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& 
     if (!fn) {
         // A request this farm does not know: the failure reply.
         reply.tag(VnMessage::kFailed);
+        serviceLog(request.tag(), reply.tag(), peer, false);
         return false;
     }
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    fn(*this, request, reply, peer);
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        fn(*this, request, reply, peer);
+    }
+    serviceLog(request.tag(), reply.tag(), peer, true);
     return true;
 }
 

@@ -55,6 +55,11 @@ struct FarmSimOptions {
     // Moves the farm on by the real time passed (times rate) while running;
     // off in tests, which call tick() themselves.
     bool autoTick = false;
+    // When set, the services' own logs: one line per request served, in
+    // "<folder>/supelog" (supervisor and sub port) and "<folder>/workerlog"
+    // (worker port), with "ERROR" on requests answered with a failure, a
+    // refusal or an error reply, and on unknown requests.
+    VnString serviceLogFolder;
     FarmStateOptions state;
 };
 
@@ -213,6 +218,8 @@ private:
     // Applies a forced mode; true when the reply is decided by it.
     bool forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop);
     void count(int tag);
+    void serviceLog(bool worker, const std::string& line);
+    void serviceLog(int tag, int replyTag, const FarmSimPeer& peer, bool known);
     // Header of every reply: version, the farm's identity, its MAC address.
     void stamp(VnMessage& reply, const FarmSimPeer& peer);
 
@@ -236,6 +243,7 @@ private:
     VnString redirectHost_;
     std::map<std::pair<int, int>, FarmSimHandlerFn> local_;  // (tag, side bit)
     std::map<int, int> served_;
+    std::mutex serviceLogMutex_;
 
     // Worker name -> the address its worker port is bound on (set by
     // openPorts, read-only while serving).

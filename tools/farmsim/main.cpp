@@ -55,6 +55,8 @@ void usage(FILE* out) {
                  "  --supervisor-mode M     supervisor modes at start: reject_submit,\n"
                  "                          stop_activity, enforce_password (comma list or bits)\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
+                 "  --service-logs PATH     write the services' logs PATH/supelog and\n"
+                 "                          PATH/workerlog (a line per request)\n"
                  "  --ports-file PATH       write the bound ports to PATH once listening\n"
                  "  --run-for N             stop after N seconds (0: at SIGINT/SIGTERM)\n"
                  "  --farm-db URL           mirror the farm into the vorn schema of that\n"
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
 #endif
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
+        } else if (arg == "--service-logs") {
+            o.serviceLogFolder = VnString(value);
         } else {
             std::fprintf(stderr, "farmsim: unknown option %s\n", arg.c_str());
             usage(stderr);

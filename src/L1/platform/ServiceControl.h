@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -25,7 +26,16 @@ public:
     bool isRunning() const;
     bool isAutoStart() const;
 
+    /// For tests: `answer(service, call)` answers every query and action
+    /// ("isInstalled", "isRunning", "isAutoStart", "start", "stop",
+    /// "restart", "setAutoStart") instead of the platform; null restores
+    /// the platform.
+    static void setStandInForTesting(
+        std::function<bool(const QString& service, const QString& call)> answer);
+
 private:
+    bool standIn(const char* call, bool platformAnswer) const;
+
     QString serviceName_;
     std::shared_ptr<ServiceControlPrivate> d_;
 };

@@ -2,9 +2,9 @@
 
 #include <QDebug>
 #include <QMessageLogger>
-#include <algorithm>
 #include <QVariantList>
 #include <QVariantMap>
+#include <algorithm>
 
 namespace util {
 
@@ -26,44 +26,44 @@ QStringList buildPrintable(const QVariant& value, int indent) {
     // The stored type decides, not what the value converts to: a string
     // that reads like a list stays one line.
     switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::QVariantList: {
-        lines << indentation(indent) + QLatin1Char('[');
-        for (const QVariant& element : value.toList()) {
-            lines << buildPrintable(element, indent + 1);
-        }
-        lines << indentation(indent) + QLatin1Char(']');
-        break;
-    }
-    case QMetaType::QStringList:
-        lines << QStringLiteral("%1[%2]").arg(indentation(indent),
-                                              value.toStringList().join(QStringLiteral(", ")));
-        break;
-    case QMetaType::QVariantMap: {
-        const QString braces = indentation(std::max(indent - 1, 0));
-        lines << braces + QLatin1Char('{');
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            QStringList inner = buildPrintable(it.value(), indent + 1);
-            const QString first = inner.isEmpty() ? QString() : inner.first();
-            if (!first.contains(QLatin1Char('{')) && !first.contains(QLatin1Char('}'))) {
-                QString drawnUp = first;
-                drawnUp.replace(QStringLiteral("  "), QString());
-                lines << QStringLiteral("%1%2: %3").arg(indentation(indent), it.key(), drawnUp);
-                if (!inner.isEmpty()) {
-                    inner.removeFirst();
-                }
-                lines << inner;
-            } else {
-                lines << QStringLiteral("%1%2:").arg(indentation(indent), it.key());
-                lines << inner;
+        case QMetaType::QVariantList: {
+            lines << indentation(indent) + QLatin1Char('[');
+            for (const QVariant& element : value.toList()) {
+                lines << buildPrintable(element, indent + 1);
             }
+            lines << indentation(indent) + QLatin1Char(']');
+            break;
         }
-        lines << braces + QLatin1Char('}');
-        break;
-    }
-    default:
-        lines << indentation(indent) + value.toString();
-        break;
+        case QMetaType::QStringList:
+            lines << QStringLiteral("%1[%2]").arg(indentation(indent),
+                                                  value.toStringList().join(QStringLiteral(", ")));
+            break;
+        case QMetaType::QVariantMap: {
+            const QString braces = indentation(std::max(indent - 1, 0));
+            lines << braces + QLatin1Char('{');
+            const QVariantMap map = value.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                QStringList inner = buildPrintable(it.value(), indent + 1);
+                const QString first = inner.isEmpty() ? QString() : inner.first();
+                if (!first.contains(QLatin1Char('{')) && !first.contains(QLatin1Char('}'))) {
+                    QString drawnUp = first;
+                    drawnUp.replace(QStringLiteral("  "), QString());
+                    lines << QStringLiteral("%1%2: %3").arg(indentation(indent), it.key(), drawnUp);
+                    if (!inner.isEmpty()) {
+                        inner.removeFirst();
+                    }
+                    lines << inner;
+                } else {
+                    lines << QStringLiteral("%1%2:").arg(indentation(indent), it.key());
+                    lines << inner;
+                }
+            }
+            lines << braces + QLatin1Char('}');
+            break;
+        }
+        default:
+            lines << indentation(indent) + value.toString();
+            break;
     }
     return lines;
 }

@@ -88,7 +88,8 @@ void fillFolderArguments(const QStringList& folder, QMap<QString, QString>& map)
     map.insert(QStringLiteral("FRAME_FILENAME"), fileName);
     map.insert(QStringLiteral("FRAME_BASENAME"), fileName.section(QLatin1Char('.'), 0, 0));
     const int lastDot = fileName.lastIndexOf(QLatin1Char('.'));
-    map.insert(QStringLiteral("FRAME_EXTENSION"), lastDot < 0 ? QString() : fileName.mid(lastDot + 1));
+    map.insert(QStringLiteral("FRAME_EXTENSION"),
+               lastDot < 0 ? QString() : fileName.mid(lastDot + 1));
     if (folder.size() == 1) {
         map.insert(QStringLiteral("FRAME_START"), QStringLiteral("1"));
         map.insert(QStringLiteral("FRAME_END"), QStringLiteral("1"));

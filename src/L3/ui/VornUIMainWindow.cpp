@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QUrl>
@@ -31,7 +32,9 @@
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/widget/ButtonIcons.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "util/Memory.h"
 #include "util/SystemUtil.h"
@@ -40,18 +43,6 @@
 namespace ui {
 
 namespace {
-
-// A dock of the window whose content another part of the program provides;
-// until then it is an empty pane under its own name.
-QDockWidget* makeStandInDock(QMainWindow* window, const QString& objectName, const QString& title) {
-    auto* dock = new QDockWidget(window);
-    dock->setObjectName(objectName);
-    dock->setWindowTitle(title);
-    auto* contents = new QWidget(dock);
-    contents->setObjectName(objectName + QStringLiteral("Contents"));
-    dock->setWidget(contents);
-    return dock;
-}
 
 const char* const kRobotoFiles[] = {
     ":/resources/fonts/Roboto-Black.ttf",     ":/resources/fonts/Roboto-BlackItalic.ttf",
@@ -94,6 +85,10 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     }
 
     makeFilterProxies();
+    // The input widgets size their tool buttons like the window's.
+    QPointer<VornUIMainWindow> self(this);
+    widget::support::setStandardButtonSizeSource(
+        [self] { return self ? self->standardButtonSize() : 22; });
 
     connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [] {
         QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI));
@@ -168,11 +163,13 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
         util::padOutDockName(dock);
     }
 
+    replaceSecurityDockContents();
     delete ui_->securityDock;
     ui_->securityDock = nullptr;
     ui_->securityDockContents = nullptr;
 
     decideAdministrator();
+    installAdministrationPanels();
 
     ui_->menuPanels->addSeparator();
     ui_->menuPanels->addAction(ui_->consoleDock->toggleViewAction());
@@ -219,7 +216,7 @@ void VornUIMainWindow::replaceFormDocks() {
     delete ui_->pipelineDock;
     ui_->pipelineDock = nullptr;
     ui_->dockWidgetContents_3 = nullptr;
-    pipelineDock_ = makeStandInDock(this, QStringLiteral("PipelineDock"), tr("Pipeline"));
+    pipelineDock_ = makePipelineDock();
 }
 
 void VornUIMainWindow::showAbout() {

@@ -41,6 +41,7 @@ class PythonQtScriptingConsole;
 
 namespace model {
 class CustomFieldFilterProxyModel;
+class FrameThumbnailDelegate;
 class JobFieldFilterProxyModel;
 class WorkerFieldFilterProxyModel;
 }  // namespace model
@@ -71,8 +72,11 @@ struct VornWork;
 namespace ui {
 
 namespace widget {
+class AdministrationWidget;
 class BookmarkText;
 class CustomModelViewDock;
+class HostConfigurationWidget;
+class PipelineDock;
 class PreviewWidget;
 struct PropertySection;
 }
@@ -122,6 +126,11 @@ public:
     void applySecurityToPanels();
 
     void setConnected(bool connected);
+    /// The edge of the window's square tool buttons: the main job dock's
+    /// standard button size. The input widgets size their buttons with it.
+    int standardButtonSize() const;
+    /// The change-feed client (ui::util::webSocketClient()).
+    static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
     void alignMainWindow();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
@@ -136,6 +145,13 @@ public:
     ListDocks* listDocks() const { return listDocks_; }
     /// The mini job list, null until the first toggleMiniJobView().
     MiniJobsView* miniJobsView() const { return miniJobsView_; }
+    /// The panes of the host-configuration and administration docks and the
+    /// pipeline dock; null where the window has none (administrators only).
+    widget::HostConfigurationWidget* hostConfigurationWidget() const {
+        return hostConfigurationWidget_;
+    }
+    widget::AdministrationWidget* administrationWidget() const { return administrationWidget_; }
+    widget::PipelineDock* pipelineDock() const;
     /// The field filter proxies (the window is their parent): the job and
     /// worker proxies hold the search texts of jobsSearchChange and
     /// workersSearchChange; the frames and instances proxies sit between the
@@ -309,6 +325,9 @@ private:
     void installListHeaderMenus();
     void fillPanelsMenu();
     void decideAdministrator();
+    widget::PipelineDock* makePipelineDock();
+    void installAdministrationPanels();
+    void replaceSecurityDockContents();
     /// The frames, instances and image panes: proxies, delegates, menus,
     /// reactions (constructor) and the Open In entries (init()).
     void configureFramePanes();
@@ -397,6 +416,8 @@ private:
     model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
     model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
     bool administrator_ = false;
+    widget::HostConfigurationWidget* hostConfigurationWidget_ = nullptr;
+    widget::AdministrationWidget* administrationWidget_ = nullptr;
 
     // --- selected job / worker panes -----------------------------------
     /// Guards jobHistory_ and jobHistoryId_ (short holds only: a copy or an

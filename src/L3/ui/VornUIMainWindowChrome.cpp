@@ -33,6 +33,8 @@
 #include "model/DataModelManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/PipelineDock.h"
+#include "ui/widget/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "version/Version.h"
 
@@ -136,6 +138,14 @@ void util::releaseWebSocketClient() {
     }
 }
 
+std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() {
+    return util::webSocketClient();
+}
+
+int VornUIMainWindow::standardButtonSize() const {
+    return mainJobDock_->standardButtonSize();
+}
+
 void VornUIMainWindow::stopChangeFeed() {
     if (util::webSocketClientExists()) {
         util::webSocketClient()->stop();
@@ -236,13 +246,6 @@ void VornUIMainWindow::configureThemes() {
     });
 }
 
-void VornUIMainWindow::showSettings(const QString& page) {
-    // The Preferences dialog opens here once it is part of the program; its
-    // closing then runs the settings reactions and emits endSettings().
-    VN_LOG_INFO(QStringLiteral("The Preferences dialog (page '%1') is not part of this build")
-                    .arg(page));
-}
-
 void VornUIMainWindow::alignMainWindow() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
@@ -272,7 +275,9 @@ void VornUIMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void VornUIMainWindow::showEvent(QShowEvent* event) {
-    // The pipeline dock refills itself here once it is part of the program.
+    if (widget::PipelineDock* dock = pipelineDock()) {
+        dock->init();
+    }
     QMainWindow::showEvent(event);
 }
 
@@ -281,6 +286,10 @@ bool VornUIMainWindow::nativeEvent(const QByteArray& eventType, void* message, l
         return true;
     }
     return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+widget::PipelineDock* VornUIMainWindow::pipelineDock() const {
+    return qobject_cast<widget::PipelineDock*>(pipelineDock_);
 }
 
 VornUIMainWindow::~VornUIMainWindow() {

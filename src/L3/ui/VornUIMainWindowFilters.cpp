@@ -1,7 +1,8 @@
 // The window's four field filter proxies: the job and worker proxies only
 // hold the search text that jobsSearchChange and workersSearchChange set (the
 // list docks filter through their own models); the frames and instances
-// proxies sort and filter the rows of the frames and instances trees.
+// proxies sort and filter the rows of the frame and instance models for the
+// frames and instances trees.
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"

@@ -28,6 +28,7 @@
 #include "model/SpacedItemDelegate.h"
 #include "platform/Process.h"
 #include "plugin/PluginManager.h"
+#include "python/VornPython.h"
 #include "type/VornItem.h"
 #include "ui/ExternalViewerEntries.h"
 #include "ui/ListDocks.h"
@@ -38,7 +39,6 @@
 #include "ui/widget/RunningInstancesWidget.h"
 #include "ui/widget/StatusButtons.h"
 #include "ui_VornUIMainWindow.h"
-#include "python/VornPython.h"
 #include "util/SystemUtil.h"
 
 namespace ui {
@@ -79,9 +79,9 @@ void VornUIMainWindow::configureFramePanes() {
     };
     model::DataModelManager::frameModel()->setStatusColorFunction(statusBackground);
     model::DataModelManager::instanceModel()->setStatusColorFunction(statusBackground);
-    ListDocks::configureTreeModels(framesFilterProxy_, ui_->framesTree,
-                                   model::DataModelManager::frameModel().get(), instancesFilterProxy_,
-                                   ui_->instancesTree, model::DataModelManager::instanceModel().get());
+    ListDocks::configureTreeModels(
+        framesFilterProxy_, ui_->framesTree, model::DataModelManager::frameModel().get(),
+        instancesFilterProxy_, ui_->instancesTree, model::DataModelManager::instanceModel().get());
 
     // Selection: a double click and a keyboard move of the current row do the same.
     QTreeView* frames = ui_->framesTree;
@@ -98,7 +98,8 @@ void VornUIMainWindow::configureFramePanes() {
     connect(running, &QTreeView::doubleClicked, this,
             qOverload<const QModelIndex&>(&VornUIMainWindow::runningInstanceSelected));
     connect(running->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            qOverload<const QModelIndex&, const QModelIndex&>(&VornUIMainWindow::runningInstanceSelected));
+            qOverload<const QModelIndex&, const QModelIndex&>(
+                &VornUIMainWindow::runningInstanceSelected));
 
     // Context menus of the rows and of the column headers.
     framesHeaderMenu_ = new QMenu(frames);
@@ -175,7 +176,8 @@ void VornUIMainWindow::initFramePanes() {
     rebuildExternalViewerEntries();
     if (config::ConfigManager::contains(config::constants::configUIExternalViewers)) {
         config::ConfigManager::config(config::constants::configUIExternalViewers)
-            ->setOnConfigurationEndCallback([this](config::IConfig*) { rebuildExternalViewerEntries(); });
+            ->setOnConfigurationEndCallback(
+                [this](config::IConfig*) { rebuildExternalViewerEntries(); });
     }
 }
 
@@ -501,7 +503,8 @@ void VornUIMainWindow::updateInstancesTree() {
 
 void VornUIMainWindow::openPluginDirectories() {
     platform::openFolder(QStringLiteral("%1/plugins").arg(::util::pythonApplicationDirectory()));
-    if (!config::ConfigManager::contains(config::constants::configSubmissionAdditionalPluginPaths)) {
+    if (!config::ConfigManager::contains(
+            config::constants::configSubmissionAdditionalPluginPaths)) {
         return;
     }
     const QStringList extra =

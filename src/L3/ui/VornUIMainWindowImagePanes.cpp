@@ -17,6 +17,11 @@
 
 namespace ui {
 
+namespace {
+/// Property of the thumbnail viewer: the grid is kept at its first row.
+const char* const pinnedTop = "vnThumbnailsPinnedTop";
+}  // namespace
+
 void VornUIMainWindow::configureImagePanes() {
     widget::ThumbnailViewer* viewer = ui_->thumbnailViewer;
     // (The window is the scene's parent and deletes it.)
@@ -26,8 +31,21 @@ void VornUIMainWindow::configureImagePanes() {
     viewer->setOptimizationFlag(QGraphicsView::DontSavePainterState);
     viewer->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     viewer->setScene(thumbnailScene_);
-    // A grid taller than the pane starts at its first row.
+    // A grid taller than the pane starts at its first row, and stays there
+    // while a run fills it (items parked below the grid and captions taking
+    // focus move the view) until the user scrolls.
     viewer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QScrollBar* bar = viewer->verticalScrollBar();
+    const auto keepTop = [viewer, bar] {
+        if (viewer->property(pinnedTop).toBool()) {
+            bar->setValue(bar->minimum());
+        }
+    };
+    connect(bar, &QScrollBar::rangeChanged, viewer, keepTop);
+    connect(bar, &QScrollBar::actionTriggered, viewer,
+            [viewer](int) { viewer->setProperty(pinnedTop, false); });
+    connect(bar, &QScrollBar::sliderPressed, viewer,
+            [viewer] { viewer->setProperty(pinnedTop, false); });
     viewer->setThumbnailWidth(ui_->thumbnailSizeSlider->value());
 
     connect(ui_->thumbnailSizeSlider, &QSlider::sliderReleased, this,
@@ -58,13 +76,14 @@ void VornUIMainWindow::configureImagePanes() {
             });
     // The frame selected in the frames tree shows in the previewer, when
     // there is one.
-    connect(model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
-            [this](const model::FrameItem* frame) {
-                if (previewWidget_ && frame) {
-                    previewWidget_->setFrame(frame);
-                }
-            },
-            Qt::DirectConnection);
+    connect(
+        model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
+        [this](const model::FrameItem* frame) {
+            if (previewWidget_ && frame) {
+                previewWidget_->setFrame(frame);
+            }
+        },
+        Qt::DirectConnection);
     widget::PreviewWidget::setFrameNamesSource(
         [] { return model::DataModelManager::frameModel()->frameNames(); });
 }
@@ -106,6 +125,7 @@ void VornUIMainWindow::updateThumbnails() {
     thumbnailsPending_ = false;
     widget::ThumbnailViewer* viewer = ui_->thumbnailViewer;
     viewer->clear();
+    viewer->setProperty(pinnedTop, true);
     viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->minimum());
     const QStringList paths = model::DataModelManager::frameModel()->framePaths();
     if (paths.isEmpty()) {

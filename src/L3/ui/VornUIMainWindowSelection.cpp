@@ -13,6 +13,7 @@
 #include "ui/util/JobPanes.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/HostConfigurationWidget.h"
 #include "ui/widget/PropertiesWidget.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -80,8 +81,9 @@ void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& w
     if (ui_->hostPropertiesDock->isVisible()) {
         hostSections_ = util::hostPropertiesSections(*worker);
         applySections(ui_->hostPropertiesWidget, hostSections_);
-        // The host configuration pane follows the same worker once it is
-        // part of the window.
+        if (hostConfigurationWidget_ != nullptr) {
+            hostConfigurationWidget_->setWorker(worker);
+        }
     }
     QTimer::singleShot(1, this, [this] { emit workerSelectionChanged(); });
 }

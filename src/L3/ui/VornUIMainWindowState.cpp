@@ -17,6 +17,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/RemoveLayoutDialog.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/RunningInstancesWidget.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
 
@@ -67,13 +68,12 @@ bool readByteArrays(const QByteArray& data, QList<QByteArray>& arrays) {
 }  // namespace
 
 QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
-    // The running-instance list adds its header here once it is part of the
-    // window.
+    QHeaderView* running = ui_->runningInstancesWidget->runningInstancesList()->header();
     return {{QStringLiteral("jobs"), mainJobDock_->treeView()->header()},
             {QStringLiteral("frames"), ui_->framesTree->header()},
             {QStringLiteral("instances"), ui_->instancesTree->header()},
             {QStringLiteral("workers"), mainWorkerDock_->treeView()->header()},
-            {QStringLiteral("running_instances"), nullptr}};
+            {QStringLiteral("running_instances"), running}};
 }
 
 void VornUIMainWindow::saveUIState() {

@@ -148,6 +148,8 @@ void useFarmConfigurationFromEnvironment() {
     VnClient::settings(VnString(path.constData()), environment);
 }
 
+}  // namespace
+
 void checkFarmPythonModule() {
     PythonQtObjectPtr context = ::util::getMainVornPythonContext();
     context.evalScript(QStringLiteral(
@@ -180,8 +182,6 @@ void checkFarmPythonModule() {
     error.setIsFatal(false);
     VornUIApplication::presentError(error);
 }
-
-}  // namespace
 
 SupervisorVersion minimumSupervisorVersion() {
     return SupervisorVersion{7, 5};

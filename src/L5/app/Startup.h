@@ -53,6 +53,11 @@ int supervisorIncompatible(QSplashScreen* splash);
 /// with status 3.
 ExitStatus checkUser();
 
+/// Whether the farm's Python module `vn` imports in the main context; when
+/// it does not, the search paths are logged and a non-fatal error is shown
+/// (the program goes on).
+void checkFarmPythonModule();
+
 /// Everything after the application object exists; the exit status.
 int run(QApplication& application);
 

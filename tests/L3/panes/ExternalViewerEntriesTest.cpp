@@ -159,7 +159,8 @@ TEST_F(ViewerMenu, RebuildFillsOpenInAndAMalformedEntryLeavesTheMenuAlone) {
     // Malformed: the old entries leave, nothing enters, the menu stays.
     menu.addAction("sentinel");
     EXPECT_FALSE(viewers::rebuildEntries(
-        &menu, {{"a", entry("true", "/bin/a", "")}, {"b", "true"}, {"c", entry("true", "/bin/c", "")}},
+        &menu,
+        {{"a", entry("true", "/bin/a", "")}, {"b", "true"}, {"c", entry("true", "/bin/c", "")}},
         none));
     EXPECT_TRUE(manager->pluginNames("menu", "job").isEmpty());
     EXPECT_TRUE(titles(menu).contains("sentinel"));
@@ -219,16 +220,18 @@ TEST_F(ViewerStarts, AFramePathWithShellCharactersReachesTheViewerAsOneArgument)
     ASSERT_TRUE(QDir().mkpath(hostile));
     QStringList frames;
     for (int i = 1; i <= 3; ++i) {
-        frames << QStringLiteral("%1/beauty v1.%2.exr").arg(hostile).arg(i, 4, 10, QLatin1Char('0'));
+        frames
+            << QStringLiteral("%1/beauty v1.%2.exr").arg(hostile).arg(i, 4, 10, QLatin1Char('0'));
     }
     viewers::Sources sources;
     sources.framePaths = [&frames] { return frames; };
     sources.selectedJobCount = [] { return 1; };
     const QString program = QStringLiteral(VN_RECORD_ARGUMENTS_PROGRAM);
     // As Preferences stores it: quotes replaced.
-    const QString stored = entry(
-        "true", program,
-        ::util::packForDB("-f \"{FRAME_FILEPATH}\" {FRAME_START}-{FRAME_END} --seq={FRAME_PADDED_HASH_FILEPATH}"));
+    const QString stored =
+        entry("true", program,
+              ::util::packForDB("-f \"{FRAME_FILEPATH}\" {FRAME_START}-{FRAME_END} "
+                                "--seq={FRAME_PADDED_HASH_FILEPATH}"));
     QMenu menu;
     ASSERT_TRUE(viewers::rebuildEntries(&menu, {{"rec", stored}}, sources));
     plugin::PluginManager::me()->plugin("menu", "job", "Open in rec")->run(QVariant());

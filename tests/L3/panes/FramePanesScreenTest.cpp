@@ -36,7 +36,8 @@ TEST(FramePanesOnScreen, AJobsFramesInstancesThumbnailsAndPreview) {
     QProcess program;
     program.setProcessEnvironment(vntest::onscreenEnvironment(server));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_FRAME_PANES_PROGRAM), {folder, QStringLiteral(VN_SHIPPED_THEMES)});
+    program.start(QStringLiteral(VN_FRAME_PANES_PROGRAM),
+                  {folder, QStringLiteral(VN_SHIPPED_THEMES)});
     if (!program.waitForFinished(120000)) {
         program.kill();
         program.waitForFinished(5000);

@@ -3,30 +3,34 @@
 // name output frames that the test renders as small pictures.
 #include <gtest/gtest.h>
 
+// The farm client's headers (in the window fixture) before Qt's "slots" macro.
+// clang-format off
 #include "WindowTestSupport.h"
+// clang-format on
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
-#include "farm/CachedFarmQueries.h"
 #include "exception/AssertionFailureError.h"
+#include "farm/CachedFarmQueries.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
 #include "model/RunningInstanceModel.h"
-#include <QToolButton>
 #include "type/VornItem.h"
 #include "ui/ListDocks.h"
 #include "ui/widget/BookmarkText.h"
@@ -76,7 +80,8 @@ protected:
             QDir().mkpath(dir);
             for (int i = 0; i < job->agenda().length(); ++i) {
                 VnWork* work = job->agenda().get(i);
-                const QString path = QStringLiteral("%1/beauty.%2.png").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
+                const QString path =
+                    QStringLiteral("%1/beauty.%2.png").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
                 if (i + 1 < job->agenda().length()) {
                     QImage image(64, 36, QImage::Format_RGB32);
                     image.fill(QColor::fromHsv((job->id() * 37 + i * 11) % 360, 200, 220));
@@ -99,6 +104,9 @@ protected:
         QObject::connect(closer, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 modalTitles_ << modal->windowTitle();
+                if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                    folders_ << QDir(files->directory()).canonicalPath();
+                }
                 modal->close();
             }
         });
@@ -124,12 +132,14 @@ protected:
     }
 
     void selectJob(int id) {
-        window().mainJobDock()->selectByColumn(
-            0, id, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+        window().mainJobDock()->selectByColumn(0, id,
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Current |
+                                                   QItemSelectionModel::Rows);
         const QList<int> selected = window().selectedJobIds();
         EXPECT_TRUE(selected.size() == 1 && selected.first() == id)
-            << "asked " << id << " selected " << (selected.isEmpty() ? -1 : selected.first()) << " of "
-            << window().mainJobDock()->items().size() << " rows, first "
+            << "asked " << id << " selected " << (selected.isEmpty() ? -1 : selected.first())
+            << " of " << window().mainJobDock()->items().size() << " rows, first "
             << window().mainJobDock()->items().first()->data(0).toInt();
     }
 
@@ -138,7 +148,8 @@ protected:
         const bool ok = spinUntil(
             [&] {
                 auto job = model::DataModelManager::currentJob();
-                return job && job->id == id && model::DataModelManager::frameModel()->rowCount() > 0 &&
+                return job && job->id == id &&
+                       model::DataModelManager::frameModel()->rowCount() > 0 &&
                        !model::DataModelManager::frameModel()->framePaths().isEmpty() &&
                        model::DataModelManager::frameModel()->framePaths().first().startsWith(
                            jobDir(id) + QLatin1Char('/'));
@@ -146,11 +157,12 @@ protected:
             15000);
         if (!ok) {
             auto job = model::DataModelManager::currentJob();
-            ADD_FAILURE() << "current job " << (job ? job->id : -1) << " rows "
-                          << model::DataModelManager::frameModel()->rowCount() << " paths "
-                          << model::DataModelManager::frameModel()->framePaths().join(",").toStdString()
-                          << " agenda " << (job ? job->agenda.size() : -1) << " result "
-                          << (job && !job->agenda.isEmpty() ? job->agenda.first().result.toStdString() : "");
+            ADD_FAILURE()
+                << "current job " << (job ? job->id : -1) << " rows "
+                << model::DataModelManager::frameModel()->rowCount() << " paths "
+                << model::DataModelManager::frameModel()->framePaths().join(",").toStdString()
+                << " agenda " << (job ? job->agenda.size() : -1) << " result "
+                << (job && !job->agenda.isEmpty() ? job->agenda.first().result.toStdString() : "");
         }
         return ok;
     }
@@ -165,13 +177,15 @@ protected:
     QString renders_;
     QList<int> candidates_;
     QStringList modalTitles_;
+    QStringList folders_;
     std::unique_ptr<QTimer> closer_;
 };
 
 TEST_F(FramePanes, ASelectedJobFillsTheTreesTheGridAndThePreview) {
     ASSERT_GE(candidates_.size(), 2);
     auto& w = shown();
-    QAbstractItemModelTester framesTester(w.framesFilterProxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester framesTester(w.framesFilterProxy(),
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester instancesTester(w.instancesFilterProxy(),
                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
     const int id = candidates_.first();
@@ -183,19 +197,31 @@ TEST_F(FramePanes, ASelectedJobFillsTheTreesTheGridAndThePreview) {
 
     // The grid: one slot per frame, the frame not rendered yet without picture.
     auto* viewer = w.form()->thumbnailViewer;
-    const bool filled = spinUntil([&] { return viewer->slotItems(jobDir(id)).size() == job->agenda.size() &&
-                                       viewer->pendingAdds() == 0; },
-                          15000);
+    const bool filled = spinUntil(
+        [&] {
+            return viewer->slotItems(jobDir(id)).size() == job->agenda.size() &&
+                   viewer->pendingAdds() == 0;
+        },
+        15000);
     ASSERT_TRUE(filled) << viewer->isVisible() << " " << viewer->visibleRegion().isEmpty() << " "
-                        << dock("thumbnailsDock")->isVisible() << " slots " << viewer->slotItems(jobDir(id)).size()
-                        << " geo " << viewer->geometry().width() << "x" << viewer->geometry().height() << " dock " << dock("thumbnailsDock")->width() << "x" << dock("thumbnailsDock")->height() << " tabified " << w.tabifiedDockWidgets(dock("thumbnailsDock")).size() << " pending " << viewer->pendingAdds() << " scene " << (viewer->scene() ? viewer->scene()->items().size() : -1);
-    ASSERT_TRUE(spinUntil([&] {
-        const auto items = viewer->slotItems(jobDir(id));
-        return items.first() != nullptr && !items.first()->pixmap().isNull();
-    }, 15000));
+                        << dock("thumbnailsDock")->isVisible() << " slots "
+                        << viewer->slotItems(jobDir(id)).size() << " geo "
+                        << viewer->geometry().width() << "x" << viewer->geometry().height()
+                        << " dock " << dock("thumbnailsDock")->width() << "x"
+                        << dock("thumbnailsDock")->height() << " tabified "
+                        << w.tabifiedDockWidgets(dock("thumbnailsDock")).size() << " pending "
+                        << viewer->pendingAdds() << " scene "
+                        << (viewer->scene() ? viewer->scene()->items().size() : -1);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto items = viewer->slotItems(jobDir(id));
+            return items.first() != nullptr && !items.first()->pixmap().isNull();
+        },
+        15000));
     // The previewer holds the same frames.
     ASSERT_NE(w.previewWidget(), nullptr);
-    EXPECT_EQ(w.previewWidget()->sequence().size(), model::DataModelManager::frameModel()->framePaths().size());
+    EXPECT_EQ(w.previewWidget()->sequence().size(),
+              model::DataModelManager::frameModel()->framePaths().size());
 
     // Another job while the grid is hidden: nothing is fed until it is shown.
     const int other = candidates_.at(1);
@@ -205,8 +231,9 @@ TEST_F(FramePanes, ASelectedJobFillsTheTreesTheGridAndThePreview) {
     spinFor(200);
     EXPECT_TRUE(viewer->slotItems(jobDir(other)).isEmpty());
     dock("thumbnailsDock")->show();
-    ASSERT_TRUE(spinUntil([&] { return !viewer->slotItems(jobDir(other)).isEmpty() && viewer->pendingAdds() == 0; },
-                          15000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return !viewer->slotItems(jobDir(other)).isEmpty() && viewer->pendingAdds() == 0; },
+        15000));
     EXPECT_TRUE(viewer->slotItems(jobDir(id)).isEmpty());
 
     // Hiding the Preview dock destroys the previewer; showing it makes a
@@ -216,7 +243,8 @@ TEST_F(FramePanes, ASelectedJobFillsTheTreesTheGridAndThePreview) {
     EXPECT_EQ(w.previewWidget(), nullptr);
     dock("previewDock")->show();
     ASSERT_TRUE(spinUntil([&] { return w.previewWidget() != nullptr; }, 5000));
-    EXPECT_TRUE(w.previewWidget()->sequence().first().contains(QStringLiteral("/job%1/").arg(other)));
+    EXPECT_TRUE(
+        w.previewWidget()->sequence().first().contains(QStringLiteral("/job%1/").arg(other)));
 }
 
 TEST_F(FramePanes, TenJobsInARowEndWithTheLastOnesFrames) {
@@ -233,15 +261,17 @@ TEST_F(FramePanes, TenJobsInARowEndWithTheLastOnesFrames) {
     }
     const int last = ids.last();
     ASSERT_TRUE(framesOf(last));
-    ASSERT_TRUE(spinUntil([&] { return viewer->pendingAdds() == 0 && !viewer->slotItems(jobDir(last)).isEmpty(); },
-                          20000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return viewer->pendingAdds() == 0 && !viewer->slotItems(jobDir(last)).isEmpty(); },
+        20000));
     spinFor(300);
     for (int id : candidates_) {
         if (id != last) {
             EXPECT_TRUE(viewer->slotItems(jobDir(id)).isEmpty()) << id;
         }
     }
-    EXPECT_EQ(viewer->slotItems(jobDir(last)).size(), model::DataModelManager::currentJob()->agenda.size());
+    EXPECT_EQ(viewer->slotItems(jobDir(last)).size(),
+              model::DataModelManager::currentJob()->agenda.size());
 }
 
 TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
@@ -266,7 +296,8 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
         }
     }
     const QModelIndex third = w.framesFilterProxy()->index(pick, 0);
-    frames->selectionModel()->setCurrentIndex(third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    frames->selectionModel()->setCurrentIndex(
+        third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(frameChanged.count(), 0);  // a millisecond later
     ASSERT_TRUE(frameChanged.wait(2000));
     const auto current = model::DataModelManager::currentFrame();
@@ -275,10 +306,13 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     if (third.sibling(pick, 4).data().toString() == QLatin1String("complete")) {
         const QString start = QStringLiteral("got work: %1:%2").arg(id).arg(current->name());
         auto* pane = w.form()->stdoutBookmarkText;
-        EXPECT_TRUE(spinUntil([&] {
-            const QString text = pane->document()->toPlainText();
-            return text.contains(start) && !text.contains(QStringLiteral("Job Instance:"));
-        }, 15000)) << pane->document()->toPlainText().left(400).toStdString();
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                const QString text = pane->document()->toPlainText();
+                return text.contains(start) && !text.contains(QStringLiteral("Job Instance:"));
+            },
+            15000))
+            << pane->document()->toPlainText().left(400).toStdString();
     }
 
     // Ids and records: the work id of the row, not its name read as a number
@@ -305,13 +339,15 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     }
     const int row = withHost < 0 ? 0 : withHost;
     const QModelIndex instance = w.instancesFilterProxy()->index(row, 0);
-    instances->selectionModel()->setCurrentIndex(instance,
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    instances->selectionModel()->setCurrentIndex(
+        instance, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(instanceChanged.wait(2000));
     ASSERT_TRUE(model::DataModelManager::currentInstance());
-    EXPECT_EQ(model::DataModelManager::currentInstance()->id(), instance.sibling(row, 1).data().toInt());
-    EXPECT_EQ(w.selectedInstanceIds(false),
-              QStringList{QStringLiteral("%1:%2").arg(id).arg(instance.sibling(row, 1).data().toInt())});
+    EXPECT_EQ(model::DataModelManager::currentInstance()->id(),
+              instance.sibling(row, 1).data().toInt());
+    EXPECT_EQ(
+        w.selectedInstanceIds(false),
+        QStringList{QStringLiteral("%1:%2").arg(id).arg(instance.sibling(row, 1).data().toInt())});
     ASSERT_EQ(w.selectedInstances().size(), 1);
     EXPECT_EQ(w.selectedInstances().first()->id, instance.sibling(row, 1).data().toInt());
     if (withHost >= 0) {
@@ -330,7 +366,8 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     EXPECT_TRUE(w.selectedWorkerNames().isEmpty());
 
     // No instance is a failed check.
-    EXPECT_THROW(w.instanceSelected(std::shared_ptr<model::InstanceItem>()), exception::AssertionFailureError);
+    EXPECT_THROW(w.instanceSelected(std::shared_ptr<model::InstanceItem>()),
+                 exception::AssertionFailureError);
 
     // A right click on empty space shows no menu.
     w.displayInstanceTreeMenu(QPoint(5, instances->viewport()->height() - 2));
@@ -360,7 +397,8 @@ TEST_F(FramePanes, RunningInstancesFollowTheMainJobList) {
     panel->runningInstancesList()->selectionModel()->select(
         first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const int instance = first.sibling(0, 1).data().toInt();
-    EXPECT_EQ(w.selectedInstanceIds(true), QStringList{QStringLiteral("%1:%2").arg(job).arg(instance)});
+    EXPECT_EQ(w.selectedInstanceIds(true),
+              QStringList{QStringLiteral("%1:%2").arg(job).arg(instance)});
     const QList<type::VornSubJob*> records = w.selectedRunningInstanceItems();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first()->id, instance);
@@ -384,10 +422,11 @@ TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     selectJob(id);
     ASSERT_TRUE(framesOf(id));
     config::ConfigManager::config(config::constants::configUIExternalViewers)
-        ->setValue(QVariantMap{{"rec", QStringList{"true", QStringLiteral(VN_RECORD_ARGUMENTS_PROGRAM),
-                                                   ::util::packForDB("\"{FRAME_PADDED_HASH_FILEPATH}\" "
-                                                                     "{FRAME_START} {FRAME_END}")}
-                                           .join("%SEPARATOR%")}});
+        ->setValue(
+            QVariantMap{{"rec", QStringList{"true", QStringLiteral(VN_RECORD_ARGUMENTS_PROGRAM),
+                                            ::util::packForDB("\"{FRAME_PADDED_HASH_FILEPATH}\" "
+                                                              "{FRAME_START} {FRAME_END}")}
+                                    .join("%SEPARATOR%")}});
     ASSERT_TRUE(w.rebuildExternalViewerEntries());
     QAction* entry = nullptr;
     for (QAction* a : w.listDocks()->jobContextMenu()->actions()) {
@@ -418,6 +457,23 @@ TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     EXPECT_EQ(QString::fromUtf8(parts.at(1)), "1");
     EXPECT_EQ(QString::fromUtf8(parts.at(2)), QString::number(count));
     qunsetenv("VN_ARGV_RECORD_DIR");
+}
+
+TEST_F(FramePanes, OpenPluginDirectoryShowsThePluginFolderThenEachExistingExtraOne) {
+    auto& w = shown();
+    const QString extra = QString::fromStdString(folder()) + QStringLiteral("/more plugins");
+    ASSERT_TRUE(QDir().mkpath(extra));
+    QFile file(QString::fromStdString(folder()) + QStringLiteral("/not a folder"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    config::ConfigManager::config(config::constants::configSubmissionAdditionalPluginPaths)
+        ->setValue(QStringList{extra, QString::fromStdString(folder()) + QStringLiteral("/missing"),
+                               file.fileName()});
+    QDir().mkpath(appDir_ + QStringLiteral("/plugins"));
+    folders_.clear();
+    w.form()->openPluginDirectoryAction->trigger();
+    EXPECT_EQ(folders_, (QStringList{QDir(appDir_ + QStringLiteral("/plugins")).canonicalPath(),
+                                     QDir(extra).canonicalPath()}));
 }
 
 }  // namespace

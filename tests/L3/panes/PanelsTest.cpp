@@ -5,12 +5,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,8 +84,9 @@ TEST(VariantPrinter, LinesOfScalarsListsAndNestedMaps) {
 QStringList* capturedMessages = nullptr;
 void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (capturedMessages && type == QtDebugMsg) {
-        capturedMessages->append(QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(context.category),
-                                                               QString::number(context.line), text));
+        capturedMessages->append(
+            QStringLiteral("%1|%2|%3")
+                .arg(QString::fromLatin1(context.category), QString::number(context.line), text));
     }
 }
 
@@ -194,8 +195,9 @@ TEST(PropertiesWidget, SectionsAreSeparatedByOneEmptyRowAndOldRowsStayEmpty) {
     EXPECT_EQ(table->columnCount(), 2);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(table->horizontalHeader()->isVisible() && panel.isVisible());
-    panel.setData({PropertySection{"Details", {{"Name", "job a", {}}, {"User", "", {}}, {"Id", "12", {}}}},
-                   PropertySection{"Package", {{"cmd", "render", {}}}}});
+    panel.setData(
+        {PropertySection{"Details", {{"Name", "job a", {}}, {"User", "", {}}, {"Id", "12", {}}}},
+         PropertySection{"Package", {{"cmd", "render", {}}}}});
     const QStringList keys = {"Details", "Name", "User", "Id", "<none>", "Package", "cmd"};
     ASSERT_EQ(table->rowCount(), keys.size());  // no row after the last section
     for (int row = 0; row < keys.size(); ++row) {

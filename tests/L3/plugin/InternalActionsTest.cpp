@@ -56,12 +56,12 @@ protected:
         plugintest::PluginTest::SetUp();
         farm_ = std::make_unique<FarmSimRunner>();
         ASSERT_TRUE(farm_->started());
-        conf_ = dir_.write("vn.conf",
-                           "supervisor_host = 127.0.0.1\nsupervisor_port = " +
-                               std::to_string(sim().supervisorPort()) +
-                               "\nworker_port = " + std::to_string(sim().workerPort()) +
-                               "\nclient_timeout = 5000\nclient_logpath = " + dir_.path() +
-                               "/nologs\n");
+        conf_ =
+            dir_.write("vn.conf", "supervisor_host = 127.0.0.1\nsupervisor_port = " +
+                                      std::to_string(sim().supervisorPort()) +
+                                      "\nworker_port = " + std::to_string(sim().workerPort()) +
+                                      "\nclient_timeout = 5000\nclient_logpath = " + dir_.path() +
+                                      "/nologs\n");
         // The program's own client library...
         VnClient::settings(VnString(conf_.c_str()), VnEnv());
         vnsetsupervisor(VnString("127.0.0.1"));
@@ -94,8 +94,9 @@ protected:
         vnsetsupervisor(VnString());
         vnsettimeout(0);
         VnClient::resetSettings();
-        for (const QString& key : {"showDialog/VORNUI_REMOVE_JOB", "showDialog/VORNUI_SHOVE_JOB",
-                                   "showDialog/VORNUI_INTERRUPT_JOB", "showDialog/VORNUI_HOST_REBOOT"}) {
+        for (const QString& key :
+             {"showDialog/VORNUI_REMOVE_JOB", "showDialog/VORNUI_SHOVE_JOB",
+              "showDialog/VORNUI_INTERRUPT_JOB", "showDialog/VORNUI_HOST_REBOOT"}) {
             config::InternalConfigManager::settings(false)->remove(key);
         }
         plugintest::PluginTest::TearDown();
@@ -113,10 +114,10 @@ protected:
         m->addInternalPlugins();
         m->setMainWindow(window_.get());
         m->init();
-        plugin::pack::MenuPlugin::addContext("job",
-                                             std::make_shared<plugin::pack::MenuPluginJobContext>());
-        plugin::pack::MenuPlugin::addContext("host",
-                                             std::make_shared<plugin::pack::MenuPluginHostContext>());
+        plugin::pack::MenuPlugin::addContext(
+            "job", std::make_shared<plugin::pack::MenuPluginJobContext>());
+        plugin::pack::MenuPlugin::addContext(
+            "host", std::make_shared<plugin::pack::MenuPluginHostContext>());
     }
 
     FarmSim& sim() { return farm_->sim(); }
@@ -146,20 +147,23 @@ protected:
 };
 
 TEST_F(InternalActionsTest, EntriesAreMadeInTheirSetsAndContexts) {
-    EXPECT_EQ(m->pluginNames("menu", "job"),
-              QStringList({"Copy IDs to clipboard", "Filter by PGRP", "Interrupt", "Modify Job",
-                           "Open log directory", "Prioritize", "Remove", "Shove",
-                           "Zip log directory"}));
+    EXPECT_EQ(
+        m->pluginNames("menu", "job"),
+        QStringList({"Copy IDs to clipboard", "Filter by PGRP", "Interrupt", "Modify Job",
+                     "Open log directory", "Prioritize", "Remove", "Shove", "Zip log directory"}));
     EXPECT_EQ(m->pluginNames("menu", "host"),
               QStringList({"Ban host", "Partially lock", "Ping", "Reboot host", "Shut down host"}));
     EXPECT_EQ(m->pluginNames("menu", "instance"), QStringList({"Select worker"}));
-    EXPECT_EQ(m->pluginNames("menu", "runningInstance"), QStringList({"Filter job", "Filter worker"}));
-    auto shove = std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(m->plugin("menu", "job", "Shove"));
+    EXPECT_EQ(m->pluginNames("menu", "runningInstance"),
+              QStringList({"Filter job", "Filter worker"}));
+    auto shove =
+        std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(m->plugin("menu", "job", "Shove"));
     ASSERT_TRUE(shove);
     EXPECT_EQ(shove->permission(), "admin");
-    EXPECT_EQ(std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(m->plugin("menu", "job", "Remove"))
-                  ->permission(),
-              "remove");
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(m->plugin("menu", "job", "Remove"))
+            ->permission(),
+        "remove");
     EXPECT_EQ(m->plugin("menu", "job", "Remove")->group(), QString());
 
     // Without administrator rights the worker list keeps only two entries.
@@ -254,7 +258,8 @@ TEST_F(InternalActionsTest, FailuresAreShownWithTheFarmsReasons) {
     const BoxWatcher::Seen warning = boxes_.seen.at(1);
     EXPECT_EQ(warning.title, "Could not interrupt jobs");
     EXPECT_EQ(warning.text, "Interrupt of jobs failed");
-    EXPECT_TRUE(warning.informative.contains("Job 1002: access denied")) << warning.informative.toStdString();
+    EXPECT_TRUE(warning.informative.contains("Job 1002: access denied"))
+        << warning.informative.toStdString();
     EXPECT_TRUE(warning.informative.contains("Job 99999")) << warning.informative.toStdString();
     EXPECT_FALSE(warning.informative.contains("Job 1001")) << warning.informative.toStdString();
 
@@ -417,7 +422,8 @@ TEST_F(InternalActionsTest, WorkerOrdersAreAlwaysAskedAndNameTheirWorkers) {
     window_->selectWorker("render01", "active");
     window_->selectWorker("render02", "active");
     // A stored answer does not skip the question of an order that ends work.
-    config::InternalConfigManager::settings(false)->setValue("showDialog/VORNUI_HOST_REBOOT", false);
+    config::InternalConfigManager::settings(false)->setValue("showDialog/VORNUI_HOST_REBOOT",
+                                                             false);
     boxes_.press(QMessageBox::Yes);
     runAndWait("host", "Reboot host");
     ASSERT_FALSE(boxes_.seen.isEmpty());
@@ -426,6 +432,9 @@ TEST_F(InternalActionsTest, WorkerOrdersAreAlwaysAskedAndNameTheirWorkers) {
     EXPECT_EQ(boxes_.seen.first().informative, "Are you sure you want to reboot these host(s)?");
     EXPECT_FALSE(boxes_.seen.first().checkBox);
     EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+    const QStringList verbose = plugintest::logOf("VERBOSE").messages();
+    EXPECT_TRUE(verbose.contains("Will reboot")) << verbose.join('|').toStdString();
+    EXPECT_TRUE(verbose.contains("Rebooted render01")) << verbose.join('|').toStdString();
     {
         auto lock = sim().lock();
         const VnOrder* sent = sim().ext<CommandFarm>().last<VnOrder>(1030);
@@ -580,16 +589,26 @@ TEST_F(InternalActionsTest, InstanceEntriesFollowTheWindowsSelection) {
         QStringList hosts;
         bool enabled;
     };
-    for (const Case& c : std::vector<Case>{{{"render01", "render02"}, false},
-                                           {{""}, false},
-                                           {{}, false},
-                                           {{"render07"}, true}}) {
+    for (const Case& c : std::vector<Case>{
+             {{"render01", "render02"}, false}, {{""}, false}, {{}, false}, {{"render07"}, true}}) {
         window_->instanceHosts = c.hosts;
         select->updateEnabled();
         EXPECT_EQ(select->enabled(), c.enabled) << c.hosts.join(',').toStdString();
     }
     m->runAction("menu", "instance", "Select worker");
     EXPECT_EQ(window_->workerSelections, 1);
+    // The running-instances menu offers a copy that keeps its rule and its run.
+    m->addPluginContextAlias("menu", "instance", "runningInstance");
+    auto copy = m->plugin("menu", "runningInstance", "Select worker");
+    ASSERT_NE(copy.get(), select.get());
+    window_->instanceHosts = QStringList{"render01", "render02"};
+    copy->updateEnabled();
+    EXPECT_FALSE(copy->enabled());
+    window_->instanceHosts = QStringList{"render07"};
+    copy->updateEnabled();
+    EXPECT_TRUE(copy->enabled());
+    m->runAction("menu", "runningInstance", "Select worker");
+    EXPECT_EQ(window_->workerSelections, 2);
 
     // Filters of the running-instances list: the first instance only.
     m->runAction("menu", "runningInstance", "Filter job");

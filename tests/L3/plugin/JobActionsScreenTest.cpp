@@ -77,15 +77,15 @@ TEST(JobActionsOnScreen, RemoveFromTheMenuAsksThenRemovesTheJob) {
     }
     const int id = 1004;
     vntest::TempFolder dir("jobactions");
-    const std::string conf =
-        dir.write("vn.conf", "supervisor_host = 127.0.0.1\nsupervisor_port = " +
-                                 std::to_string(farm.sim().supervisorPort()) +
-                                 "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
-                                 "\nclient_timeout = 5000\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString menuPng =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("job-actions-menu.png"));
-    const QString questionPng =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("job-actions-question.png"));
+    const std::string conf = dir.write(
+        "vn.conf", "supervisor_host = 127.0.0.1\nsupervisor_port = " +
+                       std::to_string(farm.sim().supervisorPort()) +
+                       "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
+                       "\nclient_timeout = 5000\nclient_logpath = " + dir.path() + "/nologs\n");
+    const QString menuPng = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+                                                    QStringLiteral("job-actions-menu.png"));
+    const QString questionPng = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+                                                        QStringLiteral("job-actions-question.png"));
 
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
@@ -107,8 +107,10 @@ TEST(JobActionsOnScreen, RemoveFromTheMenuAsksThenRemovesTheJob) {
     const QStringList parts = ask.split(' ');
     ASSERT_GE(parts.size(), 4) << seen.join('\n').toStdString();
     EXPECT_EQ(parts.mid(2).join(' '), "Remove job");
-    ASSERT_TRUE(xdotool(env, {"sleep", "0.8", "mousemove", parts[0], parts[1], "sleep", "0.3", "click", "1"}));
-    EXPECT_EQ(waitFor(program, seen, QStringLiteral("DONE"), 20000), "ok") << seen.join('\n').toStdString();
+    ASSERT_TRUE(xdotool(
+        env, {"sleep", "0.8", "mousemove", parts[0], parts[1], "sleep", "0.3", "click", "1"}));
+    EXPECT_EQ(waitFor(program, seen, QStringLiteral("DONE"), 20000), "ok")
+        << seen.join('\n').toStdString();
     {
         auto lock = farm.sim().lock();
         EXPECT_EQ(farm.sim().state().findJob(id), nullptr) << "the job is still on the farm";

@@ -85,7 +85,8 @@ TEST_F(VornUIPythonTest, SelectionsAreCopiesOfTheWindowsRecords) {
     main.addVariable("jobIds", QVariantList{window_->jobs[0]->id, window_->jobs[2]->id});
     main.addVariable("jobName", first.name);
     main.addVariable("workerName", window_->workers[0]->name);
-    main.addVariable("frameNames", QStringList{first.agenda.last().name, first.agenda.first().name});
+    main.addVariable("frameNames",
+                     QStringList{first.agenda.last().name, first.agenda.first().name});
     main.addVariable("instanceCount", first.subJobs.size());
     main.addVariable("instanceHost", first.subJobs.first().host);
     runSuite(
@@ -101,8 +102,9 @@ TEST_F(VornUIPythonTest, SelectionsAreCopiesOfTheWindowsRecords) {
     // copies stay readable.
     window_->jobs.clear();
     window_->workers.clear();
-    runSuite("check('copy outlives the list', jobs[0].name(), jobName)\n"
-             "check('now empty', ui.selectedJobs(), [])\n");
+    runSuite(
+        "check('copy outlives the list', jobs[0].name(), jobName)\n"
+        "check('now empty', ui.selectedJobs(), [])\n");
 
     // Before a window exists the selections are empty.
     plugin::PluginManager::reset();
@@ -115,11 +117,13 @@ TEST_F(VornUIPythonTest, LogReachesThePluginLevel) {
 }
 
 TEST_F(VornUIPythonTest, OutputPathsAreRemapped) {
-    runSuite("check('no rows', ui.mapOutputPath('/mnt/show/sh010/f.exr'), '/mnt/show/sh010/f.exr')\n");
+    runSuite(
+        "check('no rows', ui.mapOutputPath('/mnt/show/sh010/f.exr'), '/mnt/show/sh010/f.exr')\n");
     StringMap rows{{"/mnt/show", "/Volumes/show"}};
     ::util::setPathRemappingSource([rows] { return QVariant::fromValue(rows); });
     runSuite(
-        "check('remapped', ui.mapOutputPath('/mnt/show/sh010/f.exr'), '/Volumes/show/sh010/f.exr')\n"
+        "check('remapped', ui.mapOutputPath('/mnt/show/sh010/f.exr'), "
+        "'/Volumes/show/sh010/f.exr')\n"
         "check('other path', ui.mapOutputPath('/tmp/x'), '/tmp/x')\n");
 }
 
@@ -169,7 +173,8 @@ TEST_F(VornUIPythonTest, PipelineVariables) {
         "check('no preference', ui.pipelineVariable('UNSET'), None)\n");
     EXPECT_TRUE(plugintest::logOf("WARNING").messages().isEmpty());
     runSuite("check('unknown', ui.pipelineVariable('NOPE'), None)\n");
-    EXPECT_EQ(plugintest::logOf("WARNING").messages(), QStringList({"No such pipeline variable 'NOPE'"}));
+    EXPECT_EQ(plugintest::logOf("WARNING").messages(),
+              QStringList({"No such pipeline variable 'NOPE'"}));
 }
 
 TEST_F(VornUIPythonTest, OpenSubmitOfAJobWithoutPluginSaysWhy) {
@@ -178,14 +183,16 @@ TEST_F(VornUIPythonTest, OpenSubmitOfAJobWithoutPluginSaysWhy) {
     runSuite("ui.openSubmit(1234)\n");
     ASSERT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(boxes.seen.first().title, "Could not resubmit job");
-    EXPECT_TRUE(boxes.seen.first().text.startsWith("Could not resubmit job.\n\nThis is most probably"));
+    EXPECT_TRUE(
+        boxes.seen.first().text.startsWith("Could not resubmit job.\n\nThis is most probably"));
 }
 
 TEST_F(VornUIPythonTest, MenuPluginsFindTheObjectAsVornui2) {
     plugintest::useFakeFarm();
     auto m = plugin::PluginManager::me();
     m->init();
-    plugin::pack::MenuPlugin::addContext("job", std::make_shared<plugin::pack::MenuPluginJobContext>());
+    plugin::pack::MenuPlugin::addContext("job",
+                                         std::make_shared<plugin::pack::MenuPluginJobContext>());
     writePlugin("probe.py",
                 "class UserUIPlugin(object):\n"
                 "    name = 'Probe'\n    type = 'menu'\n    context = 'job'\n"

@@ -5,7 +5,9 @@
 
 #include "WindowTestSupport.h"
 #include "ui/MiniJobsView.h"
+#include "ui/widget/AdministrationWidget.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/HostConfigurationWidget.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QApplication>
+#include <QGroupBox>
+#include <QTest>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -71,6 +75,9 @@ TEST_F(MainWindowTest, PanelsMenuListsTheDocksInOrder) {
 
 TEST_F(MainWindowTest, NonAdministratorHasNoAdministration) {
     EXPECT_FALSE(window().isAdministrator());
+    EXPECT_EQ(window().administrationWidget(), nullptr);
+    EXPECT_EQ(window().findChild<ui::widget::AdministrationWidget*>(), nullptr);
+    ASSERT_NE(window().hostConfigurationWidget(), nullptr);
     EXPECT_EQ(dock("administrationDock"), nullptr);
     EXPECT_EQ(dock("PipelineDock"), nullptr);
     for (QAction* a : window().menuBar()->actions()) {
@@ -94,6 +101,41 @@ TEST_F(AdministratorWindowTest, AdministratorGetsTheAdministrationMenuAndDock) {
     }
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Administration", "Submit", "Help"}));
     EXPECT_TRUE(actionTexts(window().form()->menuPanels).contains("Administration"));
+}
+
+TEST_F(AdministratorWindowTest, TheAdministrationDocksHoldTheirPanelsAndFollowTheSelection) {
+    config::InternalConfigManager::setConfig(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH"),
+                                             QString::fromStdString(folder()));
+    ui::widget::AdministrationWidget* admin = window().administrationWidget();
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(admin->objectName(), QStringLiteral("administrationWidget"));
+    EXPECT_EQ(dock("administrationDock")->findChild<ui::widget::AdministrationWidget*>(), admin);
+    EXPECT_EQ(window().form()->administrationWidget, admin);
+    ui::widget::HostConfigurationWidget* host = window().hostConfigurationWidget();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->objectName(), QStringLiteral("hostConfigurationWidget"));
+    EXPECT_EQ(dock("hostConfigurationDock")->findChild<ui::widget::HostConfigurationWidget*>(),
+              host);
+
+    auto settle = [&] {
+        for (int i = 0; i < 500 && admin->fetchesInFlight() > 0; ++i) {
+            QTest::qWait(20);
+        }
+        return admin->fetchesInFlight() == 0;
+    };
+    auto* group = admin->findChild<QGroupBox*>(QStringLiteral("administationGroup"));
+    group->setChecked(true);
+    ASSERT_TRUE(settle());
+    group->setChecked(false);
+    group->setChecked(true);
+    ASSERT_TRUE(settle());
+    // The selection signal refills the worker table once, however often
+    // the group was checked.
+    const int asked = admin->workerFetches();
+    admin->ageStampsForTesting(121);
+    emit window().workerSelectionChanged();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(admin->workerFetches(), asked + 1);
 }
 
 TEST_F(AdministratorWindowTest, AdministrationAndPasswordEntriesOpenTheirDialogs) {

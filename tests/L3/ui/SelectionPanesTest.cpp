@@ -614,3 +614,32 @@ TEST_F(SelectionPanesTest, AFrameChosenWhileItsLogPaneIsHiddenIsShownWhenThePane
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionPanesTest, SeveralSelectedJobsShowOneWhileScriptsSeeAll) {
+    // A double click before any job was shown does nothing.
+    window().jobDoubleClicked();
+    vntest::spinFor(50);
+    EXPECT_EQ(window().shownJob(), nullptr);
+
+    auto* jobs = window().mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() >= 12; }, 15000));
+    QVector<std::shared_ptr<type::VornItem>> rows;
+    for (const auto& item : jobs->items()) {
+        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+        if (job && (job->id == ran(0) || job->id == ran(1))) {
+            rows << item;
+        }
+    }
+    ASSERT_EQ(rows.size(), 2);
+    jobs->setSelection(rows);
+    ASSERT_EQ(jobs->selectedItems().size(), 2);
+    // The dock hands over its current row: that one job fills the panes.
+    const int shown = std::dynamic_pointer_cast<type::VornJob>(rows.last()->element())->id;
+    ASSERT_TRUE(waitForJob(shown)) << panes();
+    EXPECT_EQ(window().shownJob()->id, shown);
+    EXPECT_EQ(window().selectedJobIds().size(), 2);
+}
+
+}  // namespace

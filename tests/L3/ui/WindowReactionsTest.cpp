@@ -8,11 +8,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStandardItemModel>
 
 #include "QtPrinters.h"
 #include "config/SettingsCatalogue.h"
 #include "model/CustomFieldFilterProxyModel.h"
+#include "model/DataModelManager.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
+#include "model/FrameThumbnailDelegate.h"
+#include "model/SpacedItemDelegate.h"
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "process/BackgroundProcessManager.h"
@@ -62,6 +69,21 @@ TEST_F(WindowReactionsTest, TheFourFilterProxiesSearchTheirColumns) {
     EXPECT_EQ(w.jobFilterProxy()->parent(), &w);
     EXPECT_EQ(w.jobFilterProxy()->sourceModel(), nullptr);
     EXPECT_EQ(w.workerFilterProxy()->sourceModel(), nullptr);
+    // The trees show the data-model manager's models through their proxies.
+    EXPECT_EQ(w.form()->framesTree->model(), w.framesFilterProxy());
+    EXPECT_EQ(w.framesFilterProxy()->sourceModel(), model::DataModelManager::frameModel().get());
+    EXPECT_EQ(w.form()->framesTree->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(w.form()->instancesTree->model(), w.instancesFilterProxy());
+    EXPECT_EQ(w.instancesFilterProxy()->sourceModel(),
+              model::DataModelManager::instanceModel().get());
+    EXPECT_EQ(w.form()->instancesTree->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(w.form()->instancesTree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // Thumbnails in the frames tree's first column, spaced rows for instances.
+    EXPECT_NE(dynamic_cast<model::FrameThumbnailDelegate*>(
+                  w.form()->framesTree->itemDelegateForColumn(0)),
+              nullptr);
+    EXPECT_NE(dynamic_cast<model::SpacedItemDelegate*>(w.form()->instancesTree->itemDelegate()),
+              nullptr);
 
     setting(config::constants::configUIFilterTermSeparator)->setValue(QStringLiteral(","));
     w.jobsSearchChange(QStringLiteral("user:ann ,  status:running"));

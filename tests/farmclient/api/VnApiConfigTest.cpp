@@ -44,6 +44,13 @@ TEST_F(VnApiConfigTest, SupervisorAndWorkerConfigurationsArrive) {
     ASSERT_TRUE(vnworkerconfig(VnString("127.0.0.1"), worker));
     EXPECT_EQ(txt(worker.name()), "render01");
     EXPECT_EQ(txt(worker.option("worker_port")), std::to_string(workerPort()));
+
+    // A wait of its own for one call leaves the stored time-out alone.
+    vnsettimeout(4321);
+    VnConfig within;
+    ASSERT_TRUE(vnworkerconfig(VnString("127.0.0.1"), within, 5000));
+    EXPECT_EQ(txt(within.option("worker_port")), std::to_string(workerPort()));
+    EXPECT_EQ(vngettimeout(), 4321);
 }
 
 TEST_F(VnApiConfigTest, ConfigurationFailuresSayWhatWentWrong) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -392,4 +394,65 @@ TEST(FarmSimParallelTest, SeveralFarmsAtOnce) {
     auto* d = dynamic_cast<VnDomain*>(reply.content());
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->value().value(), "other");
+}
+
+namespace {
+
+class FarmSimServiceLogTest : public FarmSimFixture {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.serviceLogFolder = VnString(folder().c_str());
+    }
+    std::vector<std::string> lines(const char* name) {
+        std::ifstream in(folder() + "/" + name);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) {
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(FarmSimServiceLogTest, EachSideLogsItsRequestsAndMarksFailuresAsErrors) {
+    EXPECT_TRUE(ping(supervisorPort()));
+    EXPECT_TRUE(ping(workerPort()));
+    VnMessage unknown(99999);
+    VnMessage reply;
+    ASSERT_TRUE(converse(supervisorPort(), unknown, reply));
+    sim().handle(4242, [](FarmSim&, VnMessage&, VnMessage& r, const FarmSimPeer&) {
+        r.tag(VnMessage::kErrorReply);
+    });
+    VnMessage refused(4242);
+    ASSERT_TRUE(converse(supervisorPort(), refused, reply));
+
+    const std::vector<std::string> supervisor = lines("supelog");
+    ASSERT_EQ(supervisor.size(), 4u);
+    EXPECT_THAT(supervisor[0], ::testing::HasSubstr("INFO    supervisor listening on port " +
+                                                    std::to_string(supervisorPort())));
+    EXPECT_THAT(supervisor[1], ::testing::HasSubstr("INFO    request 400 from 127.0.0.1 answered"));
+    EXPECT_THAT(supervisor[2],
+                ::testing::HasSubstr("ERROR   request 99999 from 127.0.0.1: unknown request"));
+    EXPECT_THAT(supervisor[3],
+                ::testing::HasSubstr("ERROR   request 4242 from 127.0.0.1: answered with tag 4"));
+    // "yyyy/MM/dd HH:mm:ss " before the level.
+    EXPECT_THAT(supervisor[1], ::testing::MatchesRegex("^[0-9]{4}/[0-9]{2}/[0-9]{2} "
+                                                       "[0-9]{2}:[0-9]{2}:[0-9]{2} INFO .*"));
+
+    const std::vector<std::string> worker = lines("workerlog");
+    ASSERT_EQ(worker.size(), 2u);
+    EXPECT_THAT(worker[1], ::testing::HasSubstr("INFO    request 400 from 127.0.0.1 answered"));
+
+    sim().forceReply(FarmSim::kFail, 1);
+    VnMessage again(400);
+    ASSERT_TRUE(converse(supervisorPort(), again, reply));
+    // A forced reply is the farm misbehaving on purpose, not a request it served.
+    EXPECT_EQ(lines("supelog").size(), 4u);
+}
+
+TEST_F(FarmSimTest, WithoutAServiceLogFolderNothingIsWritten) {
+    EXPECT_TRUE(ping(supervisorPort()));
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/supelog"));
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/workerlog"));
 }

@@ -84,16 +84,18 @@ QVariantList VornUI::selectedRunningInstances() const {
 }
 
 void VornUI::openSubmit(int jobId) const {
-    std::shared_ptr<pack::SubmissionPlugin> loaded = pack::SubmissionPlugin::loadExistingJob(jobId, false);
+    std::shared_ptr<pack::SubmissionPlugin> loaded =
+        pack::SubmissionPlugin::loadExistingJob(jobId, false);
     if (loaded) {
         loaded->run(QVariant());
         return;
     }
     QMessageBox::information(
         nullptr, QStringLiteral("Could not resubmit job"),
-        QStringLiteral("Could not resubmit job.\n\nThis is most probably because it does not contain "
-                       "'package.submitType' or it is an unsupported type.\n\nIf this job was submitted "
-                       "using a different app try resubmitting it there."),
+        QStringLiteral(
+            "Could not resubmit job.\n\nThis is most probably because it does not contain "
+            "'package.submitType' or it is an unsupported type.\n\nIf this job was submitted "
+            "using a different app try resubmitting it there."),
         QMessageBox::Ok);
 }
 

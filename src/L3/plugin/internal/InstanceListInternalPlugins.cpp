@@ -75,11 +75,12 @@ void addInstanceListInternalPlugins() {
 
 void addRunningInstanceListInternalPlugins() {
     const std::shared_ptr<PluginManager> manager = PluginManager::me();
-    manager->addInternalPlugin(QStringLiteral("Running Instance"),
-                               entry(QStringLiteral("Filter job"), QStringLiteral("runningInstance"), filterJob));
-    manager->addInternalPlugin(QStringLiteral("Running Instance"),
-                               entry(QStringLiteral("Filter worker"), QStringLiteral("runningInstance"),
-                                     filterWorker));
+    manager->addInternalPlugin(
+        QStringLiteral("Running Instance"),
+        entry(QStringLiteral("Filter job"), QStringLiteral("runningInstance"), filterJob));
+    manager->addInternalPlugin(
+        QStringLiteral("Running Instance"),
+        entry(QStringLiteral("Filter worker"), QStringLiteral("runningInstance"), filterWorker));
 }
 
 }  // namespace internal

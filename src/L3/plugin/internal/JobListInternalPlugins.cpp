@@ -75,8 +75,9 @@ IWindowActions* window() {
 /// to the GUI thread's code).
 PythonQtObjectPtr privateContext() {
     PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
-    context.evalScript(QStringLiteral("import sys\nvn = getattr(sys.modules['__main__'], 'vn', None)\n"),
-                       Py_file_input);
+    context.evalScript(
+        QStringLiteral("import sys\nvn = getattr(sys.modules['__main__'], 'vn', None)\n"),
+        Py_file_input);
     return context;
 }
 
@@ -87,9 +88,9 @@ void modifyJob(const QVariant& userData) {
 
 void askPriority(const QStringList& ids, int current) {
     bool ok = false;
-    const int chosen = QInputDialog::getInt(nullptr, QStringLiteral("Priority"),
-                                            QStringLiteral("Priority:"),
-                                            current == -99 ? 9999 : current, 1, 9999, 1, &ok);
+    const int chosen =
+        QInputDialog::getInt(nullptr, QStringLiteral("Priority"), QStringLiteral("Priority:"),
+                             current == -99 ? 9999 : current, 1, 9999, 1, &ok);
     if (!ok) {
         return;
     }
@@ -176,15 +177,17 @@ void zipNext(QList<int> ids, const QString& desktop) {
             PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
             context.addVariable(QStringLiteral("archiveBase"), base);
             context.addVariable(QStringLiteral("archiveRoot"), directory);
-            context.evalScript(QStringLiteral("import shutil\narchived = False\ntry:\n"
-                                              "    shutil.make_archive(archiveBase, 'zip', archiveRoot)\n"
-                                              "    archived = True\nexcept Exception:\n    pass\n"),
-                               Py_file_input);
+            context.evalScript(
+                QStringLiteral("import shutil\narchived = False\ntry:\n"
+                               "    shutil.make_archive(archiveBase, 'zip', archiveRoot)\n"
+                               "    archived = True\nexcept Exception:\n    pass\n"),
+                Py_file_input);
             return context.getVariable(QStringLiteral("archived")).toBool();
         },
         [ids, desktop, directory](bool archived) {
             if (!archived) {
-                VN_LOG_WARNING(QStringLiteral("Could not archive the log directory %1").arg(directory));
+                VN_LOG_WARNING(
+                    QStringLiteral("Could not archive the log directory %1").arg(directory));
             }
             platform::openFolder(desktop);
             zipNext(ids, desktop);
@@ -219,8 +222,9 @@ void runJobCommand(const JobCommand& row, const QVariant& userData) {
     }
     const QString suffix = ids.size() < 2 ? QString() : QStringLiteral("s");
     const QString title = QStringLiteral("%1 job%2").arg(row.name, suffix);
-    const QString text = ids.size() == 1 ? QStringLiteral("%1 job %2").arg(row.name).arg(ids.first())
-                                         : QStringLiteral("%1 %2 jobs").arg(row.name).arg(ids.size());
+    const QString text = ids.size() == 1
+                             ? QStringLiteral("%1 job %2").arg(row.name).arg(ids.first())
+                             : QStringLiteral("%1 %2 jobs").arg(row.name).arg(ids.size());
     const QString key = QStringLiteral("showDialog/VORNUI_%1_JOB").arg(row.name.toUpper());
     ui::dialog::askPermissionAndRun(title, text, QString(), key, [row, ids, suffix] {
         runFarmOrder(QStringLiteral("Could not %1 job%2").arg(row.name.toLower(), suffix),
@@ -280,11 +284,12 @@ void addJobListInternalPlugins() {
     auto zip = entry(QStringLiteral("Zip log directory"), zipLogDirectories);
     zip->setUpdateEnabled(rule);
     manager->addInternalPlugin(kSet, zip);
-    for (const JobCommand& row : {JobCommand{QStringLiteral("Remove"), QStringLiteral("remove"), kVnRemove},
-                                  JobCommand{QStringLiteral("Shove"), QStringLiteral("admin"), kVnShove},
-                                  JobCommand{QStringLiteral("Interrupt"), QStringLiteral("interrupt"),
-                                             kVnInterrupt}}) {
-        auto command = entry(row.name, [row](const QVariant& userData) { runJobCommand(row, userData); });
+    for (const JobCommand& row :
+         {JobCommand{QStringLiteral("Remove"), QStringLiteral("remove"), kVnRemove},
+          JobCommand{QStringLiteral("Shove"), QStringLiteral("admin"), kVnShove},
+          JobCommand{QStringLiteral("Interrupt"), QStringLiteral("interrupt"), kVnInterrupt}}) {
+        auto command =
+            entry(row.name, [row](const QVariant& userData) { runJobCommand(row, userData); });
         command->setPermission(row.permission);
         manager->addInternalPlugin(kSet, command);
     }

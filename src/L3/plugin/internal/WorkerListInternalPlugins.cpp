@@ -64,12 +64,12 @@ QStringList unreached(const QStringList& asked, const VnHostnameList& reached) {
 /// One worker order that ends the hosts' work.
 struct EndOrder {
     QString title;
-    QString text;         // %1: the host names
+    QString text;  // %1: the host names
     QString informative;
-    QString refusal;      // the assertion text of an order naming nobody
-    QString will;         // logged before sending
-    QString done;         // logged with each reached host
-    QString failure;      // the warning's title
+    QString refusal;  // the assertion text of an order naming nobody
+    QString will;     // logged before sending
+    QString done;     // logged with each reached host
+    QString failure;  // the warning's title
     bool (*send)(VnOrder&, VnHostnameList&);
 };
 
@@ -77,42 +77,46 @@ void endWork(const EndOrder& how, const QVariant& userData) {
     const QStringList hosts = userData.toStringList();
     auto order = std::make_shared<VnOrder>(util::buildVnOrderFromHosts(hosts));
     const QString names = hosts.join(QStringLiteral(", "));
-    ui::dialog::askAndRun(how.title, how.text.arg(names), how.informative, [how, hosts, order, names] {
-        VN_ASSERT(util::orderIsSafe(*order), how.refusal);
-        VN_LOG_VERBOSE(how.will);
-        runFarmOrder(how.failure, how.text.arg(names), [how, hosts, order] {
-            VnHostnameList reached;
-            FarmOutcome outcome;
-            outcome.sent = how.send(*order, reached);
-            if (!outcome.sent) {
-                outcome.error = lastFarmError();
-            }
-            for (int i = 0; i < reached.length(); ++i) {
-                VN_LOG_VERBOSE(QStringLiteral("%1 %2").arg(how.done, text(reached.get(i)->host())));
-            }
-            if (outcome.sent) {
-                for (const QString& host : unreached(hosts, reached)) {
-                    outcome.faults << QStringLiteral("Worker %1: not reached").arg(host);
+    ui::dialog::askAndRun(
+        how.title, how.text.arg(names), how.informative, [how, hosts, order, names] {
+            VN_ASSERT(util::orderIsSafe(*order), how.refusal);
+            VN_LOG_VERBOSE(how.will);
+            runFarmOrder(how.failure, how.text.arg(names), [how, hosts, order] {
+                VnHostnameList reached;
+                FarmOutcome outcome;
+                outcome.sent = how.send(*order, reached);
+                if (!outcome.sent) {
+                    outcome.error = lastFarmError();
                 }
-            }
-            return outcome;
+                for (int i = 0; i < reached.length(); ++i) {
+                    VN_LOG_VERBOSE(
+                        QStringLiteral("%1 %2").arg(how.done, text(reached.get(i)->host())));
+                }
+                if (outcome.sent) {
+                    for (const QString& host : unreached(hosts, reached)) {
+                        outcome.faults << QStringLiteral("Worker %1: not reached").arg(host);
+                    }
+                }
+                return outcome;
+            });
         });
-    });
 }
 
 void reboot(const QVariant& userData) {
-    endWork({QStringLiteral("Reboot host(s)?"), QStringLiteral("Rebooting host(s) %1"),
-             QStringLiteral("Are you sure you want to reboot these host(s)?"),
-             QStringLiteral("Cowardly refusing to reboot all workers"), QStringLiteral("Will reboot"),
-             QStringLiteral("Rebooted"), QStringLiteral("Could not reboot host(s)"), vnworkerreboot},
-            userData);
+    endWork(
+        {QStringLiteral("Reboot host(s)?"), QStringLiteral("Rebooting host(s) %1"),
+         QStringLiteral("Are you sure you want to reboot these host(s)?"),
+         QStringLiteral("Cowardly refusing to reboot all workers"), QStringLiteral("Will reboot"),
+         QStringLiteral("Rebooted"), QStringLiteral("Could not reboot host(s)"), vnworkerreboot},
+        userData);
 }
 
 void shutDown(const QVariant& userData) {
     endWork({QStringLiteral("Shut down host(s)?"), QStringLiteral("Shuting host(s) %1 down"),
              QStringLiteral("Are you sure you want to shut these host(s) down?"),
-             QStringLiteral("Cowardly refusing to shut down all workers"), QStringLiteral("Will shutdown"),
-             QStringLiteral("Shut down"), QStringLiteral("Could not shut down host(s)"), vnworkershutdown},
+             QStringLiteral("Cowardly refusing to shut down all workers"),
+             QStringLiteral("Will shutdown"), QStringLiteral("Shut down"),
+             QStringLiteral("Could not shut down host(s)"), vnworkershutdown},
             userData);
 }
 
@@ -120,7 +124,8 @@ void ban(const QVariant& userData) {
     const QStringList hosts = userData.toStringList();
     const QString text = QStringLiteral("Banning host(s) %1").arg(hosts.join(QStringLiteral(", ")));
     ui::dialog::askAndRun(QStringLiteral("Ban host(s)?"), text,
-                          QStringLiteral("Are you sure you want to ban these host(s)?"), [hosts, text] {
+                          QStringLiteral("Are you sure you want to ban these host(s)?"),
+                          [hosts, text] {
                               runFarmOrder(QStringLiteral("Could not ban host(s)"), text, [hosts] {
                                   VnStringList list;
                                   for (const QString& host : hosts) {
@@ -177,26 +182,28 @@ void partiallyLock(const QVariant&) {
         }
         orders = dialog.lockOrders(workers);
     }
-    runFarmOrder(QStringLiteral("Could not lock host(s)"),
-                 QStringLiteral("Partial lock of host(s) %1 failed").arg(order.join(QStringLiteral(", "))),
-                 [orders] {
-                     // One order per worker, one after the other; each is
-                     // checked to have reached its worker.
-                     FarmOutcome outcome;
-                     outcome.sent = true;
-                     for (const auto& one : orders) {
-                         VnOrder lock(0);
-                         lock.lock(farmText(one.second));
-                         lock.filters().push(new VnFilter(VnString("name"), farmText(one.first)));
-                         VnHostnameList reached;
-                         if (!vnworkerlock(lock, reached)) {
-                             outcome.faults << QStringLiteral("Worker %1: %2").arg(one.first, lastFarmError());
-                         } else if (!unreached({one.first}, reached).isEmpty()) {
-                             outcome.faults << QStringLiteral("Worker %1: not reached").arg(one.first);
-                         }
-                     }
-                     return outcome;
-                 });
+    runFarmOrder(
+        QStringLiteral("Could not lock host(s)"),
+        QStringLiteral("Partial lock of host(s) %1 failed").arg(order.join(QStringLiteral(", "))),
+        [orders] {
+            // One order per worker, one after the other; each is
+            // checked to have reached its worker.
+            FarmOutcome outcome;
+            outcome.sent = true;
+            for (const auto& one : orders) {
+                VnOrder lock(0);
+                lock.lock(farmText(one.second));
+                lock.filters().push(new VnFilter(VnString("name"), farmText(one.first)));
+                VnHostnameList reached;
+                if (!vnworkerlock(lock, reached)) {
+                    outcome.faults
+                        << QStringLiteral("Worker %1: %2").arg(one.first, lastFarmError());
+                } else if (!unreached({one.first}, reached).isEmpty()) {
+                    outcome.faults << QStringLiteral("Worker %1: not reached").arg(one.first);
+                }
+            }
+            return outcome;
+        });
 }
 
 }  // namespace
@@ -204,7 +211,8 @@ void partiallyLock(const QVariant&) {
 namespace util {
 
 VnOrder buildVnOrderFromHosts(const QStringList& hosts) {
-    VN_ASSERT(!hosts.isEmpty(), QStringLiteral("Attempted to reboot/shutdown hosts but no host selected."));
+    VN_ASSERT(!hosts.isEmpty(),
+              QStringLiteral("Attempted to reboot/shutdown hosts but no host selected."));
     VnOrder order;
     auto* filter = new VnFilter(VnString("name"));
     for (const QString& host : hosts) {
@@ -243,12 +251,15 @@ void addWorkerListInternalPlugins() {
     const bool administrator =
         config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
     if (administrator) {
-        manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Reboot host"), reboot));
-        manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Shut down host"), shutDown));
+        manager->addInternalPlugin(QStringLiteral("Admin"),
+                                   entry(QStringLiteral("Reboot host"), reboot));
+        manager->addInternalPlugin(QStringLiteral("Admin"),
+                                   entry(QStringLiteral("Shut down host"), shutDown));
         manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Ban host"), ban));
     }
     manager->addInternalPlugin(QStringLiteral("Host"), entry(QStringLiteral("Ping"), ping));
-    manager->addInternalPlugin(QStringLiteral("Host"), entry(QStringLiteral("Partially lock"), partiallyLock));
+    manager->addInternalPlugin(QStringLiteral("Host"),
+                               entry(QStringLiteral("Partially lock"), partiallyLock));
 }
 
 }  // namespace internal

@@ -54,9 +54,13 @@ void setStandardButtonSizeSource(std::function<int()> source) {
 }
 
 void decorateAddRemoveButton(QToolButton* button, const QString& iconName) {
+    decorateAddRemoveButton(button, iconName,
+                            QApplication::palette().color(QPalette::Current, QPalette::WindowText));
+}
+
+void decorateAddRemoveButton(QToolButton* button, const QString& iconName, const QColor& colour) {
     const int edge = standardButtonSize();
     const QSize iconSize(qMax(4, edge - 8), qMax(4, edge - 8));
-    const QColor colour = QApplication::palette().color(QPalette::Current, QPalette::WindowText);
     const QColor inverted(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
     QIcon icon;
     icon.addPixmap(tinted(iconName, iconSize, colour), QIcon::Normal);
@@ -64,6 +68,9 @@ void decorateAddRemoveButton(QToolButton* button, const QString& iconName) {
     button->setIcon(icon);
     button->setIconSize(iconSize);
     button->setFixedSize(edge, edge);
+    // A theme's padding for tool buttons leaves no room for the icon of a
+    // square button of this size.
+    button->setStyleSheet(QStringLiteral("padding: 0px;"));
 }
 
 }  // namespace support

@@ -16,6 +16,9 @@ namespace support {
 /// plus or minus, in the window-text colour, with an inverted copy for the
 /// disabled state.
 void decorateAddRemoveButton(QToolButton* button, const QString& iconName);
+/// The same in the given colour (a themed window's text colour, which the
+/// application palette does not know).
+void decorateAddRemoveButton(QToolButton* button, const QString& iconName, const QColor& colour);
 
 /// The edge of the square tool buttons (the main window's standard button
 /// size once a main window tells it; 22 pixels before).

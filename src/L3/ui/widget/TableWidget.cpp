@@ -160,12 +160,21 @@ void TableWidget::sync(std::shared_ptr<config::IConfig> setting) {
     syncTimer_.start(kSyncDelayMs);
 }
 
-void TableWidget::syncValues() {
-    if (!syncSetting_) {
-        return;
+void TableWidget::flushSync() {
+    if (syncTimer_.isActive()) {
+        syncTimer_.stop();
+        syncValues();
     }
-    const QTableWidget* table = form_->tableWidget;
+}
+
+QVariantMap TableWidget::checkStates(const QTableWidget* table, const QVariant& current) {
     QVariantMap states;
+    const QVariantMap kept = current.toMap();
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+        if (it.value().type() != QVariant::Bool) {
+            states.insert(it.key(), it.value());
+        }
+    }
     for (int row = 0; row < table->rowCount(); ++row) {
         const auto* check = qobject_cast<const QCheckBox*>(table->cellWidget(row, 0));
         const auto* label = qobject_cast<const QLabel*>(table->cellWidget(row, 1));
@@ -173,7 +182,14 @@ void TableWidget::syncValues() {
             states.insert(label->text(), check->isChecked());
         }
     }
-    syncSetting_->setValue(states, false);
+    return states;
+}
+
+void TableWidget::syncValues() {
+    if (!syncSetting_) {
+        return;
+    }
+    syncSetting_->setValue(checkStates(form_->tableWidget, syncSetting_->value()), false);
 }
 
 namespace util {

@@ -40,6 +40,16 @@ public:
     void hideAddRemoveRows();
     /// Writes the check list to the setting 250 ms after the last call.
     void sync(std::shared_ptr<config::IConfig> setting);
+    /// Whether a write of sync() is still waiting for its timer.
+    bool syncPending() const { return syncTimer_.isActive(); }
+    /// Carries out a waiting write of sync() now (nothing when none waits).
+    void flushSync();
+
+    /// The check list's value: label text to check state for every row
+    /// with a check box in column 0 and a label in column 1, together with
+    /// the entries of `current` that are not flags (they have no row and
+    /// are kept as they are).
+    static QVariantMap checkStates(const QTableWidget* table, const QVariant& current);
 
 public slots:
     void syncValues();

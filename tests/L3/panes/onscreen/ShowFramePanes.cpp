@@ -131,15 +131,19 @@ int main(int argc, char** argv) {
     {
         auto lock = farm.lock();
         FarmBook& book = farm.ext<FarmBook>();
-        const long flags = std::strtol(book.supervisorConfig.option("supervisor_flags").value(), nullptr, 10);
-        book.supervisorConfig.option("supervisor_flags", VnString(static_cast<int>(flags | 0x40000)));
+        const long flags =
+            std::strtol(book.supervisorConfig.option("supervisor_flags").value(), nullptr, 10);
+        book.supervisorConfig.option("supervisor_flags",
+                                     VnString(static_cast<int>(flags | 0x40000)));
         VnJobList& jobs = farm.state().jobs();
         for (int j = 0; j < jobs.length(); ++j) {
             VnJob* job = jobs.get(j);
-            const QString dir = QStringLiteral("%1/render/shot%2/beauty").arg(tmp.path()).arg(job->id());
+            const QString dir =
+                QStringLiteral("%1/render/shot%2/beauty").arg(tmp.path()).arg(job->id());
             QDir().mkpath(dir);
             for (int i = 0; i < job->agenda().length(); ++i) {
-                const QString path = QStringLiteral("%1/beauty.%2.png").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
+                const QString path =
+                    QStringLiteral("%1/beauty.%2.png").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
                 if (i + 1 < job->agenda().length()) {
                     renderFrame(path, job->id(), i + 1);
                 }
@@ -154,8 +158,8 @@ int main(int argc, char** argv) {
     check("a job with frames and instances", shown >= 0, QString::number(shown));
 
     const std::string conf = tmp.filePath("vn.conf").toStdString();
-    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = " << farm.supervisorPort()
-                        << "\nsupervisor_sub_port = " << farm.subPort()
+    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                        << farm.supervisorPort() << "\nsupervisor_sub_port = " << farm.subPort()
                         << "\nworker_port = " << farm.workerPort()
                         << "\nworker_address = 127.0.0.1\nclient_timeout = 5000\nclient_logpath = "
                         << tmp.path().toStdString() << "/nologs\n";
@@ -182,13 +186,14 @@ int main(int argc, char** argv) {
     QDirIterator it(themes, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
-        const QString to = appDir + QStringLiteral("/plugins/themes/") + QDir(themes).relativeFilePath(from);
+        const QString to =
+            appDir + QStringLiteral("/plugins/themes/") + QDir(themes).relativeFilePath(from);
         QDir().mkpath(QFileInfo(to).path());
         QFile::copy(from, to);
     }
     config::InternalConfigManager::setArguments(
-        {QStringLiteral("vornui"), QStringLiteral("--config"), tmp.filePath(QStringLiteral("vornui.json")),
-         QStringLiteral("--nostate")});
+        {QStringLiteral("vornui"), QStringLiteral("--config"),
+         tmp.filePath(QStringLiteral("vornui.json")), QStringLiteral("--nostate")});
     config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
     ::util::setPythonApplicationDirectory(appDir);
     PythonQt::init();
@@ -225,37 +230,47 @@ int main(int argc, char** argv) {
         w.tabifyDockWidget(f->instancesDock, f->runningInstancesDock);
         w.addDockWidget(Qt::RightDockWidgetArea, f->previewDock);
         w.addDockWidget(Qt::BottomDockWidgetArea, f->thumbnailsDock);
-        for (QDockWidget* d : {static_cast<QDockWidget*>(w.mainJobDock()), f->framesDock, f->instancesDock,
-                               f->runningInstancesDock, f->previewDock, f->thumbnailsDock}) {
+        for (QDockWidget* d :
+             {static_cast<QDockWidget*>(w.mainJobDock()), f->framesDock, f->instancesDock,
+              f->runningInstancesDock, f->previewDock, f->thumbnailsDock}) {
             d->show();
         }
         f->framesDock->raise();
         w.setGeometry(0, 0, 1600, 1000);
         w.show();
         w.resizeDocks({w.mainJobDock(), f->previewDock}, {800, 800}, Qt::Horizontal);
-        w.resizeDocks({w.mainJobDock(), f->framesDock, f->thumbnailsDock}, {250, 330, 330}, Qt::Vertical);
-        check("job list loaded", waitFor([&] { return !w.mainJobDock()->items().isEmpty(); }, 20000));
+        w.resizeDocks({w.mainJobDock(), f->framesDock, f->thumbnailsDock}, {250, 330, 330},
+                      Qt::Vertical);
+        check("job list loaded",
+              waitFor([&] { return !w.mainJobDock()->items().isEmpty(); }, 20000));
 
-        w.mainJobDock()->selectByColumn(0, shown,
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+        w.mainJobDock()->selectByColumn(
+            0, shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
         const QString dir = QStringLiteral("%1/render/shot%2/beauty").arg(tmp.path()).arg(shown);
         auto frames = model::DataModelManager::frameModel();
-        check("frames of the job", waitFor([&] {
-                  const auto job = model::DataModelManager::currentJob();
-                  return job && job->id == shown && !frames->framePaths().isEmpty() &&
-                         frames->framePaths().first().startsWith(dir);
-              }, 15000));
+        check("frames of the job", waitFor(
+                                       [&] {
+                                           const auto job = model::DataModelManager::currentJob();
+                                           return job && job->id == shown &&
+                                                  !frames->framePaths().isEmpty() &&
+                                                  frames->framePaths().first().startsWith(dir);
+                                       },
+                                       15000));
         auto* viewer = f->thumbnailViewer;
         const auto job = model::DataModelManager::currentJob();
         const int count = job ? job->agenda.size() : 0;
-        check("thumbnail slots", waitFor([&] {
-                  const auto items = viewer->slotItems(dir);
-                  int pictures = 0;
-                  for (QGraphicsPixmapItem* item : items) {
-                      pictures += item != nullptr ? 1 : 0;
-                  }
-                  return items.size() == count && pictures == count - 1 && viewer->pendingAdds() == 0;
-              }, 20000),
+        check("thumbnail slots",
+              waitFor(
+                  [&] {
+                      const auto items = viewer->slotItems(dir);
+                      int pictures = 0;
+                      for (QGraphicsPixmapItem* item : items) {
+                          pictures += item != nullptr ? 1 : 0;
+                      }
+                      return items.size() == count && pictures == count - 1 &&
+                             viewer->pendingAdds() == 0;
+                  },
+                  20000),
               QStringLiteral("%1 slots").arg(viewer->slotItems(dir).size()));
         check("frames tree rows", w.framesFilterProxy()->rowCount() == count,
               QString::number(w.framesFilterProxy()->rowCount()));
@@ -265,28 +280,35 @@ int main(int argc, char** argv) {
         // The fourth frame, by keyboard as a user would move to it.
         QTreeView* tree = f->framesTree;
         tree->setFocus();
-        tree->selectionModel()->setCurrentIndex(w.framesFilterProxy()->index(3, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tree->selectionModel()->setCurrentIndex(
+            w.framesFilterProxy()->index(3, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::qWait(1500);
         const auto frame = model::DataModelManager::currentFrame();
-        check("frame selected", frame && frame->name() == w.framesFilterProxy()->index(3, 3).data().toString());
+        check("frame selected",
+              frame && frame->name() == w.framesFilterProxy()->index(3, 3).data().toString());
         QScreen* screen = QGuiApplication::primaryScreen();
-        check("frames screenshot", screen->grabWindow(0).save(shots + QStringLiteral("/frame-panes.png")));
+        check("frames screenshot",
+              screen->grabWindow(0).save(shots + QStringLiteral("/frame-panes.png")));
 
         // The instances, one selected, and the running instances.
         f->instancesDock->raise();
         QTest::qWait(300);
         f->instancesTree->setFocus();
         f->instancesTree->selectionModel()->setCurrentIndex(
-            w.instancesFilterProxy()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            w.instancesFilterProxy()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::qWait(800);
         check("instance selected", model::DataModelManager::currentInstance() != nullptr);
-        check("instances screenshot", screen->grabWindow(0).save(shots + QStringLiteral("/instance-panes.png")));
+        check("instances screenshot",
+              screen->grabWindow(0).save(shots + QStringLiteral("/instance-panes.png")));
         f->runningInstancesDock->raise();
         f->runningInstancesWidget->updateInstances();
-        check("running instances", waitFor([&] {
-                  return f->runningInstancesWidget->runningInstancesModel()->rowCount() > 0;
-              }, 15000));
+        check(
+            "running instances",
+            waitFor(
+                [&] { return f->runningInstancesWidget->runningInstancesModel()->rowCount() > 0; },
+                15000));
         QTest::qWait(500);
         check("running screenshot",
               screen->grabWindow(0).save(shots + QStringLiteral("/running-instances.png")));
@@ -296,12 +318,16 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(f->thumbnailSizeSlider, "sliderReleased");
         f->framesDock->raise();
         QTest::qWait(400);
-        check("larger thumbnails", waitFor([&] {
-                  return viewer->thumbnailWidth() == 320 && viewer->pendingAdds() == 0 &&
-                         viewer->slotItems(dir).size() == count;
-              }, 15000));
+        check("larger thumbnails", waitFor(
+                                       [&] {
+                                           return viewer->thumbnailWidth() == 320 &&
+                                                  viewer->pendingAdds() == 0 &&
+                                                  viewer->slotItems(dir).size() == count;
+                                       },
+                                       15000));
         QTest::qWait(1200);
-        check("thumbnails screenshot", screen->grabWindow(0).save(shots + QStringLiteral("/thumbnail-panes.png")));
+        check("thumbnails screenshot",
+              screen->grabWindow(0).save(shots + QStringLiteral("/thumbnail-panes.png")));
         status = failures == 0 ? 0 : 1;
     }
     proxy.stop();

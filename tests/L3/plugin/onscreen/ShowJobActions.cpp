@@ -62,12 +62,15 @@ bool shoot(const QString& png) {
 
 /// The window: one list of the farm's jobs; its selection is what the
 /// actions get.
-class JobWindow : public QMainWindow, public plugin::ISelectionSource, public plugin::IWindowActions {
+class JobWindow : public QMainWindow,
+                  public plugin::ISelectionSource,
+                  public plugin::IWindowActions {
 public:
     JobWindow() {
         list_ = new QTreeWidget(this);
-        list_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("User"),
-                                QStringLiteral("Status"), QStringLiteral("Priority")});
+        list_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"),
+                                QStringLiteral("User"), QStringLiteral("Status"),
+                                QStringLiteral("Priority")});
         list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list_->setRootIsDecorated(false);
         list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -158,9 +161,10 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 7) {
-        std::fprintf(stderr,
-                     "usage: %s <vn.conf> <python dir> <temp dir> <job id> <menu.png> <question.png>\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <vn.conf> <python dir> <temp dir> <job id> <menu.png> <question.png>\n",
+            argv[0]);
         return 2;
     }
     const QString conf = QString::fromLocal8Bit(argv[1]);
@@ -209,7 +213,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(600, [&] {
             for (QAction* a : window.menu()->actions()) {
                 if (a->text() == QLatin1String("Remove")) {
-                    const QPoint at = window.menu()->mapToGlobal(window.menu()->actionGeometry(a).center());
+                    const QPoint at =
+                        window.menu()->mapToGlobal(window.menu()->actionGeometry(a).center());
                     if (!menuShot) {
                         menuShot = shoot(menuPng);
                     }
@@ -237,7 +242,8 @@ int main(int argc, char** argv) {
     });
     watch.start();
     plugin::internal::setFarmOrderObserver([&](const plugin::internal::FarmOutcome& outcome) {
-        say(QStringLiteral("DONE %1").arg(outcome.failed() ? QStringLiteral("failed") : QStringLiteral("ok")));
+        say(QStringLiteral("DONE %1").arg(outcome.failed() ? QStringLiteral("failed")
+                                                           : QStringLiteral("ok")));
         QTimer::singleShot(200, &app, &QApplication::quit);
     });
     QTimer::singleShot(500, [&] {

@@ -1,0 +1,36 @@
+#include "ui/control/DoubleControl.h"
+
+#include <QSignalBlocker>
+#include <limits>
+
+#include "config/IConfig.h"
+#include "exception/Assert.h"
+#include "ui/widget/FloatWidget.h"
+
+namespace ui {
+namespace control {
+
+EditorPair DoubleControl::createWidget_(QWidget* parent,
+                                        const std::shared_ptr<config::IConfig>& config) {
+    VN_ASSERT(parent != nullptr, QStringLiteral("Invalid parent widget"));
+    VN_ASSERT(config != nullptr, QStringLiteral("Invalid config"));
+    auto* spin = new widget::FloatWidget(nullptr);
+    spin->setRange(0.0, std::numeric_limits<double>::max());
+    spin->setFixedWidth(100);
+    spin->setValue(config->value().toDouble());
+    QObject::connect(spin, &widget::FloatWidget::valueChanged, spin,
+                     [config](double value) { config->setValue(value, false); });
+    return {spin, spin};
+}
+
+void DoubleControl::updateWidget_(QWidget* widget, const std::shared_ptr<config::IConfig>& config) {
+    VN_ASSERT(widget != nullptr, QStringLiteral("Invalid widget"));
+    VN_ASSERT(config != nullptr, QStringLiteral("Invalid config"));
+    if (auto* spin = qobject_cast<widget::FloatWidget*>(widget)) {
+        const QSignalBlocker block(spin);
+        spin->setValue(config->value().toDouble());
+    }
+}
+
+}  // namespace control
+}  // namespace ui

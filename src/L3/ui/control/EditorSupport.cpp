@@ -1,0 +1,60 @@
+#include "ui/control/EditorSupport.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QTableWidget>
+#include <QToolButton>
+#include <algorithm>
+
+#include "plugin/PluginManager.h"
+#include "ui/ThemeManager.h"
+#include "ui/widget/ButtonIcons.h"
+#include "ui/widget/TableWidget.h"
+
+namespace ui {
+namespace control {
+namespace support {
+
+QToolButton* makeIconButton(QWidget* parent, const QString& iconName) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(iconName.section(QLatin1Char('.'), 0, 0) + QStringLiteral("Button"));
+    // The text colour of the window: a theme's own when one is applied (its
+    // style sheet leaves the palettes as they were), else the window's.
+    QColor colour = QApplication::palette().color(QPalette::Current, QPalette::WindowText);
+    if (!ThemeManager::currentTheme().isEmpty()) {
+        colour = ThemeManager::foregroundColor();
+    } else if (QWidget* window = plugin::PluginManager::me()->mainWindow()) {
+        colour = window->palette().color(QPalette::Current, QPalette::WindowText);
+    }
+    widget::support::decorateAddRemoveButton(button, iconName, colour);
+    return button;
+}
+
+QTableWidget* takeTable(widget::TableWidget* wrapper) {
+    QTableWidget* table = wrapper->tableWidget();
+    if (QLayout* own = wrapper->layout()) {
+        own->removeWidget(table);
+    }
+    wrapper->hide();
+    return table;
+}
+
+QList<int> selectedRowsDescending(const QAbstractItemView* view) {
+    QList<int> rows;
+    if (view == nullptr || view->selectionModel() == nullptr) {
+        return rows;
+    }
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row())) {
+            rows.append(index.row());
+        }
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    return rows;
+}
+
+}  // namespace support
+}  // namespace control
+}  // namespace ui

@@ -1,0 +1,90 @@
+#pragma once
+
+// The administration panels' tests: a simulated farm whose worker names
+// reach each worker's own address, the settings in a file of the private
+// home, Python with the farm's module folder (vnUtils), the default log
+// folder a folder of the test, and a small main window offering a worker
+// selection. The farm makes this process's user an administrator unless
+// the test says otherwise.
+
+#include "ClientFarmFixture.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "PrivateHome.h"
+#include "config/ConfigManager.h"
+#include "config/FarmSupervisorAccess.h"
+#include "config/ISupervisorAccess.h"
+#include "config/InternalConfigManager.h"
+#include "platform/ServiceControl.h"
+#include "plugin/ISelectionSource.h"
+#include "plugin/PluginManager.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+
+namespace vntest {
+
+/// A window whose worker selection the test sets.
+class SelectionWindow : public QMainWindow, public plugin::ISelectionSource {
+public:
+    QStringList workers;
+
+    QList<std::shared_ptr<type::VornJob>> selectedJobs() const override { return {}; }
+    QList<int> selectedJobIds() const override { return {}; }
+    QList<std::shared_ptr<type::VornWorker>> selectedWorkers() const override { return {}; }
+    QStringList selectedWorkerNames() const override { return workers; }
+    QStringList selectedFrameIds() const override { return {}; }
+    QStringList selectedFrameStatusTexts() const override { return {}; }
+    QStringList selectedInstanceIds(bool) const override { return {}; }
+    QStringList selectedInstanceStatusTexts() const override { return {}; }
+    void refreshFrames() override {}
+    void refreshInstances() override {}
+};
+
+class AdminFarmTest : public ClientFarmTest {
+protected:
+    virtual bool administrator() const { return true; }
+
+    void SetUp() override {
+        ClientFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (administrator()) {
+            beAdmin();
+        }
+        resolveWorkersToFarm();
+        const QString settings = vntest::privateHomePath() + QStringLiteral("/vornui.json");
+        config::InternalConfigManager::setArguments(
+            {QStringLiteral("vornui"), QStringLiteral("--config"), settings});
+        config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
+        ::util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        PythonQt::init();
+        config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+        config::ConfigManager::init();
+        config::ConfigManager::vornSpecificInit();
+        logFolder_ = QString::fromStdString(folder()) + QStringLiteral("/logs");
+        ASSERT_TRUE(QDir().mkpath(logFolder_));
+        config::InternalConfigManager::setConfig(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH"),
+                                                 logFolder_);
+        window_ = std::make_unique<SelectionWindow>();
+        plugin::PluginManager::me()->setMainWindow(window_.get());
+    }
+
+    void TearDown() override {
+        plugin::PluginManager::reset();
+        window_.reset();
+        platform::ServiceControl::setStandInForTesting(nullptr);
+        config::setSupervisorAccess(nullptr);
+        ClientFarmTest::TearDown();
+    }
+
+    SelectionWindow& window() { return *window_; }
+    QString logFolder_;
+    std::unique_ptr<SelectionWindow> window_;
+};
+
+}  // namespace vntest

@@ -1,0 +1,448 @@
+// The administration panel against the simulated farm: the supervisor's and
+// a worker's configuration tables with the 120 s rule, the local service
+// logs the farm writes with their "ERROR" bookmarks, the service controls
+// and the autostart switches through the farm's Python module, and the
+// refusal of all of it for somebody who is not an administrator.
+// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
+#include "AdminTestSupport.h"
+#include "farmsim/handlers/FarmBook.h"
+// clang-format off
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QThreadPool>
+#include <map>
+
+#include "../dialog/DialogTestSupport.h"
+#include "QtPrinters.h"
+#include "RecordingLogger.h"
+#include "config/SettingsCatalogue.h"
+#include "ui/widget/AdministrationWidget.h"
+#include "ui/widget/BookmarkText.h"
+// clang-format on
+
+namespace {
+
+using ui::widget::AdministrationWidget;
+using ui::widget::BookmarkText;
+
+// The local services as a test plays them: what each query answers and
+// which actions were asked for.
+struct Services {
+    std::map<QString, bool> answers;  // "<service>.<query>"
+    QStringList actions;              // "<service>.<action>"
+    void install() {
+        platform::ServiceControl::setStandInForTesting(
+            [this](const QString& service, const QString& call) {
+                if (call.startsWith(QLatin1String("is"))) {
+                    return answers[service + QLatin1Char('.') + call];
+                }
+                actions << service + QLatin1Char('.') + call;
+                return true;
+            });
+    }
+};
+
+class AdministrationPanelTest : public vntest::AdminFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        // The farm's own service logs are the local logs the panel reads.
+        const std::string logs = folder() + "/logs";
+        ::mkdir(logs.c_str(), 0700);
+        o.serviceLogFolder = VnString(logs.c_str());
+    }
+
+    template <typename T>
+    T* child(AdministrationWidget& panel, const char* name) {
+        return panel.findChild<T*>(QString::fromLatin1(name));
+    }
+    QStringList column(QTableWidget* table, int column) {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        }
+        return texts;
+    }
+    QString value(QTableWidget* table, const QString& key) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0) && table->item(row, 0)->text() == key) {
+                return table->item(row, 1) ? table->item(row, 1)->text() : QString();
+            }
+        }
+        return QStringLiteral("<missing>");
+    }
+    bool settled(AdministrationWidget& panel) {
+        return vntest::waitUntil([&] { return panel.fetchesInFlight() == 0; });
+    }
+    void activate(AdministrationWidget& panel) {
+        child<QGroupBox>(panel, "administationGroup")->setChecked(true);
+        ASSERT_TRUE(settled(panel));
+    }
+    void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QVariantMap autostart() {
+        return ::util::getMainVornPythonContext()
+            .evalScript(QStringLiteral("vnUtils.autostart()"), Py_eval_input)
+            .toMap();
+    }
+    Services services;
+};
+
+TEST_F(AdministrationPanelTest, TheFormIsIdleUntilTheGroupIsChecked) {
+    const int before = sim().served(111);
+    AdministrationWidget panel;
+    auto* group = child<QGroupBox>(panel, "administationGroup");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("Administration"));
+    EXPECT_TRUE(group->isCheckable());
+    EXPECT_FALSE(group->isChecked());
+    EXPECT_FALSE(child<QTabWidget>(panel, "tabWidget")->isEnabled())
+        << "the unchecked group disables what it holds";
+    auto* tabs = child<QTabWidget>(panel, "tabWidget");
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Supervisor"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Worker"));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    for (const char* hidden : {"localSupervisorServiceGroup", "supervisorLine",
+                               "localWorkerServiceGroup", "workerLine"}) {
+        EXPECT_TRUE(child<QWidget>(panel, hidden)->isHidden()) << hidden;
+    }
+    EXPECT_EQ(child<QPushButton>(panel, "startStopSupervisorServiceButton")->text(), "Stop");
+    EXPECT_EQ(child<QPushButton>(panel, "startStopWorkerServiceButton")->text(), "Start");
+    EXPECT_EQ(child<QLabel>(panel, "label")->text(), QStringLiteral("Run worker as  "));
+    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+              QStringLiteral("Supervisor Log (Local Machine)"));
+    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(),
+              QStringLiteral("Worker Log (Local Machine)"));
+    for (const char* name : {"supervisorDetailsTable", "workerDetailsTable"}) {
+        auto* t = child<QTableWidget>(panel, name);
+        EXPECT_EQ(t->columnCount(), 2) << name;
+        EXPECT_EQ(t->editTriggers(), QAbstractItemView::NoEditTriggers) << name;
+        EXPECT_FALSE(t->showGrid()) << name;
+        EXPECT_FALSE(t->wordWrap()) << name;
+        EXPECT_TRUE(t->horizontalHeader()->isHidden()) << name;
+        EXPECT_TRUE(t->verticalHeader()->isHidden()) << name;
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(panel.supervisorFetches() + panel.workerFetches(), 0);
+    EXPECT_EQ(sim().served(111), before) << "nothing is asked before the group is checked";
+}
+
+TEST_F(AdministrationPanelTest, ActivationFillsBothTablesFromTheFarm) {
+    {
+        auto lock = sim().lock();
+        sim().ext<FarmBook>().supervisorConfig.option("Zeta_option", "upper case first");
+    }
+    window().workers = QStringList{QStringLiteral("render02"), QStringLiteral("render01")};
+    AdministrationWidget panel;
+    activate(panel);
+
+    auto* supervisor = child<QTableWidget>(panel, "supervisorDetailsTable");
+    const QStringList keys = column(supervisor, 0);
+    ASSERT_FALSE(keys.isEmpty());
+    EXPECT_EQ(keys.first(), QStringLiteral("Zeta_option")) << "upper case before lower case";
+    QStringList sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(keys, sorted);
+    EXPECT_EQ(value(supervisor, QStringLiteral("supervisor_port")),
+              QString::number(supervisorPort()));
+    EXPECT_EQ(child<QLabel>(panel, "supervisorDetailsLabel")->text(),
+              QStringLiteral("Configuration"))
+        << "the supervisor information names no host";
+
+    EXPECT_EQ(panel.lastWorkerName(), QStringLiteral("render02"));
+    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+              QStringLiteral("Worker configuration: render02"));
+    auto* worker = child<QTableWidget>(panel, "workerDetailsTable");
+    EXPECT_EQ(value(worker, QStringLiteral("worker_description")),
+              QStringLiteral("render node render02"));
+    // Directly and through the worker log: the stamp was not set yet for
+    // the second call, so both asked the worker.
+    EXPECT_EQ(panel.workerFetches(), 2);
+    EXPECT_EQ(panel.supervisorFetches(), 1);
+    EXPECT_FALSE(panel.localHostName().isEmpty());
+}
+
+TEST_F(AdministrationPanelTest, TheSupervisorInformationNamesTheSupervisorWhenItHasAHostName) {
+    config::ConfigManager::config(config::constants::configVornSupervisorInformation)
+        ->setValue(QVariantMap{{QStringLiteral("hostname"), QStringLiteral("supe01")}}, true);
+    AdministrationWidget panel;
+    panel.updateSupervisorConfig();
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(child<QLabel>(panel, "supervisorDetailsLabel")->text(),
+              QStringLiteral("Supervisor configuration: supe01"));
+}
+
+TEST_F(AdministrationPanelTest, ConfigurationsAreAskedForAgainOnlyAfter120SecondsOrForAnotherWorker) {
+    window().workers = QStringList{QStringLiteral("render01")};
+    AdministrationWidget panel;
+    activate(panel);
+    const int supervisorAsked = panel.supervisorFetches();
+    const int workerAsked = panel.workerFetches();
+    const QDateTime stamp = panel.workerStamp();
+    QTest::qWait(20);
+
+    auto* group = child<QGroupBox>(panel, "administationGroup");
+    group->setChecked(false);
+    EXPECT_EQ(child<QTableWidget>(panel, "workerDetailsTable")->rowCount(),
+              panel.workerMap().size())
+        << "unchecking neither fetches nor clears";
+    group->setChecked(true);
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(panel.supervisorFetches(), supervisorAsked);
+    EXPECT_EQ(panel.workerFetches(), workerAsked) << "the same worker within 120 s is redrawn";
+    EXPECT_GT(panel.workerStamp(), stamp) << "a redraw stamps its time";
+
+    panel.ageStampsForTesting(121);
+    panel.updateSupervisorConfig();
+    panel.updateWorkerConfig();
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(panel.supervisorFetches(), supervisorAsked + 1);
+    EXPECT_EQ(panel.workerFetches(), workerAsked + 1);
+
+    window().workers = QStringList{QStringLiteral("render03")};
+    panel.updateWorkerConfig();
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(panel.workerFetches(), workerAsked + 2) << "another worker is always asked";
+}
+
+TEST_F(AdministrationPanelTest, AnotherWorkersValuesNeverShowUnderTheNewName) {
+    window().workers = QStringList{QStringLiteral("render01")};
+    AdministrationWidget panel;
+    activate(panel);
+    auto* table = child<QTableWidget>(panel, "workerDetailsTable");
+    ASSERT_GT(table->rowCount(), 0);
+
+    window().workers = QStringList{QStringLiteral("render02")};
+    panel.updateWorkerConfig();
+    EXPECT_EQ(table->rowCount(), 0) << "cleared before the other worker's answer";
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(value(table, QStringLiteral("worker_description")),
+              QStringLiteral("render node render02"));
+
+    // A worker the farm does not know: nothing to show, and nothing of
+    // render02 under its name.
+    window().workers = QStringList{QStringLiteral("nosuchworker")};
+    panel.updateWorkerConfig();
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+              QStringLiteral("Worker configuration: nosuchworker"));
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_TRUE(panel.workerMap().isEmpty());
+}
+
+TEST_F(AdministrationPanelTest, WithoutSelectionOrSupervisorFetchTheWorkerHasNoName) {
+    AdministrationWidget panel;
+    panel.updateWorkerConfig();
+    ASSERT_TRUE(settled(panel));
+    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+              QStringLiteral("Worker configuration: "));
+    EXPECT_TRUE(panel.workerStamp().isValid());
+}
+
+TEST_F(AdministrationPanelTest, AnUnreadableLocalConfigurationIsAWarningAndTheTableIsRedrawn) {
+    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    warnings->clear();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(confPath())));
+    AdministrationWidget panel;
+    panel.updateSupervisorConfig();
+    ASSERT_TRUE(settled(panel));
+    EXPECT_TRUE(warnings->messages().contains(QStringLiteral("Could not get local config")))
+        << warnings->messages().join(" | ").toStdString();
+    EXPECT_EQ(child<QTableWidget>(panel, "supervisorDetailsTable")->rowCount(), 0);
+    EXPECT_TRUE(panel.supervisorStamp().isValid());
+}
+
+TEST_F(AdministrationPanelTest, TheFarmsWorkerLogShowsWithItsErrorBookmarks) {
+    // One request the worker answers with a failure leaves an ERROR line.
+    sim().handle(
+        4711, [](FarmSim&, VnMessage&, VnMessage& r, const FarmSimPeer&) { r.tag(0); },
+        FarmSimPeer::kWorker);
+    VnMessage request(4711);
+    VnMessage reply;
+    ASSERT_TRUE(farmSimExchange(workerPort(), VnConnection::kTcp, request, reply, 2000));
+
+    AdministrationWidget panel;
+    activate(panel);
+    auto* log = child<BookmarkText>(panel, "workerLogBookmarkText");
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_TRUE(log->isEnabled());
+    // Read before the first supervisor answer named this machine.
+    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(), QStringLiteral("Worker log: "));
+    panel.updateWorkerLog();
+    ASSERT_TRUE(settled(panel));
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(),
+              QStringLiteral("Worker log: %1").arg(panel.localHostName()));
+    const QString text = log->document()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("worker listening on port"))) << text.toStdString();
+    ASSERT_GE(log->bookmarks().size(), 1);
+    EXPECT_TRUE(log->bookmarks().first().lineText.contains(
+        QStringLiteral("ERROR   request 4711 from 127.0.0.1")));
+
+    // Not installed on this platform: the supervisor log stays off.
+    EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->isEnabled());
+}
+
+TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfiguredPaths) {
+    services.answers["supervisor.isInstalled"] = true;
+    services.install();
+    AdministrationWidget panel;
+    activate(panel);
+    auto* log = child<BookmarkText>(panel, "supervisorLogBookmarkText");
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_TRUE(log->isEnabled());
+    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+              QStringLiteral("Supervisor log: "));
+    EXPECT_TRUE(log->document()->toPlainText().contains(QStringLiteral("supervisor listening on port")));
+
+    // The local configuration names other files: one holding a NUL byte
+    // shows what comes before it; a missing one turns the view off even
+    // though the default file exists.
+    const QString own = QString::fromStdString(folder()) + QStringLiteral("/own.log");
+    writeFile(own, QByteArray("first\nERROR second\n\0hidden\n", 27));
+    writeSettings("supervisor_logfile = " + own.toStdString() +
+                  "\nworker_logfile = " + folder() + "/missing.log\n");
+    panel.ageStampsForTesting(121);
+    panel.updateSupervisorConfig();  // takes over the local configuration
+    ASSERT_TRUE(settled(panel));
+    panel.updateLogs();
+    ASSERT_TRUE(settled(panel));
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+              QStringLiteral("Supervisor log: %1").arg(panel.localHostName()));
+    // The viewer numbers its lines; the text after the NUL byte is not shown.
+    EXPECT_EQ(log->document()->toPlainText(),
+              QStringLiteral("1:  first\n2:  ERROR second\n3:  "));
+    ASSERT_EQ(log->bookmarks().size(), 1);
+    EXPECT_EQ(log->bookmarks().first().lineText, QStringLiteral("ERROR second"));
+    EXPECT_FALSE(child<BookmarkText>(panel, "workerLogBookmarkText")->textView()->isEnabled());
+}
+
+TEST_F(AdministrationPanelTest, AnEmptyLogIsOneEmptyLineAndAPipeIsNeverRead) {
+    const QString empty = QString::fromStdString(folder()) + QStringLiteral("/empty.log");
+    writeFile(empty, QByteArray());
+    const QString pipe = QString::fromStdString(folder()) + QStringLiteral("/pipe.log");
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    services.answers["supervisor.isInstalled"] = true;
+    services.install();
+    writeSettings("worker_logfile = " + empty.toStdString() + "\nsupervisor_logfile = " +
+                  pipe.toStdString() + "\n");
+    AdministrationWidget panel;
+    activate(panel);  // takes over the local configuration
+    QElapsedTimer clock;
+    clock.start();
+    panel.updateLogs();
+    EXPECT_LT(clock.elapsed(), 5000) << "a pipe named as the log holds nothing up";
+    ASSERT_TRUE(settled(panel));
+    auto* worker = child<BookmarkText>(panel, "workerLogBookmarkText");
+    ASSERT_TRUE(vntest::waitUntil([&] { return !worker->busy(); }));
+    EXPECT_EQ(worker->document()->blockCount(), 1);
+    EXPECT_EQ(worker->document()->toPlainText(), QStringLiteral("1:  "));
+    EXPECT_FALSE(
+        child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
+}
+
+TEST_F(AdministrationPanelTest, ServiceControlsAndTheAutostartSwitchesOfTheFarmsModule) {
+    services.answers["supervisor.isInstalled"] = true;
+    services.answers["worker.isInstalled"] = true;
+    services.answers["supervisor.isRunning"] = true;
+    services.answers["supervisor.isAutoStart"] = true;
+    services.install();
+    AdministrationWidget panel;
+    EXPECT_TRUE(child<QGroupBox>(panel, "localWorkerServiceGroup")->isEnabledTo(&panel) ||
+                !child<QGroupBox>(panel, "administationGroup")->isChecked());
+    activate(panel);
+
+    auto* supervisorButton = child<QPushButton>(panel, "startStopSupervisorServiceButton");
+    auto* workerButton = child<QPushButton>(panel, "startStopWorkerServiceButton");
+    EXPECT_EQ(supervisorButton->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(workerButton->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(child<QCheckBox>(panel, "startSupervisorOnBootCheck")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(panel, "startWorkerOnBootCheck")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(panel, "runWorkerAsDesktopUserRadio")->isChecked());
+    EXPECT_TRUE(autostart().value(QStringLiteral("services")).toMap().isEmpty())
+        << "showing the state switches nothing";
+
+    panel.startStopSupervisorService();
+    panel.startStopWorkerService();
+    panel.restartWorkerService();
+    EXPECT_EQ(services.actions, QStringList({"supervisor.stop", "worker.start",
+                                             "worker.restart"}));
+
+    // The boot switch turns the service's present automatic start around,
+    // 100 ms later.
+    child<QCheckBox>(panel, "startSupervisorOnBootCheck")->setChecked(false);
+    child<QCheckBox>(panel, "startWorkerOnBootCheck")->setChecked(true);
+    EXPECT_TRUE(autostart().value(QStringLiteral("services")).toMap().isEmpty());
+    ASSERT_TRUE(vntest::waitUntil(
+        [&] { return autostart().value(QStringLiteral("services")).toMap().size() == 2; }));
+    QVariantMap switched = autostart().value(QStringLiteral("services")).toMap();
+    EXPECT_EQ(switched.value(QStringLiteral("supervisor")), QVariant(false));
+    EXPECT_EQ(switched.value(QStringLiteral("worker")), QVariant(true));
+
+    // One click on the pair runs the Service pair twice: as a service, not
+    // as the desktop user's start-up item.
+    child<QRadioButton>(panel, "runWorkerAsServiceRadio")->setChecked(true);
+    const QVariantMap state = autostart();
+    EXPECT_EQ(state.value(QStringLiteral("services")).toMap().value(QStringLiteral("worker")),
+              QVariant(true));
+    EXPECT_EQ(state.value(QStringLiteral("startup_items")).toMap().value(QStringLiteral("worker")),
+              QVariant(false));
+    child<QRadioButton>(panel, "runWorkerAsDesktopUserRadio")->setChecked(true);
+    const QVariantMap back = autostart();
+    EXPECT_EQ(back.value(QStringLiteral("services")).toMap().value(QStringLiteral("worker")),
+              QVariant(false));
+    EXPECT_EQ(back.value(QStringLiteral("startup_items")).toMap().value(QStringLiteral("worker")),
+              QVariant(true));
+}
+
+class NonAdministratorPanelTest : public AdministrationPanelTest {
+protected:
+    bool administrator() const override { return false; }
+};
+
+TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator) {
+    services.answers["supervisor.isInstalled"] = true;
+    services.answers["worker.isInstalled"] = true;
+    services.install();
+    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    warnings->clear();
+    const int asked = sim().served(111);
+    AdministrationWidget panel;
+    child<QGroupBox>(panel, "administationGroup")->setChecked(true);
+    QTest::qWait(200);
+    EXPECT_EQ(panel.supervisorFetches() + panel.workerFetches(), 0);
+    EXPECT_EQ(sim().served(111), asked);
+
+    // Reached from Python, where a plug-in might get hold of the panel.
+    PythonQtObjectPtr context = ::util::getMainVornPythonContext();
+    context.addObject(QStringLiteral("panel"), &panel);
+    context.evalScript(QStringLiteral("panel.startStopSupervisorService()\n"
+                                      "panel.restartWorkerService()\n"
+                                      "panel.toggleSupervisorAutoStart(0)\n"));
+    child<QRadioButton>(panel, "runWorkerAsServiceRadio")->setChecked(true);
+    QTest::qWait(250);
+    EXPECT_TRUE(services.actions.isEmpty()) << services.actions.join(", ").toStdString();
+    const QVariantMap state = autostart();
+    EXPECT_TRUE(state.value(QStringLiteral("services")).toMap().isEmpty());
+    EXPECT_TRUE(state.value(QStringLiteral("startup_items")).toMap().isEmpty());
+    EXPECT_GE(warnings->messages().filter(QStringLiteral("not a farm administrator")).size(), 4)
+        << warnings->messages().join(" | ").toStdString();
+}
+
+}  // namespace
