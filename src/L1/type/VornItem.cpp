@@ -1,5 +1,6 @@
 #include "type/VornItem.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,8 @@ namespace {
 // Columns of the job list that hold values computed on this side.
 constexpr int kEtaColumn = 6;
 constexpr int kAverageColumn = 9;
+// Estimates beyond this many seconds (about 300 years) are not times.
+constexpr double kLongestEstimate = 1e10;
 
 QString durationText(double seconds) {
     const double whole = std::trunc(seconds);
@@ -68,11 +71,24 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
     if (!eta.isValid() || !job) {
         return;
     }
-    bool isNumber = false;
-    const double etaSeconds = eta.toDouble(&isNumber);
-    if (isNumber && etaSeconds > 0) {
-        setData(kEtaColumn, durationText(etaSeconds));
-        job->eta = eta;
+    // The estimate is kept as the date-time the job should complete (what
+    // the farm gives and the "ETA" level reads); an estimate in seconds
+    // still counts from now.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime completion;
+    if (eta.userType() == QMetaType::QDateTime) {
+        completion = eta.toDateTime();
+    } else {
+        bool isNumber = false;
+        const double seconds = eta.toDouble(&isNumber);
+        if (isNumber && seconds > 0 && seconds < kLongestEstimate) {
+            completion = now.addMSecs(static_cast<qint64>(seconds * 1000.0));
+        }
+    }
+    const double remaining = completion.isValid() ? now.msecsTo(completion) / 1000.0 : 0.0;
+    if (remaining > 0) {
+        setData(kEtaColumn, durationText(remaining));
+        job->eta = completion;
     } else {
         setData(kEtaColumn, QStringLiteral("--"));
         job->eta = QStringLiteral("--");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cstdlib>
 
 #include "type/VornItem.h"
 #include "type/VornJob.h"
@@ -201,23 +202,32 @@ Values jobRowValues() {
     return values;
 }
 
+// The estimate is carried to the new record as the date-time the job should
+// complete; the ETA column shows the time left until then.
 TEST(VornItemTest, ElementCarryOver) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QVariant none;
+    const QVariant dashes = QString("--");
     struct Case {
         const char* name;
         QVariant oldEta;
         double oldAverage;
-        QString column6;
+        double secondsLeft;  // 0: no estimate
+        QString column6;     // when there is no estimate
         QString column9;
-        QVariant newEta;
         double newAverage;
     } cases[] = {
-        {"date-time eta", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, "--",
-         util::prettyPrintSecondsAsTime(90), QString("--"), 90},
-        {"eta in seconds", 3661.7, 0, util::prettyPrintSecondsAsTime(3661), "--", 3661.7, 0},
-        {"eta as text number", QString("45"), 12.5, "45s", util::prettyPrintSecondsAsTime(12),
-         QString("45"), 12.5},
-        {"eta zero", 0, 30, "--", util::prettyPrintSecondsAsTime(30), QString("--"), 30},
-        {"invalid eta carries nothing", QVariant(), 30, "c6", "c9", QVariant(), 0},
+        {"completion time ahead", now.addMSecs(3600500), 90, 3600.5, "",
+         util::prettyPrintSecondsAsTime(90), 90},
+        {"completion time passed", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, 0, "--",
+         util::prettyPrintSecondsAsTime(90), 90},
+        {"estimate in seconds", 3661.7, 0, 3661.7, "", "--", 0},
+        {"estimate as text number", QString("45"), 12.5, 45, "", util::prettyPrintSecondsAsTime(12),
+         12.5},
+        {"estimate zero", 0, 30, 0, "--", util::prettyPrintSecondsAsTime(30), 30},
+        {"estimate too far to be a time", 1e12, 30, 0, "--", util::prettyPrintSecondsAsTime(30),
+         30},
+        {"invalid eta carries nothing", none, 30, 0, "c6", "c9", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,10 +239,23 @@ TEST(VornItemTest, ElementCarryOver) {
         auto fresh = std::make_shared<type::VornJob>();
         item->setElement(fresh);
         EXPECT_EQ(item->element(), fresh);
-        EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
         EXPECT_EQ(item->data(9).toString().toStdString(), c.column9.toStdString());
-        EXPECT_EQ(fresh->eta, c.newEta);
         EXPECT_EQ(fresh->averageTime, c.newAverage);
+        if (c.secondsLeft > 0) {
+            // The clock moves on while the case runs: allow a few seconds.
+            ASSERT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
+            const qint64 expected = static_cast<qint64>(c.secondsLeft * 1000.0);
+            EXPECT_LE(std::llabs(now.msecsTo(fresh->eta.toDateTime()) - expected), 3000);
+            const QString shown = item->data(6).toString();
+            const auto left = static_cast<qint64>(c.secondsLeft);
+            EXPECT_TRUE(shown == util::prettyPrintSecondsAsTime(left) ||
+                        shown == util::prettyPrintSecondsAsTime(left - 1) ||
+                        shown == util::prettyPrintSecondsAsTime(left - 2))
+                << shown.toStdString();
+        } else {
+            EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
+            EXPECT_EQ(fresh->eta, c.oldEta.isValid() ? dashes : none);
+        }
     }
     EXPECT_EQ(util::prettyPrintSecondsAsTime(90), "01:30");
 }
@@ -264,7 +287,7 @@ TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
     auto fresh = std::make_shared<type::VornJob>();
     shortRow->setElement(fresh);
     EXPECT_EQ(shortRow->data(), (Values{1, 2, 3}));
-    EXPECT_EQ(fresh->eta, QVariant(100));
+    EXPECT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
 }
 
 }  // namespace
