@@ -1,5 +1,6 @@
 #include "type/VornItem.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,8 @@ namespace {
 // Columns of the job list that hold values computed on this side.
 constexpr int kEtaColumn = 6;
 constexpr int kAverageColumn = 9;
+// Estimates beyond this many seconds (about 300 years) are not times.
+constexpr double kLongestEstimate = 1e10;
 
 QString durationText(double seconds) {
     const double whole = std::trunc(seconds);
@@ -68,11 +71,24 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
     if (!eta.isValid() || !job) {
         return;
     }
-    bool isNumber = false;
-    const double etaSeconds = eta.toDouble(&isNumber);
-    if (isNumber && etaSeconds > 0) {
-        setData(kEtaColumn, durationText(etaSeconds));
-        job->eta = eta;
+    // The estimate is kept as the date-time the job should complete (what
+    // the farm gives and the "ETA" level reads); an estimate in seconds
+    // still counts from now.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime completion;
+    if (eta.userType() == QMetaType::QDateTime) {
+        completion = eta.toDateTime();
+    } else {
+        bool isNumber = false;
+        const double seconds = eta.toDouble(&isNumber);
+        if (isNumber && seconds > 0 && seconds < kLongestEstimate) {
+            completion = now.addMSecs(static_cast<qint64>(seconds * 1000.0));
+        }
+    }
+    const double remaining = completion.isValid() ? now.msecsTo(completion) / 1000.0 : 0.0;
+    if (remaining > 0) {
+        setData(kEtaColumn, durationText(remaining));
+        job->eta = completion;
     } else {
         setData(kEtaColumn, QStringLiteral("--"));
         job->eta = QStringLiteral("--");
@@ -128,6 +144,7 @@ bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {
     children_.push_back(child);
     child->rowHint_ = childCount() - 1;
     child->setParent(self);
+    forgetLeafCount();
     return true;
 }
 
@@ -142,11 +159,13 @@ bool VornItem::insertChildren(int position, int count, int columns) {
         added.push_back(std::make_shared<VornItem>(values, self));
     }
     children_.insert(children_.begin() + position, added.begin(), added.end());
+    forgetLeafCount();
     return true;
 }
 
 void VornItem::removeChildren() {
     children_.clear();
+    forgetLeafCount();
 }
 
 bool VornItem::removeChildren(int position, int count) {
@@ -154,11 +173,13 @@ bool VornItem::removeChildren(int position, int count) {
         return false;
     }
     children_.erase(children_.begin() + position, children_.begin() + position + count);
+    forgetLeafCount();
     return true;
 }
 
 void VornItem::removeChild(const std::shared_ptr<VornItem>& child) {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    forgetLeafCount();
 }
 
 bool VornItem::insertColumns(int position, int columns) {
@@ -186,20 +207,32 @@ bool VornItem::removeColumns(int position, int columns) {
 }
 
 int VornItem::descendantCount() const {
+    if (leafCountKept_) {
+        return leafCount_;
+    }
     // Only nodes that shared pointers own take part in a tree.
-    const std::shared_ptr<const VornItem> self = shared_from_this();
-    return countLeaves(*self);
+    (void)shared_from_this();
+    int count = 0;
+    if (children_.empty()) {
+        count = level_ ? 0 : 1;
+    } else {
+        for (const auto& child : children_) {
+            count += child->descendantCount();
+        }
+    }
+    leafCount_ = count;
+    leafCountKept_ = true;
+    return count;
 }
 
-int VornItem::countLeaves(const VornItem& node) {
-    if (node.children_.empty()) {
-        return node.level_ ? 0 : 1;
+void VornItem::forgetLeafCount() {
+    VornItem* node = this;
+    std::shared_ptr<VornItem> holder;
+    while (node != nullptr && node->leafCountKept_) {
+        node->leafCountKept_ = false;
+        holder = node->parentItem_.lock();
+        node = holder.get();
     }
-    int count = 0;
-    for (const auto& child : node.children_) {
-        count += countLeaves(*child);
-    }
-    return count;
 }
 
 }  // namespace type

@@ -68,12 +68,16 @@ public:
     bool removeColumns(int position, int columns);
 
     // The number of leaf rows below the node (a childless non-level counts 1,
-    // a childless level 0).
+    // a childless level 0). Kept from one call to the next until the
+    // children below the node change (level rows show it on every paint).
     int descendantCount() const;
 
 private:
     static bool isLevelData(const QVector<QVariant>& data);
-    static int countLeaves(const VornItem& node);
+    // Forgets the kept count of this node and of every node above it. A node
+    // whose count is not kept has no kept count above it either, so the walk
+    // stops at the first such node.
+    void forgetLeafCount();
 
     // Declared so that destruction releases the children first, then the
     // parent, element, index and values.
@@ -86,6 +90,8 @@ private:
     // child's row starts there, so it costs little however many siblings
     // the node has.
     mutable int rowHint_ = 0;
+    mutable int leafCount_ = 0;
+    mutable bool leafCountKept_ = false;
     const bool level_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/ListDockFetch.h"
 
+#include <QDateTime>
+
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/CachedFarmQueries.h"
@@ -180,9 +182,10 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
         if (running != 0) {
             eta = static_cast<double>(job->todoTally.total - job->todoTally.done) / running * job->averageTime;
         }
-        if (running != 0 && eta > 0.0) {
+        if (running != 0 && eta > 0.0 && eta < 1e10) {
             model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(eta)), Qt::EditRole);
-            job->eta = eta;
+            // The record keeps the completion time, the kind the farm gives.
+            job->eta = QDateTime::currentDateTimeUtc().addMSecs(static_cast<qint64>(eta * 1000.0));
         } else {
             model->setData(index, QStringLiteral("--"), Qt::EditRole);
             job->eta = QStringLiteral("--");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cstdlib>
 
 #include "type/VornItem.h"
 #include "type/VornJob.h"
@@ -127,6 +128,47 @@ TEST(VornItemTest, DescendantCount) {
     EXPECT_EQ(node({QString("level")})->descendantCount(), 0);
 }
 
+TEST(VornItemTest, KeptDescendantCountsFollowEveryChangeBelow) {
+    // root > a > (a1 > 2 rows, a2 > 1 row), root > b > 1 row
+    auto root = node({});
+    auto a = node({QString("a")});
+    auto a1 = node({QString("a1")});
+    auto a2 = node({QString("a2")});
+    auto b = node({QString("b")});
+    root->appendChild(a);
+    root->appendChild(b);
+    a->appendChild(a1);
+    a->appendChild(a2);
+    a1->appendChild(node({1, 1}));
+    a1->appendChild(node({2, 2}));
+    a2->appendChild(node({3, 3}));
+    b->appendChild(node({4, 4}));
+    const auto counts = [&] {
+        return QList<int>{root->descendantCount(), a->descendantCount(), a1->descendantCount(),
+                          a2->descendantCount(), b->descendantCount()};
+    };
+    EXPECT_EQ(counts(), (QList<int>{4, 3, 2, 1, 1}));
+    // A row moves from a2 to b (a re-keyed row).
+    auto moved = a2->child(0);
+    a2->removeChild(moved);
+    b->appendChild(moved);
+    EXPECT_EQ(counts(), (QList<int>{4, 2, 2, 0, 2}));
+    a1->removeChildren(0, 1);
+    EXPECT_EQ(counts(), (QList<int>{3, 1, 1, 0, 2}));
+    a1->insertChildren(1, 3, 2);
+    EXPECT_EQ(counts(), (QList<int>{6, 4, 4, 0, 2}));
+    // A row that gains a child stops counting itself.
+    a1->child(0)->appendChild(node({9, 9}));
+    EXPECT_EQ(counts(), (QList<int>{6, 4, 4, 0, 2}));
+    b->removeChildren();
+    EXPECT_EQ(counts(), (QList<int>{4, 4, 4, 0, 0}));
+    // A subtree whose counts were kept, hung under another parent.
+    a->removeChild(a1);
+    EXPECT_EQ(a1->descendantCount(), 4);
+    b->appendChild(a1);
+    EXPECT_EQ(counts(), (QList<int>{4, 0, 4, 0, 4}));
+}
+
 TEST(VornItemTest, UnownedNodesThrowBadWeakPtr) {
     VornItem loose({1, 2}, nullptr);
     EXPECT_THROW(loose.appendChild(node({})), std::bad_weak_ptr);
@@ -160,23 +202,32 @@ Values jobRowValues() {
     return values;
 }
 
+// The estimate is carried to the new record as the date-time the job should
+// complete; the ETA column shows the time left until then.
 TEST(VornItemTest, ElementCarryOver) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QVariant none;
+    const QVariant dashes = QString("--");
     struct Case {
         const char* name;
         QVariant oldEta;
         double oldAverage;
-        QString column6;
+        double secondsLeft;  // 0: no estimate
+        QString column6;     // when there is no estimate
         QString column9;
-        QVariant newEta;
         double newAverage;
     } cases[] = {
-        {"date-time eta", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, "--",
-         util::prettyPrintSecondsAsTime(90), QString("--"), 90},
-        {"eta in seconds", 3661.7, 0, util::prettyPrintSecondsAsTime(3661), "--", 3661.7, 0},
-        {"eta as text number", QString("45"), 12.5, "45s", util::prettyPrintSecondsAsTime(12),
-         QString("45"), 12.5},
-        {"eta zero", 0, 30, "--", util::prettyPrintSecondsAsTime(30), QString("--"), 30},
-        {"invalid eta carries nothing", QVariant(), 30, "c6", "c9", QVariant(), 0},
+        {"completion time ahead", now.addMSecs(3600500), 90, 3600.5, "",
+         util::prettyPrintSecondsAsTime(90), 90},
+        {"completion time passed", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, 0, "--",
+         util::prettyPrintSecondsAsTime(90), 90},
+        {"estimate in seconds", 3661.7, 0, 3661.7, "", "--", 0},
+        {"estimate as text number", QString("45"), 12.5, 45, "", util::prettyPrintSecondsAsTime(12),
+         12.5},
+        {"estimate zero", 0, 30, 0, "--", util::prettyPrintSecondsAsTime(30), 30},
+        {"estimate too far to be a time", 1e12, 30, 0, "--", util::prettyPrintSecondsAsTime(30),
+         30},
+        {"invalid eta carries nothing", none, 30, 0, "c6", "c9", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,10 +239,23 @@ TEST(VornItemTest, ElementCarryOver) {
         auto fresh = std::make_shared<type::VornJob>();
         item->setElement(fresh);
         EXPECT_EQ(item->element(), fresh);
-        EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
         EXPECT_EQ(item->data(9).toString().toStdString(), c.column9.toStdString());
-        EXPECT_EQ(fresh->eta, c.newEta);
         EXPECT_EQ(fresh->averageTime, c.newAverage);
+        if (c.secondsLeft > 0) {
+            // The clock moves on while the case runs: allow a few seconds.
+            ASSERT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
+            const qint64 expected = static_cast<qint64>(c.secondsLeft * 1000.0);
+            EXPECT_LE(std::llabs(now.msecsTo(fresh->eta.toDateTime()) - expected), 3000);
+            const QString shown = item->data(6).toString();
+            const auto left = static_cast<qint64>(c.secondsLeft);
+            EXPECT_TRUE(shown == util::prettyPrintSecondsAsTime(left) ||
+                        shown == util::prettyPrintSecondsAsTime(left - 1) ||
+                        shown == util::prettyPrintSecondsAsTime(left - 2))
+                << shown.toStdString();
+        } else {
+            EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
+            EXPECT_EQ(fresh->eta, c.oldEta.isValid() ? dashes : none);
+        }
     }
     EXPECT_EQ(util::prettyPrintSecondsAsTime(90), "01:30");
 }
@@ -223,7 +287,7 @@ TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
     auto fresh = std::make_shared<type::VornJob>();
     shortRow->setElement(fresh);
     EXPECT_EQ(shortRow->data(), (Values{1, 2, 3}));
-    EXPECT_EQ(fresh->eta, QVariant(100));
+    EXPECT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
 }
 
 }  // namespace

@@ -113,8 +113,9 @@ TEST(JobColumnFunctions, EtaFromRunningItemsAndAverageTime) {
     OneJob one(job);
     ui::listdock::etaColumnFunction()(one.grouping, one.cell(6));
     EXPECT_EQ(one.cell(6).data().toString(), QStringLiteral("01:30"));
-    EXPECT_EQ(job->eta.type(), QVariant::Double);
-    EXPECT_DOUBLE_EQ(job->eta.toDouble(), 90.0);
+    // The record keeps the completion time: 90 s from now.
+    ASSERT_EQ(job->eta.userType(), QMetaType::QDateTime);
+    EXPECT_NEAR(QDateTime::currentDateTimeUtc().msecsTo(job->eta.toDateTime()), 90000, 3000);
     ui::listdock::averageColumnFunction()(one.grouping, one.cell(9));
     EXPECT_EQ(one.cell(9).data().toString(), QStringLiteral("30s"));
 
