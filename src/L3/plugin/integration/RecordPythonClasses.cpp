@@ -22,18 +22,25 @@ void registerRecordPythonClasses() {
     }
     done = true;
     type::registerMetaTypes();
+    // In the order start-up makes them: the records' decorators, their
+    // classes (package "zav"), then the window's face with its decorators.
     // Parented to the interpreter object, which lives as long as the process.
+    const auto addDecorators = [python](QObject* decorators) {
+        decorators->setParent(python);
+        python->addDecorators(decorators);
+    };
     for (QObject* d : std::initializer_list<QObject*>{
-             new VornJobDecorators, new VornWorkerDecorators, new VornSubJobDecorators,
-             new VornWorkDecorators, new VornCallbackDecorators, new VornPackageDecorators,
-             new VornStatusTallyDecorators, new VornUIDecorators}) {
-        d->setParent(python);
-        python->addDecorators(d);
+             new VornWorkDecorators, new VornSubJobDecorators, new VornCallbackDecorators,
+             new VornPackageDecorators, new VornStatusTallyDecorators, new VornJobDecorators,
+             new VornWorkerDecorators}) {
+        addDecorators(d);
     }
-    for (const char* name : {"VornJob", "VornWorker", "VornSubJob", "VornWork", "VornCallback",
-                             "VornPackage", "VornStatusTally", "VornUI"}) {
+    for (const char* name : {"Path", "VornWork", "VornSubJob", "VornCallback", "VornPackage",
+                             "VornStatusTally", "VornJob", "VornWorker"}) {
         python->registerCPPClass(name, nullptr, "zav");
     }
+    addDecorators(new VornUIDecorators);
+    python->registerCPPClass("VornUI", nullptr, "zav");
 }
 
 }  // namespace integration
