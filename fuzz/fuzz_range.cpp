@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const VnString text(input.data(), static_cast<int>(input.size()));
 
     VnRange range(text);
+    // Millions of frames are a legal range, and reading them is linear; the
+    // chain below over that many takes longer than the per-input time limit
+    // under the fuzz build's instrumentation, so for them the parse alone is
+    // checked.
+    if (range.length() > 200000) {
+        return 0;
+    }
     (void)VnRange::isrange(text);
     (void)range.has(text);
     VnRange reordered(range);
