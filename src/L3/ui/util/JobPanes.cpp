@@ -128,6 +128,9 @@ QList<widget::PropertySection> jobPackageSections(const type::VornJob& job) {
     return {section};
 }
 
+// Keys of the farm's own job record that Job Details leaves out, spelt as the
+// farm writes them ("todo" is a job's number of work items; "stub" is one of
+// the record's fields too): they are data names, not notes about this code.
 const QStringList& excludedInternalKeys() {
     static const QStringList keys{"status",
                                   "timesubmit",
