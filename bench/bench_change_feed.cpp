@@ -128,14 +128,11 @@ void BM_FeedDelivered(benchmark::State& state) {
             proxy::VornSupervisorProxyClient client(
                 QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
             QObject::connect(&client, &proxy::VornSupervisorProxyClient::jobsUpdated, &receiver,
-                             [&](const type::VornItemModelData& rows) {
-                                 received += rows.size();
-                             });
-            QObject::connect(&client, &proxy::VornSupervisorProxyClient::connected, &receiver,
-                             [&] {
-                                 clock.start();
-                                 cpuStart = threadCpuSeconds();
-                             });
+                             [&](const type::VornItemModelData& rows) { received += rows.size(); });
+            QObject::connect(&client, &proxy::VornSupervisorProxyClient::connected, &receiver, [&] {
+                clock.start();
+                cpuStart = threadCpuSeconds();
+            });
             QElapsedTimer deadline;
             deadline.start();
             while (received < kFrames && deadline.elapsed() < 120000) {
@@ -150,8 +147,8 @@ void BM_FeedDelivered(benchmark::State& state) {
             guiShare = cpu / wall;
         }
         sendSeconds = sender->sendSeconds_.load();
-        QMetaObject::invokeMethod(sender, [sender] { delete sender; },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            sender, [sender] { delete sender; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
 

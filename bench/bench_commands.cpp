@@ -30,7 +30,8 @@ void noPause(int) {}
 class BenchFarm {
 public:
     BenchFarm() {
-        std::string base = std::filesystem::temp_directory_path().string() + "/bench_commandsXXXXXX";
+        std::string base =
+            std::filesystem::temp_directory_path().string() + "/bench_commandsXXXXXX";
         folder_ = ::mkdtemp(base.data()) != nullptr ? base : std::string();
         FarmSimOptions o;
         o.supervisorPort = 0;
@@ -43,8 +44,9 @@ public:
             return;
         }
         const std::string conf = folder_ + "/vn.conf";
-        std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = " << sim_->supervisorPort()
-                            << "\nworker_port = " << sim_->workerPort() << "\nclient_timeout = 5000\n";
+        std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                            << sim_->supervisorPort() << "\nworker_port = " << sim_->workerPort()
+                            << "\nclient_timeout = 5000\n";
         VnClient::settings(VnString(conf.c_str()), VnEnv());
         VnClient::tempdir(VnString(folder_.c_str()));
         VnClient::pause(noPause);

@@ -26,11 +26,10 @@
 #include "api/VnApiJobs.h"
 #include "core/VnCompress.h"
 #include "core/VnMessage.h"
+#include "farm/FarmRecordConversion.h"
 #include "farmsim/FarmSim.h"
 #include "model/VnJob.h"
 #include "model/VnJobList.h"
-
-#include "farm/FarmRecordConversion.h"
 
 namespace {
 

@@ -47,7 +47,8 @@ std::shared_ptr<type::VornJob> longSequence() {
         w.timeStart = start.addSecs(i);
         w.timeComplete = start.addSecs(i + 300);
         w.done = i % 4 == 0;
-        w.result = QStringLiteral("(outputPaths=/shows/x/seq/shot.%1.exr)").arg(1001 + i, 4, 10, QLatin1Char('0'));
+        w.result = QStringLiteral("(outputPaths=/shows/x/seq/shot.%1.exr)")
+                       .arg(1001 + i, 4, 10, QLatin1Char('0'));
         job->agenda.append(w);
     }
     return job;
@@ -56,9 +57,10 @@ std::shared_ptr<type::VornJob> longSequence() {
 void useMemorySettings() {
     namespace k = config::constants;
     for (const type::ConfigDetail* d :
-         {&k::configUIFilterTermSeparator, &k::configUIFilterColumnEqualTo, &k::configUIFilterColumnExactEqualTo,
-          &k::configUIFilterColumnGreaterThan, &k::configUIFilterColumnGreaterOrEqualTo,
-          &k::configUIFilterColumnLessThan, &k::configUIFilterColumnLessOrEqualTo}) {
+         {&k::configUIFilterTermSeparator, &k::configUIFilterColumnEqualTo,
+          &k::configUIFilterColumnExactEqualTo, &k::configUIFilterColumnGreaterThan,
+          &k::configUIFilterColumnGreaterOrEqualTo, &k::configUIFilterColumnLessThan,
+          &k::configUIFilterColumnLessOrEqualTo}) {
         config::ConfigManager::addConfig(::util::newPtr<config::pack::MemoryConfig>(*d));
     }
 }
@@ -93,7 +95,8 @@ void BM_FrameFilterChange(benchmark::State& state) {
         }
         statusCells.push_back(frames.index(row, 4).data().toString().toStdString());
     }
-    const QString texts[] = {QStringLiteral("render042,status:=fail"), QStringLiteral("render17,status:=comp")};
+    const QString texts[] = {QStringLiteral("render042,status:=fail"),
+                             QStringLiteral("render17,status:=comp")};
     const char* const free[] = {"render042", "render17"};
     const char* const values[] = {"fail", "comp"};
     int which = 0;

@@ -44,7 +44,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kJobs = 100000;
 // VN_BENCH_ITERATIONS raises the count (for profiling the timed parts).
-const int kIterations = std::getenv("VN_BENCH_ITERATIONS") ? std::atoi(std::getenv("VN_BENCH_ITERATIONS")) : 6;
+const int kIterations =
+    std::getenv("VN_BENCH_ITERATIONS") ? std::atoi(std::getenv("VN_BENCH_ITERATIONS")) : 6;
 const char* const kUsers[] = {"ann", "bob", "cho", "dev", "eli", "fay", "gus", "hal", "ida", "jon"};
 const char* const kStatuses[] = {"running", "pending", "complete", "failed", "blocked", "killed"};
 constexpr int kShots = 16;
@@ -54,15 +55,18 @@ double seconds(Clock::duration d) {
 }
 
 QStringList titles() {
-    return {"Id", "Name", "Status", "Priority", "Cluster", "User", "ETA", "Progress", "Submitted", "Average", "Shot",
-            "Todo"};
+    return {"Id",  "Name",     "Status",    "Priority", "Cluster", "User",
+            "ETA", "Progress", "Submitted", "Average",  "Shot",    "Todo"};
 }
 
 type::VornItemData jobRow(int id, int variant) {
     auto job = std::make_shared<type::VornJob>();
     job->id = id;
     job->pgrp = id;
-    job->name = QStringLiteral("%1_shot%2_v%3").arg(variant % 3 == 0 ? "render" : "comp").arg(variant % kShots).arg(id);
+    job->name = QStringLiteral("%1_shot%2_v%3")
+                    .arg(variant % 3 == 0 ? "render" : "comp")
+                    .arg(variant % kShots)
+                    .arg(id);
     job->status = QString::fromLatin1(kStatuses[variant % 6]);
     job->user = QString::fromLatin1(kUsers[(variant / 7) % 10]);
     job->cluster = QStringLiteral("/farm/c%1").arg(variant % 5);
@@ -71,10 +75,16 @@ type::VornItemData jobRow(int id, int variant) {
     type::VornItemData row;
     row.kind = type::VornItemData::kJob;
     row.element = job;
-    row.values = {{0, id},           {1, job->name},     {2, job->status}, {3, job->priority},
-                  {4, job->cluster}, {5, job->user},     {7, variant % 101},
+    row.values = {{0, id},
+                  {1, job->name},
+                  {2, job->status},
+                  {3, job->priority},
+                  {4, job->cluster},
+                  {5, job->user},
+                  {7, variant % 101},
                   {8, QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC).addSecs(id)},
-                  {10, job->shot},   {11, variant % 50}};
+                  {10, job->shot},
+                  {11, variant % 50}};
     return row;
 }
 
@@ -135,9 +145,10 @@ void useMemorySettings() {
     static const bool done = [] {
         namespace k = config::constants;
         for (const type::ConfigDetail* d :
-             {&k::configUIFilterTermSeparator, &k::configUIFilterColumnEqualTo, &k::configUIFilterColumnExactEqualTo,
-              &k::configUIFilterColumnGreaterThan, &k::configUIFilterColumnGreaterOrEqualTo,
-              &k::configUIFilterColumnLessThan, &k::configUIFilterColumnLessOrEqualTo}) {
+             {&k::configUIFilterTermSeparator, &k::configUIFilterColumnEqualTo,
+              &k::configUIFilterColumnExactEqualTo, &k::configUIFilterColumnGreaterThan,
+              &k::configUIFilterColumnGreaterOrEqualTo, &k::configUIFilterColumnLessThan,
+              &k::configUIFilterColumnLessOrEqualTo}) {
             config::ConfigManager::addConfig(::util::newPtr<config::pack::MemoryConfig>(*d));
         }
         return true;
@@ -190,7 +201,10 @@ void BM_FullBuildGroupingOnly(benchmark::State& state) {
     }
     state.counters["ratio"] = model / baseline;
 }
-BENCHMARK(BM_FullBuildGroupingOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_FullBuildGroupingOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations);
 
 void mixedUpdates(benchmark::State& state, bool withViews) {
     useMemorySettings();
@@ -207,8 +221,8 @@ void mixedUpdates(benchmark::State& state, bool withViews) {
         chain.view.expand(chain.proxy.index(0, 0, user));
         const QModelIndex shot = chain.proxy.index(0, 0, chain.proxy.index(0, 0, user));
         chain.view.expand(shot);
-        chain.view.selectionModel()->select(chain.proxy.index(0, 0, shot),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        chain.view.selectionModel()->select(
+            chain.proxy.index(0, 0, shot), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QApplication::processEvents();
     const int selected = chain.view.selectionModel()->selectedRows().size();
@@ -289,7 +303,10 @@ void BM_MixedUpdates(benchmark::State& state) {
 void BM_MixedUpdatesGroupingOnly(benchmark::State& state) {
     mixedUpdates(state, false);
 }
-BENCHMARK(BM_MixedUpdatesGroupingOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_MixedUpdatesGroupingOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kIterations);
 BENCHMARK(BM_MixedUpdates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 void BM_FilterChange(benchmark::State& state) {
@@ -308,7 +325,8 @@ void BM_FilterChange(benchmark::State& state) {
         }
         statusCells.push_back(node->data(2).toString().toStdString());
     }
-    const QString texts[] = {QStringLiteral("render,status:=run"), QStringLiteral("comp,status:=fail")};
+    const QString texts[] = {QStringLiteral("render,status:=run"),
+                             QStringLiteral("comp,status:=fail")};
     int which = 0;
     double viewTime = 0;
     double model = 0;

@@ -29,8 +29,8 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -127,7 +127,8 @@ struct World {
         const QString first = gridFolder + "/f.0001.png";
         writePng(first, 1920, 1080, 1);
         for (int i = 1; i <= 1000; ++i) {
-            const QString frame = gridFolder + QStringLiteral("/f.%1.png").arg(i, 4, 10, QLatin1Char('0'));
+            const QString frame =
+                gridFolder + QStringLiteral("/f.%1.png").arg(i, 4, 10, QLatin1Char('0'));
             if (i > 1) {
                 // Links of one file: the page cache holds it, so the figure
                 // is the decoding and the grid, not the disk.
@@ -139,7 +140,8 @@ struct World {
         const QString seq = home.filePath("seq");
         QDir().mkpath(seq);
         for (int i = 1; i <= 24; ++i) {
-            const QString frame = seq + QStringLiteral("/play.%1.png").arg(i, 4, 10, QLatin1Char('0'));
+            const QString frame =
+                seq + QStringLiteral("/play.%1.png").arg(i, 4, 10, QLatin1Char('0'));
             writePng(frame, 1920, 1080, i);
             sequence << frame;
         }
@@ -311,9 +313,11 @@ void BM_CachedPlayback1080p(benchmark::State& state) {
     }
     qint64 bytes = 0;
     for (const QString& frame : w.sequence) {
-        const auto image = image::ImageManager::imagePointer(config::constants::imageCategoryPreviewer,
-                                                             frame, false, true);
-        bytes += image->imageData(1920, config::constants::imageCategoryPreviewer)->image()->sizeInBytes();
+        const auto image = image::ImageManager::imagePointer(
+            config::constants::imageCategoryPreviewer, frame, false, true);
+        bytes += image->imageData(1920, config::constants::imageCategoryPreviewer)
+                     ->image()
+                     ->sizeInBytes();
     }
     player.setFPS(1000);  // as fast as it goes
     player.setLoop(true);

@@ -20,12 +20,12 @@
 //
 // Run: build/bench/bench_jobinfo (VN_BENCH_JOBS overrides the job count).
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchJobFarm.h"
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
@@ -44,7 +45,6 @@
 #include "core/VnClient.h"
 #include "core/VnCompress.h"
 #include "core/VnMessage.h"
-#include "BenchJobFarm.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/FarmSimPool.h"
 #include "model/VnJob.h"
@@ -84,8 +84,7 @@ void BM_JobInfoLoopback(benchmark::State& state) {
         list.clear();
         state.ResumeTiming();
     }
-    state.counters["peak_bytes_per_job"] =
-        static_cast<double>(peakKiB() - before) * 1024.0 / jobs;
+    state.counters["peak_bytes_per_job"] = static_cast<double>(peakKiB() - before) * 1024.0 / jobs;
     state.SetItemsProcessed(state.iterations() * jobs);
 }
 BENCHMARK(BM_JobInfoLoopback)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -109,7 +108,8 @@ const Frame& replyFrame() {
         reply.content(list);  // the message deletes it
         reply.pack();
         int clen = 0;
-        std::unique_ptr<char[]> c(VnCompress::compact(clen, reply.packContents(), reply.packSize()));
+        std::unique_ptr<char[]> c(
+            VnCompress::compact(clen, reply.packContents(), reply.packSize()));
         f->compressed.assign(c.get(), c.get() + clen);
         f->length = reply.packSize();
         return f;
@@ -273,7 +273,8 @@ void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
         reply.pack();
         auto t2 = clock::now();
         int clen = 0;
-        std::unique_ptr<char[]> frame(VnCompress::compact(clen, reply.packContents(), reply.packSize()));
+        std::unique_ptr<char[]> frame(
+            VnCompress::compact(clen, reply.packContents(), reply.packSize()));
         auto t3 = clock::now();
         const int length = reply.packSize();
         reply.clear();
@@ -304,7 +305,11 @@ void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
     state.counters["client_decode_ms"] = median(decode) * 1e3;
     state.counters["compressed_bytes"] = compressed;
 }
-BENCHMARK(BM_FarmAnswerVsClientDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FarmAnswerVsClientDecode)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Last: it changes the allocator's thresholds for the rest of the process.
 void BM_DecodeVsInflateWarm(benchmark::State& state) {

@@ -26,7 +26,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
@@ -36,24 +45,13 @@
 #include "core/VnClient.h"
 #include "core/VnCompress.h"
 #include "core/VnMessage.h"
-#include "farmsim/FarmSim.h"
-#include "model/VnJob.h"
-#include "model/VnJobList.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QTreeView>
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
 #include "farm/ListRows.h"
+#include "farmsim/FarmSim.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/VnJob.h"
+#include "model/VnJobList.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/ListDockFetch.h"
@@ -65,7 +63,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using ui::widget::CustomModelViewDock;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 int jobCount() {
     const char* v = std::getenv("VN_BENCH_JOBS");
@@ -89,9 +89,11 @@ struct Farm {
         o.state.workItems = 4;
         o.state.workers = 64;
         runner = std::make_unique<FarmSim>(o);
-        if (!runner->start()) return;
+        if (!runner->start())
+            return;
         char dir[] = "/tmp/bench_list_reloadXXXXXX";
-        if (::mkdtemp(dir) == nullptr) return;
+        if (::mkdtemp(dir) == nullptr)
+            return;
         folder = dir;
         const std::string conf = folder + "/vn.conf";
         std::ofstream(conf) << "supervisor_port = " << runner->supervisorPort() << "\n";
@@ -102,7 +104,8 @@ struct Farm {
         ok = true;
     }
     ~Farm() {
-        if (runner) runner->stop();
+        if (runner)
+            runner->stop();
         runner.reset();
         if (!folder.empty()) {
             std::remove((folder + "/vn.conf").c_str());
@@ -146,7 +149,8 @@ const Frame& replyFrame() {
         reply.content(list);
         reply.pack();
         int clen = 0;
-        std::unique_ptr<char[]> c(VnCompress::compact(clen, reply.packContents(), reply.packSize()));
+        std::unique_ptr<char[]> c(
+            VnCompress::compact(clen, reply.packContents(), reply.packSize()));
         f->compressed.assign(c.get(), c.get() + clen);
         f->length = reply.packSize();
         return f;
@@ -158,7 +162,8 @@ double zlibInflateMs(const Frame& frame) {
     const auto t0 = Clock::now();
     std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
     uLongf n = static_cast<uLongf>(frame.length);
-    ::uncompress(reinterpret_cast<Bytef*>(out.get()), &n, reinterpret_cast<const Bytef*>(frame.compressed.data()),
+    ::uncompress(reinterpret_cast<Bytef*>(out.get()), &n,
+                 reinterpret_cast<const Bytef*>(frame.compressed.data()),
                  static_cast<uLong>(frame.compressed.size()));
     benchmark::DoNotOptimize(out.get());
     return ms(Clock::now() - t0);
@@ -194,8 +199,8 @@ void BM_ReloadStagesVsInflate(benchmark::State& state) {
         // Inflate and decode as a conversation does.
         const auto t0 = Clock::now();
         int len = frame.length;
-        std::unique_ptr<char[]> data(
-            VnCompress::uncompact(len, frame.compressed.data(), static_cast<int>(frame.compressed.size())));
+        std::unique_ptr<char[]> data(VnCompress::uncompact(
+            len, frame.compressed.data(), static_cast<int>(frame.compressed.size())));
         const auto t1 = Clock::now();
         VnMessage reply;
         if (!data || reply.unpack(data.get(), len) != 0) {
@@ -217,7 +222,8 @@ void BM_ReloadStagesVsInflate(benchmark::State& state) {
         CustomModelViewDock dock;
         dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
                   [] { return CustomModelViewDock::Rows(); }, {});
-        while (dock.reloading()) QCoreApplication::processEvents();
+        while (dock.reloading())
+            QCoreApplication::processEvents();
         dock.setLevelState({QStringLiteral("Status")});
         dock.resize(1200, 800);
         const auto t4 = Clock::now();
@@ -329,7 +335,8 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     dock.setLevelState({QStringLiteral("Status")});
     dock.resize(1200, 800);
     dock.show();
-    while (dock.reloading()) QCoreApplication::processEvents();
+    while (dock.reloading())
+        QCoreApplication::processEvents();
     dock.treeView()->expand(dock.treeView()->model()->index(0, 0));
     const auto items = dock.items();
     const QStringList statuses{"running", "complete", "failed", "pending"};
@@ -346,7 +353,8 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
             QMap<QVariant, type::VornItemData> rows;
             for (int k = 0; k < 10; ++k) {
                 const auto& item = items.at((next * 7919) % items.size());
-                auto job = std::make_shared<type::VornJob>(*std::dynamic_pointer_cast<type::VornJob>(item->element()));
+                auto job = std::make_shared<type::VornJob>(
+                    *std::dynamic_pointer_cast<type::VornJob>(item->element()));
                 job->priority = next % 1000;
                 job->status = statuses.at(next % statuses.size());
                 rows.insert(job->id, util::jobItemData(job));
@@ -377,8 +385,11 @@ int main(int argc, char** argv) {
     none.presets = [](const QString&, const QString&) { return QList<TreeModelPreset>(); };
     none.addPreset = [](const QString&, const TreeModelPreset&) {};
     none.removePreset = [](const QString&, const QString&, const QString&) {};
-    none.levelFunctions = [](const QString&, const QString&) { return QList<TreeModelLevelFunction>(); };
-    none.replaceLevelFunctions = [](const QString&, const QString&, const QVector<TreeModelLevelFunction>&) {};
+    none.levelFunctions = [](const QString&, const QString&) {
+        return QList<TreeModelLevelFunction>();
+    };
+    none.replaceLevelFunctions = [](const QString&, const QString&,
+                                    const QVector<TreeModelLevelFunction>&) {};
     ui::widget::ListDockPreferences::install(none);
     if (const char* slice = std::getenv("VN_BENCH_SLICE")) {
         CustomModelViewDock::setReloadSliceRows(std::atoi(slice));

@@ -79,7 +79,8 @@ struct World {
             const char* p = log.constData();
             const char* end = p + log.size();
             int count = 0;
-            while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+            while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) !=
+                   nullptr) {
                 ++count;
                 ++p;
             }

@@ -17,12 +17,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
-#include <vector>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
@@ -266,6 +265,9 @@ void BM_PingClientCpuAgainstTheFloor(benchmark::State& state) {
     state.counters["c_client_cpu_us"] = c;
     state.counters["ratio"] = c > 0 ? ping / c : 0;
 }
-BENCHMARK(BM_PingClientCpuAgainstTheFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PingClientCpuAgainstTheFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -37,17 +37,21 @@ struct Store {
         app = new QCoreApplication(argc, argv);
         if (!server.start() || !server.sqlFile(QStringLiteral(VN_SQL_DIR "/prefs.sql")) ||
             !server.sql(QStringLiteral("alter role prefs password '%1'").arg(password)) ||
-            !server.sql(QStringLiteral(
-                "insert into prefs.preferences (key, description, type) select 'KEY_' || i, '', "
-                "0 from generate_series(1, %1) i;"
-                "insert into prefs.preference_values (preference, level, \"user\", value, "
-                "mandate) select p.id, l.id, case when l.id = 3 then '%2' else '!all' end, "
-                "'value ' || p.id || ' at ' || l.id, case when l.id = 1 and p.id % 10 = 0 then 1 "
-                "else 0 end from prefs.preferences p cross join prefs.levels l;"
-                "insert into prefs.preference_values (preference, level, \"user\", value) select "
-                "p.id, 3, 'someone' || (p.id % 20), 'other' from prefs.preferences p;")
-                                .arg(keyCount)
-                                .arg(user))) {
+            !server.sql(
+                QStringLiteral(
+                    "insert into prefs.preferences (key, description, type) select 'KEY_' || i, "
+                    "'', "
+                    "0 from generate_series(1, %1) i;"
+                    "insert into prefs.preference_values (preference, level, \"user\", value, "
+                    "mandate) select p.id, l.id, case when l.id = 3 then '%2' else '!all' end, "
+                    "'value ' || p.id || ' at ' || l.id, case when l.id = 1 and p.id % 10 = 0 then "
+                    "1 "
+                    "else 0 end from prefs.preferences p cross join prefs.levels l;"
+                    "insert into prefs.preference_values (preference, level, \"user\", value) "
+                    "select "
+                    "p.id, 3, 'someone' || (p.id % 20), 'other' from prefs.preferences p;")
+                    .arg(keyCount)
+                    .arg(user))) {
             std::fprintf(stderr, "bench_preferences: no server: %s\n",
                          server.error().toLocal8Bit().constData());
             std::exit(1);

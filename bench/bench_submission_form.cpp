@@ -61,14 +61,16 @@ struct World {
         plugin::integration::registerSubmissionPythonClasses();
         manager = plugin::PluginManager::me();
         manager->setMainWindow(&window);
-        QString code = QStringLiteral("command_template = '%(argv)s'\n"
-                                      "_t = SubmissionType('Bench', prototype='cmdline')\n");
+        QString code = QStringLiteral(
+            "command_template = '%(argv)s'\n"
+            "_t = SubmissionType('Bench', prototype='cmdline')\n");
         for (int p = 0; p < kPages; ++p) {
             code += QStringLiteral("_p = _t.add_page(SubmissionPage('Page %1'))\n").arg(p);
             for (int a = 0; a < kPerPage; ++a) {
-                code += QStringLiteral("_p.add(SubmissionField('Field %1-%2', {'arg': '-f%1x%2', "
-                                       "'default': 'v%2', 'destination': 'package.f%1x%2', "
-                                       "'tooltip': 'Field %2 of page %1'}))\n")
+                code += QStringLiteral(
+                            "_p.add(SubmissionField('Field %1-%2', {'arg': '-f%1x%2', "
+                            "'default': 'v%2', 'destination': 'package.f%1x%2', "
+                            "'tooltip': 'Field %2 of page %1'}))\n")
                             .arg(p)
                             .arg(a);
             }
@@ -124,7 +126,8 @@ void BM_PlainLineEditRows(benchmark::State& state) {
             auto* page = new QWidget(stack);
             auto* grid = new QGridLayout(page);
             for (int a = 0; a < kPerPage; ++a) {
-                grid->addWidget(new QLabel(QStringLiteral("Field %1-%2").arg(p).arg(a), page), a, 0);
+                grid->addWidget(new QLabel(QStringLiteral("Field %1-%2").arg(p).arg(a), page), a,
+                                0);
                 auto* edit = new QLineEdit(QStringLiteral("v%1").arg(a), page);
                 edit->setToolTip(QStringLiteral("Field %2 of page %1").arg(p).arg(a));
                 grid->addWidget(edit, a, 1);

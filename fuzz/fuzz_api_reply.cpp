@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     VnConnection::defaultMaxlength(4 << 20);
     VnClient::pause(noPause);
     const char* base = ::getenv("TMPDIR");
-    std::string folder = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                         "/vn-fuzz-api.XXXXXX";
+    std::string folder =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vn-fuzz-api.XXXXXX";
     if (::mkdtemp(&folder[0]) == nullptr) {
         std::abort();
     }
@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     const std::string conf = folder + "/vn.conf";
     if (std::FILE* f = std::fopen(conf.c_str(), "w")) {
-        std::fprintf(f, "supervisor_host = 127.0.0.1\nsupervisor_port = %d\nclient_timeout = 1000\n",
+        std::fprintf(f,
+                     "supervisor_host = 127.0.0.1\nsupervisor_port = %d\nclient_timeout = 1000\n",
                      ntohs(sin.sin_port));
         std::fclose(f);
     }

@@ -27,7 +27,8 @@ std::string compactOf(const _vn_package_pack* node) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The C interface reads C texts: everything up to the first zero byte.
-    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data),
+                           strnlen(reinterpret_cast<const char*>(data), size));
 
     _vn_package_pack* tree = vn_package_expand(text.c_str());
     check((tree == nullptr) == text.empty());

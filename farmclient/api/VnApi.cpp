@@ -55,8 +55,7 @@ int effectiveTimeout(VnClient& client) {
     return stored > 0 ? stored : client.config().client_timeout();
 }
 
-bool converse(const VnApiRequest& request, VnClient& client, VnMessage& message,
-              VnMessage& reply) {
+bool converse(const VnApiRequest& request, VnClient& client, VnMessage& message, VnMessage& reply) {
     switch (request.peer) {
         case VnApiRequest::kWorker:
             return client.converseWorker(request.host, message, reply);
@@ -325,9 +324,9 @@ bool exchangeOnce(const VnApiRequest& request, VnMessage& reply) {
     if (request.checks == VnApiRequest::kNoChecks) {
         return true;
     }
-    if (reply.content() == nullptr ||
-        (request.checks == VnApiRequest::kCheckType &&
-         (reply.contenttype() != request.expected || reply.content()->type() != request.expected))) {
+    if (reply.content() == nullptr || (request.checks == VnApiRequest::kCheckType &&
+                                       (reply.contenttype() != request.expected ||
+                                        reply.content()->type() != request.expected))) {
         _vn_say_unusable(request, reply);
         return false;
     }

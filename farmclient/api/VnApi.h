@@ -94,9 +94,9 @@ struct VnApiRequest {
     // What a failed conversation writes.
     enum Unreachable {
         kSilent,
-        kNoSupervisor,   // "ERROR: unable to contact supervisor." (stderr)
-        kNoWorker,       // "ERROR: unable to contact worker." (stderr)
-        kNoWorkerOut,    // "Could not talk to worker" (stdout)
+        kNoSupervisor,  // "ERROR: unable to contact supervisor." (stderr)
+        kNoWorker,      // "ERROR: unable to contact worker." (stderr)
+        kNoWorkerOut,   // "Could not talk to worker" (stdout)
     };
     // Reply checks after an error reply has been looked at.
     enum Checks {
@@ -111,8 +111,8 @@ struct VnApiRequest {
     VnPack* content = nullptr;  // borrowed; detached before the call returns
     int expected = 0;           // type code the reply content must have
     Peer peer = kSupervisor;
-    VnString host;              // worker name, or an explicit supervisor
-    int port = 0;               // with kHostPort
+    VnString host;  // worker name, or an explicit supervisor
+    int port = 0;   // with kHostPort
     int retries = 0;
     bool useTimeout = true;     // false: the client's own 30000 ms
     bool examineErrors = true;  // tag 4 records vnerror() and fails

@@ -29,8 +29,10 @@ bool vnsupervisorunsetmode(const VnString& mode);
 
 // Rights changes; true exactly when the supervisor acknowledged. An empty
 // user list fails without a conversation.
-bool vnadmingroupperm(const VnString& method, int value, const VnString& group, VnStringList& users);
-bool vngrouppermissions(const VnString& method, int value, const VnString& group, VnStringList& users);
+bool vnadmingroupperm(const VnString& method, int value, const VnString& group,
+                      VnStringList& users);
+bool vngrouppermissions(const VnString& method, int value, const VnString& group,
+                        VnStringList& users);
 bool vnadminuserperm(const VnString& method, int value, VnStringList& users);
 bool vnuserpermissions(const VnString& method, int value, VnStringList& users);
 

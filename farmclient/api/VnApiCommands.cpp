@@ -41,7 +41,8 @@ bool readResult(const VnMessage& reply, VnResult& result) {
             _vn_say("ERROR: data returned blank");
             return false;
         }
-        VnResult* got = reply.contenttype() == VnResult::kType ? _vn_content_as<VnResult>(reply) : nullptr;
+        VnResult* got =
+            reply.contenttype() == VnResult::kType ? _vn_content_as<VnResult>(reply) : nullptr;
         if (got == nullptr) {
             _vn_say(kReportInvalid, reply.contenttype());
             return false;
@@ -178,13 +179,13 @@ bool _vn_api_callback_command(int action, VnCommand& command, VnCallbackIdList& 
     return ok;
 }
 
-#define VN_JOB_COMMAND(name, code)                           \
-    bool name(VnCommand& command, VnJobIdList& list) {       \
-        return _vn_api_command(code, command, list);         \
+#define VN_JOB_COMMAND(name, code)                     \
+    bool name(VnCommand& command, VnJobIdList& list) { \
+        return _vn_api_command(code, command, list);   \
     }
-#define VN_WORK_COMMAND(name, code)                          \
-    bool name(VnCommand& command, VnWorkIdList& list) {      \
-        return _vn_api_work_command(code, command, list);    \
+#define VN_WORK_COMMAND(name, code)                       \
+    bool name(VnCommand& command, VnWorkIdList& list) {   \
+        return _vn_api_work_command(code, command, list); \
     }
 
 VN_JOB_COMMAND(vnremove, kVnRemove)

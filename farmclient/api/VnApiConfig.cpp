@@ -70,11 +70,13 @@ struct FlagTable {
 
 const FlagTable kFlagParameters[] = {
     {"supervisor_flags", vn_supervisor_flag_string, vn_supervisor_flag_int},
-    {"supervisor_language_flags", vn_supervisor_language_flag_string, vn_supervisor_language_flag_int},
+    {"supervisor_language_flags", vn_supervisor_language_flag_string,
+     vn_supervisor_language_flag_int},
     {"supervisor_log_flags", vn_supervisor_log_flag_string, vn_supervisor_log_flag_int},
     {"supelog_flags", vn_supelog_flag_string, vn_supelog_flag_int},
     {"supervisor_verbosity", vn_supelog_flag_string, vn_supelog_flag_int},
-    {"supervisor_manifest_flags", vn_supervisor_manifest_flag_string, vn_supervisor_manifest_flag_int},
+    {"supervisor_manifest_flags", vn_supervisor_manifest_flag_string,
+     vn_supervisor_manifest_flag_int},
     {"supervisor_job_flags", vn_job_flag_string, vn_job_flag_int},
     {"client_job_flags", vn_job_flag_string, vn_job_flag_int},
     {"job_flags", vn_job_flag_string, vn_job_flag_int},
@@ -180,7 +182,8 @@ VnString vn_conf_param_to_string_or_integer(const VnString& name, const VnString
         is(name, "supervisor_default_group_security") || is(name, "supervisor_verbosity")) {
         return vn_flags_to_string_or_integer(name, value);
     }
-    if (is(name, "supervisor_preempt_policy") || is(name, "supervisor_smart_share_preempt_policy")) {
+    if (is(name, "supervisor_preempt_policy") ||
+        is(name, "supervisor_smart_share_preempt_policy")) {
         if (value.isinteger()) {
             const int v = value.integervalue();
             return v >= VN_PREEMPT_DISABLED && v <= VN_PREEMPT_MIXED

@@ -44,8 +44,8 @@ VnApiRequest workerRequest(int tag, const VnString& worker, bool useTimeout,
 }  // namespace
 
 bool vnjobinfo(VnQuery& query, VnJobList& jobs) {
-    return _vn_fetch_list(
-        supervisorRequest(kJobInfo, &query, true, VnApiRequest::kNoSupervisor), jobs);
+    return _vn_fetch_list(supervisorRequest(kJobInfo, &query, true, VnApiRequest::kNoSupervisor),
+                          jobs);
 }
 
 bool vnhostinfo(VnQuery& query, VnHostList& hosts) {
@@ -54,8 +54,7 @@ bool vnhostinfo(VnQuery& query, VnHostList& hosts) {
 }
 
 bool vnjoborder(VnQuery& query, VnJobList& jobs) {
-    return _vn_fetch_list(supervisorRequest(kJobOrder, &query, true, VnApiRequest::kSilent),
-                          jobs);
+    return _vn_fetch_list(supervisorRequest(kJobOrder, &query, true, VnApiRequest::kSilent), jobs);
 }
 
 bool vnhostorder(VnQuery& query, VnHostList& hosts) {
@@ -64,18 +63,18 @@ bool vnhostorder(VnQuery& query, VnHostList& hosts) {
 }
 
 bool vndutyinfo(VnDutyList& duties) {
-    return _vn_fetch_list(
-        supervisorRequest(kDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), duties);
+    return _vn_fetch_list(supervisorRequest(kDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor),
+                          duties);
 }
 
 bool vnsupervisorinfo(VnSupeList& supes) {
-    return _vn_fetch_list(
-        supervisorRequest(kSupervisorInfo, nullptr, false, VnApiRequest::kSilent), supes);
+    return _vn_fetch_list(supervisorRequest(kSupervisorInfo, nullptr, false, VnApiRequest::kSilent),
+                          supes);
 }
 
 bool vnassignmentinfo(const VnString& worker, VnAssignmentList& assignments) {
-    return _vn_fetch_list(
-        workerRequest(kAssignmentInfo, worker, true, VnApiRequest::kNoWorkerOut), assignments);
+    return _vn_fetch_list(workerRequest(kAssignmentInfo, worker, true, VnApiRequest::kNoWorkerOut),
+                          assignments);
 }
 
 // The worker's reply is checked like every other list reply: a blank reply
@@ -86,6 +85,5 @@ bool vnworkerassign(const VnString& worker, VnAssignmentList& assignments) {
 }
 
 bool vnworkerinfo(const VnString& worker, VnHost& host) {
-    return _vn_fetch_record(workerRequest(kHostInfo, worker, false, VnApiRequest::kSilent),
-                            host);
+    return _vn_fetch_record(workerRequest(kHostInfo, worker, false, VnApiRequest::kSilent), host);
 }

@@ -7,7 +7,13 @@
 
 namespace {
 
-enum { kUsersTag = 1008, kIsAdminTag = 117, kGetPrefsTag = 1501, kSetPrefTag = 1502, kDeletePrefTag = 1503 };
+enum {
+    kUsersTag = 1008,
+    kIsAdminTag = 117,
+    kGetPrefsTag = 1501,
+    kSetPrefTag = 1502,
+    kDeletePrefTag = 1503
+};
 
 bool writePreference(int tag, VnPreference& preference) {
     VnApiRequest request(tag);

@@ -52,7 +52,8 @@ void idsFromEnvironment(VnJob& job, const VnEnv& env) {
 }
 
 bool wantsSplit(VnJob& job) {
-    return job.agenda().length() > 0 && ((job.flags() & kPAgendaFlag) != 0 || job.p_agenda().length() > 0);
+    return job.agenda().length() > 0 &&
+           ((job.flags() & kPAgendaFlag) != 0 || job.p_agenda().length() > 0);
 }
 
 // Makes the p-agenda job of a job: the items that are to run first go to a
@@ -92,10 +93,11 @@ VnJob* splitPAgenda(VnJob& job) {
 }
 
 void sayTooManyPAgendaItems(const VnJob& job, int count, int most) {
-    std::fprintf(stderr,
-                 "ERROR: job (name[\"%s\"]) has requested more p-agenda items[%d] than the supervisor "
-                 "allows (supervisor_p_agenda_max[%d])... job NOT submitted\n",
-                 job.name().value(), count, most);
+    std::fprintf(
+        stderr,
+        "ERROR: job (name[\"%s\"]) has requested more p-agenda items[%d] than the supervisor "
+        "allows (supervisor_p_agenda_max[%d])... job NOT submitted\n",
+        job.name().value(), count, most);
     std::fflush(stderr);
 }
 
@@ -190,7 +192,8 @@ bool vnsubmit(VnJobList& jobs, VnJobList& submitted, unsigned char flag) {
         vnerror().copy(VnError(kBlank));
         return false;
     }
-    VnJobList* accepted = reply.contenttype() == VnJobList::kType ? _vn_content_as<VnJobList>(reply) : nullptr;
+    VnJobList* accepted =
+        reply.contenttype() == VnJobList::kType ? _vn_content_as<VnJobList>(reply) : nullptr;
     if (accepted == nullptr) {
         VnError error(kGeneral);
         error.set(VnString("ID"), VnString(reply.contenttype()));
@@ -297,7 +300,8 @@ bool vngetvariable(VnVariableId& id, VnVariable& out) {
     if (!_vn_exchange(request, reply) || errorReplied(reply)) {
         return false;
     }
-    VnVariable* got = reply.contenttype() == VnVariable::kType ? _vn_content_as<VnVariable>(reply) : nullptr;
+    VnVariable* got =
+        reply.contenttype() == VnVariable::kType ? _vn_content_as<VnVariable>(reply) : nullptr;
     if (got == nullptr) {
         return false;
     }

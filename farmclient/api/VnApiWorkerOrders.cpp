@@ -48,8 +48,9 @@ bool order(int tag, VnOrder& order, VnHostnameList& hosts, bool alwaysResult) {
         _vn_move_records(result->hostnames(), hosts);
         return true;
     }
-    VnHostnameList* list =
-        reply.contenttype() == VnHostnameList::kType ? _vn_content_as<VnHostnameList>(reply) : nullptr;
+    VnHostnameList* list = reply.contenttype() == VnHostnameList::kType
+                               ? _vn_content_as<VnHostnameList>(reply)
+                               : nullptr;
     if (list == nullptr) {
         _vn_say(kVnListInvalid, reply.contenttype());
         return false;

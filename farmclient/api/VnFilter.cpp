@@ -11,8 +11,7 @@ VnFilter::VnFilter() : sign_(kDefaultSign) {}
 
 VnFilter::VnFilter(const VnString& name) : name_(name), sign_(kDefaultSign) {}
 
-VnFilter::VnFilter(const VnString& name, const VnString& value)
-    : name_(name), sign_(kDefaultSign) {
+VnFilter::VnFilter(const VnString& name, const VnString& value) : name_(name), sign_(kDefaultSign) {
     fields_.push(new VnField(value));
 }
 

@@ -36,11 +36,10 @@ bool sameStamp(const ParsedFile& p, bool exists, const struct stat& st) {
     if (p.exists != exists) {
         return false;
     }
-    return !exists || (p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size &&
-                       p.mtime.tv_sec == st.st_mtim.tv_sec &&
-                       p.mtime.tv_nsec == st.st_mtim.tv_nsec &&
-                       p.ctime.tv_sec == st.st_ctim.tv_sec &&
-                       p.ctime.tv_nsec == st.st_ctim.tv_nsec);
+    return !exists ||
+           (p.dev == st.st_dev && p.ino == st.st_ino && p.size == st.st_size &&
+            p.mtime.tv_sec == st.st_mtim.tv_sec && p.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+            p.ctime.tv_sec == st.st_ctim.tv_sec && p.ctime.tv_nsec == st.st_ctim.tv_nsec);
 }
 
 std::shared_ptr<const VnConfig> parsedFile(const VnString& path) {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <new>
 #include <mutex>
+#include <new>
 
 #include "config/VnDefaults.h"
 #include "config/VnEnv.h"

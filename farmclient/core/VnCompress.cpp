@@ -211,8 +211,8 @@ char* VnCompress::uncompact(int& len, const char* in, int inlen) {
     }
     // No actual-size pointer: libdeflate then insists on exactly len bytes
     // and reports both a short and an over-long stream as failures.
-    const libdeflate_result r = libdeflate_zlib_decompress(
-        d, in, static_cast<size_t>(inlen), out, static_cast<size_t>(len), nullptr);
+    const libdeflate_result r = libdeflate_zlib_decompress(d, in, static_cast<size_t>(inlen), out,
+                                                           static_cast<size_t>(len), nullptr);
     if (r != LIBDEFLATE_SUCCESS) {
         delete[] out;
         return nullptr;

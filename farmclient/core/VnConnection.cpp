@@ -66,10 +66,10 @@ int waitFor(int fd, int ms, int mode) {
         int left = -1;
         if (ms >= 0) {
             const auto now = Clock::now();
-            left = now >= deadline ? 0
-                                   : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                                          deadline - now)
-                                                          .count());
+            left = now >= deadline
+                       ? 0
+                       : static_cast<int>(
+                             std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
         }
         p.revents = 0;
         const int r = ::poll(&p, 1, left);
@@ -647,8 +647,8 @@ char* VnConnection::receiveTcp(int& len) {
     }
     if (static_cast<long long>(clen) > 2LL * ulen + 64) {
         fail(19);
-        error_.set("ERROR", VnString("compressed length ") + VnString(clen) +
-                                " is too large for " + VnString(ulen) + " bytes");
+        error_.set("ERROR", VnString("compressed length ") + VnString(clen) + " is too large for " +
+                                VnString(ulen) + " bytes");
         return nullptr;
     }
     char* body = new (std::nothrow) char[static_cast<size_t>(clen)];

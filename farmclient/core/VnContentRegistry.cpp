@@ -13,7 +13,8 @@ namespace {
 
 #define VN_CONTENT_CREATE_built(Class) []() -> VnPack* { return new Class(); }
 #define VN_CONTENT_CREATE_later(Class) nullptr
-#define VN_CONTENT_TYPE(code, Class, xml, state) {code, #Class, xml, VN_CONTENT_CREATE_##state(Class)},
+#define VN_CONTENT_TYPE(code, Class, xml, state) \
+    {code, #Class, xml, VN_CONTENT_CREATE_##state(Class)},
 
 const VnContentRegistry::Entry kEntries[] = {
 #include "core/VnContentTypes.def"

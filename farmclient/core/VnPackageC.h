@@ -13,11 +13,12 @@ extern "C" {
 #endif
 
 struct _vn_package_pack {
-    char* name;   // owned, zero-terminated; null when empty
+    char* name;  // owned, zero-terminated; null when empty
     int name_len;
     char* value;  // owned, zero-terminated; null when empty
     int value_len;
-    struct _vn_package_pack** children;  // owned array of exactly count owned nodes; null when empty
+    struct _vn_package_pack**
+        children;  // owned array of exactly count owned nodes; null when empty
     int count;
 };
 

@@ -91,7 +91,9 @@ public:
         ++pos_;
         skipWhite();
         readUntil(" \t\n>");
-        const int kind = scratch_ == "scalar" ? 1 : scratch_ == "array" || scratch_ == "hash" ? 2 : 0;
+        const int kind = scratch_ == "scalar"                        ? 1
+                         : scratch_ == "array" || scratch_ == "hash" ? 2
+                                                                     : 0;
         if (kind == 0) {
             return true;  // unknown element: nothing more is read here
         }

@@ -360,6 +360,7 @@ void VnServer::process_mem_usage(double& virtualKb, double& residentKb) {
                     "%*s %llu %lld",
                     &vsize, &rss) == 2) {
         virtualKb = static_cast<double>(vsize) / 1024.0;
-        residentKb = static_cast<double>(rss) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
+        residentKb =
+            static_cast<double>(rss) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024.0;
     }
 }

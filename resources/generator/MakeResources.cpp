@@ -32,12 +32,24 @@
 
 namespace {
 
-const QStringList kDocks = {
-    "MainCustomJobDock", "MainCustomWorkerDock", "framesDock",          "instancesDock",
-    "runningInstancesDock", "consoleDock",       "logDock",             "jobPropertiesDock",
-    "jobInternalsDock",  "stdoutDock",           "stderrDock",          "previewDock",
-    "thumbnailsDock",    "PipelineDock",         "hostPropertiesDock",  "hostConfigurationDock",
-    "administrationDock", "securityDock"};
+const QStringList kDocks = {"MainCustomJobDock",
+                            "MainCustomWorkerDock",
+                            "framesDock",
+                            "instancesDock",
+                            "runningInstancesDock",
+                            "consoleDock",
+                            "logDock",
+                            "jobPropertiesDock",
+                            "jobInternalsDock",
+                            "stdoutDock",
+                            "stderrDock",
+                            "previewDock",
+                            "thumbnailsDock",
+                            "PipelineDock",
+                            "hostPropertiesDock",
+                            "hostConfigurationDock",
+                            "administrationDock",
+                            "securityDock"};
 
 // One arrangement: dock groups of the left area from top to bottom, then of
 // the right area; a group is a list of docks tabbed together, the first in
@@ -106,8 +118,8 @@ bool makeLayout(const QString& folder, const QString& name, const Arrangement& a
     const QByteArray geometry = window.saveGeometry();
     // The state blob: the window state, then the five list headers, which a
     // built-in layout leaves as they are.
-    QList<QByteArray> arrays{window.saveState(0), QByteArray(), QByteArray(), QByteArray(),
-                             QByteArray(), QByteArray()};
+    QList<QByteArray> arrays{window.saveState(0), QByteArray(), QByteArray(),
+                             QByteArray(),        QByteArray(), QByteArray()};
     QByteArray state;
     QDataStream out(&state, QIODevice::WriteOnly);
     out << arrays;
@@ -191,7 +203,9 @@ bool makeStatusIcon(const QString& path, const std::function<void(QPainter&)>& d
 
 bool makeStatusIcons(const QString& icons) {
     using Draw = std::function<void(QPainter&)>;
-    const Draw tick = [](QPainter& p) { p.drawPolyline(QPolygonF({{14, 34}, {27, 47}, {50, 18}})); };
+    const Draw tick = [](QPainter& p) {
+        p.drawPolyline(QPolygonF({{14, 34}, {27, 47}, {50, 18}}));
+    };
     const Draw cross = [](QPainter& p) {
         p.drawLine(18, 18, 46, 46);
         p.drawLine(46, 18, 18, 46);
@@ -242,16 +256,17 @@ bool makeStatusIcons(const QString& icons) {
         p.drawArc(QRectF(14, 36, 36, 30), 0, 180 * 16);
     };
     const std::vector<std::pair<QString, Draw>> job = {
-        {"Complete", tick}, {"Failed", cross},  {"Killed", skull}, {"Dying", bar},
+        {"Complete", tick}, {"Failed", cross}, {"Killed", skull}, {"Dying", bar},
         {"Running", play},  {"Blocked", stop}, {"Pending", clock}};
-    const std::vector<std::pair<QString, Draw>> worker = {
-        {"Locked", lock}, {"Idle", pause},   {"Running", play},
-        {"Down", down},   {"Panic", bolt},   {"Registering", plus}};
+    const std::vector<std::pair<QString, Draw>> worker = {{"Locked", lock},  {"Idle", pause},
+                                                          {"Running", play}, {"Down", down},
+                                                          {"Panic", bolt},   {"Registering", plus}};
     if (!QDir().mkpath(icons + "/jobList") || !QDir().mkpath(icons + "/workerList")) {
         return false;
     }
     for (const auto& [name, draw] : job) {
-        if (!makeStatusIcon(QString("%1/jobList/jobListStatus%2_64x64.png").arg(icons, name), draw)) {
+        if (!makeStatusIcon(QString("%1/jobList/jobListStatus%2_64x64.png").arg(icons, name),
+                            draw)) {
             return false;
         }
     }
@@ -264,7 +279,6 @@ bool makeStatusIcons(const QString& icons) {
     return makeStatusIcon(icons + "/jobList/jobListUser_64x64.png", person) &&
            makeStatusIcon(icons + "/jobList/jobListRefreshSelected_64x64.png", drawRefresh);
 }
-
 
 // The list docks' tool-button symbols, white on transparent like the status
 // icons (the docks tint them to the theme), and the status buttons' lamps.
@@ -379,7 +393,8 @@ int main(int argc, char** argv) {
           900}},
         {"Detailed",
          {{{"MainCustomJobDock", "MainCustomWorkerDock"}, frameGroup},
-          {{"jobPropertiesDock", "jobInternalsDock", "thumbnailsDock"}, {"stdoutDock"},
+          {{"jobPropertiesDock", "jobInternalsDock", "thumbnailsDock"},
+           {"stdoutDock"},
            {"stderrDock"}},
           900}},
     };

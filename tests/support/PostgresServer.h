@@ -81,13 +81,13 @@ public:
         }
         ::chmod(pattern.constData(), 0700);
         const QString data = dir_ + QStringLiteral("/data");
-        if (!runTool(QStringLiteral("initdb"),
-                     // No syncing to disk: a throw-away cluster, ten times faster.
-                     {QStringLiteral("-N"), QStringLiteral("-D"), data, QStringLiteral("-A"),
-                      QStringLiteral("trust"),
-                      QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
-                      QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")},
-                     120000)) {
+        if (!runTool(
+                QStringLiteral("initdb"),
+                // No syncing to disk: a throw-away cluster, ten times faster.
+                {QStringLiteral("-N"), QStringLiteral("-D"), data, QStringLiteral("-A"),
+                 QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
+                 QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")},
+                120000)) {
             return false;
         }
         // Superuser trusted; every other login by password, over loopback.
@@ -162,18 +162,18 @@ public:
 
 private:
     bool startOn(int port) {
-        const QString options =
-            QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                           "-c synchronous_commit=off -c full_page_writes=off "
-                           "-c shared_buffers=16MB -c max_connections=40")
-                .arg(port)
-                .arg(dir_);
-        return runTool(QStringLiteral("pg_ctl"),
-                       {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-l"),
-                        dir_ + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-t"),
-                        QStringLiteral("60"), QStringLiteral("-o"), options,
-                        QStringLiteral("start")},
-                       90000);
+        const QString options = QStringLiteral(
+                                    "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+                                    "-c synchronous_commit=off -c full_page_writes=off "
+                                    "-c shared_buffers=16MB -c max_connections=40")
+                                    .arg(port)
+                                    .arg(dir_);
+        return runTool(
+            QStringLiteral("pg_ctl"),
+            {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-l"),
+             dir_ + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-t"),
+             QStringLiteral("60"), QStringLiteral("-o"), options, QStringLiteral("start")},
+            90000);
     }
 
     bool fail(const QString& message) {

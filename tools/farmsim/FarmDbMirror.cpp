@@ -70,8 +70,8 @@ bool FarmDbMirror::connect() {
 
 bool FarmDbMirror::run(const char* statement, int count, const char* const* values) {
 #ifdef FARMSIM_HAVE_LIBPQ
-    PGresult* r = PQexecParams(static_cast<PGconn*>(connection_), statement, count, nullptr,
-                               values, nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(static_cast<PGconn*>(connection_), statement, count, nullptr, values,
+                               nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     if (!ok) {

@@ -167,8 +167,8 @@ void FarmSim::serviceLog(bool worker, const std::string& line) {
     if (options_.serviceLogFolder.length() == 0) {
         return;
     }
-    const std::string path = std::string(options_.serviceLogFolder.value()) +
-                             (worker ? "/workerlog" : "/supelog");
+    const std::string path =
+        std::string(options_.serviceLogFolder.value()) + (worker ? "/workerlog" : "/supelog");
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -191,8 +191,8 @@ void FarmSim::serviceLog(int tag, int replyTag, const FarmSimPeer& peer, bool kn
         line = "ERROR   request " + std::to_string(tag) + " from " + from + ": unknown request";
     } else if (replyTag == VnMessage::kFailed || replyTag == VnMessage::kRefused ||
                replyTag == VnMessage::kErrorReply || replyTag == VnMessage::kRejected) {
-        line = "ERROR   request " + std::to_string(tag) + " from " + from +
-               ": answered with tag " + std::to_string(replyTag);
+        line = "ERROR   request " + std::to_string(tag) + " from " + from + ": answered with tag " +
+               std::to_string(replyTag);
     } else {
         line = "INFO    request " + std::to_string(tag) + " from " + from + " answered";
     }

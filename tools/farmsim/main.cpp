@@ -243,8 +243,10 @@ int main(int argc, char** argv) {
     if (noCentralPrefs) {
         auto lock = sim.lock();
         FarmBook& book = sim.ext<FarmBook>();
-        const long flags = std::strtol(book.supervisorConfig.option("supervisor_flags").value(), nullptr, 10);
-        book.supervisorConfig.option("supervisor_flags", VnString(static_cast<int>(flags | 0x40000)));
+        const long flags =
+            std::strtol(book.supervisorConfig.option("supervisor_flags").value(), nullptr, 10);
+        book.supervisorConfig.option("supervisor_flags",
+                                     VnString(static_cast<int>(flags | 0x40000)));
     }
     if (!admins.empty()) {
         auto lock = sim.lock();
@@ -274,8 +276,8 @@ int main(int argc, char** argv) {
         if (proxy->start(problem)) {
             std::printf("farmsim: supervisor proxy on port %d, catch-up on port %d\n",
                         proxy->feedPort(), proxy->catchUpPort());
-            proxyPorts = "proxy=" + std::to_string(proxy->feedPort()) + "\ncatchup=" +
-                         std::to_string(proxy->catchUpPort()) + "\n";
+            proxyPorts = "proxy=" + std::to_string(proxy->feedPort()) +
+                         "\ncatchup=" + std::to_string(proxy->catchUpPort()) + "\n";
         } else if (proxyPortsGiven) {
             std::fprintf(stderr, "farmsim: %s\n", problem.c_str());
             sim.stop();

@@ -26,8 +26,7 @@ QCodeEditor::QCodeEditor(QWidget* parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this,
             [this](int) { updateLineColumnWidth(); });
     connect(this, &QPlainTextEdit::updateRequest, this, &QCodeEditor::updateLineColumn);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-            &QCodeEditor::highlightCurrentLine);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &QCodeEditor::highlightCurrentLine);
     setDesign(design_);
 }
 

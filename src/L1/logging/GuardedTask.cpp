@@ -76,9 +76,9 @@ QString describeException(const std::exception_ptr& error) {
 
 void logTaskFailure(const QString& tag, const QString& message) {
     LogManager::log(config::constants::logLevelError,
-                    tag.isEmpty() ? QStringLiteral("Background task failed: %1").arg(message)
-                                  : QStringLiteral("Background task '%1' failed: %2")
-                                        .arg(tag, message),
+                    tag.isEmpty()
+                        ? QStringLiteral("Background task failed: %1").arg(message)
+                        : QStringLiteral("Background task '%1' failed: %2").arg(tag, message),
                     QStringLiteral(__FILE__), __LINE__);
 }
 

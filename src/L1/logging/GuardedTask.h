@@ -61,8 +61,7 @@ void startOnPool(QThreadPool* pool, std::function<void()> work);
 /// at ERROR and `failed(message)` runs under the same conditions instead.
 template <typename Task, typename Done>
 void runGuardedTask(QObject* context, const QString& tag, Task task, Done done,
-                    std::function<void(const QString&)> failed = {},
-                    QThreadPool* pool = nullptr) {
+                    std::function<void(const QString&)> failed = {}, QThreadPool* pool = nullptr) {
     using Result = std::invoke_result_t<Task>;
     struct State {
         std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
@@ -94,26 +93,26 @@ void runGuardedTask(QObject* context, const QString& tag, Task task, Done done,
             }
         },
         Qt::QueuedConnection);
-    _private::startOnPool(pool, [context, tag, generation, state, emitter,
-                                 task = std::move(task)]() mutable {
-        // Superseded while it waited in the queue: not worth running.
-        if (!_private::isCurrentGeneration(context, tag, generation)) {
-            return;
-        }
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                task();
-                state->result = true;
-            } else {
-                state->result.emplace(task());
+    _private::startOnPool(
+        pool, [context, tag, generation, state, emitter, task = std::move(task)]() mutable {
+            // Superseded while it waited in the queue: not worth running.
+            if (!_private::isCurrentGeneration(context, tag, generation)) {
+                return;
             }
-        } catch (...) {
-            state->error = _private::describeException(std::current_exception());
-            state->hasError = true;
-            _private::logTaskFailure(tag, state->error);
-        }
-        emitter->finish();
-    });
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    task();
+                    state->result = true;
+                } else {
+                    state->result.emplace(task());
+                }
+            } catch (...) {
+                state->error = _private::describeException(std::current_exception());
+                state->hasError = true;
+                _private::logTaskFailure(tag, state->error);
+            }
+            emitter->finish();
+        });
 }
 
 }  // namespace logging

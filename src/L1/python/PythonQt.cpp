@@ -380,8 +380,8 @@ void PythonQt::handleError(const QString& context) {
     // The traceback module, not PyErr_Print: SystemExit must not end the program.
     try {
         py::module_ tracebackModule = py::module_::import("traceback");
-        error.traceback = pyText(py::str("").attr("join")(
-            tracebackModule.attr("format_exception")(t, v, tb)));
+        error.traceback =
+            pyText(py::str("").attr("join")(tracebackModule.attr("format_exception")(t, v, tb)));
         tracebackModule.attr("print_exception")(t, v, tb);
         py::object err = py::module_::import("sys").attr("stderr");
         if (py::hasattr(err, "flush")) {

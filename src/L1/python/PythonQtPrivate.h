@@ -42,7 +42,7 @@ struct PYTHONQT_HIDDEN PythonQtClassInfo {
     QList<PythonQtSlot> destructors;
     std::map<QString, QList<PythonQtSlot>> methods;
     std::map<QString, QList<PythonQtSlot>> statics;
-    py::object pyClass;  ///< null until registered
+    py::object pyClass;      ///< null until registered
     py::object newFunction;  ///< pyClass.__new__, looked up at the first instance
     bool registered = false;
     /// Whether Python constructs fresh factory objects (no new_ slot).
@@ -80,7 +80,7 @@ public:
     py::object dateTimeFromMSecs;
     py::object utcSpec;
     py::object localSpec;
-    py::object shiboken;        ///< shiboken2 or None
+    py::object shiboken;  ///< shiboken2 or None
     std::map<QString, std::unique_ptr<PythonQtClassInfo>> classes;
     /// Registered classes by the Qt type id of the records they show (found
     /// once per type: records handed to Python are common).

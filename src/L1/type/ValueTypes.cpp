@@ -30,13 +30,14 @@ void registerMetaTypes() {
         // QVariant::toMap() uses direct conversions only: without this one a
         // map of maps reads as an empty map.
         if (!QMetaType::hasRegisteredConverterFunction<QVariantMapMap, QVariantMap>()) {
-            QMetaType::registerConverter<QVariantMapMap, QVariantMap>([](const QVariantMapMap& maps) {
-                QVariantMap map;
-                for (auto it = maps.cbegin(); it != maps.cend(); ++it) {
-                    map.insert(it.key(), it.value());
-                }
-                return map;
-            });
+            QMetaType::registerConverter<QVariantMapMap, QVariantMap>(
+                [](const QVariantMapMap& maps) {
+                    QVariantMap map;
+                    for (auto it = maps.cbegin(); it != maps.cend(); ++it) {
+                        map.insert(it.key(), it.value());
+                    }
+                    return map;
+                });
         }
         // QVariant compares these by content only with their comparators;
         // without them two equal values compare unequal.

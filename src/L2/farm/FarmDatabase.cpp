@@ -163,8 +163,8 @@ VornDB::~VornDB() {
 std::shared_ptr<VornDB> VornDB::me() {
     QMutexLocker lock(&instanceMutex);
     if (!instance) {
-        instance.reset(new VornDB(testConnection ? *testConnection
-                                                 : FarmDatabaseConnection::fromSettings()));
+        instance.reset(
+            new VornDB(testConnection ? *testConnection : FarmDatabaseConnection::fromSettings()));
     }
     return instance;
 }
@@ -218,8 +218,9 @@ bool VornDB::openHere() {
             if (!connection_.password.isEmpty()) {
                 error.replace(connection_.password, QStringLiteral("********"));
             }
-            qDebug().noquote() << QStringLiteral("Could not connect to Vorn database, trying "
-                                                 "again in %1 ms: %2")
+            qDebug().noquote() << QStringLiteral(
+                                      "Could not connect to Vorn database, trying "
+                                      "again in %1 ms: %2")
                                       .arg(connection_.retryPauseMs)
                                       .arg(error);
         }

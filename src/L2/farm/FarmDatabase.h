@@ -36,24 +36,42 @@ namespace db {
 namespace settings {
 
 inline const type::ConfigDetail farmDatabaseHost{
-    config::constants::configSecurityArea, QStringLiteral("Farm database"),
-    QStringLiteral("FARM_DB_HOST"), QStringLiteral("Farm database host"),
-    QStringLiteral("The host of the farm's own database"), QStringLiteral("localhost"), 10, false};
+    config::constants::configSecurityArea,
+    QStringLiteral("Farm database"),
+    QStringLiteral("FARM_DB_HOST"),
+    QStringLiteral("Farm database host"),
+    QStringLiteral("The host of the farm's own database"),
+    QStringLiteral("localhost"),
+    10,
+    false};
 inline const type::ConfigDetail farmDatabasePort{
-    config::constants::configSecurityArea, QStringLiteral("Farm database"),
-    QStringLiteral("FARM_DB_PORT"), QStringLiteral("Farm database port"),
-    QStringLiteral("The port of the farm's own database"), 50055, 11, false};
+    config::constants::configSecurityArea,
+    QStringLiteral("Farm database"),
+    QStringLiteral("FARM_DB_PORT"),
+    QStringLiteral("Farm database port"),
+    QStringLiteral("The port of the farm's own database"),
+    50055,
+    11,
+    false};
 inline const type::ConfigDetail farmDatabaseLogin{
-    config::constants::configSecurityArea, QStringLiteral("Farm database"),
-    QStringLiteral("FARM_DB_LOGIN"), QStringLiteral("Farm database login"),
-    QStringLiteral("The login the farm's database is read with"), QStringLiteral("zav"), 12,
+    config::constants::configSecurityArea,
+    QStringLiteral("Farm database"),
+    QStringLiteral("FARM_DB_LOGIN"),
+    QStringLiteral("Farm database login"),
+    QStringLiteral("The login the farm's database is read with"),
+    QStringLiteral("zav"),
+    12,
     false};
 /// Kept in memory only (never in a file or a log).
 inline const type::ConfigDetail farmDatabasePassword{
-    config::constants::configSecurityArea, QStringLiteral("Farm database"),
-    QStringLiteral("FARM_DB_PASSWORD"), QStringLiteral("Farm database password"),
+    config::constants::configSecurityArea,
+    QStringLiteral("Farm database"),
+    QStringLiteral("FARM_DB_PASSWORD"),
+    QStringLiteral("Farm database password"),
     QStringLiteral("The password of the farm database login (kept in memory only)"),
-    QString(QLatin1String("")), 13, false};
+    QString(QLatin1String("")),
+    13,
+    false};
 
 }  // namespace settings
 
@@ -108,7 +126,8 @@ private:
     // Runs the task on the database thread and waits for it.
     bool onDatabaseThread(const std::function<bool()>& task);
     bool openHere();
-    bool exec(QSqlQuery& query, const char* failure, const std::function<void(QSqlQuery&)>& prepare);
+    bool exec(QSqlQuery& query, const char* failure,
+              const std::function<void(QSqlQuery&)>& prepare);
 
     FarmDatabaseConnection connection_;
     QString connectionName_;

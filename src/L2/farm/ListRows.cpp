@@ -11,9 +11,8 @@ QString progressText(const type::VornJob& job) {
     if (job.todoTally.total <= 0) {
         return QStringLiteral("100%");
     }
-    const double share = job.todo != 0
-                             ? static_cast<double>(job.todoTally.complete) / job.todo * 100.0
-                             : 0.0;
+    const double share =
+        job.todo != 0 ? static_cast<double>(job.todoTally.complete) / job.todo * 100.0 : 0.0;
     return QStringLiteral("%1%").arg(static_cast<qint64>(std::trunc(share)));
 }
 

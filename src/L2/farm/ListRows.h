@@ -23,7 +23,11 @@ type::VornItemData jobItemData(const std::shared_ptr<type::VornJob>& job);
 type::VornItemData workerItemData(const std::shared_ptr<type::VornWorker>& worker);
 
 /// The row key of a job (its id as an int) and of a worker (its name).
-inline QVariant jobItemKey(const type::VornJob& job) { return QVariant(job.id); }
-inline QVariant workerItemKey(const type::VornWorker& worker) { return QVariant(worker.name); }
+inline QVariant jobItemKey(const type::VornJob& job) {
+    return QVariant(job.id);
+}
+inline QVariant workerItemKey(const type::VornWorker& worker) {
+    return QVariant(worker.name);
+}
 
 }  // namespace util

@@ -132,8 +132,7 @@ QFuture<QImage> FuturisticImageManager::readScaled_(const QString& path, const Q
                          // Reported by the read's own continuation.
                      }
                      return QtConcurrent::run(QThreadPool::globalInstance(), [picture, size]() {
-                         return picture.scaled(size, Qt::IgnoreAspectRatio,
-                                               Qt::FastTransformation);
+                         return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
                      });
                  })
         .future();

@@ -50,10 +50,12 @@ type::CachedComparatorPOD computeComparators() {
 const QMap<QString, std::shared_ptr<Comparator>>& registry() {
     static const QMap<QString, std::shared_ptr<Comparator>> comparators = [] {
         QMap<QString, std::shared_ptr<Comparator>> made;
-        const std::shared_ptr<Comparator> all[] = {
-            std::make_shared<ContainsComparator>(),         std::make_shared<ExactMatchComparator>(),
-            std::make_shared<GreaterThanComparator>(),      std::make_shared<GreaterOrEqualToComparator>(),
-            std::make_shared<LessThanComparator>(),         std::make_shared<LessOrEqualToComparator>()};
+        const std::shared_ptr<Comparator> all[] = {std::make_shared<ContainsComparator>(),
+                                                   std::make_shared<ExactMatchComparator>(),
+                                                   std::make_shared<GreaterThanComparator>(),
+                                                   std::make_shared<GreaterOrEqualToComparator>(),
+                                                   std::make_shared<LessThanComparator>(),
+                                                   std::make_shared<LessOrEqualToComparator>()};
         for (const auto& comparator : all) {
             made.insert(comparator->code(), comparator);
         }

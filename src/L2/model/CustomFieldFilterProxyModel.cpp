@@ -7,7 +7,8 @@
 
 namespace model {
 
-CustomFieldFilterProxyModel::CustomFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent)
+CustomFieldFilterProxyModel::CustomFieldFilterProxyModel(const QList<int>& filterColumns,
+                                                         QObject* parent)
     : QSortFilterProxyModel(parent), filterColumns_(filterColumns), evaluator_(&util::toString) {
     setFilterCaseSensitivity(Qt::CaseInsensitive);
     connect(this, &QAbstractProxyModel::sourceModelChanged, this,
@@ -34,7 +35,8 @@ void CustomFieldFilterProxyModel::setStatuses(int column, const QStringList& sta
     invalidate();
 }
 
-void CustomFieldFilterProxyModel::forceExcludeNotMatchedOnColumn(int column, const QVariant& value) {
+void CustomFieldFilterProxyModel::forceExcludeNotMatchedOnColumn(int column,
+                                                                 const QVariant& value) {
     forcedColumn_ = column;
     forcedValue_ = value;
     invalidate();
@@ -46,12 +48,14 @@ void CustomFieldFilterProxyModel::rebuildColumnNames() {
         return;
     }
     for (int column : filterColumns_) {
-        columnNames_.insert(source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
-                            column);
+        columnNames_.insert(
+            source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
+            column);
     }
 }
 
-bool CustomFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+bool CustomFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
+                                                   const QModelIndex& sourceParent) const {
     const QAbstractItemModel* source = sourceModel();
     if (!source) {
         return true;
@@ -65,20 +69,24 @@ bool CustomFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIn
         return false;
     }
     if (forcedColumn_ != -1 &&
-        source->index(sourceRow, forcedColumn_, sourceParent).data(Qt::DisplayRole) != forcedValue_) {
+        source->index(sourceRow, forcedColumn_, sourceParent).data(Qt::DisplayRole) !=
+            forcedValue_) {
         return false;
     }
     return filterOnColumns(sourceRow, sourceParent);
 }
 
-bool CustomFieldFilterProxyModel::filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const {
+bool CustomFieldFilterProxyModel::filterOnColumns(int sourceRow,
+                                                  const QModelIndex& sourceParent) const {
     const QAbstractItemModel* source = sourceModel();
     if (!source) {
         return true;
     }
     return evaluator_.accepts(
         filterRegExp().pattern(), filterColumns_, columnNames_,
-        [&](int column, bool) { return source->index(sourceRow, column, sourceParent).data(Qt::EditRole); },
+        [&](int column, bool) {
+            return source->index(sourceRow, column, sourceParent).data(Qt::EditRole);
+        },
         [&](QString* text) {
             const QModelIndex parent = source->index(sourceRow, 0, sourceParent).parent();
             if (!parent.isValid()) {
@@ -89,7 +97,8 @@ bool CustomFieldFilterProxyModel::filterOnColumns(int sourceRow, const QModelInd
         });
 }
 
-bool CustomFieldFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+bool CustomFieldFilterProxyModel::lessThan(const QModelIndex& left,
+                                           const QModelIndex& right) const {
     const QAbstractItemModel* source = sourceModel();
     const bool leftHasChildren = source && source->hasChildren(left.sibling(left.row(), 0));
     const bool rightHasChildren = source && source->hasChildren(right.sibling(right.row(), 0));

@@ -19,7 +19,8 @@ namespace model {
 // GUI thread only.
 class CustomFieldFilterProxyModel : public QSortFilterProxyModel {
 public:
-    explicit CustomFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent = nullptr);
+    explicit CustomFieldFilterProxyModel(const QList<int>& filterColumns,
+                                         QObject* parent = nullptr);
     ~CustomFieldFilterProxyModel() override;
 
     void setNumericalSorting(int column);

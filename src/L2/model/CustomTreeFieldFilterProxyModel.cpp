@@ -35,8 +35,9 @@ void CustomTreeFieldFilterProxyModel::rebuildColumnNames() {
     }
     const int columns = source->columnCount(QModelIndex());
     for (int column = 0; column < columns; ++column) {
-        columnNames_.insert(source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
-                            column);
+        columnNames_.insert(
+            source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
+            column);
     }
 }
 
@@ -46,7 +47,8 @@ void CustomTreeFieldFilterProxyModel::setStatuses(int column, const QStringList&
     invalidate();
 }
 
-void CustomTreeFieldFilterProxyModel::forceExcludeNotMatchedOnColumn(int column, const QVariant& value) {
+void CustomTreeFieldFilterProxyModel::forceExcludeNotMatchedOnColumn(int column,
+                                                                     const QVariant& value) {
     forcedColumn_ = column;
     forcedValue_ = value;
     invalidate();
@@ -78,7 +80,8 @@ void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QRegExp& expression)
     invalidate();
 }
 
-bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
+                                                       const QModelIndex& sourceParent) const {
     if (!grouping_) {
         return true;
     }
@@ -103,7 +106,8 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QMod
     return filterOnColumns(sourceRow, sourceParent);
 }
 
-bool CustomTreeFieldFilterProxyModel::filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const {
+bool CustomTreeFieldFilterProxyModel::filterOnColumns(int sourceRow,
+                                                      const QModelIndex& sourceParent) const {
     if (!grouping_) {
         return true;
     }
@@ -125,7 +129,8 @@ bool CustomTreeFieldFilterProxyModel::filterOnColumns(int sourceRow, const QMode
         });
 }
 
-bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left,
+                                               const QModelIndex& right) const {
     const auto* l = static_cast<const type::VornItem*>(left.internalPointer());
     const auto* r = static_cast<const type::VornItem*>(right.internalPointer());
     if (!l || !r) {

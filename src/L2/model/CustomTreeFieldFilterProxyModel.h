@@ -22,7 +22,8 @@ class VornItemCustomTreeProxyModel;
 // sort direction. The source must be a grouping tree model. GUI thread only.
 class CustomTreeFieldFilterProxyModel : public QSortFilterProxyModel {
 public:
-    explicit CustomTreeFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent = nullptr);
+    explicit CustomTreeFieldFilterProxyModel(const QList<int>& filterColumns,
+                                             QObject* parent = nullptr);
     ~CustomTreeFieldFilterProxyModel() override;
 
     void setSourceModel(QAbstractItemModel* model) override;

@@ -14,13 +14,13 @@ DataModelManager::DataModelManager()
     // The registry's shared pointers own them; they are not Qt children, so
     // nothing deletes them twice.
     models_.insert(config::constants::modelJob,
-                   std::make_shared<VornItemModel>(QStringList{"ID", "Progress", "Status", "Name", "Priority",
-                                                               "User", "ETA", "Submitted", "Started", "Average",
-                                                               "Complete", "Slots"}));
+                   std::make_shared<VornItemModel>(
+                       QStringList{"ID", "Progress", "Status", "Name", "Priority", "User", "ETA",
+                                   "Submitted", "Started", "Average", "Complete", "Slots"}));
     models_.insert(config::constants::modelWorker,
-                   std::make_shared<VornItemModel>(QStringList{"Name", "State", "Slots", "Memory", "OS",
-                                                               "Cluster", "Groups", "Version", "Running Jobs",
-                                                               "Address", "MAC Address"}));
+                   std::make_shared<VornItemModel>(
+                       QStringList{"Name", "State", "Slots", "Memory", "OS", "Cluster", "Groups",
+                                   "Version", "Running Jobs", "Address", "MAC Address"}));
     // The running-instance loads end in the same announcement as reloads.
     connect(runningInstanceModel_.get(), &RunningInstanceModel::loaded, this,
             [this](bool) { emit instancesUpdated(); });

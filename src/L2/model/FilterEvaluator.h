@@ -60,7 +60,8 @@ bool FilterEvaluator::accepts(const QString& pattern, const QList<int>& filterCo
     prepare(pattern, columnNames);
     for (const Term& term : compiled_) {
         if (term.comparator) {
-            if (term.broken || !term.comparator->compare(textOf_(cell(term.column, true)), term.value)) {
+            if (term.broken ||
+                !term.comparator->compare(textOf_(cell(term.column, true)), term.value)) {
                 return false;
             }
             continue;

@@ -8,8 +8,8 @@ namespace model {
 // paths (joined by ",") and name.
 class FrameItem : public TreeRowItem<FrameItem> {
 public:
-    FrameItem(const QList<QVariant>& values, const QString& name, const QString& imagePath, int jobId,
-              const std::shared_ptr<FrameItem>& parent);
+    FrameItem(const QList<QVariant>& values, const QString& name, const QString& imagePath,
+              int jobId, const std::shared_ptr<FrameItem>& parent);
 
     const QString& name() const { return name_; }
     const QString& imagePath() const { return imagePath_; }

@@ -14,10 +14,16 @@ QMap<int, QMap<QString, QPersistentModelIndex>> FrameModel::modelDataMap_;
 namespace {
 
 const QStringList& titles() {
-    static const QStringList list{QString(),          QStringLiteral("Job"),     QStringLiteral("Order"),
-                                  QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Started"),
-                                  QStringLiteral("Elapsed"), QStringLiteral("Completed"),
-                                  QStringLiteral("Instance ID"), QStringLiteral("Host")};
+    static const QStringList list{QString(),
+                                  QStringLiteral("Job"),
+                                  QStringLiteral("Order"),
+                                  QStringLiteral("Name"),
+                                  QStringLiteral("Status"),
+                                  QStringLiteral("Started"),
+                                  QStringLiteral("Elapsed"),
+                                  QStringLiteral("Completed"),
+                                  QStringLiteral("Instance ID"),
+                                  QStringLiteral("Host")};
     return list;
 }
 
@@ -59,7 +65,8 @@ void FrameModel::update(const std::shared_ptr<type::VornJob>& job) {
     populateModelDataMap();
 }
 
-void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root, const std::shared_ptr<type::VornJob>& job) {
+void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root,
+                                const std::shared_ptr<type::VornJob>& job) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent frame item"));
     VN_ASSERT(job != nullptr, QStringLiteral("Invalid job"));
     static const QRegularExpression outputPaths(QStringLiteral("^.*\\(outputPaths=([^\\)]+).*$"),
@@ -88,8 +95,9 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root, const st
         } else {
             values << ::util::formatDateTimeWithSeconds(work.timeStart, today)
                    << util::elapsedText(work.timeStart, work.timeComplete, work.done, now)
-                   << (work.status == QLatin1String("running") ? QStringLiteral("--")
-                                                               : ::util::formatDateTimeWithSeconds(work.timeComplete, today))
+                   << (work.status == QLatin1String("running")
+                           ? QStringLiteral("--")
+                           : ::util::formatDateTimeWithSeconds(work.timeComplete, today))
                    << (work.subId < 0 ? QVariant(QString()) : QVariant(work.subId)) << work.host;
         }
         root->appendChild(std::make_shared<FrameItem>(values, work.name, paths, job->id, root));
@@ -134,7 +142,8 @@ QModelIndex FrameModel::persistentIndex(const int& jobId, const QString& order) 
         return QModelIndex();
     }
     const auto found = job.value().constFind(order);
-    return found != job.value().cend() && found.value().isValid() ? QModelIndex(found.value()) : QModelIndex();
+    return found != job.value().cend() && found.value().isValid() ? QModelIndex(found.value())
+                                                                  : QModelIndex();
 }
 
 void FrameModel::clearModelDataMap() {

@@ -22,8 +22,7 @@ void FrameThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (!index.isValid() || !index.model()) {
         return;
     }
-    const QString path =
-        ::util::mapPath(index.model()->data(index, Qt::DisplayRole).toString());
+    const QString path = ::util::mapPath(index.model()->data(index, Qt::DisplayRole).toString());
     if (path.isEmpty()) {
         return;
     }
@@ -79,8 +78,7 @@ void FrameThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     drawDecoration(painter, cell, cell.rect, pixmap);
 }
 
-void FrameThumbnailDelegate::store(const QString& path, const QPixmap& pixmap,
-                                   bool standIn) const {
+void FrameThumbnailDelegate::store(const QString& path, const QPixmap& pixmap, bool standIn) const {
     QMutexLocker lock(&mutex_);
     cache_.insert(path, pixmap);
     currentSize_ = pixmap.size();

@@ -6,7 +6,8 @@
 namespace model {
 namespace filter {
 
-GreaterOrEqualToComparator::GreaterOrEqualToComparator() : Comparator(config::constants::configUIFilterColumnGreaterOrEqualTo.key) {}
+GreaterOrEqualToComparator::GreaterOrEqualToComparator()
+    : Comparator(config::constants::configUIFilterColumnGreaterOrEqualTo.key) {}
 
 bool GreaterOrEqualToComparator::compare_(const QString& cellText, const QString& value) const {
     return compareForOrdering(cellText, value, false) >= 0;

@@ -6,7 +6,8 @@
 namespace model {
 namespace filter {
 
-GreaterThanComparator::GreaterThanComparator() : Comparator(config::constants::configUIFilterColumnGreaterThan.key) {}
+GreaterThanComparator::GreaterThanComparator()
+    : Comparator(config::constants::configUIFilterColumnGreaterThan.key) {}
 
 bool GreaterThanComparator::compare_(const QString& cellText, const QString& value) const {
     return compareForOrdering(cellText, value, true) > 0;

@@ -2,7 +2,8 @@
 
 namespace model {
 
-InstanceItem::InstanceItem(const QList<QVariant>& values, int jobId, const std::shared_ptr<InstanceItem>& parent)
+InstanceItem::InstanceItem(const QList<QVariant>& values, int jobId,
+                           const std::shared_ptr<InstanceItem>& parent)
     : TreeRowItem<InstanceItem>(values, parent), jobId_(jobId) {}
 
 int InstanceItem::id() const {

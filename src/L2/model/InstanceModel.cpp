@@ -14,7 +14,8 @@ QString getAllocationValue(const QString& allocation) {
     if (!allocation.contains(QLatin1Char('='))) {
         return QString();
     }
-    const QStringList parts = allocation.split(QLatin1Char('='), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const QStringList parts =
+        allocation.split(QLatin1Char('='), Qt::KeepEmptyParts, Qt::CaseSensitive);
     return parts.size() == 2 ? parts.at(1) : QString();
 }
 
@@ -25,10 +26,14 @@ QMap<int, QMap<int, QPersistentModelIndex>> InstanceModel::modelDataMap_;
 namespace {
 
 const QStringList& titles() {
-    static const QStringList list{QStringLiteral("Job"),     QStringLiteral("Id"),
-                                  QStringLiteral("Status"),  QStringLiteral("Host"),
-                                  QStringLiteral("Slots Allocated"), QStringLiteral("Started"),
-                                  QStringLiteral("Elapsed"), QStringLiteral("Completed")};
+    static const QStringList list{QStringLiteral("Job"),
+                                  QStringLiteral("Id"),
+                                  QStringLiteral("Status"),
+                                  QStringLiteral("Host"),
+                                  QStringLiteral("Slots Allocated"),
+                                  QStringLiteral("Started"),
+                                  QStringLiteral("Elapsed"),
+                                  QStringLiteral("Completed")};
     return list;
 }
 
@@ -81,15 +86,16 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
     for (const type::VornSubJob& instance : job->subJobs) {
         QList<QVariant> values;
         values.reserve(columns);
-        values << QString::number(job->id) << QString::number(instance.id) << instance.status << instance.host
-               << util::getAllocationValue(instance.allocations);
+        values << QString::number(job->id) << QString::number(instance.id) << instance.status
+               << instance.host << util::getAllocationValue(instance.allocations);
         if (util::notStarted(instance.status, instance.timeStart)) {
             while (values.size() < columns) {
                 values << QString();
             }
         } else {
             values << ::util::formatDateTimeWithSeconds(instance.timeStart, today)
-                   << util::elapsedText(instance.timeStart, instance.timeComplete, instance.done, now)
+                   << util::elapsedText(instance.timeStart, instance.timeComplete, instance.done,
+                                        now)
                    << ::util::formatDateTimeWithSeconds(instance.timeComplete, today);
         }
         root->appendChild(std::make_shared<InstanceItem>(values, job->id, root));
@@ -114,7 +120,8 @@ QModelIndex InstanceModel::persistentIndex(const int& jobId, const int& instance
         return QModelIndex();
     }
     const auto found = job.value().constFind(instanceId);
-    return found != job.value().cend() && found.value().isValid() ? QModelIndex(found.value()) : QModelIndex();
+    return found != job.value().cend() && found.value().isValid() ? QModelIndex(found.value())
+                                                                  : QModelIndex();
 }
 
 void InstanceModel::clearModelDataMap() {

@@ -37,26 +37,30 @@ public:
     void update(const std::shared_ptr<type::VornJob>& job);
     void setStatusColorFunction(StatusColorFunction function);
 
-
     void populateModelDataMap();
     static void traverseModel(const InstanceModel* model, const QModelIndex& parent);
     // The row of the job's instance of that id (column 1), or invalid.
     static QModelIndex persistentIndex(const int& jobId, const int& instanceId);
     static void clearModelDataMap();
 
-    void setupModelData(const std::shared_ptr<InstanceItem>& root, const std::shared_ptr<type::VornJob>& job);
+    void setupModelData(const std::shared_ptr<InstanceItem>& root,
+                        const std::shared_ptr<type::VornJob>& job);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // For the helper.
     const std::shared_ptr<InstanceItem>& root() const { return root_; }
-    QModelIndex makeIndex(int row, int column, void* item) const { return createIndex(row, column, item); }
+    QModelIndex makeIndex(int row, int column, void* item) const {
+        return createIndex(row, column, item);
+    }
 
     static QMap<int, QMap<int, QPersistentModelIndex>> modelDataMap_;
 

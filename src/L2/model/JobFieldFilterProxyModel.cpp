@@ -12,14 +12,17 @@ void JobFieldFilterProxyModel::storeStatus(const QString& text, const bool& on) 
     invalidateFilter();
 }
 
-bool JobFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+bool JobFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
+                                                const QModelIndex& sourceParent) const {
     const QAbstractItemModel* source = sourceModel();
     if (!source) {
         return true;
     }
-    const QString text = source->index(sourceRow, column_, sourceParent).data(Qt::DisplayRole).toString();
+    const QString text =
+        source->index(sourceRow, column_, sourceParent).data(Qt::DisplayRole).toString();
     // An empty mask restricts nothing, also for status texts the mask does not know.
-    return (mask_.bitmask().none() || mask_.isSet(text)) && filterOnColumns(sourceRow, sourceParent);
+    return (mask_.bitmask().none() || mask_.isSet(text)) &&
+           filterOnColumns(sourceRow, sourceParent);
 }
 
 }  // namespace model

@@ -141,10 +141,9 @@ QList<int> JobHistory::workRanOnInstanceHistory(const QString& workName) const {
 }
 
 QStringList JobHistory::workRunByInstanceHistory(const int& instanceId) const {
-    exception::zavAssert(workRunByInstanceHistory_.contains(instanceId), QStringLiteral(__FILE__),
-                         __LINE__,
-                         QStringLiteral("Work run history does not contain instance id %1")
-                             .arg(instanceId));
+    exception::zavAssert(
+        workRunByInstanceHistory_.contains(instanceId), QStringLiteral(__FILE__), __LINE__,
+        QStringLiteral("Work run history does not contain instance id %1").arg(instanceId));
     return workRunByInstanceHistory_.value(instanceId);
 }
 

@@ -31,22 +31,29 @@ LevelFunctions column(int number) {
 }
 
 LevelFunctions text(QString type::VornJob::*member, const QString& fallback) {
-    return level([member, fallback](const Node& node) { return textOr(jobOf(node).*member, fallback); },
-                 defaultLevelOrderFunction());
+    return level(
+        [member, fallback](const Node& node) { return textOr(jobOf(node).*member, fallback); },
+        defaultLevelOrderFunction());
 }
 
 LevelFunctions number(int type::VornJob::*member, const LevelOrderFunction& order) {
-    return level([member](const Node& node) { return QVariant(QString::number(jobOf(node).*member)); }, order);
+    return level(
+        [member](const Node& node) { return QVariant(QString::number(jobOf(node).*member)); },
+        order);
 }
 
 LevelFunctions list(QStringList type::VornJob::*member) {
-    return level([member](const Node& node) { return listOr(jobOf(node).*member, QStringLiteral("None")); },
-                 defaultLevelOrderFunction());
+    return level(
+        [member](const Node& node) { return listOr(jobOf(node).*member, QStringLiteral("None")); },
+        defaultLevelOrderFunction());
 }
 
 LevelFunctions time(std::function<QVariant(const type::VornJob&)> value, const QString& fallback) {
-    return level([value, fallback](const Node& node) { return QVariant(::util::humanizeDate(value(jobOf(node)), fallback)); },
-                 humanizedTimeLevelOrderFunction());
+    return level(
+        [value, fallback](const Node& node) {
+            return QVariant(::util::humanizeDate(value(jobOf(node)), fallback));
+        },
+        humanizedTimeLevelOrderFunction());
 }
 
 QVector<QPair<QString, LevelFunctions>> makeTable() {
@@ -57,9 +64,12 @@ QVector<QPair<QString, LevelFunctions>> makeTable() {
     QVector<QPair<QString, LevelFunctions>> table;
     table.reserve(31);
     table.append({QStringLiteral("Status"), column(2)});
-    table.append({QStringLiteral("ID"),
-                  level([](const Node& node) { return QVariant(jobIdRange(node ? node->data(0).toInt() : 0)); },
-                        reverseDashedIntegerLevelOrderFunction())});
+    table.append({QStringLiteral("ID"), level(
+                                            [](const Node& node) {
+                                                return QVariant(
+                                                    jobIdRange(node ? node->data(0).toInt() : 0));
+                                            },
+                                            reverseDashedIntegerLevelOrderFunction())});
     table.append({QStringLiteral("User"), column(5)});
     table.append({QStringLiteral("Cluster"), text(&J::cluster, none)});
     table.append({QStringLiteral("Prototype"), text(&J::prototype, none)});
@@ -80,24 +90,31 @@ QVector<QPair<QString, LevelFunctions>> makeTable() {
     table.append({QStringLiteral("Omit Groups"), list(&J::omitGroups)});
     table.append({QStringLiteral("Todo"), number(&J::todo, reverseIntegerLevelOrderFunction())});
     table.append({QStringLiteral("CPUs"), number(&J::cpus, reverseIntegerLevelOrderFunction())});
-    table.append({QStringLiteral("Max CPUs"), number(&J::maxCpus, reverseIntegerLevelOrderFunction())});
+    table.append(
+        {QStringLiteral("Max CPUs"), number(&J::maxCpus, reverseIntegerLevelOrderFunction())});
     table.append({QStringLiteral("Requirements"), text(&J::requirements, na)});
     table.append({QStringLiteral("Restrictions"), text(&J::restrictions, na)});
-    table.append({QStringLiteral("Reservations"), level(
-                                                      [none](const Node& node) {
-                                                          const auto& map = jobOf(node).reservations;
-                                                          QStringList texts;
-                                                          for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                                                              texts.append(it.key() + QLatin1Char('=') + it.value());
-                                                          }
-                                                          return listOr(texts, none);
-                                                      },
-                                                      defaultLevelOrderFunction())});
-    table.append({QStringLiteral("Submitted"), time([](const J& job) { return QVariant(job.timeSubmit); }, QString())});
-    table.append({QStringLiteral("Started"), time([](const J& job) { return job.timeStart; }, notYet)});
-    table.append({QStringLiteral("Completed"), time([](const J& job) { return job.timeComplete; }, notYet)});
-    table.append({QStringLiteral("Changed"), time([](const J& job) { return QVariant(job.lastUpdate); }, QString())});
-    table.append({QStringLiteral("ETA"), time([](const J& job) { return job.eta; }, QStringLiteral("Unknown"))});
+    table.append({QStringLiteral("Reservations"),
+                  level(
+                      [none](const Node& node) {
+                          const auto& map = jobOf(node).reservations;
+                          QStringList texts;
+                          for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                              texts.append(it.key() + QLatin1Char('=') + it.value());
+                          }
+                          return listOr(texts, none);
+                      },
+                      defaultLevelOrderFunction())});
+    table.append({QStringLiteral("Submitted"),
+                  time([](const J& job) { return QVariant(job.timeSubmit); }, QString())});
+    table.append(
+        {QStringLiteral("Started"), time([](const J& job) { return job.timeStart; }, notYet)});
+    table.append(
+        {QStringLiteral("Completed"), time([](const J& job) { return job.timeComplete; }, notYet)});
+    table.append({QStringLiteral("Changed"),
+                  time([](const J& job) { return QVariant(job.lastUpdate); }, QString())});
+    table.append({QStringLiteral("ETA"),
+                  time([](const J& job) { return job.eta; }, QStringLiteral("Unknown"))});
     return table;
 }
 

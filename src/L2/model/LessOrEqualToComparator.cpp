@@ -6,7 +6,8 @@
 namespace model {
 namespace filter {
 
-LessOrEqualToComparator::LessOrEqualToComparator() : Comparator(config::constants::configUIFilterColumnLessOrEqualTo.key) {}
+LessOrEqualToComparator::LessOrEqualToComparator()
+    : Comparator(config::constants::configUIFilterColumnLessOrEqualTo.key) {}
 
 bool LessOrEqualToComparator::compare_(const QString& cellText, const QString& value) const {
     return compareForOrdering(cellText, value, true) <= 0;

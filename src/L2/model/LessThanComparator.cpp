@@ -6,7 +6,8 @@
 namespace model {
 namespace filter {
 
-LessThanComparator::LessThanComparator() : Comparator(config::constants::configUIFilterColumnLessThan.key) {}
+LessThanComparator::LessThanComparator()
+    : Comparator(config::constants::configUIFilterColumnLessThan.key) {}
 
 bool LessThanComparator::compare_(const QString& cellText, const QString& value) const {
     return compareForOrdering(cellText, value, false) < 0;

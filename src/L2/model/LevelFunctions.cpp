@@ -8,9 +8,9 @@
 
 #include "config/Constants.h"
 #include "logging/LogManager.h"
+#include "model/ValueOrder.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
-#include "model/ValueOrder.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 
@@ -50,7 +50,8 @@ QVariant keyFromPython(const QVariant& value, QString* problem) {
             QStringList texts;
             for (const QVariant& item : value.toList()) {
                 if (item.userType() != QMetaType::QString) {
-                    *problem = QStringLiteral("\"level_name\" is a list with an item that is no text");
+                    *problem =
+                        QStringLiteral("\"level_name\" is a list with an item that is no text");
                     return QVariant();
                 }
                 texts.append(item.toString());
@@ -79,7 +80,8 @@ GetLevelKeyFunction::GetLevelKeyFunction() : function_(noOp()) {}
 GetLevelKeyFunction::GetLevelKeyFunction(Function function)
     : function_(function ? std::move(function) : noOp()) {}
 
-GetLevelKeyFunction::GetLevelKeyFunction(const QString& python) : function_(noOp()), python_(python) {}
+GetLevelKeyFunction::GetLevelKeyFunction(const QString& python)
+    : function_(noOp()), python_(python) {}
 
 QVariant GetLevelKeyFunction::run(const std::shared_ptr<type::VornItem>& item) const {
     if (python_.isEmpty()) {
@@ -123,8 +125,9 @@ QVariant GetLevelKeyFunction::runPython(const std::shared_ptr<type::VornItem>& i
 }
 
 const GetLevelKeyFunction::Function& noOp() {
-    static const GetLevelKeyFunction::Function nullOp =
-        [](const std::shared_ptr<type::VornItem>&) { return QVariant(0); };
+    static const GetLevelKeyFunction::Function nullOp = [](const std::shared_ptr<type::VornItem>&) {
+        return QVariant(0);
+    };
     return nullOp;
 }
 
@@ -181,12 +184,12 @@ namespace {
 
 const QMap<QString, qint64>& magnitudeValues() {
     static const QMap<QString, qint64> values = {
-        {QStringLiteral("minute"), 60},       {QStringLiteral("minutes"), 60},
-        {QStringLiteral("hour"), 3600},       {QStringLiteral("hours"), 3600},
-        {QStringLiteral("day"), 86400},       {QStringLiteral("days"), 86400},
-        {QStringLiteral("week"), 604800},     {QStringLiteral("weeks"), 604800},
-        {QStringLiteral("month"), 2678400},   {QStringLiteral("months"), 2678400},
-        {QStringLiteral("year"), 32140800},   {QStringLiteral("years"), 32140800},
+        {QStringLiteral("minute"), 60},     {QStringLiteral("minutes"), 60},
+        {QStringLiteral("hour"), 3600},     {QStringLiteral("hours"), 3600},
+        {QStringLiteral("day"), 86400},     {QStringLiteral("days"), 86400},
+        {QStringLiteral("week"), 604800},   {QStringLiteral("weeks"), 604800},
+        {QStringLiteral("month"), 2678400}, {QStringLiteral("months"), 2678400},
+        {QStringLiteral("year"), 32140800}, {QStringLiteral("years"), 32140800},
     };
     return values;
 }

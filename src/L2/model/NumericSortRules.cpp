@@ -42,7 +42,8 @@ void NumericSortRules::setPositionalNumerical(int column, int position) {
     positional_.insert(column, position);
 }
 
-bool NumericSortRules::decide(int column, const QVariant& left, const QVariant& right, bool* less) const {
+bool NumericSortRules::decide(int column, const QVariant& left, const QVariant& right,
+                              bool* less) const {
     const auto position = positional_.constFind(column);
     if (position != positional_.cend()) {
         const QStringList l = left.toString().split(nonDigits(), Qt::SkipEmptyParts);

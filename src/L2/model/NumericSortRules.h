@@ -17,7 +17,8 @@ public:
     void setPositionalNumerical(int column, int position);
 
     bool hasRuleFor(int column) const {
-        return positional_.contains(column) || dotted_.contains(column) || numerical_.contains(column);
+        return positional_.contains(column) || dotted_.contains(column) ||
+               numerical_.contains(column);
     }
     // Whether a rule of the column decides the pair; the answer goes to
     // `less`. Undecided pairs are left to the caller's plain ordering.

@@ -14,16 +14,19 @@ namespace {
 constexpr qint64 kFarmEpochSecs = 946702800;
 
 bool hasNoTime(const QDateTime& time) {
-    return !time.isValid() || time.toMSecsSinceEpoch() == 0 || time.toSecsSinceEpoch() == kFarmEpochSecs;
+    return !time.isValid() || time.toMSecsSinceEpoch() == 0 ||
+           time.toSecsSinceEpoch() == kFarmEpochSecs;
 }
 
 }  // namespace
 
 bool notStarted(const QString& status, const QDateTime& start) {
-    return status == QLatin1String("pending") || (start.isValid() && start.toMSecsSinceEpoch() == 0);
+    return status == QLatin1String("pending") ||
+           (start.isValid() && start.toMSecsSinceEpoch() == 0);
 }
 
-QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done, const QDateTime& now) {
+QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done,
+                    const QDateTime& now) {
     if (hasNoTime(start)) {
         return QString();
     }
@@ -31,7 +34,8 @@ QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done
     if (!end.isValid()) {
         return QString();
     }
-    const qint64 seconds = std::max<qint64>(0, (end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 1000);
+    const qint64 seconds =
+        std::max<qint64>(0, (end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 1000);
     return ::util::prettyPrintSecondsAsTime(seconds);
 }
 

@@ -13,7 +13,8 @@ bool notStarted(const QString& status, const QDateTime& start);
 // The time an item has run as "01:01:01": up to its completion when done,
 // else up to now. Empty when it has no start time: never the time since an
 // epoch.
-QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done, const QDateTime& now);
+QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done,
+                    const QDateTime& now);
 
 }  // namespace util
 }  // namespace model

@@ -25,8 +25,9 @@ namespace {
 
 QList<QVariant> titleValues() {
     QList<QVariant> values;
-    for (const char* title : {"Job ID", "Instance ID", "Worker", "Slots Requested", "Slots Allocated",
-                              "Instance Run Time", "Job User", "Job Name", "Work Complete"}) {
+    for (const char* title :
+         {"Job ID", "Instance ID", "Worker", "Slots Requested", "Slots Allocated",
+          "Instance Run Time", "Job User", "Job Name", "Work Complete"}) {
         values.append(QString::fromLatin1(title));
     }
     return values;
@@ -71,7 +72,8 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
         Row row;
         row.values << job.id() << duty->subjob().id() << text(duty->host().name())
                    << slotsRequested(text(job.reservations())) << duty->subjob().jobSlots()
-                   << ::util::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) - job.timestart().value())
+                   << ::util::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) -
+                                                       job.timestart().value())
                    << text(job.user()) << text(job.name()) << job.agenda().length();
         auto copy = std::make_shared<VnDuty>();
         copy->copy(*duty);
@@ -97,8 +99,9 @@ void RunningInstanceModel::update() {
         },
         [this](std::shared_ptr<Answer> answer) {
             if (!answer->ok) {
-                VN_LOG_ERROR(QStringLiteral("The running instances could not be read from the farm; "
-                                            "the list stays as it was"));
+                VN_LOG_ERROR(
+                    QStringLiteral("The running instances could not be read from the farm; "
+                                   "the list stays as it was"));
                 emit loaded(false);
                 return;
             }
@@ -119,7 +122,8 @@ void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceI
     }
 }
 
-VnString RunningInstanceModel::getRunningInstanceState(const QStringList& counts, const VnHost* host) const {
+VnString RunningInstanceModel::getRunningInstanceState(const QStringList& counts,
+                                                       const VnHost* host) const {
     VN_ASSERT(host != nullptr, QStringLiteral("Invalid worker"));
     VN_ASSERT(counts.size() >= 2, QStringLiteral("Invalid counts"));
     const VnString state = host->state().value();
@@ -156,7 +160,8 @@ void RunningInstanceModel::populateModelDataMap() {
     traverseModel(this, QModelIndex());
 }
 
-void RunningInstanceModel::traverseModel(const RunningInstanceModel* model, const QModelIndex& parent) {
+void RunningInstanceModel::traverseModel(const RunningInstanceModel* model,
+                                         const QModelIndex& parent) {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex job = model->index(row, 0, parent);
         modelDataMap_.insert(job.data().toString(), QPersistentModelIndex(job));
@@ -165,7 +170,8 @@ void RunningInstanceModel::traverseModel(const RunningInstanceModel* model, cons
 
 QModelIndex RunningInstanceModel::persistentIndex(const QString& jobId) {
     const auto found = modelDataMap_.constFind(jobId);
-    return found != modelDataMap_.cend() && found.value().isValid() ? QModelIndex(found.value()) : QModelIndex();
+    return found != modelDataMap_.cend() && found.value().isValid() ? QModelIndex(found.value())
+                                                                    : QModelIndex();
 }
 
 QModelIndex RunningInstanceModel::index(int row, int column, const QModelIndex& parent) const {
@@ -191,7 +197,8 @@ QVariant RunningInstanceModel::data(const QModelIndex& index, int role) const {
     return static_cast<const RunningInstanceItem*>(index.internalPointer())->data(index.column());
 }
 
-QVariant RunningInstanceModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant RunningInstanceModel::headerData(int section, Qt::Orientation orientation,
+                                          int role) const {
     return helper_->headerData(section, orientation, role);
 }
 

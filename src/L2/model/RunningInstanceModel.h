@@ -42,7 +42,8 @@ public:
     // the query failed.
     static bool queryRows(std::vector<Row>* rows);
     // Replaces the rows by the given ones (a reset) and registers them.
-    void setupModelData(const std::shared_ptr<RunningInstanceItem>& root, const std::vector<Row>& rows);
+    void setupModelData(const std::shared_ptr<RunningInstanceItem>& root,
+                        const std::vector<Row>& rows);
 
     VnString getRunningInstanceState(const QStringList& counts, const VnHost* host) const;
     bool applyStatusFilters(const QStringList& statuses);
@@ -54,16 +55,20 @@ public:
     // The processor count asked for in a job's reservation text, 0 without.
     static int slotsRequested(const QString& reservations);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     const std::shared_ptr<RunningInstanceItem>& root() const { return root_; }
-    QModelIndex makeIndex(int row, int column, void* item) const { return createIndex(row, column, item); }
+    QModelIndex makeIndex(int row, int column, void* item) const {
+        return createIndex(row, column, item);
+    }
 
     static QMap<QString, QPersistentModelIndex> modelDataMap_;
 

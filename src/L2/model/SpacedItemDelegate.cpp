@@ -6,7 +6,8 @@ namespace model {
 
 SpacedItemDelegate::SpacedItemDelegate(QTreeView* view) : QStyledItemDelegate(view) {}
 
-QSize SpacedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize SpacedItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
     return QStyledItemDelegate::sizeHint(option, index) + QSize(20, 6);
 }
 

@@ -34,7 +34,8 @@ public:
         Q_UNUSED(role)
         if (column < 0 || column >= columnCount()) {
             VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
-            VN_ASSERT(false, QStringLiteral("Data requested for column %1 but number of columns is only %2")
+            VN_ASSERT(false, QStringLiteral(
+                                 "Data requested for column %1 but number of columns is only %2")
                                  .arg(column)
                                  .arg(columnCount()));
         }
@@ -46,8 +47,8 @@ public:
         if (!parent) {
             return 0;
         }
-        const int found = parent->children_.indexOf(
-            std::const_pointer_cast<Item>(this->shared_from_this()));
+        const int found =
+            parent->children_.indexOf(std::const_pointer_cast<Item>(this->shared_from_this()));
         VN_ASSERT(found >= 0, QStringLiteral("Negative row requested"));
         return found;
     }

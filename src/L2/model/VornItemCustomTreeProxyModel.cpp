@@ -75,7 +75,8 @@ void VornItemCustomTreeProxyModel::setBackgroundRoleFunction(BackgroundFunction 
     background_ = function ? std::move(function) : BackgroundFunction(noBackground);
 }
 
-void VornItemCustomTreeProxyModel::addLevel(const GetLevelKeyFunction& key, LevelOrderFunction order) {
+void VornItemCustomTreeProxyModel::addLevel(const GetLevelKeyFunction& key,
+                                            LevelOrderFunction order) {
     levels_.append(LevelFunctions{key, order ? std::move(order) : defaultLevelOrderFunction()});
 }
 
@@ -251,7 +252,8 @@ void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& key
     QHash<RowId, int> bucketOf;
     bucketOf.reserve(static_cast<int>(bucketKeys.size()));
     for (size_t b = 0; b < bucketKeys.size(); ++b) {
-        bucketOf.insert(RowId(numbered.keys[static_cast<size_t>(bucketKeys[b])]), static_cast<int>(b));
+        bucketOf.insert(RowId(numbered.keys[static_cast<size_t>(bucketKeys[b])]),
+                        static_cast<int>(b));
     }
 
     const int columns = std::max(root_->columnCount(), 1);
@@ -283,7 +285,8 @@ void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& key
     }
 }
 
-void VornItemCustomTreeProxyModel::attachBuilt(const Node& parent, const Node& node, const RowId& id) {
+void VornItemCustomTreeProxyModel::attachBuilt(const Node& parent, const Node& node,
+                                               const RowId& id) {
     Rows& rows = rows_[id];
     const Node placed = rows.placed.isEmpty() ? node : makeCopy(node);
     parent->appendChild(placed);
@@ -352,7 +355,8 @@ QVector<QVariant> VornItemCustomTreeProxyModel::keysOf(const QVariant& key) {
     return keys;
 }
 
-QVector<VornItemCustomTreeProxyModel::Path> VornItemCustomTreeProxyModel::pathsOf(const Node& node) const {
+QVector<VornItemCustomTreeProxyModel::Path> VornItemCustomTreeProxyModel::pathsOf(
+    const Node& node) const {
     QVector<Path> paths{Path()};
     for (const LevelFunctions& level : levels_) {
         const QVector<QVariant> keys = keysOf(level.key.run(node));
@@ -370,7 +374,8 @@ QVector<VornItemCustomTreeProxyModel::Path> VornItemCustomTreeProxyModel::pathsO
     return paths;
 }
 
-VornItemCustomTreeProxyModel::Path VornItemCustomTreeProxyModel::pathInTree(const Node& node) const {
+VornItemCustomTreeProxyModel::Path VornItemCustomTreeProxyModel::pathInTree(
+    const Node& node) const {
     Path path;
     for (Node parent = node->parent(); parent && parent != root_; parent = parent->parent()) {
         path.prepend(parent->data(0));
@@ -378,8 +383,8 @@ VornItemCustomTreeProxyModel::Path VornItemCustomTreeProxyModel::pathInTree(cons
     return path;
 }
 
-VornItemCustomTreeProxyModel::Node VornItemCustomTreeProxyModel::findLevelRow(const Node& parent,
-                                                                              const QVariant& key) const {
+VornItemCustomTreeProxyModel::Node VornItemCustomTreeProxyModel::findLevelRow(
+    const Node& parent, const QVariant& key) const {
     const RowId wanted(key);
     for (int row = 0; row < parent->childCount(); ++row) {
         const Node child = parent->child(row);
@@ -415,7 +420,8 @@ QModelIndex VornItemCustomTreeProxyModel::indexOfNode(const Node& node, int colu
     return row < 0 ? QModelIndex() : createIndex(row, column, node.get());
 }
 
-std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::getItem(const QModelIndex& index) const {
+std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::getItem(
+    const QModelIndex& index) const {
     if (index.isValid() && index.row() >= 0 && index.column() >= 0 && index.model() == this) {
         if (auto* node = static_cast<type::VornItem*>(index.internalPointer())) {
             return node->shared_from_this();
@@ -424,13 +430,14 @@ std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::getItem(const QMod
     return root_;
 }
 
-std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::nodeAt(int row,
-                                                                    const QModelIndex& parent) const {
+std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::nodeAt(
+    int row, const QModelIndex& parent) const {
     if (!root_ || (parent.isValid() && parent.model() != this)) {
         return nullptr;
     }
-    const auto* above = parent.isValid() ? static_cast<const type::VornItem*>(parent.internalPointer())
-                                         : root_.get();
+    const auto* above = parent.isValid()
+                            ? static_cast<const type::VornItem*>(parent.internalPointer())
+                            : root_.get();
     return above ? above->child(row) : nullptr;
 }
 
@@ -446,7 +453,8 @@ QModelIndex VornItemCustomTreeProxyModel::findIndex(int, const QVariant& id) con
 // ---------------------------------------------------------------------------
 // The Qt model interface
 
-QModelIndex VornItemCustomTreeProxyModel::index(int row, int column, const QModelIndex& parent) const {
+QModelIndex VornItemCustomTreeProxyModel::index(int row, int column,
+                                                const QModelIndex& parent) const {
     if (!root_ || row < 0 || column < 0 || column >= columnCount() ||
         (parent.isValid() && parent.column() != 0)) {
         return QModelIndex();
@@ -580,7 +588,8 @@ bool VornItemCustomTreeProxyModel::removeRows(int position, int rows, const QMod
     return true;
 }
 
-bool VornItemCustomTreeProxyModel::insertColumns(int position, int columns, const QModelIndex& parent) {
+bool VornItemCustomTreeProxyModel::insertColumns(int position, int columns,
+                                                 const QModelIndex& parent) {
     if (!root_ || parent.isValid() || position < 0 || position > columnCount() || columns <= 0) {
         return false;
     }
@@ -590,7 +599,8 @@ bool VornItemCustomTreeProxyModel::insertColumns(int position, int columns, cons
     return done;
 }
 
-bool VornItemCustomTreeProxyModel::removeColumns(int position, int columns, const QModelIndex& parent) {
+bool VornItemCustomTreeProxyModel::removeColumns(int position, int columns,
+                                                 const QModelIndex& parent) {
     if (!root_ || parent.isValid() || position < 0 || columns <= 0 ||
         qint64(position) + columns > columnCount()) {
         return false;

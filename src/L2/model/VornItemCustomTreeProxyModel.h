@@ -81,7 +81,8 @@ public:
     // given for them, or that have no row.
     QList<QVariant> checkLastUpdates(const QMap<QVariant, int>& lastUpdates) const;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -92,9 +93,11 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
     bool insertRows(int position, int rows, const QModelIndex& parent = QModelIndex()) override;
-    bool insertColumns(int position, int columns, const QModelIndex& parent = QModelIndex()) override;
+    bool insertColumns(int position, int columns,
+                       const QModelIndex& parent = QModelIndex()) override;
     bool removeRows(int position, int rows, const QModelIndex& parent = QModelIndex()) override;
-    bool removeColumns(int position, int columns, const QModelIndex& parent = QModelIndex()) override;
+    bool removeColumns(int position, int columns,
+                       const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
@@ -138,7 +141,8 @@ private:
         // Whether each row was put under a level row.
         std::vector<char> placed;
     };
-    void buildLevel(const Node& parent, BuildKeys& keys, const std::vector<int>& entries, int depth);
+    void buildLevel(const Node& parent, BuildKeys& keys, const std::vector<int>& entries,
+                    int depth);
     void attachBuilt(const Node& parent, const Node& node, const RowId& id);
 
     // Grouping.

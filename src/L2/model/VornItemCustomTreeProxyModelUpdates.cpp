@@ -110,7 +110,8 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
     for (const Node& node : changed) {
         const QModelIndex first = indexOfNode(node, 0);
         if (first.isValid() && inTree(node)) {
-            emit dataChanged(first, createIndex(first.row(), last, node.get()), kDisplayAndEditRoles());
+            emit dataChanged(first, createIndex(first.row(), last, node.get()),
+                             kDisplayAndEditRoles());
         }
     }
 }
@@ -379,7 +380,8 @@ void VornItemCustomTreeProxyModel::removeIds(const QList<QVariant>& ids) {
     }
 }
 
-QList<QVariant> VornItemCustomTreeProxyModel::checkLastUpdates(const QMap<QVariant, int>& lastUpdates) const {
+QList<QVariant> VornItemCustomTreeProxyModel::checkLastUpdates(
+    const QMap<QVariant, int>& lastUpdates) const {
     QList<QVariant> stale;
     for (auto it = lastUpdates.cbegin(); it != lastUpdates.cend(); ++it) {
         const auto found = rows_.constFind(RowId(it.key()));
@@ -397,10 +399,10 @@ QList<QVariant> VornItemCustomTreeProxyModel::checkLastUpdates(const QMap<QVaria
                 continue;
             }
             // A record without a time counts as older than any farm time.
-            const qint64 farmTime = element->lastUpdate.isValid()
-                                        ? element->lastUpdate.toSecsSinceEpoch() -
-                                              config::constants::vornEpochOffset
-                                        : std::numeric_limits<qint64>::min();
+            const qint64 farmTime =
+                element->lastUpdate.isValid()
+                    ? element->lastUpdate.toSecsSinceEpoch() - config::constants::vornEpochOffset
+                    : std::numeric_limits<qint64>::min();
             if (farmTime < it.value()) {
                 stale.append(it.key());
                 break;

@@ -134,8 +134,8 @@ void VornItemModel::takeRows(const std::vector<int>& rows) {
     ids_.resize(kept);
     numbers_.resize(kept);
     for (int number : numbers) {
-        removedNumbers_.insert(std::lower_bound(removedNumbers_.begin(), removedNumbers_.end(), number),
-                               number);
+        removedNumbers_.insert(
+            std::lower_bound(removedNumbers_.begin(), removedNumbers_.end(), number), number);
     }
     // Now and then all at once, so that finding a row stays cheap.
     if (removedNumbers_.size() > 4096) {
@@ -149,8 +149,9 @@ void VornItemModel::takeRows(const std::vector<int>& rows) {
         const int row = index.row() >= 0 && static_cast<size_t>(index.row()) < newRow.size()
                             ? newRow[static_cast<size_t>(index.row())]
                             : -1;
-        after.append(row < 0 ? QModelIndex()
-                             : createIndex(row, index.column(), rows_[static_cast<size_t>(row)].get()));
+        after.append(row < 0
+                         ? QModelIndex()
+                         : createIndex(row, index.column(), rows_[static_cast<size_t>(row)].get()));
     }
     changePersistentIndexList(before, after);
     emit layoutChanged();

@@ -10,7 +10,8 @@ VornItemSortFilterProxyModel::VornItemSortFilterProxyModel(QObject* parent)
     setup();
 }
 
-VornItemSortFilterProxyModel::VornItemSortFilterProxyModel(const QList<int>& filterColumns, QObject* parent)
+VornItemSortFilterProxyModel::VornItemSortFilterProxyModel(const QList<int>& filterColumns,
+                                                           QObject* parent)
     : QSortFilterProxyModel(parent), filterColumns_(filterColumns), evaluator_(&util::plainText) {
     setup();
 }
@@ -51,23 +52,28 @@ void VornItemSortFilterProxyModel::rebuildColumnNames() {
         return;
     }
     for (int column : filterColumns_) {
-        columnNames_.insert(source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
-                            column);
+        columnNames_.insert(
+            source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
+            column);
     }
 }
 
-bool VornItemSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+bool VornItemSortFilterProxyModel::filterAcceptsRow(int sourceRow,
+                                                    const QModelIndex& sourceParent) const {
     return filterOnColumns(sourceRow, sourceParent);
 }
 
-bool VornItemSortFilterProxyModel::filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const {
+bool VornItemSortFilterProxyModel::filterOnColumns(int sourceRow,
+                                                   const QModelIndex& sourceParent) const {
     const QAbstractItemModel* source = sourceModel();
     if (!source) {
         return true;
     }
     return evaluator_.accepts(
         filterRegExp().pattern(), filterColumns_, columnNames_,
-        [&](int column, bool) { return source->index(sourceRow, column, sourceParent).data(Qt::EditRole); },
+        [&](int column, bool) {
+            return source->index(sourceRow, column, sourceParent).data(Qt::EditRole);
+        },
         [&](QString* text) {
             const QModelIndex parent = source->index(sourceRow, 0, sourceParent).parent();
             if (!parent.isValid()) {
@@ -78,7 +84,8 @@ bool VornItemSortFilterProxyModel::filterOnColumns(int sourceRow, const QModelIn
         });
 }
 
-bool VornItemSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+bool VornItemSortFilterProxyModel::lessThan(const QModelIndex& left,
+                                            const QModelIndex& right) const {
     const QVariant lv = left.data(Qt::EditRole);
     const QVariant rv = right.data(Qt::EditRole);
     bool less = false;

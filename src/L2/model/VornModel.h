@@ -37,7 +37,8 @@ public:
         if (!index.isValid()) {
             return QModelIndex();
         }
-        const std::shared_ptr<Item> parent = static_cast<Item*>(index.internalPointer())->parentItem();
+        const std::shared_ptr<Item> parent =
+            static_cast<Item*>(index.internalPointer())->parentItem();
         if (!parent || parent == model_->root()) {
             return QModelIndex();
         }

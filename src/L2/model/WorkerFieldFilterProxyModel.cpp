@@ -2,7 +2,8 @@
 
 namespace model {
 
-WorkerFieldFilterProxyModel::WorkerFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent)
+WorkerFieldFilterProxyModel::WorkerFieldFilterProxyModel(const QList<int>& filterColumns,
+                                                         QObject* parent)
     : CustomFieldFilterProxyModel(filterColumns, parent) {}
 
 WorkerFieldFilterProxyModel::~WorkerFieldFilterProxyModel() = default;
@@ -12,12 +13,14 @@ void WorkerFieldFilterProxyModel::storeState(const QString& text, const bool& on
     invalidateFilter();
 }
 
-bool WorkerFieldFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+bool WorkerFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
+                                                   const QModelIndex& sourceParent) const {
     const QAbstractItemModel* source = sourceModel();
     if (!source) {
         return true;
     }
-    const QString text = source->index(sourceRow, column_, sourceParent).data(Qt::DisplayRole).toString();
+    const QString text =
+        source->index(sourceRow, column_, sourceParent).data(Qt::DisplayRole).toString();
     return mask_.isSet(text) && filterOnColumns(sourceRow, sourceParent);
 }
 

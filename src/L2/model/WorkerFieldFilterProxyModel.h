@@ -9,7 +9,8 @@ namespace model {
 // states (column 1) that may pass.
 class WorkerFieldFilterProxyModel : public CustomFieldFilterProxyModel {
 public:
-    explicit WorkerFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent = nullptr);
+    explicit WorkerFieldFilterProxyModel(const QList<int>& filterColumns,
+                                         QObject* parent = nullptr);
     ~WorkerFieldFilterProxyModel() override;
 
     // Lets the text's group pass or not, and filters again.

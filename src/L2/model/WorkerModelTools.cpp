@@ -28,13 +28,17 @@ LevelFunctions level(std::function<QVariant(const Node&)> key, const LevelOrderF
 }
 
 LevelFunctions columnText(int number) {
-    return level([number](const Node& node) { return QVariant(node ? node->data(number).toString() : QString()); },
-                 defaultLevelOrderFunction());
+    return level(
+        [number](const Node& node) {
+            return QVariant(node ? node->data(number).toString() : QString());
+        },
+        defaultLevelOrderFunction());
 }
 
 LevelFunctions text(QString type::VornWorker::*member, const QString& fallback) {
-    return level([member, fallback](const Node& node) { return textOr(workerOf(node).*member, fallback); },
-                 defaultLevelOrderFunction());
+    return level(
+        [member, fallback](const Node& node) { return textOr(workerOf(node).*member, fallback); },
+        defaultLevelOrderFunction());
 }
 
 LevelFunctions property(const QString& name, const LevelOrderFunction& order) {
@@ -63,26 +67,39 @@ QVector<QPair<QString, LevelFunctions>> makeTable() {
     table.append({QStringLiteral("Cluster"), text(&W::cluster, none)});
     table.append({QStringLiteral("Groups"), text(&W::groups, none)});
     table.append({QStringLiteral("OS"), columnText(4)});
-    table.append({QStringLiteral("Kernel Version"), property(QStringLiteral("host.kernel_version"), plain)});
-    table.append({QStringLiteral("Memory (GB)"),
-                  level([](const Node& node) { return QVariant(memoryInGigabytes(workerOf(node).memory)); },
-                        largestFirst)});
+    table.append(
+        {QStringLiteral("Kernel Version"), property(QStringLiteral("host.kernel_version"), plain)});
+    table.append(
+        {QStringLiteral("Memory (GB)"),
+         level([](const Node& node) { return QVariant(memoryInGigabytes(workerOf(node).memory)); },
+               largestFirst)});
     table.append({QStringLiteral("CPUs"), property(QStringLiteral("host.cpus"), largestFirst)});
-    table.append({QStringLiteral("Cores"),
-                  level([](const Node& node) { return QVariant(QString::number(workerOf(node).cores)); },
-                        largestFirst)});
-    table.append({QStringLiteral("Architecture"), property(QStringLiteral("host.architecture"), plain)});
-    table.append({QStringLiteral("Processor Make"), property(QStringLiteral("host.processor_make"), plain)});
-    table.append({QStringLiteral("Processor Model"), property(QStringLiteral("host.processor_model"), plain)});
-    table.append({QStringLiteral("Processor Speed"), property(QStringLiteral("host.processor_speed"), largestFirst)});
-    table.append({QStringLiteral("Vorn Build"), property(QStringLiteral("host.vorn_build"), plain)});
-    table.append({QStringLiteral("Vorn Class"), property(QStringLiteral("host.vorn_class"), plain)});
-    table.append({QStringLiteral("Vorn Version"), property(QStringLiteral("host.vorn_version"), plain)});
-    table.append({QStringLiteral("Proxy Mode"), property(QStringLiteral("host.proxy_mode"), plain)});
-    table.append({QStringLiteral("Worker Mode"), property(QStringLiteral("host.worker_mode"), plain)});
+    table.append(
+        {QStringLiteral("Cores"),
+         level([](const Node& node) { return QVariant(QString::number(workerOf(node).cores)); },
+               largestFirst)});
+    table.append(
+        {QStringLiteral("Architecture"), property(QStringLiteral("host.architecture"), plain)});
+    table.append(
+        {QStringLiteral("Processor Make"), property(QStringLiteral("host.processor_make"), plain)});
+    table.append({QStringLiteral("Processor Model"),
+                  property(QStringLiteral("host.processor_model"), plain)});
+    table.append({QStringLiteral("Processor Speed"),
+                  property(QStringLiteral("host.processor_speed"), largestFirst)});
+    table.append(
+        {QStringLiteral("Vorn Build"), property(QStringLiteral("host.vorn_build"), plain)});
+    table.append(
+        {QStringLiteral("Vorn Class"), property(QStringLiteral("host.vorn_class"), plain)});
+    table.append(
+        {QStringLiteral("Vorn Version"), property(QStringLiteral("host.vorn_version"), plain)});
+    table.append(
+        {QStringLiteral("Proxy Mode"), property(QStringLiteral("host.proxy_mode"), plain)});
+    table.append(
+        {QStringLiteral("Worker Mode"), property(QStringLiteral("host.worker_mode"), plain)});
     table.append({QStringLiteral("Description"), text(&W::description, none)});
-    table.append({QStringLiteral("Job Types"),
-                  level([none](const Node& node) { return listOr(workerOf(node).jobTypes, none); }, plain)});
+    table.append(
+        {QStringLiteral("Job Types"),
+         level([none](const Node& node) { return listOr(workerOf(node).jobTypes, none); }, plain)});
     table.append({QStringLiteral("Restrictions"), text(&W::restrictions, none)});
     table.append({QStringLiteral("Slots"), columnText(2)});
     table.append({QStringLiteral("Locks"), text(&W::locks, none)});

@@ -5,9 +5,8 @@
 namespace model {
 
 const QMap<QString, qint8> WorkerStateMask::stateBitValueMap_ = {
-    {QStringLiteral("running"), 0}, {QStringLiteral("idle"), 1},
-    {QStringLiteral("locked"), 2},  {QStringLiteral("panic"), 3},
-    {QStringLiteral("down"), 4},    {QStringLiteral("registering"), 5},
+    {QStringLiteral("running"), 0}, {QStringLiteral("idle"), 1}, {QStringLiteral("locked"), 2},
+    {QStringLiteral("panic"), 3},   {QStringLiteral("down"), 4}, {QStringLiteral("registering"), 5},
     {QStringLiteral("stale"), 6},
 };
 

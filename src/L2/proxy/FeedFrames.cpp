@@ -112,9 +112,9 @@ QByteArray encodeFrame(const type::NetworkMessage& message) {
     QByteArray frame;
     QDataStream out(&frame, QIODevice::WriteOnly);
     type::stream::prepareStream(out);
-    const QVariantList ids =
-        message.removedIds.isEmpty() && isUpdate(message.changeType) ? message.updates.keys()
-                                                                      : message.removedIds;
+    const QVariantList ids = message.removedIds.isEmpty() && isUpdate(message.changeType)
+                                 ? message.updates.keys()
+                                 : message.removedIds;
     out << qint64(message.serial) << qint32(message.changeType) << quint32(ids.size());
     for (const QVariant& id : ids) {
         type::stream::writeVariant(out, id);

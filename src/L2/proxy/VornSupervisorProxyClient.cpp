@@ -1,8 +1,8 @@
 #include "proxy/VornSupervisorProxyClient.h"
 
 #include <QDataStream>
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
@@ -110,8 +110,7 @@ VornSupervisorProxyClient::VornSupervisorProxyClient(const QUrl& url, QObject* p
     socket_.setMaxAllowedIncomingMessageSize(quint64(64) * 1024 * 1024);
     socket_.setMaxAllowedIncomingFrameSize(quint64(64) * 1024 * 1024);
     connect(&socket_, &QWebSocket::connected, this, &VornSupervisorProxyClient::onConnected);
-    connect(&socket_, &QWebSocket::disconnected, this,
-            &VornSupervisorProxyClient::onDisconnected);
+    connect(&socket_, &QWebSocket::disconnected, this, &VornSupervisorProxyClient::onDisconnected);
     connect(&socket_, &QWebSocket::sslErrors, this, &VornSupervisorProxyClient::onSslErrors);
     connect(&socket_, &QWebSocket::binaryMessageReceived, this,
             &VornSupervisorProxyClient::onBinaryMessageReceived);
@@ -141,10 +140,10 @@ VornSupervisorProxyClient::VornSupervisorProxyClient(const QUrl& url, QObject* p
             QMetaObject::invokeMethod(
                 this,
                 [text] {
-                    logging::LogManager::log(QStringLiteral("ERROR"),
-                                             QStringLiteral("Change feed delivery failed: %1")
-                                                 .arg(text),
-                                             QStringLiteral(__FILE__), __LINE__);
+                    logging::LogManager::log(
+                        QStringLiteral("ERROR"),
+                        QStringLiteral("Change feed delivery failed: %1").arg(text),
+                        QStringLiteral(__FILE__), __LINE__);
                 },
                 Qt::QueuedConnection);
         } catch (...) {
@@ -251,7 +250,7 @@ void VornSupervisorProxyClient::onSslErrors(const QList<QSslError>& errors) {
 }
 
 bool VornSupervisorProxyClient::rawNetworkDataToNetworkMessage(const QByteArray& frame,
-                                                                type::NetworkMessage& message) {
+                                                               type::NetworkMessage& message) {
     QString error;
     if (!frames::decodeFrame(frame, message, error)) {
         warn(QStringLiteral("Change feed: dropping frame of serial %1: %2")
@@ -263,10 +262,10 @@ bool VornSupervisorProxyClient::rawNetworkDataToNetworkMessage(const QByteArray&
 }
 
 void VornSupervisorProxyClient::onBinaryMessageReceived(const QByteArray& message) {
-    const QByteArray frame = config::constants::webSocketUseEncryption
-                                 ? frames::descramble(message,
-                                                      config::constants::webSocketEncryptionKey)
-                                 : message;
+    const QByteArray frame =
+        config::constants::webSocketUseEncryption
+            ? frames::descramble(message, config::constants::webSocketEncryptionKey)
+            : message;
     qint64 wireSerial = 0;
     qint32 changeType = 0;
     if (!frames::peekHeader(frame, wireSerial, changeType)) {
@@ -459,8 +458,8 @@ void VornSupervisorProxyClient::requestMissingMessages(quint64 from, quint64 to)
         socket->deleteLater();
     };
     connect(socket, &QTcpSocket::connected, this, [socket, from, to] {
-        socket->write(frames::encodeCatchUpRequest(static_cast<qint64>(from),
-                                                   static_cast<qint64>(to)));
+        socket->write(
+            frames::encodeCatchUpRequest(static_cast<qint64>(from), static_cast<qint64>(to)));
         socket->flush();
     });
     connect(socket, &QTcpSocket::disconnected, this, [release, read] {
@@ -559,8 +558,7 @@ void VornSupervisorProxyClient::requestMissingMessages(quint64 from, quint64 to)
             release(QStringLiteral("no whole reply in time"));
         }
     });
-    socket->connectToHost(url_.host(QUrl::FullyDecoded),
-                          static_cast<quint16>(catchUpPort_),
+    socket->connectToHost(url_.host(QUrl::FullyDecoded), static_cast<quint16>(catchUpPort_),
                           QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 

@@ -7,9 +7,9 @@
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
-#include "config/SettingsCatalogue.h"
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "type/Path.h"
@@ -389,8 +389,7 @@ void Argument::watchedArgumentUpdated(std::shared_ptr<Argument> /*argument*/) {
     callUpdateFunction();
 }
 
-void Argument::fillWatchList(const PagedArgumentMap& basicPages,
-                             const PagedArgumentMap& ownPages) {
+void Argument::fillWatchList(const PagedArgumentMap& basicPages, const PagedArgumentMap& ownPages) {
     for (auto it = watched_.constBegin(); it != watched_.constEnd(); ++it) {
         const QStringList parts = it.key().split(QStringLiteral("::"), Qt::KeepEmptyParts);
         if (parts.size() < 2) {

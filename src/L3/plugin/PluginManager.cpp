@@ -9,10 +9,10 @@
 #include "config/SettingsCatalogue.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
+#include "plugin/PluginTypes.h"
 #include "plugin/internal/InstanceListInternalPlugins.h"
 #include "plugin/internal/JobListInternalPlugins.h"
 #include "plugin/internal/WorkerListInternalPlugins.h"
-#include "plugin/PluginTypes.h"
 #include "util/SystemUtil.h"
 
 namespace plugin {

@@ -79,10 +79,10 @@ void PluginManager::setupMenu(const QString& context, QMenu* menu) {
             const QString type = p->type();
             const QString name = p->name();
             menuConnections_.insert(
-                p.get(), QObject::connect(p.get(), &QAction::triggered, p.get(),
-                                          [type, context, name] {
-                                              PluginManager::me()->runAction(type, context, name);
-                                          }));
+                p.get(),
+                QObject::connect(p.get(), &QAction::triggered, p.get(), [type, context, name] {
+                    PluginManager::me()->runAction(type, context, name);
+                }));
         }
         current->addSeparator();
     }

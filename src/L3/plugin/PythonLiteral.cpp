@@ -26,7 +26,8 @@ QString pythonStringLiteral(const QString& text) {
                 out += QLatin1String("\\t");
                 break;
             default:
-                if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Separator_Line ||
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f ||
+                    c.category() == QChar::Separator_Line ||
                     c.category() == QChar::Separator_Paragraph) {
                     out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
                 } else {
@@ -47,8 +48,8 @@ QString pythonDictLiteral(const QList<QPair<QString, QString>>& pairs) {
     return QStringLiteral("{%1}").arg(entries.join(QStringLiteral(", ")));
 }
 
-bool decodeStringLiteralBody(PythonQtObjectPtr context, const QString& body,
-                             const QString& quote, QString& decoded) {
+bool decodeStringLiteralBody(PythonQtObjectPtr context, const QString& body, const QString& quote,
+                             QString& decoded) {
     PythonQt* python = PythonQt::self();
     if (!python || context.isNull()) {
         return false;

@@ -19,8 +19,8 @@ QString pythonDictLiteral(const QList<QPair<QString, QString>>& pairs);
 
 /// Decodes `body` as Python decodes a string literal of that body between
 /// the quotes; false (and the interpreter's error noted) when it cannot.
-bool decodeStringLiteralBody(PythonQtObjectPtr context, const QString& body,
-                             const QString& quote, QString& decoded);
+bool decodeStringLiteralBody(PythonQtObjectPtr context, const QString& body, const QString& quote,
+                             QString& decoded);
 
 /// decodeStringLiteralBody for many texts in one go (each with its own
 /// quote); false, and `decoded` untouched, when any of them cannot be read.

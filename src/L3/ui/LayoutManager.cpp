@@ -56,8 +56,8 @@ std::shared_ptr<LayoutManager> LayoutManager::me() {
 }
 
 QString LayoutManager::userLayoutFolder() {
-    return QStringLiteral("%1/Layouts").arg(
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    return QStringLiteral("%1/Layouts")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
 QStringList LayoutManager::layoutNames(const QString& context) {
@@ -95,8 +95,9 @@ QString LayoutManager::saveCurrentLayout(const VornUIMainWindow* window, const Q
         if (name.isEmpty() ||
             !PreferenceManager::addLayoutForUser(
                 me()->username_, Layout(name, geometry.toBase64(), state.toBase64()))) {
-            problem = QStringLiteral("The central preference store did not take the layout "
-                                     "'%1' (see the log)")
+            problem = QStringLiteral(
+                          "The central preference store did not take the layout "
+                          "'%1' (see the log)")
                           .arg(name);
             VN_LOG_ERROR(QStringLiteral("Layout '%1' was not saved: %2").arg(name, problem));
             return problem;
@@ -108,8 +109,10 @@ QString LayoutManager::saveCurrentLayout(const VornUIMainWindow* window, const Q
     // The name becomes a file name inside the folder, never a path out of it.
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)) ||
         name == QLatin1String(".") || name == QLatin1String("..")) {
-        problem = QStringLiteral("'%1' cannot be a layout name: it must not be empty or "
-                                 "contain '/'").arg(name);
+        problem = QStringLiteral(
+                      "'%1' cannot be a layout name: it must not be empty or "
+                      "contain '/'")
+                      .arg(name);
         VN_LOG_ERROR(QStringLiteral("Layout '%1' was not saved: %2").arg(name, problem));
         return problem;
     }

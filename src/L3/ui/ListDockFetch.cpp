@@ -23,25 +23,29 @@ namespace ui {
 namespace listdock {
 
 const QStringList& jobColumns() {
-    static const QStringList titles{"ID",      "Progress",  "Status", "Name",    "Priority", "User",
-                                    "ETA",     "Submitted", "Started", "Average", "Complete", "Slots"};
+    static const QStringList titles{"ID",  "Progress",  "Status",  "Name",    "Priority", "User",
+                                    "ETA", "Submitted", "Started", "Average", "Complete", "Slots"};
     return titles;
 }
 
 const QStringList& workerColumns() {
-    static const QStringList titles{"Name",    "State",        "Slots",   "Memory",     "OS",         "Cluster",
-                                    "Groups",  "Version",      "Running Jobs", "Address", "MAC Address"};
+    static const QStringList titles{"Name",         "State",   "Slots",      "Memory",
+                                    "OS",           "Cluster", "Groups",     "Version",
+                                    "Running Jobs", "Address", "MAC Address"};
     return titles;
 }
 
 const QStringList& jobFields() {
     static const QStringList fields{
-        "id",           "pid",         "pgrp",        "cluster",      "priority",     "status",      "username",
-        "name",         "label",       "flags",       "cpus",         "max_cpus",     "todo",        "data",
-        "restrictions", "requirements", "reservations", "hosts",      "omithosts",    "groups",      "omitgroups",
-        "env",          "prototype",   "path",        "reason",       "cpustally",    "todotally",   "lastupdate",
-        "timesubmit",   "timestart",   "timecomplete", "eta",         "prod_show",    "prod_shot",   "prod_seq",
-        "prod_client",  "prod_dept",   "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4", "prod_custom5"};
+        "id",           "pid",          "pgrp",         "cluster",      "priority",
+        "status",       "username",     "name",         "label",        "flags",
+        "cpus",         "max_cpus",     "todo",         "data",         "restrictions",
+        "requirements", "reservations", "hosts",        "omithosts",    "groups",
+        "omitgroups",   "env",          "prototype",    "path",         "reason",
+        "cpustally",    "todotally",    "lastupdate",   "timesubmit",   "timestart",
+        "timecomplete", "eta",          "prod_show",    "prod_shot",    "prod_seq",
+        "prod_client",  "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3",
+        "prod_custom4", "prod_custom5"};
     return fields;
 }
 
@@ -51,20 +55,26 @@ const QStringList& jobFilterComparators() {
 }
 
 namespace {
-VnString farmText(const QString& text) { return VnString(text.toUtf8().constData()); }
+VnString farmText(const QString& text) {
+    return VnString(text.toUtf8().constData());
+}
 }  // namespace
 
 VnQuery jobQuery() {
     VnQuery query;
     const QStringList excluded =
-        config::ConfigManager::config(config::constants::configUIExcludeJobColumns)->value().toStringList();
+        config::ConfigManager::config(config::constants::configUIExcludeJobColumns)
+            ->value()
+            .toStringList();
     for (const QString& field : jobFields()) {
         if (!excluded.contains(field, Qt::CaseSensitive)) {
             query.fields().push(new VnField(farmText(field)));
         }
     }
     const type::Table rows =
-        config::ConfigManager::config(config::constants::configUIJobColumnFilters)->value().value<type::Table>();
+        config::ConfigManager::config(config::constants::configUIJobColumnFilters)
+            ->value()
+            .value<type::Table>();
     for (const QVector<QString>& row : rows) {
         if (row.size() <= 2) {
             continue;
@@ -138,7 +148,8 @@ widget::CustomModelViewDock::FetchFunction workerFetchFunction() {
 
 namespace {
 widget::CustomModelViewDock::BackgroundFunction statusBackground(ColorMap colors, int column) {
-    return [colors = std::move(colors), column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
+    return [colors = std::move(colors),
+            column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
         if (!item || !colors) {
             return QColor();
         }
@@ -146,8 +157,8 @@ widget::CustomModelViewDock::BackgroundFunction statusBackground(ColorMap colors
     };
 }
 
-std::shared_ptr<type::VornItem> rowItem(const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model,
-                                        const QModelIndex& index) {
+std::shared_ptr<type::VornItem> rowItem(
+    const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model, const QModelIndex& index) {
     if (!model || !index.isValid()) {
         return nullptr;
     }
@@ -168,7 +179,8 @@ widget::CustomModelViewDock::BackgroundFunction workerBackgroundFunction(ColorMa
 }
 
 widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
-    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model, const QModelIndex& index) {
+    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model,
+              const QModelIndex& index) {
         std::shared_ptr<type::VornItem> item = rowItem(model, index);
         if (!item) {
             return;
@@ -180,10 +192,12 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
         const int running = job->todoTally.running;
         double eta = 0.0;
         if (running != 0) {
-            eta = static_cast<double>(job->todoTally.total - job->todoTally.done) / running * job->averageTime;
+            eta = static_cast<double>(job->todoTally.total - job->todoTally.done) / running *
+                  job->averageTime;
         }
         if (running != 0 && eta > 0.0 && eta < 1e10) {
-            model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(eta)), Qt::EditRole);
+            model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(eta)),
+                           Qt::EditRole);
             // The record keeps the completion time, the kind the farm gives.
             job->eta = QDateTime::currentDateTimeUtc().addMSecs(static_cast<qint64>(eta * 1000.0));
         } else {
@@ -194,7 +208,8 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
 }
 
 widget::CustomModelViewDock::ColumnFunction averageColumnFunction() {
-    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model, const QModelIndex& index) {
+    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model,
+              const QModelIndex& index) {
         std::shared_ptr<type::VornItem> item = rowItem(model, index);
         if (!item || !item->element()) {
             return;
@@ -204,7 +219,8 @@ widget::CustomModelViewDock::ColumnFunction averageColumnFunction() {
             model->setData(index, QStringLiteral("--"), Qt::EditRole);
             return;
         }
-        model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(job->averageTime)), Qt::EditRole);
+        model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(job->averageTime)),
+                       Qt::EditRole);
     };
 }
 

@@ -76,23 +76,24 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
         return;
     }
     dock->setBackgroundFetch(listdock::jobBackgroundFetch());
-    dock->init(name, config::constants::modelListJob, listdock::jobColumns(), listdock::jobFetchFunction(),
-               listdock::jobBackgroundFunction(jobColors_));
+    dock->init(name, config::constants::modelListJob, listdock::jobColumns(),
+               listdock::jobFetchFunction(), listdock::jobBackgroundFunction(jobColors_));
     dock->setStatuses(2, kJobStatuses);
     QPointer<Dock> guarded(dock);
-    dock->setSelectionCallback([this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
-        if (items.isEmpty() || !items.first()) {
-            return;
-        }
-        auto job = std::dynamic_pointer_cast<type::VornJob>(items.first()->element());
-        if (!job) {
-            return;
-        }
-        lastJobDock_ = guarded;
-        if (jobReaction_) {
-            jobReaction_(guarded, job);
-        }
-    });
+    dock->setSelectionCallback(
+        [this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
+            if (items.isEmpty() || !items.first()) {
+                return;
+            }
+            auto job = std::dynamic_pointer_cast<type::VornJob>(items.first()->element());
+            if (!job) {
+                return;
+            }
+            lastJobDock_ = guarded;
+            if (jobReaction_) {
+                jobReaction_(guarded, job);
+            }
+        });
     QMap<int, Dock::ColumnFunction> functions;
     functions.insert(6, listdock::etaColumnFunction());
     functions.insert(9, listdock::averageColumnFunction());
@@ -114,23 +115,24 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
     if (dock == nullptr) {
         return;
     }
-    dock->init(name, config::constants::modelListWorker, listdock::workerColumns(), listdock::workerFetchFunction(),
-               listdock::workerBackgroundFunction(workerColors_));
+    dock->init(name, config::constants::modelListWorker, listdock::workerColumns(),
+               listdock::workerFetchFunction(), listdock::workerBackgroundFunction(workerColors_));
     dock->setStatuses(1, kWorkerStates);
     QPointer<Dock> guarded(dock);
-    dock->setSelectionCallback([this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
-        if (items.isEmpty() || !items.first()) {
-            return;
-        }
-        auto worker = std::dynamic_pointer_cast<type::VornWorker>(items.first()->element());
-        if (!worker) {
-            return;
-        }
-        lastWorkerDock_ = guarded;
-        if (workerReaction_) {
-            workerReaction_(guarded, worker);
-        }
-    });
+    dock->setSelectionCallback(
+        [this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
+            if (items.isEmpty() || !items.first()) {
+                return;
+            }
+            auto worker = std::dynamic_pointer_cast<type::VornWorker>(items.first()->element());
+            if (!worker) {
+                return;
+            }
+            lastWorkerDock_ = guarded;
+            if (workerReaction_) {
+                workerReaction_(guarded, worker);
+            }
+        });
     connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
             [this, guarded](const QPoint& point) { showWorkerMenu(guarded, point); });
     applyFirstPreset(dock);
@@ -193,7 +195,8 @@ void ListDocks::showWorkerMenu(Dock* dock, const QPoint& point) {
     QStringList states;
     bool any = false;
     for (const auto& item : dock->selectedItems()) {
-        if (auto worker = std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
+        if (auto worker =
+                std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
             listdock::appendDistinct(states, worker->state);
             any = true;
         }
@@ -201,7 +204,8 @@ void ListDocks::showWorkerMenu(Dock* dock, const QPoint& point) {
     if (!any) {
         return;
     }
-    plugin::PluginManager::me()->refreshMenu(QStringLiteral("host"), workerMenu_, states, QStringList());
+    plugin::PluginManager::me()->refreshMenu(QStringLiteral("host"), workerMenu_, states,
+                                             QStringList());
     if (!workerMenu_->isEmpty()) {
         workerMenu_->popup(dock->treeView()->viewport()->mapToGlobal(point));
     }
@@ -209,7 +213,9 @@ void ListDocks::showWorkerMenu(Dock* dock, const QPoint& point) {
 
 // ---- custom docks ----
 
-ListDocks::Dock* ListDocks::addCustomJobDock(const QString& name, bool add) { return addCustomDock(name, add, true); }
+ListDocks::Dock* ListDocks::addCustomJobDock(const QString& name, bool add) {
+    return addCustomDock(name, add, true);
+}
 
 ListDocks::Dock* ListDocks::addCustomWorkerDock(const QString& name, bool add) {
     return addCustomDock(name, add, false);
@@ -242,9 +248,13 @@ ListDocks::Dock* ListDocks::addCustomDock(const QString& name, bool add, bool jo
     return dock;
 }
 
-void ListDocks::askForCustomJobDock() { askForCustomDock(true); }
+void ListDocks::askForCustomJobDock() {
+    askForCustomDock(true);
+}
 
-void ListDocks::askForCustomWorkerDock() { askForCustomDock(false); }
+void ListDocks::askForCustomWorkerDock() {
+    askForCustomDock(false);
+}
 
 void ListDocks::askForCustomDock(bool jobs) {
     const QString pattern = jobs ? QStringLiteral("Jobs (%1)") : QStringLiteral("Workers (%1)");
@@ -255,9 +265,11 @@ void ListDocks::askForCustomDock(bool jobs) {
     QString full = pattern.arg(answer);
     // From the second question on, the user leaves only with a unique name;
     // a bound keeps a broken asker from looping for ever.
-    for (int tries = 0; (customDocks_.contains(full) || answer.isEmpty()) && tries < 1000; ++tries) {
+    for (int tries = 0; (customDocks_.contains(full) || answer.isEmpty()) && tries < 1000;
+         ++tries) {
         answer.clear();
-        if (!askText_(window_, tr("Dock of that name already exists"), tr("Unique dock name"), answer)) {
+        if (!askText_(window_, tr("Dock of that name already exists"), tr("Unique dock name"),
+                      answer)) {
             answer.clear();
         }
         full = pattern.arg(answer);
@@ -353,7 +365,8 @@ QList<std::shared_ptr<type::VornWorker>> ListDocks::selectedWorkers() const {
         return out;
     }
     for (const auto& item : lastWorkerDock_->selectedItems()) {
-        if (auto worker = std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
+        if (auto worker =
+                std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
             out << worker;
         }
     }
@@ -400,7 +413,8 @@ void ListDocks::selectWorker(const QString& name) {
     if (!mainWorkerDock_) {
         return;
     }
-    mainWorkerDock_->selectByColumn(0, name, QItemSelectionModel::Select | QItemSelectionModel::Current);
+    mainWorkerDock_->selectByColumn(0, name,
+                                    QItemSelectionModel::Select | QItemSelectionModel::Current);
     mainWorkerDock_->raise();
 }
 
@@ -431,8 +445,9 @@ void ListDocks::fillHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemModel*
     menu->clear();
     QHeaderView* header = view->header();
     for (int column = 0; column < header->count(); ++column) {
-        QString title = model != nullptr ? model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
-                                         : QString();
+        QString title = model != nullptr
+                            ? model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                            : QString();
         if (title.isEmpty()) {
             title = QStringLiteral("Thumbnail");
         }
@@ -462,10 +477,10 @@ void ListDocks::displayHeaderMenu(QMenu* menu, QTreeView* view, QAbstractItemMod
     }
 }
 
-void ListDocks::configureTreeModels(model::CustomFieldFilterProxyModel* framesProxy, QTreeView* framesTree,
-                                    QAbstractItemModel* frameModel,
-                                    model::CustomFieldFilterProxyModel* instancesProxy, QTreeView* instancesTree,
-                                    QAbstractItemModel* instanceModel) {
+void ListDocks::configureTreeModels(model::CustomFieldFilterProxyModel* framesProxy,
+                                    QTreeView* framesTree, QAbstractItemModel* frameModel,
+                                    model::CustomFieldFilterProxyModel* instancesProxy,
+                                    QTreeView* instancesTree, QAbstractItemModel* instanceModel) {
     if (framesProxy != nullptr && framesTree != nullptr) {
         framesProxy->setSourceModel(frameModel);
         framesProxy->setDotNumericalSorting(2);
@@ -482,13 +497,15 @@ void ListDocks::configureTreeModels(model::CustomFieldFilterProxyModel* framesPr
 
 void ListDocks::displayJobsTreeHeaderMenu() {
     if (mainJobDock_) {
-        displayHeaderMenu(jobHeaderMenu_, mainJobDock_->treeView(), mainJobDock_->itemModel().get());
+        displayHeaderMenu(jobHeaderMenu_, mainJobDock_->treeView(),
+                          mainJobDock_->itemModel().get());
     }
 }
 
 void ListDocks::displayWorkersTreeHeaderMenu() {
     if (mainWorkerDock_) {
-        displayHeaderMenu(workerHeaderMenu_, mainWorkerDock_->treeView(), mainWorkerDock_->itemModel().get());
+        displayHeaderMenu(workerHeaderMenu_, mainWorkerDock_->treeView(),
+                          mainWorkerDock_->itemModel().get());
     }
 }
 

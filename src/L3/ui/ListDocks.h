@@ -50,9 +50,11 @@ class ListDocks : public QObject {
 public:
     using Dock = widget::CustomModelViewDock;
     using JobReaction = std::function<void(Dock* dock, const std::shared_ptr<type::VornJob>& job)>;
-    using WorkerReaction = std::function<void(Dock* dock, const std::shared_ptr<type::VornWorker>& worker)>;
+    using WorkerReaction =
+        std::function<void(Dock* dock, const std::shared_ptr<type::VornWorker>& worker)>;
     /// Asks for a text (title, label); false when cancelled.
-    using AskText = std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& answer)>;
+    using AskText = std::function<bool(QWidget* parent, const QString& title, const QString& label,
+                                       QString& answer)>;
 
     explicit ListDocks(QMainWindow* window);
     ~ListDocks() override;
@@ -66,7 +68,9 @@ public:
     /// Run after a job (worker) of a dock was selected; the dock is already
     /// remembered as the selection source.
     void setJobSelectionReaction(JobReaction reaction) { jobReaction_ = std::move(reaction); }
-    void setWorkerSelectionReaction(WorkerReaction reaction) { workerReaction_ = std::move(reaction); }
+    void setWorkerSelectionReaction(WorkerReaction reaction) {
+        workerReaction_ = std::move(reaction);
+    }
     void setJobDoubleClickAction(std::function<void()> action) { doubleClick_ = std::move(action); }
     /// The row colours by status (the theme's unless set), for docks
     /// configured from now on.
@@ -120,7 +124,6 @@ public slots:
     void setWorkerFilter(const QString& text);
 
 public:
-
     // ---- header menus ----
     /// Fills the menu with "Show %1"/"Hide %1" per column of the view (an
     /// empty title reads "Thumbnail") and runs it at the mouse position.
@@ -135,8 +138,8 @@ public:
     /// window's proxies: frames sorted by column 1 with dotted numbers in
     /// column 2, instances sorted numerically by column 0. The proxies only
     /// refer to the models.
-    static void configureTreeModels(model::CustomFieldFilterProxyModel* framesProxy, QTreeView* framesTree,
-                                    QAbstractItemModel* frameModel,
+    static void configureTreeModels(model::CustomFieldFilterProxyModel* framesProxy,
+                                    QTreeView* framesTree, QAbstractItemModel* frameModel,
                                     model::CustomFieldFilterProxyModel* instancesProxy,
                                     QTreeView* instancesTree, QAbstractItemModel* instanceModel);
     void displayJobsTreeHeaderMenu();
@@ -183,16 +186,24 @@ void ListDocks::setFeed(Feed* feed) {
     }
     QPointer<Feed> guarded(feed);
     connectJobFeed_ = [guarded](Dock* dock) {
-        if (!guarded) return;
-        QObject::connect(guarded.data(), &Feed::reconnected, dock, &Dock::resetModels, Qt::DirectConnection);
-        QObject::connect(guarded.data(), &Feed::jobsUpdated, dock, &Dock::updateData, Qt::QueuedConnection);
-        QObject::connect(guarded.data(), &Feed::jobsRemoved, dock, &Dock::removeItems, Qt::QueuedConnection);
+        if (!guarded)
+            return;
+        QObject::connect(guarded.data(), &Feed::reconnected, dock, &Dock::resetModels,
+                         Qt::DirectConnection);
+        QObject::connect(guarded.data(), &Feed::jobsUpdated, dock, &Dock::updateData,
+                         Qt::QueuedConnection);
+        QObject::connect(guarded.data(), &Feed::jobsRemoved, dock, &Dock::removeItems,
+                         Qt::QueuedConnection);
     };
     connectWorkerFeed_ = [guarded](Dock* dock) {
-        if (!guarded) return;
-        QObject::connect(guarded.data(), &Feed::reconnected, dock, &Dock::resetModels, Qt::DirectConnection);
-        QObject::connect(guarded.data(), &Feed::workersUpdated, dock, &Dock::updateData, Qt::QueuedConnection);
-        QObject::connect(guarded.data(), &Feed::workersRemoved, dock, &Dock::removeItems, Qt::QueuedConnection);
+        if (!guarded)
+            return;
+        QObject::connect(guarded.data(), &Feed::reconnected, dock, &Dock::resetModels,
+                         Qt::DirectConnection);
+        QObject::connect(guarded.data(), &Feed::workersUpdated, dock, &Dock::updateData,
+                         Qt::QueuedConnection);
+        QObject::connect(guarded.data(), &Feed::workersRemoved, dock, &Dock::removeItems,
+                         Qt::QueuedConnection);
     };
 }
 

@@ -36,7 +36,9 @@ MiniJobsView::MiniJobsView(ListDocks* lists, QWidget* parent)
     setWindowFlags(Qt::WindowStaysOnTopHint);
 }
 
-MiniJobsView::~MiniJobsView() { delete ui_; }
+MiniJobsView::~MiniJobsView() {
+    delete ui_;
+}
 
 void MiniJobsView::init() {
     qRegisterMetaType<type::VornItemModelData>("type::VornItemModelData");

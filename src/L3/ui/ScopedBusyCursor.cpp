@@ -35,9 +35,13 @@ ScopedBusyCursor::~ScopedBusyCursor() {
     }
 }
 
-void ScopedBusyCursor::setEnabled(bool enabled) { enabled_ = enabled; }
+void ScopedBusyCursor::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
-bool ScopedBusyCursor::enabled() { return enabled_; }
+bool ScopedBusyCursor::enabled() {
+    return enabled_;
+}
 
 void ScopedBusyCursor::reset() {
     if (!haveGuiApplication() || QGuiApplication::overrideCursor() == nullptr) {

@@ -196,15 +196,17 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
                 WidgetBuilder::setValue(argument->type(), input, argument->stringValue(), true);
             }
             if (argument->config().contains(QStringLiteral("tooltip"))) {
-                const QString configured = argument->config().value(QStringLiteral("tooltip")).toString();
+                const QString configured =
+                    argument->config().value(QStringLiteral("tooltip")).toString();
                 tip = tip.isEmpty() ? configured : QStringLiteral("%1 (%2)").arg(configured, tip);
             }
             if (input != nullptr && !tip.isEmpty()) {
                 input->setToolTip(tip);
             }
-            const QString labelText = argument->config().contains(QStringLiteral("label"))
-                                          ? argument->config().value(QStringLiteral("label")).toString()
-                                          : a.key();
+            const QString labelText =
+                argument->config().contains(QStringLiteral("label"))
+                    ? argument->config().value(QStringLiteral("label")).toString()
+                    : a.key();
             auto* label = new QLabel(labelText, this);
             label->setAlignment(WidgetBuilder::labelAlignment(argument->type()));
             label->setToolTip(tip);
@@ -233,9 +235,9 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
             grid->addWidget(container, row, 1);
             argument->updateWidgetEnabled();
 
-            searchIndex_.insert(pageName + QStringLiteral("|||") + labelText +
-                                    QStringLiteral("|||") + tip,
-                                argument);
+            searchIndex_.insert(
+                pageName + QStringLiteral("|||") + labelText + QStringLiteral("|||") + tip,
+                argument);
             connect(argument.get(), &plugin::Argument::updated, this, [this] {
                 updateCommandLine();
                 checkHaveRequiredArgumentsSet();
@@ -378,8 +380,8 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
             const bool numeric = argument->type() == QLatin1String("int") ||
                                  argument->type() == QLatin1String("float");
             // A number is set even at 0.
-            const bool set = !argument->stringValue().isEmpty() ||
-                             (numeric && argument->value().isValid());
+            const bool set =
+                !argument->stringValue().isEmpty() || (numeric && argument->value().isValid());
             if (!set) {
                 form_->submitButton->setEnabled(false);
                 form_->submitButton->setToolTip(
@@ -404,7 +406,8 @@ void SubmissionView::showContextMenu(const QPoint& position) {
                 continue;
             }
             QMenu* p = page->addMenu(level);
-            p->addAction(tr("Overridable"), this, [this, level] { savePageDefaults(level, false); });
+            p->addAction(tr("Overridable"), this,
+                         [this, level] { savePageDefaults(level, false); });
             p->addAction(tr("Mandated"), this, [this, level] { savePageDefaults(level, true); });
             QMenu* a = all->addMenu(level);
             a->addAction(tr("Overridable"), this, [this, level] { saveAllDefaults(level, false); });
@@ -443,12 +446,12 @@ QVariant SubmissionView::callHook(const QString& key, bool editable, const QVari
         return QVariant();
     }
     // The wrapper lives as long as the form: Python may keep it.
-    auto* wrapper = new plugin::integration::SubmissionViewWrapper(combinedPages_, context_, editable);
+    auto* wrapper =
+        new plugin::integration::SubmissionViewWrapper(combinedPages_, context_, editable);
     wrapper->setParent(this);
     // An error left over from an earlier call is not this call's.
     SubmissionViewError::clearError();
-    const QVariant result =
-        callable.call({QVariant::fromValue<QObject*>(wrapper), second});
+    const QVariant result = callable.call({QVariant::fromValue<QObject*>(wrapper), second});
     util::checkCallbackError();
     if (PythonQt::self()->hadError()) {
         throw SubmissionViewError(QStringLiteral("Error in %1 of '%2': %3")
@@ -470,16 +473,18 @@ bool SubmissionView::preShowValidate() {
     if (callbacks_.value(QStringLiteral("preShowValidate")).isNull()) {
         return true;
     }
-    const QVariant second = plugin_ ? QVariant(plugin_->originalJobData()) : QVariant(QVariantMap());
+    const QVariant second =
+        plugin_ ? QVariant(plugin_->originalJobData()) : QVariant(QVariantMap());
     return callHook(QStringLiteral("preShowValidate"), true, second).toBool();
 }
 
 void SubmissionView::preDialog() {
-    const QVariant second = plugin_ ? QVariant(plugin_->originalJobData()) : QVariant(QVariantMap());
+    const QVariant second =
+        plugin_ ? QVariant(plugin_->originalJobData()) : QVariant(QVariantMap());
     callHook(QStringLiteral("preDialog"), true, second);
     // QMap orders pages and arguments by name.
-    for (auto page = combinedPages_.values().constBegin(); page != combinedPages_.values().constEnd();
-         ++page) {
+    for (auto page = combinedPages_.values().constBegin();
+         page != combinedPages_.values().constEnd(); ++page) {
         const QMap<QString, std::shared_ptr<plugin::Argument>> byName = page.value().values();
         for (const auto& argument : byName) {
             if (argument) {
@@ -552,10 +557,11 @@ void SubmissionView::showEvent(QShowEvent* event) {
             updateCommandLine();
             configureView();
         } else {
-            QMessageBox::warning(parentWidget(), QStringLiteral("Pre show validation failed"),
-                                 QStringLiteral("The pre_show_validate() defined in plugin '%1' failed.")
-                                     .arg(typeName_),
-                                 QMessageBox::Ok);
+            QMessageBox::warning(
+                parentWidget(), QStringLiteral("Pre show validation failed"),
+                QStringLiteral("The pre_show_validate() defined in plugin '%1' failed.")
+                    .arg(typeName_),
+                QMessageBox::Ok);
         }
     } catch (const SubmissionViewError& e) {
         // The form opens all the same; the error is the plug-in's.
@@ -612,7 +618,8 @@ void SubmissionView::submit(bool /*checked*/) {
 namespace util {
 
 void checkCallbackError() {
-    if (PythonQt::self() && PythonQt::self()->hadError() && !SubmissionViewError::lastError().isEmpty()) {
+    if (PythonQt::self() && PythonQt::self()->hadError() &&
+        !SubmissionViewError::lastError().isEmpty()) {
         SubmissionViewError::rethrowLastError();
     }
     // What was stored without a Python error belongs to no call any more.

@@ -39,7 +39,8 @@ QString variableName(const QString& name) {
 
 QPair<QString, QString> SubmissionView::buildCommandLineDict(
     const QString& name, const std::shared_ptr<plugin::Argument>& argument, bool forSubmission) {
-    exception::zavAssert(argument != nullptr, kSource, __LINE__, QStringLiteral("Invalid argument"));
+    exception::zavAssert(argument != nullptr, kSource, __LINE__,
+                         QStringLiteral("Invalid argument"));
     const QString variable = variableName(name);
     // A name that is no identifier has no variable (it would be no
     // assignment but code); its entry in the dictionary still counts.
@@ -152,17 +153,20 @@ void SubmissionView::updateCommandLine() {
 }
 
 void SubmissionView::commandLineChanged() {
-    const QString commandTemplate = context_.getVariable(QStringLiteral("command_template")).toString();
+    const QString commandTemplate =
+        context_.getVariable(QStringLiteral("command_template")).toString();
     if (commandTemplate.isEmpty()) {
         // Nothing was built from a template yet: there is nothing to read back.
         return;
     }
     const QString text = form_->commandLineText->toPlainText();
-    const QMap<QString, std::shared_ptr<plugin::Argument>> flat = util::extractArguments(combinedPages_);
+    const QMap<QString, std::shared_ptr<plugin::Argument>> flat =
+        util::extractArguments(combinedPages_);
     QMap<QStringList, std::shared_ptr<plugin::Argument>> found;
     for (auto it = flat.constBegin(); it != flat.constEnd(); ++it) {
         const auto& argument = it.value();
-        exception::zavAssert(argument != nullptr, kSource, __LINE__, QStringLiteral("Invalid argument"));
+        exception::zavAssert(argument != nullptr, kSource, __LINE__,
+                             QStringLiteral("Invalid argument"));
         const QStringList tokens = argument->extractFromCommandLine(text);
         if (tokens.isEmpty()) {
             if (argument->hasCommandLineArgument()) {

@@ -49,7 +49,8 @@ const QString& themeFolder() {
 
 ThemeManager::ThemeManager() {
     application_ = qobject_cast<QApplication*>(QCoreApplication::instance());
-    VN_ASSERT(application_ != nullptr, QStringLiteral("Invalid application passed to ThemeManager"));
+    VN_ASSERT(application_ != nullptr,
+              QStringLiteral("Invalid application passed to ThemeManager"));
     for (const char* status :
          {"complete", "failed", "killed", "dying", "running", "blocked", "pending", ""}) {
         jobStatusColorMap_.insert(QString::fromLatin1(status), QColor(Qt::transparent));

@@ -28,10 +28,10 @@
 #include "python/PythonQtScriptingConsole.h"
 #include "python/VornPython.h"
 #include "ui/ListDocks.h"
+#include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
-#include "ui/ScopedBusyCursor.h"
 #include "ui/widget/ButtonIcons.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
@@ -45,10 +45,10 @@ namespace ui {
 namespace {
 
 const char* const kRobotoFiles[] = {
-    ":/resources/fonts/Roboto-Black.ttf",     ":/resources/fonts/Roboto-BlackItalic.ttf",
-    ":/resources/fonts/Roboto-Bold.ttf",      ":/resources/fonts/Roboto-BoldItalic.ttf",
-    ":/resources/fonts/Roboto-Italic.ttf",    ":/resources/fonts/Roboto-Light.ttf",
-    ":/resources/fonts/Roboto-LightItalic.ttf", ":/resources/fonts/Roboto-Medium.ttf",
+    ":/resources/fonts/Roboto-Black.ttf",        ":/resources/fonts/Roboto-BlackItalic.ttf",
+    ":/resources/fonts/Roboto-Bold.ttf",         ":/resources/fonts/Roboto-BoldItalic.ttf",
+    ":/resources/fonts/Roboto-Italic.ttf",       ":/resources/fonts/Roboto-Light.ttf",
+    ":/resources/fonts/Roboto-LightItalic.ttf",  ":/resources/fonts/Roboto-Medium.ttf",
     ":/resources/fonts/Roboto-MediumItalic.ttf", ":/resources/fonts/Roboto-Thin.ttf",
     ":/resources/fonts/Roboto-ThinItalic.ttf",
 };
@@ -70,17 +70,18 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     ui_->centralWidget = nullptr;
     ui_->preferencesAction->setEnabled(false);
 
-    connect(this, &VornUIMainWindow::vnjobsFinished, this,
-            [this](const QString& text) {
-                ui_->jobPropertiesText->setPlainText(text);
-                ui_->jobPropertiesText->setFont(config::InternalConfigManager::fixedFont());
-            },
-            Qt::QueuedConnection);
+    connect(
+        this, &VornUIMainWindow::vnjobsFinished, this,
+        [this](const QString& text) {
+            ui_->jobPropertiesText->setPlainText(text);
+            ui_->jobPropertiesText->setFont(config::InternalConfigManager::fixedFont());
+        },
+        Qt::QueuedConnection);
 
     logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
-    for (const QString& level : {config::constants::logLevelWarning, config::constants::logLevelInfo,
-                                 config::constants::logLevelVerbose,
-                                 QStringLiteral("PLUGIN")}) {
+    for (const QString& level :
+         {config::constants::logLevelWarning, config::constants::logLevelInfo,
+          config::constants::logLevelVerbose, QStringLiteral("PLUGIN")}) {
         logging::LogManager::addLogger(level, logPanelLogger_);
     }
 
@@ -90,18 +91,17 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     widget::support::setStandardButtonSizeSource(
         [self] { return self ? self->standardButtonSize() : 22; });
 
-    connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [] {
-        QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI));
-    });
-    connect(ui_->vornDocumentationAction, &QAction::triggered, this, [] {
-        QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVorn));
-    });
-    connect(this, &VornUIMainWindow::titleStringChanged, this,
-            [this](const QString& title) {
-                title_ = title;
-                setWindowTitle(title_);
-            },
-            Qt::QueuedConnection);
+    connect(ui_->vornUIDocumentationAction, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI)); });
+    connect(ui_->vornDocumentationAction, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVorn)); });
+    connect(
+        this, &VornUIMainWindow::titleStringChanged, this,
+        [this](const QString& title) {
+            title_ = title;
+            setWindowTitle(title_);
+        },
+        Qt::QueuedConnection);
     for (const type::ConfigDetail* detail : {&config::constants::configVornOverrideSupervisor,
                                              &config::constants::configVornSupervisorInformation}) {
         if (config::ConfigManager::contains(*detail)) {
@@ -115,8 +115,8 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     configureTabs();
     configureLayouts();
 
-    console_ = new PythonQtScriptingConsole(ui_->consoleDockContents,
-                                            ::util::getMainVornPythonContext());
+    console_ =
+        new PythonQtScriptingConsole(ui_->consoleDockContents, ::util::getMainVornPythonContext());
     console_->setObjectName(QStringLiteral("pythonConsole"));
     ui_->consoleLayout->addWidget(console_);
 
@@ -152,13 +152,23 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
 
     fillPanelsMenu();
 
-    const QList<QDockWidget*> padded = {
-        mainJobDock_,           mainWorkerDock_,          ui_->framesDock,
-        ui_->instancesDock,     ui_->runningInstancesDock, ui_->jobPropertiesDock,
-        ui_->stdoutDock,        ui_->stderrDock,          ui_->previewDock,
-        ui_->thumbnailsDock,    ui_->jobInternalsDock,    ui_->hostPropertiesDock,
-        ui_->hostConfigurationDock, ui_->administrationDock, pipelineDock_,
-        ui_->logDock,           ui_->consoleDock};
+    const QList<QDockWidget*> padded = {mainJobDock_,
+                                        mainWorkerDock_,
+                                        ui_->framesDock,
+                                        ui_->instancesDock,
+                                        ui_->runningInstancesDock,
+                                        ui_->jobPropertiesDock,
+                                        ui_->stdoutDock,
+                                        ui_->stderrDock,
+                                        ui_->previewDock,
+                                        ui_->thumbnailsDock,
+                                        ui_->jobInternalsDock,
+                                        ui_->hostPropertiesDock,
+                                        ui_->hostConfigurationDock,
+                                        ui_->administrationDock,
+                                        pipelineDock_,
+                                        ui_->logDock,
+                                        ui_->consoleDock};
     for (QDockWidget* dock : padded) {
         util::padOutDockName(dock);
     }

@@ -79,7 +79,7 @@ class HostConfigurationWidget;
 class PipelineDock;
 class PreviewWidget;
 struct PropertySection;
-}
+}  // namespace widget
 class ListDocks;
 class MiniJobsView;
 
@@ -159,7 +159,9 @@ public:
     model::JobFieldFilterProxyModel* jobFilterProxy() const { return jobFilterProxy_; }
     model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
     model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
-    model::CustomFieldFilterProxyModel* instancesFilterProxy() const { return instancesFilterProxy_; }
+    model::CustomFieldFilterProxyModel* instancesFilterProxy() const {
+        return instancesFilterProxy_;
+    }
 
     // --- frames, instances, running instances, thumbnails, preview -----
     // (VornUIMainWindowFrames.cpp, VornUIMainWindowImagePanes.cpp)

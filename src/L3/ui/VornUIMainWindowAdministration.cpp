@@ -35,12 +35,12 @@ widget::PipelineDock* VornUIMainWindow::makePipelineDock() {
 }
 
 void VornUIMainWindow::installAdministrationPanels() {
-    hostConfigurationWidget_ = new widget::HostConfigurationWidget(ui_->hostConfigurationDockContents);
+    hostConfigurationWidget_ =
+        new widget::HostConfigurationWidget(ui_->hostConfigurationDockContents);
     replaceStandIn(ui_->hostConfigurationWidget, ui_->verticalLayout_21, hostConfigurationWidget_);
 
     if (ui_->administrationDock != nullptr && ui_->administrationWidget != nullptr) {
-        administrationWidget_ =
-            new widget::AdministrationWidget(ui_->administrationDockContents);
+        administrationWidget_ = new widget::AdministrationWidget(ui_->administrationDockContents);
         replaceStandIn(ui_->administrationWidget, ui_->verticalLayout_22, administrationWidget_);
     }
 }

@@ -24,16 +24,15 @@
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
+#include "model/DataModelManager.h"
 #include "platform/WindowHooks.h"
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
-#include "model/DataModelManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/PipelineDock.h"
 #include "ui/widget/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "version/Version.h"
@@ -114,15 +113,14 @@ std::shared_ptr<proxy::VornSupervisorProxyClient> util::webSocketClient() {
                            .arg(feed.feedPort));
         feed.client = std::make_shared<proxy::VornSupervisorProxyClient>(url);
         feed.client->setCatchUpPort(feed.catchUpPort);
-        auto* window =
-            qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
-        QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected, nullptr,
-                            nullptr);
+        auto* window = qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
+        QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected,
+                            nullptr, nullptr);
         QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
                             nullptr, nullptr);
         if (window != nullptr) {
-            QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected, window,
-                             [window] { window->setConnected(true); });
+            QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected,
+                             window, [window] { window->setConnected(true); });
             QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
                              window, [window] { window->setConnected(false); });
         }

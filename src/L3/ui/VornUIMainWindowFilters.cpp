@@ -16,7 +16,8 @@ void VornUIMainWindow::makeFilterProxies() {
         new model::JobFieldFilterProxyModel({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, this);
     jobFilterProxy_->setObjectName(QStringLiteral("jobFilterProxy"));
     // Column 8 of the worker list is not searched.
-    workerFilterProxy_ = new model::WorkerFieldFilterProxyModel({0, 1, 2, 3, 4, 5, 6, 7, 9, 10}, this);
+    workerFilterProxy_ =
+        new model::WorkerFieldFilterProxyModel({0, 1, 2, 3, 4, 5, 6, 7, 9, 10}, this);
     workerFilterProxy_->setObjectName(QStringLiteral("workerFilterProxy"));
     framesFilterProxy_ = new model::CustomFieldFilterProxyModel({2, 3, 7, 8}, this);
     framesFilterProxy_->setObjectName(QStringLiteral("framesFilterProxy"));

@@ -16,7 +16,6 @@
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"
 #include "platform/GlobalShortcut.h"
-#include "process/BackgroundProcessManager.h"
 #include "plugin/IPlugin.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
@@ -24,18 +23,19 @@
 #include "plugin/pack/MenuPluginHostContext.h"
 #include "plugin/pack/MenuPluginInstanceContext.h"
 #include "plugin/pack/MenuPluginJobContext.h"
+#include "process/BackgroundProcessManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
 #include "ui/ListDockFetch.h"
 #include "ui/ListDocks.h"
+#include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/SubmitMenu.h"
 #include "ui/ThemeManager.h"
+#include "ui/VornUIMainWindow.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
-#include "ui/VornUIMainWindow.h"
-#include "ui/MiniJobsView.h"
-#include "ui/SubmitMenu.h"
 #include "ui_VornUIMainWindow.h"
 
 // The client library names a member "slots"; Qt's keyword is not used below.
@@ -233,9 +233,8 @@ void VornUIMainWindow::installSettingsReactions() {
             setting(plugins, config::constants::configSubmissionAdditionalPluginPaths.key)) {
         auto reaction = [this](config::IConfig* s) {
             QStringList list = s->value().toStringList();
-            ui_->openPluginDirectoryAction->setText(list.isEmpty()
-                                                        ? tr("Open Plugin Directory...")
-                                                        : tr("Open Plugin Directories..."));
+            ui_->openPluginDirectoryAction->setText(
+                list.isEmpty() ? tr("Open Plugin Directory...") : tr("Open Plugin Directories..."));
             for (QString& entry : list) {
                 entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
             }

@@ -12,21 +12,27 @@
 namespace ui {
 
 void VornUIMainWindow::installListHeaderMenus() {
-    for (auto [dock, slot] : {std::make_pair(mainJobDock_, &VornUIMainWindow::displayJobsTreeHeaderMenu),
-                              std::make_pair(mainWorkerDock_, &VornUIMainWindow::displayWorkersTreeHeaderMenu)}) {
+    for (auto [dock, slot] :
+         {std::make_pair(mainJobDock_, &VornUIMainWindow::displayJobsTreeHeaderMenu),
+          std::make_pair(mainWorkerDock_, &VornUIMainWindow::displayWorkersTreeHeaderMenu)}) {
         if (dock == nullptr) {
             continue;
         }
         QHeaderView* header = dock->treeView()->header();
         header->setContextMenuPolicy(Qt::CustomContextMenu);
         disconnect(header, &QWidget::customContextMenuRequested, this, nullptr);
-        connect(header, &QWidget::customContextMenuRequested, this, [this, slot = slot] { (this->*slot)(); });
+        connect(header, &QWidget::customContextMenuRequested, this,
+                [this, slot = slot] { (this->*slot)(); });
     }
 }
 
-void VornUIMainWindow::displayJobsTreeHeaderMenu() { listDocks_->displayJobsTreeHeaderMenu(); }
+void VornUIMainWindow::displayJobsTreeHeaderMenu() {
+    listDocks_->displayJobsTreeHeaderMenu();
+}
 
-void VornUIMainWindow::displayWorkersTreeHeaderMenu() { listDocks_->displayWorkersTreeHeaderMenu(); }
+void VornUIMainWindow::displayWorkersTreeHeaderMenu() {
+    listDocks_->displayWorkersTreeHeaderMenu();
+}
 
 void VornUIMainWindow::refreshWorkers(bool /*checked*/) {
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);

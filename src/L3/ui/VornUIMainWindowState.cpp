@@ -15,10 +15,10 @@
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/VornUIMainWindow.h"
 #include "ui/dialog/RemoveLayoutDialog.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/RunningInstancesWidget.h"
-#include "ui/VornUIMainWindow.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {
@@ -93,8 +93,9 @@ void VornUIMainWindow::saveUIState() {
     }
     QVariantMap docks;
     for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
-        docks.insert(it.key(), QVariantMap{{QStringLiteral("Type"), it.value()->type()},
-                                           {QStringLiteral("LevelState"), it.value()->levelState()}});
+        docks.insert(it.key(),
+                     QVariantMap{{QStringLiteral("Type"), it.value()->type()},
+                                 {QStringLiteral("LevelState"), it.value()->levelState()}});
     }
     store->setValue(kCustomDocks, docks);
     for (const auto& header : fixedHeaders()) {
@@ -103,12 +104,13 @@ void VornUIMainWindow::saveUIState() {
         }
     }
     for (auto it = custom.cbegin(); it != custom.cend(); ++it) {
-        store->setValue(kTreeKey.arg(it.key().toUpper()), it.value()->treeView()->header()->saveState());
+        store->setValue(kTreeKey.arg(it.key().toUpper()),
+                        it.value()->treeView()->header()->saveState());
     }
     store->sync();
     if (store->status() != QSettings::NoError) {
-        VN_LOG_ERROR(QStringLiteral("The window state could not be written to %1")
-                         .arg(store->fileName()));
+        VN_LOG_ERROR(
+            QStringLiteral("The window state could not be written to %1").arg(store->fileName()));
     }
 }
 
@@ -228,8 +230,8 @@ void VornUIMainWindow::configureLayouts() {
             action->deleteLater();
         }
     }
-    for (const QString& context :
-         {config::constants::uiLayoutContextNameBuiltIn, config::constants::uiLayoutContextNameUser}) {
+    for (const QString& context : {config::constants::uiLayoutContextNameBuiltIn,
+                                   config::constants::uiLayoutContextNameUser}) {
         menu->addSection(tr("%1 Layouts").arg(context));
         for (const QString& name : LayoutManager::layoutNames(context)) {
             QAction* entry = menu->addAction(name);
@@ -254,9 +256,9 @@ void VornUIMainWindow::configureLayouts() {
 
 void VornUIMainWindow::saveCurrentLayout(bool) {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Layout Name"),
-                                               tr("Please enter a name for the layout"),
-                                               QLineEdit::Normal, QString(), &ok);
+    const QString name =
+        QInputDialog::getText(this, tr("Layout Name"), tr("Please enter a name for the layout"),
+                              QLineEdit::Normal, QString(), &ok);
     if (ok && !name.isEmpty()) {
         const QString problem = LayoutManager::saveCurrentLayout(this, name);
         if (!problem.isEmpty()) {

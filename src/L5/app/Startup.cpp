@@ -119,13 +119,11 @@ void registerFileLoggers() {
         config::InternalConfigManager::config(config::constants::configInternalVornUILogPath);
     // ERROR is written like every other level: a failure the log file does
     // not show cannot be reported.
-    const QStringList levels = {QStringLiteral("CE_PERF_TESTS"),
-                                QStringLiteral("Verbose").toUpper(),
-                                QStringLiteral("Warning").toUpper(),
-                                QStringLiteral("Fatal").toUpper(),
-                                QStringLiteral("Critical").toUpper(),
-                                QStringLiteral("Info").toUpper(),
-                                QStringLiteral("Error").toUpper()};
+    const QStringList levels = {
+        QStringLiteral("CE_PERF_TESTS"),      QStringLiteral("Verbose").toUpper(),
+        QStringLiteral("Warning").toUpper(),  QStringLiteral("Fatal").toUpper(),
+        QStringLiteral("Critical").toUpper(), QStringLiteral("Info").toUpper(),
+        QStringLiteral("Error").toUpper()};
     for (const QString& level : levels) {
         logging::LogManager::addLogger(level, ::util::newPtr<logging::pack::FileLogger>(path));
     }
@@ -139,8 +137,9 @@ void useFarmConfigurationFromEnvironment() {
         return;
     }
     if (!QFileInfo(QString::fromLocal8Bit(path)).isReadable()) {
-        VN_LOG_WARNING(QStringLiteral("The farm configuration %1 cannot be read; /etc/vn.conf is used")
-                           .arg(QString::fromLocal8Bit(path)));
+        VN_LOG_WARNING(
+            QStringLiteral("The farm configuration %1 cannot be read; /etc/vn.conf is used")
+                .arg(QString::fromLocal8Bit(path)));
         return;
     }
     VnEnv environment;
@@ -152,18 +151,18 @@ void useFarmConfigurationFromEnvironment() {
 
 void checkFarmPythonModule() {
     PythonQtObjectPtr context = ::util::getMainVornPythonContext();
-    context.evalScript(QStringLiteral(
-        "has_api = False\n"
-        "exception_type = ''\n"
-        "message = ''\n"
-        "import sys as _vn_sys\n"
-        "paths = list(_vn_sys.path)\n"
-        "try:\n"
-        "    import vn\n"
-        "    has_api = True\n"
-        "except ImportError as _vn_error:\n"
-        "    exception_type = type(_vn_error).__name__\n"
-        "    message = str(_vn_error)\n"));
+    context.evalScript(
+        QStringLiteral("has_api = False\n"
+                       "exception_type = ''\n"
+                       "message = ''\n"
+                       "import sys as _vn_sys\n"
+                       "paths = list(_vn_sys.path)\n"
+                       "try:\n"
+                       "    import vn\n"
+                       "    has_api = True\n"
+                       "except ImportError as _vn_error:\n"
+                       "    exception_type = type(_vn_error).__name__\n"
+                       "    message = str(_vn_error)\n"));
     if (context.getVariable(QStringLiteral("has_api")).toBool()) {
         return;
     }
@@ -207,7 +206,8 @@ SupervisorVerdict judgeSupervisor(const QVariantMap& information) {
     if (!information.contains(QStringLiteral("version"))) {
         return SupervisorVerdict::NotFound;
     }
-    const auto version = parseSupervisorVersion(information.value(QStringLiteral("version")).toString());
+    const auto version =
+        parseSupervisorVersion(information.value(QStringLiteral("version")).toString());
     // Below 1.0 is no release of the supervisor.
     if (!version || version->major < 1) {
         return SupervisorVerdict::NotFound;
@@ -231,9 +231,9 @@ void contactSupervisor(QSplashScreen& splash, int slowNoticeMs) {
         task = [] { ::util::updateSupervisorInformation(); };
     }
     logging::runLongTask(static_cast<unsigned long long>(slowNoticeMs), task, [&splash, entry] {
-        splashText(&splash,
-                   QStringLiteral("It's taking an unusually long time to connect to supervisor %1...")
-                       .arg(entry));
+        splashText(&splash, QStringLiteral(
+                                "It's taking an unusually long time to connect to supervisor %1...")
+                                .arg(entry));
     });
 }
 
@@ -241,7 +241,8 @@ int supervisorNotFound(QSplashScreen* splash) {
     if (splash != nullptr) {
         splash->close();
     }
-    const auto setting = config::ConfigManager::config(config::constants::configVornOverrideSupervisor);
+    const auto setting =
+        config::ConfigManager::config(config::constants::configVornOverrideSupervisor);
     ChoiceValue choice = setting->value().value<ChoiceValue>();
     bool ok = false;
     const QString entered = QInputDialog::getText(
@@ -286,12 +287,13 @@ ExitStatus checkUser() {
             ->value()
             .toBool()) {
         if (!SecurityManager::createUser(name)) {
-            VN_LOG_ERROR(QStringLiteral("The user %1 could not be added to the access rights").arg(name));
+            VN_LOG_ERROR(
+                QStringLiteral("The user %1 could not be added to the access rights").arg(name));
         }
         return std::nullopt;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Unknown user"), QStringLiteral("Unknown user"),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Unknown user"),
+                    QStringLiteral("Unknown user"), QMessageBox::Ok);
     box.setInformativeText(QStringLiteral(
         "Your Vorn! system is configured to block unknown users from opening this application.\n\n"
         "Please ask your administrator to add you to the system."));
@@ -406,7 +408,8 @@ int run(QApplication& application) {
         return QApplication::exec();
     } catch (const exception::VornUIError& error) {
         splash.close();
-        logging::LogManager::log(config::constants::logLevelFatal, error.message(), kSource, __LINE__);
+        logging::LogManager::log(config::constants::logLevelFatal, error.message(), kSource,
+                                 __LINE__);
         logging::LogManager::log(config::constants::logLevelFatal, error.furtherInformation(),
                                  kSource, __LINE__);
         ui::dialog::FatalErrorDialog dialog(error);

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "QtPrinters.h"
 #include "FailureCapture.h"
+#include "QtPrinters.h"
 #include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "cache/CacheManager.h"

@@ -107,8 +107,7 @@ TEST(GuardedTaskTest, ASupersededTaskStillQueuedNeverRuns) {
         },
         [&](int v) { result = v; }, {}, &pool);
     logging::runGuardedTask(
-        &context, QStringLiteral("fetch"), [] { return 2; }, [&](int v) { result = v; }, {},
-        &pool);
+        &context, QStringLiteral("fetch"), [] { return 2; }, [&](int v) { result = v; }, {}, &pool);
     release.release();
     ASSERT_TRUE(spinUntil([&] { return result != 0; }));
     pool.waitForDone(5000);

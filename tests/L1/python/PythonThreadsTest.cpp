@@ -99,12 +99,12 @@ TEST_F(PythonThreadsTest, HandlesAreCopiedAndDroppedOnManyThreadsAtOnce) {
 TEST_F(PythonThreadsTest, AnErrorReachesItsOwnContextWithTypeTextAndTraceback) {
     PythonQtObjectPtr other = PythonQt::self()->createUniqueModule();
     std::vector<PythonQtError> mine, theirs, all;
-    auto a = QObject::connect(PythonQt::self()->contextSignals(context),
-                              &PythonQtContextSignals::error,
-                              [&](const PythonQtError& e) { mine.push_back(e); });
-    auto b = QObject::connect(PythonQt::self()->contextSignals(other),
-                              &PythonQtContextSignals::error,
-                              [&](const PythonQtError& e) { theirs.push_back(e); });
+    auto a =
+        QObject::connect(PythonQt::self()->contextSignals(context), &PythonQtContextSignals::error,
+                         [&](const PythonQtError& e) { mine.push_back(e); });
+    auto b =
+        QObject::connect(PythonQt::self()->contextSignals(other), &PythonQtContextSignals::error,
+                         [&](const PythonQtError& e) { theirs.push_back(e); });
     auto c = QObject::connect(PythonQt::self(), &PythonQt::pythonError,
                               [&](const PythonQtError& e) { all.push_back(e); });
     auto errors = vntest::recorderFor(config::constants::logLevelError);

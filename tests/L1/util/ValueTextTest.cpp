@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
 #include "FailureCapture.h"
+#include "QtPrinters.h"
 #include "QuietStdout.h"
 #include "RecordingLogger.h"
 #include "config/Constants.h"

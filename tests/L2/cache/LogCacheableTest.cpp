@@ -128,8 +128,8 @@ TEST_F(LogCacheTest, WorkItemsAreCutFromTheirStartLineToTheNextRequest) {
         ASSERT_GE(instance, 0) << work.toStdString();
         const QStringList slice = cache.logText(work, instance);
         ASSERT_FALSE(slice.isEmpty()) << work.toStdString();
-        EXPECT_TRUE(slice.first().contains(
-            QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)))
+        EXPECT_TRUE(
+            slice.first().contains(QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)))
             << slice.first().toStdString();
         const QString text = cache.logText(instance).join(QLatin1Char('\n'));
         EXPECT_TRUE(text.contains(slice.join(QLatin1Char('\n'))));
@@ -165,7 +165,8 @@ TEST_F(LogCacheTest, ALaterHistoryCutsTheSlicesFromTheTextsHeldWithoutAFetch) {
     const QStringList slice = cache.logText(work, instance);
     EXPECT_EQ(logRequests(), before + 1);  // the sizes only
     ASSERT_FALSE(slice.isEmpty());
-    EXPECT_TRUE(slice.first().contains(QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)));
+    EXPECT_TRUE(
+        slice.first().contains(QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)));
     // The same history again changes nothing.
     cache.updateJobHistory(h);
     EXPECT_EQ(cache.logText(work, instance), slice);
@@ -183,8 +184,7 @@ TEST_F(LogCacheTest, FetchesOnlyWhenALogHasGrown) {
     const QStringList again = cache.logText(0);
     EXPECT_GT(again.size(), 2);
     EXPECT_EQ(fetched, again);
-    EXPECT_EQ(again.join(QLatin1Char('\n')),
-              header(kJob, 0) + QLatin1Char('\n') + farmLog(0));
+    EXPECT_EQ(again.join(QLatin1Char('\n')), header(kJob, 0) + QLatin1Char('\n') + farmLog(0));
 
     // Dropped from memory, restored from the file without asking the farm
     // for more than the sizes.

@@ -66,9 +66,9 @@ TEST(ListRows, WorkerColumns) {
     const type::VornItemData row = util::workerItemData(worker);
     EXPECT_EQ(row.kind, type::VornItemData::kWorker);
     EXPECT_EQ(util::workerItemKey(*worker), QVariant(QStringLiteral("Render01")));
-    const QStringList expected = {"Render01", "idle", "0/8", "1024/32768", "linux", "/",
-                                  "gpu,fast", "7.5-0", "1000.1", "127.0.1.1",
-                                  "02:00:00:00:00:01"};
+    const QStringList expected = {
+        "Render01", "idle",   "0/8",       "1024/32768",       "linux", "/", "gpu,fast",
+        "7.5-0",    "1000.1", "127.0.1.1", "02:00:00:00:00:01"};
     ASSERT_EQ(row.values.size(), expected.size());
     for (int column = 0; column < expected.size(); ++column) {
         EXPECT_EQ(row.values.value(column).toString(), expected[column]) << column;

@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 // The farm's own headers first: Qt's keyword macros (slots) are not yet set.
-#include "ClientFarmFixture.h"
-#include "api/VnQuery.h"
-#include "farmsim/FarmDbMirror.h"
-
 #include <QBuffer>
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -18,12 +14,15 @@
 #include <QThread>
 #include <algorithm>
 
+#include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "PostgresEnvironment.h"
 #include "PrivateHome.h"
 #include "QtPrinters.h"
+#include "api/VnQuery.h"
 #include "farm/FarmDatabase.h"
 #include "farm/FarmRecordConversion.h"
+#include "farmsim/FarmDbMirror.h"
 
 namespace {
 
@@ -274,13 +273,13 @@ TEST_F(FarmDatabaseTest, TheFarmProgramMirrorsItsLivingFarmWithFarmDb) {
     const QString ports = folder.filePath(QStringLiteral("ports"));
     QProcess farm;
     farm.setProcessChannelMode(QProcess::MergedChannels);
-    farm.start(QStringLiteral(FARMSIM_BINARY),
-               {QStringLiteral("--supervisor-port"), QStringLiteral("0"),
-                QStringLiteral("--sub-port"), QStringLiteral("-1"),
-                QStringLiteral("--worker-port"), QStringLiteral("0"), QStringLiteral("--jobs"),
-                QStringLiteral("7"), QStringLiteral("--workers"), QStringLiteral("3"),
-                QStringLiteral("--run-for"), QStringLiteral("60"), QStringLiteral("--ports-file"),
-                ports, QStringLiteral("--farm-db"), mirrorUrl()});
+    farm.start(
+        QStringLiteral(FARMSIM_BINARY),
+        {QStringLiteral("--supervisor-port"), QStringLiteral("0"), QStringLiteral("--sub-port"),
+         QStringLiteral("-1"), QStringLiteral("--worker-port"), QStringLiteral("0"),
+         QStringLiteral("--jobs"), QStringLiteral("7"), QStringLiteral("--workers"),
+         QStringLiteral("3"), QStringLiteral("--run-for"), QStringLiteral("60"),
+         QStringLiteral("--ports-file"), ports, QStringLiteral("--farm-db"), mirrorUrl()});
     ASSERT_TRUE(farm.waitForStarted(5000));
     QList<int> ids;
     QStringList names;

@@ -92,8 +92,8 @@ TEST(IconUtilTest, ButtonIconsAreTintedSizedAndInvertedWhenDisabled) {
 
     // A name that names no icon: empty icon, sizes all the same.
     QToolButton none;
-    image::buildButtonIcon(&none, QStringLiteral("no-such-icon.png"), QSize(30, 20),
-                           QSize(12, 10), Qt::white, Qt::white);
+    image::buildButtonIcon(&none, QStringLiteral("no-such-icon.png"), QSize(30, 20), QSize(12, 10),
+                           Qt::white, Qt::white);
     EXPECT_TRUE(none.icon().isNull());
     EXPECT_EQ(none.size(), QSize(30, 20));
     EXPECT_EQ(none.iconSize(), QSize(12, 10));

@@ -101,8 +101,8 @@ TEST_F(DataModelManagerTest, ColumnCatalogues) {
     for (int column = 0; column < jobs->columnCount(); ++column) {
         titles.append(jobs->headerData(column, Qt::Horizontal).toString());
     }
-    EXPECT_EQ(titles, QStringList({"ID", "Progress", "Status", "Name", "Priority", "User", "ETA", "Submitted",
-                                   "Started", "Average", "Complete", "Slots"}));
+    EXPECT_EQ(titles, QStringList({"ID", "Progress", "Status", "Name", "Priority", "User", "ETA",
+                                   "Submitted", "Started", "Average", "Complete", "Slots"}));
     EXPECT_EQ(Manager::model("WorkerModel")->columnCount(), 11);
     EXPECT_THROW(Manager::model("Other"), exception::AssertionFailureError);
 }

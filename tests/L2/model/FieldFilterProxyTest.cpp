@@ -6,12 +6,12 @@
 #include "FilterTestSupport.h"
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
+#include "exception/AssertionFailureError.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/VornItemModel.h"
 #include "model/VornItemSortFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"
-#include "exception/AssertionFailureError.h"
 
 using namespace modeltest;
 
@@ -45,9 +45,9 @@ QString column(const QAbstractItemModel& proxy, int column) {
 TEST(FieldFilterProxy, RowTests) {
     useMemoryFilterSettings();
     FlatList list({"Id", "Name", "Status", "User"}, {{1, "a", "running", "ann"},
-                                                    {2, "b", "Running", "bob"},
-                                                    {3, "c", "pending", "ann"},
-                                                    {4, QVariant(), "failed", "bob"}});
+                                                     {2, "b", "Running", "bob"},
+                                                     {3, "c", "pending", "ann"},
+                                                     {4, QVariant(), "failed", "bob"}});
     model::CustomFieldFilterProxyModel proxy({0, 1, 2, 3});
     proxy.setSourceModel(&list.model);
     auto checker = tester(&proxy);
@@ -116,7 +116,8 @@ TEST(FieldFilterProxy, MasksOfTheJobAndWorkerSearches) {
     EXPECT_EQ(column(workerProxy, 0), "w1 w3");  // an unknown state passes
     EXPECT_THROW(workerProxy.storeState("nap", true), exception::AssertionFailureError);
 
-    FlatList jobs({"Id", "Name", "Status"}, {{1, "a", "running"}, {2, "b", "failed"}, {3, "c", "warning"}});
+    FlatList jobs({"Id", "Name", "Status"},
+                  {{1, "a", "running"}, {2, "b", "failed"}, {3, "c", "warning"}});
     model::JobFieldFilterProxyModel jobProxy({0, 1, 2});
     jobProxy.setSourceModel(&jobs.model);
     auto jobChecker = tester(&jobProxy);

@@ -96,7 +96,7 @@ TEST_F(FilterLanguage, ComparatorsOverTextsNumbersAndDates) {
         {":<", "abc", "abd", true},  // text by code units
         {":<", "B", "a", true},
         {":>", "10", "abc", false},  // "10" before "abc" as texts
-        {":<", "1e40", "5", true},  // beyond a 32-bit float: "1e40" before "5" as text
+        {":<", "1e40", "5", true},   // beyond a 32-bit float: "1e40" before "5" as text
         // A date alone is its whole day for ":>" and ":<=".
         {":>", "2021/05/03 11:00:00 pm", "2021/05/03", false},
         {":>=", "2021/05/03 11:00:00 pm", "2021/05/03", true},
@@ -108,7 +108,8 @@ TEST_F(FilterLanguage, ComparatorsOverTextsNumbersAndDates) {
     for (const Case& c : cases) {
         const auto comparator = model::filter::getComparator(QString("x%1y").arg(c.op));
         ASSERT_TRUE(comparator) << c.op;
-        EXPECT_EQ(comparator->compare(c.cell, c.value), c.expected) << c.cell << " " << c.op << " " << c.value;
+        EXPECT_EQ(comparator->compare(c.cell, c.value), c.expected)
+            << c.cell << " " << c.op << " " << c.value;
     }
 }
 
@@ -123,7 +124,8 @@ TEST_F(FilterLanguage, TheDateCacheKeepsInvalidReadingsToo) {
 
 TEST_F(FilterLanguage, RowsAgainstFilterTexts) {
     const QStringList titles{"Id", "Name", "Status", "Priority", "Submitted"};
-    const QVariantList row{7, "MyShot_010", "running", 50, QDateTime(QDate(2021, 5, 3), QTime(23, 0))};
+    const QVariantList row{7, "MyShot_010", "running", 50,
+                           QDateTime(QDate(2021, 5, 3), QTime(23, 0))};
     const QList<int> free{0, 1, 2};
     struct Case {
         const char* text;

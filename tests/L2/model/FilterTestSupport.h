@@ -18,8 +18,8 @@ namespace modeltest {
 inline const QList<const type::ConfigDetail*>& filterSettings() {
     namespace k = config::constants;
     static const QList<const type::ConfigDetail*> details{
-        &k::configUIFilterTermSeparator,        &k::configUIFilterColumnEqualTo,
-        &k::configUIFilterColumnExactEqualTo,   &k::configUIFilterColumnGreaterThan,
+        &k::configUIFilterTermSeparator,          &k::configUIFilterColumnEqualTo,
+        &k::configUIFilterColumnExactEqualTo,     &k::configUIFilterColumnGreaterThan,
         &k::configUIFilterColumnGreaterOrEqualTo, &k::configUIFilterColumnLessThan,
         &k::configUIFilterColumnLessOrEqualTo};
     return details;

@@ -20,10 +20,10 @@
 #pragma push_macro("slots")
 #undef slots
 #include "ClientFarmFixture.h"
-#include "farm/FarmRecordConversion.h"
-#include "model/VnJobList.h"
 #include "api/VnField.h"
 #include "api/VnQuery.h"
+#include "farm/FarmRecordConversion.h"
+#include "model/VnJobList.h"
 #pragma pop_macro("slots")
 
 namespace {
@@ -31,10 +31,13 @@ namespace {
 constexpr qint64 kFarmEpoch = 946702800;
 
 QString farmTimeText(int farmSeconds) {
-    return ::util::formatDateTimeWithSeconds(QDateTime::fromSecsSinceEpoch(farmSeconds + kFarmEpoch));
+    return ::util::formatDateTimeWithSeconds(
+        QDateTime::fromSecsSinceEpoch(farmSeconds + kFarmEpoch));
 }
 
-QString text(const VnString& value) { return QString::fromUtf8(value.value()); }
+QString text(const VnString& value) {
+    return QString::fromUtf8(value.value());
+}
 
 // What a row of each model must show for the farm's record.
 struct FarmWork {
@@ -63,7 +66,8 @@ protected:
     // complete work items.
     void SetUp() override {
         ClientFarmTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         sim().tick(40);
     }
     QList<FarmJob> farmJobs() {
@@ -75,13 +79,15 @@ protected:
             FarmJob j{job->id(), {}, {}};
             for (int w = 0; w < job->agenda().length(); ++w) {
                 const VnWork* work = job->agenda().get(w);
-                j.work.append({work->id(), work->subid(), work->timestart().value(), work->timecomplete().value(),
-                               text(work->name()), text(work->status().value()), text(work->host())});
+                j.work.append({work->id(), work->subid(), work->timestart().value(),
+                               work->timecomplete().value(), text(work->name()),
+                               text(work->status().value()), text(work->host())});
             }
             for (int s = 0; s < job->subjobs().length(); ++s) {
                 const VnSubjob* sub = job->subjobs().get(s);
-                j.instances.append({sub->id(), sub->timestart().value(), sub->timecomplete().value(),
-                                    text(sub->status().value()), text(sub->host()), text(sub->allocations())});
+                j.instances.append({sub->id(), sub->timestart().value(),
+                                    sub->timecomplete().value(), text(sub->status().value()),
+                                    text(sub->host()), text(sub->allocations())});
             }
             out.append(j);
         }
@@ -124,26 +130,33 @@ TEST_F(FrameInstanceFarm, EveryFrameRowShowsItsFarmWorkItem) {
             // The farm writes no output paths for its work: no image.
             EXPECT_EQ(cell(model, row, 0), QString()) << where;
             if (w.status == QLatin1String("pending") || w.start == 0) {
-                for (int c = 5; c < 10; ++c) EXPECT_EQ(cell(model, row, c), QString()) << where << " column " << c;
+                for (int c = 5; c < 10; ++c)
+                    EXPECT_EQ(cell(model, row, c), QString()) << where << " column " << c;
                 continue;
             }
             EXPECT_EQ(cell(model, row, 5), farmTimeText(w.start)) << where;
             EXPECT_EQ(cell(model, row, 9), w.host) << where;
-            EXPECT_EQ(cell(model, row, 8), w.subId < 0 ? QString() : QString::number(w.subId)) << where;
+            EXPECT_EQ(cell(model, row, 8), w.subId < 0 ? QString() : QString::number(w.subId))
+                << where;
             if (w.status == QLatin1String("running")) {
                 EXPECT_EQ(cell(model, row, 7), QStringLiteral("--")) << where;
             } else if (w.status == QLatin1String("complete")) {
                 EXPECT_EQ(cell(model, row, 7), farmTimeText(w.complete)) << where;
-                EXPECT_EQ(cell(model, row, 6), ::util::prettyPrintSecondsAsTime(w.complete - w.start)) << where;
+                EXPECT_EQ(cell(model, row, 6),
+                          ::util::prettyPrintSecondsAsTime(w.complete - w.start))
+                    << where;
             }
         }
         EXPECT_EQ(model.frameNames().size(), farm.work.size());
         EXPECT_TRUE(model.framePaths().isEmpty());
     }
     // The farm's jobs held work items in all three states.
-    EXPECT_TRUE(statuses.contains(QStringLiteral("pending"))) << statuses.values().join(' ').toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("running"))) << statuses.values().join(' ').toStdString();
-    EXPECT_TRUE(statuses.contains(QStringLiteral("complete"))) << statuses.values().join(' ').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("pending")))
+        << statuses.values().join(' ').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("running")))
+        << statuses.values().join(' ').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("complete")))
+        << statuses.values().join(' ').toStdString();
 }
 
 TEST_F(FrameInstanceFarm, AFarmResultWithOutputPathsGivesTheFramesImages) {
@@ -186,7 +199,8 @@ TEST_F(FrameInstanceFarm, EveryInstanceRowShowsItsFarmInstance) {
                 EXPECT_EQ(cell(model, row, 5), farmTimeText(s.start)) << where;
             }
         }
-        EXPECT_TRUE(model::InstanceModel::persistentIndex(farm.id, farm.instances.last().id).isValid());
+        EXPECT_TRUE(
+            model::InstanceModel::persistentIndex(farm.id, farm.instances.last().id).isValid());
     }
     EXPECT_TRUE(sawRunning);
 }
@@ -204,7 +218,8 @@ TEST_F(FrameInstanceFarm, TheManagerFollowsTheSelectedJob) {
         ASSERT_EQ(Manager::frameModel()->rowCount(), farm.work.size());
         ASSERT_EQ(Manager::instanceModel()->rowCount(), farm.instances.size());
         EXPECT_EQ(Manager::frameModel()->index(0, 1).data().toInt(), farm.id);
-        EXPECT_EQ(Manager::instanceModel()->index(0, 0).data().toString(), QString::number(farm.id));
+        EXPECT_EQ(Manager::instanceModel()->index(0, 0).data().toString(),
+                  QString::number(farm.id));
     }
 }
 

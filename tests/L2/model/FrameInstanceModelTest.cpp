@@ -35,10 +35,8 @@ std::shared_ptr<type::VornJob> jobWithFrames() {
     auto job = std::make_shared<type::VornJob>();
     job->id = 42;
     job->agenda = {work(1, "complete", "ok (outputPaths=/r/a.0001.exr,/r/b.0001.exr) more"),
-                   work(2, "running", "(outputPaths=/r/a.exr,,/r/b.exr)"),
-                   work(3, "pending"),
-                   work(4, "failed", "(outputPaths=)"),
-                   work(5, "complete")};
+                   work(2, "running", "(outputPaths=/r/a.exr,,/r/b.exr)"), work(3, "pending"),
+                   work(4, "failed", "(outputPaths=)"), work(5, "complete")};
     job->agenda[4].timeStart = kFarmEpoch;  // never started, yet not pending
     return job;
 }
@@ -60,7 +58,8 @@ TEST(FrameModel, RowsFromTheJobsWorkItems) {
     EXPECT_EQ(model.headerData(8, Qt::Horizontal), QVariant("Instance ID"));
     EXPECT_FALSE(model.headerData(8, Qt::Vertical).isValid());
     EXPECT_FALSE(model.headerData(8, Qt::Horizontal, Qt::EditRole).isValid());
-    EXPECT_EQ(rowTexts(model, 0).mid(0, 5), QStringList({"/r/a.0001.exr", "42", "1", "frame1", "complete"}));
+    EXPECT_EQ(rowTexts(model, 0).mid(0, 5),
+              QStringList({"/r/a.0001.exr", "42", "1", "frame1", "complete"}));
     EXPECT_EQ(rowTexts(model, 0).at(6), "01:05");
     EXPECT_EQ(rowTexts(model, 0).at(8), "3");
     EXPECT_EQ(rowTexts(model, 1).at(0), "/r/a.exr");
@@ -70,7 +69,8 @@ TEST(FrameModel, RowsFromTheJobsWorkItems) {
     EXPECT_EQ(rowTexts(model, 3).at(0), "");  // "(outputPaths=)" names no path
     EXPECT_EQ(rowTexts(model, 4).at(5), "--");
     EXPECT_EQ(rowTexts(model, 4).at(6), "");  // no start time: no elapsed time
-    EXPECT_EQ(model.framePaths(), QStringList({"/r/a.0001.exr", "/r/b.0001.exr", "/r/a.exr", "/r/b.exr"}));
+    EXPECT_EQ(model.framePaths(),
+              QStringList({"/r/a.0001.exr", "/r/b.0001.exr", "/r/a.exr", "/r/b.exr"}));
     EXPECT_EQ(model.frameNames(), QStringList({"frame1", "frame2", "frame3", "frame4", "frame5"}));
     for (int row = 0; row < model.rowCount(); ++row) {
         EXPECT_FALSE(model.parent(model.index(row, 0)).isValid());
@@ -81,7 +81,8 @@ TEST(FrameModel, RowsFromTheJobsWorkItems) {
     // The background follows the status through the installed colours.
     EXPECT_FALSE(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>().isValid());
     model.setStatusColorFunction([](const QString& status) {
-        return status == "complete" ? QVariant::fromValue(QColor(Qt::green)) : QVariant::fromValue(QColor());
+        return status == "complete" ? QVariant::fromValue(QColor(Qt::green))
+                                    : QVariant::fromValue(QColor());
     });
     EXPECT_EQ(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
     EXPECT_FALSE(model.index(1, 3).data(Qt::BackgroundRole).value<QColor>().isValid());
@@ -144,8 +145,8 @@ TEST(InstanceModel, RowsFromTheJobsInstances) {
         const char* text;
         const char* value;
     };
-    for (const Case& c : {Case{"host.processors=4", "4"}, Case{"none", ""}, Case{"a=b=c", ""}, Case{"a= 2", " 2"},
-                          Case{"a=", ""}}) {
+    for (const Case& c : {Case{"host.processors=4", "4"}, Case{"none", ""}, Case{"a=b=c", ""},
+                          Case{"a= 2", " 2"}, Case{"a=", ""}}) {
         EXPECT_EQ(model::util::getAllocationValue(c.text), QString(c.value)) << c.text;
     }
 }

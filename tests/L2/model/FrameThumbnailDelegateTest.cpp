@@ -46,7 +46,8 @@ protected:
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, 100, 32);
         option.palette = view_->palette();
-        option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+        option.state =
+            QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
         delegate_->paint(&painter, option, model_.index(row, 0));
         painter.end();
         return canvas;

@@ -12,7 +12,8 @@ using namespace modeltest;
 namespace {
 
 type::UpdateDetail fourJobs() {
-    return jobs({job(1, "running"), job(2, "pending"), job(3, "running", "bob"), job(4, "failed", "bob")});
+    return jobs(
+        {job(1, "running"), job(2, "pending"), job(3, "running", "bob"), job(4, "failed", "bob")});
 }
 
 TEST(GroupingBuild, WithoutLevelsTheTreeIsTheSourceList) {
@@ -39,7 +40,8 @@ TEST(GroupingBuild, LevelsCountTheirRows) {
     EXPECT_EQ(pair.text(), "0 (4){1 2 3 4}");
 
     pair.group({kUser, kStatus});
-    EXPECT_EQ(pair.text(), "ann (2){pending (1){2} running (1){1}} bob (2){failed (1){4} running (1){3}}");
+    EXPECT_EQ(pair.text(),
+              "ann (2){pending (1){2} running (1){1}} bob (2){failed (1){4} running (1){3}}");
     // The raw key for the proxy, the text for views.
     const QModelIndex ann = pair.grouping.index(0, 0);
     EXPECT_EQ(pair.grouping.dataFast(ann), QVariant("ann"));
@@ -58,20 +60,24 @@ TEST(GroupingBuild, KeyFormsAndOrderFunctions) {
     };
     auto statusList = model::GetLevelKeyFunction([](const std::shared_ptr<type::VornItem>& node) {
         const int id = node->data(0).toInt();
-        if (id == 1) return QVariant(QStringList({"a", "b", "a"}));
-        if (id == 2) return QVariant(QStringList());
+        if (id == 1)
+            return QVariant(QStringList({"a", "b", "a"}));
+        if (id == 2)
+            return QVariant(QStringList());
         return QVariant(QStringList({"b"}));
     });
     auto invalidKey = model::GetLevelKeyFunction(
         [](const std::shared_ptr<type::VornItem>&) { return QVariant(); });
-    auto onlyRunning = [](const QList<QVariant>&) { return QList<QVariant>({"running", "missing"}); };
+    auto onlyRunning = [](const QList<QVariant>&) {
+        return QList<QVariant>({"running", "missing"});
+    };
     const Case cases[] = {
         {"status ascending", byColumn(kStatus), model::defaultLevelOrderFunction(),
          "failed (1){4} pending (1){2} running (2){1 3}"},
         {"status reversed", byColumn(kStatus), model::reverseLevelOrderFunction(),
          "running (2){1 3} pending (1){2} failed (1){4}"},
-        {"fewer keys hide groups, a key without group is an empty row", byColumn(kStatus), onlyRunning,
-         "running (2){1 3} missing (0)"},
+        {"fewer keys hide groups, a key without group is an empty row", byColumn(kStatus),
+         onlyRunning, "running (2){1 3} missing (0)"},
         {"text lists: one group per text, an empty list none", statusList,
          model::defaultLevelOrderFunction(), "a (1){1} b (3){1 3 4}"},
     };
@@ -115,7 +121,8 @@ TEST(GroupingBuild, ProcessGroupCopiesComeAndGoWithTheSwitch) {
     const QModelIndex leader = pair.grouping.index(0, 0, pair.grouping.index(1, 0));
     const QModelIndex copy = pair.grouping.index(0, 0, leader);
     EXPECT_EQ(pair.grouping.index(0, 1, leader).data(), QVariant("job7"));
-    EXPECT_NE(pair.grouping.getItem(copy), pair.grouping.getItem(pair.grouping.index(1, 0, pair.grouping.index(1, 0))));
+    EXPECT_NE(pair.grouping.getItem(copy),
+              pair.grouping.getItem(pair.grouping.index(1, 0, pair.grouping.index(1, 0))));
     pair.grouping.setGroupByProcessGroup(false);
     pair.grouping.setGroupByProcessGroup(true);
     pair.grouping.setGroupByProcessGroup(false);

@@ -21,7 +21,8 @@ inline model::GetLevelKeyFunction byColumn(int column) {
 }
 
 // "key (n){...}" for level rows, the id for item rows, children in braces.
-inline QString treeText(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex()) {
+inline QString treeText(const QAbstractItemModel& model,
+                        const QModelIndex& parent = QModelIndex()) {
     QStringList parts;
     for (int row = 0; row < model.rowCount(parent); ++row) {
         const QModelIndex index = model.index(row, 0, parent);
@@ -35,9 +36,7 @@ inline QString treeText(const QAbstractItemModel& model, const QModelIndex& pare
 }
 
 struct ModelPair {
-    ModelPair() {
-        grouping.setSourceModel(&flat);
-    }
+    ModelPair() { grouping.setSourceModel(&flat); }
     // A full reload as the list dock does it.
     void reload(const type::UpdateDetail& batch) {
         grouping.reset();

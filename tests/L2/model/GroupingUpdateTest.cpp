@@ -59,14 +59,18 @@ TEST(GroupingUpdates, RowsMoveOnlyWhenTheirKeysChange) {
     JobFields renamed = job(1, "running");
     renamed.name = "renamed";
     const Case cases[] = {
-        {"values only: the row stays where it is", jobs({renamed}), "pending (1){2} running (2){1 3}", 0, 0, 0},
-        {"key changed to a known group", jobs({job(1, "pending")}), "pending (2){2 1} running (1){3}", 1, 1, 0},
+        {"values only: the row stays where it is", jobs({renamed}),
+         "pending (1){2} running (2){1 3}", 0, 0, 0},
+        {"key changed to a known group", jobs({job(1, "pending")}),
+         "pending (2){2 1} running (1){3}", 1, 1, 0},
         {"emptied level row goes", jobs({job(2, "running")}), "running (3){1 3 2}", 2, 1, 0},
-        {"a new group is the last row", jobs({job(3, "blocked")}), "pending (1){2} running (1){1} blocked (1){3}",
-         1, 2, 1},
-        {"new rows: one insertion per level row", jobs({job(8, "running"), job(9, "running"), job(7, "pending")}),
+        {"a new group is the last row", jobs({job(3, "blocked")}),
+         "pending (1){2} running (1){1} blocked (1){3}", 1, 2, 1},
+        {"new rows: one insertion per level row",
+         jobs({job(8, "running"), job(9, "running"), job(7, "pending")}),
          "pending (2){2 7} running (4){1 3 8 9}", 0, 2, 0},
-        {"new row in a new group", jobs({job(6, "killed")}), "pending (1){2} running (2){1 3} killed (1){6}", 0, 2, 1},
+        {"new row in a new group", jobs({job(6, "killed")}),
+         "pending (1){2} running (2){1 3} killed (1){6}", 0, 2, 1},
     };
     for (const Case& c : cases) {
         ModelPair pair;

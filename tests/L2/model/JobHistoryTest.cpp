@@ -2,9 +2,9 @@
 // ran each work item as the supervisor's comments name them.
 #include <gtest/gtest.h>
 
-#include "model/JobHistory.h"
-
 #include <thread>
+
+#include "model/JobHistory.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -75,7 +75,8 @@ namespace {
 TEST(JobHistory, AMissingLogOffTheGuiThreadIsLoggedNotBoxed) {
     const model::JobHistory history{VnHistoryList()};
     QStringList lines{QStringLiteral("not run")};
-    std::thread pool([&] { lines = history.instanceHistory(3) + history.workHistory(QStringLiteral("7")); });
+    std::thread pool(
+        [&] { lines = history.instanceHistory(3) + history.workHistory(QStringLiteral("7")); });
     pool.join();  // a message box here would never return (or crash)
     EXPECT_TRUE(lines.isEmpty());
 }

@@ -56,16 +56,24 @@ TEST(LevelOrderFunctions, OrderTheKeysOfALevel) {
         {"reverse", model::reverseLevelOrderFunction(), {"a", "c", "b"}, {"c", "b", "a"}},
         {"integer", model::integerLevelOrderFunction(), {10, 9, "x"}, {"x", 9, 10}},
         {"reverse integer", model::reverseIntegerLevelOrderFunction(), {10, 9, "x"}, {10, 9, "x"}},
-        {"reverse dashed integer", model::reverseDashedIntegerLevelOrderFunction(),
-         {"0-999", "2000-2999", "1000-1999"}, {"2000-2999", "1000-1999", "0-999"}},
-        {"humanized", model::humanizedTimeLevelOrderFunction(),
+        {"reverse dashed integer",
+         model::reverseDashedIntegerLevelOrderFunction(),
+         {"0-999", "2000-2999", "1000-1999"},
+         {"2000-2999", "1000-1999", "0-999"}},
+        {"humanized",
+         model::humanizedTimeLevelOrderFunction(),
          {"< 1 hour ago", "Not yet", "< 30 minutes ago", "< 2 days ago"},
          {"Not yet", "< 30 minutes ago", "< 1 hour ago", "< 2 days ago"}},
-        {"humanized counts weeks", model::humanizedTimeLevelOrderFunction(),
-         {"> 2 week", "< 13 days ago", "< 1 month ago"}, {"< 13 days ago", "> 2 week", "< 1 month ago"}},
-        {"humanized unknown unit counts 0", model::humanizedTimeLevelOrderFunction(),
-         {"< 1 minute ago", "< 5 fortnights ago"}, {"< 5 fortnights ago", "< 1 minute ago"}},
-        {"humanized year of 12 long months", model::humanizedTimeLevelOrderFunction(),
+        {"humanized counts weeks",
+         model::humanizedTimeLevelOrderFunction(),
+         {"> 2 week", "< 13 days ago", "< 1 month ago"},
+         {"< 13 days ago", "> 2 week", "< 1 month ago"}},
+        {"humanized unknown unit counts 0",
+         model::humanizedTimeLevelOrderFunction(),
+         {"< 1 minute ago", "< 5 fortnights ago"},
+         {"< 5 fortnights ago", "< 1 minute ago"}},
+        {"humanized year of 12 long months",
+         model::humanizedTimeLevelOrderFunction(),
          {"< 1 year ago", "< 12 months ago", "< 366 days ago"},
          {"< 366 days ago", "< 1 year ago", "< 12 months ago"}},
     };
@@ -87,16 +95,15 @@ TEST(LevelOrderFunctions, OrderTheKeysOfALevel) {
 TEST(LevelOrderFunctions, HumanizedOrderIsConsistentForMixedKeys) {
     Keys keys = {"Not yet", "< 2 days ago", "zzz", "< 1 hour ago", "5", "abc", "< 1 week ago"};
     const Keys first = model::humanizedTimeLevelOrderFunction()(keys);
-    std::sort(keys.begin(), keys.end(), [](const QVariant& a, const QVariant& b) {
-        return a.toString() < b.toString();
-    });
+    std::sort(keys.begin(), keys.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); });
     int permutations = 0;
     do {
         EXPECT_EQ(model::humanizedTimeLevelOrderFunction()(keys), first);
-    } while (++permutations < 200 && std::next_permutation(keys.begin(), keys.end(),
-                                                           [](const QVariant& a, const QVariant& b) {
-                                                               return a.toString() < b.toString();
-                                                           }));
+    } while (++permutations < 200 &&
+             std::next_permutation(
+                 keys.begin(), keys.end(),
+                 [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); }));
     EXPECT_EQ(first.mid(0, 4), Keys({"Not yet", "< 1 hour ago", "< 2 days ago", "< 1 week ago"}));
 }
 

@@ -26,7 +26,8 @@ const model::LevelFunctions& levelNamed(const Table& table, const QString& name)
     return none;
 }
 
-std::shared_ptr<type::VornItem> jobNode(const std::shared_ptr<type::VornJob>& job, const QVector<QVariant>& values) {
+std::shared_ptr<type::VornItem> jobNode(const std::shared_ptr<type::VornJob>& job,
+                                        const QVector<QVariant>& values) {
     auto node = std::make_shared<type::VornItem>(values, nullptr);
     node->setElement(job);
     return node;
@@ -39,11 +40,14 @@ TEST(JobLevels, TheTableInItsOrder) {
         names.append(entry.first);
         EXPECT_TRUE(entry.second.key.python().isEmpty());
     }
-    EXPECT_EQ(names, QStringList({"Status", "ID", "User", "Cluster", "Prototype", "Client", "Show", "Sequence",
-                                  "Shot", "Department", "Custom1", "Custom2", "Custom3", "Custom4", "Custom5",
-                                  "Priority", "Hosts", "Groups", "Omit Hosts", "Omit Groups", "Todo", "CPUs",
-                                  "Max CPUs", "Requirements", "Restrictions", "Reservations", "Submitted",
-                                  "Started", "Completed", "Changed", "ETA"}));
+    EXPECT_EQ(names,
+              QStringList({"Status",       "ID",        "User",     "Cluster",      "Prototype",
+                           "Client",       "Show",      "Sequence", "Shot",         "Department",
+                           "Custom1",      "Custom2",   "Custom3",  "Custom4",      "Custom5",
+                           "Priority",     "Hosts",     "Groups",   "Omit Hosts",   "Omit Groups",
+                           "Todo",         "CPUs",      "Max CPUs", "Requirements", "Restrictions",
+                           "Reservations", "Submitted", "Started",  "Completed",    "Changed",
+                           "ETA"}));
     // Built once: the same table.
     EXPECT_EQ(&model::tool::buildJobLevelFunctions(), &table);
 }
@@ -98,7 +102,8 @@ TEST(JobLevels, KeysOfRepresentativeJobs) {
         int id;
         const char* key;
     };
-    for (const Range& r : {Range{0, "0-999"}, Range{999, "0-999"}, Range{1000, "1000-1999"}, Range{12345, "12000-12999"}}) {
+    for (const Range& r : {Range{0, "0-999"}, Range{999, "0-999"}, Range{1000, "1000-1999"},
+                           Range{12345, "12000-12999"}}) {
         EXPECT_EQ(levelNamed(table, "ID").key.run(jobNode(job, {r.id})), QVariant(r.key)) << r.id;
     }
     // Beyond the row's columns: an invalid key, and the first range.
@@ -109,8 +114,10 @@ TEST(JobLevels, OrderFunctions) {
     const Table& table = model::tool::buildJobLevelFunctions();
     EXPECT_EQ(levelNamed(table, "ID").order({"0-999", "12000-12999", "11000-11999"}),
               QList<QVariant>({"12000-12999", "11000-11999", "0-999"}));
-    EXPECT_EQ(levelNamed(table, "Todo").order({"2", "100", "10"}), QList<QVariant>({"100", "10", "2"}));
-    EXPECT_EQ(levelNamed(table, "Priority").order({"2", "100", "10"}), QList<QVariant>({"2", "100", "10"}));
+    EXPECT_EQ(levelNamed(table, "Todo").order({"2", "100", "10"}),
+              QList<QVariant>({"100", "10", "2"}));
+    EXPECT_EQ(levelNamed(table, "Priority").order({"2", "100", "10"}),
+              QList<QVariant>({"2", "100", "10"}));
     EXPECT_EQ(levelNamed(table, "Started").order({"< 1 day ago", "Not yet", "< 1 hour ago"}),
               QList<QVariant>({"Not yet", "< 1 hour ago", "< 1 day ago"}));
 }
@@ -134,12 +141,37 @@ TEST(WorkerLevels, TheTableInItsOrder) {
     for (const auto& entry : table) {
         names.append(entry.first);
     }
-    EXPECT_EQ(names, QStringList({"State", "Cluster", "Groups", "OS", "Kernel Version", "Memory (GB)", "CPUs",
-                                  "Cores", "Architecture", "Processor Make", "Processor Model", "Processor Speed",
-                                  "Vorn Build", "Vorn Class", "Vorn Version", "Proxy Mode", "Worker Mode",
-                                  "Description", "Job Types", "Restrictions", "Slots", "Locks", "Reason",
-                                  "Statistics", "Flags", "Version", "Patch Version", "Major Version",
-                                  "Minor Version", "Point Version", "Changed"}));
+    EXPECT_EQ(names, QStringList({"State",
+                                  "Cluster",
+                                  "Groups",
+                                  "OS",
+                                  "Kernel Version",
+                                  "Memory (GB)",
+                                  "CPUs",
+                                  "Cores",
+                                  "Architecture",
+                                  "Processor Make",
+                                  "Processor Model",
+                                  "Processor Speed",
+                                  "Vorn Build",
+                                  "Vorn Class",
+                                  "Vorn Version",
+                                  "Proxy Mode",
+                                  "Worker Mode",
+                                  "Description",
+                                  "Job Types",
+                                  "Restrictions",
+                                  "Slots",
+                                  "Locks",
+                                  "Reason",
+                                  "Statistics",
+                                  "Flags",
+                                  "Version",
+                                  "Patch Version",
+                                  "Major Version",
+                                  "Minor Version",
+                                  "Point Version",
+                                  "Changed"}));
     EXPECT_EQ(&model::tool::buildWorkerLevelFunctions(), &table);
 }
 
@@ -154,7 +186,8 @@ TEST(WorkerLevels, KeysOfARepresentativeWorker) {
     worker->majorVersion = 7;
     worker->pointVersion = "";
     worker->lastUpdate = QDateTime::currentDateTime().addSecs(-1000);
-    auto node = std::make_shared<type::VornItem>(QVector<QVariant>{"w1", "idle", 3, QVariant(), "linux"}, nullptr);
+    auto node = std::make_shared<type::VornItem>(
+        QVector<QVariant>{"w1", "idle", 3, QVariant(), "linux"}, nullptr);
     node->setElement(worker);
     struct Case {
         const char* level;
@@ -186,7 +219,8 @@ TEST(WorkerLevels, KeysOfARepresentativeWorker) {
     }
     EXPECT_EQ(levelNamed(table, "Memory (GB)").order({8, 64, 16}), QList<QVariant>({64, 16, 8}));
     EXPECT_EQ(levelNamed(table, "Major Version").order({8, 6, 7}), QList<QVariant>({6, 7, 8}));
-    EXPECT_EQ(levelNamed(table, "CPUs").order({"8", "Unknown", "16"}), QList<QVariant>({"16", "8", "Unknown"}));
+    EXPECT_EQ(levelNamed(table, "CPUs").order({"8", "Unknown", "16"}),
+              QList<QVariant>({"16", "8", "Unknown"}));
 }
 
 }  // namespace

@@ -92,13 +92,31 @@ TEST(FarmFilterBuilder, BuildsOneFarmFilter) {
     const FilterCase cases[] = {
         {"default", model::Filter(), false, "", "", {}},
         {"only an empty name", model::Filter("", "=", "x"), false, "", "", {}},
-        {"range end", model::Filter("priority", ">=", "50"), true, "priority", ">=", {{"50", ">="}}},
-        {"sign character taken off", model::Filter("priority", "<=", ">5"), true, "priority", "<=",
+        {"range end",
+         model::Filter("priority", ">=", "50"),
+         true,
+         "priority",
+         ">=",
+         {{"50", ">="}}},
+        {"sign character taken off",
+         model::Filter("priority", "<=", ">5"),
+         true,
+         "priority",
+         "<=",
          {{"5", "<="}}},
-        {"last name wins", twoFields, true, "status", " ILIKE ", {{"a", " ILIKE "}, {"b", " ILIKE "}}},
+        {"last name wins",
+         twoFields,
+         true,
+         "status",
+         " ILIKE ",
+         {{"a", " ILIKE "}, {"b", " ILIKE "}}},
         {"empty names skipped", skipped, true, "priority", ">=", {{"7", ">="}}},
-        {"utf-8 text", model::Filter("name", "=", QString::fromUtf8("r\xc3\xa9sum\xc3\xa9")), true,
-         "name", "=", {{"r\xc3\xa9sum\xc3\xa9", "="}}},
+        {"utf-8 text",
+         model::Filter("name", "=", QString::fromUtf8("r\xc3\xa9sum\xc3\xa9")),
+         true,
+         "name",
+         "=",
+         {{"r\xc3\xa9sum\xc3\xa9", "="}}},
     };
     for (const FilterCase& c : cases) {
         std::unique_ptr<VnFilter> built(c.filter.buildVnFilter());
@@ -110,8 +128,10 @@ TEST(FarmFilterBuilder, BuildsOneFarmFilter) {
         EXPECT_EQ(std::string(built->sign().value()), c.farmSign) << c.name;
         ASSERT_EQ(built->fields().length(), static_cast<int>(c.values.size())) << c.name;
         for (int i = 0; i < built->fields().length(); ++i) {
-            EXPECT_EQ(std::string(built->fields().get(i)->value().value()), c.values[i].value) << c.name;
-            EXPECT_EQ(std::string(built->fields().get(i)->sign().value()), c.values[i].sign) << c.name;
+            EXPECT_EQ(std::string(built->fields().get(i)->value().value()), c.values[i].value)
+                << c.name;
+            EXPECT_EQ(std::string(built->fields().get(i)->sign().value()), c.values[i].sign)
+                << c.name;
         }
     }
 }

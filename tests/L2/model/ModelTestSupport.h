@@ -20,8 +20,8 @@ namespace modeltest {
 
 // The job list's columns as the tests use them (ETA 6, average 9).
 inline QStringList jobTitles() {
-    return {"Id", "Name", "Status", "Priority", "Cluster", "User",
-            "ETA", "Progress", "Submitted", "Average"};
+    return {"Id",   "Name", "Status",   "Priority",  "Cluster",
+            "User", "ETA",  "Progress", "Submitted", "Average"};
 }
 
 // A job row: id in column 0, then the given columns; the record carries
@@ -50,8 +50,8 @@ inline type::VornItemData jobRow(const JobFields& fields) {
     type::VornItemData row;
     row.kind = type::VornItemData::kJob;
     row.element = job;
-    row.values = {{0, fields.id},        {1, job->name},    {2, fields.status},
-                  {3, fields.priority},  {4, fields.cluster}, {5, fields.user}};
+    row.values = {{0, fields.id},       {1, job->name},      {2, fields.status},
+                  {3, fields.priority}, {4, fields.cluster}, {5, fields.user}};
     return row;
 }
 
@@ -88,24 +88,38 @@ public:
     explicit SignalLog(QAbstractItemModel* model) {
         auto add = [this](const QString& text) { entries.append(text); };
         connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [add](const QModelIndex&, int a, int b) { add(QString("aboutToInsert %1-%2").arg(a).arg(b)); });
+                [add](const QModelIndex&, int a, int b) {
+                    add(QString("aboutToInsert %1-%2").arg(a).arg(b));
+                });
         connect(model, &QAbstractItemModel::rowsInserted, this,
-                [add](const QModelIndex&, int a, int b) { add(QString("inserted %1-%2").arg(a).arg(b)); });
+                [add](const QModelIndex&, int a, int b) {
+                    add(QString("inserted %1-%2").arg(a).arg(b));
+                });
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                [add](const QModelIndex&, int a, int b) { add(QString("aboutToRemove %1-%2").arg(a).arg(b)); });
+                [add](const QModelIndex&, int a, int b) {
+                    add(QString("aboutToRemove %1-%2").arg(a).arg(b));
+                });
         connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [add](const QModelIndex&, int a, int b) { add(QString("removed %1-%2").arg(a).arg(b)); });
+                [add](const QModelIndex&, int a, int b) {
+                    add(QString("removed %1-%2").arg(a).arg(b));
+                });
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [add](const QModelIndex& a, const QModelIndex& b) {
-                    add(QString("dataChanged %1,%2-%3,%4").arg(a.row()).arg(a.column()).arg(b.row()).arg(b.column()));
+                    add(QString("dataChanged %1,%2-%3,%4")
+                            .arg(a.row())
+                            .arg(a.column())
+                            .arg(b.row())
+                            .arg(b.column()));
                 });
         connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
                 [add]() { add("layoutAboutToBeChanged"); });
         connect(model, &QAbstractItemModel::layoutChanged, this, [add]() { add("layoutChanged"); });
-        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [add]() { add("aboutToReset"); });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                [add]() { add("aboutToReset"); });
         connect(model, &QAbstractItemModel::modelReset, this, [add]() { add("reset"); });
-        connect(model, &QAbstractItemModel::headerDataChanged, this,
-                [add](Qt::Orientation, int a, int b) { add(QString("header %1-%2").arg(a).arg(b)); });
+        connect(
+            model, &QAbstractItemModel::headerDataChanged, this,
+            [add](Qt::Orientation, int a, int b) { add(QString("header %1-%2").arg(a).arg(b)); });
     }
     int count(const QString& prefix) const {
         int n = 0;

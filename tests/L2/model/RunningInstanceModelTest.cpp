@@ -55,11 +55,14 @@ TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndKeepsThemOnFailure
     for (int row = 0; row < model.rowCount(); ++row) {
         EXPECT_EQ(model.index(row, 0).data().toInt(), duties.at(row).first) << row;
         // The row's own copy of its duty, as the farm sent it.
-        const auto* item = static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
+        const auto* item =
+            static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
         const VnDuty* duty = item->runningInstance();
         EXPECT_EQ(duty->job().id(), duties.at(row).first);
         EXPECT_EQ(model.index(row, 1).data().toInt(), duty->subjob().id()) << row;
-        EXPECT_EQ(model.index(row, 2).data().toString(), QString::fromUtf8(duty->host().name().value())) << row;
+        EXPECT_EQ(model.index(row, 2).data().toString(),
+                  QString::fromUtf8(duty->host().name().value()))
+            << row;
         EXPECT_EQ(model.index(row, 4).data().toInt(), duty->subjob().jobSlots()) << row;
         EXPECT_EQ(model.index(row, 8).data().toInt(), duty->job().agenda().length()) << row;
     }
@@ -86,7 +89,8 @@ TEST(RunningInstanceRules, SlotsRequestedAndStatusFilters) {
     for (const Case& c : {Case{"host.processors=4", 4}, Case{"host.processors=4+", 4}, Case{"", 0},
                           Case{"host.memory=2", 0}, Case{"hostXprocessors=2", 2},
                           Case{"a=1,host.processors=16", 16}}) {
-        EXPECT_EQ(model::RunningInstanceModel::slotsRequested(c.reservations), c.count) << c.reservations;
+        EXPECT_EQ(model::RunningInstanceModel::slotsRequested(c.reservations), c.count)
+            << c.reservations;
     }
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 // A list dock's chain: flat model, grouping model, proxy, all under testers.
 struct ProxyChain : ModelPair {
-    explicit ProxyChain(const QList<int>& filterColumns = {0, 1, 2, 3, 4, 5}) : proxy(filterColumns) {
+    explicit ProxyChain(const QList<int>& filterColumns = {0, 1, 2, 3, 4, 5})
+        : proxy(filterColumns) {
         useMemoryFilterSettings();
         proxy.setSourceModel(&grouping);
         proxy.sort(0);
@@ -119,7 +120,10 @@ TEST(TreeFilterProxy, SortingRules) {
     };
     const Case cases[] = {
         {"positional", 1, {"3/16", "3/8", "3/2"}, "3/2 3/8 3/16"},
-        {"positional by the second group", 1, {"shot_2_v10", "shot_10_v3"}, "shot_10_v3 shot_2_v10"},
+        {"positional by the second group",
+         1,
+         {"shot_2_v10", "shot_10_v3"},
+         "shot_10_v3 shot_2_v10"},
         {"dotted", 2, {"7.10", "7.5", "10.1", "9.12"}, "7.5 7.10 9.12 10.1"},
         {"numerical", 3, {"10", "9.5", "9"}, "9 9.5 10"},
         {"numbers inside texts", 3, {"a9", "b3"}, "b3 a9"},
@@ -186,12 +190,14 @@ TEST(TreeFilterProxy, AViewAboveKeepsWorking) {
     chain.group({kUser, kStatus});
     view.expandAll();
     chain.filter("me");
-    view.selectionModel()->select(chain.proxy.index(0, 0, chain.proxy.index(0, 0, chain.proxy.index(2, 0))),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.selectionModel()->select(
+        chain.proxy.index(0, 0, chain.proxy.index(0, 0, chain.proxy.index(2, 0))),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     JobFields comp{3, "comp", "Running", 90, "/", "me"};
     chain.push(jobs({comp}));
     EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(chain.shown(), "ann (1){running (1)} bob (1){pending (1)} me (2){failed (1){4} Running (1){3}}");
+    EXPECT_EQ(chain.shown(),
+              "ann (1){running (1)} bob (1){pending (1)} me (2){failed (1){4} Running (1){3}}");
 }
 
 }  // namespace

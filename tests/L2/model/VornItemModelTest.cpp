@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <QSet>
 
 #include "ModelTestSupport.h"
@@ -6,8 +7,8 @@
 #include "model/VornItemModel.h"
 
 using modeltest::batch;
-using modeltest::jobRow;
 using modeltest::JobFields;
+using modeltest::jobRow;
 using modeltest::SignalLog;
 using modeltest::workerRow;
 
@@ -124,12 +125,10 @@ TEST(VornItemModelIds, RemovalMatchesIdsAsTheyAre) {
         model.removeIds(c.remove);
         QList<QVariant> left = columnZero(model);
         QList<QVariant> expected = c.left;
-        std::sort(left.begin(), left.end(), [](const QVariant& a, const QVariant& b) {
-            return a.toString() < b.toString();
-        });
-        std::sort(expected.begin(), expected.end(), [](const QVariant& a, const QVariant& b) {
-            return a.toString() < b.toString();
-        });
+        std::sort(left.begin(), left.end(),
+                  [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); });
+        std::sort(expected.begin(), expected.end(),
+                  [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); });
         EXPECT_EQ(left, expected) << c.name;
         if (left.size() == before.size()) {
             EXPECT_TRUE(log.entries.isEmpty()) << c.name;
@@ -267,7 +266,8 @@ TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
         const int id = expected.at(row);
         ASSERT_EQ(model.index(row, 0).data(), QVariant(id)) << row;
         ASSERT_EQ(model.index(row, 1).data(),
-                  QVariant(changed.contains(id) ? QString("renamed%1").arg(id) : QString("job%1").arg(id)))
+                  QVariant(changed.contains(id) ? QString("renamed%1").arg(id)
+                                                : QString("job%1").arg(id)))
             << row;
     }
 }

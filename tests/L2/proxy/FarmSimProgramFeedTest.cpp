@@ -31,9 +31,19 @@ QMap<QString, int> readPorts(const QString& path) {
 class FarmSimProgram {
 public:
     explicit FarmSimProgram(const QStringList& extra) {
-        args_ << "--supervisor-port" << "0" << "--sub-port" << "-1" << "--worker-port" << "0"
-              << "--jobs" << "6" << "--workers" << "3" << "--run-for" << "60" << "--ports-file"
-              << dir_.filePath("ports") << extra;
+        args_ << "--supervisor-port"
+              << "0"
+              << "--sub-port"
+              << "-1"
+              << "--worker-port"
+              << "0"
+              << "--jobs"
+              << "6"
+              << "--workers"
+              << "3"
+              << "--run-for"
+              << "60"
+              << "--ports-file" << dir_.filePath("ports") << extra;
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(FARMSIM_BINARY), args_);
     }
@@ -47,10 +57,12 @@ public:
         }
     }
     QMap<QString, int> ports() {
-        spinUntil([&] {
-            return QFile::exists(dir_.filePath("ports")) ||
-                   process_.state() == QProcess::NotRunning;
-        }, 10000);
+        spinUntil(
+            [&] {
+                return QFile::exists(dir_.filePath("ports")) ||
+                       process_.state() == QProcess::NotRunning;
+            },
+            10000);
         return readPorts(dir_.filePath("ports"));
     }
     QProcess& process() { return process_; }
@@ -62,8 +74,8 @@ private:
 };
 
 TEST(FarmSimProgramFeed, PublishesTheFarmsChanges) {
-    FarmSimProgram farm({"--proxy-port", "0", "--catchup-port", "0", "--proxy-scan-ms", "100",
-                         "--rate", "200"});
+    FarmSimProgram farm(
+        {"--proxy-port", "0", "--catchup-port", "0", "--proxy-scan-ms", "100", "--rate", "200"});
     const QMap<QString, int> ports = farm.ports();
     ASSERT_GT(ports.value("proxy"), 0);
     ASSERT_GT(ports.value("catchup"), 0);
@@ -73,9 +85,9 @@ TEST(FarmSimProgramFeed, PublishesTheFarmsChanges) {
     client.setCatchUpPort(ports.value("catchup"));
     vntest::FeedRecorder recorder;
     recorder.attach(client);
-    ASSERT_TRUE(spinUntil([&] {
-        return recorder.count("jobsUpdated") > 0 && recorder.count("workersUpdated") > 0;
-    }, 15000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return recorder.count("jobsUpdated") > 0 && recorder.count("workersUpdated") > 0; },
+        15000));
     for (const vntest::FeedEvent& event : recorder.events()) {
         for (auto it = event.rows.cbegin(); it != event.rows.cend(); ++it) {
             ASSERT_TRUE(it.value().element);
@@ -88,8 +100,8 @@ TEST(FarmSimProgramFeed, PublishesTheFarmsChanges) {
 TEST(FarmSimProgramFeed, AGivenPortInUseIsAnError) {
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-    FarmSimProgram farm({"--proxy-port", QString::number(taken.serverPort()), "--catchup-port",
-                         "0"});
+    FarmSimProgram farm(
+        {"--proxy-port", QString::number(taken.serverPort()), "--catchup-port", "0"});
     ASSERT_TRUE(farm.process().waitForFinished(10000));
     EXPECT_EQ(farm.process().exitCode(), 1);
 }

@@ -142,16 +142,16 @@ TEST(FeedFrames, FramesThatDoNotReadWholeAreRefused) {
         NetworkMessage got;
         QString error;
         EXPECT_FALSE(proxy::frames::decodeFrame(c.frame, got, error)) << c.what;
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.what << ": "
-                                                             << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason)))
+            << c.what << ": " << error.toStdString();
     }
 }
 
 TEST(FeedFrames, EmptyUpdateFrameIsValid) {
     NetworkMessage got;
     QString error;
-    ASSERT_TRUE(proxy::frames::decodeFrame(header(2, NetworkMessage::WorkersUpdated, 0), got,
-                                           error));
+    ASSERT_TRUE(
+        proxy::frames::decodeFrame(header(2, NetworkMessage::WorkersUpdated, 0), got, error));
     EXPECT_TRUE(got.updates.isEmpty());
     EXPECT_TRUE(got.removedIds.isEmpty());
 }

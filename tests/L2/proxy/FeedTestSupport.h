@@ -39,10 +39,9 @@ public:
         connect(&client, &C::jobsUpdated, this, [this](const type::VornItemModelData& rows) {
             add({QStringLiteral("jobsUpdated"), rows.keys(), rows});
         });
-        connect(&client, &C::workersUpdated, this,
-                [this](const type::VornItemModelData& rows) {
-                    add({QStringLiteral("workersUpdated"), rows.keys(), rows});
-                });
+        connect(&client, &C::workersUpdated, this, [this](const type::VornItemModelData& rows) {
+            add({QStringLiteral("workersUpdated"), rows.keys(), rows});
+        });
         connect(&client, &C::jobsRemoved, this, [this](const QVariantList& ids) {
             add({QStringLiteral("jobsRemoved"), ids, {}});
         });
@@ -50,10 +49,8 @@ public:
             add({QStringLiteral("workersRemoved"), ids, {}});
         });
         connect(&client, &C::connected, this, [this] { add({QStringLiteral("connected")}); });
-        connect(&client, &C::reconnected, this,
-                [this] { add({QStringLiteral("reconnected")}); });
-        connect(&client, &C::disconnected, this,
-                [this] { add({QStringLiteral("disconnected")}); });
+        connect(&client, &C::reconnected, this, [this] { add({QStringLiteral("reconnected")}); });
+        connect(&client, &C::disconnected, this, [this] { add({QStringLiteral("disconnected")}); });
     }
 
     QVector<FeedEvent> events() const { return events_; }
@@ -125,9 +122,7 @@ protected:
         client_->setReconnectDelay(200);
         client_->setCatchUpLimits(1 << 20, 1000);
         recorder_.attach(*client_);
-        EXPECT_TRUE(spinUntil([&] {
-            return joined > 0 && recorder_.count("connected") > 0;
-        }));
+        EXPECT_TRUE(spinUntil([&] { return joined > 0 && recorder_.count("connected") > 0; }));
         return *client_;
     }
 
@@ -141,8 +136,7 @@ protected:
     }
 
     bool waitForTags(const QList<int>& tags, int timeoutMs = 5000) {
-        return spinUntil([&] { return recorder_.removedIds().size() >= tags.size(); },
-                         timeoutMs) &&
+        return spinUntil([&] { return recorder_.removedIds().size() >= tags.size(); }, timeoutMs) &&
                recorder_.removedIds() == tags;
     }
 

@@ -199,9 +199,8 @@ TEST_F(ProxyClientTest, DroppedConnectionIsReopenedAndMissedSerialsFetched) {
     ASSERT_TRUE(spinUntil([&] { return proxy().clientCount() == 0; }));
     publishTag(2);  // published while nobody listens
     ASSERT_TRUE(spinUntil([&] { return recorder().count("connected") == 2; }));
-    EXPECT_EQ(recorder().signalNames(),
-              (QStringList{"connected", "jobsRemoved", "disconnected", "connected",
-                           "reconnected"}));
+    EXPECT_EQ(recorder().signalNames(), (QStringList{"connected", "jobsRemoved", "disconnected",
+                                                     "connected", "reconnected"}));
     ASSERT_TRUE(spinUntil([&] { return proxy().clientCount() == 1; }));
     publishTag(3);
     EXPECT_TRUE(waitForTags({1, 2, 3}));

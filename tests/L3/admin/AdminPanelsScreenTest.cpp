@@ -12,9 +12,10 @@ TEST(AdminPanelsOnScreen, AdministrationPanelsInRealWindows) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("admin-panels.png"));
-    vntest::runFramedOnscreenProgram(server, QStringLiteral(VN_ADMIN_PANELS_PROGRAM), png, 120000, 5);
+    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("admin-panels.png"));
+    vntest::runFramedOnscreenProgram(server, QStringLiteral(VN_ADMIN_PANELS_PROGRAM), png, 120000,
+                                     5);
 }
 
 }  // namespace

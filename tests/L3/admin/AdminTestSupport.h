@@ -7,13 +7,12 @@
 // selection. The farm makes this process's user an administrator unless
 // the test says otherwise.
 
-#include "ClientFarmFixture.h"
-
 #include <QDir>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
 
+#include "ClientFarmFixture.h"
 #include "PrivateHome.h"
 #include "config/ConfigManager.h"
 #include "config/FarmSupervisorAccess.h"

@@ -187,7 +187,8 @@ TEST_F(AdministrationPanelTest, TheSupervisorInformationNamesTheSupervisorWhenIt
               QStringLiteral("Supervisor configuration: supe01"));
 }
 
-TEST_F(AdministrationPanelTest, ConfigurationsAreAskedForAgainOnlyAfter120SecondsOrForAnotherWorker) {
+TEST_F(AdministrationPanelTest,
+       ConfigurationsAreAskedForAgainOnlyAfter120SecondsOrForAnotherWorker) {
     window().workers = QStringList{QStringLiteral("render01")};
     AdministrationWidget panel;
     activate(panel);
@@ -308,15 +309,16 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
     EXPECT_TRUE(log->isEnabled());
     EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
               QStringLiteral("Supervisor log: "));
-    EXPECT_TRUE(log->document()->toPlainText().contains(QStringLiteral("supervisor listening on port")));
+    EXPECT_TRUE(
+        log->document()->toPlainText().contains(QStringLiteral("supervisor listening on port")));
 
     // The local configuration names other files: one holding a NUL byte
     // shows what comes before it; a missing one turns the view off even
     // though the default file exists.
     const QString own = QString::fromStdString(folder()) + QStringLiteral("/own.log");
     writeFile(own, QByteArray("first\nERROR second\n\0hidden\n", 27));
-    writeSettings("supervisor_logfile = " + own.toStdString() +
-                  "\nworker_logfile = " + folder() + "/missing.log\n");
+    writeSettings("supervisor_logfile = " + own.toStdString() + "\nworker_logfile = " + folder() +
+                  "/missing.log\n");
     panel.ageStampsForTesting(121);
     panel.updateSupervisorConfig();  // takes over the local configuration
     ASSERT_TRUE(settled(panel));
@@ -326,8 +328,7 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
     EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
               QStringLiteral("Supervisor log: %1").arg(panel.localHostName()));
     // The viewer numbers its lines; the text after the NUL byte is not shown.
-    EXPECT_EQ(log->document()->toPlainText(),
-              QStringLiteral("1:  first\n2:  ERROR second\n3:  "));
+    EXPECT_EQ(log->document()->toPlainText(), QStringLiteral("1:  first\n2:  ERROR second\n3:  "));
     ASSERT_EQ(log->bookmarks().size(), 1);
     EXPECT_EQ(log->bookmarks().first().lineText, QStringLiteral("ERROR second"));
     EXPECT_FALSE(child<BookmarkText>(panel, "workerLogBookmarkText")->textView()->isEnabled());
@@ -340,8 +341,8 @@ TEST_F(AdministrationPanelTest, AnEmptyLogIsOneEmptyLineAndAPipeIsNeverRead) {
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     services.answers["supervisor.isInstalled"] = true;
     services.install();
-    writeSettings("worker_logfile = " + empty.toStdString() + "\nsupervisor_logfile = " +
-                  pipe.toStdString() + "\n");
+    writeSettings("worker_logfile = " + empty.toStdString() +
+                  "\nsupervisor_logfile = " + pipe.toStdString() + "\n");
     AdministrationWidget panel;
     activate(panel);  // takes over the local configuration
     QElapsedTimer clock;
@@ -353,8 +354,7 @@ TEST_F(AdministrationPanelTest, AnEmptyLogIsOneEmptyLineAndAPipeIsNeverRead) {
     ASSERT_TRUE(vntest::waitUntil([&] { return !worker->busy(); }));
     EXPECT_EQ(worker->document()->blockCount(), 1);
     EXPECT_EQ(worker->document()->toPlainText(), QStringLiteral("1:  "));
-    EXPECT_FALSE(
-        child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
+    EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
 }
 
 TEST_F(AdministrationPanelTest, ServiceControlsAndTheAutostartSwitchesOfTheFarmsModule) {
@@ -381,8 +381,7 @@ TEST_F(AdministrationPanelTest, ServiceControlsAndTheAutostartSwitchesOfTheFarms
     panel.startStopSupervisorService();
     panel.startStopWorkerService();
     panel.restartWorkerService();
-    EXPECT_EQ(services.actions, QStringList({"supervisor.stop", "worker.start",
-                                             "worker.restart"}));
+    EXPECT_EQ(services.actions, QStringList({"supervisor.stop", "worker.start", "worker.restart"}));
 
     // The boot switch turns the service's present automatic start around,
     // 100 ms later.
@@ -432,9 +431,10 @@ TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator)
     // Reached from Python, where a plug-in might get hold of the panel.
     PythonQtObjectPtr context = ::util::getMainVornPythonContext();
     context.addObject(QStringLiteral("panel"), &panel);
-    context.evalScript(QStringLiteral("panel.startStopSupervisorService()\n"
-                                      "panel.restartWorkerService()\n"
-                                      "panel.toggleSupervisorAutoStart(0)\n"));
+    context.evalScript(
+        QStringLiteral("panel.startStopSupervisorService()\n"
+                       "panel.restartWorkerService()\n"
+                       "panel.toggleSupervisorAutoStart(0)\n"));
     child<QRadioButton>(panel, "runWorkerAsServiceRadio")->setChecked(true);
     QTest::qWait(250);
     EXPECT_TRUE(services.actions.isEmpty()) << services.actions.join(", ").toStdString();

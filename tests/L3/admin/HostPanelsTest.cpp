@@ -222,8 +222,8 @@ TEST(HostPropertiesTest, TheWorkerRecordInSectionsAfterOneUntouchedRow) {
     w->jobTypes = QStringList{QStringLiteral("maya"), QStringLiteral("nuke")};
     pane.setWorker(w);
 
-    const QStringList keys = {"Name",         "State",        "Cluster",      "Groups",
-                              "Restrictions", "IP Address",   "MAC Address",  "Description",
+    const QStringList keys = {"Name",         "State",        "Cluster",     "Groups",
+                              "Restrictions", "IP Address",   "MAC Address", "Description",
                               "Flags",        "Last Updated", "Last Contact"};
     for (int row = 0; row < keys.size(); ++row) {
         EXPECT_EQ(cell(t, row, 0), keys[row]);

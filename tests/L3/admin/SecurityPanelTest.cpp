@@ -41,8 +41,8 @@ protected:
     }
     void sql(const QString& statement) {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("panel-test"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("panel-test"));
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
             QSqlQuery query(db);
@@ -136,8 +136,7 @@ TEST_F(SecurityPanelTest, TheSevenModelsOverTheSeedDatabase) {
     member(QStringLiteral("bo"), QStringLiteral("comp"), QStringLiteral("artist"));
     SecurityWidget panel;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-    for (QAbstractItemModel* model :
-         std::initializer_list<QAbstractItemModel*>{
+    for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{
              SecurityManager::roleModel().get(), SecurityManager::teamModel().get(),
              SecurityManager::userModel().get(), SecurityManager::privilegeModel().get(),
              SecurityManager::rolePrivilegesModel().get(), SecurityManager::userRolesModel().get(),

@@ -16,12 +16,10 @@ QString colours(QCodeEditor& editor, const QString& line) {
     editor.setPlainText(line);
     const QTextBlock block = editor.document()->firstBlock();
     QString out(line.size(), QLatin1Char('.'));
-    const QMap<QRgb, QChar> names{{QColor(Qt::yellow).rgba(), 'Y'},
-                                  {QColor(173, 185, 255).rgba(), 'B'},
-                                  {QColor(Qt::green).rgba(), 'G'},
-                                  {QColor(Qt::white).rgba(), 'W'},
-                                  {QColor(255, 64, 255).rgba(), 'P'},
-                                  {QColor(Qt::cyan).rgba(), 'C'}};
+    const QMap<QRgb, QChar> names{
+        {QColor(Qt::yellow).rgba(), 'Y'},   {QColor(173, 185, 255).rgba(), 'B'},
+        {QColor(Qt::green).rgba(), 'G'},    {QColor(Qt::white).rgba(), 'W'},
+        {QColor(255, 64, 255).rgba(), 'P'}, {QColor(Qt::cyan).rgba(), 'C'}};
     for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
         const QChar name = names.value(r.format.foreground().color().rgba(), '?');
         for (int i = r.start; i < r.start + r.length && i < out.size(); ++i) {
@@ -53,7 +51,8 @@ TEST_F(CodeEditorStyleTest, DesignAndRuleCounts) {
     EXPECT_EQ(ui::util::qtAndFarmNames().last(), "vn");
     const QList<QSyntaxRule> rules = ui::util::highlightRules();
     ASSERT_EQ(rules.size(), 13);
-    EXPECT_TRUE(rules[0].regex().startsWith("\\b(and|as|assert|")) << rules[0].regex().toStdString();
+    EXPECT_TRUE(rules[0].regex().startsWith("\\b(and|as|assert|"))
+        << rules[0].regex().toStdString();
     EXPECT_TRUE(rules[0].regex().endsWith("|yield)\\b"));
     EXPECT_EQ(rules[3].regex(), "\\b(import|from)\\b");
     EXPECT_EQ(rules[4].regex(), "[\\=\\+\\-\\*\\/\\%]");
@@ -77,9 +76,9 @@ TEST_F(CodeEditorStyleTest, LinesColourAsTheRulesSay) {
         {"def f():", "YYY....."},
         {"import os", "YYYYYY..."},
         {"from a import b", "YYYY...YYYYYY.."},
-        {"IF x", "...."},                       // exact case only
-        {"ifx = notes", "....W......"},          // whole words only
-        {"'if' #if", "PPPP.CCC"},               // pink in strings, cyan in comments
+        {"IF x", "...."},                          // exact case only
+        {"ifx = notes", "....W......"},            // whole words only
+        {"'if' #if", "PPPP.CCC"},                  // pink in strings, cyan in comments
         {"'a True' # False", "PPPGGGGP.CCGGGGG"},  // True/False come last
         {"x1", ".P"},
         {"Qt3DCore", "GGPGGGGG"},
@@ -88,7 +87,7 @@ TEST_F(CodeEditorStyleTest, LinesColourAsTheRulesSay) {
         {"a<b!(c):", "........"},
         {"a=b+c-d*e/f%g", ".W.W.W.W.W.W."},
         {"\"a\" + \"b\"", "PPP.W.PPP"},
-        {"\"abc", "...."},                      // no partner on the line
+        {"\"abc", "...."},  // no partner on the line
         {"'say \"hi\"'", "PPPPPPPPPP"},
         {"x = \"a#b\"", "..W.PPCCC"},
         {"QtGui.QWidget", "GGGGGGGGGGGGG"},

@@ -12,9 +12,10 @@ TEST(AdminDialogsOnScreen, PingLockAndPasswordDialogsInRealWindows) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("admin-dialogs.png"));
-    vntest::runFramedOnscreenProgram(server, QStringLiteral(VN_ADMIN_DIALOGS_PROGRAM), png, 60000, 5);
+    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("admin-dialogs.png"));
+    vntest::runFramedOnscreenProgram(server, QStringLiteral(VN_ADMIN_DIALOGS_PROGRAM), png, 60000,
+                                     5);
 }
 
 }  // namespace

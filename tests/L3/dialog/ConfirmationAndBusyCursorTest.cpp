@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "PrivateHome.h"
-#include "ui/ScopedBusyCursor.h"
 #include "config/InternalConfigManager.h"
+#include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/AskPermission.h"
 #include "ui/dialog/ScopedMessageDialog.h"
 
@@ -74,7 +74,9 @@ Outcome ask(const QString& key, const Answer& answer) {
     return out;
 }
 
-QVariant stored(const QString& key) { return config::InternalConfigManager::settings(false)->value(key); }
+QVariant stored(const QString& key) {
+    return config::InternalConfigManager::settings(false)->value(key);
+}
 
 void clear(const QString& key) {
     auto s = config::InternalConfigManager::settings(false);
@@ -193,8 +195,8 @@ TEST(ScopedBusyCursor, ResetPopsOneAndIsHarmlessOnEmptyStack) {
 TEST(ScopedMessageDialog, VisibleForItsLifetime) {
     QPointer<QDialog> seen;
     {
-        ui::dialog::ScopedMessageDialog wait(QStringLiteral("Please wait while settings are applied..."),
-                                             nullptr);
+        ui::dialog::ScopedMessageDialog wait(
+            QStringLiteral("Please wait while settings are applied..."), nullptr);
         seen = &wait;
         EXPECT_TRUE(wait.isVisible());
         EXPECT_EQ(wait.windowTitle(), QStringLiteral("Please wait..."));

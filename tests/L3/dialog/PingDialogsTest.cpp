@@ -10,19 +10,20 @@
 #include "core/VnIntro.h"
 #pragma pop_macro("slots")
 
-#include <QDialogButtonBox>
-#include <QElapsedTimer>
-#include <QFrame>
-#include <QHeaderView>
-#include <QPushButton>
-#include <QLabel>
-#include <QRegularExpression>
-#include <QTableWidget>
-#include <QThreadPool>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QThreadPool>
 
 #include "DialogTestSupport.h"
 #include "QtPrinters.h"
@@ -122,7 +123,7 @@ TEST_F(PingDialogsTest, SupervisorReplyOfTenWordsOrFewerLeavesTheValuesEmpty) {
         QString platform;
     };
     const Case cases[] = {
-        {8, QStringLiteral(" (build )"), QString()},  // 10 words: too short to read
+        {8, QStringLiteral(" (build )"), QString()},                 // 10 words: too short to read
         {9, QStringLiteral("w0 (build w1)"), QStringLiteral("w2")},  // 11 words
     };
     for (const Case& c : cases) {
@@ -165,16 +166,21 @@ TEST(PingResultRows, RepliesBecomeRowTexts) {
         QStringList row;  // Ping, Vorn Version, Build, Platform, IP, MAC
     };
     const Case cases[] = {
-        {true, QStringLiteral("10.0.0.5 00:11:22:33:44:55 7.5-0 20261201 linux"), 0,
+        {true,
+         QStringLiteral("10.0.0.5 00:11:22:33:44:55 7.5-0 20261201 linux"),
+         0,
          {"0ms", "7.5-0", "20261201", "linux", "10.0.0.5", "00:11:22:33:44:55"}},
-        {true, QStringLiteral("10.0.0.5 mac 7.5-0 20261201 linux farmsim worker"), 12,
+        {true,
+         QStringLiteral("10.0.0.5 mac 7.5-0 20261201 linux farmsim worker"),
+         12,
          {"12ms", "7.5-0", "20261201", "linux", "10.0.0.5", "mac"}},
         {true, QStringLiteral("10.0.0.5 mac 7.5-0 20261201"), 3, {"invalid", "", "", "", "", ""}},
         {true, QStringLiteral("10.0.0.5 <3.0-22"), 3, {"invalid", "", "", "", "", ""}},
         {false, QString(), 5000, {"timeout", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
-        const PingResultDialog::PingRow r = PingResultDialog::rowFromReply(c.answered, c.reply, c.ms);
+        const PingResultDialog::PingRow r =
+            PingResultDialog::rowFromReply(c.answered, c.reply, c.ms);
         EXPECT_EQ(QStringList({r.ping, r.version, r.build, r.platform, r.ip, r.mac}), c.row)
             << c.reply.toStdString();
     }
@@ -191,7 +197,8 @@ TEST_F(PingDialogsTest, WorkerListPingFillsEachRowFromItsWorker) {
     for (int c = 0; c < 7; ++c) {
         headers << table->horizontalHeaderItem(c)->text();
     }
-    EXPECT_EQ(headers, QStringList({"Host", "Ping", "Vorn Version", "Build", "Platform", "IP", "MAC"}));
+    EXPECT_EQ(headers,
+              QStringList({"Host", "Ping", "Vorn Version", "Build", "Platform", "IP", "MAC"}));
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(cell(table, 1, 0), QStringLiteral("render03"));
@@ -200,7 +207,8 @@ TEST_F(PingDialogsTest, WorkerListPingFillsEachRowFromItsWorker) {
     dialog.show();
     ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
     for (int row = 0; row < 2; ++row) {
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ms$")).match(cell(table, row, 1)).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d+ms$")).match(cell(table, row, 1)).hasMatch())
             << cell(table, row, 1).toStdString();
         EXPECT_EQ(cell(table, row, 2), QStringLiteral("7.5-0"));
         EXPECT_EQ(cell(table, row, 3), QStringLiteral("20261201"));
@@ -208,7 +216,8 @@ TEST_F(PingDialogsTest, WorkerListPingFillsEachRowFromItsWorker) {
         EXPECT_FALSE(cell(table, row, 6).isEmpty());
     }
     // Each worker answered from its own address.
-    EXPECT_TRUE(cell(table, 0, 5).startsWith(QStringLiteral("127.0.1."))) << cell(table, 0, 5).toStdString();
+    EXPECT_TRUE(cell(table, 0, 5).startsWith(QStringLiteral("127.0.1.")))
+        << cell(table, 0, 5).toStdString();
     EXPECT_NE(cell(table, 0, 5), cell(table, 1, 5));
 
     // The unused appender puts its six texts at the end.

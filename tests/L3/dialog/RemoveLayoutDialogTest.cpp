@@ -14,7 +14,9 @@
 namespace {
 
 // No central store in these tests: nothing is asked of any database.
-void centralOff() { config::InternalConfigManager::overrideSupportsCentralizedPreferences(false); }
+void centralOff() {
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+}
 
 TEST(RemoveLayoutDialog, FormAndEmptyListWithoutCentralPreferences) {
     centralOff();

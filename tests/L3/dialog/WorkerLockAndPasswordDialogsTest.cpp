@@ -60,7 +60,8 @@ TEST(PartialLockWorkerDialog, FormStartsInSlotModeAndEachModeEnablesOnlyItsSpinB
     auto* percent = child<QSpinBox>(dialog, "lockPercentSpin");
     ASSERT_TRUE(slotSpin && except && percent);
     EXPECT_TRUE(child<QRadioButton>(dialog, "lockSlotsRadio")->isChecked());
-    EXPECT_EQ(child<QRadioButton>(dialog, "lockPercentRadio")->text(), QStringLiteral("Lock  percent"));
+    EXPECT_EQ(child<QRadioButton>(dialog, "lockPercentRadio")->text(),
+              QStringLiteral("Lock  percent"));
     EXPECT_TRUE(slotSpin->isEnabled());
     EXPECT_FALSE(except->isEnabled());
     EXPECT_FALSE(percent->isEnabled());
@@ -92,10 +93,10 @@ TEST(PartialLockWorkerDialog, LockedCoresByModeWithTheSinglePrecisionPercentRule
         int locked;
     };
     const Case cases[] = {
-        {kSlots, 2, 4, 2},     {kSlots, 6, 4, 4},  // never more than the worker has
+        {kSlots, 2, 4, 2},     {kSlots, 6, 4, 4},   // never more than the worker has
         {kExcept, 1, 4, 3},    {kExcept, 6, 4, 0},  // never below none
-        {kPercent, 50, 5, 3},  {kPercent, 50, 3, 2}, {kPercent, 10, 4, 0},
-        {kPercent, 53, 50, 26},  // the float product is just under 26.5
+        {kPercent, 50, 5, 3},  {kPercent, 50, 3, 2},
+        {kPercent, 10, 4, 0},  {kPercent, 53, 50, 26},  // the float product is just under 26.5
         {kPercent, 100, 7, 7}, {kPercent, 0, 7, 0},
     };
     for (const Case& c : cases) {
@@ -106,7 +107,8 @@ TEST(PartialLockWorkerDialog, LockedCoresByModeWithTheSinglePrecisionPercentRule
 
 TEST(PartialLockWorkerDialog, LockTextsNameOnlyTheWorkersOwnProcessors) {
     EXPECT_EQ(PartialLockWorkerDialog::lockText(2, 4),
-              QStringLiteral("host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0"));
+              QStringLiteral(
+                  "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0"));
     EXPECT_EQ(PartialLockWorkerDialog::lockText(0, 2),
               QStringLiteral("host.processor_0=0,host.processor_1=0"));
     EXPECT_EQ(PartialLockWorkerDialog::lockText(6, 2),
@@ -130,7 +132,8 @@ TEST(PartialLockWorkerDialog, SaysWhenWorkersHaveFewerSlotsThanAskedFor) {
     EXPECT_EQ(dialog.maximumSize(), QSize(250, 145));
     child<QRadioButton>(dialog, "lockAllSlotsExceptRadio")->setChecked(true);
     child<QSpinBox>(dialog, "lockAllSlotsExceptSpin")->setValue(5);
-    EXPECT_EQ(note->text(), QStringLiteral("Workers with fewer slots keep all of theirs unlocked."));
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Workers with fewer slots keep all of theirs unlocked."));
     child<QRadioButton>(dialog, "lockPercentRadio")->setChecked(true);
     EXPECT_TRUE(note->isHidden());
 }
@@ -143,14 +146,16 @@ TEST_F(WorkerLockFarmTest, LockOrderOfTheDialogsAnswerReachesTheWorker) {
     child<QRadioButton>(dialog, "lockPercentRadio")->setChecked(true);
     child<QSpinBox>(dialog, "lockPercentSpin")->setValue(50);
     const int cores = 4;
-    const QString text = PartialLockWorkerDialog::lockText(dialog.getLockedCoresFromTotal(cores), cores);
+    const QString text =
+        PartialLockWorkerDialog::lockText(dialog.getLockedCoresFromTotal(cores), cores);
     ASSERT_TRUE(vnworkerlock(VnString(text.toUtf8().constData()), VnString("render02")));
     auto lock = sim().lock();
     VnHostList& hosts = sim().state().hosts();
     for (int i = 0; i < hosts.length(); ++i) {
         if (txt(hosts.get(i)->name()) == "render02") {
-            EXPECT_EQ(txt(hosts.get(i)->locks()),
-                      "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0");
+            EXPECT_EQ(
+                txt(hosts.get(i)->locks()),
+                "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0");
         } else {
             EXPECT_EQ(txt(hosts.get(i)->locks()), "") << txt(hosts.get(i)->name());
         }
@@ -272,7 +277,8 @@ TEST_F(SetPasswordDialogTest, RefusedPasswordsAndALostSupervisorAreToldApartAndK
     farmGone();
     box = submit(dialog, QStringLiteral("kept"));
     EXPECT_EQ(box.icon, QMessageBox::Warning);
-    EXPECT_TRUE(box.text.contains(QStringLiteral("could not reach the supervisor"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("could not reach the supervisor")))
+        << box.text.toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->text(), QStringLiteral("kept"));
     EXPECT_TRUE(child<QPushButton>(dialog, "okButton")->isEnabled());

@@ -60,7 +60,8 @@ protected:
         if (!name.isEmpty()) {
             where += QStringLiteral(" and name = '%1'").arg(name);
         }
-        return server().scalar(QStringLiteral("select count(*) from prefs.layouts where ") + where)
+        return server()
+            .scalar(QStringLiteral("select count(*) from prefs.layouts where ") + where)
             .toInt();
     }
     // The entries of the Layout menu's user section.
@@ -108,8 +109,8 @@ TEST_F(CentralLayoutsTest, ASavedLayoutIsStoredCentrallyAndReadBackFromTheStore)
     LayoutManager::addLayout(QStringLiteral("User"), QStringLiteral("only in memory"), "g", "s");
     LayoutManager::updateUserLayouts();
     EXPECT_EQ(LayoutManager::layoutNames(QStringLiteral("User")), QStringList{"Mine"});
-    const QList<QByteArray> data = LayoutManager::layoutData(QStringLiteral("User"),
-                                                             QStringLiteral("Mine"));
+    const QList<QByteArray> data =
+        LayoutManager::layoutData(QStringLiteral("User"), QStringLiteral("Mine"));
     ASSERT_EQ(data.size(), 2);
     EXPECT_EQ(data.at(0), window_->saveGeometry());
     EXPECT_EQ(data.at(1), window_->saveLayout());
@@ -135,7 +136,9 @@ TEST_F(CentralLayoutsTest, RemoveLayoutsAsksAndRemovesOnlyWhatWasChosenAndConfir
         QStringList left;
     };
     const Row rows[] = {
-        {{"One", "Two"}, QMessageBox::No, "Remove layouts?|Removing layouts One, Two",
+        {{"One", "Two"},
+         QMessageBox::No,
+         "Remove layouts?|Removing layouts One, Two",
          {"One", "Three", "Two"}},
         {{"Two"}, QMessageBox::Yes, "Remove layout?|Removing layout Two", {"One", "Three"}},
         {{"One", "Three"}, QMessageBox::Yes, "Remove layouts?|Removing layouts One, Three", {}},

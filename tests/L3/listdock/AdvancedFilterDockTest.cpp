@@ -2,8 +2,6 @@
 // the dock, bound to its item model (again after a reset), shown and hidden
 // from the button and the search line's right click, its text applied as
 // the dock's filter, a hand edit of the search line emptying it.
-#include "ListDockTestSupport.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -11,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ListDockTestSupport.h"
 #include "type/VornJob.h"
 #include "ui/widget/AdvancedFilterWidget.h"
 #include "ui/widget/DynamicSearchFieldWidget.h"
@@ -33,9 +32,10 @@ CustomModelViewDock::Rows jobRows() {
         job->priority = 50 + id;
         type::VornItemData row;
         row.element = job;
-        const QVariantList values{id, "10%", job->status, job->name, job->priority, "ann",
-                                  "--", QDateTime(), "--", "--", "--", "0/1"};
-        for (int c = 0; c < values.size(); ++c) row.values.insert(c, values.at(c));
+        const QVariantList values{id,   "10%",       job->status, job->name, job->priority, "ann",
+                                  "--", QDateTime(), "--",        "--",      "--",          "0/1"};
+        for (int c = 0; c < values.size(); ++c)
+            row.values.insert(c, values.at(c));
         rows.insert(id, row);
     }
     return rows;
@@ -53,8 +53,8 @@ protected:
         vntest::installTestLevels();
         CustomModelViewDock::setPollEnabled(false);
         dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), jobRows,
-                    CustomModelViewDock::BackgroundFunction());
+        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+                    jobRows, CustomModelViewDock::BackgroundFunction());
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
         ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
         panel_ = dock_->advancedFilter();
@@ -66,10 +66,13 @@ protected:
         CustomModelViewDock::setPollEnabled(true);
     }
     QLineEdit* search() const { return dock_->findChild<QLineEdit*>(QStringLiteral("searchText")); }
-    QComboBox* addCombo() const { return panel_->findChild<QComboBox*>(QStringLiteral("addFieldCombo")); }
+    QComboBox* addCombo() const {
+        return panel_->findChild<QComboBox*>(QStringLiteral("addFieldCombo"));
+    }
     QStringList comboTexts() const {
         QStringList out;
-        for (int i = 0; i < addCombo()->count(); ++i) out << addCombo()->itemText(i);
+        for (int i = 0; i < addCombo()->count(); ++i)
+            out << addCombo()->itemText(i);
         return out;
     }
     std::unique_ptr<CustomModelViewDock> dock_;
@@ -80,8 +83,8 @@ protected:
 TEST_F(AdvancedFilterDock, ThePanelIsMadeHiddenWithoutParentAndOffersTheListsColumns) {
     EXPECT_EQ(panel_->parent(), nullptr);
     EXPECT_FALSE(panel_->isVisible());
-    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "Priority", "User", "Submitted",
-                                         "Started", "Average", "Complete"}));
+    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "Priority", "User",
+                                         "Submitted", "Started", "Average", "Complete"}));
     auto* button = dock_->findChild<QToolButton*>(QStringLiteral("advancedSearchButton"));
     const int side = search()->sizeHint().height() - 2;
     EXPECT_EQ(button->size(), QSize(side, side));
@@ -101,7 +104,8 @@ TEST_F(AdvancedFilterDock, ThePanelsTextFiltersTheListAndAHandEditEmptiesThePane
     addCombo()->setCurrentText(QStringLiteral("Priority"));
     ASSERT_EQ(panel_->fields().size(), 1);
     EXPECT_EQ(search()->text(), QStringLiteral("priority:>=51,priority:<=51"));
-    auto* number = qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(panel_->fields().first()->fieldType());
+    auto* number =
+        qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(panel_->fields().first()->fieldType());
     ASSERT_NE(number, nullptr);
     number->fromSpin()->setValue(53);
     number->toSpin()->setValue(55);
@@ -124,9 +128,10 @@ TEST_F(AdvancedFilterDock, AResetBindsThePanelAgainAndItsRowsKeepWorking) {
     addCombo()->setCurrentText(QStringLiteral("Priority"));
     dock_->resetModels();
     ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
-    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "User", "Submitted", "Started",
-                                         "Average", "Complete"}));
-    auto* number = qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(panel_->fields().first()->fieldType());
+    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "User", "Submitted",
+                                         "Started", "Average", "Complete"}));
+    auto* number =
+        qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(panel_->fields().first()->fieldType());
     number->choiceCombo()->setCurrentText(ui::widget::fieldtype::IntTypeWidget::greaterText());
     number->fromSpin()->setValue(59);
     EXPECT_EQ(search()->text(), QStringLiteral("priority:>=59"));

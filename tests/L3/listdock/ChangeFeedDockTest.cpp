@@ -1,12 +1,11 @@
 // The list docks fed by the simulated farm's supervisor proxy: a job
 // changed on the farm shows within a second, a removed job leaves, a
 // reconnect reloads; with the feed stopped the poll still brings changes.
-#include "ListDockTestSupport.h"
-
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QUrl>
 
+#include "ListDockTestSupport.h"
 #include "farmsim/proxy/FarmSimProxy.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/ListDocks.h"
@@ -34,7 +33,8 @@ protected:
         client_->setCatchUpPort(proxy_->catchUpPort());
         client_->setGapTimeout(300);
         client_->setReconnectDelay(200);
-        ASSERT_TRUE(spinUntil([&] { return client_->socketState() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(
+            spinUntil([&] { return client_->socketState() == QAbstractSocket::ConnectedState; }));
         window_ = std::make_unique<QMainWindow>();
         docks_ = new ui::ListDocks(window_.get());
         docks_->setFeed(client_.get());
@@ -85,7 +85,8 @@ TEST_F(ChangeFeedDockTest, AFarmChangeArrivesWithinASecondAndARemovedJobLeaves) 
         auto lock = sim().lock();
         ASSERT_TRUE(sim().state().removeJob(id));
     }
-    ASSERT_TRUE(spinUntil([&] { return !dock->groupingModel()->findIndex(0, id).isValid(); }, 3000));
+    ASSERT_TRUE(
+        spinUntil([&] { return !dock->groupingModel()->findIndex(0, id).isValid(); }, 3000));
     EXPECT_EQ(dock->items().size(), jobCount());
     EXPECT_EQ(dock->selectedItems().size(), 2);
 }

@@ -1,7 +1,6 @@
 // The job list's query (field exclusions, column filters with their
 // warnings), the ETA and Average column functions and the row colours.
 #include "ListDockTestSupport.h"
-
 #include "RecordingLogger.h"
 #include "api/VnField.h"
 #include "api/VnFilter.h"
@@ -14,11 +13,14 @@
 
 namespace {
 
-QString text(const VnString& s) { return QString::fromUtf8(s.value(), s.length()); }
+QString text(const VnString& s) {
+    return QString::fromUtf8(s.value(), s.length());
+}
 
 QStringList fieldsOf(const VnQuery& q) {
     QStringList out;
-    for (int i = 0; i < q.fields().length(); ++i) out << text(q.fields().get(i)->value());
+    for (int i = 0; i < q.fields().length(); ++i)
+        out << text(q.fields().get(i)->value());
     return out;
 }
 
@@ -27,9 +29,11 @@ QList<QStringList> filtersOf(const VnQuery& q, const QStringList& names) {
     QList<QStringList> out;
     for (int i = 0; i < q.filters().length(); ++i) {
         const VnFilter* f = q.filters().get(i);
-        if (!names.contains(text(f->name()))) continue;
+        if (!names.contains(text(f->name())))
+            continue;
         QString value;
-        if (f->fields().length() > 0) value = text(f->fields().get(0)->value());
+        if (f->fields().length() > 0)
+            value = text(f->fields().get(0)->value());
         out << QStringList{text(f->name()), text(f->sign()), value};
     }
     return out;
@@ -38,7 +42,8 @@ QList<QStringList> filtersOf(const VnQuery& q, const QStringList& names) {
 class JobFetchTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        config::ConfigManager::config(config::constants::configUIExcludeJobColumns)->setValue(QStringList());
+        config::ConfigManager::config(config::constants::configUIExcludeJobColumns)
+            ->setValue(QStringList());
         config::ConfigManager::config(config::constants::configUIJobColumnFilters)
             ->setValue(QVariant::fromValue(type::Table()));
     }
@@ -64,7 +69,8 @@ TEST_F(JobFetchTest, ColumnFiltersBecomeFarmFiltersAndBadRowsAreLoggedAndDropped
                      {"cluster", "=", "  "},
                      {"status", "<>"},
                      {"  priority ", " >= ", " 10 ", "ignored"}};
-    config::ConfigManager::config(config::constants::configUIJobColumnFilters)->setValue(QVariant::fromValue(rows));
+    config::ConfigManager::config(config::constants::configUIJobColumnFilters)
+        ->setValue(QVariant::fromValue(rows));
     const VnQuery q = ui::listdock::jobQuery();
     const QList<QStringList> filters = filtersOf(q, {"username", "priority", "cluster", "status"});
     ASSERT_EQ(filters.size(), 2);
@@ -73,7 +79,8 @@ TEST_F(JobFetchTest, ColumnFiltersBecomeFarmFiltersAndBadRowsAreLoggedAndDropped
     EXPECT_TRUE(filters.at(1).at(2).contains("10"));
     const QStringList messages = warnings->messages();
     EXPECT_TRUE(messages.contains("Column name in filter cannot be empty."));
-    EXPECT_TRUE(messages.contains("Column comparator in filter must be one of (<, >, <=, >=, =, <>, !=)."));
+    EXPECT_TRUE(
+        messages.contains("Column comparator in filter must be one of (<, >, <=, >=, =, <>, !=)."));
     EXPECT_TRUE(messages.contains("Column value in filter cannot be empty."));
     EXPECT_EQ(messages.size(), 3);
 }
@@ -138,8 +145,9 @@ TEST(JobRows, ProgressIsCutAndBackgroundFollowsTheStatusColours) {
     job->todoTally.total = 0;
     EXPECT_EQ(util::jobItemData(job).values.value(1).toString(), QStringLiteral("100%"));
     OneJob one(job);
-    auto background = ui::listdock::jobBackgroundFunction(
-        [] { return QMap<QString, QColor>{{QStringLiteral("running"), QColor(Qt::blue)}}; });
+    auto background = ui::listdock::jobBackgroundFunction([] {
+        return QMap<QString, QColor>{{QStringLiteral("running"), QColor(Qt::blue)}};
+    });
     const auto item = one.items.items().first();
     EXPECT_EQ(background(item).value<QColor>(), QColor(Qt::blue));
     item->setData(2, QStringLiteral("unknown state"));

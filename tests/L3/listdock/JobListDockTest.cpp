@@ -1,8 +1,6 @@
 // The job list dock against the simulated farm: full reload off the GUI
 // thread, grouping and sorting, status buttons, search, pushed rows and
 // removals keeping the selection, and the poll.
-#include "ListDockTestSupport.h"
-
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -10,6 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "ListDockTestSupport.h"
 #include "farm/ListRows.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui/widget/LightToolButton.h"
@@ -59,7 +58,8 @@ TEST_F(JobListDockTest, FullReloadRunsOffTheGuiThreadAndFillsTheTwelveColumns) {
     QAbstractItemModel* view = dock->treeView()->model();
     ASSERT_EQ(view->columnCount(), 12);
     QStringList titles;
-    for (int c = 0; c < 12; ++c) titles << view->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < 12; ++c)
+        titles << view->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, ui::listdock::jobColumns());
     EXPECT_EQ(dock->items().size(), jobCount());
     EXPECT_EQ(view->rowCount(), jobCount());
@@ -103,7 +103,8 @@ TEST_F(JobListDockTest, LevelsGroupAndSortingKeepsLevelsAndOrdersRows) {
     dock->setLevelState({});
     EXPECT_EQ(dock->groupingModel()->levelCount(), 0);
     EXPECT_EQ(view->rowCount(), jobCount());
-    EXPECT_FALSE(dock->findChild<QToolButton*>(QStringLiteral("clearLevelsButton"))->isVisibleTo(dock.get()));
+    EXPECT_FALSE(dock->findChild<QToolButton*>(QStringLiteral("clearLevelsButton"))
+                     ->isVisibleTo(dock.get()));
     EXPECT_FALSE(dock->findChild<QToolButton*>(QStringLiteral("addPresetButton"))->isEnabled());
 }
 
@@ -113,7 +114,8 @@ TEST_F(JobListDockTest, StatusButtonsAndSearchNarrowTheList) {
     ASSERT_EQ(dock->statusButtons().size(), 6);
     QAbstractItemModel* view = dock->treeView()->model();
     QMap<QString, int> byStatus;
-    for (const auto& item : dock->items()) byStatus[item->data(2).toString()]++;
+    for (const auto& item : dock->items())
+        byStatus[item->data(2).toString()]++;
     const QString some = byStatus.firstKey();
     dock->statusButtons().value(some)->setChecked(true);
     EXPECT_EQ(view->rowCount(), byStatus.value(some));
@@ -122,9 +124,13 @@ TEST_F(JobListDockTest, StatusButtonsAndSearchNarrowTheList) {
 
     // The separator's blanks go; other blanks stay.
     const int id = dock->items().first()->data(0).toInt();
-    dock->setFilter(QStringLiteral("id:==%1 ,  status:=%2").arg(id).arg(dock->items().first()->data(2).toString()));
+    dock->setFilter(QStringLiteral("id:==%1 ,  status:=%2")
+                        .arg(id)
+                        .arg(dock->items().first()->data(2).toString()));
     EXPECT_EQ(dock->filterProxy()->filterRegExp().pattern(),
-              QStringLiteral("id:==%1,status:=%2").arg(id).arg(dock->items().first()->data(2).toString()));
+              QStringLiteral("id:==%1,status:=%2")
+                  .arg(id)
+                  .arg(dock->items().first()->data(2).toString()));
     EXPECT_EQ(view->rowCount(), 1);
     dock->setFilter(QString());
     EXPECT_EQ(view->rowCount(), jobCount());
@@ -142,7 +148,8 @@ TEST_F(JobListDockTest, PushedRowsChangeInPlaceAndRemovalsKeepTheOtherSelection)
     ASSERT_EQ(dock->selectedItems().size(), 3);
 
     // A pushed change of the first job's priority, same status group.
-    auto job = std::make_shared<type::VornJob>(*std::dynamic_pointer_cast<type::VornJob>(items.at(0)->element()));
+    auto job = std::make_shared<type::VornJob>(
+        *std::dynamic_pointer_cast<type::VornJob>(items.at(0)->element()));
     job->priority = 99;
     QMap<QVariant, type::VornItemData> rows;
     rows.insert(job->id, util::jobItemData(job));
@@ -167,11 +174,13 @@ TEST_F(JobListDockTest, SelectionCallbackSeesTheCurrentItemAndColumnFunctionsRun
     ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));
     QVector<QVariant> told;
     dock->setSelectionCallback([&](const QVector<std::shared_ptr<type::VornItem>>& items) {
-        for (const auto& i : items) told << i->data(0);
+        for (const auto& i : items)
+            told << i->data(0);
     });
     int averageRuns = 0;
     QMap<int, CustomModelViewDock::ColumnFunction> functions;
-    functions.insert(9, [&](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& m, const QModelIndex& i) {
+    functions.insert(9, [&](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& m,
+                            const QModelIndex& i) {
         ++averageRuns;
         ui::listdock::averageColumnFunction()(m, i);
     });
@@ -211,7 +220,8 @@ TEST_F(JobListDockTest, ALongListIsAppliedInSlicesWithTheControlsOffUntilTheLast
     QVector<int> seen;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (dock->reloading()) seen << dock->items().size();
+        if (dock->reloading())
+            seen << dock->items().size();
     });
     probe.start(0);
     ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));

@@ -1,15 +1,13 @@
 // Grouping levels, presets, the tree-level dialog's answer, status buttons,
 // the own-jobs button and the small widgets of the list dock, offscreen
 // over rows made here.
-#include "ListDockTestSupport.h"
-
 #include <QApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QComboBox>
+#include <QImage>
 #include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QSpacerItem>
 #include <QStandardItemModel>
@@ -17,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ListDockTestSupport.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "model/SpacedItemDelegate.h"
@@ -32,7 +31,9 @@ using vntest::spinUntil;
 
 // The program's resource bundle (icons); Q_INIT_RESOURCE must be used
 // outside any namespace.
-static void registerProgramResources() { Q_INIT_RESOURCE(resources); }
+static void registerProgramResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -49,9 +50,10 @@ CustomModelViewDock::Rows jobRows() {
         job->name = QStringLiteral("job %1").arg(id, 2, 10, QLatin1Char('0'));
         type::VornItemData row;
         row.element = job;
-        const QVariantList values{id, "100%", job->status, job->name, 50, job->user,
-                                  "--", QDateTime(), "--", "--", "--", "0/1"};
-        for (int c = 0; c < values.size(); ++c) row.values.insert(c, values.at(c));
+        const QVariantList values{id,   "100%",      job->status, job->name, 50,   job->user,
+                                  "--", QDateTime(), "--",        "--",      "--", "0/1"};
+        for (int c = 0; c < values.size(); ++c)
+            row.values.insert(c, values.at(c));
         rows.insert(id, row);
     }
     return rows;
@@ -65,8 +67,8 @@ protected:
         vntest::dockStore() = vntest::MemoryDockStore();
         CustomModelViewDock::setPollEnabled(false);
         dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), jobRows,
-                    CustomModelViewDock::BackgroundFunction());
+        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+                    jobRows, CustomModelViewDock::BackgroundFunction());
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
         ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
     }
@@ -80,10 +82,15 @@ protected:
         dock_->processLevelWidgets([&](RemovableComboBox* b) { out << b; });
         return out;
     }
-    QToolButton* button(const char* name) const { return dock_->findChild<QToolButton*>(QLatin1String(name)); }
-    QComboBox* presetCombo() const { return dock_->findChild<QComboBox*>(QStringLiteral("presetCombo")); }
+    QToolButton* button(const char* name) const {
+        return dock_->findChild<QToolButton*>(QLatin1String(name));
+    }
+    QComboBox* presetCombo() const {
+        return dock_->findChild<QComboBox*>(QStringLiteral("presetCombo"));
+    }
     // Answers the next modal dialog: an input dialog with the text, a message box with the button.
-    static void answerNext(const QString& text, QMessageBox::StandardButton button = QMessageBox::NoButton) {
+    static void answerNext(const QString& text,
+                           QMessageBox::StandardButton button = QMessageBox::NoButton) {
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, tries, text, button] {
@@ -153,7 +160,8 @@ TEST_F(LevelsTest, ManyLevelChangesLeaveOneCurrentRowConnection) {
         dock_->setLevelState(i % 2 ? QStringList{"Status"} : QStringList{});
     }
     QTreeView* tree = dock_->treeView();
-    tree->selectionModel()->setCurrentIndex(tree->model()->index(3, 0), QItemSelectionModel::NoUpdate);
+    tree->selectionModel()->setCurrentIndex(tree->model()->index(3, 0),
+                                            QItemSelectionModel::NoUpdate);
     EXPECT_EQ(calls, 1);
 }
 
@@ -208,14 +216,17 @@ TEST_F(LevelsTest, ALevelGoneAfterTheDialogIsReplacedInBoxesAndPresets) {
     CustomModelViewDock::LevelDialogResult result;
     result.accepted = true;
     result.functionsChanged = true;
-    result.functions.insert("Yours", model::LevelFunctions{model::GetLevelKeyFunction(QStringLiteral("level_name = 'y'")),
-                                                           model::defaultLevelOrderFunction()});
-    CustomModelViewDock::setLevelDialog(
-        [&](const QStringList& presets, const CustomModelViewDock::LevelTable&, const QString& type, CustomModelViewDock*) {
-            EXPECT_EQ(presets, QStringList{"Old"});
-            EXPECT_EQ(type, QStringLiteral("job"));
-            return result;
-        });
+    result.functions.insert(
+        "Yours",
+        model::LevelFunctions{model::GetLevelKeyFunction(QStringLiteral("level_name = 'y'")),
+                              model::defaultLevelOrderFunction()});
+    CustomModelViewDock::setLevelDialog([&](const QStringList& presets,
+                                            const CustomModelViewDock::LevelTable&,
+                                            const QString& type, CustomModelViewDock*) {
+        EXPECT_EQ(presets, QStringList{"Old"});
+        EXPECT_EQ(type, QStringLiteral("job"));
+        return result;
+    });
     button("configureButton")->released();
     EXPECT_EQ(dock_->levelNames(), (QStringList{"Status", "User", "Name", "Yours"}));
     // "Mine" stood at index 3: the box takes the name now there.
@@ -246,7 +257,8 @@ TEST_F(LevelsTest, StatusButtonsFilterOwnJobsButtonAndSpacer) {
     dock_->statusButtons().value("failed")->setChecked(false);
     EXPECT_EQ(view->rowCount(), 12);
 
-    auto* own = dock_->findChild<ui::widget::LightToolButton*>(QStringLiteral("onlyUsersJobsButton"));
+    auto* own =
+        dock_->findChild<ui::widget::LightToolButton*>(QStringLiteral("onlyUsersJobsButton"));
     own->setChecked(true);
     EXPECT_EQ(view->rowCount(), 6);
     for (int r = 0; r < view->rowCount(); ++r) {
@@ -283,8 +295,10 @@ TEST_F(LevelsTest, ToolButtonsCarryTheirTintedIconsSizedToThePresetCombo) {
         QToolButton* button;
         int inset;
     };
-    QList<Case> cases{{button("configureButton"), 8},  {button("addLevelButton"), 8},
-                      {button("addPresetButton"), 8},  {button("clearLevelsButton"), 6},
+    QList<Case> cases{{button("configureButton"), 8},
+                      {button("addLevelButton"), 8},
+                      {button("addPresetButton"), 8},
+                      {button("clearLevelsButton"), 6},
                       {button("resetButton"), 6}};
     cases.append({boxes().first()->findChild<QToolButton*>(QStringLiteral("removeButton")), 8});
     for (const Case& c : cases) {
@@ -311,9 +325,13 @@ TEST_F(LevelsTest, ToolButtonsCarryTheirTintedIconsSizedToThePresetCombo) {
     }
     // The status buttons and the own-jobs button show their icons; the lamps load.
     for (const QString& status : {QStringLiteral("running"), QStringLiteral("complete")}) {
-        EXPECT_FALSE(dock_->statusButtons().value(status)->icon().pixmap(26, 26).isNull()) << status.toStdString();
+        EXPECT_FALSE(dock_->statusButtons().value(status)->icon().pixmap(26, 26).isNull())
+            << status.toStdString();
     }
-    EXPECT_FALSE(dock_->findChild<QToolButton*>(QStringLiteral("onlyUsersJobsButton"))->icon().pixmap(26, 26).isNull());
+    EXPECT_FALSE(dock_->findChild<QToolButton*>(QStringLiteral("onlyUsersJobsButton"))
+                     ->icon()
+                     .pixmap(26, 26)
+                     .isNull());
     EXPECT_FALSE(QPixmap(QStringLiteral(":/resources/images/lightGreen.png")).isNull());
     EXPECT_FALSE(QPixmap(QStringLiteral(":/resources/images/lightOff.png")).isNull());
     EXPECT_FALSE(QPixmap(QStringLiteral(":/down_arrow.png")).isNull());
@@ -343,7 +361,8 @@ TEST(BuiltInLevels, JobAndWorkerDocksOfferTheirTablesThenTheUsersOwn) {
     CustomModelViewDock jobs;
     jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), {}, {});
     CustomModelViewDock workers;
-    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"), ui::listdock::workerColumns(), {}, {});
+    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"), ui::listdock::workerColumns(),
+                 {}, {});
     EXPECT_EQ(jobs.levelNames().size(), 32);
     EXPECT_EQ(jobs.levelNames().last(), QStringLiteral("Mine"));
     EXPECT_EQ(workers.levelNames().size(), 31);
@@ -390,7 +409,8 @@ TEST(SpacedItemDelegate, RowsAreTwentyWiderAndSixTaller) {
 }
 
 TEST(LightToolButton, CheckedAndEnabledIsLighterDisabledIsPlain) {
-    ui::ThemeManager::addTheme(QStringLiteral("LightTest"), QStringLiteral("@background: #336699;\n"));
+    ui::ThemeManager::addTheme(QStringLiteral("LightTest"),
+                               QStringLiteral("@background: #336699;\n"));
     ui::ThemeManager::applyTheme(QStringLiteral("LightTest"));
     ui::widget::LightToolButton button;
     EXPECT_TRUE(button.isCheckable());
@@ -405,10 +425,12 @@ TEST(LightToolButton, CheckedAndEnabledIsLighterDisabledIsPlain) {
     button.grab();
     EXPECT_TRUE(button.styleSheet().contains(plain.lighter(150).name()));
     // Another theme shows on the next paint.
-    ui::ThemeManager::addTheme(QStringLiteral("LightTest2"), QStringLiteral("@background: #202020;\n"));
+    ui::ThemeManager::addTheme(QStringLiteral("LightTest2"),
+                               QStringLiteral("@background: #202020;\n"));
     ui::ThemeManager::applyTheme(QStringLiteral("LightTest2"));
     button.grab();
-    EXPECT_TRUE(button.styleSheet().contains(QColor(QStringLiteral("#202020")).lighter(150).name()));
+    EXPECT_TRUE(
+        button.styleSheet().contains(QColor(QStringLiteral("#202020")).lighter(150).name()));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ void installMemoryDockStore() {
     p.presets = [](const QString&, const QString& type) {
         QList<TreeModelPreset> out;
         for (const auto& preset : dockStore().presets) {
-            if (preset.type == type) out << preset;
+            if (preset.type == type)
+                out << preset;
         }
         return out;
     };
@@ -32,13 +33,15 @@ void installMemoryDockStore() {
         ++dockStore().removes;
         auto& list = dockStore().presets;
         for (int i = list.size() - 1; i >= 0; --i) {
-            if (list.at(i).type == type && list.at(i).name == name) list.removeAt(i);
+            if (list.at(i).type == type && list.at(i).name == name)
+                list.removeAt(i);
         }
     };
     p.levelFunctions = [](const QString&, const QString& type) {
         QList<TreeModelLevelFunction> out;
         for (const auto& f : dockStore().functions) {
-            if (f.type == type) out << f;
+            if (f.type == type)
+                out << f;
         }
         return out;
     };
@@ -47,9 +50,11 @@ void installMemoryDockStore() {
                                  const QVector<TreeModelLevelFunction>& functions) {
         auto& list = dockStore().functions;
         for (int i = list.size() - 1; i >= 0; --i) {
-            if (list.at(i).type == type) list.removeAt(i);
+            if (list.at(i).type == type)
+                list.removeAt(i);
         }
-        for (const auto& f : functions) list << f;
+        for (const auto& f : functions)
+            list << f;
     };
     ui::widget::ListDockPreferences::install(p);
 }
@@ -57,9 +62,10 @@ void installMemoryDockStore() {
 namespace {
 model::LevelFunctions byColumn(int column) {
     return model::LevelFunctions{
-        model::GetLevelKeyFunction([column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
-            return item ? item->data(column) : QVariant();
-        }),
+        model::GetLevelKeyFunction(
+            [column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
+                return item ? item->data(column) : QVariant();
+            }),
         model::defaultLevelOrderFunction()};
 }
 }  // namespace

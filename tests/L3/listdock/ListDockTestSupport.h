@@ -3,13 +3,12 @@
 // in-memory presets and level functions, a small built-in level table.
 
 // The farm's headers first: Qt's keyword macros (slots) clash with them.
-#include "ClientFarmFixture.h"
-
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QTreeView>
 #include <memory>
 
+#include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/VornItemCustomTreeProxyModel.h"
@@ -43,7 +42,8 @@ struct DockModelTesters {
 };
 
 /// The display texts of the view's rows below the parent (column c).
-QStringList rowTexts(QAbstractItemModel* model, const QModelIndex& parent = QModelIndex(), int column = 0);
+QStringList rowTexts(QAbstractItemModel* model, const QModelIndex& parent = QModelIndex(),
+                     int column = 0);
 /// Every item row's column-0 text, depth first.
 QStringList leafTexts(QAbstractItemModel* model, const QModelIndex& parent = QModelIndex());
 

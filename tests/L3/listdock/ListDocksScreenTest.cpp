@@ -2,8 +2,6 @@
 // of the test's own: grouped and filtered job list, a farm change through
 // the proxy in both lists, the hot key showing and hiding the mini view.
 // The screenshots stay in the build folder.
-#include "ListDockTestSupport.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,6 +10,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "ListDockTestSupport.h"
 #include "PrivateHome.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
@@ -42,7 +41,8 @@ QString waitFor(QProcess& program, QStringList& seen, const QString& key, int ms
 // Forgets what was seen of a key, so that its next report is waited for.
 void forget(QStringList& seen, const QString& key) {
     for (int i = seen.size() - 1; i >= 0; --i) {
-        if (seen.at(i) == key || seen.at(i).startsWith(key + QLatin1Char(' '))) seen.removeAt(i);
+        if (seen.at(i) == key || seen.at(i).startsWith(key + QLatin1Char(' ')))
+            seen.removeAt(i);
     }
 }
 
@@ -107,19 +107,21 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_LIST_DOCKS_PROGRAM),
-                  {QString::fromStdString(conf), QString::number(proxy.feedPort()),
-                   QString::number(proxy.catchUpPort()), QStringLiteral(VN_SHIPPED_THEMES "/Dark.qss"),
-                   QString::fromStdString(dir.path() + "/settings.json"), shots});
+    program.start(
+        QStringLiteral(VN_LIST_DOCKS_PROGRAM),
+        {QString::fromStdString(conf), QString::number(proxy.feedPort()),
+         QString::number(proxy.catchUpPort()), QStringLiteral(VN_SHIPPED_THEMES "/Dark.qss"),
+         QString::fromStdString(dir.path() + "/settings.json"), shots});
     QStringList seen;
     const QString shot = waitFor(program, seen, QStringLiteral("SHOT"), 40000);
-    ASSERT_FALSE(shot.isEmpty()) << seen.join('\n').toStdString() << "\nstate " << program.state() << " exit "
-                                 << program.exitStatus() << "/" << program.exitCode() << " "
-                                 << program.errorString().toStdString();
+    ASSERT_FALSE(shot.isEmpty()) << seen.join('\n').toStdString() << "\nstate " << program.state()
+                                 << " exit " << program.exitStatus() << "/" << program.exitCode()
+                                 << " " << program.errorString().toStdString();
     // Every tool button shows its icon: reset, advanced search, add level,
     // add preset, configure, the own-jobs button and six status buttons;
     // the worker list five status buttons and its four tool buttons.
-    const QStringList icons = waitFor(program, seen, QStringLiteral("ICONS"), 5000).split(QLatin1Char(' '));
+    const QStringList icons =
+        waitFor(program, seen, QStringLiteral("ICONS"), 5000).split(QLatin1Char(' '));
     ASSERT_EQ(icons.size(), 2) << seen.join('\n').toStdString();
     EXPECT_GE(icons.at(0).toInt(), 12);
     EXPECT_GE(icons.at(1).toInt(), 9);
@@ -127,7 +129,8 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
     EXPECT_FALSE(filterShot.isEmpty());
     const QString filter = waitFor(program, seen, QStringLiteral("FILTER"), 5000);
     const int rows = filter.section(QLatin1Char(' '), 0, 0).toInt();
-    EXPECT_EQ(filter.section(QLatin1Char(' '), 1), QStringLiteral("priority:>=0,status:=run")) << filter.toStdString();
+    EXPECT_EQ(filter.section(QLatin1Char(' '), 1), QStringLiteral("priority:>=0,status:=run"))
+        << filter.toStdString();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 40);
     const int id = waitFor(program, seen, QStringLiteral("WATCH"), 5000).toInt();
@@ -144,7 +147,8 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
         now.setToNow();
         job->lastupdate(now);
     }
-    EXPECT_EQ(waitFor(program, seen, QStringLiteral("FOLLOWED 777"), 5000), QStringLiteral("FOLLOWED 777"))
+    EXPECT_EQ(waitFor(program, seen, QStringLiteral("FOLLOWED 777"), 5000),
+              QStringLiteral("FOLLOWED 777"))
         << seen.join('\n').toStdString();
 
     // The hot key shows the mini view, and hides it again.

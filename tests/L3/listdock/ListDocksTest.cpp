@@ -1,8 +1,6 @@
 // The window's side of the list docks against the simulated farm: worker
 // docks, custom docks, selection access (also from Python), copying ids,
 // header menus and the right-click statuses handed to the plug-ins.
-#include "ListDockTestSupport.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,15 +10,15 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "model/CustomFieldFilterProxyModel.h"
-
+#include "ListDockTestSupport.h"
+#include "config/InternalConfigManager.h"
 #include "farm/ListRows.h"
+#include "model/CustomFieldFilterProxyModel.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
-#include "config/InternalConfigManager.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/widget/LightToolButton.h"
@@ -46,8 +44,10 @@ signals:
 class RecordingPlugin : public plugin::pack::MenuFunctionPlugin {
 public:
     RecordingPlugin(const QString& context, QStringList* statuses, QStringList* owners)
-        : MenuFunctionPlugin([](const QVariant&) {}, QStringLiteral("Record"), context, QString(), nullptr),
-          statuses_(statuses), owners_(owners) {}
+        : MenuFunctionPlugin([](const QVariant&) {}, QStringLiteral("Record"), context, QString(),
+                             nullptr),
+          statuses_(statuses),
+          owners_(owners) {}
 
 protected:
     void updateEnabled_(const QStringList& statuses, const QStringList& owners) override {
@@ -65,9 +65,13 @@ private:
 class SelectionWindow : public QMainWindow, public plugin::ISelectionSource {
 public:
     ListDocks* docks = nullptr;
-    QList<std::shared_ptr<type::VornJob>> selectedJobs() const override { return docks->selectedJobs(); }
+    QList<std::shared_ptr<type::VornJob>> selectedJobs() const override {
+        return docks->selectedJobs();
+    }
     QList<int> selectedJobIds() const override { return docks->selectedJobIds(); }
-    QList<std::shared_ptr<type::VornWorker>> selectedWorkers() const override { return docks->selectedWorkers(); }
+    QList<std::shared_ptr<type::VornWorker>> selectedWorkers() const override {
+        return docks->selectedWorkers();
+    }
     QStringList selectedWorkerNames() const override { return docks->selectedWorkerNames(); }
     QStringList selectedFrameIds() const override { return {}; }
     QStringList selectedFrameStatusTexts() const override { return {}; }
@@ -96,7 +100,8 @@ protected:
         workers_->setObjectName(QStringLiteral("MainCustomWorkerDock"));
         docks_->configureCustomWorkerDock(workers_, QStringLiteral("Workers"));
         docks_->setMainWorkerDock(workers_);
-        ASSERT_TRUE(spinUntil([&] { return !jobs_->reloading() && !workers_->reloading(); }, 10000));
+        ASSERT_TRUE(
+            spinUntil([&] { return !jobs_->reloading() && !workers_->reloading(); }, 10000));
     }
     void TearDown() override {
         window_.reset();
@@ -106,7 +111,8 @@ protected:
     }
     static std::shared_ptr<type::VornItem> itemWith(CustomModelViewDock* dock, const QVariant& id) {
         for (const auto& item : dock->items()) {
-            if (item->data(0) == id) return item;
+            if (item->data(0) == id)
+                return item;
         }
         return nullptr;
     }
@@ -124,12 +130,14 @@ TEST_F(ListDocksTest, WorkerDockHasElevenColumnsFiveStatesAndNoPollOrOwnJobsButt
     QAbstractItemModel* view = workers_->treeView()->model();
     ASSERT_EQ(view->columnCount(), 11);
     QStringList titles;
-    for (int c = 0; c < 11; ++c) titles << view->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < 11; ++c)
+        titles << view->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, ui::listdock::workerColumns());
     EXPECT_EQ(workers_->items().size(), 4);
     EXPECT_EQ(workers_->statusColumn(), 1);
     EXPECT_EQ(workers_->statuses(), (QStringList{"idle", "running", "panic", "down", "locked"}));
-    EXPECT_FALSE(workers_->findChild<QToolButton*>(QStringLiteral("onlyUsersJobsButton"))->isVisibleTo(workers_));
+    EXPECT_FALSE(workers_->findChild<QToolButton*>(QStringLiteral("onlyUsersJobsButton"))
+                     ->isVisibleTo(workers_));
     EXPECT_EQ(jobs_->windowTitle(), QStringLiteral("  Jobs   "));
     EXPECT_TRUE(view->index(0, 3).data().toString().contains(QLatin1Char('/')));
     // Workers filter on all eleven columns: the MAC address finds its worker.
@@ -140,12 +148,14 @@ TEST_F(ListDocksTest, WorkerDockHasElevenColumnsFiveStatesAndNoPollOrOwnJobsButt
 
 TEST_F(ListDocksTest, TheFeedUpdatesAndRemovesRowsAndReconnectReloads) {
     const auto first = jobs_->items().first();
-    auto job = std::make_shared<type::VornJob>(*std::dynamic_pointer_cast<type::VornJob>(first->element()));
+    auto job = std::make_shared<type::VornJob>(
+        *std::dynamic_pointer_cast<type::VornJob>(first->element()));
     job->name = QStringLiteral("renamed by the feed");
     type::VornItemModelData rows;
     rows.insert(job->id, util::jobItemData(job));
     emit feed_.jobsUpdated(rows);
-    ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, job->id)->data(3).toString() == job->name; }, 2000));
+    ASSERT_TRUE(
+        spinUntil([&] { return itemWith(jobs_, job->id)->data(3).toString() == job->name; }, 2000));
     emit feed_.jobsRemoved(QVariantList{job->id});
     ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, job->id) == nullptr; }, 2000));
     const QString worker = workers_->items().first()->data(0).toString();
@@ -153,7 +163,8 @@ TEST_F(ListDocksTest, TheFeedUpdatesAndRemovesRowsAndReconnectReloads) {
     ASSERT_TRUE(spinUntil([&] { return itemWith(workers_, worker) == nullptr; }, 2000));
     // A reconnect reloads both lists: the removed rows come back from the farm.
     emit feed_.reconnected();
-    ASSERT_TRUE(spinUntil([&] { return !jobs_->reloading() && itemWith(workers_, worker) != nullptr; }, 10000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return !jobs_->reloading() && itemWith(workers_, worker) != nullptr; }, 10000));
 }
 
 TEST_F(ListDocksTest, CustomDocksAreNamedUniquelyPlacedAndRemoved) {
@@ -161,7 +172,8 @@ TEST_F(ListDocksTest, CustomDocksAreNamedUniquelyPlacedAndRemoved) {
     QStringList titles;
     docks_->setAskText([&](QWidget*, const QString& title, const QString&, QString& answer) {
         titles << title;
-        if (answers.isEmpty()) return false;
+        if (answers.isEmpty())
+            return false;
         answer = answers.takeFirst();
         return true;
     });
@@ -170,11 +182,13 @@ TEST_F(ListDocksTest, CustomDocksAreNamedUniquelyPlacedAndRemoved) {
     CustomModelViewDock* renders = docks_->customDocks().value(QStringLiteral("Jobs (Renders)"));
     EXPECT_EQ(window_->dockWidgetArea(renders), Qt::LeftDockWidgetArea);
     EXPECT_EQ(renders->windowTitle(), QStringLiteral("    Jobs (Renders)      "));
-    EXPECT_TRUE(renders->findChild<QToolButton*>(QStringLiteral("removeDockButton"))->isVisibleTo(renders));
+    EXPECT_TRUE(
+        renders->findChild<QToolButton*>(QStringLiteral("removeDockButton"))->isVisibleTo(renders));
     // The same name again: asked for a unique one (an empty answer asks again).
     docks_->askForCustomJobDock();
     EXPECT_EQ(titles.mid(1), (QStringList{"Enter dock name", "Dock of that name already exists",
-                                          "Dock of that name already exists", "Dock of that name already exists"}));
+                                          "Dock of that name already exists",
+                                          "Dock of that name already exists"}));
     EXPECT_TRUE(docks_->customDocks().contains(QStringLiteral("Jobs (Other)")));
     // A worker dock may take the name a job dock has.
     answers = QStringList{"Renders"};
@@ -225,15 +239,17 @@ TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {
     EXPECT_EQ(docks_->lastJobDock(), other);
     EXPECT_EQ(docks_->selectedJobIds(), wanted);
     docks_->copyJobIdsToClipboard();
-    const QString expected = QStringLiteral("%1 %2 %3").arg(wanted[0]).arg(wanted[1]).arg(wanted[2]);
+    const QString expected =
+        QStringLiteral("%1 %2 %3").arg(wanted[0]).arg(wanted[1]).arg(wanted[2]);
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), expected);
     if (QGuiApplication::clipboard()->supportsSelection()) {
         EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), expected);
     }
     // Group rows only: nothing.
     other->setLevelState({QStringLiteral("Status")});
-    other->treeView()->selectionModel()->select(other->treeView()->model()->index(0, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    other->treeView()->selectionModel()->select(
+        other->treeView()->model()->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_TRUE(docks_->selectedJobs().isEmpty());
     docks_->copyJobIdsToClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QString());
@@ -256,7 +272,9 @@ TEST_F(ListDocksTest, ScriptsReadAndSetTheSelectionThroughTheInterpreter) {
     PythonQtObjectPtr main = util::getMainVornPythonContext();
     main.addObject(QStringLiteral("lists"), docks_);
     const int id = jobs_->items().at(3)->data(0).toInt();
-    main.evalScript(QStringLiteral("lists.selectJob(%1)\nids = list(lists.selectedJobIds())\n").arg(id), Py_file_input);
+    main.evalScript(
+        QStringLiteral("lists.selectJob(%1)\nids = list(lists.selectedJobIds())\n").arg(id),
+        Py_file_input);
     const QVariantList ids = main.getVariable(QStringLiteral("ids")).toList();
     ASSERT_EQ(ids.size(), 1);
     EXPECT_EQ(ids.first().toInt(), id);
@@ -279,7 +297,8 @@ TEST_F(ListDocksTest, HeaderMenusFlipColumnsOfTheMainDocks) {
     // A column without title reads Thumbnail.
     jobs_->itemModel()->setHeaderData(0, Qt::Horizontal, QString());
     ListDocks::fillHeaderMenu(docks_->workerHeaderMenu(), tree, jobs_->itemModel().get());
-    EXPECT_EQ(docks_->workerHeaderMenu()->actions().at(0)->text(), QStringLiteral("Hide Thumbnail"));
+    EXPECT_EQ(docks_->workerHeaderMenu()->actions().at(0)->text(),
+              QStringLiteral("Hide Thumbnail"));
 }
 
 TEST(TreeModels, FramesAndInstancesSortAsTheirTreesNeed) {
@@ -292,18 +311,21 @@ TEST(TreeModels, FramesAndInstancesSortAsTheirTreesNeed) {
     frames.setHorizontalHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Frame")});
     QStandardItemModel instances(3, 1);
     const QStringList ids{"10", "9", "100"};
-    for (int r = 0; r < 3; ++r) instances.setData(instances.index(r, 0), ids.at(r));
+    for (int r = 0; r < 3; ++r)
+        instances.setData(instances.index(r, 0), ids.at(r));
     model::CustomFieldFilterProxyModel framesProxy({0, 1, 2});
     model::CustomFieldFilterProxyModel instancesProxy({0});
     QTreeView framesTree;
     QTreeView instancesTree;
     framesTree.setSortingEnabled(true);
     instancesTree.setSortingEnabled(true);
-    ListDocks::configureTreeModels(&framesProxy, &framesTree, &frames, &instancesProxy, &instancesTree, &instances);
+    ListDocks::configureTreeModels(&framesProxy, &framesTree, &frames, &instancesProxy,
+                                   &instancesTree, &instances);
     EXPECT_EQ(framesTree.model(), &framesProxy);
     EXPECT_EQ(vntest::rowTexts(&framesProxy, QModelIndex(), 1), (QStringList{"f1", "f2", "f3"}));
     framesTree.sortByColumn(2, Qt::AscendingOrder);
-    EXPECT_EQ(vntest::rowTexts(&framesProxy, QModelIndex(), 2), (QStringList{"1.2", "1.9", "1.10"}));
+    EXPECT_EQ(vntest::rowTexts(&framesProxy, QModelIndex(), 2),
+              (QStringList{"1.2", "1.9", "1.10"}));
     EXPECT_EQ(vntest::rowTexts(&instancesProxy), (QStringList{"9", "10", "100"}));
 
     // The frames header menu: the first column has no title; the frame
@@ -320,10 +342,12 @@ TEST(TreeModels, FramesAndInstancesSortAsTheirTreesNeed) {
 TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {
     QStringList statuses, owners, hostStates, hostOwners{"unset"};
     auto manager = plugin::PluginManager::me();
-    manager->addInternalPlugin(QStringLiteral("Test"),
-                               std::make_shared<RecordingPlugin>(QStringLiteral("job"), &statuses, &owners));
-    manager->addInternalPlugin(QStringLiteral("Test"),
-                               std::make_shared<RecordingPlugin>(QStringLiteral("host"), &hostStates, &hostOwners));
+    manager->addInternalPlugin(
+        QStringLiteral("Test"),
+        std::make_shared<RecordingPlugin>(QStringLiteral("job"), &statuses, &owners));
+    manager->addInternalPlugin(
+        QStringLiteral("Test"),
+        std::make_shared<RecordingPlugin>(QStringLiteral("host"), &hostStates, &hostOwners));
     manager->setMainWindow(window_.get());
     manager->init();
 
@@ -351,7 +375,8 @@ TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {
     workers_->setSelection({workers_->items().at(0), workers_->items().at(1)});
     emit workers_->treeView()->customContextMenuRequested(QPoint(5, 5));
     QStringList wantStates;
-    for (const auto& item : workers_->selectedItems()) ui::listdock::appendDistinct(wantStates, item->data(1).toString());
+    for (const auto& item : workers_->selectedItems())
+        ui::listdock::appendDistinct(wantStates, item->data(1).toString());
     EXPECT_EQ(hostStates, wantStates);
     EXPECT_TRUE(hostOwners.isEmpty());
     docks_->workerContextMenu()->hide();
@@ -359,8 +384,9 @@ TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {
     // Only group rows selected: no menu.
     statuses.clear();
     jobs_->setLevelState({QStringLiteral("Status")});
-    jobs_->treeView()->selectionModel()->select(jobs_->treeView()->model()->index(0, 0),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    jobs_->treeView()->selectionModel()->select(
+        jobs_->treeView()->model()->index(0, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     docks_->jobContextMenu()->clear();
     emit jobs_->treeView()->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(statuses.isEmpty());
@@ -389,7 +415,8 @@ TEST_F(ListDocksTest, MiniJobViewFollowsTheMainListAndKeepsItsGeometry) {
     // A job removed through the feed leaves both lists.
     const QVariant id = jobs_->items().first()->data(0);
     emit feed_.jobsRemoved(QVariantList{id});
-    ASSERT_TRUE(spinUntil([&] { return itemWith(jobs_, id) == nullptr && itemWith(dock, id) == nullptr; }, 2000));
+    ASSERT_TRUE(spinUntil(
+        [&] { return itemWith(jobs_, id) == nullptr && itemWith(dock, id) == nullptr; }, 2000));
 
     // Shown and hidden by the toggle; hiding stores nothing, closing does.
     mini->toggle();
@@ -400,8 +427,10 @@ TEST_F(ListDocksTest, MiniJobViewFollowsTheMainListAndKeepsItsGeometry) {
     EXPECT_FALSE(settings->contains(QStringLiteral("mini_geometry")));
     mini->toggle();
     mini->close();
-    EXPECT_TRUE(config::InternalConfigManager::settings()->contains(QStringLiteral("mini_geometry")));
-    EXPECT_TRUE(config::InternalConfigManager::settings()->contains(QStringLiteral("mini_windowState")));
+    EXPECT_TRUE(
+        config::InternalConfigManager::settings()->contains(QStringLiteral("mini_geometry")));
+    EXPECT_TRUE(
+        config::InternalConfigManager::settings()->contains(QStringLiteral("mini_windowState")));
     mini.reset();
     auto again = std::make_unique<ui::MiniJobsView>(docks_);
     again->init();

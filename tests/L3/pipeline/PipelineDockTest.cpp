@@ -54,28 +54,25 @@ protected:
         PreferenceManager::clearCache();
     }
     QString stored(const QString& key) {
-        return server()
-            .scalar(QStringLiteral("select v.value from prefs.preference_values v join "
-                                   "prefs.preferences p on p.id = v.preference where p.key = '%1' "
-                                   "and v.level = 1 and v.\"user\" = '!all'")
-                        .arg(QString(key).replace('\'', QStringLiteral("''"))))
-;
+        return server().scalar(
+            QStringLiteral("select v.value from prefs.preference_values v join "
+                           "prefs.preferences p on p.id = v.preference where p.key = '%1' "
+                           "and v.level = 1 and v.\"user\" = '!all'")
+                .arg(QString(key).replace('\'', QStringLiteral("''"))));
     }
     // The newest value row of the key, at whatever level.
     QString newest(const QString& key) {
-        return server()
-            .scalar(QStringLiteral("select v.value from prefs.preference_values v join "
-                                   "prefs.preferences p on p.id = v.preference where p.key = '%1' "
-                                   "order by v.id desc limit 1")
-                        .arg(QString(key).replace('\'', QStringLiteral("''"))))
-;
+        return server().scalar(
+            QStringLiteral("select v.value from prefs.preference_values v join "
+                           "prefs.preferences p on p.id = v.preference where p.key = '%1' "
+                           "order by v.id desc limit 1")
+                .arg(QString(key).replace('\'', QStringLiteral("''"))));
     }
     QString storedType(const QString& key) {
-        return server()
-            .scalar(QStringLiteral("select t.name from prefs.preferences p join prefs.types t on "
-                                   "t.id = p.type where p.key = '%1'")
-                        .arg(QString(key).replace('\'', QStringLiteral("''"))))
-;
+        return server().scalar(
+            QStringLiteral("select t.name from prefs.preferences p join prefs.types t on "
+                           "t.id = p.type where p.key = '%1'")
+                .arg(QString(key).replace('\'', QStringLiteral("''"))));
     }
     QTableWidget* table(PipelineDock& dock) {
         return dock.findChild<QTableWidget*>(QStringLiteral("variablesTable"));
@@ -130,7 +127,8 @@ TEST_F(PipelineDockTest, AnEmptyStoreGivesAnEmptyTableWithItsHeaders) {
     EXPECT_FALSE(t->horizontalHeader()->stretchLastSection());
     EXPECT_EQ(developers(dock)->count(), 0);
     EXPECT_TRUE(developers(dock)->isSortingEnabled());
-    EXPECT_EQ(button(dock, "addVariableButton")->width(), button(dock, "addVariableButton")->height());
+    EXPECT_EQ(button(dock, "addVariableButton")->width(),
+              button(dock, "addVariableButton")->height());
 }
 
 TEST_F(PipelineDockTest, VariablesOfEveryTypeGetTheirEditorAndOthersNoRow) {
@@ -205,10 +203,11 @@ TEST_F(PipelineDockTest, AddingRenamingAndRemovingVariables) {
     button(dock, "addVariableButton")->released();
     ASSERT_EQ(dock.variableNames(), QStringList{odd});
     EXPECT_EQ(storedType(odd), QStringLiteral("text"));
-    EXPECT_EQ(server().scalar(QStringLiteral("select count(*) from prefs.preference_values v join "
-                                             "prefs.preferences p on p.id = v.preference where "
-                                             "p.pipeline = 1 and v.level = 1 and v.\"user\" = "
-                                             "'!all'"))
+    EXPECT_EQ(server()
+                  .scalar(QStringLiteral("select count(*) from prefs.preference_values v join "
+                                         "prefs.preferences p on p.id = v.preference where "
+                                         "p.pipeline = 1 and v.level = 1 and v.\"user\" = "
+                                         "'!all'"))
                   .toInt(),
               1);
     EXPECT_EQ(server().scalar(QStringLiteral("select count(*) from prefs.levels")).toInt(), 4);

@@ -46,15 +46,17 @@ protected:
         return std::make_shared<MenuPlugin>(writePlugin(file, menuPluginCode(attributes, extra)),
                                             QString(), nullptr);
     }
-    QVariantList runs() { return plugintest::mainContext().getVariable("vornui_test_runs").toList(); }
+    QVariantList runs() {
+        return plugintest::mainContext().getVariable("vornui_test_runs").toList();
+    }
     std::shared_ptr<PluginManager> m;
 };
 
 TEST_F(MenuPluginTest, FileAttributesBecomeThePlugin) {
-    auto p = load("kill.py", {"name = 'Re Queue!'", "type = 'menu'", "context = 'job'",
-                              "permission = 'kill'", "statuses = ['running', 'pending']",
-                              "special = 'x'", "hidden = True", "sort_order = 4",
-                              "group = 'Farm'"});
+    auto p =
+        load("kill.py", {"name = 'Re Queue!'", "type = 'menu'", "context = 'job'",
+                         "permission = 'kill'", "statuses = ['running', 'pending']",
+                         "special = 'x'", "hidden = True", "sort_order = 4", "group = 'Farm'"});
     ASSERT_TRUE(p->valid());
     EXPECT_EQ(p->name(), "Re Queue!");
     EXPECT_EQ(p->text(), "Re Queue!");
@@ -91,7 +93,8 @@ TEST_F(MenuPluginTest, FilesWithoutAPluginOrANameOrOfAnotherNameAreInvalid) {
 }
 
 TEST_F(MenuPluginTest, LoadingATreeFilesByDeclaredContextWithFoldersAndDuplicates) {
-    writePlugin("jobList/top.py", menuPluginCode({"name = 'Top'", "type = 'menu'", "context = 'job'"}));
+    writePlugin("jobList/top.py",
+                menuPluginCode({"name = 'Top'", "type = 'menu'", "context = 'job'"}));
     writePlugin("jobList/Render/Tools/kill.py",
                 menuPluginCode({"name = 'Kill'", "type = 'menu'", "context = 'job'"}));
     writePlugin("jobList/host.py",
@@ -102,14 +105,16 @@ TEST_F(MenuPluginTest, LoadingATreeFilesByDeclaredContextWithFoldersAndDuplicate
     m->addMenuPluginsFromDirectory(folder() + "/jobList", QString());
     EXPECT_EQ(m->pluginNames("menu", "job"), (QStringList{"Kill", "Top"}));
     EXPECT_EQ(m->pluginNames("menu", "host"), QStringList{"Wake"});
-    EXPECT_EQ(m->plugin("menu", "job", "Kill")->folderStructure(), (QStringList{"Render", "Tools"}));
+    EXPECT_EQ(m->plugin("menu", "job", "Kill")->folderStructure(),
+              (QStringList{"Render", "Tools"}));
     EXPECT_TRUE(m->plugin("menu", "job", "Top")->folderStructure().isEmpty());
     EXPECT_TRUE(plugintest::logOf("VERBOSE").messages().contains(
         QStringLiteral("File does not define a plugin: %1/jobList/empty.py\n").arg(folder())));
 
     // A later root re-defines an enabled plug-in of the same name ...
     auto before = m->plugin("menu", "job", "Top");
-    writePlugin("second/top.py", menuPluginCode({"name = 'Top'", "type = 'menu'", "context = 'job'"}));
+    writePlugin("second/top.py",
+                menuPluginCode({"name = 'Top'", "type = 'menu'", "context = 'job'"}));
     plugintest::logOf("VERBOSE").clear();
     m->addMenuPluginsFromDirectory(folder() + "/second", QString());
     EXPECT_NE(m->plugin("menu", "job", "Top").get(), before.get());
@@ -129,7 +134,8 @@ TEST_F(MenuPluginTest, ADisabledDuplicateKeepsTheEarlierEntrySilently) {
     m->addMenuPluginsFromDirectory(folder() + "/a", QString());
     auto first = m->plugin("menu", "job", "Top");
     store->createPreference("UI_ENABLED_JOB_PLUGINS", "", "map", 1, 0);
-    auto record = store->preferenceForUser("UI_ENABLED_JOB_PLUGINS", util::username(), QVariantMap());
+    auto record =
+        store->preferenceForUser("UI_ENABLED_JOB_PLUGINS", util::username(), QVariantMap());
     record->setValue(QVariantMap{{"Top", false}});
     record->setLevel("User Defaults");
     record->setUsername(util::username());
@@ -148,9 +154,10 @@ TEST_F(MenuPluginTest, ADisabledDuplicateKeepsTheEarlierEntrySilently) {
 
 TEST_F(MenuPluginTest, StatusAndPermissionRules) {
     const QString me = util::username();
-    plugintest::runPython(QStringLiteral(
-        "vn.users = {%1: {'groups': ['kill'], 'permissions': ['modify']},\n"
-        "            'admin_user': {'permissions': ['admin']}}\n").arg("'" + me + "'"));
+    plugintest::runPython(
+        QStringLiteral("vn.users = {%1: {'groups': ['kill'], 'permissions': ['modify']},\n"
+                       "            'admin_user': {'permissions': ['admin']}}\n")
+            .arg("'" + me + "'"));
     auto status = load("s.py", {"name = 'S'", "type = 'menu'", "context = 'job'",
                                 "statuses = ['running', 'pending']"});
     struct StatusCase {
@@ -171,21 +178,21 @@ TEST_F(MenuPluginTest, StatusAndPermissionRules) {
         bool enabled;
     };
     const std::vector<PermissionCase> cases = {
-        {"modify", "host", {}, true},     // the last key grants
-        {"kill", "host", {}, true},       // an earlier key grants too
-        {"shove", "host", {}, false},     // no key grants
-        {"shove", "job", {me}, true},     // own jobs on the job list
+        {"modify", "host", {}, true},  // the last key grants
+        {"kill", "host", {}, true},    // an earlier key grants too
+        {"shove", "host", {}, false},  // no key grants
+        {"shove", "job", {me}, true},  // own jobs on the job list
         {"shove", "job", {me, "x"}, false},
         {"shove", "job", {}, false},      // no owners: not the user's own
         {"shove", "frame", {me}, false},  // ownership counts on the job list only
     };
     for (const PermissionCase& c : cases) {
-        auto p = load("p.py", {"name = 'P'", "type = 'menu'",
-                               QStringLiteral("context = '%1'").arg(c.context),
-                               QStringLiteral("permission = '%1'").arg(c.permission)});
+        auto p = load(
+            "p.py", {"name = 'P'", "type = 'menu'", QStringLiteral("context = '%1'").arg(c.context),
+                     QStringLiteral("permission = '%1'").arg(c.permission)});
         p->updateEnabled({}, c.owners);
-        EXPECT_EQ(p->enabled(), c.enabled) << c.permission.toStdString() << " "
-                                           << c.context.toStdString();
+        EXPECT_EQ(p->enabled(), c.enabled)
+            << c.permission.toStdString() << " " << c.context.toStdString();
     }
     // The users table is asked once however many entries are checked.
     plugintest::runPython("_n = len([c for c in vn.calls if c[0] == 'getusers'])\n");
@@ -194,8 +201,8 @@ TEST_F(MenuPluginTest, StatusAndPermissionRules) {
 
 TEST_F(MenuPluginTest, UserMissingFromTheUsersTableOnlyOwnsJobs) {
     plugintest::runPython("vn.users = {'someone': {'permissions': ['all']}}\n");
-    auto job = load("j.py", {"name = 'J'", "type = 'menu'", "context = 'job'",
-                             "permission = 'kill'"});
+    auto job =
+        load("j.py", {"name = 'J'", "type = 'menu'", "context = 'job'", "permission = 'kill'"});
     job->updateEnabled({}, {util::username()});
     EXPECT_TRUE(job->enabled());
     job->updateEnabled({}, {"someone"});
@@ -319,7 +326,8 @@ TEST_F(MenuPluginTest, TheQuestionDecidesTheResponseAndCancelMeansNoRun) {
     // Yes, No and Cancel whatever their letter case; the unknown name is dropped.
     QStringList buttons = seen.split('|').mid(3);
     buttons.sort();
-    QStringList expected{QString::number(QMessageBox::Yes, 16), QString::number(QMessageBox::No, 16),
+    QStringList expected{QString::number(QMessageBox::Yes, 16),
+                         QString::number(QMessageBox::No, 16),
                          QString::number(QMessageBox::Cancel, 16)};
     expected.sort();
     EXPECT_EQ(buttons, expected);
@@ -355,12 +363,12 @@ TEST_F(MenuPluginTest, AQuestionWithoutTextRunsAtOnce) {
 }
 
 TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
-    writePlugin("t/a_broken.py", "class UserUIPlugin(object):\n    name = 'Broken'\n    x = 1 / 0\n");
+    writePlugin("t/a_broken.py",
+                "class UserUIPlugin(object):\n    name = 'Broken'\n    x = 1 / 0\n");
     writePlugin("t/b_syntax.py", "def (:\n");
-    writePlugin("t/c_good.py",
-                menuPluginCode({"name = 'Good'", "type = 'menu'", "context = 'job'"},
-                               "    def run(self, jobs, user_response):\n"
-                               "        raise ValueError('run went wrong')\n"));
+    writePlugin("t/c_good.py", menuPluginCode({"name = 'Good'", "type = 'menu'", "context = 'job'"},
+                                              "    def run(self, jobs, user_response):\n"
+                                              "        raise ValueError('run went wrong')\n"));
     m->addMenuPluginsFromDirectory(folder() + "/t", QString());
     EXPECT_EQ(m->pluginNames("menu", "job"), QStringList{"Good"});
     const QString log = plugintest::logOf("PLUGIN").messages().join("\n");
@@ -376,9 +384,8 @@ TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
 }
 
 TEST_F(MenuPluginTest, AliasCopiesShareTheInstanceAndAreTakenOnce) {
-    writePlugin("i/one.py",
-                menuPluginCode({"name = 'One'", "type = 'menu'", "context = 'instance'",
-                                "permission = 'kill'", "statuses = ['running']"}));
+    writePlugin("i/one.py", menuPluginCode({"name = 'One'", "type = 'menu'", "context = 'instance'",
+                                            "permission = 'kill'", "statuses = ['running']"}));
     m->addMenuPluginsFromDirectory(folder() + "/i", QString());
     m->addPluginContextAlias("menu", "instance", "runningInstance");
     auto copy = std::dynamic_pointer_cast<MenuPlugin>(m->plugin("menu", "runningInstance", "One"));
@@ -390,7 +397,8 @@ TEST_F(MenuPluginTest, AliasCopiesShareTheInstanceAndAreTakenOnce) {
     EXPECT_EQ(copy->permission(), "kill");
     EXPECT_EQ(copy->statuses(), QStringList{"running"});
     EXPECT_EQ(m->contextAliases("instance"), QStringList{"runningInstance"});
-    writePlugin("j/two.py", menuPluginCode({"name = 'Two'", "type = 'menu'", "context = 'instance'"}));
+    writePlugin("j/two.py",
+                menuPluginCode({"name = 'Two'", "type = 'menu'", "context = 'instance'"}));
     m->addMenuPluginsFromDirectory(folder() + "/j", QString());
     EXPECT_EQ(m->pluginNames("menu", "runningInstance"), QStringList{"One"});
     try {

@@ -124,7 +124,8 @@ TEST_F(PanelPluginTest, ALayoutBecomesADockOnTheRightWithItsToggleInTheMenu) {
     auto store = std::make_shared<config::pack::MemoryPreferenceStore>();
     config::setPreferenceStore(store);
     store->createPreference("UI_ENABLED_PANEL_PLUGINS", "", "map", 1, 0);
-    auto record = store->preferenceForUser("UI_ENABLED_PANEL_PLUGINS", util::username(), QVariantMap());
+    auto record =
+        store->preferenceForUser("UI_ENABLED_PANEL_PLUGINS", util::username(), QVariantMap());
     record->setLevel("User Defaults");
     record->setUsername(util::username());
     record->setValue(QVariantMap{{"Hello", false}});
@@ -165,7 +166,8 @@ TEST_F(PanelPluginTest, JobChangesRebuildAVisiblePanelOncePerJob) {
 }
 
 TEST_F(PanelPluginTest, EditsRebuildOnceAfterThePauseAndErrorsLeaveItEmptyUntilFixed) {
-    const QString broken = panelCode("Edit", "fixed", false, "        raise ValueError('no layout')\n");
+    const QString broken =
+        panelCode("Edit", "fixed", false, "        raise ValueError('no layout')\n");
     const QString path = writePlugin("edit.py", broken);
     auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
     ui::widget::PanelPluginWidget* w = p->widget();
@@ -227,8 +229,8 @@ TEST_F(PanelPluginTest, ANewThemeRecoloursAtOnceAndRebuildsAfterThePause) {
 }
 
 TEST_F(PanelPluginTest, OutputOfEachBuildShowsOnce) {
-    const QString path = writePlugin(
-        "out.py", panelCode("Out", "x", false, "        print('built once')\n"));
+    const QString path =
+        writePlugin("out.py", panelCode("Out", "x", false, "        print('built once')\n"));
     auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
     p->widget()->buildUI();
     p->widget()->buildUI();
@@ -236,8 +238,8 @@ TEST_F(PanelPluginTest, OutputOfEachBuildShowsOnce) {
 }
 
 TEST_F(PanelPluginTest, DevelopersEditAndSaveThroughAReplacedFile) {
-    auto developers = std::make_shared<config::pack::MemoryConfig>(
-        config::constants::configPipelineDevelopers);
+    auto developers =
+        std::make_shared<config::pack::MemoryConfig>(config::constants::configPipelineDevelopers);
     developers->setValue(QStringList{"someone", util::username()});
     config::ConfigManager::addConfig(developers);
     const QString path = writePlugin("dev/dev.py", panelCode("Dev", "before"));

@@ -45,11 +45,11 @@ TEST(PluginBase, TheHookHasTheLastWordOverTheKindsVerdict) {
         bool expected;
     };
     const std::vector<Case> cases = {
-        {true, nullptr, true},                          // default: identity
-        {false, nullptr, false},                        // identity keeps a no
-        {true, [](bool) { return false; }, false},      // veto
-        {false, [](bool) { return true; }, true},       // force
-        {true, [](bool e) { return e; }, true},         // keeps the verdict
+        {true, nullptr, true},                      // default: identity
+        {false, nullptr, false},                    // identity keeps a no
+        {true, [](bool) { return false; }, false},  // veto
+        {false, [](bool) { return true; }, true},   // force
+        {true, [](bool e) { return e; }, true},     // keeps the verdict
         {false, [](bool e) { return !e; }, true},
     };
     for (const Case& c : cases) {

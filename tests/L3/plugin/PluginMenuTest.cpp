@@ -43,8 +43,10 @@ protected:
                                             const QStringList& folders = {},
                                             const QString& context = QStringLiteral("job")) {
         auto p = std::make_shared<MenuFunctionPlugin>(
-            [this, name](const QVariant& data) { runs.append({name, data}); }, name, context,
-            group, nullptr);
+            [this, name](const QVariant& data) {
+                runs.append({name, data});
+            },
+            name, context, group, nullptr);
         p->setFolderStructure(folders);
         m->plugins("menu", context).insert(name, p);
         return p;
@@ -135,8 +137,8 @@ TEST_F(PluginMenuTest, ClearingTheMenuLeavesThePluginsAlive) {
 TEST_F(PluginMenuTest, TriggeringRunsWithTheSelectionOfTheMenusContext) {
     auto p = add("Select worker", "None", {}, "instance");
     m->addPluginContextAlias("menu", "instance", "runningInstance");
-    plugin::pack::MenuPlugin::addContext("runningInstance",
-                                         std::make_shared<plugin::pack::MenuPluginInstanceContext>());
+    plugin::pack::MenuPlugin::addContext(
+        "runningInstance", std::make_shared<plugin::pack::MenuPluginInstanceContext>());
     window_->instanceIds = QStringList{"9:1"};
     window_->runningInstanceIds = QStringList{"5:2"};
     // Someone else listening to the plug-in keeps listening over rebuilds.
@@ -196,8 +198,7 @@ TEST_F(PluginMenuTest, InstallersBySortedTypeAndLabelWithSeparatorsBetweenGroups
     m->setupInstallers(&menu);
     EXPECT_EQ(shape(&menu), "Install X - Install A Install B");
     menu.actions().at(2)->trigger();
-    EXPECT_EQ(main.getVariable("installed").toList(),
-              (QVariantList{QVariantList{"A", 0, 0}}));
+    EXPECT_EQ(main.getVariable("installed").toList(), (QVariantList{QVariantList{"A", 0, 0}}));
 }
 
 }  // namespace

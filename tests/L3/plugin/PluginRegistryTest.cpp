@@ -101,8 +101,8 @@ TEST_F(PluginRegistryTest, EnableListsByContextKey) {
     for (const char* key : {"UI_ENABLED_JOB_PLUGINS", "UI_ENABLED_RUNNINGINSTANCE_PLUGINS"}) {
         store->createPreference(key, "", "map", 1, 0);
     }
-    auto record = store->preferenceForUser("UI_ENABLED_JOB_PLUGINS", util::username(),
-                                           QVariantMap());
+    auto record =
+        store->preferenceForUser("UI_ENABLED_JOB_PLUGINS", util::username(), QVariantMap());
     ASSERT_TRUE(record);
     EXPECT_TRUE(m->enabled("menu", "job", "Kill"));  // stored map lacks the name
     record->setValue(QVariantMap{{"Kill", false}, {"Shove", true}});
@@ -112,8 +112,8 @@ TEST_F(PluginRegistryTest, EnableListsByContextKey) {
     EXPECT_FALSE(m->enabled("menu", "job", "Kill"));
     EXPECT_TRUE(m->enabled("submission", "job", "Shove"));  // the type takes no part
     EXPECT_TRUE(m->enabled("menu", "host", "Kill"));        // another context's list
-    auto running = store->preferenceForUser("UI_ENABLED_RUNNINGINSTANCE_PLUGINS",
-                                            util::username(), QVariantMap());
+    auto running = store->preferenceForUser("UI_ENABLED_RUNNINGINSTANCE_PLUGINS", util::username(),
+                                            QVariantMap());
     ASSERT_TRUE(running);
     running->setValue(QVariantMap{{"Kill", false}});
     running->setLevel("User Defaults");

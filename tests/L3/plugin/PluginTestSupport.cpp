@@ -91,8 +91,7 @@ void runPython(const QString& script) {
     PythonQt::self()->clearError();
     main.evalScript(script, Py_file_input);
     QObject::disconnect(c);
-    EXPECT_FALSE(PythonQt::self()->hadError()) << script.toStdString() << "\n"
-                                               << err.toStdString();
+    EXPECT_FALSE(PythonQt::self()->hadError()) << script.toStdString() << "\n" << err.toStdString();
 }
 
 vntest::RecordingLogger& logOf(const QString& level) {
@@ -119,27 +118,27 @@ void PluginTest::SetUp() {
 }
 
 void useFakeFarm() {
-    runPython(QStringLiteral(
-        "class _VornTestJob(dict):\n"
-        "    def agenda(self):\n"
-        "        return [{'name': 'frame%d' % n} for n in range(1, 20)]\n"
-        "    def subjobs(self):\n"
-        "        return [{'id': n, 'job': self['id']} for n in range(0, 10)]\n"
-        "class _VornTestFarm(object):\n"
-        "    def __init__(self):\n"
-        "        self.users = {}\n"
-        "        self.calls = []\n"
-        "    def jobinfo(self, id=None, agenda=False, subjobs=False):\n"
-        "        self.calls.append(('jobinfo', id, agenda, subjobs))\n"
-        "        ids = id if isinstance(id, list) else [id]\n"
-        "        return [_VornTestJob(id=i, name='job%d' % i) for i in ids]\n"
-        "    def hostinfo(self, name=None):\n"
-        "        self.calls.append(('hostinfo', name))\n"
-        "        return [{'name': n} for n in name]\n"
-        "    def getusers(self):\n"
-        "        self.calls.append(('getusers',))\n"
-        "        return self.users\n"
-        "vn = _VornTestFarm()\n"));
+    runPython(
+        QStringLiteral("class _VornTestJob(dict):\n"
+                       "    def agenda(self):\n"
+                       "        return [{'name': 'frame%d' % n} for n in range(1, 20)]\n"
+                       "    def subjobs(self):\n"
+                       "        return [{'id': n, 'job': self['id']} for n in range(0, 10)]\n"
+                       "class _VornTestFarm(object):\n"
+                       "    def __init__(self):\n"
+                       "        self.users = {}\n"
+                       "        self.calls = []\n"
+                       "    def jobinfo(self, id=None, agenda=False, subjobs=False):\n"
+                       "        self.calls.append(('jobinfo', id, agenda, subjobs))\n"
+                       "        ids = id if isinstance(id, list) else [id]\n"
+                       "        return [_VornTestJob(id=i, name='job%d' % i) for i in ids]\n"
+                       "    def hostinfo(self, name=None):\n"
+                       "        self.calls.append(('hostinfo', name))\n"
+                       "        return [{'name': n} for n in name]\n"
+                       "    def getusers(self):\n"
+                       "        self.calls.append(('getusers',))\n"
+                       "        return self.users\n"
+                       "vn = _VornTestFarm()\n"));
 }
 
 void PluginTest::TearDown() {

@@ -18,7 +18,9 @@
 namespace plugintest {
 
 /// A main window whose selections are whatever the test puts in.
-class FakeWindow : public QMainWindow, public plugin::ISelectionSource, public plugin::IWindowActions {
+class FakeWindow : public QMainWindow,
+                   public plugin::ISelectionSource,
+                   public plugin::IWindowActions {
     Q_OBJECT
 public:
     QList<std::shared_ptr<type::VornJob>> jobs;

@@ -125,7 +125,8 @@ TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndCancelChangesNothing) {
     window_->selectWorker(worker, "idle");
     config::InternalConfigManager::settings()->remove(
         std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(
-            m->plugin("menu", "host", "Omit from my jobs"))->questionKey());
+            m->plugin("menu", "host", "Omit from my jobs"))
+            ->questionKey());
     auto answer = [](QMessageBox::StandardButton button) {
         QTimer::singleShot(0, [button] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -146,15 +147,17 @@ TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndCancelChangesNothing) {
 }
 
 TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) {
-    plugin::pack::MenuPlugin::addContext(
-        "frame", std::make_shared<plugin::pack::MenuPluginFrameContext>());
-    m->addMenuPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/menus/frameList"), QString());
+    plugin::pack::MenuPlugin::addContext("frame",
+                                         std::make_shared<plugin::pack::MenuPluginFrameContext>());
+    m->addMenuPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/menus/frameList"),
+                                   QString());
     plugintest::runPython(
         "_new = vn.submit({'name': 'frames', 'priority': 5, 'agenda': vn.genframes('1-3')})[0]\n");
     const int id = pythonValue("_new['id']").toInt();
     window_->frameIds = QStringList{QStringLiteral("%1:2").arg(id), QStringLiteral("%1:3").arg(id)};
     m->runAction("menu", "frame", "Render these first");
-    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 1000);
+    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(),
+              1000);
     EXPECT_EQ(window_->frameRefreshes, 1);
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();

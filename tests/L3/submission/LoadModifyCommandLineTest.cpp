@@ -1,7 +1,7 @@
 // Existing jobs in their forms, modification of selected jobs, and the
 // command-line submission modes, against the simulated farm.
-#include "SubmissionTestSupport.h"
 #include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
 // clang-format off
 #include <QFile>
 #include <QPushButton>
@@ -60,7 +60,8 @@ TEST_F(LoadModifyCommandLineTest, AnExistingJobOpensFilledInItsForm) {
     EXPECT_EQ(basics.value("Job Name")->stringValue(), "loaded");
     EXPECT_EQ(basics.value("Priority")->stringValue(), "321");
     EXPECT_EQ(p->combinedPages().value("Command").value("Command")->stringValue(), "echo loaded");
-    EXPECT_EQ(p->combinedPages().value("Command").value("Working Directory")->stringValue(), "/tmp/x");
+    EXPECT_EQ(p->combinedPages().value("Command").value("Working Directory")->stringValue(),
+              "/tmp/x");
     p->run(QVariant());
     EXPECT_EQ(basics.value("Job Name")->stringValue(), "loaded") << "no reset for a loaded job";
     // Resubmitting copies the job without what the supervisor owns.
@@ -148,18 +149,22 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
     loadShipped("Command-line (single)");
     loadShipped("Command-line (batch)");
     const std::string pkl = dir_.path() + "/job.pkl";
-    const std::string json = dir_.write(
-        "job.json", "{\"prototype\": \"cmdline\", \"name\": \"from json\", \"package\": "
-                    "{\"submitType\": \"cmdline\", \"cmdline\": \"ls\"}}");
+    const std::string json =
+        dir_.write("job.json",
+                   "{\"prototype\": \"cmdline\", \"name\": \"from json\", \"package\": "
+                   "{\"submitType\": \"cmdline\", \"cmdline\": \"ls\"}}");
     const std::string badJson = dir_.write("bad.json", "{not json");
     subtest::mainContext().addVariable("_pkl", QString::fromStdString(pkl));
-    runPython("import pickle\nwith open(_pkl, 'wb') as f:\n"
-              "    pickle.dump({'prototype': 'cmdline', 'name': 'from pickle', "
-              "'package': {'submitType': 'cmdline'}}, f)\n");
+    runPython(
+        "import pickle\nwith open(_pkl, 'wb') as f:\n"
+        "    pickle.dump({'prototype': 'cmdline', 'name': 'from pickle', "
+        "'package': {'submitType': 'cmdline'}}, f)\n");
     const ModeCase cases[] = {
         {"job type", {"-j", "Command-line (batch)"}, true},
         {"job type in other letter case", {"-j", "command-line (batch)"}, false},
-        {"dictionary", {"-d", "{'prototype': 'cmdline', 'name': 'a  b', 'package': {'submitType': 'cmdline'}}"}, true},
+        {"dictionary",
+         {"-d", "{'prototype': 'cmdline', 'name': 'a  b', 'package': {'submitType': 'cmdline'}}"},
+         true},
         {"dictionary that is code", {"-d", "__import__('os')._exit(9)"}, false},
         {"dictionary of no type", {"-d", "{'name': 'x'}"}, false},
         {"pickle", {"-p", QString::fromStdString(pkl)}, true},
@@ -185,7 +190,8 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
         if (!c.opens) {
             EXPECT_EQ(statuses, QList<int>{1});
             EXPECT_EQ(boxes.titles, QStringList{"Unable to submit"});
-            EXPECT_TRUE(boxes.texts.value(0).contains("\"Command-line (batch)\"\n\t\"Command-line (single)\""))
+            EXPECT_TRUE(boxes.texts.value(0).contains(
+                "\"Command-line (batch)\"\n\t\"Command-line (single)\""))
                 << boxes.all().toStdString();
             continue;
         }
@@ -202,7 +208,8 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
     auto single = std::dynamic_pointer_cast<SubmissionPlugin>(
         plugin::PluginManager::me()->plugin("menu", "submission", "Command-line (single)"));
     ASSERT_TRUE(single && single->view());
-    EXPECT_EQ(single->basicPages().value("Vorn Basics").value("Job Name")->stringValue(), "from json");
+    EXPECT_EQ(single->basicPages().value("Vorn Basics").value("Job Name")->stringValue(),
+              "from json");
 }
 
 TEST_F(LoadModifyCommandLineTest, ADictionaryKeepsItsQuotedBlanksAndTheFormEndsTheProgram) {

@@ -17,8 +17,8 @@ TEST(SubmissionFormOnScreen, PagesSearchCommandLineDefaultsMenuAndSubmission) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("submission-form.png"));
+    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("submission-form.png"));
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
@@ -55,7 +55,8 @@ TEST(SubmissionFormOnScreen, PagesSearchCommandLineDefaultsMenuAndSubmission) {
         }
     }
     EXPECT_GE(colours.size(), 16) << "the form looks blank";
-    EXPECT_LT(black * 4, qint64(onScreen.width()) * onScreen.height()) << "the form looks unpainted";
+    EXPECT_LT(black * 4, qint64(onScreen.width()) * onScreen.height())
+        << "the form looks unpainted";
 }
 
 }  // namespace

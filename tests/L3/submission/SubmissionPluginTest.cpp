@@ -1,7 +1,7 @@
 // Reading plug-in files, building their pages, the job text and the Python
 // face of the form, without a farm.
-#include "SubmissionTestSupport.h"
 #include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
 // clang-format off
 #include <QPushButton>
 
@@ -53,7 +53,8 @@ TEST_F(SubmissionPluginTest, AFileBecomesOnePluginNamedAfterItsFirstTypeWithItsA
     EXPECT_TRUE(p->canBatch()) << "can_chunk batches";
     EXPECT_EQ(p->commandTemplate(), "run %(argv)s");
     EXPECT_EQ(SubmissionPlugin::submitTypeToSmpleCmdType().value("t1"), "Alpha");
-    EXPECT_EQ(SubmissionPlugin::prototypeToSmpleCmdType().value("cmdline"), "Command-line (single)");
+    EXPECT_EQ(SubmissionPlugin::prototypeToSmpleCmdType().value("cmdline"),
+              "Command-line (single)");
     auto d = std::dynamic_pointer_cast<SubmissionPlugin>(m->plugin("menu", "submission", "AsDict"));
     ASSERT_TRUE(d);
     d->processPlugin();
@@ -67,14 +68,16 @@ struct PruneCase {
 };
 
 TEST_F(SubmissionPluginTest, TheBasicPageIsPrunedByTheTypesAttributes) {
-    const QStringList always = {"Job Name", "Priority", "Farm Concurrency CPUs", "Farm Concurrency Max"};
+    const QStringList always = {"Job Name", "Priority", "Farm Concurrency CPUs",
+                                "Farm Concurrency Max"};
     const PruneCase cases[] = {
         {"has_range=False, can_batch=True", always},
         {"has_range=True", always + QStringList{"Range", "Range Execution Order"}},
         {"has_range=True, can_chunk=True, can_pad_frames=True",
          always + QStringList{"Range", "Range Execution Order", "Range Execution Size",
                               "Range Execution Mode", "Frame Padding"}},
-        {"thread_control='all'", always + QStringList{"Threads per instance", "Instances use all cores"}},
+        {"thread_control='all'",
+         always + QStringList{"Threads per instance", "Instances use all cores"}},
         {"thread_control='All'", always + QStringList{"Threads per instance"}},
         {"thread_control='false'", always},
     };
@@ -108,19 +111,20 @@ TEST_F(SubmissionPluginTest, OverridesSetBasicValuesAndOwnPagesFollowTheirOrder)
 }
 
 TEST_F(SubmissionPluginTest, ValuesEnterTheJobAsLiteralsNeverAsCode) {
-    writePlugin("lit.py",
-                pluginCode("Lit", "prototype='cmdline', type='lit'",
-                           {"P|Text|{'destination': 'package.text'}",
-                            "P|Flag|{'type': 'bool', 'destination': 'package.flag'}",
-                            "P|Mapped|{'type': 'bool', 'default': True, 'bool_map_true': 'on',"
-                            " 'destination': 'package.mapped'}",
-                            "P|Count|{'type': 'int', 'min': 0, 'default': 0, 'destination': 'retrywork'}",
-                            "P|Choice|{'items': ['', 'x'], 'destination': 'package.choice'}",
-                            "P|F1|{'destination': 'flagsstring', 'default': 'a'}",
-                            "P|F2|{'destination': 'flagsstring', 'default': 'b'}",
-                            "P|Cam|{'destination': 'render.camera', 'default': 'c1'}",
-                            "P|Deep|{'destination': 'a.b.c', 'default': 'd'}",
-                            "P|Nowhere|{'destination': 'None', 'default': 'n'}"}));
+    writePlugin(
+        "lit.py",
+        pluginCode("Lit", "prototype='cmdline', type='lit'",
+                   {"P|Text|{'destination': 'package.text'}",
+                    "P|Flag|{'type': 'bool', 'destination': 'package.flag'}",
+                    "P|Mapped|{'type': 'bool', 'default': True, 'bool_map_true': 'on',"
+                    " 'destination': 'package.mapped'}",
+                    "P|Count|{'type': 'int', 'min': 0, 'default': 0, 'destination': 'retrywork'}",
+                    "P|Choice|{'items': ['', 'x'], 'destination': 'package.choice'}",
+                    "P|F1|{'destination': 'flagsstring', 'default': 'a'}",
+                    "P|F2|{'destination': 'flagsstring', 'default': 'b'}",
+                    "P|Cam|{'destination': 'render.camera', 'default': 'c1'}",
+                    "P|Deep|{'destination': 'a.b.c', 'default': 'd'}",
+                    "P|Nowhere|{'destination': 'None', 'default': 'n'}"}));
     auto p = load("Lit");
     ASSERT_TRUE(p);
     p->processPlugin();
@@ -156,17 +160,16 @@ TEST_F(SubmissionPluginTest, TheCommandLineIsDataWhateverItHolds) {
 }
 
 TEST_F(SubmissionPluginTest, PythonCodeOfThePluginReachesTheFormThroughView) {
-    writePlugin("view.py",
-                pluginCode("Viewed", "prototype='cmdline'",
-                           {"P|Name|{'default': 'start'}", "P|Other|{}"},
-                           "def _post():\n"
-                           "    global seen, missing\n"
-                           "    seen = view.field('P', 'Name').value()\n"
-                           "    missing = view.field('P', 'Nope')\n"
-                           "    view.setField('P', 'Other', 'set by python')\n"
-                           "    view.field('Vorn Basics', 'Priority').setValue(12)\n"
-                           "    view.setCommandLineTemplate('echo %(Name)s')\n"
-                           "_t.callbacks['post_preferences'] = _post\n"));
+    writePlugin("view.py", pluginCode("Viewed", "prototype='cmdline'",
+                                      {"P|Name|{'default': 'start'}", "P|Other|{}"},
+                                      "def _post():\n"
+                                      "    global seen, missing\n"
+                                      "    seen = view.field('P', 'Name').value()\n"
+                                      "    missing = view.field('P', 'Nope')\n"
+                                      "    view.setField('P', 'Other', 'set by python')\n"
+                                      "    view.field('Vorn Basics', 'Priority').setValue(12)\n"
+                                      "    view.setCommandLineTemplate('echo %(Name)s')\n"
+                                      "_t.callbacks['post_preferences'] = _post\n"));
     auto p = load("Viewed");
     ASSERT_TRUE(p);
     p->processPlugin();
@@ -180,17 +183,16 @@ TEST_F(SubmissionPluginTest, PythonCodeOfThePluginReachesTheFormThroughView) {
 }
 
 TEST_F(SubmissionPluginTest, HookErrorsAreShownInTheFormAndNeverRaisedAgain) {
-    writePlugin("hooks.py",
-                pluginCode("Hooks", "prototype='cmdline'", {"P|Name|{'default': 'n'}"},
-                           "calls = []\n"
-                           "def _pre_dialog(view, job):\n"
-                           "    calls.append('pre_dialog')\n"
-                           "    view.setField('P', 'Name', 'from pre_dialog')\n"
-                           "def _post_dialog(view, job):\n"
-                           "    calls.append('post_dialog')\n"
-                           "    view.setField('P', 'Name', 'too late')\n"
-                           "_t.callbacks['pre_dialog'] = _pre_dialog\n"
-                           "_t.callbacks['post_dialog'] = _post_dialog\n"));
+    writePlugin("hooks.py", pluginCode("Hooks", "prototype='cmdline'", {"P|Name|{'default': 'n'}"},
+                                       "calls = []\n"
+                                       "def _pre_dialog(view, job):\n"
+                                       "    calls.append('pre_dialog')\n"
+                                       "    view.setField('P', 'Name', 'from pre_dialog')\n"
+                                       "def _post_dialog(view, job):\n"
+                                       "    calls.append('post_dialog')\n"
+                                       "    view.setField('P', 'Name', 'too late')\n"
+                                       "_t.callbacks['pre_dialog'] = _pre_dialog\n"
+                                       "_t.callbacks['post_dialog'] = _post_dialog\n"));
     auto p = load("Hooks");
     ASSERT_TRUE(p);
     p->run(QVariant());
@@ -224,7 +226,8 @@ TEST_F(SubmissionPluginTest, APlainPythonErrorInAHookIsShownAndTheFormStillOpens
     p->run(QVariant());
     EXPECT_TRUE(p->view()->isVisible());
     ASSERT_EQ(boxes.titles, QStringList{"Submission Plugin Error"});
-    EXPECT_TRUE(boxes.texts.first().contains("ValueError: broken hook")) << boxes.all().toStdString();
+    EXPECT_TRUE(boxes.texts.first().contains("ValueError: broken hook"))
+        << boxes.all().toStdString();
 }
 
 TEST_F(SubmissionPluginTest, APreSubmitThatReturnsNothingClosesTheFormAndSubmitsNothing) {
@@ -239,8 +242,9 @@ TEST_F(SubmissionPluginTest, APreSubmitThatReturnsNothingClosesTheFormAndSubmits
     p->view()->form()->submitButton->click();
     EXPECT_FALSE(p->view()->isVisible());
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts.first(), "Submission failed, error in plugin:\n\nPlugin error: "
-                                   "on_pre_submit function must return a valid job dict");
+    EXPECT_EQ(boxes.texts.first(),
+              "Submission failed, error in plugin:\n\nPlugin error: "
+              "on_pre_submit function must return a valid job dict");
     EXPECT_FALSE(p->submittedOnce());
 }
 

@@ -138,10 +138,10 @@ void SubmissionFarmTest::SetUp() {
     SubmissionTest::SetUp();
     farm_ = std::make_unique<FarmSimRunner>();
     ASSERT_TRUE(farm_->started());
-    const std::string conf = dir_.write(
-        "vn.conf", "supervisor_port = " + std::to_string(farm_->sim().supervisorPort()) +
-                       "\nworker_port = " + std::to_string(farm_->sim().workerPort()) +
-                       "\nclient_logpath = " + dir_.path() + "/nologs\n");
+    const std::string conf =
+        dir_.write("vn.conf", "supervisor_port = " + std::to_string(farm_->sim().supervisorPort()) +
+                                  "\nworker_port = " + std::to_string(farm_->sim().workerPort()) +
+                                  "\nclient_logpath = " + dir_.path() + "/nologs\n");
     config::InternalConfigManager::setSupervisorAddress("127.0.0.1");
     PythonQtObjectPtr main = mainContext();
     main.addVariable("_vn_conf", QString::fromStdString(conf));

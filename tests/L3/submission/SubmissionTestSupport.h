@@ -78,7 +78,7 @@ protected:
 
 /// A plug-in file text: one own type with the given pages of fields, each
 /// field "Page|Name|{definition}".
-QString pluginCode(const QString& typeName, const QString& attributes,
-                   const QStringList& fields, const QString& extra = QString());
+QString pluginCode(const QString& typeName, const QString& attributes, const QStringList& fields,
+                   const QString& extra = QString());
 
 }  // namespace subtest

@@ -1,7 +1,7 @@
 // The form itself: pages, search, the command line both ways, the defaults
 // menu, and the scene-file plug-in's reaction to a chosen scene.
-#include "SubmissionTestSupport.h"
 #include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
 // clang-format off
 #include <QApplication>
 #include <QFile>
@@ -163,7 +163,8 @@ TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
 namespace {
 
 TEST_F(SubmissionViewTest, AFormDestroyedWithItsWindowIsBuiltAgainWithTheSameFields) {
-    writePlugin("again.py", pluginCode("Again", "prototype='cmdline'", {"Main|A|{'default': 'a'}"}));
+    writePlugin("again.py",
+                pluginCode("Again", "prototype='cmdline'", {"Main|A|{'default': 'a'}"}));
     auto p = load("Again");
     ASSERT_TRUE(p);
     p->run(QVariant());
@@ -185,7 +186,8 @@ TEST_F(SubmissionViewTest, AFormDestroyedWithItsWindowIsBuiltAgainWithTheSameFie
 namespace {
 
 TEST_F(SubmissionViewTest, TheSubmitMenuListsTheEnabledPluginsAndOpensTheirForms) {
-    writePlugin("submission/a.py", pluginCode("Alpha", "prototype='cmdline', group='G'", {"Main|A|{}"}));
+    writePlugin("submission/a.py",
+                pluginCode("Alpha", "prototype='cmdline', group='G'", {"Main|A|{}"}));
     writePlugin("submission/sub/b.py", pluginCode("Beta", "prototype='cmdline'", {"Main|B|{}"}));
     ui::loadSubmissionPlugins({folder()});
     QMenu menu;

@@ -1,7 +1,7 @@
 // Forms of the shipped and of test plug-ins submit jobs that the simulated
 // farm creates with the form's fields; refusals are errors in the form.
-#include "SubmissionTestSupport.h"
 #include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
 // clang-format off
 #include "farmsim/handlers/FarmBook.h"
 #include <QPushButton>
@@ -161,10 +161,12 @@ TEST_F(SubmitToFarmTest, DelayedStartSubmitsTheJobBlockedWithItsCallback) {
     edit(*p, "Delayed Start", "Delay", "True");
     edit(*p, "Delayed Start", "Start Time", "2030/01/02 03:04");
     ASSERT_TRUE(p->createJob(QString()));
-    const qint64 unix = arg(*p, "Delayed Start", "Start Time")->value().toDateTime().toSecsSinceEpoch();
+    const qint64 unix =
+        arg(*p, "Delayed Start", "Start Time")->value().toDateTime().toSecsSinceEpoch();
     EXPECT_EQ(subtest::pythonValueIn(p->pythonContext(), "job['status']").toString(), "blocked");
-    EXPECT_EQ(subtest::pythonValueIn(p->pythonContext(), "job['callbacks'][0]['triggers']").toString(),
-              QStringLiteral("dummy-time-self-%1").arg(unix - 946702800));
+    EXPECT_EQ(
+        subtest::pythonValueIn(p->pythonContext(), "job['callbacks'][0]['triggers']").toString(),
+        QStringLiteral("dummy-time-self-%1").arg(unix - 946702800));
     BoxWatcher boxes;
     ASSERT_TRUE(p->submit()) << boxes.all().toStdString();
     const QVariantMap job = farmJob(p->submittedIds().first().toInt());

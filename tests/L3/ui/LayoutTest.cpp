@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
-
 #include <QDataStream>
 #include <QHeaderView>
 #include <QMenu>
@@ -13,6 +11,7 @@
 #include <QTreeView>
 
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
@@ -45,7 +44,8 @@ TEST_F(LayoutTest, BuiltInLayoutsAreTheFourInNameOrder) {
         ADD_FAILURE() << "an unknown level was listed";
     } catch (const exception::AssertionFailureError& e) {
         EXPECT_EQ(e.furtherInformation(),
-                  QStringLiteral("Invalid layout context 'Shared', available contexts are (Built-in, User)"));
+                  QStringLiteral(
+                      "Invalid layout context 'Shared', available contexts are (Built-in, User)"));
     }
 }
 
@@ -54,8 +54,9 @@ TEST_F(LayoutTest, LayoutMenuHasBothSectionsAndTheTools) {
     for (QAction* a : window().form()->menuLayout->actions()) {
         entries << (a->isSeparator() ? "[" + a->text() + "]" : a->text());
     }
-    EXPECT_EQ(entries, (QStringList{"[Built-in Layouts]", "Admin", "Artist", "Detailed", "Wrangler",
-                                    "[User Layouts]", "[Tools]", "Save Layout", "Remove Layout(s)"}));
+    EXPECT_EQ(entries,
+              (QStringList{"[Built-in Layouts]", "Admin", "Artist", "Detailed", "Wrangler",
+                           "[User Layouts]", "[Tools]", "Save Layout", "Remove Layout(s)"}));
 }
 
 TEST_F(LayoutTest, BuiltInLayoutsPlaceTheDocksWithoutMovingTheWindow) {
@@ -225,7 +226,8 @@ TEST_F(CustomDockStateTest, ACustomJobDockComesBackDockedWithItsName) {
     QSettings store(settingsFile_, config::InternalConfigManager::jsonFormat());
     const QVariantMap docks = store.value("CUSTOM_DOCK_GEOMETRIES").toMap();
     ASSERT_TRUE(docks.contains("Jobs (Renders)"));
-    EXPECT_EQ(docks.value("Jobs (Renders)").toMap().value("Type").toString(), QStringLiteral("job"));
+    EXPECT_EQ(docks.value("Jobs (Renders)").toMap().value("Type").toString(),
+              QStringLiteral("job"));
     EXPECT_TRUE(store.contains("STATE_JOBS (RENDERS)_TREE"));
     dropWindow();
     auto& again = window();

@@ -3,31 +3,29 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
-#include "ui/MiniJobsView.h"
-#include "ui/widget/AdministrationWidget.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/HostConfigurationWidget.h"
-
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
-#include <QTimer>
-#include <QApplication>
-#include <QGroupBox>
-#include <QTest>
-#include <QHeaderView>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QTreeView>
-
-#include "model/DataModelManager.h"
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
+#include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "ui/MiniJobsView.h"
+#include "ui/widget/AdministrationWidget.h"
+#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/HostConfigurationWidget.h"
 
 namespace {
 
@@ -64,11 +62,24 @@ TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
 TEST_F(MainWindowTest, PanelsMenuListsTheDocksInOrder) {
     window().init();
     const QStringList texts = actionTexts(window().form()->menuPanels);
-    const QStringList expected = {"Add custom view", "Jobs",        "Workers",    "Frames",
-                                  "Instances",       "Running Instances", "-",    "Job Properties",
-                                  "Stdout Log",      "Stderr Log",  "Preview",    "Thumbnails",
-                                  "Job Internals",   "-",           "Host Properties", "-",
-                                  "Console",         "Log"};
+    const QStringList expected = {"Add custom view",
+                                  "Jobs",
+                                  "Workers",
+                                  "Frames",
+                                  "Instances",
+                                  "Running Instances",
+                                  "-",
+                                  "Job Properties",
+                                  "Stdout Log",
+                                  "Stderr Log",
+                                  "Preview",
+                                  "Thumbnails",
+                                  "Job Internals",
+                                  "-",
+                                  "Host Properties",
+                                  "-",
+                                  "Console",
+                                  "Log"};
     EXPECT_EQ(texts, expected) << texts.join(", ").toStdString();
     EXPECT_FALSE(texts.contains("Host Configuration"));
 }
@@ -140,8 +151,8 @@ TEST_F(AdministratorWindowTest, TheAdministrationDocksHoldTheirPanelsAndFollowTh
 
 TEST_F(AdministratorWindowTest, AdministrationAndPasswordEntriesOpenTheirDialogs) {
     auto& w = window();
-    for (QAction* action : {w.form()->pingSupervisor, w.form()->pingWorker,
-                            w.form()->setWindowsPasswordAction}) {
+    for (QAction* action :
+         {w.form()->pingSupervisor, w.form()->pingWorker, w.form()->setWindowsPasswordAction}) {
         QString seen;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -165,7 +176,8 @@ TEST_F(MainWindowTest, ErrorBarShowsReplacesAndClears) {
     ASSERT_EQ(labels().size(), 1);
     EXPECT_EQ(labels().at(0)->text(), QStringLiteral("first"));
     EXPECT_TRUE(buttons().isEmpty());
-    EXPECT_EQ(w.statusBar()->styleSheet(), QStringLiteral("color: #000000; background-color: #FF0000;"));
+    EXPECT_EQ(w.statusBar()->styleSheet(),
+              QStringLiteral("color: #000000; background-color: #FF0000;"));
     w.setErrorBarMessage("second", "what happened");
     QCoreApplication::processEvents();
     ASSERT_EQ(labels().size(), 1);
@@ -221,7 +233,8 @@ TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
 
 TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {
     auto& w = window();
-    ASSERT_TRUE(vntest::spinUntil([&] { return w.windowTitle() != QStringLiteral("Vorn!"); }, 5000));
+    ASSERT_TRUE(
+        vntest::spinUntil([&] { return w.windowTitle() != QStringLiteral("Vorn!"); }, 5000));
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Vorn! 7.5-2-23286")))
         << w.windowTitle().toStdString();
 }
@@ -266,7 +279,8 @@ TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedBy
         });
         emit header->customContextMenuRequested(QPoint(5, 5));
         ASSERT_FALSE(seen.isEmpty()) << dock->objectName().toStdString();
-        EXPECT_EQ(seen.first(), dock == w.mainJobDock() ? QStringLiteral("Hide ID") : QStringLiteral("Hide Name"));
+        EXPECT_EQ(seen.first(), dock == w.mainJobDock() ? QStringLiteral("Hide ID")
+                                                        : QStringLiteral("Hide Name"));
     }
     QSignalSpy updated(model::DataModelManager::get(), SIGNAL(instancesUpdated()));
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));

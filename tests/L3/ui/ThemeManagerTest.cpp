@@ -32,14 +32,16 @@ TEST(ThemeText, DefinitionsAreTakenOutAndLongerNamesReplacedFirst) {
 
 TEST(ThemeText, ALaterDefinitionWinsAndValuesWithBlanksAreNoDefinition) {
     QMap<QString, QString> vars;
-    const QString sheet = ThemeManager::substitute("@c: red;\n@c: blue;\n@f: 12px Roboto;\nx @c", &vars);
+    const QString sheet =
+        ThemeManager::substitute("@c: red;\n@c: blue;\n@f: 12px Roboto;\nx @c", &vars);
     EXPECT_EQ(vars.value("@c"), QStringLiteral("blue"));
     EXPECT_FALSE(vars.contains("@f"));
     EXPECT_EQ(sheet, QStringLiteral("@f: 12px Roboto;\nx blue"));
 }
 
 TEST(ThemeText, OnlyDefinitionsGiveAnEmptySheetButStillSetTheBaseColours) {
-    ThemeManager::addTheme("onlyVars", "@foreground: #102030;\n@background: #405060;\n@tint: #708090;");
+    ThemeManager::addTheme("onlyVars",
+                           "@foreground: #102030;\n@background: #405060;\n@tint: #708090;");
     ThemeManager::applyTheme("onlyVars");
     EXPECT_TRUE(qApp->styleSheet().isEmpty()) << qApp->styleSheet().toStdString();
     EXPECT_EQ(ThemeManager::foregroundColor(), QColor("#102030"));
@@ -48,9 +50,11 @@ TEST(ThemeText, OnlyDefinitionsGiveAnEmptySheetButStillSetTheBaseColours) {
 }
 
 TEST(ThemeColours, StatusColoursNeedTheSemicolonRightAfterTheColour) {
-    ThemeManager::addTheme("a", "X { job-status-color-killed: #ff0000; job-status-color-failed:#00ff00;\n"
-                                "job-status-color-pending: #0000ff ;\n"
-                                "worker-status-color-idle: green; title-bar-color: #123456; }");
+    ThemeManager::addTheme(
+        "a",
+        "X { job-status-color-killed: #ff0000; job-status-color-failed:#00ff00;\n"
+        "job-status-color-pending: #0000ff ;\n"
+        "worker-status-color-idle: green; title-bar-color: #123456; }");
     ThemeManager::addTheme("b", "X { job-status-color-failed: #111111; }");
     QSignalSpy changed(ThemeManager::self(), &ThemeManager::themeChanged);
     ThemeManager::applyTheme("a");
@@ -69,7 +73,8 @@ TEST(ThemeColours, StatusColoursNeedTheSemicolonRightAfterTheColour) {
 }
 
 TEST(ThemeColours, StartsWithEveryStatusTransparent) {
-    const QStringList jobs = {"", "blocked", "complete", "dying", "failed", "killed", "pending", "running"};
+    const QStringList jobs = {"",       "blocked", "complete", "dying",
+                              "failed", "killed",  "pending",  "running"};
     EXPECT_EQ(ThemeManager::jobStatusColorMap().keys(), jobs);
     for (const QColor& c : ThemeManager::jobStatusColorMap()) {
         EXPECT_EQ(c, QColor(Qt::transparent));

@@ -3,24 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
 #include "config/SettingsCatalogue.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
-#include "model/InstanceModel.h"
 #include "model/FrameThumbnailDelegate.h"
-#include "model/SpacedItemDelegate.h"
+#include "model/InstanceModel.h"
 #include "model/JobFieldFilterProxyModel.h"
+#include "model/SpacedItemDelegate.h"
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "process/BackgroundProcessManager.h"
 #include "type/ValueTypes.h"
@@ -126,7 +125,8 @@ TEST_F(WindowReactionsTest, TabPositionsFollowTheSettingAndOuterSidesAddsVertica
 TEST_F(WindowReactionsTest, SubmissionPathsAreStoredWithForwardSlashesAndNameTheMenuEntry) {
     auto& w = window();
     w.init();
-    EXPECT_EQ(w.form()->openPluginDirectoryAction->text(), QStringLiteral("Open Plugin Directory..."));
+    EXPECT_EQ(w.form()->openPluginDirectoryAction->text(),
+              QStringLiteral("Open Plugin Directory..."));
     auto paths = setting(config::constants::configSubmissionAdditionalPluginPaths);
     paths->setValue(QStringList{QStringLiteral("C:\\farm\\submit"), QStringLiteral("/srv/sub")});
     closePreferences({&config::constants::configSubmissionAdditionalPluginPaths});

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
-
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -18,6 +16,7 @@
 
 #include "L5/lib/SecurityManager.h"
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
 #include "ui/ListDocks.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "util/SystemUtil.h"

@@ -5,20 +5,19 @@
 // a folder of the test (plugins/themes filled by the test), the resources
 // registered, Python started.
 
-#include "ClientFarmFixture.h"
-
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <memory>
 
+#include "ClientFarmFixture.h"
 #include "PrivateHome.h"
-#include "farmsim/proxy/FarmSimProxyRunner.h"
-#include "farmsim/proxy/FarmSimProxy.h"
 #include "config/ConfigManager.h"
 #include "config/FarmSupervisorAccess.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
+#include "farmsim/proxy/FarmSimProxy.h"
+#include "farmsim/proxy/FarmSimProxyRunner.h"
 #include "plugin/PluginManager.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"

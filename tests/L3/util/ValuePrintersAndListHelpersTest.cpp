@@ -27,7 +27,8 @@ TEST(ValuePrinters, MapsPrintInKeyOrderWithNestedMapsInBraces) {
     QVariantMap inner{{"z", 2}, {"y", QStringLiteral("t")}};
     QVariantMap outer{{"b", QStringLiteral("x")}, {"a", 1}, {"c", inner}, {"d", 1.5}};
     EXPECT_EQ(variantToString(outer), QStringLiteral("{a:1, b:x, c:{y:t, z:2}, d:}"));
-    EXPECT_EQ(variantToString(QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}}), QStringLiteral("{a:1, b:x}"));
+    EXPECT_EQ(variantToString(QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}}),
+              QStringLiteral("{a:1, b:x}"));
     EXPECT_EQ(variantToString(QVariant(2.5)), QString());
     EXPECT_EQ(variantToString(QVariant()), QString());
 }

@@ -1,6 +1,8 @@
 // The advanced filter panel and its search fields, offscreen: the terms and
 // farm filter records each kind of field gives, the panel's combo, rows and
 // complete filter text, over a flat list model filled here.
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -11,7 +13,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "PrivateHome.h"
 #include "config/ConfigManager.h"
@@ -58,8 +59,8 @@ protected:
         config::ConfigManager::config(d)->setValue(text);
     }
     static QList<const type::ConfigDetail*> details() {
-        return {&k::configUIFilterTermSeparator,        &k::configUIFilterColumnEqualTo,
-                &k::configUIFilterColumnExactEqualTo,   &k::configUIFilterColumnGreaterThan,
+        return {&k::configUIFilterTermSeparator,          &k::configUIFilterColumnEqualTo,
+                &k::configUIFilterColumnExactEqualTo,     &k::configUIFilterColumnGreaterThan,
                 &k::configUIFilterColumnGreaterOrEqualTo, &k::configUIFilterColumnLessThan,
                 &k::configUIFilterColumnLessOrEqualTo};
     }
@@ -98,8 +99,8 @@ TEST_F(SearchFields, EachValueTypeHasItsKindAndEveryCallItsOwnObject) {
 }
 
 TEST_F(SearchFields, TextFieldTurnsEveryPartIntoAContainsTerm) {
-    DynamicSearchFieldWidget field(QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("job"),
-                                   QStringLiteral("job"));
+    DynamicSearchFieldWidget field(QStringLiteral("Name"), QStringLiteral("Name"),
+                                   QStringLiteral("job"), QStringLiteral("job"));
     auto* text = kind<ft::StringTypeWidget>(field);
     ASSERT_NE(text, nullptr);
     QLineEdit* edit = text->lineEdit();
@@ -130,8 +131,8 @@ TEST_F(SearchFields, TextFieldTurnsEveryPartIntoAContainsTerm) {
 
 TEST_F(SearchFields, TextFieldCutsAtASeparatorThatIsARegularExpressionCharacter) {
     set(k::configUIFilterTermSeparator, QStringLiteral("|"));
-    DynamicSearchFieldWidget field(QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("job"),
-                                   QStringLiteral("job"));
+    DynamicSearchFieldWidget field(QStringLiteral("Name"), QStringLiteral("Name"),
+                                   QStringLiteral("job"), QStringLiteral("job"));
     kind<ft::StringTypeWidget>(field)->lineEdit()->setText(QStringLiteral("ab | c.d"));
     EXPECT_EQ(field.searchTerm(), QStringLiteral("name:=ab|name:=c.d"));
     set(k::configUIFilterTermSeparator, QString());
@@ -235,16 +236,19 @@ TEST_F(SearchFields, DateFieldCoversTodayUntilNowAndGivesFarmSeconds) {
     EXPECT_EQ(field.searchTerm(), QStringLiteral("submitted:>=12:00:00 am,submitted:<=") +
                                       ::util::formatDateTimeWithSeconds(upper));
     const qint64 farmMidnight = midnight.toSecsSinceEpoch() - k::vornEpochOffset;
-    EXPECT_EQ(records(field.filters()),
-              (QStringList{QStringLiteral("submitted|>=|%1").arg(farmMidnight),
-                           QStringLiteral("submitted|<=|%1").arg(upper.toSecsSinceEpoch() - k::vornEpochOffset)}));
+    EXPECT_EQ(
+        records(field.filters()),
+        (QStringList{
+            QStringLiteral("submitted|>=|%1").arg(farmMidnight),
+            QStringLiteral("submitted|<=|%1").arg(upper.toSecsSinceEpoch() - k::vornEpochOffset)}));
 
     // Another day is written with its date.
     date->fromEdit()->setDateTime(QDateTime(QDate(2024, 2, 3), QTime(16, 5, 6)));
     date->choiceCombo()->setCurrentText(ft::DateTypeWidget::beforeText());
     EXPECT_TRUE(date->toEdit()->isHidden());
     EXPECT_EQ(field.searchTerm(), QStringLiteral("submitted:<=2024/02/03 04:05:06 pm"));
-    const qint64 farm = QDateTime(QDate(2024, 2, 3), QTime(16, 5, 6)).toSecsSinceEpoch() - k::vornEpochOffset;
+    const qint64 farm =
+        QDateTime(QDate(2024, 2, 3), QTime(16, 5, 6)).toSecsSinceEpoch() - k::vornEpochOffset;
     EXPECT_EQ(records(field.filters()), (QStringList{QStringLiteral("submitted|<=|%1").arg(farm)}));
     date->choiceCombo()->setCurrentText(ft::DateTypeWidget::afterText());
     EXPECT_EQ(field.searchTerm(), QStringLiteral("submitted:>=2024/02/03 04:05:06 pm"));
@@ -259,10 +263,11 @@ TEST_F(SearchFields, DateFieldCoversTodayUntilNowAndGivesFarmSeconds) {
 
 // ---- panel ----
 
-const QStringList kJobTitles{"ID",      "Progress",  "Status", "Name",    "Priority", "User",
-                             "ETA",     "Submitted", "Started", "Average", "Complete", "Slots"};
-const QStringList kWorkerTitles{"Name",   "State",   "Slots",        "Memory",  "OS",         "Cluster",
-                                "Groups", "Version", "Running Jobs", "Address", "MAC Address"};
+const QStringList kJobTitles{"ID",  "Progress",  "Status",  "Name",    "Priority", "User",
+                             "ETA", "Submitted", "Started", "Average", "Complete", "Slots"};
+const QStringList kWorkerTitles{"Name",         "State",   "Slots",      "Memory",
+                                "OS",           "Cluster", "Groups",     "Version",
+                                "Running Jobs", "Address", "MAC Address"};
 
 std::shared_ptr<model::VornItemModel> jobModel(int rows) {
     auto model = std::make_shared<model::VornItemModel>(kJobTitles);
@@ -270,10 +275,12 @@ std::shared_ptr<model::VornItemModel> jobModel(int rows) {
     for (int id = 1; id <= rows; ++id) {
         type::VornItemData row;
         row.kind = type::VornItemData::kJob;
-        const QVariantList values{id,       "50%", "running", QStringLiteral("job %1").arg(id), 50 + id, "ann",
-                                  "--",     QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), "--", 2.5,
-                                  "--",     "1/2"};
-        for (int c = 0; c < values.size(); ++c) row.values.insert(c, values.at(c));
+        const QVariantList values{
+            id,      "50%", "running", QStringLiteral("job %1").arg(id),
+            50 + id, "ann", "--",      QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
+            "--",    2.5,   "--",      "1/2"};
+        for (int c = 0; c < values.size(); ++c)
+            row.values.insert(c, values.at(c));
         batch.insert(id, row);
     }
     if (rows > 0) {
@@ -285,10 +292,13 @@ std::shared_ptr<model::VornItemModel> jobModel(int rows) {
 class Panel : public FilterSettings {
 protected:
     QComboBox* combo() { return panel.findChild<QComboBox*>(QStringLiteral("addFieldCombo")); }
-    QTableWidget* table() { return panel.findChild<QTableWidget*>(QStringLiteral("searchTermsTable")); }
+    QTableWidget* table() {
+        return panel.findChild<QTableWidget*>(QStringLiteral("searchTermsTable"));
+    }
     QStringList comboTexts() {
         QStringList out;
-        for (int i = 0; i < combo()->count(); ++i) out << combo()->itemText(i);
+        for (int i = 0; i < combo()->count(); ++i)
+            out << combo()->itemText(i);
         return out;
     }
     QStringList rowTitles() {
@@ -316,8 +326,8 @@ TEST_F(Panel, FormAndOfferedColumns) {
     EXPECT_EQ(combo()->maximumWidth(), 100);
 
     panel.setModel(jobModel(3));
-    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "Priority", "User", "Submitted",
-                                         "Started", "Average", "Complete"}));
+    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "Priority", "User",
+                                         "Submitted", "Started", "Average", "Complete"}));
     auto workers = std::make_shared<model::VornItemModel>(kWorkerTitles);
     panel.setModel(workers);
     QStringList expected = kWorkerTitles;
@@ -374,7 +384,8 @@ TEST_F(Panel, AddingAndRemovingFieldsBuildsTheFilterText) {
     EXPECT_EQ(rowTitles(), (QStringList{"ID ", "Submitted ", "Started ", "Average "}));
     EXPECT_EQ(panel.fields().size(), 4);
     // Offered again at its column's place.
-    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "Status", "Name", "Priority", "User", "Complete"}));
+    EXPECT_EQ(comboTexts(),
+              (QStringList{"Add...", "Status", "Name", "Priority", "User", "Complete"}));
     EXPECT_FALSE(spy.takeLast().at(0).toString().contains(QStringLiteral("name")));
 
     // Clear empties the table and emits the empty text.
@@ -399,8 +410,8 @@ TEST_F(Panel, EmptyListAddsNothingAndRebindingKeepsRows) {
     EXPECT_EQ(spy.takeLast().at(0).toString(), QStringLiteral("priority:>=51,priority:<=51"));
     // A model reset binds again: each free title once, the row still works.
     panel.setModel(jobModel(2));
-    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "User", "Submitted", "Started",
-                                         "Average", "Complete"}));
+    EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "User", "Submitted",
+                                         "Started", "Average", "Complete"}));
     auto* number = qobject_cast<ft::IntTypeWidget*>(fieldAt(0)->fieldType());
     number->toSpin()->setValue(60);
     EXPECT_EQ(spy.takeLast().at(0).toString(), QStringLiteral("priority:>=51,priority:<=60"));

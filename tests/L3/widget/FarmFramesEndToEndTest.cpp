@@ -120,15 +120,16 @@ TEST_F(FarmFramesEndToEnd, AFarmJobsFramesShowInEveryViewer) {
     QStringList names;
     for (const type::VornWork& work : job->agenda.mid(0, 8)) {
         names << work.name;
-        frames << QString(pattern).replace(QStringLiteral("####"),
-                                           QStringLiteral("%1").arg(work.name.toInt(), 4, 10, QLatin1Char('0')));
+        frames << QString(pattern).replace(
+            QStringLiteral("####"),
+            QStringLiteral("%1").arg(work.name.toInt(), 4, 10, QLatin1Char('0')));
     }
     for (int i = 0; i + 1 < frames.size(); ++i) {
         const QString local = ::util::mapPath(frames[i]);
         ASSERT_TRUE(local.startsWith(root_)) << local.toStdString();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(local).path()));
-        ASSERT_TRUE(vntest::writeOiio(local, 320, 180, {0.2f, 0.05f * i, 0.5f}, OIIO::TypeDesc::HALF,
-                                      "zip", "linear"));
+        ASSERT_TRUE(vntest::writeOiio(local, 320, 180, {0.2f, 0.05f * i, 0.5f},
+                                      OIIO::TypeDesc::HALF, "zip", "linear"));
     }
     const QString notYet = ::util::mapPath(frames.last());
 
@@ -138,7 +139,8 @@ TEST_F(FarmFramesEndToEnd, AFarmJobsFramesShowInEveryViewer) {
     ui::widget::ThumbnailViewer viewer;
     viewer.setScene(&scene);
     viewer.resize(900, 600);
-    QSignalSpy loaded(image::ImageManager::me().get(), &image::ImageManager::imageLoadedInBackground);
+    QSignalSpy loaded(image::ImageManager::me().get(),
+                      &image::ImageManager::imageLoadedInBackground);
     image::ImageManager::clearCache(thumbnailer, false);
     viewer.clear();
     viewer.addImages(frames);
@@ -194,7 +196,8 @@ TEST_F(FarmFramesEndToEnd, AFarmJobsFramesShowInEveryViewer) {
     EXPECT_EQ(preview.previewer()->frameCount(), frames.size());
     EXPECT_EQ(preview.previewer()->currentPath(), ::util::mapPath(frames.first()));
     EXPECT_EQ(preview.previewer()->textureImageSize(), QSize(320, 180));
-    EXPECT_EQ(preview.findChild<QLabel*>("frameName")->text(), QFileInfo(frames.first()).fileName());
+    EXPECT_EQ(preview.findChild<QLabel*>("frameName")->text(),
+              QFileInfo(frames.first()).fileName());
     preview.setFrame(frames.size());
     // The frame not rendered yet shows the missing-artwork picture.
     EXPECT_EQ(preview.previewer()->textureImageSize(), QSize(200, 112));

@@ -18,8 +18,8 @@ TEST(InputFormOnScreen, ShowsEveryKindInARealWindow) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("input-form.png"));
+    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("input-form.png"));
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -52,7 +52,10 @@ protected:
         }
         return texts;
     }
-    void settle() { ASSERT_TRUE(vntest::spinUntil([&] { return !viewer_->busy(); }, 20000)); vntest::spinFor(5); }
+    void settle() {
+        ASSERT_TRUE(vntest::spinUntil([&] { return !viewer_->busy(); }, 20000));
+        vntest::spinFor(5);
+    }
     /// The colour of the character at `column` of block `block`.
     QColor colourAt(int block, int column) const {
         QTextCursor at(viewer_->document()->findBlockByNumber(block));
@@ -122,7 +125,7 @@ TEST_F(LogViewerTest, BookmarksFollowTheExpressionsAndIgnoreList) {
     EXPECT_EQ(viewer_->bookmarks()[0].matchedPattern, QStringLiteral("Error"));
     EXPECT_EQ(viewer_->bookmarks()[1].matchedPattern, QStringLiteral("Warning"));
     EXPECT_EQ(rows(), (QStringList{"  5: Error and Warning on one line", " 12: a warning",
-                                    "100: COMMAND: render -f 100"}));
+                                   "100: COMMAND: render -f 100"}));
 
     QMetaObject::invokeMethod(viewer_.get(), "seekToBookmark", Q_ARG(int, -1));  // the first
     EXPECT_EQ(viewer_->textView()->textCursor().blockNumber(), 4);
@@ -150,10 +153,11 @@ TEST_F(LogViewerTest, UpperCaseKeywordsAreColouredAndTextStaysAsWritten) {
     EXPECT_EQ(colourAt(0, 7), QColor());  // the colon
     EXPECT_EQ(colourAt(1, 0), QColor());
     EXPECT_EQ(colourAt(2, 0), QColor("green"));
-    EXPECT_EQ(colourAt(2, 4), QColor());  // only INFO of INFORMATION
+    EXPECT_EQ(colourAt(2, 4), QColor());          // only INFO of INFORMATION
     EXPECT_EQ(colourAt(3, 7), QColor("yellow"));  // the S of WARNINGS
     EXPECT_EQ(colourAt(3, 18), QColor("red"));    // the S of ERRORS
-    EXPECT_EQ(viewer_->document()->findBlockByNumber(4).text(), QStringLiteral("a < b && c > d ERROR"));
+    EXPECT_EQ(viewer_->document()->findBlockByNumber(4).text(),
+              QStringLiteral("a < b && c > d ERROR"));
     EXPECT_EQ(colourAt(4, 15), QColor("red"));
 
     // Far down a long log the colour comes with the scrolling.
@@ -175,7 +179,8 @@ TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {
     settle();
     EXPECT_EQ(viewer_->document()->firstBlock(), firstBlock) << "the document was rebuilt";
     EXPECT_EQ(viewer_->document()->blockCount(), 22);
-    EXPECT_EQ(viewer_->document()->findBlockByNumber(20).text(), QStringLiteral("21:  an Error at the end"));
+    EXPECT_EQ(viewer_->document()->findBlockByNumber(20).text(),
+              QStringLiteral("21:  an Error at the end"));
     EXPECT_EQ(rows(), QStringList{"21: an Error at the end"});
 }
 
@@ -190,8 +195,11 @@ TEST_F(LogViewerTest, ABigLogKeepsOnlyTheRowsAroundTheViewInTheDocument) {
     EXPECT_EQ(viewer_->scrollBar()->maximum(), 20000 - viewer_->scrollBar()->pageStep());
     // The bookmark far down: the document moves there and the view with it.
     viewer_->bookmarkList()->setCurrentRow(0);
-    EXPECT_EQ(viewer_->currentLine(), 15000) << viewer_->firstRow() << " " << viewer_->scrollBar()->value() << " " << viewer_->bookmarks().size() << " " << viewer_->bookmarkList()->currentRow();
-    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), QStringLiteral("15001:  ERROR far down"));
+    EXPECT_EQ(viewer_->currentLine(), 15000)
+        << viewer_->firstRow() << " " << viewer_->scrollBar()->value() << " "
+        << viewer_->bookmarks().size() << " " << viewer_->bookmarkList()->currentRow();
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(),
+              QStringLiteral("15001:  ERROR far down"));
     EXPECT_EQ(colourAt(15000 - viewer_->firstRow(), 8), QColor("red"));
     const int value = viewer_->scrollBar()->value();
     EXPECT_LE(value, 15000);
@@ -199,7 +207,10 @@ TEST_F(LogViewerTest, ABigLogKeepsOnlyTheRowsAroundTheViewInTheDocument) {
     // The whole-text scroll bar and the view follow each other.
     viewer_->scrollBar()->setValue(10000);
     EXPECT_EQ(viewer_->firstRow() + viewer_->textView()->verticalScrollBar()->value(), 10000);
-    EXPECT_TRUE(viewer_->document()->findBlockByNumber(10000 - viewer_->firstRow()).text().startsWith("10001:"));
+    EXPECT_TRUE(viewer_->document()
+                    ->findBlockByNumber(10000 - viewer_->firstRow())
+                    .text()
+                    .startsWith("10001:"));
     QScrollBar* inner = viewer_->textView()->verticalScrollBar();
     for (int step = 0; step < 5; ++step) {  // the view scrolls itself down past what it holds
         inner->setValue(inner->maximum());
@@ -224,7 +235,8 @@ TEST_F(LogViewerTest, ABigLogKeepsOnlyTheRowsAroundTheViewInTheDocument) {
     viewer_->setText(lines);
     settle();
     viewer_->seekToBottom();
-    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), QStringLiteral("20001:  line 20001"));
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(),
+              QStringLiteral("20001:  line 20001"));
 }
 
 TEST_F(LogViewerTest, RefreshAsksTheOwnerAndWaitsThreeSeconds) {

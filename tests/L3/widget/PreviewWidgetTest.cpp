@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
@@ -30,8 +30,8 @@
 
 namespace {
 
-using ui::widget::PreviewWidget;
 using ui::widget::Previewer;
+using ui::widget::PreviewWidget;
 
 const QString previewer = config::constants::imageCategoryPreviewer;
 
@@ -55,7 +55,9 @@ protected:
     QStringList sequence(int n, const QString& folder = QStringLiteral("seq")) {
         QStringList paths;
         for (int i = 0; i < n; ++i) {
-            paths << frame(QStringLiteral("%1/f.%2.png").arg(folder).arg(i + 1, 4, 10, QLatin1Char('0')), i + 1);
+            paths << frame(
+                QStringLiteral("%1/f.%2.png").arg(folder).arg(i + 1, 4, 10, QLatin1Char('0')),
+                i + 1);
         }
         return paths;
     }
@@ -109,8 +111,8 @@ TEST_F(PreviewWidgetTest, NumbersFollowTheJobsFirstFrameName) {
         const char* name;
         int offset;
     };
-    const Case cases[] = {{"shot12_v3", 11}, {"frame.0100", 99}, {"abc", 0}, {"0", 0},
-                          {"f99999999999", 0}};
+    const Case cases[] = {
+        {"shot12_v3", 11}, {"frame.0100", 99}, {"abc", 0}, {"0", 0}, {"f99999999999", 0}};
     const QStringList paths = sequence(8);
     for (const Case& c : cases) {
         frameNames_ = QStringList(QString::fromLatin1(c.name));

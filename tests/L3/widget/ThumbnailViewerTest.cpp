@@ -3,6 +3,7 @@
 // a large grid laid out once rather than once per frame.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <memory>
-#include <unistd.h>
 
 #include "EventLoopHelpers.h"
 #include "TempFolder.h"
@@ -49,9 +49,7 @@ protected:
     QString dir(const QString& relative) const {
         return QFileInfo(QString::fromStdString(temp_.path()) + QLatin1Char('/') + relative).path();
     }
-    static int height(QGraphicsItem* item) {
-        return int(item->sceneBoundingRect().height() + 0.5);
-    }
+    static int height(QGraphicsItem* item) { return int(item->sceneBoundingRect().height() + 0.5); }
 
     vntest::TempFolder temp_{"thumbs"};
     QGraphicsScene scene_;
@@ -131,9 +129,9 @@ TEST_F(ThumbnailViewerTest, OneDirectoryHasNoHeaderAndMissingFramesAreNamed) {
     EXPECT_EQ(caption->toPlainText(), QStringLiteral("Missing artwork\n\n") + missing);
     EXPECT_EQ(caption->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignLeft);
-    EXPECT_EQ(caption->document()->firstBlock().blockFormat().alignment() &
-                  Qt::AlignHorizontal_Mask,
-              Qt::AlignHCenter);
+    EXPECT_EQ(
+        caption->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+        Qt::AlignHCenter);
     EXPECT_TRUE(caption->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_EQ(caption->pos(), QPointF(210, -3));  // no picture: 3 above the row top
     EXPECT_EQ(viewer_->captionItems(c)[0]->toPlainText(), QStringLiteral("c0.png"));
@@ -174,7 +172,8 @@ TEST_F(ThumbnailViewerTest, AThousandFramesAreLaidOutOnceNotPerFrame) {
     for (int i = 1; i < 1000; ++i) {
         const QString path = folder + QStringLiteral("/f%1.png").arg(i, 4, 10, QLatin1Char('0'));
         // Hard links: a thousand frames without writing a thousand files.
-        ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()), 0);
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()),
+                  0);
     }
     const int before = viewer_->layoutCount();
     viewer_->addImage(first);

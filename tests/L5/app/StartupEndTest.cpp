@@ -35,8 +35,7 @@ TEST(StartupEnd, ReleasingTheServicesRemovesTheirConnections) {
     // A store address where nothing listens: the manager still makes its
     // connection (opened at the first statement).
     config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
-    config::ConfigManager::config(preference::settings::storePort)
-        ->setValue(closedPort());
+    config::ConfigManager::config(preference::settings::storePort)->setValue(closedPort());
     ASSERT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
     PreferenceManager::me();
     // The access rights on an empty database file.

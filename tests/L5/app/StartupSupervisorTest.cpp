@@ -6,11 +6,10 @@
 
 // The client library's headers before Qt's, whose "slots" keyword they use
 // as a name.
-#include "ClientFarmFixture.h"
-
 #include <QSplashScreen>
 #include <QThread>
 
+#include "ClientFarmFixture.h"
 #include "ModalAnswers.h"
 #include "PrivateHome.h"
 #include "app/Startup.h"
@@ -28,9 +27,9 @@ TEST(SupervisorVersion, ReadsMajorAndMinorAsIntegers) {
         int minor;
     };
     const Row rows[] = {
-        {"7.5-0", true, 7, 5},     {"7.10-1", true, 7, 10}, {"12.0-beta", true, 12, 0},
-        {"7.5", false, 0, 0},      {"7.5-", true, 7, 5},    {" 7.5-0", false, 0, 0},
-        {"7.x-1", false, 0, 0},    {"", false, 0, 0},       {"99999999999.1-0", false, 0, 0},
+        {"7.5-0", true, 7, 5},  {"7.10-1", true, 7, 10}, {"12.0-beta", true, 12, 0},
+        {"7.5", false, 0, 0},   {"7.5-", true, 7, 5},    {" 7.5-0", false, 0, 0},
+        {"7.x-1", false, 0, 0}, {"", false, 0, 0},       {"99999999999.1-0", false, 0, 0},
     };
     for (const Row& row : rows) {
         const auto v = app::parseSupervisorVersion(QString::fromLatin1(row.text));
@@ -49,13 +48,14 @@ TEST(SupervisorVersion, NewerReleasesWithTwoDigitMinorsAreAccepted) {
         V verdict;
     };
     const Row rows[] = {
-        {"7.5-0", V::Accepted},  {"7.10-1", V::Accepted},   {"7.6-3", V::Accepted},
-        {"8.0-0", V::Accepted},  {"7.4-9", V::Incompatible}, {"6.99-1", V::Incompatible},
-        {"1.0-0", V::Incompatible}, {"7.5", V::NotFound},    {"0.9-1", V::NotFound},
+        {"7.5-0", V::Accepted},     {"7.10-1", V::Accepted},    {"7.6-3", V::Accepted},
+        {"8.0-0", V::Accepted},     {"7.4-9", V::Incompatible}, {"6.99-1", V::Incompatible},
+        {"1.0-0", V::Incompatible}, {"7.5", V::NotFound},       {"0.9-1", V::NotFound},
         {"garbage", V::NotFound},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(app::judgeSupervisor({{"version", QString::fromLatin1(row.version)}}), row.verdict)
+        EXPECT_EQ(app::judgeSupervisor({{"version", QString::fromLatin1(row.version)}}),
+                  row.verdict)
             << row.version;
     }
     EXPECT_EQ(app::judgeSupervisor({}), V::NotFound);

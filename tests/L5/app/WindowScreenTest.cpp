@@ -42,7 +42,8 @@ QMap<QString, QString> readPorts(const QString& path, int timeoutMs) {
             for (const QByteArray& line : f.readAll().split('\n')) {
                 const int eq = line.indexOf('=');
                 if (eq > 0) {
-                    ports.insert(QString::fromLatin1(line.left(eq)), QString::fromLatin1(line.mid(eq + 1)));
+                    ports.insert(QString::fromLatin1(line.left(eq)),
+                                 QString::fromLatin1(line.mid(eq + 1)));
                 }
             }
             if (ports.contains("supervisor") && ports.contains("proxy")) {
@@ -85,16 +86,33 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString appDir = dir.path() + "/app";
     ASSERT_TRUE(copyFolder(QStringLiteral(VN_SHIPPED_THEMES), appDir + "/plugins/themes"));
-    ASSERT_TRUE(copyFolder(QStringLiteral(VN_PYTHON_DIR) + "/plugins/python", appDir + "/plugins/python"));
+    ASSERT_TRUE(
+        copyFolder(QStringLiteral(VN_PYTHON_DIR) + "/plugins/python", appDir + "/plugins/python"));
 
     Child farm;
     const QString portsFile = dir.path() + "/ports";
     farm.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    farm.process.start(QStringLiteral(FARMSIM_BINARY),
-                       {"--supervisor-port", "0", "--worker-port", "0", "--sub-port", "-1",
-                        "--proxy-port", "0", "--catchup-port", "0", "--jobs", "40", "--workers",
-                        "10", "--admin", util::username(), "--no-central-prefs", "--run-for", "170",
-                        "--ports-file", portsFile});
+    farm.process.start(QStringLiteral(FARMSIM_BINARY), {"--supervisor-port",
+                                                        "0",
+                                                        "--worker-port",
+                                                        "0",
+                                                        "--sub-port",
+                                                        "-1",
+                                                        "--proxy-port",
+                                                        "0",
+                                                        "--catchup-port",
+                                                        "0",
+                                                        "--jobs",
+                                                        "40",
+                                                        "--workers",
+                                                        "10",
+                                                        "--admin",
+                                                        util::username(),
+                                                        "--no-central-prefs",
+                                                        "--run-for",
+                                                        "170",
+                                                        "--ports-file",
+                                                        portsFile});
     ASSERT_TRUE(farm.process.waitForStarted(10000));
     const auto ports = readPorts(portsFile, 15000);
     ASSERT_FALSE(ports.isEmpty()) << "farmsim wrote no ports";
@@ -102,10 +120,11 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     {
         QFile f(conf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("supervisor_host = 127.0.0.1\nsupervisor_port = %1\nworker_port = %2\n"
-                               "worker_address = 127.0.0.1\nclient_logpath = %3/logs\n")
-                    .arg(ports["supervisor"], ports["worker"], dir.path())
-                    .toUtf8());
+        f.write(
+            QStringLiteral("supervisor_host = 127.0.0.1\nsupervisor_port = %1\nworker_port = %2\n"
+                           "worker_address = 127.0.0.1\nclient_logpath = %3/logs\n")
+                .arg(ports["supervisor"], ports["worker"], dir.path())
+                .toUtf8());
         QFile py(appDir + "/plugins/python/zz_test_farm.py");
         ASSERT_TRUE(py.open(QIODevice::WriteOnly));
         py.write(QStringLiteral("import vn\nvn.setconfig('%1')\nvn.setsupervisor('127.0.0.1')\n")
@@ -116,7 +135,8 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     const QString home = dir.path() + "/home";
     QDir().mkpath(home);
     const QString settings = dir.path() + "/vornui.json";
-    auto run = [&](const QString& scenario, QStringList& out, const std::function<void(QProcess&)>& during) {
+    auto run = [&](const QString& scenario, QStringList& out,
+                   const std::function<void(QProcess&)>& during) {
         Child program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -156,7 +176,8 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
         }
         text += QString::fromLocal8Bit(program.process.readAllStandardOutput());
         out = text.split('\n', Qt::SkipEmptyParts);
-        return program.process.exitStatus() == QProcess::NormalExit ? program.process.exitCode() : -3;
+        return program.process.exitStatus() == QProcess::NormalExit ? program.process.exitCode()
+                                                                    : -3;
     };
 
     QStringList first;
@@ -177,10 +198,11 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     EXPECT_NE(blue, dark) << "the theme switch changed nothing on the screen";
 
     QStringList second;
-    ASSERT_EQ(run("second", second, [&](QProcess&) {
-                  farm.process.kill();
-                  farm.process.waitForFinished(5000);
-              }),
+    ASSERT_EQ(run("second", second,
+                  [&](QProcess&) {
+                      farm.process.kill();
+                      farm.process.waitForFinished(5000);
+                  }),
               0)
         << second.join("\n").toStdString();
     EXPECT_EQ(linesStarting(second, "THEME"), QStringList{"Dark"});

@@ -4,8 +4,8 @@
 // fields of a binary stream (id and field type, nested objects not entered)
 // and the XML text.
 
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/VnPack.h"
@@ -51,7 +51,9 @@ inline int unpackXmlFrom(VnPack& p, const std::string& xml) {
 }
 
 inline long be32(const std::string& b, size_t at) {
-    const auto u = [&](size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(b[i])); };
+    const auto u = [&](size_t i) {
+        return static_cast<unsigned long>(static_cast<unsigned char>(b[i]));
+    };
     return static_cast<long>((u(at) << 24) | (u(at + 1) << 16) | (u(at + 2) << 8) | u(at + 3));
 }
 
@@ -60,8 +62,10 @@ inline std::vector<Field> fieldsOf(const std::string& b) {
     std::vector<Field> out;
     size_t at = 4;
     while (at + 4 <= b.size()) {
-        const int id = (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
-        const int type = (static_cast<unsigned char>(b[at + 2]) << 8) | static_cast<unsigned char>(b[at + 3]);
+        const int id =
+            (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+        const int type =
+            (static_cast<unsigned char>(b[at + 2]) << 8) | static_cast<unsigned char>(b[at + 3]);
         at += 4;
         int code = -1;
         if (type == 1 || type == 5) {

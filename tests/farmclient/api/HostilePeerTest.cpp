@@ -102,7 +102,7 @@ std::string reasonOf(const Outcome& o) {
 struct FailCase {
     const char* name;
     std::string bytes;
-    bool answered;   // a farm message came back
+    bool answered;       // a farm message came back
     const char* reason;  // part of the reason the caller gets
 };
 
@@ -132,14 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HostileReplies,
     ::testing::Values(
         FailCase{"closed", "", false, "blank message"},
-        FailCase{"wrongVersion", std::string("\x05", 1) + be32(10) + be32(10), false,
-                 "version: 5"},
+        FailCase{"wrongVersion", std::string("\x05", 1) + be32(10) + be32(10), false, "version: 5"},
         FailCase{"headerCutShort", std::string("\x02\x00\x00", 3), false,
                  "couldn't read tcp comm length"},
-        FailCase{"bodyCutShort", std::string(1, '\2') + be32(100) + be32(200) + "0123456789",
-                 false, "end of stream after 10 of 100 bytes"},
-        FailCase{"announcedPastTheLimit", std::string(1, '\2') + be32(100) + be32(268435457),
-                 false, "announced length 268435457 exceeds the limit of 268435456"},
+        FailCase{"bodyCutShort", std::string(1, '\2') + be32(100) + be32(200) + "0123456789", false,
+                 "end of stream after 10 of 100 bytes"},
+        FailCase{"announcedPastTheLimit", std::string(1, '\2') + be32(100) + be32(268435457), false,
+                 "announced length 268435457 exceeds the limit of 268435456"},
         FailCase{"announcedAtTheLimitButCut", std::string(1, '\2') + be32(100) + be32(268435456),
                  false, "end of stream after 0 of 100 bytes"},
         FailCase{"compressedLongerThanPossible", std::string(1, '\2') + be32(5000) + be32(10),
@@ -155,17 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"noContent", frameAround(messageBytes(1, kHostList, nullptr)), true,
                  "data returned blank"},
         // The envelope breaks at the user name: the content after it is lost.
-        FailCase{"badStringInTheEnvelope",
-                 frameAround(be32(1) + intField(1, 1) + badStringField(2, -1) +
-                             intField(4, kHostList) +
-                             objectField(3, kHostList, listBody(1, host("a")))),
-                 true, "data returned blank"},
+        FailCase{
+            "badStringInTheEnvelope",
+            frameAround(be32(1) + intField(1, 1) + badStringField(2, -1) + intField(4, kHostList) +
+                        objectField(3, kHostList, listBody(1, host("a")))),
+            true, "data returned blank"},
         FailCase{"refused", frameAround(messageBytes(5, 0, nullptr)), true,
                  "connection rejected - too many connections"},
         FailCase{"failed", frameAround(messageBytes(0, 0, nullptr)), true,
                  "the peer answered that the request failed"},
-        FailCase{"redirectedAgain",
-                 frameAround(messageBytes(7, 64, nullptr)), true, "data returned blank"}),
+        FailCase{"redirectedAgain", frameAround(messageBytes(7, 64, nullptr)), true,
+                 "data returned blank"}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 // ---- time and memory ----
@@ -213,8 +212,7 @@ TEST_F(HostilePeerTest, EmptyElementsCountOnlyUpToTheListsCount) {
         elements += objectField(10, VnHost::kType, intField(999, 1));
     }
     VnHostList hosts;
-    const Outcome o =
-        hostinfo(reply(listBody(3, host("first") + elements + host("last"))), hosts);
+    const Outcome o = hostinfo(reply(listBody(3, host("first") + elements + host("last"))), hosts);
     ASSERT_TRUE(o.ok) << reasonOf(o);
     ASSERT_EQ(hosts.length(), 4);
     EXPECT_STREQ(hosts.get(0)->name().value(), "first");
@@ -305,9 +303,9 @@ TEST_F(HostilePeerTest, ABrokenRecordKeepsItsFieldsAndIsTraced) {
     for (long long bad : {0x7FFFFFFFLL, -1LL}) {
         std::string elements;
         for (int id = 1; id <= 25; ++id) {
-            const std::string rest =
-                id == 21 ? intField(4, 7) + badStringField(8, bad) + intField(12, 3)
-                         : stringField(8, "job" + std::to_string(id));
+            const std::string rest = id == 21
+                                         ? intField(4, 7) + badStringField(8, bad) + intField(12, 3)
+                                         : stringField(8, "job" + std::to_string(id));
             elements += job(id, rest);
         }
         VnJobList jobs;

@@ -113,11 +113,7 @@ TEST(VnGroupAccess, FullNameJoinsAndSplitsAccessAndGroup) {
         int access;
         const char* name;
     } cases[] = {
-        {"7:comp", 7, "comp"},
-        {"42", 42, ""},
-        {"3:a:b", 3, "a:b"},
-        {":x", 0, "x"},
-        {"", 0, ""},
+        {"7:comp", 7, "comp"}, {"42", 42, ""}, {"3:a:b", 3, "a:b"}, {":x", 0, "x"}, {"", 0, ""},
     };
     for (const Case& c : cases) {
         VnGroupAccess h;

@@ -65,7 +65,8 @@ TEST(VnAdminOrder, RoundTripKeepsLockAndValueAndActionAndUserApart) {
         EXPECT_EQ(str(r->config().get(VnString("render01"))->option("worker_cpus")), "8");
     }
     EXPECT_EQ(model_test::xmlElementOrder(o),
-              "filter_list,lock,action,value,user_name,user_domain,user_list,method,group,config,password,"
+              "filter_list,lock,action,value,user_name,user_domain,user_list,method,group,config,"
+              "password,"
               "workers");
 
     VnStringList names;
@@ -96,7 +97,8 @@ TEST(VnOperation, DefaultsWriteOrderAndRoundTrip) {
     VnOperation op;
     EXPECT_EQ(op.restrictions(), 1);
     EXPECT_EQ(op.limit(), 0);
-    EXPECT_EQ(model_test::xmlElementOrder(op), "filter_list,job_id_list,variable_id_list,restrictions,limit");
+    EXPECT_EQ(model_test::xmlElementOrder(op),
+              "filter_list,job_id_list,variable_id_list,restrictions,limit");
     op.limit(25);
     op.restrictions(0);
     op.jobids().push(new VnJobId());

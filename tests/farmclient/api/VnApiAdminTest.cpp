@@ -40,8 +40,9 @@ TEST_F(VnApiAdminTest, CommandWordsReachTheSupervisorOfAnAdministrator) {
     EXPECT_TRUE(vnconfigworkers());
     EXPECT_TRUE(vnreset());
     EXPECT_TRUE(vnbackup());
-    EXPECT_EQ(adminLog(), (std::vector<std::string>{"resync_supervisor", "refresh_workers", "config_workers",
-                                                    "reset_supervisor", "backup_supervisor"}));
+    EXPECT_EQ(adminLog(),
+              (std::vector<std::string>{"resync_supervisor", "refresh_workers", "config_workers",
+                                        "reset_supervisor", "backup_supervisor"}));
 
     EXPECT_EQ(stderrOf([] { EXPECT_FALSE(vnadmincommand(VnString("format_disks"))); }), "");
     EXPECT_EQ(vnerror().integervalue(), 100000);
@@ -93,7 +94,8 @@ TEST_F(VnApiAdminTest, PermissionsNeedUsersAndAnAcknowledgement) {
 
     VnStringList users;
     users.push(new VnString("bob"));
-    EXPECT_FALSE(vnuserpermissions(VnString("set"), 0x8, users)) << "refused for a non-administrator";
+    EXPECT_FALSE(vnuserpermissions(VnString("set"), 0x8, users))
+        << "refused for a non-administrator";
 
     beAdmin();
     ASSERT_TRUE(vnuserpermissions(VnString("set"), 0x80000, users));
@@ -101,12 +103,14 @@ TEST_F(VnApiAdminTest, PermissionsNeedUsersAndAnAcknowledgement) {
     {
         auto lock = sim().lock();
         EXPECT_NE(book().users["bob"].access & 0x80000, 0);
-        EXPECT_EQ((book().groupAccess[std::make_pair(std::string("comp"), std::string("bob"))]), 0x9);
+        EXPECT_EQ((book().groupAccess[std::make_pair(std::string("comp"), std::string("bob"))]),
+                  0x9);
     }
     EXPECT_EQ(users.length(), 1) << "the caller's list is copied into the order";
 
     sim().handle(1000, normalTag);
-    EXPECT_FALSE(vnadminuserperm(VnString("set"), 1, users)) << "only an acknowledgement is success";
+    EXPECT_FALSE(vnadminuserperm(VnString("set"), 1, users))
+        << "only an acknowledgement is success";
     sim().handle(1000, acknowledge);
     EXPECT_TRUE(vnadminuserperm(VnString("set"), 1, users));
 
@@ -139,7 +143,8 @@ TEST_F(VnApiAdminTest, OrdersHandBackTheResultPart) {
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnadmincommand(order, result)); }),
               "ERROR: result object returned invalid. - 55\n");
     sim().handle(1040, acknowledge);
-    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnadmincommand(order, result)); }), "ERROR: data returned blank\n");
+    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnadmincommand(order, result)); }),
+              "ERROR: data returned blank\n");
     farmGone();
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnadmincommand(order, result)); }),
               "ERROR: unable to contact supervisor.\n");
@@ -153,7 +158,8 @@ TEST_F(VnApiAdminTest, LocalUpdatePoursValuesIntoTheClientsFile) {
     const std::string text = fileText(confPath());
     EXPECT_NE(text.find("client_timeout = 7000"), std::string::npos) << text;
     EXPECT_NE(text.find("client_priority"), std::string::npos) << text;
-    EXPECT_NE(text.find("supervisor_port = " + std::to_string(supervisorPort())), std::string::npos) << text;
+    EXPECT_NE(text.find("supervisor_port = " + std::to_string(supervisorPort())), std::string::npos)
+        << text;
     EXPECT_TRUE(vnsupervisorlock());
     EXPECT_TRUE(vnsupervisorunlock());
 }

@@ -126,4 +126,3 @@ TEST_F(VnApiConfigTest, LocalConfigurationIsTheClientsOwnFile) {
     EXPECT_TRUE(vnlocalconfig(none));
     EXPECT_FALSE(none.valid());
 }
-

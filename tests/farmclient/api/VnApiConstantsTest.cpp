@@ -16,12 +16,12 @@ TEST(VnApiConstants, SymbolicNamesAreExactAndCaseSensitive) {
         const char* name;
         int value;
     } cases[] = {
-        {"VN_COMMAND_SHOVE_JOB", 225},         {"VN_REVERSE", 1},
-        {"VN_COMMAND_REMOVE_JOB", 201},        {"VN_COMMAND_RESET_JOB", 231},
-        {"VN_COMMAND_RETIRE_WORK", 615},       {"VN_COMMAND_RETRY_WORK", 604},
-        {"VN_ADMIN_ORDER_ACTION_RESET", 8},    {"VN_ADMIN_ORDER_ACTION_REVERIFY_WORKERS", 12},
-        {"vn_command_shove_job", 0},           {"vn_reverse", 0},
-        {"VN_COMMAND_SHOVE_JOB ", 0},          {"", 0},
+        {"VN_COMMAND_SHOVE_JOB", 225},      {"VN_REVERSE", 1},
+        {"VN_COMMAND_REMOVE_JOB", 201},     {"VN_COMMAND_RESET_JOB", 231},
+        {"VN_COMMAND_RETIRE_WORK", 615},    {"VN_COMMAND_RETRY_WORK", 604},
+        {"VN_ADMIN_ORDER_ACTION_RESET", 8}, {"VN_ADMIN_ORDER_ACTION_REVERIFY_WORKERS", 12},
+        {"vn_command_shove_job", 0},        {"vn_reverse", 0},
+        {"VN_COMMAND_SHOVE_JOB ", 0},       {"", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vnCONST(VnString(c.name)), c.value) << c.name;
@@ -50,7 +50,8 @@ TEST(VnApiConstants, ConfigurationValuesTranslateBothWays) {
         {"supervisor_port", "50001", "50001"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(txt(vn_conf_param_to_string_or_integer(VnString(c.name), VnString(c.value))), c.expected)
+        EXPECT_EQ(txt(vn_conf_param_to_string_or_integer(VnString(c.name), VnString(c.value))),
+                  c.expected)
             << c.name << "=" << c.value;
     }
     EXPECT_EQ(txt(vn_flags_to_string_or_integer(VnString("supervisor_port"), VnString("1"))), "");

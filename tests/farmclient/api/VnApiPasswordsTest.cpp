@@ -35,9 +35,8 @@ TEST_F(VnApiPasswordsTest, EncryptionCutsSixteenByteBlocks) {
 }
 
 TEST_F(VnApiPasswordsTest, TheSupervisorDecryptsWhatTheUserTyped) {
-    const std::string err = stderrOf([&] {
-        ASSERT_TRUE(vnupdatepassword(VnString(), VnString(), VnString(kSecret)));
-    });
+    const std::string err =
+        stderrOf([&] { ASSERT_TRUE(vnupdatepassword(VnString(), VnString(), VnString(kSecret))); });
     EXPECT_EQ(err, "");
     EXPECT_EQ(stored(txt(user()) + "@" + txt(vncurrentdomain())), kSecret)
         << "an empty user and domain stand for the current ones";
@@ -67,7 +66,9 @@ TEST_F(VnApiPasswordsTest, RefusalsAndErrorRepliesAreFailures) {
     EXPECT_FALSE(vncheckpassword());
 
     farmGone();
-    EXPECT_EQ(stderrOf([] { EXPECT_FALSE(vnupdatepassword(VnString(), VnString(), VnString(kSecret))); }), "");
+    EXPECT_EQ(
+        stderrOf([] { EXPECT_FALSE(vnupdatepassword(VnString(), VnString(), VnString(kSecret))); }),
+        "");
     EXPECT_FALSE(vncheckpassword());
 }
 

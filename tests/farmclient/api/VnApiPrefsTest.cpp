@@ -55,7 +55,8 @@ TEST_F(VnApiPrefsTest, UsersArriveWithRightsAndGroups) {
             EXPECT_EQ(txt(a->name()), txt(names[0]));
         }
         ASSERT_EQ(a->groupaccess().length(), 1) << txt(a->name());
-        EXPECT_EQ(txt(a->groupaccess().get(0)->fullname()), std::to_string(FarmBook::kUserBits) + ":artists");
+        EXPECT_EQ(txt(a->groupaccess().get(0)->fullname()),
+                  std::to_string(FarmBook::kUserBits) + ":artists");
     }
     EXPECT_EQ(admins, 1);
 
@@ -94,7 +95,8 @@ TEST_F(VnApiPrefsTest, AdministratorQuestionIsTrueOnlyForTheValueOne) {
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnisadmin(user())); }),
               "ERROR: list object returned invalid. - 55\n");
     farmGone();
-    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnisadmin(user())); }), "ERROR: unable to contact supervisor.\n");
+    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnisadmin(user())); }),
+              "ERROR: unable to contact supervisor.\n");
 }
 
 TEST_F(VnApiPrefsTest, PreferencesAreWrittenReadAndDeleted) {
@@ -165,5 +167,6 @@ TEST_F(VnApiPrefsTest, UnreachableSupervisorEmptiesTheRowsAndSaysSo) {
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vn_delete_preference(pattern)); }),
               "ERROR: unable to contact supervisor.\n");
     VnAccessList users;
-    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnusers(users)); }), "ERROR: unable to contact supervisor.\n");
+    EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnusers(users)); }),
+              "ERROR: unable to contact supervisor.\n");
 }

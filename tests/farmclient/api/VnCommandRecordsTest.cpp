@@ -79,8 +79,8 @@ TEST(VnCommand, BinaryAndXmlRoundTripKeepEveryMember) {
     EXPECT_EQ(str(back.filters().get(0)->name()), "name");
 
     const std::string xml = xmlOf(c);
-    for (const char* el : {"filter_list", "job_id_list", "work_id_list", "group_list", "restrictions",
-                           "limit", "background", "action", "callback_id_list"}) {
+    for (const char* el : {"filter_list", "job_id_list", "work_id_list", "group_list",
+                           "restrictions", "limit", "background", "action", "callback_id_list"}) {
         EXPECT_NE(xml.find(el), std::string::npos) << el;
     }
     VnCommand fromXml;
@@ -184,8 +184,9 @@ TEST(VnResult, WriteOrderEmptyFaultsFirst) {
     VnResult r;
     EXPECT_EQ(r.type(), 188);
     EXPECT_EQ(r.error().integervalue(), -1);
-    EXPECT_EQ(fieldsOf(bytesOf(r)), (std::vector<Field>{f(3, kObj, 186), f(1, kObj, 18), f(2, kObj, 60),
-                                                         f(4, kObj, 175), f(5, kObj, 64), f(6, kObj, 198)}));
+    EXPECT_EQ(fieldsOf(bytesOf(r)),
+              (std::vector<Field>{f(3, kObj, 186), f(1, kObj, 18), f(2, kObj, 60), f(4, kObj, 175),
+                                  f(5, kObj, 64), f(6, kObj, 198)}));
 }
 
 TEST(VnResult, RoundTripsWithFaults) {
@@ -239,8 +240,9 @@ TEST(VnResult, StealMovesRecordsWithoutCopying) {
     EXPECT_EQ(target.faults().length(), 1);
     EXPECT_EQ(target.error().integervalue(), 2053);
 
-    EXPECT_EQ(source->jobids().length() + source->workids().length() + source->callbackids().length() +
-                  source->hostnames().length() + source->faults().length(),
+    EXPECT_EQ(source->jobids().length() + source->workids().length() +
+                  source->callbackids().length() + source->hostnames().length() +
+                  source->faults().length(),
               0);
     EXPECT_EQ(source->error().integervalue(), 2053);
     source.reset();  // must not delete what the target now holds
@@ -251,8 +253,8 @@ TEST(VnResult, StealMovesRecordsWithoutCopying) {
 TEST(VnFault, FieldIdsAndXml) {
     VnFault fault;
     EXPECT_EQ(fault.type(), 187);
-    EXPECT_EQ(fieldsOf(bytesOf(fault)),
-              (std::vector<Field>{f(1, kObj, 175), f(2, kObj, 18), f(3, kObj, 60), f(4, kObj, 64)}));
+    EXPECT_EQ(fieldsOf(bytesOf(fault)), (std::vector<Field>{f(1, kObj, 175), f(2, kObj, 18),
+                                                            f(3, kObj, 60), f(4, kObj, 64)}));
     fault.hostnames().push(new VnHostname(VnString("render07")));
     fault.workids().push(new VnWorkId(9, VnString("a")));
     VnFault back;
@@ -296,7 +298,11 @@ TEST(CommandRecords, RegistryCreatesThemFromTheirCodes) {
     const struct {
         int code;
         const char* xml;
-    } rows[] = {{30, "command"}, {48, "modify_command"}, {69, "bump_command"}, {169, "order"}, {188, "result"}};
+    } rows[] = {{30, "command"},
+                {48, "modify_command"},
+                {69, "bump_command"},
+                {169, "order"},
+                {188, "result"}};
     for (const auto& row : rows) {
         std::unique_ptr<VnPack> p(VnMessage::mapobj(row.code));
         ASSERT_NE(p, nullptr) << row.code;

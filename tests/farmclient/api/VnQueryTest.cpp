@@ -15,8 +15,8 @@
 #include "api/VnQuery.h"
 #include "core/VnMessage.h"
 
-using rectest::ByteVec;
 using rectest::Bytes;
+using rectest::ByteVec;
 
 namespace {
 
@@ -38,10 +38,9 @@ TEST(VnFieldTest, ValueRuleSplitsOneLeadingSignCharacter) {
         const char* value;
         const char* sign;
     } cases[] = {
-        {"", "", ""},          {"*", "", "*"},         {">100", "100", ">"},
-        {">=5", "=5", ">"},    {"~abc", "abc", "~"},   {"%x%", "x%", "%"},
-        {"<3", "3", "<"},      {"=a", "a", "="},       {"plain", "plain", ""},
-        {" >1", " >1", ""},
+        {"", "", ""},           {"*", "", "*"},     {">100", "100", ">"}, {">=5", "=5", ">"},
+        {"~abc", "abc", "~"},   {"%x%", "x%", "%"}, {"<3", "3", "<"},     {"=a", "a", "="},
+        {"plain", "plain", ""}, {" >1", " >1", ""},
     };
     for (const Case& c : cases) {
         VnField f{VnString(c.text)};

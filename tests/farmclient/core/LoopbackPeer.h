@@ -53,8 +53,7 @@ public:
     void write(const std::string& bytes) const {
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t w =
-                ::send(peer_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            const ssize_t w = ::send(peer_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (w <= 0) {
                 return;
             }

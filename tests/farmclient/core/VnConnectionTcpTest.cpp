@@ -70,8 +70,8 @@ TEST(ConnectionSettings, KindsAndStepWaits) {
     struct {
         int kind;
         const char* text;
-    } kinds[] = {{1, "tcp"},         {2, "udp"},     {3, "unknown"}, {4, "raw_tcp"},
-                 {5, "ssl_tcp"},     {6, "unknown"}, {7, "ssl_raw_tcp"}};
+    } kinds[] = {{1, "tcp"},     {2, "udp"},     {3, "unknown"},    {4, "raw_tcp"},
+                 {5, "ssl_tcp"}, {6, "unknown"}, {7, "ssl_raw_tcp"}};
     for (const auto& k : kinds) {
         VnConnection c(-1, k.kind, 100);
         EXPECT_EQ(str(c.stringtype()), k.text) << k.kind;
@@ -159,7 +159,8 @@ TEST_F(TcpTest, FramesOfEveryEncoderInflateToTheSameBytes) {
         payload += static_cast<char>(b);
     }
     std::ifstream in(std::string(VN_TEST_DATA_DIR) + "/python_frame.bin", std::ios::binary);
-    const std::string python((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string python((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     ASSERT_FALSE(python.empty());
 
     const std::string frames[] = {frameOf(payload, 0), frameOf(payload, 1), frameOf(payload, 6),
@@ -206,8 +207,7 @@ TEST_F(TcpTest, MalformedFramesFailWithTheirCode) {
         {"body cut short", frame(static_cast<int>(z.size()), 18, z.substr(0, 4)), true, 41,
          nullptr},
         {"garbage body", frame(8, 20, "garbage!"), true, 21, "unable to uncompress data"},
-        {"inflates to more", frame(static_cast<int>(longer.size()), 50, longer), true, 21,
-         nullptr},
+        {"inflates to more", frame(static_cast<int>(longer.size()), 50, longer), true, 21, nullptr},
         {"inflates to fewer", frame(static_cast<int>(longer.size()), 150, longer), true, 21,
          nullptr},
         {"peer stops mid-body", frame(static_cast<int>(z.size()), 18, z.substr(0, 4)), false, 42,

@@ -122,8 +122,7 @@ struct BadDatagram {
 TEST_F(UdpTest, MalformedDatagramsFailWithTheirCode) {
     const BadDatagram cases[] = {
         {"five bytes", datagram(1, ""), 30, 0, "blank message"},
-        {"version 1", datagram(1, "x", 1), 31, 0,
-         "udp comm version doesn't match - version: 1"},
+        {"version 1", datagram(1, "x", 1), 31, 0, "udp comm version doesn't match - version: 1"},
         {"version 0xFF", datagram(1, "x", '\xff'), 31, 0,
          "udp comm version doesn't match - version: -1"},
         {"over long", datagram(65530, "x"), 29, -1, "general error"},
@@ -225,7 +224,8 @@ TEST(LocalMachine, AddressesComeFromTheKernelsInterfaceList) {
 TEST(Compress, RoundTripAndDamagedStreams) {
     const std::string data = std::string(1000, 'a') + "tail";
     int clen = 0;
-    std::unique_ptr<char[]> z(VnCompress::compact(clen, data.data(), static_cast<int>(data.size())));
+    std::unique_ptr<char[]> z(
+        VnCompress::compact(clen, data.data(), static_cast<int>(data.size())));
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(std::string(z.get(), static_cast<size_t>(clen)), zlibStream(data));
 
@@ -235,8 +235,8 @@ TEST(Compress, RoundTripAndDamagedStreams) {
     EXPECT_EQ(std::string(back.get(), data.size()), data);
     EXPECT_EQ(len, static_cast<int>(data.size()));
 
-    for (int announced : {static_cast<int>(data.size()) - 1, static_cast<int>(data.size()) + 1,
-                          0, -4}) {
+    for (int announced :
+         {static_cast<int>(data.size()) - 1, static_cast<int>(data.size()) + 1, 0, -4}) {
         int n = announced;
         EXPECT_EQ(VnCompress::uncompact(n, z.get(), clen), nullptr) << announced;
         EXPECT_EQ(n, announced);

@@ -1,13 +1,11 @@
-#include "core/VnContentRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
 
+#include "core/VnContentRegistry.h"
 #include "core/VnPack.h"
-
 
 namespace {
 

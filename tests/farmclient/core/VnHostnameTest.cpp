@@ -1,10 +1,9 @@
-#include "core/VnHostname.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/VnDomain.h"
+#include "core/VnHostname.h"
 #include "core/VnHostnameList.h"
 
 namespace {
@@ -30,8 +29,12 @@ TEST(VnHostname, ConstructorKeepsTheTextButAssignmentParsesIt) {
         int port;
     };
     const Case cases[] = {
-        {"render01:6000", "render01", 6000}, {"render01", "render01", 0}, {":7000", "", 7000},
-        {"", "", 0},                         {"render01:", "render01", 0}, {"a:1:2", "a", 1},
+        {"render01:6000", "render01", 6000},
+        {"render01", "render01", 0},
+        {":7000", "", 7000},
+        {"", "", 0},
+        {"render01:", "render01", 0},
+        {"a:1:2", "a", 1},
         {"a:x", "a", 0},
     };
     for (const auto& c : cases) {
@@ -59,11 +62,12 @@ TEST(VnHostname, ValueAddsThePortWhenSet) {
 
 TEST(VnHostname, StreamsFieldsOneTwoThree) {
     VnHostname h(VnString("ab"), 7, 3);
-    const std::string expected("\0\0\0\1"
-                               "\0\1\0\3\0\0\0\2ab"
-                               "\0\2\0\1\0\0\0\7"
-                               "\0\3\0\1\0\0\0\3",
-                               30);
+    const std::string expected(
+        "\0\0\0\1"
+        "\0\1\0\3\0\0\0\2ab"
+        "\0\2\0\1\0\0\0\7"
+        "\0\3\0\1\0\0\0\3",
+        30);
     EXPECT_EQ(packed(h), expected);
     VnHostname back;
     ASSERT_EQ(back.unpack(expected.data(), static_cast<int>(expected.size())), 0);
@@ -101,11 +105,12 @@ TEST(VnHostname, ListTravelsAsItsOwnType) {
 
 TEST(VnDomain, StreamsNameIdRegion) {
     VnDomain d(VnString("farm"), VnString("eu"), 12);
-    const std::string expected("\0\0\0\1"
-                               "\0\1\0\3\0\0\0\4farm"
-                               "\0\2\0\1\0\0\0\x0c"
-                               "\0\3\0\3\0\0\0\2eu",
-                               34);
+    const std::string expected(
+        "\0\0\0\1"
+        "\0\1\0\3\0\0\0\4farm"
+        "\0\2\0\1\0\0\0\x0c"
+        "\0\3\0\3\0\0\0\2eu",
+        34);
     EXPECT_EQ(packed(d), expected);
     EXPECT_EQ(d.type(), 62);
     EXPECT_EQ(str(d.typeXML()), "domain");

@@ -1,10 +1,9 @@
-#include "core/VnMacAddressBlank.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/VnMacAddress.h"
+#include "core/VnMacAddressBlank.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
-#include "core/VnMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "ScratchDir.h"
 #include "core/VnDebug.h"
 #include "core/VnDomain.h"
 #include "core/VnHostname.h"
 #include "core/VnHostnameList.h"
-#include "ScratchDir.h"
+#include "core/VnMessage.h"
 
 namespace {
 
@@ -64,9 +63,7 @@ protected:
         path_ = dir_.file("debug.log");
         vn_debug_filename(VnString(path_.c_str()), 0);
     }
-    void TearDown() override {
-        vn_debug_filename(VnString(""), 0);
-    }
+    void TearDown() override { vn_debug_filename(VnString(""), 0); }
     std::string debugText() const {
         std::ifstream in(path_);
         std::stringstream ss;
@@ -189,13 +186,12 @@ TEST_F(VnMessageTest, BadContentFieldsLeaveNoContent) {
     const Case cases[] = {
         // The length reaches past the field: the rest of the stream is dropped.
         {"long length",
-         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(1000).str() + domain).str(),
-         530},
+         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(1000).str() + domain).str(), 530},
         {"negative length",
          Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(-4).str()).integer(7, 1).str(),
          530},
-        {"no room for the type code", Bytes().header().raw(Bytes().i16(3).i16(4).i16(0).str()).str(),
-         530},
+        {"no room for the type code",
+         Bytes().header().raw(Bytes().i16(3).i16(4).i16(0).str()).str(), 530},
         {"no room for the length", Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).str()).str(),
          530},
         // A content field of another kind is skipped by the stream.
@@ -297,8 +293,9 @@ TEST_F(VnMessageTest, XmlFormAndContentOnlyIntoAHeldObject) {
     m.content(new VnDomain(VnString("farm"), VnString("eu"), 4));
     m.packXML();
     const std::string text(m.packContents());
-    const char* order[] = {"<tag>",     "<user>",    "<domain>",      "<mac_address>", "<content_type>",
-                           "<content>", "<version>", "<vorn_domain>", "<vorn_region>"};
+    const char* order[] = {"<tag>",         "<user>",         "<domain>",
+                           "<mac_address>", "<content_type>", "<content>",
+                           "<version>",     "<vorn_domain>",  "<vorn_region>"};
     size_t last = 0;
     for (const char* name : order) {
         const size_t at = text.find(name, last);

@@ -24,7 +24,8 @@ TestRecord sample() {
     r.ll = 1234567890123LL;
     r.inner.number = 3;
     r.inner.label = "inner";
-    for (const char* s : {"one", "two", "three"}) r.names.push(new VnString(s));
+    for (const char* s : {"one", "two", "three"})
+        r.names.push(new VnString(s));
     for (int v : {1, 2}) {
         TestInner* t = new TestInner();
         t->number = v;
@@ -84,8 +85,7 @@ TEST(VnPackMutation, DamagedBinaryStreams) {
 TEST(VnPackMutation, DamagedXmlDocuments) {
     TestRecord r = sample();
     r.packXML();
-    const std::string good =
-        "<pack>\n" + std::string(r.packContents(), r.packSize()) + "\n</pack>";
+    const std::string good = "<pack>\n" + std::string(r.packContents(), r.packSize()) + "\n</pack>";
     std::mt19937 rng(1216);
     for (int k = 0; k < 1500; ++k) {
         const std::string bad = mutate(good, rng);

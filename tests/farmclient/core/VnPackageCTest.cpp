@@ -1,5 +1,3 @@
-#include "core/VnPackageC.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/VnPackageText.h"
 #include "ScratchDir.h"
+#include "core/VnPackageC.h"
+#include "core/VnPackageText.h"
 
 namespace {
 
@@ -64,8 +63,7 @@ TEST(VnPackageC, SpecialBytesSurviveCompactThenExpand) {
             Tree back(vn_package_expand(once.c_str()));
             ASSERT_NE(back.node, nullptr);
             EXPECT_EQ(vn_package_name_len(back.node), static_cast<int>(name.size()));
-            EXPECT_EQ(text(vn_package_get_value(back.node)),
-                      value.empty() ? "<null>" : value);
+            EXPECT_EQ(text(vn_package_get_value(back.node)), value.empty() ? "<null>" : value);
             ASSERT_EQ(vn_package_list_len(back.node), 1);
             EXPECT_EQ(vn_package_compact(back.node), once) << once;
         }
@@ -152,13 +150,14 @@ TEST(VnPackageC, XmlCompactWritesIndentedElements) {
 
 TEST(VnPackageC, XmlExpandReadsElementsVerbatim) {
     // The backslash escapes written by the XML writer are kept on reading.
-    Tree t(vn_package_xml_expand("<hash name = \"job\">\n"
-                                 "\t<scalar name = \"name\">a\\(1\\)</scalar>\n"
-                                 "\t<array name='frames'>\n"
-                                 "\t\t<scalar>1 </scalar>\n"
-                                 "\t\t<scalar name=plain other=\"x\">2</scalar>\n"
-                                 "\t</array>\n"
-                                 "</hash>\n"));
+    Tree t(
+        vn_package_xml_expand("<hash name = \"job\">\n"
+                              "\t<scalar name = \"name\">a\\(1\\)</scalar>\n"
+                              "\t<array name='frames'>\n"
+                              "\t\t<scalar>1 </scalar>\n"
+                              "\t\t<scalar name=plain other=\"x\">2</scalar>\n"
+                              "\t</array>\n"
+                              "</hash>\n"));
     ASSERT_NE(t.node, nullptr);
     EXPECT_EQ(text(vn_package_get_name(t.node)), "job");
     ASSERT_EQ(vn_package_list_len(t.node), 2);
@@ -179,22 +178,29 @@ TEST(VnPackageC, XmlApostrophesReadAsDoubleQuotes) {
 }
 
 TEST(VnPackageC, XmlUnknownElementDropsEnclosingContainersBelowTheRoot) {
-    Tree t(vn_package_xml_expand("<hash name=\"root\">\n"
-                                 "\t<scalar name=\"kept\">1</scalar>\n"
-                                 "\t<hash name=\"outer\">\n"
-                                 "\t\t<array name=\"inner\">\n"
-                                 "\t\t\t<bogus>x</bogus>\n"
-                                 "\t\t</array>\n"
-                                 "\t</hash>\n"
-                                 "\t<scalar name=\"after\">2</scalar>\n"
-                                 "</hash>\n"));
+    Tree t(
+        vn_package_xml_expand("<hash name=\"root\">\n"
+                              "\t<scalar name=\"kept\">1</scalar>\n"
+                              "\t<hash name=\"outer\">\n"
+                              "\t\t<array name=\"inner\">\n"
+                              "\t\t\t<bogus>x</bogus>\n"
+                              "\t\t</array>\n"
+                              "\t</hash>\n"
+                              "\t<scalar name=\"after\">2</scalar>\n"
+                              "</hash>\n"));
     ASSERT_NE(t.node, nullptr);
     EXPECT_EQ(text(vn_package_compact(t.node)), "(root=(kept=1))");
 }
 
 TEST(VnPackageC, XmlMalformedInputGivesTheRootRead) {
-    const char* inputs[] = {"junk", "</hash>", "<scalar", "<scalar name>x", "<hash><scalar>1",
-                            "<array name=\"a", "<", "<scalar name = 'x"};
+    const char* inputs[] = {"junk",
+                            "</hash>",
+                            "<scalar",
+                            "<scalar name>x",
+                            "<hash><scalar>1",
+                            "<array name=\"a",
+                            "<",
+                            "<scalar name = 'x"};
     for (const char* in : inputs) {
         Tree t(vn_package_xml_expand(in));
         EXPECT_NE(t.node, nullptr) << in;

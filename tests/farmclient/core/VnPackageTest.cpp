@@ -1,9 +1,8 @@
-#include "core/VnPackage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/VnPackage.h"
 #include "core/VnPackageC.h"
 #include "core/VnPackageText.h"
 #include "core/VnStringList.h"

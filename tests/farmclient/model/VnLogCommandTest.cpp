@@ -66,13 +66,17 @@ TEST_F(VnLogCommandTest, WindowFiltersAndLengthLimit) {
         VnCommand c;
         c.jobids().push(new VnJobId(12, 0));
         c.filters().push(new VnFilter(VnString("pos"), VnString("999")));  // a later one wins
-        if (k.pos) c.filters().push(new VnFilter(VnString("pos"), VnString(k.pos)));
-        else c.filters().push(new VnFilter(VnString("pos"), VnString("0")));
-        if (k.len) c.filters().push(new VnFilter(VnString("len"), VnString(k.len)));
+        if (k.pos)
+            c.filters().push(new VnFilter(VnString("pos"), VnString(k.pos)));
+        else
+            c.filters().push(new VnFilter(VnString("pos"), VnString("0")));
+        if (k.len)
+            c.filters().push(new VnFilter(VnString("len"), VnString(k.len)));
         VnLogList logs;
         logs.load(root_, c, VnString("(log truncated)"), k.maxlen, VnLog::kOut);
         ASSERT_EQ(logs.length(), 1);
-        EXPECT_EQ(s(logs.get(0)->data()), k.expect) << (k.pos ? k.pos : "-") << "/" << (k.len ? k.len : "-");
+        EXPECT_EQ(s(logs.get(0)->data()), k.expect)
+            << (k.pos ? k.pos : "-") << "/" << (k.len ? k.len : "-");
         EXPECT_EQ(logs.get(0)->fullsize(), 50);
     }
 }

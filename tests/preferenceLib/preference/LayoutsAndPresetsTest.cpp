@@ -57,14 +57,17 @@ TEST_F(LayoutsAndPresetsTest, EmptyLayoutPartsAreRefusedInOrder) {
 }
 
 TEST_F(LayoutsAndPresetsTest, LevelFunctionCodeRoundTripsAsBase64OfItsUtf8) {
-    const QString code = QStringLiteral("level_name = job.name.split('_')[0] + \" \u00e9t\u00e9 \u65e5\"");
+    const QString code =
+        QStringLiteral("level_name = job.name.split('_')[0] + \" \u00e9t\u00e9 \u65e5\"");
     ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
         me.toUpper(), TreeModelLevelFunction(QStringLiteral("Show"), QStringLiteral("job"),
                                              QStringLiteral("someone else"), code)));
-    EXPECT_EQ(server().scalar(QStringLiteral("select python from prefs.tree_model_level_functions")),
-              QString::fromLatin1(code.toUtf8().toBase64()));
-    EXPECT_EQ(server().scalar(QStringLiteral("select username from prefs.tree_model_level_functions")),
-              me.toLower());
+    EXPECT_EQ(
+        server().scalar(QStringLiteral("select python from prefs.tree_model_level_functions")),
+        QString::fromLatin1(code.toUtf8().toBase64()));
+    EXPECT_EQ(
+        server().scalar(QStringLiteral("select username from prefs.tree_model_level_functions")),
+        me.toLower());
     const auto functions =
         PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job"));
     ASSERT_EQ(functions.size(), 1);
@@ -74,14 +77,14 @@ TEST_F(LayoutsAndPresetsTest, LevelFunctionCodeRoundTripsAsBase64OfItsUtf8) {
     // A function of an empty type is stored; an empty name or code is not.
     EXPECT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
         me, TreeModelLevelFunction(QStringLiteral("Any"), QString(), me, QStringLiteral("x"))));
-    EXPECT_THROW(PreferenceManager::addTreeModelLevelFunctionForUser(
-                     me, TreeModelLevelFunction(QString(), QStringLiteral("job"), me,
-                                                QStringLiteral("x"))),
-                 exception::AssertionFailureError);
-    EXPECT_THROW(PreferenceManager::addTreeModelLevelFunctionForUser(
-                     me, TreeModelLevelFunction(QStringLiteral("n"), QStringLiteral("job"), me,
-                                                QString())),
-                 exception::AssertionFailureError);
+    EXPECT_THROW(
+        PreferenceManager::addTreeModelLevelFunctionForUser(
+            me, TreeModelLevelFunction(QString(), QStringLiteral("job"), me, QStringLiteral("x"))),
+        exception::AssertionFailureError);
+    EXPECT_THROW(
+        PreferenceManager::addTreeModelLevelFunctionForUser(
+            me, TreeModelLevelFunction(QStringLiteral("n"), QStringLiteral("job"), me, QString())),
+        exception::AssertionFailureError);
 }
 
 TEST_F(LayoutsAndPresetsTest, AnotherUsersLevelFunctionsAreNeverHandedOut) {
@@ -92,8 +95,8 @@ TEST_F(LayoutsAndPresetsTest, AnotherUsersLevelFunctionsAreNeverHandedOut) {
     EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(QStringLiteral("mallory"),
                                                                   QStringLiteral("job"))
                     .isEmpty());
-    EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).isEmpty());
     EXPECT_TRUE(warnings->messages().join('\n').contains(
         QStringLiteral("only the current user's own functions run")));
 }
@@ -104,7 +107,8 @@ TEST_F(LayoutsAndPresetsTest, ReplacingOneListsFunctionsKeepsTheOtherLists) {
                                       QStringLiteral("level_name = '%1'").arg(name));
     };
     ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(me, function("Old", "job")));
-    ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(me, function("Rack", "worker")));
+    ASSERT_TRUE(
+        PreferenceManager::addTreeModelLevelFunctionForUser(me, function("Rack", "worker")));
     ASSERT_TRUE(PreferenceManager::replaceTreeModelLevelFunctionForUser(
         me, {function("Show", "job"), function("Shot", "job")}));
     const auto jobs = PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job"));
@@ -117,49 +121,56 @@ TEST_F(LayoutsAndPresetsTest, ReplacingOneListsFunctionsKeepsTheOtherLists) {
     EXPECT_EQ(workers.first().name, QStringLiteral("Rack"));
     ASSERT_TRUE(PreferenceManager::removeTreeModelLevelFunction(me.toUpper(), QStringLiteral("job"),
                                                                 QStringLiteral("Show")));
-    EXPECT_EQ(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).size(), 1);
-    // Emptying one list by its type leaves the other list's functions.
-    ASSERT_TRUE(PreferenceManager::replaceTreeModelLevelFunctionForUser(me, QStringLiteral("job"), {}));
-    EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).isEmpty());
-    EXPECT_EQ(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("worker")).size(),
+    EXPECT_EQ(PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).size(),
               1);
+    // Emptying one list by its type leaves the other list's functions.
+    ASSERT_TRUE(
+        PreferenceManager::replaceTreeModelLevelFunctionForUser(me, QStringLiteral("job"), {}));
+    EXPECT_TRUE(
+        PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).isEmpty());
+    EXPECT_EQ(
+        PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("worker")).size(), 1);
 }
 
 TEST_F(LayoutsAndPresetsTest, PresetsArePerListTypeAndReplaceTheirName) {
     const QStringList levels{QStringLiteral("Show"), QStringLiteral("Shot, \"quoted\"")};
     ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
-        QStringLiteral("Alice"), TreeModelPreset(QStringLiteral("p1"), QStringLiteral("job"), levels)));
+        QStringLiteral("Alice"),
+        TreeModelPreset(QStringLiteral("p1"), QStringLiteral("job"), levels)));
     ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
         QStringLiteral("alice"),
         TreeModelPreset(QStringLiteral("p1"), QStringLiteral("worker"), {QStringLiteral("Rack")})));
     ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
         QStringLiteral("alice"),
         TreeModelPreset(QStringLiteral("p1"), QStringLiteral("job"), {QStringLiteral("User")})));
-    auto jobs = PreferenceManager::treeModelPresetsForUser(QStringLiteral("ALICE"),
-                                                           QStringLiteral("job"));
+    auto jobs =
+        PreferenceManager::treeModelPresetsForUser(QStringLiteral("ALICE"), QStringLiteral("job"));
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().state, QStringList{QStringLiteral("User")});
     EXPECT_TRUE(
         PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"), QStringLiteral("Job"))
             .isEmpty());
     ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
-        QStringLiteral("alice"), TreeModelPreset(QStringLiteral("p2"), QStringLiteral("job"), levels)));
-    jobs = PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"), QStringLiteral("job"));
+        QStringLiteral("alice"),
+        TreeModelPreset(QStringLiteral("p2"), QStringLiteral("job"), levels)));
+    jobs =
+        PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"), QStringLiteral("job"));
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_EQ(jobs.at(1).state, levels);
     EXPECT_THROW(PreferenceManager::addTreeModelPresetForUser(
                      QStringLiteral("alice"),
                      TreeModelPreset(QStringLiteral("p3"), QStringLiteral("job"), {})),
                  exception::AssertionFailureError);
-    EXPECT_THROW(PreferenceManager::addTreeModelPresetForUser(
-                     QStringLiteral("alice"), TreeModelPreset(QStringLiteral("p3"), QString(), levels)),
-                 exception::AssertionFailureError);
-    ASSERT_TRUE(PreferenceManager::removeTreeModelPreset(QStringLiteral("Alice"),
-                                                         QStringLiteral("job"), QStringLiteral("p1")));
-    EXPECT_EQ(PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"),
-                                                         QStringLiteral("job"))
-                  .size(),
-              1);
+    EXPECT_THROW(
+        PreferenceManager::addTreeModelPresetForUser(
+            QStringLiteral("alice"), TreeModelPreset(QStringLiteral("p3"), QString(), levels)),
+        exception::AssertionFailureError);
+    ASSERT_TRUE(PreferenceManager::removeTreeModelPreset(
+        QStringLiteral("Alice"), QStringLiteral("job"), QStringLiteral("p1")));
+    EXPECT_EQ(
+        PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"), QStringLiteral("job"))
+            .size(),
+        1);
     EXPECT_EQ(PreferenceManager::treeModelPresetsForUser(QStringLiteral("alice"),
                                                          QStringLiteral("worker"))
                   .size(),

@@ -30,8 +30,8 @@ class PreferenceManagerTest : public vntest::StoreTest {};
 TEST_F(PreferenceManagerTest, AUsersValueIsResolvedOverTheLevelsWithMandates) {
     struct Row {
         const char* name;
-        QVector<int> levels;      // level ids holding a value "v<level>"
-        int mandatedLevel;        // -1: none
+        QVector<int> levels;  // level ids holding a value "v<level>"
+        int mandatedLevel;    // -1: none
         QString expectedValue;
         QString expectedLevel;
         QString expectedUser;
@@ -73,16 +73,16 @@ TEST_F(PreferenceManagerTest, AUsersValueIsResolvedOverTheLevelsWithMandates) {
 TEST_F(PreferenceManagerTest, WritesAtEachLevelKeepTheOtherLevelsApart) {
     PreferenceManager::createPreference(QStringLiteral("UI_SIZE"), QStringLiteral("Size"),
                                         QStringLiteral("integer"), 1, 0);
-    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(
-        record(QStringLiteral("UI_SIZE"), 9, factory, QString(), false, QStringLiteral("integer"))));
-    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(
-        record(QStringLiteral("UI_SIZE"), 11, studio, QString(), false, QStringLiteral("integer"))));
     ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
-        QStringLiteral("UI_SIZE"), 14, userLevel, QStringLiteral("alice"), false,
-        QStringLiteral("integer"))));
-    // Once more at the studio level: the studio row changes, nothing else.
+        QStringLiteral("UI_SIZE"), 9, factory, QString(), false, QStringLiteral("integer"))));
+    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
+        QStringLiteral("UI_SIZE"), 11, studio, QString(), false, QStringLiteral("integer"))));
     ASSERT_TRUE(PreferenceManager::setValueForUserPreference(
-        record(QStringLiteral("UI_SIZE"), 12, studio, QString(), false, QStringLiteral("integer"))));
+        record(QStringLiteral("UI_SIZE"), 14, userLevel, QStringLiteral("alice"), false,
+               QStringLiteral("integer"))));
+    // Once more at the studio level: the studio row changes, nothing else.
+    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
+        QStringLiteral("UI_SIZE"), 12, studio, QString(), false, QStringLiteral("integer"))));
 
     EXPECT_EQ(rowCount(), 3);
     EXPECT_EQ(server().scalar(QStringLiteral(
@@ -90,8 +90,8 @@ TEST_F(PreferenceManagerTest, WritesAtEachLevelKeepTheOtherLevelsApart) {
                   "level) from prefs.preference_values")),
               QStringLiteral("0:!all:9,1:!all:12,3:alice:14"));
 
-    auto alice = PreferenceManager::preferenceForUser(QStringLiteral("UI_SIZE"),
-                                                      QStringLiteral("alice"), 1);
+    auto alice =
+        PreferenceManager::preferenceForUser(QStringLiteral("UI_SIZE"), QStringLiteral("alice"), 1);
     ASSERT_TRUE(alice);
     EXPECT_EQ(alice->value().toInt(), 14);
     EXPECT_EQ(alice->type(), QStringLiteral("integer"));
@@ -100,8 +100,8 @@ TEST_F(PreferenceManagerTest, WritesAtEachLevelKeepTheOtherLevelsApart) {
     ASSERT_TRUE(PreferenceManager::removeValueForUserPreference(alice));
     EXPECT_EQ(rowCount(), 2);
     PreferenceManager::clearCache();
-    alice = PreferenceManager::preferenceForUser(QStringLiteral("UI_SIZE"),
-                                                 QStringLiteral("alice"), 1);
+    alice =
+        PreferenceManager::preferenceForUser(QStringLiteral("UI_SIZE"), QStringLiteral("alice"), 1);
     ASSERT_TRUE(alice);
     EXPECT_EQ(alice->value().toInt(), 12);
     EXPECT_EQ(alice->level(), studio);
@@ -111,9 +111,9 @@ TEST_F(PreferenceManagerTest, AnUnknownLevelIsTheUserLevelAndValuesKeepQuotesAnd
     defineBehind(QStringLiteral("LIST"), QStringLiteral("stringlist"));
     PreferenceManager::clearCache();
     const QStringList value{QStringLiteral("it's"), QStringLiteral("say \"hi\"")};
-    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
-        QStringLiteral("LIST"), value, QStringLiteral("Shot Defaults"), QStringLiteral("alice"),
-        false, QStringLiteral("stringlist"))));
+    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(
+        record(QStringLiteral("LIST"), value, QStringLiteral("Shot Defaults"),
+               QStringLiteral("alice"), false, QStringLiteral("stringlist"))));
     // Not the user level by name, so stored for all users, at level id 3.
     EXPECT_EQ(server().scalar(
                   QStringLiteral("select level || ':' || \"user\" from prefs.preference_values")),
@@ -132,9 +132,8 @@ TEST_F(PreferenceManagerTest, ARowOfAnotherVersionIsNeitherUpdatedNorDoubled) {
     valueBehind(QStringLiteral("VERSIONED"), 3, QStringLiteral("alice"), QStringLiteral("v7"));
     ASSERT_TRUE(server().sql(QStringLiteral("update prefs.preference_values set version = 7")));
     PreferenceManager::clearCache();
-    EXPECT_FALSE(PreferenceManager::setValueForUserPreference(
-        record(QStringLiteral("VERSIONED"), QStringLiteral("mine"), userLevel,
-               QStringLiteral("alice"))));
+    EXPECT_FALSE(PreferenceManager::setValueForUserPreference(record(
+        QStringLiteral("VERSIONED"), QStringLiteral("mine"), userLevel, QStringLiteral("alice"))));
     EXPECT_TRUE(warnings->messages().join('\n').contains(QStringLiteral("was not changed")));
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(server().scalar(QStringLiteral("select value from prefs.preference_values")),
@@ -162,23 +161,23 @@ TEST_F(PreferenceManagerTest, ADefaultIsRecordedOnceForAKnownKeyAndNeverForAnUnk
 
     PreferenceManager::createPreference(QStringLiteral("KNOWN"), QString(),
                                         QStringLiteral("integer"), 1, 0);
-    const auto made = PreferenceManager::preferenceForUser(QStringLiteral("KNOWN"),
-                                                           QStringLiteral("alice"), 5);
+    const auto made =
+        PreferenceManager::preferenceForUser(QStringLiteral("KNOWN"), QStringLiteral("alice"), 5);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->username(), QStringLiteral("alice"));
     EXPECT_EQ(made->level(), factory);
     EXPECT_EQ(rowCount(QStringLiteral("v.\"user\" = '!all' and v.level = 0")), 1);
     // A null default records nothing.
-    PreferenceManager::createPreference(QStringLiteral("KNOWN2"), QString(),
-                                        QStringLiteral("text"), 1, 0);
+    PreferenceManager::createPreference(QStringLiteral("KNOWN2"), QString(), QStringLiteral("text"),
+                                        1, 0);
     EXPECT_FALSE(PreferenceManager::preferenceForUser(QStringLiteral("KNOWN2"),
                                                       QStringLiteral("alice"), QVariant()));
     EXPECT_EQ(rowCount(), 1);
 }
 
 TEST_F(PreferenceManagerTest, ValuesForAllUsersAndMandatesAreWrittenByAdministratorsOnly) {
-    PreferenceManager::createPreference(QStringLiteral("LOCKED"), QString(),
-                                        QStringLiteral("text"), 1, 0);
+    PreferenceManager::createPreference(QStringLiteral("LOCKED"), QString(), QStringLiteral("text"),
+                                        1, 0);
     admin = false;
     EXPECT_FALSE(PreferenceManager::setValueForUserPreference(
         record(QStringLiteral("LOCKED"), QStringLiteral("x"), studio, QString(), true)));
@@ -188,9 +187,8 @@ TEST_F(PreferenceManagerTest, ValuesForAllUsersAndMandatesAreWrittenByAdministra
     EXPECT_TRUE(warnings->messages().join('\n').contains(
         QStringLiteral("Only administrators may change 'LOCKED' for all users")));
     // Their own value needs no administrator.
-    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(
-        record(QStringLiteral("LOCKED"), QStringLiteral("mine"), userLevel,
-               QStringLiteral("alice"))));
+    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(record(
+        QStringLiteral("LOCKED"), QStringLiteral("mine"), userLevel, QStringLiteral("alice"))));
     admin = true;
     EXPECT_TRUE(PreferenceManager::setValueForUserPreference(
         record(QStringLiteral("LOCKED"), QStringLiteral("x"), studio, QString(), true)));
@@ -213,7 +211,8 @@ TEST_F(PreferenceManagerTest, TheUserMapIsCachedUntilAWriteOrClearCache) {
               QStringLiteral("first"));
     // A change behind the program's back is not seen while the map is held,
     // and lookups cost no statement.
-    ASSERT_TRUE(server().sql(QStringLiteral("update prefs.preference_values set value = 'second'")));
+    ASSERT_TRUE(
+        server().sql(QStringLiteral("update prefs.preference_values set value = 'second'")));
     ScopedSqlQuery::resetCounters();
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"),
@@ -240,35 +239,35 @@ TEST_F(PreferenceManagerTest, TheUserMapIsCachedUntilAWriteOrClearCache) {
     auto held = PreferenceManager::preferenceForUser(QStringLiteral("CACHED"), QStringLiteral("u"),
                                                      QVariant());
     ASSERT_TRUE(PreferenceManager::removeValueForUserPreference(held));
-    EXPECT_TRUE(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"),
-                                                     QStringLiteral("u"), QVariant()));
+    EXPECT_TRUE(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"), QStringLiteral("u"),
+                                                     QVariant()));
     PreferenceManager::clearCache();
-    EXPECT_FALSE(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"),
-                                                      QStringLiteral("u"), QVariant()));
+    EXPECT_FALSE(PreferenceManager::preferenceForUser(QStringLiteral("CACHED"), QStringLiteral("u"),
+                                                      QVariant()));
 }
 
 TEST_F(PreferenceManagerTest, TypeChangesNeverWriteAnUnknownTypeAndRenamesTouchPipelineOnly) {
-    PreferenceManager::createPreference(QStringLiteral("TYPED"), QString(),
-                                        QStringLiteral("text"), 1, 0);
+    PreferenceManager::createPreference(QStringLiteral("TYPED"), QString(), QStringLiteral("text"),
+                                        1, 0);
     EXPECT_FALSE(PreferenceManager::createPreference(QStringLiteral("BAD"), QString(),
                                                      QStringLiteral("no_type"), 1, 0));
-    EXPECT_FALSE(PreferenceManager::setTypeForPreference(
-        record(QStringLiteral("TYPED"), 1, userLevel, QString(), false,
-               QStringLiteral("no_type"))));
-    EXPECT_TRUE(PreferenceManager::setTypeForPreference(
-        record(QStringLiteral("TYPED"), 1, userLevel, QString(), false,
-               QStringLiteral("integer"))));
+    EXPECT_FALSE(PreferenceManager::setTypeForPreference(record(
+        QStringLiteral("TYPED"), 1, userLevel, QString(), false, QStringLiteral("no_type"))));
+    EXPECT_TRUE(PreferenceManager::setTypeForPreference(record(
+        QStringLiteral("TYPED"), 1, userLevel, QString(), false, QStringLiteral("integer"))));
     EXPECT_EQ(PreferenceManager::me()->preferenceType(QStringLiteral("TYPED")),
               QStringLiteral("integer"));
-    EXPECT_EQ(server().scalar(QStringLiteral("select count(*) from prefs.preferences where type < 0")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        server().scalar(QStringLiteral("select count(*) from prefs.preferences where type < 0")),
+        QStringLiteral("0"));
     EXPECT_FALSE(PreferenceManager::preferenceExists(QStringLiteral("BAD")));
 
     // A renamed pipeline variable can be written under its new key at once.
     auto variable = PreferenceManager::addPipelineVariable(QStringLiteral("SHOW"));
     ASSERT_TRUE(variable);
     EXPECT_FALSE(PreferenceManager::addPipelineVariable(QStringLiteral("SHOW")));
-    EXPECT_TRUE(PreferenceManager::renamePreference(QStringLiteral("SHOW"), QStringLiteral("SHOT")));
+    EXPECT_TRUE(
+        PreferenceManager::renamePreference(QStringLiteral("SHOW"), QStringLiteral("SHOT")));
     EXPECT_TRUE(PreferenceManager::renamePreference(QStringLiteral("TYPED"), QStringLiteral("T2")));
     EXPECT_TRUE(PreferenceManager::preferenceExists(QStringLiteral("TYPED")));
     EXPECT_TRUE(PreferenceManager::preferenceExists(QStringLiteral("SHOT")));
@@ -312,8 +311,8 @@ TEST_F(PreferenceManagerTest, TwoConnectionsReadTheSameValuesAtOnce) {
     QFuture<int> other = QtConcurrent::run([port] {
         int rows = -1;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                                        QStringLiteral("SecondReader"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("SecondReader"));
             db.setHostName(QStringLiteral("127.0.0.1"));
             db.setPort(port);
             db.setDatabaseName(QStringLiteral("zav"));

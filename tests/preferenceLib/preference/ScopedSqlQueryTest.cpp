@@ -108,7 +108,8 @@ TEST_F(ScopedSqlQueryTest, AFailedStatementIsLoggedWithItsPlaceAndTheProgramGoes
     EXPECT_FALSE(ok);
     ASSERT_EQ(errors->records().size(), 1);
     const QString message = errors->records().first().message;
-    EXPECT_TRUE(message.contains(QStringLiteral("ScopedSqlQueryTest.cpp ("))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ScopedSqlQueryTest.cpp (")))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("\tDatabase error: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("select no_such_column from types where id = ?")));
     // The connection is still good for the next statement.
@@ -168,15 +169,15 @@ TEST(DatabaseUtil, ComputeCorrectUsernameStoresEveryLevelButTheUserLevelForAllUs
         const char* expected;
     };
     const Row rows[] = {
-        {"", "User Defaults", "fallback"},       {"alice", "User Defaults", "alice"},
-        {"alice", "user defaults", "!all"},      {"alice", "Studio Defaults", "!all"},
-        {"", "Factory Defaults", "!all"},        {"alice", "", "!all"},
+        {"", "User Defaults", "fallback"},  {"alice", "User Defaults", "alice"},
+        {"alice", "user defaults", "!all"}, {"alice", "Studio Defaults", "!all"},
+        {"", "Factory Defaults", "!all"},   {"alice", "", "!all"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(util::computeCorrectUsername(QString::fromUtf8(row.user),
-                                               QString::fromUtf8(row.level),
-                                               QStringLiteral("fallback")),
-                  QString::fromUtf8(row.expected))
+        EXPECT_EQ(
+            util::computeCorrectUsername(QString::fromUtf8(row.user), QString::fromUtf8(row.level),
+                                         QStringLiteral("fallback")),
+            QString::fromUtf8(row.expected))
             << row.user << " / " << row.level;
     }
 }

@@ -167,7 +167,8 @@ TEST_F(StoreFallbackTest, AMissingDriverOrServerLeavesTheSettingsInTheLocalFile)
         EXPECT_EQ(settingKind(constants::configUIFontSize), constants::configLocalConfigTypeName);
         config::ConfigManager::config(constants::configUIFontSize)->setValue(15);
         EXPECT_EQ(config::ConfigManager::config(constants::configUIFontSize)->value().toInt(), 15);
-        EXPECT_FALSE(PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9));
+        EXPECT_FALSE(
+            PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9));
         PreferenceManager::setDriverName(QStringLiteral("QPSQL"));
     }
     EXPECT_EQ(rowCount(), 0);
@@ -263,15 +264,17 @@ TEST_F(StoreFallbackTest, PerUserLoginsSeeTheirOwnRowsAndTheSharedLoginSeesAll) 
     };
     auto values = [](QSqlDatabase& db) {
         QSqlQuery query(db);
-        query.exec(QStringLiteral("select string_agg(\"user\", ',' order by \"user\") from "
-                                  "prefs.v_all_preferences"));
+        query.exec(
+            QStringLiteral("select string_agg(\"user\", ',' order by \"user\") from "
+                           "prefs.v_all_preferences"));
         return query.next() ? query.value(0).toString() : QString();
     };
     auto insertFor = [](QSqlDatabase& db, const QString& user) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("insert into prefs.preference_values (preference, level, "
-                                     "\"user\", value) select id, 3, ?, 'x' from prefs.preferences "
-                                     "where key = 'K'"));
+        query.prepare(
+            QStringLiteral("insert into prefs.preference_values (preference, level, "
+                           "\"user\", value) select id, 3, ?, 'x' from prefs.preferences "
+                           "where key = 'K'"));
         query.addBindValue(user);
         return query.exec();
     };
@@ -300,10 +303,11 @@ TEST_F(StoreFallbackTest, PerUserLoginsSeeTheirOwnRowsAndTheSharedLoginSeesAll) 
 // refuses values for all users even when the program would allow them.
 TEST_F(StoreFallbackTest, WithAPerUserLoginTheStoreKeepsTheProgramToItsOwnRows) {
     const QString me = util::username();
-    ASSERT_TRUE(server().sql(QStringLiteral(
-        "do $$ begin if not exists (select from pg_roles where rolname = '%1') then create "
-        "role \"%1\" login password 'own-pw' in role prefs_users; end if; end $$;")
-                                 .arg(me)))
+    ASSERT_TRUE(server().sql(
+        QStringLiteral(
+            "do $$ begin if not exists (select from pg_roles where rolname = '%1') then create "
+            "role \"%1\" login password 'own-pw' in role prefs_users; end if; end $$;")
+            .arg(me)))
         << server().error().toStdString();
     defineBehind(QStringLiteral("K"), QStringLiteral("text"));
     valueBehind(QStringLiteral("K"), 1, QStringLiteral("!all"), QStringLiteral("studio"));
@@ -312,9 +316,9 @@ TEST_F(StoreFallbackTest, WithAPerUserLoginTheStoreKeepsTheProgramToItsOwnRows) 
     admin = true;  // the program would allow it; the store does not
     PreferenceManager::clearCache();
     ASSERT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
-    EXPECT_FALSE(PreferenceManager::preferenceForUser(QStringLiteral("K"), QStringLiteral("bob"),
-                                                      QVariant())
-                     ->username() == QStringLiteral("bob"));
+    EXPECT_FALSE(
+        PreferenceManager::preferenceForUser(QStringLiteral("K"), QStringLiteral("bob"), QVariant())
+            ->username() == QStringLiteral("bob"));
     auto mine = PreferenceManager::preferenceForCurrentUser(QStringLiteral("K"), QVariant());
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->value().toString(), QStringLiteral("studio"));

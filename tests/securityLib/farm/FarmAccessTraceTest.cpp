@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 // The farm's own headers first: Qt's keyword macros (slots) are not yet set.
-#include "ClientFarmFixture.h"
-#include "farmsim/handlers/FarmBook.h"
-
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include "ClientFarmFixture.h"
 #include "L5/lib/SecurityManager.h"
 #include "PrivateHome.h"
+#include "farmsim/handlers/FarmBook.h"
 
 namespace {
 
@@ -63,8 +62,8 @@ TEST_F(FarmAccessTrace, TheUsersFlagsAreWrittenAndAccessIsNeverGranted) {
     QtMessageHandler previous = qInstallMessageHandler(capture);
     const bool granted =
         SecurityManager::userHasVornAccess(QStringLiteral("ignored"), QString::fromStdString(user));
-    const bool unknown =
-        SecurityManager::userHasVornAccess(QStringLiteral("ignored"), QStringLiteral("nobody-here"));
+    const bool unknown = SecurityManager::userHasVornAccess(QStringLiteral("ignored"),
+                                                            QStringLiteral("nobody-here"));
     qInstallMessageHandler(previous);
     EXPECT_FALSE(granted);
     EXPECT_FALSE(unknown);

@@ -38,8 +38,8 @@ protected:
     // Plain SQL on the file, beside the manager.
     void sql(const QString& statement) {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("test"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test"));
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
             QSqlQuery query(db);
@@ -62,8 +62,8 @@ protected:
 
 TEST_F(SecurityManagerTest, TheShippedDatabaseHoldsTheSeedRows) {
     EXPECT_EQ(SecurityManager::getOrderedLevelNames(),
-              QStringList({QStringLiteral("Admin"), QStringLiteral("Advanced"),
-                           QStringLiteral("Basic")}));
+              QStringList(
+                  {QStringLiteral("Admin"), QStringLiteral("Advanced"), QStringLiteral("Basic")}));
     EXPECT_EQ(SecurityManager::privilegeModel()->rowCount(), 26);
     EXPECT_EQ(SecurityManager::roleModel()->rowCount(), 4);  // "no_user" is not shown
     EXPECT_EQ(SecurityManager::userModel()->rowCount(), 0);
@@ -89,7 +89,8 @@ TEST_F(SecurityManagerTest, UserHasAccessAnswersByHeldLevelAndStrongerOnes) {
     member(QStringLiteral("art"), QStringLiteral("artist"));
     member(QStringLiteral("wren"), QStringLiteral("wrangler"));
     sql(QStringLiteral("insert into roles (name) values ('viewer')"));
-    sql(QStringLiteral("insert into role_privileges (role, trackable, privilege, privilege_level) "
+    sql(
+        QStringLiteral("insert into role_privileges (role, trackable, privilege, privilege_level) "
                        "select id, 1, 27, 1 from roles where name = 'viewer'"));
     member(QStringLiteral("vic"), QStringLiteral("viewer"));
     struct Row {
@@ -122,9 +123,9 @@ TEST_F(SecurityManagerTest, UserHasAccessAnswersByHeldLevelAndStrongerOnes) {
                   row.granted)
             << row.privilege << " " << row.level << " " << row.user;
     }
-    EXPECT_EQ(SecurityManager::privilegeForUser(QStringLiteral("art")).keys(),
-              QStringList({QStringLiteral("VORNUI_VIEW_JOB_LIST"),
-                           QStringLiteral("VORN_SUBMIT_JOB")}));
+    EXPECT_EQ(
+        SecurityManager::privilegeForUser(QStringLiteral("art")).keys(),
+        QStringList({QStringLiteral("VORNUI_VIEW_JOB_LIST"), QStringLiteral("VORN_SUBMIT_JOB")}));
     EXPECT_EQ(SecurityManager::allPolicies().size(), 4);
 }
 
@@ -171,8 +172,9 @@ TEST_F(SecurityManagerTest, AFailingQueryIsReportedAndDenies) {
     member(QStringLiteral("ada"), QStringLiteral("admin"));
     sql(QStringLiteral("drop view v_all_privileges"));
     bool granted = true;
-    EXPECT_NO_THROW(granted = SecurityManager::userHasAccess(
-                        QStringLiteral("VORN_ADMIN"), QStringLiteral("Admin"), QStringLiteral("ada")));
+    EXPECT_NO_THROW(granted = SecurityManager::userHasAccess(QStringLiteral("VORN_ADMIN"),
+                                                             QStringLiteral("Admin"),
+                                                             QStringLiteral("ada")));
     EXPECT_FALSE(granted);
     ASSERT_FALSE(errors->messages().isEmpty());
     EXPECT_TRUE(errors->messages().first().startsWith(QStringLiteral("Security database error: ")));

@@ -400,9 +400,7 @@ namespace {
 
 class FarmSimServiceLogTest : public FarmSimFixture {
 protected:
-    void configure(FarmSimOptions& o) override {
-        o.serviceLogFolder = VnString(folder().c_str());
-    }
+    void configure(FarmSimOptions& o) override { o.serviceLogFolder = VnString(folder().c_str()); }
     std::vector<std::string> lines(const char* name) {
         std::ifstream in(folder() + "/" + name);
         std::vector<std::string> out;

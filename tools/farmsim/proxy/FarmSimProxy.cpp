@@ -64,8 +64,8 @@ FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QOb
         // A look may cost more on a large farm than the interval allows: it
         // never takes more than a fifth of the time (or of the farm's lock).
         const qint64 spent = clock.elapsed();
-        scanTimer_.setInterval(static_cast<int>(
-            qBound<qint64>(options_.scanIntervalMs, spent * 5, 60 * 1000)));
+        scanTimer_.setInterval(
+            static_cast<int>(qBound<qint64>(options_.scanIntervalMs, spent * 5, 60 * 1000)));
     });
 }
 
@@ -286,8 +286,7 @@ void FarmSimProxy::answerCatchUp(QTcpSocket* socket) {
     socket->setProperty("answered", true);
     qint64 from = 0;
     qint64 to = 0;
-    proxy::frames::decodeCatchUpRequest(socket->read(proxy::frames::kCatchUpRequestSize), from,
-                                        to);
+    proxy::frames::decodeCatchUpRequest(socket->read(proxy::frames::kCatchUpRequestSize), from, to);
     ++catchUpRequests_;
     if (stallCatchUp_) {
         return;  // the client has to give up on its own

@@ -131,8 +131,8 @@ void ScopedSqlQuery::reportLost(const QString& error) {
                        .arg(error));
 }
 
-void ScopedSqlQuery::run(const QString& statement, const QVariantList& values,
-                         const QString& file, int line) {
+void ScopedSqlQuery::run(const QString& statement, const QVariantList& values, const QString& file,
+                         int line) {
     if (!database_ || !counted_) {
         ok_ = false;
         return;
@@ -194,8 +194,8 @@ bool ScopedSqlQuery::commitTransaction() {
     if (database_->commit()) {
         return true;
     }
-    VN_LOG_ERROR(QStringLiteral("Database error on commit: %1")
-                     .arg(scrub(database_->lastError().text())));
+    VN_LOG_ERROR(
+        QStringLiteral("Database error on commit: %1").arg(scrub(database_->lastError().text())));
     database_->rollback();
     return false;
 }

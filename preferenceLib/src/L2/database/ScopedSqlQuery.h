@@ -83,8 +83,7 @@ public:
 
 private:
     void acquire();
-    void run(const QString& statement, const QVariantList& values, const QString& file,
-             int line);
+    void run(const QString& statement, const QVariantList& values, const QString& file, int line);
     static bool openConnection();
     static void reportLost(const QString& error);
     static QString scrub(QString text);
@@ -103,7 +102,8 @@ private:
 }  // namespace database
 
 /// A statement object that names the calling source file and line.
-#define VN_SQL_QUERY(name, statement, ...) \
-    ::database::ScopedSqlQuery name((statement), QVariantList{__VA_ARGS__}, QStringLiteral(__FILE__), __LINE__)
+#define VN_SQL_QUERY(name, statement, ...)                                  \
+    ::database::ScopedSqlQuery name((statement), QVariantList{__VA_ARGS__}, \
+                                    QStringLiteral(__FILE__), __LINE__)
 /// A holder that keeps the store's connection open in this scope.
 #define VN_SQL_HOLDER(name) ::database::ScopedSqlQuery name(QStringLiteral(__FILE__), __LINE__)

@@ -17,7 +17,8 @@ std::shared_ptr<config::IConfig> memoryOnlySetting(const type::ConfigDetail& det
     // that a rebuild of the catalogue (central preferences switched on or
     // off) keeps the value.
     static QMap<QString, std::shared_ptr<config::IConfig>> settings;
-    std::shared_ptr<config::IConfig>& setting = settings[detail.area + QLatin1Char('/') + detail.key];
+    std::shared_ptr<config::IConfig>& setting =
+        settings[detail.area + QLatin1Char('/') + detail.key];
     if (!setting) {
         auto made = ::util::newPtr<config::pack::MemoryConfig>(detail);
         made->dissallowSetByEnvironment();

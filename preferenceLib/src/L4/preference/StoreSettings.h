@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "config/IConfig.h"
-
 #include "config/SettingsCatalogue.h"
 #include "type/ConfigDetail.h"
 

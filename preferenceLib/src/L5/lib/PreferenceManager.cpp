@@ -73,8 +73,8 @@ PreferenceManager::PreferenceManager()
     VN_SQL_HOLDER(holder);
     userCaches_.insert(currentUser_, buildPreferenceValuesCacheForUser(currentUser_));
     levelCache_ = std::make_shared<cache::LoneCache<QMap<QString, int>>>(
-        [this] { return readLevels(); }, QStringLiteral("PreferenceLevelMap"),
-        levelCacheTimeoutMs, true);
+        [this] { return readLevels(); }, QStringLiteral("PreferenceLevelMap"), levelCacheTimeoutMs,
+        true);
     buildIdMaps();
 }
 
@@ -127,8 +127,7 @@ bool PreferenceManager::enabled() {
     return config::InternalConfigManager::supportsCentralizedPreferences();
 }
 
-bool PreferenceManager::mayWriteForAllUsers(const QString& storingUser,
-                                            const QString& what) const {
+bool PreferenceManager::mayWriteForAllUsers(const QString& storingUser, const QString& what) const {
     if (storingUser != constants::preferencesAllUserString) {
         return true;
     }
@@ -177,10 +176,10 @@ PreferenceManager::PreferenceMap PreferenceManager::resolveRows(database::Scoped
 PreferenceManager::PreferenceMap PreferenceManager::readUserValues(const QString& username,
                                                                    bool pipelineOnly, bool* ok) {
     const QString statement =
-        valueColumns +
-        QStringLiteral("where (\"user\" = ? or lower(\"user\") = lower(?))%1 "
-                       "order by level_order, lower(\"user\")")
-            .arg(pipelineOnly ? QStringLiteral(" and pipeline <> 0") : QString());
+        valueColumns + QStringLiteral(
+                           "where (\"user\" = ? or lower(\"user\") = lower(?))%1 "
+                           "order by level_order, lower(\"user\")")
+                           .arg(pipelineOnly ? QStringLiteral(" and pipeline <> 0") : QString());
     VN_SQL_QUERY(query, statement, constants::preferencesAllUserString, username);
     if (ok) {
         *ok = query.ok();
@@ -253,9 +252,9 @@ PreferenceManager::PreferencePtr PreferenceManager::preferenceForUser(
     if (defaultValue.isNull() || !preferenceExists(key)) {
         return nullptr;
     }
-    auto record = std::make_shared<preference::Preference>(
-        key, manager->preferenceType(key), constants::preferencesFactoryLevelName, defaultValue,
-        username, 0, false, 0);
+    auto record = std::make_shared<preference::Preference>(key, manager->preferenceType(key),
+                                                           constants::preferencesFactoryLevelName,
+                                                           defaultValue, username, 0, false, 0);
     manager->storeValue(record, true);
     return record;
 }
@@ -347,9 +346,9 @@ void PreferenceManager::keepInLastGoodMaps(const PreferencePtr& record,
             continue;
         }
         const PreferencePtr existing = map->value(record->key());
-        const bool replaces = !existing || existing == record || !forAll || record->mandated() ||
-                              (existing->username() == constants::preferencesAllUserString &&
-                               !existing->mandated());
+        const bool replaces =
+            !existing || existing == record || !forAll || record->mandated() ||
+            (existing->username() == constants::preferencesAllUserString && !existing->mandated());
         if (replaces) {
             map->insert(record->key(), record);
         }
@@ -366,8 +365,8 @@ bool PreferenceManager::removeValueForUserPreference(const PreferencePtr& record
         return false;
     }
     manager->createPreferenceIfDoesntExist(record);
-    const QString storingUser = ::util::computeCorrectUsername(
-        record->username(), record->level(), manager->currentUser_);
+    const QString storingUser =
+        ::util::computeCorrectUsername(record->username(), record->level(), manager->currentUser_);
     if (!manager->mayWriteForAllUsers(storingUser, record->key())) {
         return false;
     }

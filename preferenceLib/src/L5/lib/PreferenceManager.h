@@ -53,8 +53,7 @@ public:
     // ---- values ----
     static PreferencePtr preferenceForUser(const QString& key, const QString& username,
                                            const QVariant& defaultValue);
-    static PreferencePtr preferenceForCurrentUser(const QString& key,
-                                                  const QVariant& defaultValue);
+    static PreferencePtr preferenceForCurrentUser(const QString& key, const QVariant& defaultValue);
     PreferenceMap getPreferencesForUserFromDB(const QString& username);
     /// Stores the record's value at its level; false when refused or failed.
     static bool setValueForUserPreference(const PreferencePtr& record);
@@ -68,8 +67,7 @@ public:
 
     // ---- definitions ----
     static bool createPreference(const QString& key, const QString& description,
-                                 const QString& typeName, int availableInPreferences,
-                                 int pipeline);
+                                 const QString& typeName, int availableInPreferences, int pipeline);
     static bool createPreference(const PreferencePtr& record);
     void createPreferenceIfDoesntExist(const PreferencePtr& record);
     static bool removePreference(const QString& key);

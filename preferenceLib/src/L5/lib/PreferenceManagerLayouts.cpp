@@ -231,7 +231,8 @@ QList<TreeModelPreset> PreferenceManager::treeModelPresetsForUser(const QString&
                                .arg(query.value(0).toString()));
             continue;
         }
-        presets.append(TreeModelPreset(query.value(0).toString(), query.value(1).toString(), state));
+        presets.append(
+            TreeModelPreset(query.value(0).toString(), query.value(1).toString(), state));
     }
     return presets;
 }

@@ -78,7 +78,8 @@ SecurityManager::SecurityManager()
     }
     privilegeModel_ =
         tableModel(database_, QStringLiteral("privileges"), QSqlTableModel::OnManualSubmit, 2);
-    roleModel_ = tableModel(database_, QStringLiteral("v_roles"), QSqlTableModel::OnManualSubmit, 1);
+    roleModel_ =
+        tableModel(database_, QStringLiteral("v_roles"), QSqlTableModel::OnManualSubmit, 1);
     userModel_ = tableModel(database_, QStringLiteral("users"), QSqlTableModel::OnRowChange, 1);
     teamModel_ = tableModel(database_, QStringLiteral("teams"), QSqlTableModel::OnRowChange, 1);
     rolePrivilegesModel_ = std::make_shared<QSqlTableModel>(nullptr, database_);
@@ -130,8 +131,8 @@ QString SecurityManager::defaultDatabasePath() {
 }
 
 void SecurityManager::setChecksOn(std::function<bool()> check) {
-    checksOnFunction() = check ? std::move(check)
-                               : [] { return config::InternalConfigManager::supportsSecurity(); };
+    checksOnFunction() =
+        check ? std::move(check) : [] { return config::InternalConfigManager::supportsSecurity(); };
 }
 
 bool SecurityManager::checksOn() {
@@ -215,8 +216,8 @@ SecurityManager::PrivilegeMap SecurityManager::privileges(const QString& stateme
     return map;
 }
 
-SecurityManager::PrivilegeMap SecurityManager::getPrivilegeByPrivilege(
-    const QString& statement, const QVariantList& values) {
+SecurityManager::PrivilegeMap SecurityManager::getPrivilegeByPrivilege(const QString& statement,
+                                                                       const QVariantList& values) {
     return me()->privileges(statement, values, false);
 }
 

@@ -220,10 +220,10 @@ void LogCacheable::update_() {
                 continue;
             }
             const QString header =
-                QStringList{rule,
-                            QStringLiteral("  Job Instance: %2")
-                                .arg(instanceName(job_->id, instance)),
-                            rule}
+                QStringList{
+                    rule,
+                    QStringLiteral("  Job Instance: %2").arg(instanceName(job_->id, instance)),
+                    rule}
                     .join(QLatin1Char('\n'));
             const QString data = logData(*log);
             lines_.insert(instance, QStringList{header, data});

@@ -52,9 +52,9 @@ void ArgumentWrapper::setValue(plugin::Argument* argument, const QVariant& value
 void ArgumentWrapper::setEnabled(plugin::Argument* argument, bool enabled) {
     exception::zavAssert(argument != nullptr, kSource, __LINE__,
                          QStringLiteral("Trying to enable an invalid argument"));
-    exception::zavAssert(
-        argument->widget() != nullptr, kSource, __LINE__,
-        QStringLiteral("Trying to enable an invalid widget from argument '%1'").arg(argument->name()));
+    exception::zavAssert(argument->widget() != nullptr, kSource, __LINE__,
+                         QStringLiteral("Trying to enable an invalid widget from argument '%1'")
+                             .arg(argument->name()));
     argument->setEnabled(enabled);
 }
 

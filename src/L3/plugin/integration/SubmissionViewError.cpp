@@ -5,7 +5,8 @@ namespace integration {
 
 QString SubmissionViewError::lastError_;
 
-SubmissionViewError::SubmissionViewError(const QString& message) : ::exception::VornUIError(message) {
+SubmissionViewError::SubmissionViewError(const QString& message)
+    : ::exception::VornUIError(message) {
     lastError_ = message;
 }
 

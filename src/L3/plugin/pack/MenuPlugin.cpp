@@ -25,11 +25,27 @@ MenuPlugin::ContextTable& contextTable() {
 }
 
 const QStringList& allPermsSet() {
-    static const QStringList set{
-        "submit_job", "submit_callback", "submit_global_callback", "bump", "kill", "remove",
-        "modify",     "preempt",         "block",                  "interrupt", "complete",
-        "unblock",    "suspend",         "resume",                 "retry",     "requeue",
-        "migrate",    "shove",           "fail",                   "retire",    "reset"};
+    static const QStringList set{"submit_job",
+                                 "submit_callback",
+                                 "submit_global_callback",
+                                 "bump",
+                                 "kill",
+                                 "remove",
+                                 "modify",
+                                 "preempt",
+                                 "block",
+                                 "interrupt",
+                                 "complete",
+                                 "unblock",
+                                 "suspend",
+                                 "resume",
+                                 "retry",
+                                 "requeue",
+                                 "migrate",
+                                 "shove",
+                                 "fail",
+                                 "retire",
+                                 "reset"};
     return set;
 }
 
@@ -296,12 +312,12 @@ void MenuPlugin::run__(const QVariant& userData) {
                QStringLiteral("plugin.vornui2 = PythonQt.zav.VornUI() "
                               "if hasattr(PythonQt.zav, 'VornUI') else None"),
                QStringLiteral("Plugin %1").arg(name_));
-    const bool ran = evalLogged(
-        main,
-        QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
-            .arg(context->name(), context->contextUIString(),
-                 response ? QStringLiteral("True") : QStringLiteral("False")),
-        QStringLiteral("Running plugin %1").arg(name_));
+    const bool ran =
+        evalLogged(main,
+                   QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
+                       .arg(context->name(), context->contextUIString(),
+                            response ? QStringLiteral("True") : QStringLiteral("False")),
+                   QStringLiteral("Running plugin %1").arg(name_));
     QMap<QString, QVariant> result;
     if (ran) {
         result = main.getVariable(QStringLiteral("job_ids")).toMap();

@@ -18,8 +18,8 @@ void MenuPluginFrameContext::selectionLines_(const QVariant& userData,
             prologue.lines << QStringLiteral("job = vn.jobinfo(id = %1, agenda=True)[0]").arg(job);
             first = false;
         }
-        prologue.lines << QStringLiteral("uiFrames.append(VnUIFrame(frame=job.agenda()[%1]))")
-                              .arg(order - 1);
+        prologue.lines
+            << QStringLiteral("uiFrames.append(VnUIFrame(frame=job.agenda()[%1]))").arg(order - 1);
     }
 }
 

@@ -19,11 +19,12 @@ void MenuPluginInstanceContext::selectionLines_(const QVariant& userData,
     }
     prologue.lines << QStringLiteral("uiInstances = []");
     for (auto it = byJob.constBegin(); it != byJob.constEnd(); ++it) {
-        prologue.lines << QStringLiteral("job = vn.jobinfo(id = %1, subjobs=True)[0]").arg(it.key());
+        prologue.lines
+            << QStringLiteral("job = vn.jobinfo(id = %1, subjobs=True)[0]").arg(it.key());
         for (int instance : it.value()) {
-            prologue.lines
-                << QStringLiteral("uiInstances.append(VnUISubjob(subjob=job.subjobs()[%1]))")
-                       .arg(instance);
+            prologue.lines << QStringLiteral(
+                                  "uiInstances.append(VnUISubjob(subjob=job.subjobs()[%1]))")
+                                  .arg(instance);
         }
     }
 }

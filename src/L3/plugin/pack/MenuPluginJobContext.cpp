@@ -3,8 +3,7 @@
 namespace plugin {
 namespace pack {
 
-void MenuPluginJobContext::selectionLines_(const QVariant& userData,
-                                           MenuPrologue& prologue) const {
+void MenuPluginJobContext::selectionLines_(const QVariant& userData, MenuPrologue& prologue) const {
     QStringList ids;
     for (const QVariant& id : userData.toList()) {
         ids.append(QString::number(id.toInt()));

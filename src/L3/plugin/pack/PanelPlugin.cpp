@@ -28,7 +28,8 @@ PanelPlugin::PanelPlugin(const QString& path, const QString& nameFilter, QObject
     main.removeVariable(QStringLiteral("UserUIPlugin"));
     main.removeVariable(QStringLiteral("plugin"));
     const QString what = QStringLiteral("Loading the panel plugin %1").arg(path);
-    if (evalLogged(main, code, what) && main.getVariable(QStringLiteral("UserUIPlugin")).isValid()) {
+    if (evalLogged(main, code, what) &&
+        main.getVariable(QStringLiteral("UserUIPlugin")).isValid()) {
         evalLogged(main, QStringLiteral("plugin = UserUIPlugin()"), what);
     }
     PythonQtObjectPtr instance = main.getObject(QStringLiteral("plugin"));
@@ -53,10 +54,11 @@ PanelPlugin::PanelPlugin(const QString& path, const QString& nameFilter, QObject
     updateOnInstanceChange_ =
         attribute(instance, QStringLiteral("update_on_instance_change")).toBool();
     if (updateOnJobChange_ && mainWindow_) {
-        const int signal = mainWindow_->metaObject()->indexOfSignal(
-            QMetaObject::normalizedSignature("jobSelectionChanged(std::shared_ptr<type::VornJob>)"));
-        const int slot = metaObject()->indexOfSlot(
-            QMetaObject::normalizedSignature("jobSelectionChanged(std::shared_ptr<type::VornJob>)"));
+        const int signal =
+            mainWindow_->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(
+                "jobSelectionChanged(std::shared_ptr<type::VornJob>)"));
+        const int slot = metaObject()->indexOfSlot(QMetaObject::normalizedSignature(
+            "jobSelectionChanged(std::shared_ptr<type::VornJob>)"));
         if (signal >= 0 && slot >= 0) {
             QMetaObject::connect(mainWindow_, signal, this, slot);
         }

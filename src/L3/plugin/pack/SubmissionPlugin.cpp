@@ -201,7 +201,8 @@ void SubmissionPlugin::processPlugin() {
             drop({QStringLiteral("Frame Padding")});
         }
         if (threadControl_.isEmpty() || threadControl_ == QLatin1String("false")) {
-            drop({QStringLiteral("Threads per instance"), QStringLiteral("Instances use all cores")});
+            drop({QStringLiteral("Threads per instance"),
+                  QStringLiteral("Instances use all cores")});
         } else if (threadControl_ != QLatin1String("all")) {
             drop({QStringLiteral("Instances use all cores")});
         }
@@ -264,8 +265,8 @@ void SubmissionPlugin::run__(const QVariant& /*selection*/) {
     }
     const PagedArgumentMap own = modify_ ? PagedArgumentMap() : ownPages_;
     if (!view_) {
-        view_ = new ui::SubmissionView(this, name_, typeName_, basicPages_, own, python_,
-                                       callbacks_);
+        view_ =
+            new ui::SubmissionView(this, name_, typeName_, basicPages_, own, python_, callbacks_);
         connect(view_.data(), &QObject::destroyed, this, &SubmissionPlugin::onViewDestroyed);
     }
     if (fresh) {

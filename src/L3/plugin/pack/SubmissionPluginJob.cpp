@@ -21,11 +21,29 @@ const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
 const QString kBasics = QStringLiteral("Vorn Basics");
 
 const QStringList& serverOwnedKeys() {
-    static const QStringList keys = {
-        "agendastatus", "auto_migrate_count", "cpustally", "globalorder", "id", "pgrp",
-        "localorder", "p_agenda_cpus", "p_agenda_priority", "pid", "reason", "serverid",
-        "sourcehost", "status", "subjobstatus", "timecomplete", "timeout", "timestart",
-        "timesubmit", "todo", "todotally", "label", "lastupdate"};
+    static const QStringList keys = {"agendastatus",
+                                     "auto_migrate_count",
+                                     "cpustally",
+                                     "globalorder",
+                                     "id",
+                                     "pgrp",
+                                     "localorder",
+                                     "p_agenda_cpus",
+                                     "p_agenda_priority",
+                                     "pid",
+                                     "reason",
+                                     "serverid",
+                                     "sourcehost",
+                                     "status",
+                                     "subjobstatus",
+                                     "timecomplete",
+                                     "timeout",
+                                     "timestart",
+                                     "timesubmit",
+                                     "todo",
+                                     "todotally",
+                                     "label",
+                                     "lastupdate"};
     return keys;
 }
 
@@ -141,8 +159,10 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
     } else {
         lines << QStringLiteral("job = dict()") << QStringLiteral("job['package'] = dict()");
     }
-    lines << padded(QStringLiteral("job['callbacks'] = []")) << padded(QStringLiteral("job['cpus'] = '1'"))
-          << padded(QStringLiteral("job['max_cpus'] = '-1'")) << padded(QStringLiteral("job['name'] = ''"))
+    lines << padded(QStringLiteral("job['callbacks'] = []"))
+          << padded(QStringLiteral("job['cpus'] = '1'"))
+          << padded(QStringLiteral("job['max_cpus'] = '-1'"))
+          << padded(QStringLiteral("job['name'] = ''"))
           << padded(QStringLiteral("job['priority'] = '9999'"))
           << padded(QStringLiteral("job['prototype'] = %1").arg(pythonStringLiteral(prototype_)))
           << padded(QStringLiteral("job['retrywork'] = '3'"))
@@ -154,8 +174,9 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
         // Python's parser of string literals.
         lines << QStringLiteral(
                      "job['package']['cmdline'] = ast.literal_eval('\"' + _vn_command_line + '\"')")
-              << QStringLiteral("job['package']['cmd_template'] = ast.literal_eval('\"' + "
-                                "_vn_command_template + '\"')");
+              << QStringLiteral(
+                     "job['package']['cmd_template'] = ast.literal_eval('\"' + "
+                     "_vn_command_template + '\"')");
     }
 
     bool rangeExecution = false;
@@ -206,7 +227,8 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
         if (delay && start && delay->value().toBool()) {
             const qint64 seconds = start->value().toDateTime().toMSecsSinceEpoch() / 1000;
             lines << QStringLiteral("start_time = %1\t\t").arg(seconds)
-                  << QStringLiteral("vorn_start_time = int(start_time) - vn.VN_TIME_EPOCH_OFFSET\t\t")
+                  << QStringLiteral(
+                         "vorn_start_time = int(start_time) - vn.VN_TIME_EPOCH_OFFSET\t\t")
                   << QStringLiteral("delay_cb = {\t\t")
                   << QStringLiteral("    'triggers': 'dummy-time-self-%d' % vorn_start_time,\t\t")
                   << QStringLiteral("    'language': 'vorn',\t\t")
@@ -217,8 +239,8 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
     }
 
     if (rangeFlag_) {
-        const QString range = util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range"),
-                                                                   basicPages_);
+        const QString range =
+            util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range"), basicPages_);
         const QString order = util::getStringFromPagedArgumentMap(
             kBasics, QStringLiteral("Range Execution Order"), basicPages_);
         const QString sort = order == QLatin1String("Binary Sort") ? QStringLiteral("True")
@@ -226,11 +248,11 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
         QString mode;
         int size = 1;
         if (batchFlag_) {
-            size = util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range Execution Size"),
-                                                       basicPages_)
+            size = util::getStringFromPagedArgumentMap(
+                       kBasics, QStringLiteral("Range Execution Size"), basicPages_)
                        .toInt();
-            mode = util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range Execution Mode"),
-                                                       basicPages_);
+            mode = util::getStringFromPagedArgumentMap(
+                kBasics, QStringLiteral("Range Execution Mode"), basicPages_);
         }
         if (batchFlag_ && mode == QLatin1String("Batch")) {
             lines << QStringLiteral("job['agenda'] = vn.genchunks(%1, %2, binarySort=%3)")
@@ -272,16 +294,20 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
         QString title;
         QString text;
         if (missing.size() == 1) {
-            title = QStringLiteral("Argument %1 is required for submission but is not currently set.")
-                        .arg(missing.first());
-            text = title + QStringLiteral("\n\nYou must provide a value for this field in order to submit.");
+            title =
+                QStringLiteral("Argument %1 is required for submission but is not currently set.")
+                    .arg(missing.first());
+            text = title + QStringLiteral(
+                               "\n\nYou must provide a value for this field in order to submit.");
         } else {
             const QString last = missing.takeLast();
             const QString list =
                 missing.join(QStringLiteral(", ")) + QStringLiteral(" & %1").arg(last);
-            title = QStringLiteral("Arguments %1 are required for submission but are not currently set.\n")
+            title = QStringLiteral(
+                        "Arguments %1 are required for submission but are not currently set.\n")
                         .arg(list);
-            text = title + QStringLiteral("\n\nYou must provide values for these fields in order to submit.");
+            text = title + QStringLiteral(
+                               "\n\nYou must provide values for these fields in order to submit.");
         }
         QMessageBox::information(view_, title, text, QMessageBox::Ok);
         return false;
@@ -344,12 +370,12 @@ bool SubmissionPlugin::submit() {
     }
     submittedIds_ = ids;
     submittedOnce_ = true;
-    const QString text = ids.size() > 1
-                             ? QStringLiteral("%1 jobs: %2").arg(QStringLiteral("Submitted"),
-                                                                 ids.join(QStringLiteral(", ")))
-                             : QStringLiteral("%1 job: %2").arg(QStringLiteral("Submitted"), ids.first());
-    QMessageBox::information(view_, QStringLiteral("Job(s) %1").arg(QStringLiteral("submitted")), text,
-                             QMessageBox::Ok);
+    const QString text =
+        ids.size() > 1 ? QStringLiteral("%1 jobs: %2")
+                             .arg(QStringLiteral("Submitted"), ids.join(QStringLiteral(", ")))
+                       : QStringLiteral("%1 job: %2").arg(QStringLiteral("Submitted"), ids.first());
+    QMessageBox::information(view_, QStringLiteral("Job(s) %1").arg(QStringLiteral("submitted")),
+                             text, QMessageBox::Ok);
     return true;
 }
 

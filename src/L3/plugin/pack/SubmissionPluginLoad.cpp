@@ -51,7 +51,8 @@ void failCommandLine(const QStringList& names) {
         quoted.append(QStringLiteral("\"%1\"").arg(n));
     }
     const QString message =
-        QStringLiteral("Unable to load submission plugin.\n       Available submission plugins:\n\t") +
+        QStringLiteral(
+            "Unable to load submission plugin.\n       Available submission plugins:\n\t") +
         quoted.join(QStringLiteral("\n\t"));
     VN_LOG_ERROR(message);
     QMessageBox::critical(nullptr, QStringLiteral("Unable to submit"), message, QMessageBox::Ok);
@@ -159,7 +160,8 @@ namespace util {
 
 void doLoad(const QMap<QString, QVariant>& values,
             const QMap<QString, std::shared_ptr<plugin::Argument>>& arguments) {
-    static const QRegularExpression marker(QStringLiteral("^\\s*VN_CONVERT_PATH\\(\"(.*)\"\\)\\s*$"));
+    static const QRegularExpression marker(
+        QStringLiteral("^\\s*VN_CONVERT_PATH\\(\"(.*)\"\\)\\s*$"));
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         const auto argument = arguments.value(it.key());
         if (!argument) {
@@ -249,9 +251,10 @@ void submitByCommandArguments() {
                 // The path is data; loading the pickle the user named is the
                 // feature (a pickle can run code of its own when loaded).
                 main.addVariable(QStringLiteral("_vn_submit_path"), path);
-                main.evalScript(QStringLiteral("\nimport pickle\njob = ''\nwith open(_vn_submit_path, "
-                                               "'rb') as f:\n    job = pickle.load(f)\n"),
-                                Py_file_input);
+                main.evalScript(
+                    QStringLiteral("\nimport pickle\njob = ''\nwith open(_vn_submit_path, "
+                                   "'rb') as f:\n    job = pickle.load(f)\n"),
+                    Py_file_input);
                 if (!PythonQt::self()->hadError()) {
                     job = jobVariable(main);
                 }
@@ -264,7 +267,8 @@ void submitByCommandArguments() {
                 if (nul >= 0) {
                     bytes.truncate(nul);
                 }
-                job = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8()).toVariant().toMap();
+                job =
+                    QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8()).toVariant().toMap();
             }
         }
         if (!job.isEmpty()) {

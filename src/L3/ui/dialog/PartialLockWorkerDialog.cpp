@@ -66,7 +66,9 @@ PartialLockWorkerDialog::PartialLockWorkerDialog(int maxCores, QWidget* parent)
     }
 }
 
-PartialLockWorkerDialog::~PartialLockWorkerDialog() { delete ui_; }
+PartialLockWorkerDialog::~PartialLockWorkerDialog() {
+    delete ui_;
+}
 
 void PartialLockWorkerDialog::setFewestCores(int cores) {
     fewestCores_ = std::max(0, cores);
@@ -166,8 +168,8 @@ void PartialLockWorkerDialog::updateLimitNote() {
     // the note's height while it shows and returns to its size after.
     int extra = 0;
     if (!note.isEmpty()) {
-        const int width = ui_->limitLabel->width() > 0 ? ui_->limitLabel->width()
-                                                       : kFormSize.width() - 20;
+        const int width =
+            ui_->limitLabel->width() > 0 ? ui_->limitLabel->width() : kFormSize.width() - 20;
         extra = ui_->limitLabel->heightForWidth(width) + ui_->gridLayout->verticalSpacing();
     }
     setMinimumSize(kFormSize.width(), kFormSize.height() + extra);

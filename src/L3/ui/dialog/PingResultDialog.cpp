@@ -142,8 +142,8 @@ void PingResultDialog::pingFrom(int row) {
 
 void PingResultDialog::setRow(int row, const PingRow& texts) {
     QTableWidget* table = ui_->pingDataTable;
-    const QString cells[] = {texts.ping, texts.version, texts.build,
-                             texts.platform, texts.ip, texts.mac};
+    const QString cells[] = {texts.ping,     texts.version, texts.build,
+                             texts.platform, texts.ip,      texts.mac};
     for (int c = kPing; c <= kMac; ++c) {
         const QString& text = cells[c - kPing];
         if (QTableWidgetItem* item = table->item(row, c)) {

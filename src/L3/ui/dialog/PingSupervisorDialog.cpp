@@ -49,7 +49,9 @@ PingSupervisorDialog::PingSupervisorDialog(QWidget* parent)
     }
 }
 
-PingSupervisorDialog::~PingSupervisorDialog() { delete ui_; }
+PingSupervisorDialog::~PingSupervisorDialog() {
+    delete ui_;
+}
 
 void PingSupervisorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -47,7 +47,9 @@ PingWorkerDialog::PingWorkerDialog(QWidget* parent)
     }
 }
 
-PingWorkerDialog::~PingWorkerDialog() { delete ui_; }
+PingWorkerDialog::~PingWorkerDialog() {
+    delete ui_;
+}
 
 void PingWorkerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -8,14 +8,17 @@
 namespace ui {
 namespace dialog {
 
-RemoveLayoutDialog::RemoveLayoutDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::RemoveLayoutDialog) {
+RemoveLayoutDialog::RemoveLayoutDialog(QWidget* parent)
+    : QDialog(parent), ui_(new Ui::RemoveLayoutDialog) {
     ui_->setupUi(this);
     for (const Layout& layout : PreferenceManager::layoutsForUser(::util::username())) {
         ui_->layoutList->addItem(layout.name);
     }
 }
 
-RemoveLayoutDialog::~RemoveLayoutDialog() { delete ui_; }
+RemoveLayoutDialog::~RemoveLayoutDialog() {
+    delete ui_;
+}
 
 QStringList RemoveLayoutDialog::selectedLayouts() const {
     QStringList names;
@@ -32,17 +35,18 @@ void removeLayoutsAfterAsking(const std::function<void()>& afterRemoval) {
     }
     const QStringList names = dialog.selectedLayouts();
     const QString suffix = names.size() > 1 ? QStringLiteral("s") : QString();
-    askPermissionAndRun(QObject::tr("Remove layout%1?").arg(suffix),
-                        QObject::tr("Removing layout%1 %2").arg(suffix, names.join(QStringLiteral(", "))),
-                        QObject::tr("Are you sure?"), QStringLiteral("showDialog/VORNUI_REMOVE_LAYOUTS"),
-                        [names, afterRemoval] {
-                            for (const QString& name : names) {
-                                PreferenceManager::removeLayout(::util::username(), name);
-                            }
-                            if (afterRemoval) {
-                                afterRemoval();
-                            }
-                        });
+    askPermissionAndRun(
+        QObject::tr("Remove layout%1?").arg(suffix),
+        QObject::tr("Removing layout%1 %2").arg(suffix, names.join(QStringLiteral(", "))),
+        QObject::tr("Are you sure?"), QStringLiteral("showDialog/VORNUI_REMOVE_LAYOUTS"),
+        [names, afterRemoval] {
+            for (const QString& name : names) {
+                PreferenceManager::removeLayout(::util::username(), name);
+            }
+            if (afterRemoval) {
+                afterRemoval();
+            }
+        });
 }
 
 }  // namespace dialog

@@ -25,7 +25,9 @@ ScopedMessageDialog::~ScopedMessageDialog() {
     delete ui_;
 }
 
-QString ScopedMessageDialog::message() const { return ui_->messageText->text(); }
+QString ScopedMessageDialog::message() const {
+    return ui_->messageText->text();
+}
 
 }  // namespace dialog
 }  // namespace ui

@@ -37,7 +37,9 @@ SetPasswordDialog::SetPasswordDialog(QWidget* parent)
     connect(ui_->okButton, &QPushButton::released, this, &SetPasswordDialog::submit);
 }
 
-SetPasswordDialog::~SetPasswordDialog() { delete ui_; }
+SetPasswordDialog::~SetPasswordDialog() {
+    delete ui_;
+}
 
 SetPasswordDialog::Outcome SetPasswordDialog::updatePassword(const QString& user,
                                                              const QString& domain,
@@ -96,8 +98,8 @@ void SetPasswordDialog::report(Outcome outcome) {
         }
         case kRefused: {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid password"),
-                            QStringLiteral("The domain or password is incorrect"),
-                            QMessageBox::Ok, this);
+                            QStringLiteral("The domain or password is incorrect"), QMessageBox::Ok,
+                            this);
             box.exec();
             break;
         }

@@ -2,10 +2,9 @@
 // Who may use the administrators' panels and actions, by the main window's
 // rule: with the access-rights checks on, a user holding the privilege
 // "VORN_ADMIN" at level "Admin"; otherwise the farm's own answer for the
-// current user (VORN_IS_ADMIN, asked once per process). The panels are hidden from everybody else, and
-// the code that acts refuses them as well, so that nothing reached some
-// other way (a Python plug-in holding the panel, a signal) runs for them.
-// GUI thread only.
+// current user (VORN_IS_ADMIN, asked once per process). The panels are hidden from everybody else,
+// and the code that acts refuses them as well, so that nothing reached some other way (a Python
+// plug-in holding the panel, a signal) runs for them. GUI thread only.
 #include <QString>
 #include <functional>
 

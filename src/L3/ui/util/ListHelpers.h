@@ -62,8 +62,10 @@ QStringList getIdsFromIndices(const QAbstractProxyModel* proxy, const QList<QMod
             continue;
         }
         const QAbstractItemModel* model = source.model();
-        const int job = model->index(source.row(), 0, source.parent()).data(IdRole<Item>::value).toInt();
-        const int sub = model->index(source.row(), 1, source.parent()).data(IdRole<Item>::value).toInt();
+        const int job =
+            model->index(source.row(), 0, source.parent()).data(IdRole<Item>::value).toInt();
+        const int sub =
+            model->index(source.row(), 1, source.parent()).data(IdRole<Item>::value).toInt();
         ids << QStringLiteral("%1:%2").arg(job).arg(sub);
     }
     return ids;

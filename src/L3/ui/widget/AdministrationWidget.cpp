@@ -22,8 +22,8 @@
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
-#include "core/VnStringList.h"
 #include "config/VnConfig.h"
+#include "core/VnStringList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #pragma pop_macro("slots")
@@ -140,8 +140,7 @@ AdministrationWidget::~AdministrationWidget() {
 void AdministrationWidget::activate(bool checked) {
     if (!selectionConnected_) {
         selectionConnected_ = true;
-        auto* window =
-            qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
+        auto* window = qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
         if (window != nullptr) {
             connect(window, &VornUIMainWindow::workerSelectionChanged, this, [this] {
                 ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
@@ -305,14 +304,14 @@ bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
         return false;
     }
     QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
-    label->setText((supervisor ? QStringLiteral("Supervisor log: %1")
-                               : QStringLiteral("Worker log: %1"))
-                       .arg(localHostName_));
+    label->setText(
+        (supervisor ? QStringLiteral("Supervisor log: %1") : QStringLiteral("Worker log: %1"))
+            .arg(localHostName_));
     viewer->disableText(false);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        VN_LOG_WARNING(QStringLiteral("The log %1 could not be read: %2")
-                           .arg(path, file.errorString()));
+        VN_LOG_WARNING(
+            QStringLiteral("The log %1 could not be read: %2").arg(path, file.errorString()));
         viewer->disableText(true);
         return false;
     }
@@ -376,7 +375,7 @@ void AdministrationWidget::evaluate(const QString& statement) {
 void AdministrationWidget::updateSupervisorState() {
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
     form_->startStopSupervisorServiceButton->setText(supervisorService_.isRunning() ? stop_
-                                                                                   : start_);
+                                                                                    : start_);
     const QSignalBlocker block(form_->startSupervisorOnBootCheck);
     form_->startSupervisorOnBootCheck->setChecked(supervisorService_.isAutoStart());
 }

@@ -88,8 +88,7 @@ private:
         QStringLiteral("vnUtils.serviceAutostart('supervisor', True)");
     const QString workerAutostartOff_ = QStringLiteral("vnUtils.serviceAutostart('worker', False)");
     const QString workerAutostartOn_ = QStringLiteral("vnUtils.serviceAutostart('worker', True)");
-    const QString startupItemOff_ =
-        QStringLiteral("vnUtils.startupItemAutostart('worker', False)");
+    const QString startupItemOff_ = QStringLiteral("vnUtils.startupItemAutostart('worker', False)");
     const QString startupItemOn_ = QStringLiteral("vnUtils.startupItemAutostart('worker', True)");
     const QString start_ = QStringLiteral("Start");
     const QString stop_ = QStringLiteral("Stop");

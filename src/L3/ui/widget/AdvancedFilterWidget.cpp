@@ -20,7 +20,9 @@ const QString& addText() {
     return text;
 }
 
-QString rowLabel(const QString& title) { return title + QLatin1Char(' '); }
+QString rowLabel(const QString& title) {
+    return title + QLatin1Char(' ');
+}
 
 // The date columns' texts are read as date-times; whatever they hold, the
 // column gets a date field.
@@ -51,7 +53,8 @@ QVariant fieldValue(const QVariant& value) {
 }  // namespace
 
 const QStringList& AdvancedFilterWidget::ignoredTitles() {
-    static const QStringList titles{QStringLiteral("Slots"), QStringLiteral("ETA"), QStringLiteral("Progress")};
+    static const QStringList titles{QStringLiteral("Slots"), QStringLiteral("ETA"),
+                                    QStringLiteral("Progress")};
     return titles;
 }
 
@@ -70,7 +73,9 @@ AdvancedFilterWidget::AdvancedFilterWidget(QWidget* parent)
     updateAddFieldCombo();
 }
 
-AdvancedFilterWidget::~AdvancedFilterWidget() { delete ui_; }
+AdvancedFilterWidget::~AdvancedFilterWidget() {
+    delete ui_;
+}
 
 void AdvancedFilterWidget::setModel(const std::shared_ptr<model::VornItemModel>& model) {
     model_ = model;
@@ -88,8 +93,9 @@ void AdvancedFilterWidget::setModel(const std::shared_ptr<model::VornItemModel>&
     updateAddFieldCombo();
     // One add-field reaction, with this model's columns.
     disconnect(addFieldConnection_);
-    addFieldConnection_ = connect(ui_->addFieldCombo, &QComboBox::currentTextChanged, this,
-                                  [this, columns](const QString& title) { addField(title, columns); });
+    addFieldConnection_ =
+        connect(ui_->addFieldCombo, &QComboBox::currentTextChanged, this,
+                [this, columns](const QString& title) { addField(title, columns); });
 }
 
 void AdvancedFilterWidget::addField(const QString& title, const QMap<QString, int>& columns) {
@@ -200,17 +206,23 @@ void AdvancedFilterWidget::clear() {
     emit searchUpdated(buildSearchString());
 }
 
-void AdvancedFilterWidget::setSearchString(const QString& /*text*/) { clearContents(); }
+void AdvancedFilterWidget::setSearchString(const QString& /*text*/) {
+    clearContents();
+}
 
 void AdvancedFilterWidget::open() {
     show();
     adjustSize();
 }
 
-void AdvancedFilterWidget::focusOutEvent(QFocusEvent* /*event*/) { hide(); }
+void AdvancedFilterWidget::focusOutEvent(QFocusEvent* /*event*/) {
+    hide();
+}
 
 namespace util {
-bool stringLongerThan(const QString& a, const QString& b) { return a.size() > b.size(); }
+bool stringLongerThan(const QString& a, const QString& b) {
+    return a.size() > b.size();
+}
 }  // namespace util
 
 }  // namespace widget

@@ -31,11 +31,16 @@ bool& pollEnabled() {
 }
 }  // namespace
 
-void CustomModelViewDock::setPollEnabled(bool enabled) { pollEnabled() = enabled; }
+void CustomModelViewDock::setPollEnabled(bool enabled) {
+    pollEnabled() = enabled;
+}
 
 CustomModelViewDock::CustomModelViewDock(QWidget* parent)
-    : QDockWidget(parent), ui_(new Ui::CustomModelViewDock), fetch_([] { return Rows(); }),
-      selectionCallback_([](const QVector<std::shared_ptr<type::VornItem>>&) {}), reloadFunction_([] {}) {
+    : QDockWidget(parent),
+      ui_(new Ui::CustomModelViewDock),
+      fetch_([] { return Rows(); }),
+      selectionCallback_([](const QVector<std::shared_ptr<type::VornItem>>&) {}),
+      reloadFunction_([] {}) {
     qRegisterMetaType<type::UpdateDetail>("type::UpdateDetail");
     qRegisterMetaType<QMap<QVariant, int>>("QMap<QVariant,int>");
     if (objectName().isEmpty()) {
@@ -49,8 +54,8 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
     ui_->dockWidgetContents->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
     connect(this, &CustomModelViewDock::updateReady, this, &CustomModelViewDock::applyUpdate,
             Qt::QueuedConnection);
-    connect(this, &CustomModelViewDock::pollCandidates, this, &CustomModelViewDock::fetchChangedJobs,
-            Qt::QueuedConnection);
+    connect(this, &CustomModelViewDock::pollCandidates, this,
+            &CustomModelViewDock::fetchChangedJobs, Qt::QueuedConnection);
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) {
             fitColumns();
@@ -58,8 +63,9 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
     });
 }
 
-CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type, const QStringList& columns,
-                                         FetchFunction fetch, BackgroundFunction background, QWidget* parent)
+CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type,
+                                         const QStringList& columns, FetchFunction fetch,
+                                         BackgroundFunction background, QWidget* parent)
     : CustomModelViewDock(parent) {
     init(name, type, columns, std::move(fetch), std::move(background));
 }
@@ -135,13 +141,16 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
             [this](const QPoint&) { toggleAdvancedSearch(); });
     connect(ui_->advancedSearchButton, &QToolButton::released, this,
             &CustomModelViewDock::toggleAdvancedSearch);
-    connect(advancedFilter_.get(), &AdvancedFilterWidget::searchUpdated, ui_->searchText, &QLineEdit::setText);
+    connect(advancedFilter_.get(), &AdvancedFilterWidget::searchUpdated, ui_->searchText,
+            &QLineEdit::setText);
     advancedFilter_->hide();
     const int side = ui_->searchText->sizeHint().height() - 2;
     ui_->advancedSearchButton->setFixedSize(side, side);
 
-    connect(ui_->configureButton, &QToolButton::released, this, &CustomModelViewDock::configureLevels);
-    connect(ThemeManager::self(), &ThemeManager::themeChanged, this, &CustomModelViewDock::updateIconColor);
+    connect(ui_->configureButton, &QToolButton::released, this,
+            &CustomModelViewDock::configureLevels);
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, this,
+            &CustomModelViewDock::updateIconColor);
     connect(ui_->clearLevelsButton, &QToolButton::released, this, [this] {
         setLevelState(QStringList());
         ui_->modelTreeView->resizeColumnToContents(0);
@@ -196,19 +205,29 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
     }
 }
 
-QTreeView* CustomModelViewDock::treeView() const { return ui_->modelTreeView; }
+QTreeView* CustomModelViewDock::treeView() const {
+    return ui_->modelTreeView;
+}
 
 QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::items() const {
     return itemModel_ ? itemModel_->items() : QVector<std::shared_ptr<type::VornItem>>();
 }
 
-void CustomModelViewDock::setFilter(const QString& text) { ui_->searchText->setText(text); }
+void CustomModelViewDock::setFilter(const QString& text) {
+    ui_->searchText->setText(text);
+}
 
-QString CustomModelViewDock::filterText() const { return ui_->searchText->text(); }
+QString CustomModelViewDock::filterText() const {
+    return ui_->searchText->text();
+}
 
-void CustomModelViewDock::setIsRemovable(bool removable) { ui_->removeDockButton->setVisible(removable); }
+void CustomModelViewDock::setIsRemovable(bool removable) {
+    ui_->removeDockButton->setVisible(removable);
+}
 
-int CustomModelViewDock::standardButtonSize() const { return ui_->presetCombo->height(); }
+int CustomModelViewDock::standardButtonSize() const {
+    return ui_->presetCombo->height();
+}
 
 void CustomModelViewDock::fitColumns() {
     QTreeView* view = ui_->modelTreeView;
@@ -228,10 +247,13 @@ QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index)
 
 QString CustomModelViewDock::normaliseFilterText(const QString& text) {
     const QString separator =
-        config::ConfigManager::config(config::constants::configUIFilterTermSeparator)->value().toString();
+        config::ConfigManager::config(config::constants::configUIFilterTermSeparator)
+            ->value()
+            .toString();
     QString cleaned = text;
     if (!separator.isEmpty()) {
-        const QRegularExpression around(QStringLiteral("\\s*%1\\s*").arg(QRegularExpression::escape(separator)));
+        const QRegularExpression around(
+            QStringLiteral("\\s*%1\\s*").arg(QRegularExpression::escape(separator)));
         cleaned.replace(around, separator);
     }
     return cleaned;
@@ -257,7 +279,8 @@ void CustomModelViewDock::toggleAdvancedSearch() {
 
 // ---- selection ----
 
-void CustomModelViewDock::itemSelected(const QModelIndex& current, const QModelIndex& /*previous*/) {
+void CustomModelViewDock::itemSelected(const QModelIndex& current,
+                                       const QModelIndex& /*previous*/) {
     if (!current.isValid() || !groupingModel_) {
         return;
     }
@@ -276,7 +299,8 @@ void CustomModelViewDock::runColumnFunctions(const QModelIndex& mapped) {
         return;
     }
     for (auto it = columnFunctions_.cbegin(); it != columnFunctions_.cend(); ++it) {
-        const QModelIndex cell = it.key() == mapped.column() ? mapped : mapped.sibling(mapped.row(), it.key());
+        const QModelIndex cell =
+            it.key() == mapped.column() ? mapped : mapped.sibling(mapped.row(), it.key());
         if (it.value()) {
             it.value()(groupingModel_, cell);
         }
@@ -312,7 +336,8 @@ void CustomModelViewDock::setSelection(const QVector<std::shared_ptr<type::VornI
             continue;
         }
         const QItemSelectionModel::SelectionFlags flags =
-            first ? QItemSelectionModel::Select | QItemSelectionModel::Current : QItemSelectionModel::Select;
+            first ? QItemSelectionModel::Select | QItemSelectionModel::Current
+                  : QItemSelectionModel::Select;
         const int before = selection->selectedRows(0).size();
         selectByColumn(0, item->data(0), flags);
         // The first item actually found becomes current.
@@ -332,8 +357,9 @@ void CustomModelViewDock::selectByColumn(int /*column*/, const QVariant& value,
     if (model == nullptr || model->rowCount() == 0) {
         return;
     }
-    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, value, 1,
-                                               Qt::MatchRecursive | Qt::MatchWrap | Qt::MatchExactly);
+    const QModelIndexList found =
+        model->match(model->index(0, 0), Qt::DisplayRole, value, 1,
+                     Qt::MatchRecursive | Qt::MatchWrap | Qt::MatchExactly);
     if (found.isEmpty()) {
         return;
     }
@@ -349,8 +375,9 @@ void CustomModelViewDock::selectByColumn(int /*column*/, const QVariant& value,
 }
 
 void CustomModelViewDock::setSelectionCallback(SelectionCallback callback) {
-    selectionCallback_ = callback ? std::move(callback)
-                                  : SelectionCallback([](const QVector<std::shared_ptr<type::VornItem>>&) {});
+    selectionCallback_ =
+        callback ? std::move(callback)
+                 : SelectionCallback([](const QVector<std::shared_ptr<type::VornItem>>&) {});
 }
 
 void CustomModelViewDock::setColumnFunctions(const QMap<int, ColumnFunction>& functions) {

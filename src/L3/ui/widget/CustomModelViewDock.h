@@ -72,8 +72,8 @@ public:
     using BackgroundFetch = std::function<FetchFunction()>;
     using BackgroundFunction = std::function<QVariant(const std::shared_ptr<type::VornItem>&)>;
     using SelectionCallback = std::function<void(const QVector<std::shared_ptr<type::VornItem>>&)>;
-    using ColumnFunction = std::function<void(const std::shared_ptr<model::VornItemCustomTreeProxyModel>&,
-                                              const QModelIndex&)>;
+    using ColumnFunction = std::function<void(
+        const std::shared_ptr<model::VornItemCustomTreeProxyModel>&, const QModelIndex&)>;
     using LevelTable = QVector<QPair<QString, model::LevelFunctions>>;
     using LevelTableSource = std::function<LevelTable(const QString& type)>;
     /// What the tree-level dialog answered: whether it was accepted, the
@@ -85,18 +85,20 @@ public:
         QMap<QString, model::LevelFunctions> functions;
         bool presetsChanged = false;
     };
-    using LevelDialog = std::function<LevelDialogResult(const QStringList& presetNames, const LevelTable& levels,
-                                                        const QString& type, CustomModelViewDock* dock)>;
+    using LevelDialog =
+        std::function<LevelDialogResult(const QStringList& presetNames, const LevelTable& levels,
+                                        const QString& type, CustomModelViewDock* dock)>;
 
     explicit CustomModelViewDock(QWidget* parent = nullptr);
     CustomModelViewDock(const QString& name, const QString& type, const QStringList& columns,
-                        FetchFunction fetch, BackgroundFunction background, QWidget* parent = nullptr);
+                        FetchFunction fetch, BackgroundFunction background,
+                        QWidget* parent = nullptr);
     ~CustomModelViewDock() override;
 
     /// Once per dock: stores the list's description, builds the models,
     /// requests the first full load and, for job lists, starts the poll.
-    void init(const QString& name, const QString& type, const QStringList& columns, FetchFunction fetch,
-              BackgroundFunction background);
+    void init(const QString& name, const QString& type, const QStringList& columns,
+              FetchFunction fetch, BackgroundFunction background);
 
     QString name() const { return name_; }
     QString type() const { return type_; }
@@ -123,7 +125,8 @@ public:
     // Selection.
     QVector<std::shared_ptr<type::VornItem>> selectedItems() const;
     void setSelection(const QVector<std::shared_ptr<type::VornItem>>& items);
-    void selectByColumn(int column, const QVariant& value, QItemSelectionModel::SelectionFlags flags);
+    void selectByColumn(int column, const QVariant& value,
+                        QItemSelectionModel::SelectionFlags flags);
     void setSelectionCallback(SelectionCallback callback);
     void setColumnFunctions(const QMap<int, ColumnFunction>& functions);
     void toggleAdvancedSearch();
@@ -175,8 +178,12 @@ public:
     void lightSleep(int milliseconds) const;
 
     std::shared_ptr<model::VornItemModel> itemModel() const { return itemModel_; }
-    std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel() const { return groupingModel_; }
-    std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy() const { return filterProxy_; }
+    std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel() const {
+        return groupingModel_;
+    }
+    std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy() const {
+        return filterProxy_;
+    }
 
     /// Replaces the built-in grouping levels of the list types (by default
     /// the job and worker level tables); an empty source restores them.

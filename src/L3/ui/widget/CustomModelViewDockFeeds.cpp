@@ -32,14 +32,21 @@ int& sliceRows() {
     return rows;
 }
 
-bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool haveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 }  // namespace
 
-int CustomModelViewDock::reloadSliceRows() { return sliceRows(); }
+int CustomModelViewDock::reloadSliceRows() {
+    return sliceRows();
+}
 
-void CustomModelViewDock::setReloadSliceRows(int rows) { sliceRows() = rows > 0 ? rows : 4000; }
+void CustomModelViewDock::setReloadSliceRows(int rows) {
+    sliceRows() = rows > 0 ? rows : 4000;
+}
 
-type::UpdateDetail CustomModelViewDock::updateDataToDetail(const QMap<QVariant, type::VornItemData>& items) {
+type::UpdateDetail CustomModelViewDock::updateDataToDetail(
+    const QMap<QVariant, type::VornItemData>& items) {
     return type::UpdateDetail(items);
 }
 
@@ -219,11 +226,13 @@ void CustomModelViewDock::lightSleep(int milliseconds) const {
     QElapsedTimer timer;
     timer.start();
     while (running_.load() && timer.elapsed() < milliseconds) {
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, milliseconds - timer.elapsed())));
+        QThread::msleep(
+            static_cast<unsigned long>(std::min<qint64>(100, milliseconds - timer.elapsed())));
     }
 }
 
-void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart) {
+void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates,
+                                           int windowStart) {
     if (!groupingModel_ || lastUpdates.isEmpty()) {
         return;
     }

@@ -10,8 +10,8 @@
 #include "config/SettingsCatalogue.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/JobModelTools.h"
-#include "model/WorkerModelTools.h"
 #include "model/VornItemCustomTreeProxyModel.h"
+#include "model/WorkerModelTools.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -46,9 +46,13 @@ const model::LevelFunctions& fallbackLevelFunctions() {
 
 }  // namespace
 
-void CustomModelViewDock::setBuiltInLevelSource(LevelTableSource source) { builtInSource() = std::move(source); }
+void CustomModelViewDock::setBuiltInLevelSource(LevelTableSource source) {
+    builtInSource() = std::move(source);
+}
 
-void CustomModelViewDock::setLevelDialog(LevelDialog dialog) { levelDialog() = std::move(dialog); }
+void CustomModelViewDock::setLevelDialog(LevelDialog dialog) {
+    levelDialog() = std::move(dialog);
+}
 
 void CustomModelViewDock::buildLevelFunctions() {
     if (builtInSource()) {
@@ -60,10 +64,11 @@ void CustomModelViewDock::buildLevelFunctions() {
     } else {
         levelFunctions_.clear();
     }
-    const QList<TreeModelLevelFunction> own = ListDockPreferences::current().levelFunctions(userName_, type_);
+    const QList<TreeModelLevelFunction> own =
+        ListDockPreferences::current().levelFunctions(userName_, type_);
     for (const TreeModelLevelFunction& f : own) {
-        levelFunctions_.append(
-            {f.name, model::LevelFunctions{model::GetLevelKeyFunction(f.python), model::defaultLevelOrderFunction()}});
+        levelFunctions_.append({f.name, model::LevelFunctions{model::GetLevelKeyFunction(f.python),
+                                                              model::defaultLevelOrderFunction()}});
     }
     levelNames_.clear();
     for (const auto& entry : levelFunctions_) {
@@ -91,7 +96,8 @@ void CustomModelViewDock::addLevelCombo(const QString& text) {
         combo->setCurrentText(text);
         combo->blockComboSignals(false);
     }
-    connect(combo, &RemovableComboBox::currentTextChanged, this, [this](const QString&) { fullRebuildLevels(); });
+    connect(combo, &RemovableComboBox::currentTextChanged, this,
+            [this](const QString&) { fullRebuildLevels(); });
     connect(combo, &RemovableComboBox::removeButtonClicked, this, [this, combo] {
         removeLevelCombo(combo);
         fullRebuildLevels();
@@ -128,7 +134,8 @@ void CustomModelViewDock::createLevels(const QStringList& levels) {
     fullRebuildLevels();
 }
 
-void CustomModelViewDock::processLevelWidgets(const std::function<void(RemovableComboBox*)>& fn) const {
+void CustomModelViewDock::processLevelWidgets(
+    const std::function<void(RemovableComboBox*)>& fn) const {
     QLayout* layout = ui_->levelChoiceLayout;
     for (int i = 0; i < layout->count(); ++i) {
         if (auto* box = qobject_cast<RemovableComboBox*>(layout->itemAt(i)->widget())) {
@@ -162,13 +169,14 @@ void CustomModelViewDock::updateLevelState() {
         currentRowConnection_ = connect(selection, &QItemSelectionModel::currentRowChanged, this,
                                         &CustomModelViewDock::itemSelected);
         // The first selection of a new selection model also reaches the callback.
-        connect(selection, &QItemSelectionModel::selectionChanged, this,
-                [this](const QItemSelection& selected, const QItemSelection&) {
-                    if (!selected.indexes().isEmpty()) {
-                        itemSelected(selected.indexes().first(), QModelIndex());
-                    }
-                },
-                Qt::UniqueConnection);
+        connect(
+            selection, &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) {
+                if (!selected.indexes().isEmpty()) {
+                    itemSelected(selected.indexes().first(), QModelIndex());
+                }
+            },
+            Qt::UniqueConnection);
     }
 }
 
@@ -213,7 +221,8 @@ void CustomModelViewDock::presetChanged(int index) {
 
 void CustomModelViewDock::addPresetForCurrentStructure() {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Preset name"), tr("Name"), QLineEdit::Normal, QString(), &ok);
+    const QString name = QInputDialog::getText(this, tr("Preset name"), tr("Name"),
+                                               QLineEdit::Normal, QString(), &ok);
     if (!ok || name.isEmpty()) {
         return;
     }
@@ -222,10 +231,12 @@ void CustomModelViewDock::addPresetForCurrentStructure() {
     if (found < 0) {
         store.addPreset(userName_, TreeModelPreset(name, type_, levelState_));
     } else {
-        const auto answer = QMessageBox::warning(
-            this, tr("Preset already exists"),
-            tr("Preset '%1' already exists, would you like to update it with the current structure?").arg(name),
-            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
+        const auto answer =
+            QMessageBox::warning(this, tr("Preset already exists"),
+                                 tr("Preset '%1' already exists, would you like to update it with "
+                                    "the current structure?")
+                                     .arg(name),
+                                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
             // The stored name may differ in case: replace that one.
             store.removePreset(userName_, type_, ui_->presetCombo->itemText(found));
@@ -262,12 +273,15 @@ void CustomModelViewDock::applyLevelDialogResult(const LevelDialogResult& result
         QStringList names = result.functions.keys();
         std::sort(names.begin(), names.end());
         for (const QString& name : names) {
-            records << TreeModelLevelFunction(name, type_, userName_, result.functions.value(name).key.python());
+            records << TreeModelLevelFunction(name, type_, userName_,
+                                              result.functions.value(name).key.python());
         }
         store.replaceLevelFunctions(userName_, type_, records);
 
         QVector<QPair<int, QString>> boxes;
-        processLevelWidgets([&boxes](RemovableComboBox* box) { boxes.append({box->currentIndex(), box->currentText()}); });
+        processLevelWidgets([&boxes](RemovableComboBox* box) {
+            boxes.append({box->currentIndex(), box->currentText()});
+        });
         buildLevelFunctions();
 
         QStringList newLevels;
@@ -279,8 +293,9 @@ void CustomModelViewDock::applyLevelDialogResult(const LevelDialogResult& result
             }
             QString replacement;
             if (!levelNames_.isEmpty()) {
-                replacement = box.first >= 0 && box.first < levelNames_.size() ? levelNames_.at(box.first)
-                                                                                : levelNames_.last();
+                replacement = box.first >= 0 && box.first < levelNames_.size()
+                                  ? levelNames_.at(box.first)
+                                  : levelNames_.last();
             }
             newLevels << replacement;
             renames.insert(box.second, replacement);
@@ -358,7 +373,8 @@ void CustomModelViewDock::statusButtonToggled() {
 
 void CustomModelViewDock::updateIconColor() {
     auto setting = [](const type::ConfigDetail& detail) {
-        return config::ConfigManager::contains(detail) && config::ConfigManager::config(detail)->value().toBool();
+        return config::ConfigManager::contains(detail) &&
+               config::ConfigManager::config(detail)->value().toBool();
     };
     const bool showSpacer = setting(config::constants::configUIStatusButtonShowLabels) ||
                             setting(config::constants::configUIStatusButtonShowIcons);
@@ -381,12 +397,14 @@ void CustomModelViewDock::updateIconColor() {
     support::tintDockButton(ui_->addLevelButton, QStringLiteral("add.png"), button, small);
     support::tintDockButton(ui_->addPresetButton, QStringLiteral("add.png"), button, small);
     support::tintDockButton(ui_->clearLevelsButton, QStringLiteral("clear.png"), button, wide);
-    support::tintDockButton(ui_->resetButton, QStringLiteral("jobList/jobListRefresh_64x64.png"), button, wide);
+    support::tintDockButton(ui_->resetButton, QStringLiteral("jobList/jobListRefresh_64x64.png"),
+                            button, wide);
 
     for (auto it = statusButtons_.cbegin(); it != statusButtons_.cend(); ++it) {
         configureStatusButton(it.value(), type_, it.key(), QString());
     }
-    configureStatusButton(ui_->onlyUsersJobsButton, type_, userName_, QStringLiteral("jobList/jobListUser_64x64.png"));
+    configureStatusButton(ui_->onlyUsersJobsButton, type_, userName_,
+                          QStringLiteral("jobList/jobListUser_64x64.png"));
     if (type_ != config::constants::modelListJob) {
         ui_->onlyUsersJobsButton->hide();
     }

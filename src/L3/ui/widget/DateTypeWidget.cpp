@@ -51,7 +51,8 @@ const QString& DateTypeWidget::betweenText() {
 DateTypeWidget::DateTypeWidget(QObject* parent)
     : FieldTypeWidget(parent), choices_{beforeText(), afterText(), betweenText()} {}
 
-QWidget* DateTypeWidget::buildWidget_(const QString& fieldName, const QVariant& /*from*/, const QVariant& /*to*/) {
+QWidget* DateTypeWidget::buildWidget_(const QString& fieldName, const QVariant& /*from*/,
+                                      const QVariant& /*to*/) {
     fieldName_ = fieldName;
     auto* frame = new QFrame();
     auto* layout = new QHBoxLayout(frame);
@@ -77,15 +78,20 @@ QWidget* DateTypeWidget::buildWidget_(const QString& fieldName, const QVariant& 
     });
     connect(from_, &QDateTimeEdit::dateTimeChanged, this,
             QOverload<QDateTime>::of(&DateTypeWidget::updateSearch));
-    connect(to_, &QDateTimeEdit::dateTimeChanged, this, QOverload<QDateTime>::of(&DateTypeWidget::updateSearch));
+    connect(to_, &QDateTimeEdit::dateTimeChanged, this,
+            QOverload<QDateTime>::of(&DateTypeWidget::updateSearch));
     frame->adjustSize();
     updateSearch();
     return frame;
 }
 
-std::shared_ptr<FieldTypeWidget> DateTypeWidget::create_() const { return std::make_shared<DateTypeWidget>(); }
+std::shared_ptr<FieldTypeWidget> DateTypeWidget::create_() const {
+    return std::make_shared<DateTypeWidget>();
+}
 
-void DateTypeWidget::updateSearch(QDateTime) { updateSearch(); }
+void DateTypeWidget::updateSearch(QDateTime) {
+    updateSearch();
+}
 
 void DateTypeWidget::updateSearch() {
     VN_ASSERT(choice_, QStringLiteral("Invalid select condition"));
@@ -96,7 +102,8 @@ void DateTypeWidget::updateSearch() {
     const QDateTime upper = to_->dateTime();
     const QString lowerText = ::util::formatDateTimeWithSeconds(lower);
     QStringList terms;
-    terms << (choice == beforeText() ? lessOrEqualOperator() : greaterOrEqualOperator()) + lowerText;
+    terms << (choice == beforeText() ? lessOrEqualOperator() : greaterOrEqualOperator()) +
+                 lowerText;
     fromValue_ = lowerText;
     if (choice == betweenText()) {
         const QString upperText = ::util::formatDateTimeWithSeconds(upper);

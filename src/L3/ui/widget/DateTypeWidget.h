@@ -3,15 +3,14 @@
 // "between" and one or two date-time editors; gives one or two bound terms
 // and farm filter records in farm seconds.
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 
 #include "ui/widget/FieldTypeWidget.h"
-
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QLabel>
 
 namespace ui {
 namespace widget {
@@ -34,7 +33,8 @@ public:
     void updateSearch();
 
 protected:
-    QWidget* buildWidget_(const QString& fieldName, const QVariant& from, const QVariant& to) override;
+    QWidget* buildWidget_(const QString& fieldName, const QVariant& from,
+                          const QVariant& to) override;
     std::shared_ptr<FieldTypeWidget> create_() const override;
     void set_(const QList<model::Term>& terms) override;
 

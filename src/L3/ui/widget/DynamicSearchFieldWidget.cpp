@@ -9,12 +9,15 @@ namespace ui {
 namespace widget {
 
 DynamicSearchFieldWidget::DynamicSearchFieldWidget(const QString& name, const QString& fieldName,
-                                                   const QVariant& fromValue, const QVariant& toValue,
-                                                   QWidget* parent)
-    : QWidget(parent), fieldType_(fieldtype::buildField(fromValue)), name_(name), fromValue_(fromValue),
+                                                   const QVariant& fromValue,
+                                                   const QVariant& toValue, QWidget* parent)
+    : QWidget(parent),
+      fieldType_(fieldtype::buildField(fromValue)),
+      name_(name),
+      fromValue_(fromValue),
       toValue_(toValue) {
-    VN_ASSERT(fieldType_ != nullptr,
-              QStringLiteral("No search field for values of type %1").arg(QString::fromLatin1(fromValue.typeName())));
+    VN_ASSERT(fieldType_ != nullptr, QStringLiteral("No search field for values of type %1")
+                                         .arg(QString::fromLatin1(fromValue.typeName())));
     ui_ = new Ui::DynamicSearchFieldWidget;
     ui_->setupUi(this);
     // Connected before the editor is built: the terms a kind gives while
@@ -35,13 +38,21 @@ DynamicSearchFieldWidget::~DynamicSearchFieldWidget() {
     delete ui_;
 }
 
-QVariant DynamicSearchFieldWidget::fromValue() const { return fieldType_->fromValue(); }
+QVariant DynamicSearchFieldWidget::fromValue() const {
+    return fieldType_->fromValue();
+}
 
-QVariant DynamicSearchFieldWidget::toValue() const { return fieldType_->toValue(); }
+QVariant DynamicSearchFieldWidget::toValue() const {
+    return fieldType_->toValue();
+}
 
-void DynamicSearchFieldWidget::set(const QList<model::Term>& terms) { fieldType_->set(terms); }
+void DynamicSearchFieldWidget::set(const QList<model::Term>& terms) {
+    fieldType_->set(terms);
+}
 
-QList<model::Filter> DynamicSearchFieldWidget::filters() const { return fieldType_->filters(); }
+QList<model::Filter> DynamicSearchFieldWidget::filters() const {
+    return fieldType_->filters();
+}
 
 void DynamicSearchFieldWidget::joinTerms(const QStringList& terms) {
     const QString column = name_.toLower();

@@ -28,8 +28,9 @@ class DynamicSearchFieldWidget : public QWidget {
 public:
     /// The value's type chooses the kind of editor; it must have one
     /// (fieldtype::buildField() not null).
-    DynamicSearchFieldWidget(const QString& name, const QString& fieldName, const QVariant& fromValue,
-                             const QVariant& toValue, QWidget* parent = nullptr);
+    DynamicSearchFieldWidget(const QString& name, const QString& fieldName,
+                             const QVariant& fromValue, const QVariant& toValue,
+                             QWidget* parent = nullptr);
     ~DynamicSearchFieldWidget() override;
 
     QString searchTerm() const { return searchTerm_; }

@@ -46,7 +46,8 @@ signals:
     void searchUpdated(QStringList searchTerm);
 
 protected:
-    virtual QWidget* buildWidget_(const QString& fieldName, const QVariant& from, const QVariant& to) = 0;
+    virtual QWidget* buildWidget_(const QString& fieldName, const QVariant& from,
+                                  const QVariant& to) = 0;
     virtual std::shared_ptr<FieldTypeWidget> create_() const = 0;
     virtual void set_(const QList<model::Term>& terms) = 0;
 

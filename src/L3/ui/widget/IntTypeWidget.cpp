@@ -45,7 +45,8 @@ const QString& IntTypeWidget::betweenText() {
 IntTypeWidget::IntTypeWidget(QObject* parent)
     : FieldTypeWidget(parent), choices_{lessText(), greaterText(), betweenText()} {}
 
-QWidget* IntTypeWidget::buildWidget_(const QString& fieldName, const QVariant& from, const QVariant& to) {
+QWidget* IntTypeWidget::buildWidget_(const QString& fieldName, const QVariant& from,
+                                     const QVariant& to) {
     fieldName_ = fieldName;
     auto* frame = new QFrame();
     auto* layout = new QHBoxLayout(frame);
@@ -78,9 +79,13 @@ QWidget* IntTypeWidget::buildWidget_(const QString& fieldName, const QVariant& f
     return frame;
 }
 
-std::shared_ptr<FieldTypeWidget> IntTypeWidget::create_() const { return std::make_shared<IntTypeWidget>(); }
+std::shared_ptr<FieldTypeWidget> IntTypeWidget::create_() const {
+    return std::make_shared<IntTypeWidget>();
+}
 
-void IntTypeWidget::updateSearch(int) { updateSearch(); }
+void IntTypeWidget::updateSearch(int) {
+    updateSearch();
+}
 
 void IntTypeWidget::updateSearch() {
     VN_ASSERT(choice_, QStringLiteral("Invalid select condition"));
@@ -106,7 +111,8 @@ void IntTypeWidget::updateSearch() {
         filters_.append(model::Filter(fieldName_, QStringLiteral(">="), QString::number(lower)));
     } else {
         filters_.append(model::Filter(fieldName_, QStringLiteral(">="), QString::number(lower)));
-        filters_.append(model::Filter(fieldName_, QStringLiteral("<="), QString::number(toValue_.toInt())));
+        filters_.append(
+            model::Filter(fieldName_, QStringLiteral("<="), QString::number(toValue_.toInt())));
     }
     emit searchUpdated(terms);
 }

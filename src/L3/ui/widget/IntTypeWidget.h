@@ -3,14 +3,13 @@
 // than" or "between" and one or two spin boxes; gives one or two bound
 // terms and the matching farm filter records.
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPointer>
+#include <QSpinBox>
 #include <QStringList>
 
 #include "ui/widget/FieldTypeWidget.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QSpinBox>
 
 namespace ui {
 namespace widget {
@@ -33,7 +32,8 @@ public:
     void updateSearch();
 
 protected:
-    QWidget* buildWidget_(const QString& fieldName, const QVariant& from, const QVariant& to) override;
+    QWidget* buildWidget_(const QString& fieldName, const QVariant& from,
+                          const QVariant& to) override;
     std::shared_ptr<FieldTypeWidget> create_() const override;
     void set_(const QList<model::Term>& terms) override;
 

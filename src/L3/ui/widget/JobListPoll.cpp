@@ -35,7 +35,9 @@ Timing& timing() {
     static Timing t;
     return t;
 }
-VnString text(int value) { return VnString(QByteArray::number(value).constData()); }
+VnString text(int value) {
+    return VnString(QByteArray::number(value).constData());
+}
 }  // namespace
 
 void JobListPoll::setTiming(int periodMs, int firstDelayMs, int bufferSeconds) {
@@ -52,7 +54,9 @@ JobListPoll::JobListPoll(CustomModelViewDock* dock)
     future_ = QtConcurrent::run(QThreadPool::globalInstance(), [this] { run(); });
 }
 
-JobListPoll::~JobListPoll() { future_.waitForFinished(); }
+JobListPoll::~JobListPoll() {
+    future_.waitForFinished();
+}
 
 int JobListPoll::farmNow() {
     VnTime now;
@@ -68,7 +72,8 @@ QMap<QVariant, int> JobListPoll::changedJobs(int lower, int upper, bool* ok) {
     query.fields().push(new VnField(VnString("id")));
     query.fields().push(new VnField(VnString("lastupdate")));
     VnJobList jobs;
-    const bool answered = vngettimeout() > config::constants::supervisorTimeoutImmediate && vnjobinfo(query, jobs);
+    const bool answered =
+        vngettimeout() > config::constants::supervisorTimeoutImmediate && vnjobinfo(query, jobs);
     if (ok != nullptr) {
         *ok = answered;
     }

@@ -33,16 +33,23 @@ ListDockPreferences ListDockPreferences::central() {
     return p;
 }
 
-const ListDockPreferences& ListDockPreferences::current() { return installed(); }
+const ListDockPreferences& ListDockPreferences::current() {
+    return installed();
+}
 
 void ListDockPreferences::install(const ListDockPreferences& preferences) {
     const ListDockPreferences fallback = central();
     ListDockPreferences p = preferences;
-    if (!p.presets) p.presets = fallback.presets;
-    if (!p.addPreset) p.addPreset = fallback.addPreset;
-    if (!p.removePreset) p.removePreset = fallback.removePreset;
-    if (!p.levelFunctions) p.levelFunctions = fallback.levelFunctions;
-    if (!p.replaceLevelFunctions) p.replaceLevelFunctions = fallback.replaceLevelFunctions;
+    if (!p.presets)
+        p.presets = fallback.presets;
+    if (!p.addPreset)
+        p.addPreset = fallback.addPreset;
+    if (!p.removePreset)
+        p.removePreset = fallback.removePreset;
+    if (!p.levelFunctions)
+        p.levelFunctions = fallback.levelFunctions;
+    if (!p.replaceLevelFunctions)
+        p.replaceLevelFunctions = fallback.replaceLevelFunctions;
     installed() = p;
 }
 

@@ -19,7 +19,8 @@ struct ListDockPreferences {
     std::function<QList<TreeModelPreset>(const QString& user, const QString& type)> presets;
     std::function<void(const QString& user, const TreeModelPreset& preset)> addPreset;
     std::function<void(const QString& user, const QString& type, const QString& name)> removePreset;
-    std::function<QList<TreeModelLevelFunction>(const QString& user, const QString& type)> levelFunctions;
+    std::function<QList<TreeModelLevelFunction>(const QString& user, const QString& type)>
+        levelFunctions;
     /// Replaces the user's functions of one list type (an empty vector: none
     /// left); the other list's functions stay.
     std::function<void(const QString& user, const QString& type,

@@ -14,9 +14,12 @@ namespace {
 
 const std::vector<std::pair<QString, QColor>>& colorMap() {
     static const std::vector<std::pair<QString, QColor>> map = {
-        {QStringLiteral("WARNINGS"), QColor("yellow")}, {QStringLiteral("WARNING"), QColor("yellow")},
-        {QStringLiteral("SUMMARY"), QColor("green")},   {QStringLiteral("INFO"), QColor("green")},
-        {QStringLiteral("COMMAND"), QColor("green")},   {QStringLiteral("ERRORS"), QColor("red")},
+        {QStringLiteral("WARNINGS"), QColor("yellow")},
+        {QStringLiteral("WARNING"), QColor("yellow")},
+        {QStringLiteral("SUMMARY"), QColor("green")},
+        {QStringLiteral("INFO"), QColor("green")},
+        {QStringLiteral("COMMAND"), QColor("green")},
+        {QStringLiteral("ERRORS"), QColor("red")},
         {QStringLiteral("ERROR"), QColor("red")},
     };
     return map;

@@ -176,14 +176,16 @@ void PanelPluginWidget::showError(const QString& text) {
 bool PanelPluginWidget::save() {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString why = QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
+        const QString why =
+            QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
         VN_LOG_ERROR(why.trimmed());
         showError(why);
         return false;
     }
     file.write(ui_->codeEditor->toPlainText().toUtf8());
     if (!file.commit()) {
-        const QString why = QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
+        const QString why =
+            QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
         VN_LOG_ERROR(why.trimmed());
         showError(why);
         return false;
@@ -215,8 +217,8 @@ void PanelPluginWidget::buildUI() {
         plugin::evalLogged(pythonContext_, buildSnippet, what);
     const QString error = pythonContext_.getVariable(QStringLiteral("error")).toString();
     if (built && !error.isEmpty()) {
-        VN_LOG(plugin::logLevelPlugin, QStringLiteral("%1 failed in build_layout:\n%2")
-                                           .arg(what, error.trimmed()));
+        VN_LOG(plugin::logLevelPlugin,
+               QStringLiteral("%1 failed in build_layout:\n%2").arg(what, error.trimmed()));
     }
     if (!built || !error.isEmpty()) {
         ui_->errorFrame->show();

@@ -123,7 +123,6 @@ GetValueFromControlMap buildGetValueFromControlMap() {
 
 namespace {
 
-
 QComboBox* typeComboOf(QTableWidget* table, int row) {
     QWidget* frame = table->cellWidget(row, 1);
     return frame != nullptr ? frame->findChild<QComboBox*>() : nullptr;
@@ -156,8 +155,7 @@ void PipelineDock::init() {
     image::buildButtonIcon(form_->addVariableButton, QStringLiteral("add.png"), colour, size);
     image::buildButtonIcon(form_->removeDeveloperButton, QStringLiteral("remove.png"), colour,
                            size);
-    image::buildButtonIcon(form_->removeVariableButton, QStringLiteral("remove.png"), colour,
-                           size);
+    image::buildButtonIcon(form_->removeVariableButton, QStringLiteral("remove.png"), colour, size);
 }
 
 // ---- developers ----------------------------------------------------------
@@ -170,8 +168,9 @@ void PipelineDock::setupDeveloperList() {
     // The clean deletes entries of the list, which must not happen while
     // the list is still reporting the change (a sorted list moves the
     // entry afterwards): the store is brought up to date right after.
-    connect(list, &QListWidget::itemChanged, this, [this] { syncDevelopersToPreferences(); },
-            Qt::QueuedConnection);
+    connect(
+        list, &QListWidget::itemChanged, this, [this] { syncDevelopersToPreferences(); },
+        Qt::QueuedConnection);
     connect(form_->addDeveloperButton, &QToolButton::released, this, [this] { addDeveloper(); });
     connect(form_->removeDeveloperButton, &QToolButton::released, this,
             [this] { removeDevelopers(); });
@@ -239,8 +238,8 @@ void PipelineDock::setupVariableTable() {
     syncVariablesFromDB();
     // A rename reloads the table, which deletes the item being committed:
     // the reload waits until the edit has finished.
-    connect(form_->variablesTable, &QTableWidget::cellChanged, this,
-            &PipelineDock::renameVariable, Qt::QueuedConnection);
+    connect(form_->variablesTable, &QTableWidget::cellChanged, this, &PipelineDock::renameVariable,
+            Qt::QueuedConnection);
     connect(form_->addVariableButton, &QToolButton::released, this, [this] { addVariable(); });
     connect(form_->removeVariableButton, &QToolButton::released, this,
             [this] { removeVariables(); });
@@ -258,8 +257,9 @@ QComboBox* PipelineDock::createTypeSelectionWidget(const PreferencePtr& preferen
     auto* combo = new QComboBox();
     combo->addItems(config::constants::supportedPipelineVariableTypes);
     combo->setCurrentText(preference->type());
-    connect(combo, &QComboBox::currentTextChanged, this, [this] { typeChanged(); },
-            Qt::QueuedConnection);
+    connect(
+        combo, &QComboBox::currentTextChanged, this, [this] { typeChanged(); },
+        Qt::QueuedConnection);
     return combo;
 }
 
@@ -306,8 +306,9 @@ void PipelineDock::syncVariablesFromDB() {
         layout->addItem(new QSpacerItem(5, 5, QSizePolicy::Minimum, QSizePolicy::Expanding));
         // The reload deletes the combo box: it waits until the box has
         // finished reporting the change.
-        connect(combo, &QComboBox::currentTextChanged, this, [this] { typeChanged(); },
-                Qt::QueuedConnection);
+        connect(
+            combo, &QComboBox::currentTextChanged, this, [this] { typeChanged(); },
+            Qt::QueuedConnection);
         table->setCellWidget(row, 1, frame);
 
         table->setItem(row, 2, new QTableWidgetItem());
@@ -402,9 +403,9 @@ void PipelineDock::renameVariable(int row, int column) {
 
 void PipelineDock::addVariable() {
     bool ok = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("Variable name"),
-                                               QStringLiteral("Name"), QLineEdit::Normal,
-                                               QString(), &ok);
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Variable name"), QStringLiteral("Name"),
+                              QLineEdit::Normal, QString(), &ok);
     // Cancel, or no name at all: nothing to add.
     if (!ok || name.isEmpty()) {
         return;

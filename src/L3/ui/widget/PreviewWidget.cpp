@@ -121,13 +121,12 @@ void PreviewWidget::connectSignalSlots() {
             player->zoomFit();
         }
     });
-    connect(f->oneToOneZoomButton, &QToolButton::released, f->oneToOneZoomButton,
-            [this, player]() {
-                takeFocus();
-                if (!player->currentPath().isNull()) {
-                    player->zoomOneToOne();
-                }
-            });
+    connect(f->oneToOneZoomButton, &QToolButton::released, f->oneToOneZoomButton, [this, player]() {
+        takeFocus();
+        if (!player->currentPath().isNull()) {
+            player->zoomOneToOne();
+        }
+    });
     connect(f->proxySpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), f->proxySpin,
             [player](double d) {
                 if (!player->currentPath().isNull()) {

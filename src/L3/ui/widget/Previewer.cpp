@@ -342,11 +342,10 @@ void Previewer::zoomOneToOne() {
     oneToOne_ = true;
     const double w = width();
     const double h = height();
-    const QSize frame =
-        currentImage_
-            ->imageData(std::max(1u, proxyWidth(currentFrame_)),
-                        config::constants::imageCategoryDefault)
-            ->size();
+    const QSize frame = currentImage_
+                            ->imageData(std::max(1u, proxyWidth(currentFrame_)),
+                                        config::constants::imageCategoryDefault)
+                            ->size();
     zoom_ = std::max(frame.width() / w, frame.height() / h);
     panX_ = panY_ = (1 - zoom_) * 0.5;
     updateFraming();

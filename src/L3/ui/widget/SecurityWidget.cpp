@@ -57,8 +57,7 @@ SecurityWidget::SecurityWidget(QWidget* parent) : QWidget(parent), form_(new Ui_
     form_->teamsList->setModel(teamModel_.get());
     form_->teamsList->setModelColumn(1);
 
-    connect(form_->roleCombo, &QComboBox::currentTextChanged, this,
-            &SecurityWidget::roleSelected);
+    connect(form_->roleCombo, &QComboBox::currentTextChanged, this, &SecurityWidget::roleSelected);
     connect(form_->membershipUserList->selectionModel(), &QItemSelectionModel::currentRowChanged,
             this, &SecurityWidget::userSelected);
     roleSelected(form_->roleCombo->currentText());

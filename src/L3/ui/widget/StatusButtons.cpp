@@ -29,8 +29,9 @@ QColor statusColor(const QString& type, const QString& status) {
     if (colorSource()) {
         return colorSource()(type, status);
     }
-    const QMap<QString, QColor>& colors = type == QLatin1String("job") ? ThemeManager::jobStatusColorMap()
-                                                                        : ThemeManager::workerStatusColorMap();
+    const QMap<QString, QColor>& colors = type == QLatin1String("job")
+                                              ? ThemeManager::jobStatusColorMap()
+                                              : ThemeManager::workerStatusColorMap();
     return colors.value(status, QColor());
 }
 
@@ -54,8 +55,10 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         button->setText(QString());
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    const QString icon = !iconPath.isEmpty() ? iconPath
-                                             : QStringLiteral("%1List/%1ListStatus%2_64x64.png").arg(type, capitalised);
+    const QString icon =
+        !iconPath.isEmpty()
+            ? iconPath
+            : QStringLiteral("%1List/%1ListStatus%2_64x64.png").arg(type, capitalised);
     const int size = setting(config::constants::configUIStatusButtonIconSize).toInt();
     QColor tint = support::dockTintColor();
     if (setting(config::constants::configUIStatusButtonsUseThemeHue).toBool()) {
@@ -65,9 +68,10 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         }
     }
     // Room for the icon, and below it for the label when labels show.
-    const QSize buttonSize = labels ? QSize(qMax(size + 8, button->fontMetrics().horizontalAdvance(capitalised) + 8),
-                                            size + 8 + button->fontMetrics().height())
-                                    : QSize(size + 8, size + 8);
+    const QSize buttonSize =
+        labels ? QSize(qMax(size + 8, button->fontMetrics().horizontalAdvance(capitalised) + 8),
+                       size + 8 + button->fontMetrics().height())
+               : QSize(size + 8, size + 8);
     image::buildButtonIcon(button, icon, buttonSize, QSize(size, size), tint, tint);
     button->setShowLight(true);
     button->show();

@@ -25,7 +25,9 @@ QWidget* StringTypeWidget::buildWidget_(const QString& fieldName, const QVariant
     return frame;
 }
 
-std::shared_ptr<FieldTypeWidget> StringTypeWidget::create_() const { return std::make_shared<StringTypeWidget>(); }
+std::shared_ptr<FieldTypeWidget> StringTypeWidget::create_() const {
+    return std::make_shared<StringTypeWidget>();
+}
 
 void StringTypeWidget::textChanged(const QString& text) {
     // The separator is matched as plain text (a "|" or "." separator must

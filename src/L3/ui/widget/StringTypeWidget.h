@@ -2,11 +2,10 @@
 // The text kind of a search field: one line edit; every part of the typed
 // text between separators becomes a "contains" term.
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include "ui/widget/FieldTypeWidget.h"
-
-#include <QLineEdit>
 
 namespace ui {
 namespace widget {
@@ -20,7 +19,8 @@ public:
     QLineEdit* lineEdit() const { return lineEdit_; }
 
 protected:
-    QWidget* buildWidget_(const QString& fieldName, const QVariant& from, const QVariant& to) override;
+    QWidget* buildWidget_(const QString& fieldName, const QVariant& from,
+                          const QVariant& to) override;
     std::shared_ptr<FieldTypeWidget> create_() const override;
     void set_(const QList<model::Term>& terms) override;
 

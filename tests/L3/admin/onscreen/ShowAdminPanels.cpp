@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     farmSimResolvingFarm() = &farm;
     VnConnection::resolver(&farmSimWorkerResolver);
     const std::string conf = tmp.filePath("vn.conf").toStdString();
-    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = " << farm.supervisorPort()
-                        << "\nworker_port = " << farm.workerPort()
+    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                        << farm.supervisorPort() << "\nworker_port = " << farm.workerPort()
                         << "\nclient_timeout = 5000\nclient_logpath = " << tmp.path().toStdString()
                         << "/nologs\n";
     VnClient::settings(VnString(conf.c_str()), VnEnv());
@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
     auto* workerTable = admin.findChild<QTableWidget*>(QStringLiteral("workerDetailsTable"));
     check("worker configuration", workerTable->rowCount() > 3,
           QString::number(workerTable->rowCount()));
-    auto* workerLog = admin.findChild<ui::widget::BookmarkText*>(QStringLiteral("workerLogBookmarkText"));
+    auto* workerLog =
+        admin.findChild<ui::widget::BookmarkText*>(QStringLiteral("workerLogBookmarkText"));
     waitFor([&] { return !workerLog->busy(); }, 5000);
     check("worker log bookmark", !workerLog->bookmarks().isEmpty(),
           workerLog->bookmarks().isEmpty() ? QString() : workerLog->bookmarks().first().lineText);
@@ -211,7 +212,8 @@ int main(int argc, char** argv) {
     worker->state = QStringLiteral("active");
     worker->cluster = QStringLiteral("/farm/lighting");
     worker->groups = QStringLiteral("gpu,lighting");
-    worker->address = QString::fromLatin1(farm.workerAddress(VnString("render02")).stringvalue().value());
+    worker->address =
+        QString::fromLatin1(farm.workerAddress(VnString("render02")).stringvalue().value());
     worker->macAddress = QStringLiteral("02:00:00:00:00:02");
     worker->description = QStringLiteral("render node render02");
     worker->lastUpdate = QDateTime(QDate(2026, 1, 1), QTime(9, 30), Qt::UTC);

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         return 3;
     }
     const std::string conf = tmp.filePath("vn.conf").toStdString();
-    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = " << farm.supervisorPort()
-                        << "\nworker_port = " << farm.workerPort()
+    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                        << farm.supervisorPort() << "\nworker_port = " << farm.workerPort()
                         << "\nclient_timeout = 5000\nclient_logpath = " << tmp.path().toStdString()
                         << "/nologs\n";
     VnClient::settings(VnString(conf.c_str()), VnEnv());
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     ui::dialog::PingWorkerDialog worker;
     worker.move(360, 20);
     worker.show();
-    check("worker platform", !text(worker, "platformLabel").isEmpty(), text(worker, "platformLabel"));
+    check("worker platform", !text(worker, "platformLabel").isEmpty(),
+          text(worker, "platformLabel"));
 
     // Worker names are their own addresses on this farm.
     QStringList hosts;
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
     check("lock note", lock.findChild<QLabel*>(QStringLiteral("limitLabel"))->isVisible());
 
     ui::dialog::SetPasswordDialog password;
-    password.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("hidden"));
+    password.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))
+        ->setText(QStringLiteral("hidden"));
     password.move(360, 540);
     password.show();
 

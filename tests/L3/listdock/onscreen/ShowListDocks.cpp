@@ -17,12 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QLineEdit>
-#include <QToolButton>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <cstdio>
@@ -34,8 +34,9 @@
 #include "core/VnClient.h"
 #pragma pop_macro("slots")
 
-#include "config/InternalConfigManager.h"
 #include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "model/VornItemCustomTreeProxyModel.h"
 #include "platform/GlobalShortcut.h"
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
@@ -46,9 +47,8 @@
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/DynamicSearchFieldWidget.h"
 #include "ui/widget/IntTypeWidget.h"
-#include "ui/widget/StringTypeWidget.h"
 #include "ui/widget/LightToolButton.h"
-#include "model/VornItemCustomTreeProxyModel.h"
+#include "ui/widget/StringTypeWidget.h"
 
 namespace {
 
@@ -59,9 +59,10 @@ void say(const QString& line) {
 
 model::LevelFunctions byColumn(int column) {
     return model::LevelFunctions{
-        model::GetLevelKeyFunction([column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
-            return item ? item->data(column) : QVariant();
-        }),
+        model::GetLevelKeyFunction(
+            [column](const std::shared_ptr<type::VornItem>& item) -> QVariant {
+                return item ? item->data(column) : QVariant();
+            }),
         model::defaultLevelOrderFunction()};
 }
 
@@ -108,11 +109,13 @@ void openFilterPanel(ui::widget::CustomModelViewDock* dock) {
     if (fields.size() != 2) {
         return;
     }
-    if (auto* number = qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(fields.at(0)->fieldType())) {
+    if (auto* number =
+            qobject_cast<ui::widget::fieldtype::IntTypeWidget*>(fields.at(0)->fieldType())) {
         number->choiceCombo()->setCurrentText(ui::widget::fieldtype::IntTypeWidget::greaterText());
         number->fromSpin()->setValue(0);
     }
-    if (auto* text = qobject_cast<ui::widget::fieldtype::StringTypeWidget*>(fields.at(1)->fieldType())) {
+    if (auto* text =
+            qobject_cast<ui::widget::fieldtype::StringTypeWidget*>(fields.at(1)->fieldType())) {
         text->lineEdit()->setText(QStringLiteral("run"));
     }
 }
@@ -134,7 +137,8 @@ public slots:
             // Photographed once it has been painted.
             QTimer::singleShot(800, this, [this] {
                 const QString png = dir + QStringLiteral("/mini-jobs.png");
-                if (mini->isVisible() && QGuiApplication::primaryScreen()->grabWindow(0).save(png)) {
+                if (mini->isVisible() &&
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(png)) {
                     say(QStringLiteral("MINISHOT %1").arg(png));
                 }
             });
@@ -147,7 +151,9 @@ int main(int argc, char** argv) {
     // The icons and lamps of the docks (the program's start-up does this).
     Q_INIT_RESOURCE(resources);
     if (argc < 7) {
-        std::fprintf(stderr, "usage: ShowListDocks <vn.conf> <feed port> <catch-up port> <theme> <settings> <dir>\n");
+        std::fprintf(stderr,
+                     "usage: ShowListDocks <vn.conf> <feed port> <catch-up port> <theme> "
+                     "<settings> <dir>\n");
         return 2;
     }
     const QString conf = QString::fromLocal8Bit(argv[1]);
@@ -158,7 +164,8 @@ int main(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[6]);
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(4); });
 
-    config::InternalConfigManager::setArguments({QStringLiteral("vornui"), QStringLiteral("--config"), settings});
+    config::InternalConfigManager::setArguments(
+        {QStringLiteral("vornui"), QStringLiteral("--config"), settings});
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
     VnClient::settings(VnString(conf.toLocal8Bit().constData()), VnEnv());
     vnsetsupervisor(VnString("127.0.0.1"));

@@ -89,17 +89,17 @@ int main(int argc, char** argv) {
     PythonQtObjectPtr main = util::getMainVornPythonContext();
     main.addVariable(QStringLiteral("_conf"), QString::fromStdString(conf));
     main.addVariable(QStringLiteral("_tmp"), tmp.path());
-    main.evalScript(QStringLiteral("vn.setconfig(_conf)\nvn.settempdir(_tmp)\n"
-                                   "vn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n"));
+    main.evalScript(
+        QStringLiteral("vn.setconfig(_conf)\nvn.settempdir(_tmp)\n"
+                       "vn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n"));
 
     QMainWindow window;
     window.resize(1200, 900);
     window.show();
     auto manager = plugin::PluginManager::me();
     manager->setMainWindow(&window);
-    manager->addSubmissionPluginsFromDirectory(QString::fromLocal8Bit(argv[3]) +
-                                                   QStringLiteral("/submission"),
-                                               QString());
+    manager->addSubmissionPluginsFromDirectory(
+        QString::fromLocal8Bit(argv[3]) + QStringLiteral("/submission"), QString());
     auto plugin = std::dynamic_pointer_cast<plugin::pack::SubmissionPlugin>(
         manager->plugin(QStringLiteral("menu"), QStringLiteral("submission"),
                         QStringLiteral("Command-line (batch)")));
@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, "render -frame QB_FRAME_NUMBER scene.ma");
     settle(100);
-    check("live command line", form->commandLineText->toPlainText() ==
-                                   "render -frame QB_FRAME_NUMBER scene.ma",
+    check("live command line",
+          form->commandLineText->toPlainText() == "render -frame QB_FRAME_NUMBER scene.ma",
           form->commandLineText->toPlainText());
     check("submit enabled once the command is set", form->submitButton->isEnabled());
 
@@ -135,18 +135,18 @@ int main(int argc, char** argv) {
     QTest::keyClicks(form->commandLineText, "render -frame QB_FRAME_NUMBER other.ma");
     settle(100);
     check("hand-edited command line flows back",
-          command->stringValue() == "render -frame QB_FRAME_NUMBER other.ma", command->stringValue());
+          command->stringValue() == "render -frame QB_FRAME_NUMBER other.ma",
+          command->stringValue());
 
     // The search gathers the range fields onto the results page.
     QTest::mouseClick(form->parameterSearchText, Qt::LeftButton);
     QTest::keyClicks(form->parameterSearchText, "range");
     settle(200);
     auto range = plugin->basicPages().value("Vorn Basics").value("Range");
-    check("search results shown", form->sectionList->item(0)->text() == "Search results" &&
-                                      form->parametersStack->currentWidget() ==
-                                          form->searchResultsPage &&
-                                      range->linkedWidget() != nullptr &&
-                                      range->linkedWidget()->isVisible());
+    check("search results shown",
+          form->sectionList->item(0)->text() == "Search results" &&
+              form->parametersStack->currentWidget() == form->searchResultsPage &&
+              range->linkedWidget() != nullptr && range->linkedWidget()->isVisible());
     if (range->linkedWidget() != nullptr) {
         auto* copy = range->linkedWidget()->findChild<QLineEdit*>();
         copy->selectAll();
@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
         }
     });
     view->showContextMenu(QPoint(420, 300));
-    check("defaults menu", entries == QStringList({"Save page defaults", "Save all defaults", "-",
-                                                   "Reset page"}),
+    check("defaults menu",
+          entries == QStringList({"Save page defaults", "Save all defaults", "-", "Reset page"}),
           entries.join(QLatin1Char('|')));
     check("screenshot saved", saved, png);
 
@@ -192,10 +192,10 @@ int main(int argc, char** argv) {
     settle(200);
     check("submitted", plugin->submittedIds().size() == 1, boxText);
     if (plugin->submittedIds().size() == 1) {
-        const QVariant agenda = main.evalScript(
-            QStringLiteral("len(vn.jobinfo(id=%1, agenda=True)[0]['agenda'])")
-                .arg(plugin->submittedIds().first()),
-            Py_eval_input);
+        const QVariant agenda =
+            main.evalScript(QStringLiteral("len(vn.jobinfo(id=%1, agenda=True)[0]['agenda'])")
+                                .arg(plugin->submittedIds().first()),
+                            Py_eval_input);
         check("the farm's job has the form's range", agenda.toInt() == 4, agenda.toString());
     }
     check("form closed after submission", !view->isVisible());

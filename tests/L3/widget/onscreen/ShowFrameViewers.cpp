@@ -17,8 +17,8 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QPainter>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -112,7 +112,8 @@ bool writeExrFrame(const QString& path, int w, int h, int number) {
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
     const int frames = 24;
     QStringList sequence;
     for (int i = 0; i < frames; ++i) {
-        const QString path = QStringLiteral("%1/beauty/shot.%2.exr").arg(work).arg(101 + i, 4, 10, QLatin1Char('0'));
+        const QString path =
+            QStringLiteral("%1/beauty/shot.%2.exr").arg(work).arg(101 + i, 4, 10, QLatin1Char('0'));
         if (!writeExrFrame(path, 960, 540, i + 1)) {
             check("write_frames", false, path);
             return 1;
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) {
         QImage picture(640, 360, QImage::Format_RGB32);
         picture.fill(frameColor(30 + i));
-        const QString path = QStringLiteral("%1/comp/comp.%2.png").arg(work).arg(101 + i, 4, 10, QLatin1Char('0'));
+        const QString path =
+            QStringLiteral("%1/comp/comp.%2.png").arg(work).arg(101 + i, 4, 10, QLatin1Char('0'));
         picture.save(path, "PNG");
         comp << path;
     }
@@ -193,14 +196,20 @@ int main(int argc, char** argv) {
     const int expected = frames + comp.size();
     const bool filled = spinUntil([&] { return arrived >= expected; }, 30000);
     check("grid_filled", filled,
-          QStringLiteral("%1 of %2 pictures in %3 ms").arg(arrived).arg(expected).arg(gridClock.elapsed()));
+          QStringLiteral("%1 of %2 pictures in %3 ms")
+              .arg(arrived)
+              .arg(expected)
+              .arg(gridClock.elapsed()));
     spinFor(200);
     const QImage beautyThumb = viewer->slotItems(work + "/beauty").value(0)
                                    ? viewer->slotItems(work + "/beauty")[0]->pixmap().toImage()
                                    : QImage();
-    check("grid_shows_exr", !beautyThumb.isNull() && near(beautyThumb.pixelColor(10, 10), frameColor(1), 12),
-          beautyThumb.isNull() ? QStringLiteral("no picture") : rgb(beautyThumb.pixelColor(10, 10)));
-    check("grid_headers", viewer->headerItem(work + "/beauty") && viewer->headerItem(work + "/beauty")->isVisible());
+    check(
+        "grid_shows_exr",
+        !beautyThumb.isNull() && near(beautyThumb.pixelColor(10, 10), frameColor(1), 12),
+        beautyThumb.isNull() ? QStringLiteral("no picture") : rgb(beautyThumb.pixelColor(10, 10)));
+    check("grid_headers", viewer->headerItem(work + "/beauty") &&
+                              viewer->headerItem(work + "/beauty")->isVisible());
     viewer->grab().save(shots + "/thumbnail-grid.png");
     viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->maximum());
     spinFor(100);
@@ -214,7 +223,9 @@ int main(int argc, char** argv) {
     check("preview_numbering", preview->frameNumberOffset() == 100,
           QString::number(preview->frameNumberOffset()));
     check("texture_full_size", player->textureImageSize() == QSize(960, 540),
-          QStringLiteral("%1x%2").arg(player->textureImageSize().width()).arg(player->textureImageSize().height()));
+          QStringLiteral("%1x%2")
+              .arg(player->textureImageSize().width())
+              .arg(player->textureImageSize().height()));
     auto shown = [&]() {
         const QImage fb = player->grabFramebuffer();
         // A point of the frame's background, left of the number, near the
@@ -222,7 +233,8 @@ int main(int argc, char** argv) {
         return fb.pixelColor(fb.width() / 2 - fb.width() / 4, fb.height() / 2);
     };
     QColor first = shown();
-    check("gl_draws_frame_1", near(first, frameColor(1), 14), rgb(first) + " want " + rgb(frameColor(1)));
+    check("gl_draws_frame_1", near(first, frameColor(1), 14),
+          rgb(first) + " want " + rgb(frameColor(1)));
     preview->grab().save(shots + "/previewer-frame-1.png");
 
     auto* next = preview->findChild<QToolButton*>("nextFrameButton");
@@ -232,13 +244,16 @@ int main(int argc, char** argv) {
     auto* loop = preview->findChild<QToolButton*>("loopButton");
     next->click();
     spinFor(50);
-    check("step_next", player->currentFrame() == 1 && near(shown(), frameColor(2), 14), rgb(shown()));
+    check("step_next", player->currentFrame() == 1 && near(shown(), frameColor(2), 14),
+          rgb(shown()));
     prev->click();
     spinFor(50);
-    check("step_prev", player->currentFrame() == 0 && near(shown(), frameColor(1), 14), rgb(shown()));
+    check("step_prev", player->currentFrame() == 0 && near(shown(), frameColor(1), 14),
+          rgb(shown()));
     last->click();
     spinFor(50);
-    check("last_frame", player->currentFrame() == frames - 1 && near(shown(), frameColor(24), 14), rgb(shown()));
+    check("last_frame", player->currentFrame() == frames - 1 && near(shown(), frameColor(24), 14),
+          rgb(shown()));
 
     // Cache All: every frame read ahead, at the current proxy scale.
     auto* cacheAll = preview->findChild<QToolButton*>("cacheAllButton");
@@ -246,9 +261,12 @@ int main(int argc, char** argv) {
     cacheClock.start();
     cacheAll->click();
     const qint64 cachedMs = cacheClock.elapsed();
-    check("cache_all", image::ImageManager::imageCount(config::constants::imageCategoryPreviewer) == frames &&
-                           player->currentFrame() == 0 && cacheAll->text() == QStringLiteral("Cache All"),
-          QStringLiteral("%1 frames in %2 ms").arg(image::ImageManager::imageCount(config::constants::imageCategoryPreviewer)).arg(cachedMs));
+    check("cache_all",
+          image::ImageManager::imageCount(config::constants::imageCategoryPreviewer) == frames &&
+              player->currentFrame() == 0 && cacheAll->text() == QStringLiteral("Cache All"),
+          QStringLiteral("%1 frames in %2 ms")
+              .arg(image::ImageManager::imageCount(config::constants::imageCategoryPreviewer))
+              .arg(cachedMs));
     // Loop on at 24 fps: every frame once per pass, wrapping to the first.
     QList<qint64> changes;
     QList<int> order;
@@ -267,7 +285,8 @@ int main(int argc, char** argv) {
         play->click();
         const double span = changes.size() > 1 ? (changes.last() - changes.first()) / 1e9 : 0;
         const double rate = span > 0 ? (changes.size() - 1) / span : 0;
-        std::printf("FPS asked %.1f measured %.2f over %d frames\n", fps, rate, int(changes.size()));
+        std::printf("FPS asked %.1f measured %.2f over %d frames\n", fps, rate,
+                    int(changes.size()));
         return rate;
     };
     // What this machine allows (software OpenGL, shared cores): the rate
@@ -279,7 +298,8 @@ int main(int argc, char** argv) {
     const double at24 = measure(24, 2500);
     check("plays_24fps", at24 > std::min(24.0, most) * 0.5 && at24 < 24 * 1.1,
           QStringLiteral("%1 (machine at most %2)").arg(at24).arg(most));
-    check("loops", order.indexOf(frames - 1) >= 0 && order.indexOf(0, order.indexOf(frames - 1)) > 0,
+    check("loops",
+          order.indexOf(frames - 1) >= 0 && order.indexOf(0, order.indexOf(frames - 1)) > 0,
           QStringLiteral("%1 steps").arg(order.size()));
     check("stopped", !player->isPlaying() && !play->isChecked());
     player->setFrame(frames - 1);
@@ -301,8 +321,11 @@ int main(int argc, char** argv) {
     preview->findChild<QDoubleSpinBox*>("proxySpin")->setValue(0.5);
     spinFor(50);
     check("proxy_half", player->textureImageSize() == QSize(480, 270),
-          QStringLiteral("%1x%2").arg(player->textureImageSize().width()).arg(player->textureImageSize().height()));
-    check("proxy_frame_kept", player->currentFrame() == 4 && near(shown(), frameColor(5), 14), rgb(shown()));
+          QStringLiteral("%1x%2")
+              .arg(player->textureImageSize().width())
+              .arg(player->textureImageSize().height()));
+    check("proxy_frame_kept", player->currentFrame() == 4 && near(shown(), frameColor(5), 14),
+          rgb(shown()));
     preview->grab().save(shots + "/previewer-proxy-half.png");
 
     // Colour space: read as if already sRGB, the linear values look dark.
@@ -315,7 +338,6 @@ int main(int argc, char** argv) {
     spaces->setCurrentText(QStringLiteral("Detect"));
     spinFor(50);
     check("colour_space_detect", near(shown(), frameColor(5), 14), rgb(shown()));
-
 
     preview->setFrame(12);
     spinFor(200);
