@@ -98,7 +98,7 @@ void VnDataTable::add(const VnString& row, const VnString& column, int n) {
 }
 
 void VnDataTable::appendKeys(const VnStringHash& hash, VnStringList& out) {
-    const int n = hash.slots();
+    const int n = hash.slotCount();
     for (int s = 0; s < n; ++s) {
         const VnString* key = hash.keyAt(s);
         if (key != nullptr) {

@@ -120,7 +120,7 @@ public:
     }
 
     int length() const { return count_; }
-    int slots() const { return slots_; }
+    int slotCount() const { return slots_; }
     // Slot access in slot order (null for an empty slot); for iteration.
     const VnString* keyAt(int slot) const {
         return keys_ != nullptr && slot >= 0 && slot < slots_ ? keys_[slot] : nullptr;

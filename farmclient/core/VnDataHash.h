@@ -25,7 +25,7 @@ public:
 
     void encode() override {
         store(1, this->length());
-        const int n = this->slots();
+        const int n = this->slotCount();
         for (int s = 0; s < n; ++s) {
             const VnString* key = this->keyAt(s);
             if (key != nullptr) {
@@ -64,7 +64,7 @@ public:
     void encodeXML() override {
         static const VnString kKey("key");
         static const VnString kElement("element");
-        const int n = this->slots();
+        const int n = this->slotCount();
         for (int s = 0; s < n; ++s) {
             const VnString* key = this->keyAt(s);
             if (key != nullptr) {

@@ -30,7 +30,7 @@ public:
 
     void encode() override {
         store(1, this->length());
-        const int n = this->slots();
+        const int n = this->slotCount();
         for (int s = 0; s < n; ++s) {
             const VnString* key = this->keyAt(s);
             T* value = this->valueAt(s);
@@ -70,7 +70,7 @@ public:
     void encodeXML() override {
         static const VnString kKey("key");
         static const VnString kElement("element");
-        const int n = this->slots();
+        const int n = this->slotCount();
         for (int s = 0; s < n; ++s) {
             const VnString* key = this->keyAt(s);
             T* value = this->valueAt(s);

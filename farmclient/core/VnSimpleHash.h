@@ -79,7 +79,7 @@ public:
     }
 
     int length() const { return count_; }
-    int slots() const { return slots_; }
+    int slotCount() const { return slots_; }
     const VnString* keyAt(int slot) const {
         return slot >= 0 && slot < slots_ ? keys_[slot] : nullptr;
     }

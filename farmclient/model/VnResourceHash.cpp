@@ -16,7 +16,7 @@ VnString VnResourceHash::simpleconvert() const {
 }
 
 void VnResourceHash::reset() {
-    for (int s = 0; s < slots(); ++s) {
+    for (int s = 0; s < slotCount(); ++s) {
         if (VnResource* r = valueAt(s)) {
             r->clear();
         }

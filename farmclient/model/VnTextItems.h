@@ -61,7 +61,7 @@ template <typename T>
 VnString join(const VnBaseHash<T>& hash, VnString (T::*text)() const) {
     VnString out("");
     bool first = true;
-    for (int s = 0; s < hash.slots(); ++s) {
+    for (int s = 0; s < hash.slotCount(); ++s) {
         const T* e = hash.keyAt(s) != nullptr ? hash.valueAt(s) : nullptr;
         if (e == nullptr) {
             continue;

@@ -9,7 +9,7 @@
 
 TEST(VnHashEmptyTest, EmptyTableReadsCopiesAndFillsLikeSeventeenSlots) {
     VnStringHash empty;
-    EXPECT_EQ(empty.slots(), 17);
+    EXPECT_EQ(empty.slotCount(), 17);
     EXPECT_EQ(empty.length(), 0);
     EXPECT_EQ(empty.get(VnString("a")), nullptr);
     EXPECT_EQ(empty.keyAt(3), nullptr);
@@ -21,7 +21,7 @@ TEST(VnHashEmptyTest, EmptyTableReadsCopiesAndFillsLikeSeventeenSlots) {
     empty.forget();
 
     VnStringHash copy(empty);
-    EXPECT_EQ(copy.slots(), 17);
+    EXPECT_EQ(copy.slotCount(), 17);
     ASSERT_TRUE(copy.set(new VnString("one"), VnString("k1")));
     ASSERT_NE(copy.get(VnString("k1")), nullptr);
     EXPECT_EQ(copy.length(), 1);
@@ -32,12 +32,12 @@ TEST(VnHashEmptyTest, EmptyTableReadsCopiesAndFillsLikeSeventeenSlots) {
     EXPECT_EQ(assigned.length(), 1);
     assigned = empty;
     EXPECT_EQ(assigned.length(), 0);
-    EXPECT_EQ(assigned.slots(), 17);
+    EXPECT_EQ(assigned.slotCount(), 17);
     for (int i = 0; i < 200; ++i) {
         VnString key("key");
         key += i;
         ASSERT_TRUE(assigned.set(new VnString(key), key));
     }
     EXPECT_EQ(assigned.length(), 200);
-    EXPECT_GT(assigned.slots(), 17);
+    EXPECT_GT(assigned.slotCount(), 17);
 }

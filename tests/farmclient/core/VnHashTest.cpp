@@ -15,7 +15,7 @@ VN_NAMED_HASH(TestInnerHash, TestInner, 920, "test_inner_hash");
 VN_NAMED_HASH(LabelHash, TestInner, 116, "116");
 
 int slotOf(const VnBaseHash<VnString>& h, const char* key) {
-    for (int s = 0; s < h.slots(); ++s) {
+    for (int s = 0; s < h.slotCount(); ++s) {
         if (h.keyAt(s) != nullptr && *h.keyAt(s) == VnString(key))
             return s;
     }
@@ -39,7 +39,7 @@ TEST(VnHashKey, ValuesAndProbeSequence) {
 
 TEST(VnBaseHash, SetGetReplaceAndSlots) {
     VnStringHash h;
-    EXPECT_EQ(h.slots(), 17);
+    EXPECT_EQ(h.slotCount(), 17);
     EXPECT_EQ(h.get("a"), nullptr);
     VnStringList keys;
     h.keys(keys);
@@ -66,7 +66,7 @@ TEST(VnBaseHash, SetGetReplaceAndSlots) {
 
     h.clear();
     EXPECT_EQ(h.length(), 0);
-    EXPECT_EQ(h.slots(), 17);
+    EXPECT_EQ(h.slotCount(), 17);
     EXPECT_EQ(h.get("ab"), nullptr);
 }
 
@@ -74,13 +74,13 @@ TEST(VnBaseHash, GrowthKeepsEveryKey) {
     VnStringHash h;
     std::set<int> sizes;
     for (int i = 0; i < 500; ++i) {
-        const int before = h.slots();
+        const int before = h.slotCount();
         h.set(new VnString(i), VnString("k") + i);
-        if (h.slots() != before && before == 17) {
-            EXPECT_GE(h.slots(), 69);
-            EXPECT_LE(h.slots(), 168);
+        if (h.slotCount() != before && before == 17) {
+            EXPECT_GE(h.slotCount(), 69);
+            EXPECT_LE(h.slotCount(), 168);
         }
-        sizes.insert(h.slots());
+        sizes.insert(h.slotCount());
     }
     EXPECT_GT(sizes.size(), 1u);
     EXPECT_EQ(h.length(), 500);
@@ -100,7 +100,7 @@ TEST(VnBaseHash, CopyKeepsSlotsAndForgetKeepsValues) {
     x->number = 3;
     h.set(x, "ab");
     TestInnerHash c(h);
-    EXPECT_EQ(c.slots(), h.slots());
+    EXPECT_EQ(c.slotCount(), h.slotCount());
     ASSERT_NE(c.get("ab"), nullptr);
     EXPECT_NE(c.get("ab"), x);
     EXPECT_EQ(c.get("ab")->number, 3);

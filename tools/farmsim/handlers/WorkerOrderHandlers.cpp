@@ -310,7 +310,7 @@ void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
         return;
     }
     std::map<std::string, std::string>& mine = book.workerVars[text(host->name())];
-    for (int s = 0; s < vars->slots(); ++s) {
+    for (int s = 0; s < vars->slotCount(); ++s) {
         const VnString* key = vars->keyAt(s);
         const VnString* value = vars->valueAt(s);
         if (key != nullptr) {
