@@ -11,6 +11,7 @@
 #include "config/VnDefaults.h"
 #include "core/VnClient.h"
 #include "core/VnConnection.h"
+#include "core/VnDiagnostics.h"
 #include "core/VnOldError.h"
 #include "core/VnPath.h"
 #include "core/VnTime.h"
@@ -215,14 +216,11 @@ void _vn_init_api(const VnString& path, int levels) {
 // ---- the frame ----
 
 void _vn_say(const char* text, bool toStdout) {
-    std::FILE* out = toStdout ? stdout : stderr;
-    std::fprintf(out, "%s\n", text);
-    std::fflush(out);
+    VnDiagnostics::format(toStdout ? VnDiagnostics::kDisplay : VnDiagnostics::kError, "%s\n", text);
 }
 
 void _vn_say(const char* text, int code) {
-    std::fprintf(stderr, "%s%d\n", text, code);
-    std::fflush(stderr);
+    VnDiagnostics::format(VnDiagnostics::kError, "%s%d\n", text, code);
 }
 
 void _vn_say_unusable(const VnApiRequest& request, const VnMessage& reply) {

@@ -7,6 +7,7 @@
 #include "api/VnApi.h"
 #include "config/VnFlags.h"
 #include "core/VnClient.h"
+#include "core/VnDiagnostics.h"
 #include "core/VnMessage.h"
 #include "core/VnStringList.h"
 
@@ -212,7 +213,7 @@ int vn_cmp_strings(const VnString& a, const VnString& b) {
 void vndisplayconfig(const VnConfig& config) {
     std::unique_ptr<VnStringList> names(config.optionlist());
     names->sort([](const VnString* a, const VnString* b) { return vn_cmp_strings(*a, *b); });
-    std::printf("items: %d\n", names->length());
+    VnDiagnostics::format(VnDiagnostics::kDisplay, "items: %d\n", names->length());
     for (int i = 0; i < names->length(); ++i) {
         const VnString* name = names->get(i);
         if (name == nullptr) {
@@ -220,17 +221,17 @@ void vndisplayconfig(const VnConfig& config) {
         }
         const VnString& value = config.option(*name);
         const VnString shown = vn_conf_param_to_string_or_integer(*name, value);
-        std::fwrite(VnString(i).value(), 1, static_cast<size_t>(VnString(i).length()), stdout);
-        std::fputs(": ", stdout);
-        std::fwrite(name->value(), 1, static_cast<size_t>(name->length()), stdout);
-        std::fputc('=', stdout);
-        std::fwrite(value.value(), 1, static_cast<size_t>(value.length()), stdout);
+        // By length: a value may hold zero bytes.
+        std::string line = std::to_string(i) + ": ";
+        line.append(name->value(), static_cast<size_t>(name->length()));
+        line += '=';
+        line.append(value.value(), static_cast<size_t>(value.length()));
         if (shown != value) {
-            std::fputs(" (", stdout);
-            std::fwrite(shown.value(), 1, static_cast<size_t>(shown.length()), stdout);
-            std::fputc(')', stdout);
+            line += " (";
+            line.append(shown.value(), static_cast<size_t>(shown.length()));
+            line += ')';
         }
-        std::fputc('\n', stdout);
+        line += '\n';
+        VnDiagnostics::write(VnDiagnostics::kDisplay, line);
     }
-    std::fflush(stdout);
 }

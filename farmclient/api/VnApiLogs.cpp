@@ -13,6 +13,7 @@
 #include "api/VnCommand.h"
 #include "config/VnClientConfig.h"
 #include "core/VnClient.h"
+#include "core/VnDiagnostics.h"
 #include "model/VnHistoryList.h"
 #include "model/VnLog.h"
 #include "model/VnLogList.h"
@@ -168,8 +169,7 @@ bool vnstderr(VnCommand& command, VnLogList& logs) {
 
 bool _vn_get_log(VnCommand& command, VnLogList& logs, int logtype) {
     if (logtype != VnLog::kOut && logtype != VnLog::kErr) {
-        std::fprintf(stderr, "ERROR: unknown logtype: %d\n", logtype);
-        std::fflush(stderr);
+        VnDiagnostics::format(VnDiagnostics::kError, "ERROR: unknown logtype: %d\n", logtype);
         return false;
     }
     VnClient client;

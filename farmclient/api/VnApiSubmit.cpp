@@ -13,6 +13,7 @@
 #include "config/VnConfig.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
+#include "core/VnDiagnostics.h"
 #include "core/VnMessage.h"
 #include "core/VnPackageC.h"
 #include "model/VnJob.h"
@@ -93,12 +94,11 @@ VnJob* splitPAgenda(VnJob& job) {
 }
 
 void sayTooManyPAgendaItems(const VnJob& job, int count, int most) {
-    std::fprintf(
-        stderr,
+    VnDiagnostics::format(
+        VnDiagnostics::kError,
         "ERROR: job (name[\"%s\"]) has requested more p-agenda items[%d] than the supervisor "
         "allows (supervisor_p_agenda_max[%d])... job NOT submitted\n",
         job.name().value(), count, most);
-    std::fflush(stderr);
 }
 
 // The list sent only borrows the caller's jobs; the split-off jobs belong to
@@ -274,8 +274,7 @@ bool vnsetvariable(VnVariable& variable) {
     VnClient client;
     VnApiRequest request(kVnSetVariable);
     if (!routeVariable(variable.cls(), true, request, client)) {
-        std::fputs("unidentified type!!!\n", stdout);
-        std::fflush(stdout);
+        VnDiagnostics::write(VnDiagnostics::kDisplay, "unidentified type!!!\n");
         return false;
     }
     request.client = &client;

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/VnDiagnostics.h"
 #include "core/VnFile.h"
 
 const char* const VnConfig::templateMarker = "# these are not included in the template";
@@ -483,15 +484,14 @@ VnString VnConfig::loadtemplate(const VnString& path) const {
 }
 
 void VnConfig::display() const {
-    std::printf("items: %d\n", _optionlist.length());
-    std::fflush(stdout);
+    VnDiagnostics::format(VnDiagnostics::kDisplay, "items: %d\n", _optionlist.length());
     for (int i = 0; i < _optionlist.length(); ++i) {
         const VnString* k = _optionlist.get(i);
         if (!k) {
             continue;
         }
-        std::printf("%d: %s=%s\n", i, k->value(), option(*k).value());
-        std::fflush(stdout);
+        VnDiagnostics::format(VnDiagnostics::kDisplay, "%d: %s=%s\n", i, k->value(),
+                              option(*k).value());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/VnDiagnostics.h"
 #include "core/VnFile.h"
 #include "core/VnRange.h"
 #include "core/VnStringList.h"
@@ -223,9 +224,10 @@ void VnConfigFile::parse(const VnString& text) {
             current.clear();
             int count = names.length();
             if (count > maxSectionsPerHeader) {
-                std::fprintf(stderr,
-                             "WARNING: %s names more than %d sections... skipping the rest.\n",
-                             header.c_str(), maxSectionsPerHeader);
+                VnDiagnostics::format(
+                    VnDiagnostics::kError,
+                    "WARNING: %s names more than %d sections... skipping the rest.\n",
+                    header.c_str(), maxSectionsPerHeader);
                 count = maxSectionsPerHeader;
             }
             for (int k = 0; k < count; ++k) {
@@ -237,8 +239,9 @@ void VnConfigFile::parse(const VnString& text) {
                     const std::string pname = _lowercase ? lower(toks[i].text) : toks[i].text;
                     const VnConfig* parent = _sections.get(vs(pname));
                     if (!parent) {
-                        std::fprintf(stderr, "WARNING: %s missing parent %s... skipping.\n",
-                                     header.c_str(), pname.c_str());
+                        VnDiagnostics::format(VnDiagnostics::kError,
+                                              "WARNING: %s missing parent %s... skipping.\n",
+                                              header.c_str(), pname.c_str());
                         continue;
                     }
                     for (const VnString& name : current) {
@@ -393,15 +396,14 @@ void VnConfigFile::display() const {
         if (!section) {
             continue;
         }
-        std::printf("[%s]\n", names.get(i)->value());
+        VnDiagnostics::format(VnDiagnostics::kDisplay, "[%s]\n", names.get(i)->value());
         VnStringList options;
         section->labels(options);
         for (int k = 0; k < options.length(); ++k) {
-            std::printf("%s = '%s'\n", options.get(k)->value(),
-                        section->option(*options.get(k)).value());
+            VnDiagnostics::format(VnDiagnostics::kDisplay, "%s = '%s'\n", options.get(k)->value(),
+                                  section->option(*options.get(k)).value());
         }
     }
-    std::fflush(stdout);
 }
 
 VnConfigHash* VnConfigFile::export_hash() const {

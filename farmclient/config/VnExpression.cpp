@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/VnDiagnostics.h"
 #include "core/VnReference.h"
 #include "core/VnScalar.h"
 #include "core/VnStringHash.h"
@@ -872,12 +873,10 @@ void VnExpression::eval(VnScalar& result) const {
 void VnExpression::display(int indent) const {
     const std::string pad(indent > 0 ? static_cast<size_t>(indent) : 0, ' ');
     if (_name.length() > 0) {
-        std::printf("%s%s\n", pad.c_str(), _name.value());
-        std::fflush(stdout);
+        VnDiagnostics::format(VnDiagnostics::kDisplay, "%s%s\n", pad.c_str(), _name.value());
         return;
     }
-    std::printf("%s%s\n", pad.c_str(), _op.value());
-    std::fflush(stdout);
+    VnDiagnostics::format(VnDiagnostics::kDisplay, "%s%s\n", pad.c_str(), _op.value());
     if (_a) {
         _a->display(indent + 2);
     }

@@ -17,6 +17,7 @@
 #include "config/VnEnv.h"
 #include "core/VnConnection.h"
 #include "core/VnDebug.h"
+#include "core/VnDiagnostics.h"
 #include "core/VnFile.h"
 
 namespace {
@@ -223,8 +224,9 @@ VnString VnClient::currentuser() {
     }
     VnDebug& d = *vn_debug_obj();
     if (rc != 0) {
-        std::fprintf(stderr, "ERROR: VnClient::currentuser(), on calling getpwuid(): %s\n",
-                     systemError(rc).value());
+        VnDiagnostics::format(VnDiagnostics::kError,
+                              "ERROR: VnClient::currentuser(), on calling getpwuid(): %s\n",
+                              systemError(rc).value());
     } else {
         d.lock();
         d.mark() << "WARNING: pw database entry not found for uid[" << static_cast<long long>(uid)
@@ -563,9 +565,9 @@ bool VnClient::chain(int port, VnMessage& request, VnMessage& reply) {
     const VnHostnameList& hosts = config_->supervisor_hosts();
     const int n = hosts.length();
     if (n == 0 && !hasFarmDomain()) {
-        std::fprintf(stderr,
-                     "WARNING: vn_supervisor/vn_domain undefined in vn.conf or "
-                     "VN_SUPERVISOR/VN_DOMAIN undefined in  environment.\n");
+        VnDiagnostics::write(VnDiagnostics::kError,
+                             "WARNING: vn_supervisor/vn_domain undefined in vn.conf or "
+                             "VN_SUPERVISOR/VN_DOMAIN undefined in  environment.\n");
         return false;
     }
     if (n > 0) {

@@ -21,6 +21,7 @@
 
 #include "core/VnCompress.h"
 #include "core/VnDebug.h"
+#include "core/VnDiagnostics.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ void VnConnection::startClock() {
 bool VnConnection::stepReady(int ms, int mode) {
     if (kind_ != kUdp && steadyMs() >= deadline_) {
         // The conversation's time is up, however willing the peer is.
-        std::fprintf(stderr, "checkpoint(): select() timed out: %s\n", sysText(ETIMEDOUT).value());
+        VnDiagnostics::format(VnDiagnostics::kError, "checkpoint(): select() timed out: %s\n",
+                              sysText(ETIMEDOUT).value());
         fail(mode == kRead ? 42 : 43);
         return true;
     }
@@ -325,7 +327,8 @@ bool VnConnection::checkpoint(int fd, int ms, int mode) {
         return false;
     }
     const int err = r == 1 ? ETIMEDOUT : errno;
-    std::fprintf(stderr, "checkpoint(): select() timed out: %s\n", sysText(err).value());
+    VnDiagnostics::format(VnDiagnostics::kError, "checkpoint(): select() timed out: %s\n",
+                          sysText(err).value());
     fail(mode == kRead ? 42 : 43);
     return true;
 }
@@ -341,11 +344,13 @@ bool VnConnection::_socket_ready(int mode, int ms) {
         return false;
     }
     if (r == 1) {
-        std::fprintf(stderr, "ERROR: _socket_ready(): select() timeout expired\n");
+        VnDiagnostics::write(VnDiagnostics::kError,
+                             "ERROR: _socket_ready(): select() timeout expired\n");
         fail(mode == kRead ? 42 : 43);
     } else {
         const int err = errno;
-        std::fprintf(stderr, "ERROR: _socket_ready(): select() returned error\n");
+        VnDiagnostics::write(VnDiagnostics::kError,
+                             "ERROR: _socket_ready(): select() returned error\n");
         fail(mode == kRead ? 44 : 45, err);
     }
     return true;
@@ -542,7 +547,8 @@ int VnConnection::sendTcp(const char* bytes, int len) {
             continue;
         }
         const int err = w < 0 ? errno : EPIPE;
-        std::fprintf(stderr, "VnConnection::sendTcp(): write(): %s\n", sysText(err).value());
+        VnDiagnostics::format(VnDiagnostics::kError, "VnConnection::sendTcp(): write(): %s\n",
+                              sysText(err).value());
         // The code names the field that did not get out; a body cut short is
         // a failure like a header cut short.
         fail(done < 1 ? 6 : done < 5 ? 7 : done < 9 ? 8 : 6, err);
@@ -737,8 +743,10 @@ char* VnConnection::receiveRawTcp(int& len) {
         const int w = waitFor(socket_, within(ms), kRead);
         if (w != 0) {
             if (w == 2) {
-                std::fprintf(stderr, "VnConnection::receiveRawTcp(): select(): %s\n",
-                             sysText(errno).value());
+                const int err = errno;
+                VnDiagnostics::format(VnDiagnostics::kError,
+                                      "VnConnection::receiveRawTcp(): select(): %s\n",
+                                      sysText(err).value());
             }
             break;
         }

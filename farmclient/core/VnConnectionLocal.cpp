@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/VnConnection.h"
+#include "core/VnDiagnostics.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ bool interfaces(int fd, std::vector<struct ifreq>& out) {
         conf.ifc_len = static_cast<int>(bytes);
         conf.ifc_buf = buf.data();
         if (::ioctl(fd, SIOCGIFCONF, &conf) < 0) {
-            std::perror("SIOCGIFCONF");
+            const int err = errno;
+            VnDiagnostics::format(VnDiagnostics::kError, "SIOCGIFCONF: %s\n", std::strerror(err));
             return false;
         }
         const size_t filled = conf.ifc_len > 0 ? static_cast<size_t>(conf.ifc_len) : 0;
@@ -143,7 +145,9 @@ bool VnConnection::getAllMacAddresses(VnMacAddressList& out) {
         if (ethernetMac(s.fd(), e, text, hwFailed)) {
             out.push(new VnMacAddress(text));
         } else if (hwFailed) {
-            std::perror("ioctl(SIOCGIFHWADDR)");
+            const int err = errno;
+            VnDiagnostics::format(VnDiagnostics::kError, "ioctl(SIOCGIFHWADDR): %s\n",
+                                  std::strerror(err));
             return false;
         }
     }

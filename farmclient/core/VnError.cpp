@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/VnDiagnostics.h"
+
 namespace {
 
 struct Entry {
@@ -176,12 +178,12 @@ VnString VnError::reason() const {
 }
 
 void FATALERROR(int code) {
-    std::fprintf(stderr, "Error: %d\n", code);
+    VnDiagnostics::format(VnDiagnostics::kError, "Error: %d\n", code);
     std::exit(1);
 }
 
 void FATALERROR(const char* text) {
-    std::fprintf(stderr, "OldError: %s\n", text ? text : "");
+    VnDiagnostics::format(VnDiagnostics::kError, "OldError: %s\n", text ? text : "");
     std::exit(1);
 }
 

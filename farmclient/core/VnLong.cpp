@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/VnDiagnostics.h"
 #include "core/monty.h"
 
 int VnLong::cf(const VnLong& x) const {
@@ -154,7 +155,7 @@ VnString VnLong::stringvalue() const {
 }
 
 void VnLong::display() const {
-    std::printf("%s\n", stringvalue().value());
+    VnDiagnostics::format(VnDiagnostics::kDisplay, "%s\n", stringvalue().value());
 }
 
 VnLong gcd(const VnLong& a, const VnLong& b) {

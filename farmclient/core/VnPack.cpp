@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/VnDebug.h"
+#include "core/VnDiagnostics.h"
 #include "core/VnPackObj.h"
 
 namespace {
@@ -566,10 +567,13 @@ int VnPack::recover(const VnString& path) {
 void VnPack::_debug_print() const {
     const int n = packSize();
     const char* out = packContents();
+    std::string text;
     for (int i = 0; i < n; ++i) {
-        std::printf("%d ", static_cast<int>(static_cast<signed char>(out[i])));
+        text += std::to_string(static_cast<int>(static_cast<signed char>(out[i])));
+        text += ' ';
     }
-    std::printf("\n");
+    text += '\n';
+    VnDiagnostics::write(VnDiagnostics::kDisplay, text);
 }
 
 // ---- XML writing ---------------------------------------------------------

@@ -1,8 +1,8 @@
 #include "core/VnPackage.h"
 
-#include <iostream>
 #include <string>
 
+#include "core/VnDiagnostics.h"
 #include "core/VnPackageText.h"
 #include "core/VnStringList.h"
 
@@ -158,16 +158,17 @@ void VnPackage::_collect(VnStringList& out) const {
 
 void VnPackage::_display(int depth) const {
     const std::string indent(static_cast<size_t>(depth > 0 ? depth * 2 : 0), ' ');
-    std::cout << indent << name_.value() << " => " << value_.value() << '\n';
+    VnDiagnostics::write(VnDiagnostics::kDisplay,
+                         indent + name_.value() + " => " + value_.value() + '\n');
     if (length() == 0) {
         return;
     }
     const bool hash = objtype() == kHash;
-    std::cout << indent << (hash ? "{" : "(") << '\n';
+    VnDiagnostics::write(VnDiagnostics::kDisplay, indent + (hash ? "{" : "(") + '\n');
     for (int i = 0; i < length(); ++i) {
         if (const VnPackage* child = get(i)) {
             child->_display(depth + 1);
         }
     }
-    std::cout << indent << (hash ? "}" : ")") << '\n';
+    VnDiagnostics::write(VnDiagnostics::kDisplay, indent + (hash ? "}" : ")") + '\n');
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/VnCLocale.h"
+#include "core/VnDiagnostics.h"
 
 namespace {
 
@@ -652,10 +653,9 @@ int VnString::hexchar() const {
 }
 
 void VnString::_debug_info() const {
-    std::cout << "VnString:\n"
-              << "\tsize: " << capacity_ << "\n"
-              << "\tlength: " << length_ << "\n"
-              << "\tdata: '" << value() << "'\n";
+    VnDiagnostics::format(VnDiagnostics::kDisplay,
+                          "VnString:\n\tsize: %u\n\tlength: %d\n\tdata: '%s'\n",
+                          static_cast<unsigned>(capacity_), length_, value());
 }
 
 // ---- free operators ------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "config/SettingsCatalogue.h"
 #include "exception/VornUIError.h"
 #include "farm/SupervisorInformation.h"
+#include "logging/FarmClientDiagnostics.h"
 #include "logging/FileLogger.h"
 #include "logging/LogManager.h"
 #include "logging/LongTaskRunner.h"
@@ -308,6 +309,9 @@ void releaseServices() {
     config::setPreferenceStore(nullptr);
     PreferenceManager::release();
     SecurityManager::release();
+    // The log goes with static destruction; the client library's last
+    // words go to the standard streams again.
+    logging::unrouteFarmClientDiagnostics();
 }
 
 int run(QApplication& application) {
@@ -339,6 +343,8 @@ int run(QApplication& application) {
         [] { return ::PreferenceManager::pipelineVariables(); });
 
     registerFileLoggers();
+    // The client library's warnings and errors belong in the same log.
+    logging::routeFarmClientDiagnostics();
     // The pictures are compiled into the program; they are registered before
     // the icon and the splash need them.
     initResources();
