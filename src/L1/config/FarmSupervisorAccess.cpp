@@ -6,16 +6,11 @@
 #include "config/InternalConfigManager.h"
 #include "config/VnConfig.h"
 #include "core/VnStringList.h"
+#include "farm/VnQt.h"
 #include "util/StringUtil.h"
 
 namespace config {
 namespace pack {
-
-namespace {
-QString toQString(const VnString& text) {
-    return QString::fromUtf8(text.value(), text.length());
-}
-}  // namespace
 
 int FarmSupervisorAccess::timeout() const {
     return vngettimeout();
@@ -35,19 +30,19 @@ bool FarmSupervisorAccess::supervisorConfig(QMap<QString, QString>& options, int
     for (int i = 0; i < keys.length(); ++i) {
         const VnString* key = keys.get(i);
         if (key != nullptr) {
-            options.insert(toQString(*key), toQString(config.option(*key)));
+            options.insert(farm::toQString(*key), farm::toQString(config.option(*key)));
         }
     }
     return true;
 }
 
 bool FarmSupervisorAccess::isAdmin(const QString& user) {
-    return vnisadmin(::util::toVnString(user));
+    return vnisadmin(farm::toVnString(user));
 }
 
 void FarmSupervisorAccess::setSupervisor(const QString& address) {
     InternalConfigManager::setSupervisorAddress(address);
-    vnsetsupervisor(::util::toVnString(address));
+    vnsetsupervisor(farm::toVnString(address));
 }
 
 }  // namespace pack

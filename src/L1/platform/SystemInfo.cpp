@@ -7,6 +7,7 @@
 #include "config/Constants.h"
 #include "config/VnDefaults.h"
 #include "core/VnString.h"
+#include "farm/VnQt.h"
 
 namespace platform {
 
@@ -37,7 +38,7 @@ QString SystemInfo::applicationsPath() {
 
 QString SystemInfo::defaultVornLogPath() {
     const VnString path = vn_default_string(kDefaultSupervisorLogPathId);
-    return QFileInfo(QString::fromUtf8(path.value())).path();
+    return QFileInfo(farm::toQString(path)).path();
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/VnString.h"
+#include "farm/VnQt.h"
 #include "type/NetworkMessage.h"
 #include "type/Path.h"
 #include "type/VornCallback.h"
@@ -65,7 +66,7 @@ void registerMetaTypes() {
 
 QDebug operator<<(QDebug debug, const VnString& value) {
     QDebugStateSaver saver(debug);
-    debug.noquote() << QString::fromUtf8(value.value(), value.length());
+    debug.noquote() << farm::toQString(value);
     return debug;
 }
 

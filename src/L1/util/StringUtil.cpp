@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "config/Constants.h"
-#include "core/VnString.h"
 #include "exception/Assert.h"
 #include "type/ValueTypes.h"
 #include "util/pack/BoolStringConverter.h"
@@ -222,16 +221,6 @@ QStringList toList(const QMap<QString, QString>& map, const QString& separator) 
         result.append(QStringLiteral("%1%2%3").arg(it.key(), separator, it.value()));
     }
     return result;
-}
-
-VnString toVnString(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    // The C-text constructor stops at the first zero byte.
-    return VnString(bytes.constData());
-}
-
-VnString toVnString(const QVariant& value) {
-    return toVnString(variantToString(value));
 }
 
 QString variantToType(const QVariant& value) {

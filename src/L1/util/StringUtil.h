@@ -9,8 +9,6 @@
 #include <QVariant>
 #include <functional>
 
-class VnString;
-
 namespace util {
 
 /// A text of two backslashes.
@@ -37,13 +35,6 @@ QString valueIfContainsAndIsNotEmpty(const QString& key, const QMap<QString, QSt
                                      const QString& fallback);
 /// "key<separator>value" for every entry, in ascending key order.
 QStringList toList(const QMap<QString, QString>& map, const QString& separator);
-
-/// The farm client's string holding the text's UTF-8 bytes up to the first
-/// zero byte.
-VnString toVnString(const QString& text);
-
-/// toVnString of the value's stored text (variantToString).
-VnString toVnString(const QVariant& value);
 
 /// The preference store's type name for the value's Qt type ("text" for
 /// any type the store does not know).

@@ -9,6 +9,7 @@
 #include "L4/preference/StoreSettings.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
+#include "farm/VnQt.h"
 
 // The client library's members include names that Qt defines as macros
 // (slots): its headers are read with those macros set aside.
@@ -43,13 +44,8 @@ QMutex instanceMutex;
 std::shared_ptr<VornDB> instance;
 std::unique_ptr<FarmDatabaseConnection> testConnection;
 
-VnString vn(const QVariant& value) {
-    return VnString(value.toString().toUtf8().constData());
-}
-
 QDateTime dateTimeOfFarmTime(const QVariant& value) {
-    return localDateTimeFromUnix(static_cast<qint64>(value.toInt()) +
-                                 config::constants::vornEpochOffset);
+    return farm::toQDateTime(VnTime(value.toInt()));
 }
 
 std::shared_ptr<type::VornJob> jobFromRow(const QSqlQuery& row) {
@@ -60,7 +56,7 @@ std::shared_ptr<type::VornJob> jobFromRow(const QSqlQuery& row) {
     j.pgrp = row.value(1).toInt();
     j.cluster = row.value(2).toString();
     j.priority = row.value(3).toInt();
-    j.status = QString::fromUtf8(VnStatus(row.value(4).toInt()).value().value());
+    j.status = farm::toQString(VnStatus(row.value(4).toInt()).value());
     j.user = row.value(5).toString();
     j.name = row.value(6).toString();
     // 7: the label has no field in the GUI's record; 8: the flags are not used.
@@ -93,7 +89,7 @@ std::shared_ptr<type::VornJob> jobFromRow(const QSqlQuery& row) {
     j.custom5 = row.value(35).toString();
     j.dependency = row.value(36).toString();
     VnStatusTally tally;
-    tally.revert(vn(row.value(37)));
+    tally.revert(farm::toVnString(row.value(37).toString()));
     j.todoTally = util::buildStatusTally(tally);
     return out;
 }
@@ -102,22 +98,22 @@ std::shared_ptr<type::VornWorker> workerFromRow(const QSqlQuery& row) {
     // The row becomes a farm worker record first, so that the conversion is
     // the one of the supervisor queries.
     VnHost host;
-    host.name(vn(row.value(0)));
+    host.name(farm::toVnString(row.value(0).toString()));
     host.address(VnAddress(static_cast<int>(static_cast<quint32>(row.value(1).toLongLong()))));
-    host.macaddress(VnMacAddress(vn(row.value(2))));
-    host.resources(vn(row.value(3)));
+    host.macaddress(VnMacAddress(farm::toVnString(row.value(2).toString())));
+    host.resources(farm::toVnString(row.value(3).toString()));
     host.state(VnState(row.value(4).toInt()));
-    host.cluster(vn(row.value(5)));
-    host.description(vn(row.value(6)));
-    host.properties(vn(row.value(7)));
-    host.groups(vn(row.value(8)));
-    host.restrictions(vn(row.value(9)));
-    host.stats(vn(row.value(10)));
-    host.locks(vn(row.value(11)));
+    host.cluster(farm::toVnString(row.value(5).toString()));
+    host.description(farm::toVnString(row.value(6).toString()));
+    host.properties(farm::toVnString(row.value(7).toString()));
+    host.groups(farm::toVnString(row.value(8).toString()));
+    host.restrictions(farm::toVnString(row.value(9).toString()));
+    host.stats(farm::toVnString(row.value(10).toString()));
+    host.locks(farm::toVnString(row.value(11).toString()));
     host.lastupdate(VnTime(row.value(12).toInt()));
     host.flags(row.value(13).toInt());
-    host.reason(vn(row.value(14)));
-    host.jobtypes(vn(row.value(15)));
+    host.reason(farm::toVnString(row.value(14).toString()));
+    host.jobtypes(farm::toVnString(row.value(15).toString()));
     return vornWorkerFromVnWorker(&host);
 }
 

@@ -1,7 +1,5 @@
 #include "farm/FarmRecordConversion.h"
 
-#include <time.h>
-
 #include <QDebug>
 #include <QHash>
 #include <QMutex>
@@ -10,7 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "config/Constants.h"
+#include "farm/VnQt.h"
 
 // The client library's members include names that Qt defines as macros
 // (slots): its headers are read with those macros set aside.
@@ -22,6 +20,7 @@
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
 #include "core/VnString.h"
+#include "core/VnTime.h"
 #include "model/VnCallback.h"
 #include "model/VnCallbackList.h"
 #include "model/VnHost.h"
@@ -49,7 +48,7 @@ public:
         const int code = status.integervalue();
         auto it = names_.constFind(code);
         if (it == names_.constEnd()) {
-            it = names_.insert(code, fromVnString(status.value()));
+            it = names_.insert(code, farm::toQString(status.value()));
         }
         return it.value();
     }
@@ -58,12 +57,8 @@ private:
     QHash<int, QString> names_;
 };
 
-QDateTime farmTime(const VnTime& time) {
-    return localDateTimeFromUnix(time.unixvalue());
-}
-
 QString withoutTrailingDot(const VnString& text) {
-    QString out = fromVnString(text);
+    QString out = farm::toQString(text);
     if (out.endsWith(QLatin1Char('.'))) {
         out.chop(1);
     }
@@ -72,18 +67,18 @@ QString withoutTrailingDot(const VnString& text) {
 
 type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses) {
     type::VornWork out;
-    out.name = fromVnString(work.name());
-    out.host = fromVnString(work.host());
-    out.data = fromVnString(work.data());
-    out.dependency = fromVnString(work.dependency());
-    out.result = fromVnString(work.result());
-    out.address = fromVnString(work.address().stringvalue());
-    out.macAddress = fromVnString(work.macaddress().value());
+    out.name = farm::toQString(work.name());
+    out.host = farm::toQString(work.host());
+    out.data = farm::toQString(work.data());
+    out.dependency = farm::toQString(work.dependency());
+    out.result = farm::toQString(work.result());
+    out.address = farm::toQString(work.address().stringvalue());
+    out.macAddress = farm::toQString(work.macaddress().value());
     out.status = statuses.name(work.status());
-    out.workId = fromVnString(work.workid());
-    out.timeStart = farmTime(work.timestart());
-    out.timeComplete = farmTime(work.timecomplete());
-    out.lastUpdate = farmTime(work.lastupdate());
+    out.workId = farm::toQString(work.workid());
+    out.timeStart = farm::toQDateTime(work.timestart());
+    out.timeComplete = farm::toQDateTime(work.timecomplete());
+    out.lastUpdate = farm::toQDateTime(work.lastupdate());
     out.id = work.id();
     out.pid = work.pid();
     out.subId = work.subid();
@@ -98,16 +93,16 @@ type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses) {
     if (subjob == nullptr) {
         return out;
     }
-    out.host = fromVnString(subjob->host());
-    out.allocations = fromVnString(subjob->allocations());
-    out.data = fromVnString(subjob->data());
-    out.result = fromVnString(subjob->result());
+    out.host = farm::toQString(subjob->host());
+    out.allocations = farm::toQString(subjob->allocations());
+    out.data = farm::toQString(subjob->data());
+    out.result = farm::toQString(subjob->result());
     out.status = statuses.name(subjob->status());
-    out.address = fromVnString(subjob->address().stringvalue());
-    out.macAddress = fromVnString(subjob->macaddress().value());
-    out.timeStart = farmTime(subjob->timestart());
-    out.timeComplete = farmTime(subjob->timecomplete());
-    out.lastUpdate = farmTime(subjob->lastupdate());
+    out.address = farm::toQString(subjob->address().stringvalue());
+    out.macAddress = farm::toQString(subjob->macaddress().value());
+    out.timeStart = farm::toQDateTime(subjob->timestart());
+    out.timeComplete = farm::toQDateTime(subjob->timecomplete());
+    out.lastUpdate = farm::toQDateTime(subjob->lastupdate());
     out.id = subjob->id();
     out.pid = subjob->pid();
     out.seq = subjob->seq();
@@ -121,10 +116,10 @@ type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses) {
 
 type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback) {
     type::VornCallback out;
-    out.ready = fromVnString(callback.ready());
-    out.triggers = fromVnString(callback.triggers());
-    out.code = fromVnString(callback.code());
-    out.languageString = fromVnString(callback.languagestring());
+    out.ready = farm::toQString(callback.ready());
+    out.triggers = farm::toQString(callback.triggers());
+    out.code = farm::toQString(callback.code());
+    out.languageString = farm::toQString(callback.languagestring());
     out.id = callback.id();
     out.count = callback.count();
     return out;
@@ -142,39 +137,39 @@ std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) 
     j.cpus = job->cpus();
     j.maxCpus = job->max_cpus();
     j.todo = job->todo();
-    j.name = fromVnString(job->name());
-    j.user = fromVnString(job->user());
+    j.name = farm::toQString(job->name());
+    j.user = farm::toQString(job->user());
     j.reason = withoutTrailingDot(job->reason());
-    j.range = fromVnString(job->range());
-    j.prototype = fromVnString(job->prototype());
-    j.cluster = fromVnString(job->cluster());
-    j.requirements = fromVnString(job->requirements());
-    j.restrictions = fromVnString(job->restrictions());
-    j.dependency = fromVnString(job->dependency());
+    j.range = farm::toQString(job->range());
+    j.prototype = farm::toQString(job->prototype());
+    j.cluster = farm::toQString(job->cluster());
+    j.requirements = farm::toQString(job->requirements());
+    j.restrictions = farm::toQString(job->restrictions());
+    j.dependency = farm::toQString(job->dependency());
     j.status = statuses.name(job->status());
-    j.show = fromVnString(job->prod_show());
-    j.sequence = fromVnString(job->prod_seq());
-    j.shot = fromVnString(job->prod_shot());
-    j.department = fromVnString(job->prod_dept());
-    j.client = fromVnString(job->prod_client());
-    j.custom1 = fromVnString(job->prod_custom1());
-    j.custom2 = fromVnString(job->prod_custom2());
-    j.custom3 = fromVnString(job->prod_custom3());
-    j.custom4 = fromVnString(job->prod_custom4());
-    j.custom5 = fromVnString(job->prod_custom5());
+    j.show = farm::toQString(job->prod_show());
+    j.sequence = farm::toQString(job->prod_seq());
+    j.shot = farm::toQString(job->prod_shot());
+    j.department = farm::toQString(job->prod_dept());
+    j.client = farm::toQString(job->prod_client());
+    j.custom1 = farm::toQString(job->prod_custom1());
+    j.custom2 = farm::toQString(job->prod_custom2());
+    j.custom3 = farm::toQString(job->prod_custom3());
+    j.custom4 = farm::toQString(job->prod_custom4());
+    j.custom5 = farm::toQString(job->prod_custom5());
     const QString comma(QStringLiteral(","));
-    j.hosts = util::toList(fromVnString(job->hosts()), comma);
-    j.groups = util::toList(fromVnString(job->groups()), comma);
-    j.omitHosts = util::toList(fromVnString(job->omithosts()), comma);
-    j.omitGroups = util::toList(fromVnString(job->omitgroups()), comma);
-    j.reservations = util::propertiesStringToMap(fromVnString(job->reservations()));
+    j.hosts = util::toList(farm::toQString(job->hosts()), comma);
+    j.groups = util::toList(farm::toQString(job->groups()), comma);
+    j.omitHosts = util::toList(farm::toQString(job->omithosts()), comma);
+    j.omitGroups = util::toList(farm::toQString(job->omitgroups()), comma);
+    j.reservations = util::propertiesStringToMap(farm::toQString(job->reservations()));
     j.todoTally = util::buildStatusTally(job->todotally());
     j.cpusTally = util::buildStatusTally(job->cpustally());
-    j.timeSubmit = farmTime(job->timesubmit());
-    j.lastUpdate = farmTime(job->lastupdate());
-    j.timeStart = dateTimeToVariant(farmTime(job->timestart()));
-    j.timeComplete = dateTimeToVariant(farmTime(job->timecomplete()));
-    j.eta = dateTimeToVariant(farmTime(job->eta()));
+    j.timeSubmit = farm::toQDateTime(job->timesubmit());
+    j.lastUpdate = farm::toQDateTime(job->lastupdate());
+    j.timeStart = dateTimeToVariant(farm::toQDateTime(job->timestart()));
+    j.timeComplete = dateTimeToVariant(farm::toQDateTime(job->timecomplete()));
+    j.eta = dateTimeToVariant(farm::toQDateTime(job->eta()));
 
     const VnWorkList& agenda = job->agenda();
     j.agenda.reserve(agenda.length());
@@ -238,9 +233,9 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
     }
     type::VornWorker& w = *out;
     const QString slash(QStringLiteral("/"));
-    w.name = fromVnString(host->name());
+    w.name = farm::toQString(host->name());
     w.id = workerIdFor(w.name, host->address());
-    w.resources = util::propertiesStringToMap(fromVnString(host->resources()));
+    w.resources = util::propertiesStringToMap(farm::toQString(host->resources()));
     const auto memory = w.resources.constFind(QStringLiteral("host.memory"));
     if (memory != w.resources.constEnd()) {
         const QStringList parts = memory.value().split(slash);
@@ -249,7 +244,7 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
             w.memory = parts.at(1).toInt();
         }
     }
-    w.state = fromVnString(host->state().value());
+    w.state = farm::toQString(host->state().value());
     const auto processors = w.resources.constFind(QStringLiteral("host.processors"));
     if (processors != w.resources.constEnd()) {
         w.slot = processors.value();
@@ -267,22 +262,22 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
             w.cores = parts.at(1).toInt();
         }
     }
-    w.properties = util::propertiesStringToMap(fromVnString(host->properties()));
+    w.properties = util::propertiesStringToMap(farm::toQString(host->properties()));
     const auto os = w.properties.constFind(QStringLiteral("host.os"));
     if (os != w.properties.constEnd()) {
         w.os = os.value();
     }
-    w.description = fromVnString(host->description());
-    w.cluster = fromVnString(host->cluster());
-    w.groups = fromVnString(host->groups());
-    w.jobTypes = util::toList(fromVnString(host->jobtypes()), QStringLiteral(","));
-    w.restrictions = fromVnString(host->restrictions());
-    w.locks = fromVnString(host->locks());
+    w.description = farm::toQString(host->description());
+    w.cluster = farm::toQString(host->cluster());
+    w.groups = farm::toQString(host->groups());
+    w.jobTypes = util::toList(farm::toQString(host->jobtypes()), QStringLiteral(","));
+    w.restrictions = farm::toQString(host->restrictions());
+    w.locks = farm::toQString(host->locks());
     w.reason = withoutTrailingDot(host->reason());
-    w.statistics = fromVnString(host->stats());
-    w.address = fromVnString(host->address().stringvalue());
-    w.macAddress = fromVnString(host->macaddress().value());
-    w.flags = fromVnString(host->flagsstring());
+    w.statistics = farm::toQString(host->stats());
+    w.address = farm::toQString(host->address().stringvalue());
+    w.macAddress = farm::toQString(host->macaddress().value());
+    w.flags = farm::toQString(host->flagsstring());
 
     const QString unknown(QStringLiteral("Unknown"));
     w.version = unknown;
@@ -300,7 +295,7 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
             w.pointVersion = match.captured(3);
         }
     }
-    w.lastUpdate = farmTime(host->lastupdate());
+    w.lastUpdate = farm::toQDateTime(host->lastupdate());
     const VnSubjobList& subjobs = host->subjobs();
     w.subJobs.reserve(subjobs.length());
     for (int i = 0; i < subjobs.length(); ++i) {
@@ -311,27 +306,8 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
 
 }  // namespace
 
-QString fromVnString(const VnString& text) {
-    const int length = text.length();
-    return length > 0 ? QString::fromUtf8(text.value(), length) : QString();
-}
-
-QDateTime localDateTimeFromUnix(qint64 unixSeconds) {
-    // The zone is read once; localtime_r then answers from memory, where
-    // Qt's local-time form asks the system afresh for every value.
-    static std::once_flag zoneRead;
-    std::call_once(zoneRead, [] { ::tzset(); });
-    const time_t t = static_cast<time_t>(unixSeconds);
-    struct tm local;
-    if (::localtime_r(&t, &local) == nullptr) {
-        return QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC);
-    }
-    return QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::OffsetFromUTC,
-                                         static_cast<int>(local.tm_gmtoff));
-}
-
 QVariant dateTimeToVariant(const QDateTime& time) {
-    if (time.toSecsSinceEpoch() == config::constants::vornEpochOffset) {
+    if (time.toSecsSinceEpoch() == VnTime::kEpoch) {
         return QVariant(QStringLiteral("--"));
     }
     return QVariant(time);
@@ -350,8 +326,8 @@ void vornPackageFromVnPackage(const VnPackage& package, QVector<type::VornPackag
             continue;
         }
         type::VornPackage entry;
-        entry.name = fromVnString(child->name());
-        entry.value = fromVnString(child->value());
+        entry.name = farm::toQString(child->name());
+        entry.value = farm::toQString(child->value());
         entry.objectType = child->objtype();
         out.append(entry);
         vornPackageFromVnPackage(*child, out.last().packages);

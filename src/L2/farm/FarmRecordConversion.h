@@ -77,13 +77,4 @@ QMap<QString, QString> propertiesStringToMap(const QString& text);
 
 }  // namespace util
 
-/// The text of a farm string (UTF-8); the null QString for an empty one, so
-/// that the many empty fields of a reply cost no allocation.
-QString fromVnString(const VnString& text);
-
-/// A farm time's Unix seconds as a date-time showing local time. Uses the
-/// zone's offset at that instant (offset-from-UTC form), which avoids the
-/// per-value cost of Qt's local-time conversion.
-QDateTime localDateTimeFromUnix(qint64 unixSeconds);
-
 }  // namespace util

@@ -8,6 +8,7 @@
 #include "config/InternalConfigManager.h"
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/VnQt.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
 
@@ -26,10 +27,6 @@
 namespace util {
 
 namespace {
-
-QString latin1(const VnString& text) {
-    return QString::fromLatin1(text.value(), text.length());
-}
 
 std::shared_ptr<config::IConfig> supervisorInformationSetting() {
     const type::ConfigDetail& detail = config::constants::configVornSupervisorInformation;
@@ -57,7 +54,7 @@ bool updateSupervisorInformation() {
         return false;
     }
     const QMap<QString, QVariant> information =
-        pingStringToMap(latin1(vngetsupervisor()), latin1(reply));
+        pingStringToMap(farm::toQString(vngetsupervisor()), farm::toQString(reply));
     const auto address = information.constFind(config::constants::supervisorAddress);
     if (address != information.constEnd()) {
         config::InternalConfigManager::setSupervisorAddress(address.value().toString());
@@ -68,7 +65,7 @@ bool updateSupervisorInformation() {
 
 bool setSupervisor(const QString& address) {
     config::InternalConfigManager::setSupervisorAddress(address);
-    vnsetsupervisor(::util::toVnString(address));
+    vnsetsupervisor(farm::toVnString(address));
     return updateSupervisorInformation();
 }
 

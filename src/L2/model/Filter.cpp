@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "farm/VnQt.h"
+
 // The client library has a member named like Qt's "slots" keyword macro.
 #pragma push_macro("slots")
 #undef slots
@@ -12,13 +14,7 @@
 
 namespace model {
 
-namespace {
-
-VnString farmText(const QString& text) {
-    return VnString(text.toUtf8().constData());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Filter::Filter(const QString& name, const QString& sign, const QString& value) : sign_(sign) {
     addField(name, value);
@@ -31,14 +27,14 @@ void Filter::addField(const QString& name, const QString& value) {
 VnFilter* Filter::buildVnFilter() const {
     auto filter = std::make_unique<VnFilter>();
     bool any = false;
-    const VnString sign = farmText(sign_);
+    const VnString sign = farm::toVnString(sign_);
     for (const Field& field : fields_) {
         if (field.first.isEmpty()) {
             continue;
         }
-        const VnString name = farmText(field.first);
+        const VnString name = farm::toVnString(field.first);
         auto value = std::make_unique<VnField>(name);
-        value->value(farmText(field.second));
+        value->value(farm::toVnString(field.second));
         value->sign(sign);
         filter->fields().push(value.release());
         filter->sign(sign);

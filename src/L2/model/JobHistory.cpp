@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "exception/Assert.h"
+#include "farm/VnQt.h"
 #include "logging/LogManager.h"
 
 #pragma push_macro("slots")
@@ -18,25 +19,21 @@ namespace util {
 
 namespace {
 
-QString text(const VnString& value) {
-    return QString::fromUtf8(value.value(), value.length());
-}
-
 // "[<time>]  <body>": the body names the work item, the instance or the job.
 QString historyEntryToString(const VnHistory& entry) {
-    const QString time = QStringLiteral("[%1]").arg(text(entry.stamp().ascii()));
+    const QString time = QStringLiteral("[%1]").arg(farm::toQString(entry.stamp().ascii()));
     QString body;
     if (entry.workid().length() > 0) {
         body = QStringLiteral("%1:%2 - %3")
                    .arg(entry.jobid())
-                   .arg(text(entry.workid()), text(entry.comment()));
+                   .arg(farm::toQString(entry.workid()), farm::toQString(entry.comment()));
     } else if (entry.subid() < 0) {
-        body = QStringLiteral("%1 - %2").arg(entry.jobid()).arg(text(entry.comment()));
+        body = QStringLiteral("%1 - %2").arg(entry.jobid()).arg(farm::toQString(entry.comment()));
     } else {
         body = QStringLiteral("%1.%2 - %3")
                    .arg(entry.jobid())
                    .arg(entry.subid())
-                   .arg(text(entry.comment()));
+                   .arg(farm::toQString(entry.comment()));
     }
     return QStringLiteral("%1  %2").arg(time, body);
 }

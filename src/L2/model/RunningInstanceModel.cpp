@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "farm/FarmRecordConversion.h"
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "util/TimeUtil.h"
@@ -31,10 +32,6 @@ QList<QVariant> titleValues() {
         values.append(QString::fromLatin1(title));
     }
     return values;
-}
-
-QString text(const VnString& value) {
-    return ::util::fromVnString(value);
 }
 
 }  // namespace
@@ -70,11 +67,13 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
         }
         const VnJob& job = duty->job();
         Row row;
-        row.values << job.id() << duty->subjob().id() << text(duty->host().name())
-                   << slotsRequested(text(job.reservations())) << duty->subjob().jobSlots()
+        row.values << job.id() << duty->subjob().id() << farm::toQString(duty->host().name())
+                   << slotsRequested(farm::toQString(job.reservations()))
+                   << duty->subjob().jobSlots()
                    << ::util::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) -
                                                        job.timestart().value())
-                   << text(job.user()) << text(job.name()) << job.agenda().length();
+                   << farm::toQString(job.user()) << farm::toQString(job.name())
+                   << job.agenda().length();
         auto copy = std::make_shared<VnDuty>();
         copy->copy(*duty);
         row.duty = copy;
@@ -127,7 +126,7 @@ VnString RunningInstanceModel::getRunningInstanceState(const QStringList& counts
     VN_ASSERT(host != nullptr, QStringLiteral("Invalid worker"));
     VN_ASSERT(counts.size() >= 2, QStringLiteral("Invalid counts"));
     const VnString state = host->state().value();
-    if (text(state) != QLatin1String("active")) {
+    if (farm::toQString(state) != QLatin1String("active")) {
         return state;
     }
     if (counts.at(1) == QLatin1String("0")) {

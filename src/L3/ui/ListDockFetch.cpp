@@ -7,6 +7,7 @@
 #include "farm/CachedFarmQueries.h"
 #include "farm/ListRows.h"
 #include "farm/SupervisorInformation.h"
+#include "farm/VnQt.h"
 #include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "util/SystemUtil.h"
@@ -54,12 +55,6 @@ const QStringList& jobFilterComparators() {
     return tokens;
 }
 
-namespace {
-VnString farmText(const QString& text) {
-    return VnString(text.toUtf8().constData());
-}
-}  // namespace
-
 VnQuery jobQuery() {
     VnQuery query;
     const QStringList excluded =
@@ -68,7 +63,7 @@ VnQuery jobQuery() {
             .toStringList();
     for (const QString& field : jobFields()) {
         if (!excluded.contains(field, Qt::CaseSensitive)) {
-            query.fields().push(new VnField(farmText(field)));
+            query.fields().push(new VnField(farm::toVnString(field)));
         }
     }
     const type::Table rows =
@@ -97,7 +92,8 @@ VnQuery jobQuery() {
         }
         value.replace(QStringLiteral("USERNAME"), util::username(), Qt::CaseSensitive);
         // The user's value travels as a filter value, never as query text.
-        query.filters().push(new VnFilter(farmText(column), farmText(comparator), farmText(value)));
+        query.filters().push(new VnFilter(farm::toVnString(column), farm::toVnString(comparator),
+                                          farm::toVnString(value)));
     }
     util::applyGlobalJobFilters(query);
     return query;

@@ -12,6 +12,7 @@
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
 #include "core/VnDebug.h"
+#include "farm/VnQt.h"
 #include "farmsim/handlers/FarmBook.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
@@ -85,7 +86,7 @@ TEST_F(FarmSupervisorAccessTest, CallsReachTheFarm) {
     EXPECT_FALSE(access_->isAdmin(user));
     {
         auto lock = farm_->sim().lock();
-        farm_->sim().ext<FarmBook>().grantAdmin(util::toVnString(user));
+        farm_->sim().ext<FarmBook>().grantAdmin(farm::toVnString(user));
     }
     EXPECT_TRUE(access_->isAdmin(user));
 }

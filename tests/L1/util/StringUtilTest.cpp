@@ -4,7 +4,6 @@
 #include <QMap>
 
 #include "QtPrinters.h"
-#include "core/VnString.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -61,14 +60,6 @@ TEST(StringUtilTest, SmallValueFunctions) {
     EXPECT_EQ(util::valueIfContainsAndIsNotEmpty("empty", map, "x"), "x");
     EXPECT_EQ(util::valueIfContainsAndIsNotEmpty("missing", map, "x"), "x");
     EXPECT_EQ(util::toList(map, "="), (QStringList{"a=1", "b=2", "empty="}));
-}
-
-TEST(StringUtilTest, ToVnStringTakesUtf8UpToTheFirstZero) {
-    const VnString plain = util::toVnString(QString::fromUtf8("Größe"));
-    EXPECT_EQ(plain.length(), 7);
-    EXPECT_STREQ(plain.value(), "Größe");
-    const VnString cut = util::toVnString(QString("ab") + QChar(0) + "cd");
-    EXPECT_STREQ(cut.value(), "ab");
 }
 
 TEST(StringUtilTest, VariantToTypeTable) {

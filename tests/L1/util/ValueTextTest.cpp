@@ -7,6 +7,7 @@
 #include "config/Constants.h"
 #include "core/VnString.h"
 #include "exception/AssertionFailureError.h"
+#include "farm/VnQt.h"
 #include "type/Path.h"
 #include "type/ValueTypes.h"
 #include "util/StringUtil.h"
@@ -119,9 +120,11 @@ TEST_F(ValueTextTest, StoreTypeNamesOfTheValueTypes) {
     EXPECT_EQ(util::variantToType(QVariant::fromValue(type::Path("/a", false))), "text");
 }
 
-TEST_F(ValueTextTest, ToVnStringOfAValueUsesItsStoredText) {
-    EXPECT_STREQ(util::toVnString(QVariant(QStringList{"a", "b"})).value(), "{\"a\", \"b\"}");
-    EXPECT_STREQ(util::toVnString(QVariant(true)).value(), "true");
+// Values travel to the farm as their stored text.
+TEST_F(ValueTextTest, AValueReachesTheFarmAsItsStoredText) {
+    EXPECT_STREQ(farm::toVnString(util::variantToString(QVariant(QStringList{"a", "b"}))).value(),
+                 "{\"a\", \"b\"}");
+    EXPECT_STREQ(farm::toVnString(util::variantToString(QVariant(true))).value(), "true");
 }
 
 TEST(MapPathTest, RowsAreAnchoredCaseInsensitivePatterns) {

@@ -2,6 +2,7 @@
 #include "api/VnApi.h"
 #include "api/VnResult.h"
 // clang-format off
+#include "farm/VnQt.h"
 #include "plugin/internal/FarmOrder.h"
 
 #include <QApplication>
@@ -20,15 +21,11 @@ std::function<void(const FarmOutcome&)>& observer() {
     return o;
 }
 
-QString text(const VnString& s) {
-    return QString::fromUtf8(s.value(), s.length());
-}
-
 QString reasonOf(const VnError& error) {
     if (error.integervalue() == VnError::kNone) {
         return QStringLiteral("the supervisor gave no reason");
     }
-    return text(error.reason());
+    return farm::toQString(error.reason());
 }
 
 }  // namespace
@@ -61,10 +58,12 @@ QStringList faultLines(const VnResult& result) {
                                        : QStringLiteral("Job %1").arg(id->id()));
         }
         for (int k = 0; k < fault->workids().length(); ++k) {
-            items << QStringLiteral("Work item %1").arg(text(fault->workids().get(k)->value()));
+            items << QStringLiteral("Work item %1")
+                         .arg(farm::toQString(fault->workids().get(k)->value()));
         }
         for (int k = 0; k < fault->hostnames().length(); ++k) {
-            items << QStringLiteral("Worker %1").arg(text(fault->hostnames().get(k)->host()));
+            items << QStringLiteral("Worker %1")
+                         .arg(farm::toQString(fault->hostnames().get(k)->host()));
         }
         if (items.isEmpty()) {
             lines << reason;

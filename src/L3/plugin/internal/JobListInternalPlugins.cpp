@@ -4,6 +4,7 @@
 #include "api/VnCommand.h"
 #include "api/VnResult.h"
 // clang-format off
+#include "farm/VnQt.h"
 #include "plugin/internal/JobListInternalPlugins.h"
 
 #include <QApplication>
@@ -274,7 +275,7 @@ void addJobListInternalPlugins() {
     manager->addInternalPlugin(kSet, entry(QStringLiteral("Copy IDs to clipboard"), copyIds));
     if (!logRootRead()) {
         const VnString root = vngetclientlogpath();
-        logRoot() = QString::fromUtf8(root.value(), root.length());
+        logRoot() = farm::toQString(root);
         logRootRead() = true;
     }
     const std::function<bool(bool)> rule = logDirectoryReachable;

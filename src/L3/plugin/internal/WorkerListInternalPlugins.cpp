@@ -6,6 +6,7 @@
 #include "core/VnHostnameList.h"
 #include "core/VnStringList.h"
 // clang-format off
+#include "farm/VnQt.h"
 #include "plugin/internal/WorkerListInternalPlugins.h"
 
 #include <QMap>
@@ -32,15 +33,6 @@ namespace {
 
 const QString kContext = QStringLiteral("host");
 
-VnString farmText(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return VnString(utf8.constData());
-}
-
-QString text(const VnString& s) {
-    return QString::fromUtf8(s.value(), s.length());
-}
-
 std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
                                                 const pack::MenuFunctionPlugin::Function& run) {
     return std::make_shared<pack::MenuFunctionPlugin>(run, label, kContext, QString(), nullptr);
@@ -50,7 +42,7 @@ std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
 QStringList unreached(const QStringList& asked, const VnHostnameList& reached) {
     QSet<QString> names;
     for (int i = 0; i < reached.length(); ++i) {
-        names.insert(text(reached.get(i)->host()));
+        names.insert(farm::toQString(reached.get(i)->host()));
     }
     QStringList missing;
     for (const QString& host : asked) {
@@ -89,8 +81,8 @@ void endWork(const EndOrder& how, const QVariant& userData) {
                     outcome.error = lastFarmError();
                 }
                 for (int i = 0; i < reached.length(); ++i) {
-                    VN_LOG_VERBOSE(
-                        QStringLiteral("%1 %2").arg(how.done, text(reached.get(i)->host())));
+                    VN_LOG_VERBOSE(QStringLiteral("%1 %2").arg(
+                        how.done, farm::toQString(reached.get(i)->host())));
                 }
                 if (outcome.sent) {
                     for (const QString& host : unreached(hosts, reached)) {
@@ -129,7 +121,7 @@ void ban(const QVariant& userData) {
                               runFarmOrder(QStringLiteral("Could not ban host(s)"), text, [hosts] {
                                   VnStringList list;
                                   for (const QString& host : hosts) {
-                                      list.push(new VnString(farmText(host)));
+                                      list.push(new VnString(farm::toVnString(host)));
                                   }
                                   FarmOutcome outcome;
                                   outcome.sent = vnworkerdelete(list);
@@ -192,8 +184,8 @@ void partiallyLock(const QVariant&) {
             outcome.sent = true;
             for (const auto& one : orders) {
                 VnOrder lock(0);
-                lock.lock(farmText(one.second));
-                lock.filters().push(new VnFilter(VnString("name"), farmText(one.first)));
+                lock.lock(farm::toVnString(one.second));
+                lock.filters().push(new VnFilter(VnString("name"), farm::toVnString(one.first)));
                 VnHostnameList reached;
                 if (!vnworkerlock(lock, reached)) {
                     outcome.faults
@@ -216,7 +208,7 @@ VnOrder buildVnOrderFromHosts(const QStringList& hosts) {
     VnOrder order;
     auto* filter = new VnFilter(VnString("name"));
     for (const QString& host : hosts) {
-        filter->fields().push(new VnField(farmText(host)));
+        filter->fields().push(new VnField(farm::toVnString(host)));
     }
     order.filters().push(filter);
     return order;
@@ -232,7 +224,7 @@ bool orderIsSafe(const VnOrder& order) {
         if (filter == nullptr || filter->fields().length() == 0) {
             return false;
         }
-        if (text(filter->name()) != QLatin1String("name")) {
+        if (farm::toQString(filter->name()) != QLatin1String("name")) {
             continue;
         }
         for (int k = 0; k < filter->fields().length(); ++k) {

@@ -2,6 +2,7 @@
 #include "config/VnEnv.h"
 #include "model/VnJob.h"
 // clang-format off
+#include "farm/VnQt.h"
 #include "plugin/pack/SubmissionModifyTable.h"
 
 #include <QVariantMap>
@@ -18,7 +19,7 @@ namespace {
 using Setter = std::function<void(VnJob&, const QVariant&)>;
 
 Setter text(void (VnJob::*set)(const VnString&)) {
-    return [set](VnJob& job, const QVariant& v) { (job.*set)(::util::toVnString(v.toString())); };
+    return [set](VnJob& job, const QVariant& v) { (job.*set)(farm::toVnString(v.toString())); };
 }
 
 Setter number(void (VnJob::*set)(int)) {
@@ -69,7 +70,7 @@ QMap<QString, VornJobModifyParameter> build() {
         // variables.
         const QVariantMap map = v.toMap();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            job.env().set(::util::toVnString(it.key()), ::util::toVnString(it.value().toString()));
+            job.env().set(farm::toVnString(it.key()), farm::toVnString(it.value().toString()));
         }
     });
     return t;

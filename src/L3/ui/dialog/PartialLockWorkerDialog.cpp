@@ -16,6 +16,7 @@
 
 #include <QApplication>
 
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "ui_PartialLockWorkerDialog.h"
@@ -139,8 +140,7 @@ void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& wor
         [orders]() {
             QStringList unreached;
             for (const auto& order : orders) {
-                if (!vnworkerlock(VnString(order.second.toUtf8().constData()),
-                                  VnString(order.first.toUtf8().constData()))) {
+                if (!vnworkerlock(farm::toVnString(order.second), farm::toVnString(order.first))) {
                     unreached << order.first;
                 }
             }

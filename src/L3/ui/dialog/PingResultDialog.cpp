@@ -12,6 +12,7 @@
 #include "api/VnApiPing.h"
 #pragma pop_macro("slots")
 
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "ui_PingResultDialog.h"
 
@@ -85,9 +86,9 @@ PingResultDialog::PingRow PingResultDialog::pingWorker(const QString& host) {
     VnString reply;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = vnworkerping(VnString(host.toUtf8().constData()), reply);
+    const bool ok = vnworkerping(farm::toVnString(host), reply);
     const qint64 ms = timer.elapsed();
-    return rowFromReply(ok, QString::fromLatin1(reply.value(), reply.length()), ms);
+    return rowFromReply(ok, farm::toQString(reply), ms);
 }
 
 void PingResultDialog::showEvent(QShowEvent* event) {

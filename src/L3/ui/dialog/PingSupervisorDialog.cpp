@@ -12,6 +12,7 @@
 
 #include "config/Constants.h"
 #include "farm/SupervisorInformation.h"
+#include "farm/VnQt.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui_PingSupervisorDialog.h"
 
@@ -35,8 +36,8 @@ PingSupervisorDialog::PingSupervisorDialog(QWidget* parent)
     }
     if (ok) {
         ui_->failureLabel->hide();
-        const QMap<QString, QVariant> map = util::pingStringToMap(
-            QString::fromLatin1(vngetsupervisor().value()), QString::fromLatin1(reply.value()));
+        const QMap<QString, QVariant> map =
+            util::pingStringToMap(farm::toQString(vngetsupervisor()), farm::toQString(reply));
         ui_->versionLabel->setText(QStringLiteral("%1 (build %2)")
                                        .arg(map.value(QStringLiteral("version")).toString(),
                                             map.value(QStringLiteral("build")).toString()));

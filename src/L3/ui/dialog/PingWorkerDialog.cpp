@@ -11,6 +11,7 @@
 #pragma pop_macro("slots")
 
 #include "config/Constants.h"
+#include "farm/VnQt.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui_PingWorkerDialog.h"
 
@@ -36,7 +37,7 @@ PingWorkerDialog::PingWorkerDialog(QWidget* parent)
         ui_->failureLabel->hide();
         // IP address, MAC address, version, build, platform, ...
         const QStringList parts =
-            QString::fromLatin1(reply.value()).split(QRegularExpression(QStringLiteral("\\s+")));
+            farm::toQString(reply).split(QRegularExpression(QStringLiteral("\\s+")));
         if (parts.size() > 4) {
             ui_->versionLabel->setText(QStringLiteral("%1 (build %2)").arg(parts[2], parts[3]));
             ui_->platformLabel->setText(parts[4]);

@@ -11,6 +11,7 @@
 #include "api/VnApiPasswords.h"
 #pragma pop_macro("slots")
 
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "ui_SetPasswordDialog.h"
 #include "util/SystemUtil.h"
@@ -31,7 +32,7 @@ void wipe(QByteArray& bytes) {
 SetPasswordDialog::SetPasswordDialog(QWidget* parent)
     : QDialog(parent), ui_(new Ui::SetPasswordDialog) {
     ui_->setupUi(this);
-    ui_->domainEdit->setText(QString::fromUtf8(vncurrentdomain().value()));
+    ui_->domainEdit->setText(farm::toQString(vncurrentdomain()));
     ui_->passwordEdit->setFocus();
     connect(ui_->cancelButton, &QPushButton::released, this, &QDialog::close);
     connect(ui_->okButton, &QPushButton::released, this, &SetPasswordDialog::submit);
@@ -48,8 +49,7 @@ SetPasswordDialog::Outcome SetPasswordDialog::updatePassword(const QString& user
     bool ok;
     {
         VnString secret(plain.constData(), plain.size());
-        ok = vnupdatepassword(VnString(user.toUtf8().constData()),
-                              VnString(domain.toUtf8().constData()), secret);
+        ok = vnupdatepassword(farm::toVnString(user), farm::toVnString(domain), secret);
         secret.wipe();
     }
     wipe(plain);

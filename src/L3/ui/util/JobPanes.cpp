@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "farm/CachedFarmQueries.h"
+#include "farm/VnQt.h"
 #include "ui/util/ListHelpers.h"
 #include "ui/util/ValuePrinters.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 widget::Property row(const QString& name, const QString& value) {
     return widget::Property{name, value, QColor()};
-}
-
-VnString farmText(const QString& text) {
-    return VnString(text.toUtf8().constData());
 }
 
 }  // namespace
@@ -227,9 +224,9 @@ const QStringList& updateJobFields() {
 
 std::shared_ptr<type::VornJob> fetchJobForUpdate(int id) {
     VnQuery query;
-    query.filters().push(new VnFilter(VnString("id"), farmText(QString::number(id))));
+    query.filters().push(new VnFilter(VnString("id"), farm::toVnString(QString::number(id))));
     for (const QString& field : updateJobFields()) {
-        query.fields().push(new VnField(farmText(field)));
+        query.fields().push(new VnField(farm::toVnString(field)));
     }
     QVector<std::shared_ptr<type::VornJob>> jobs;
     ::util::runVnjobinfo(query, jobs, 5000);

@@ -31,6 +31,7 @@
 #include "config/ConfigManager.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "plugin/ISelectionSource.h"
@@ -53,8 +54,7 @@ QMap<QString, QVariant> buildConfigMap(const VnConfig& config) {
     std::unique_ptr<VnStringList> names(config.optionlist());
     for (int i = 0; i < names->length(); ++i) {
         const VnString* name = names->get(i);
-        map.insert(QString::fromUtf8(name->value()),
-                   QVariant(QString::fromUtf8(config.option(*name).value())));
+        map.insert(farm::toQString(*name), QVariant(farm::toQString(config.option(*name))));
     }
     return map;
 }
@@ -215,7 +215,7 @@ void AdministrationWidget::updateSupervisorConfig() {
             }
             SupervisorResult result;
             result.localConfig = copy;
-            result.localHostName = QString::fromUtf8(copy->host().value());
+            result.localHostName = farm::toQString(copy->host());
             VnConfig supervisor;
             vnsupervisorconfig(supervisor);  // a failure leaves it empty
             result.map = util::buildConfigMap(supervisor);
@@ -263,9 +263,9 @@ void AdministrationWidget::updateWorkerConfig() {
             if (!due || name.isEmpty()) {
                 return std::nullopt;
             }
-            const QByteArray utf8 = name.toUtf8();
+            const VnString farmName = farm::toVnString(name);
             VnQuery query;
-            query.filters().push(new VnFilter(VnString("name"), VnString(utf8.constData())));
+            query.filters().push(new VnFilter(VnString("name"), farmName));
             query.fields().push(new VnField(VnString("state")));
             VnHostList hosts;
             vnhostinfo(query, hosts);
@@ -274,7 +274,7 @@ void AdministrationWidget::updateWorkerConfig() {
                 return std::nullopt;
             }
             VnConfig worker;
-            vnworkerconfig(VnString(utf8.constData()), worker);  // a failure leaves it empty
+            vnworkerconfig(farmName, worker);  // a failure leaves it empty
             return util::buildConfigMap(worker);
         },
         [this, name](std::optional<QMap<QString, QVariant>> map) {
@@ -337,9 +337,9 @@ void AdministrationWidget::updateSupervisorLog() {
             QStringLiteral("/supelog");
     }
     QString path = supervisorLogPath_;
-    const QByteArray option = supervisorLogOption_.toUtf8();
-    if (localConfig_->exists(VnString(option.constData()))) {
-        path = QString::fromUtf8(localConfig_->option(VnString(option.constData())).value());
+    const VnString option = farm::toVnString(supervisorLogOption_);
+    if (localConfig_->exists(option)) {
+        path = farm::toQString(localConfig_->option(option));
     }
     showLogFile(path, true);
 }
@@ -350,9 +350,9 @@ void AdministrationWidget::updateWorkerLog() {
         config::InternalConfigManager::config(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH")) +
         QStringLiteral("/workerlog");
     updateWorkerConfig();
-    const QByteArray option = workerLogOption_.toUtf8();
-    if (localConfig_->exists(VnString(option.constData()))) {
-        path = QString::fromUtf8(localConfig_->option(VnString(option.constData())).value());
+    const VnString option = farm::toVnString(workerLogOption_);
+    if (localConfig_->exists(option)) {
+        path = farm::toQString(localConfig_->option(option));
     }
     showLogFile(path, false);
 }

@@ -12,6 +12,7 @@
 #pragma pop_macro("slots")
 
 #include "config/Constants.h"
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "ui_HostConfigurationWidget.h"
 
@@ -51,7 +52,7 @@ QMap<QString, QString> HostConfigurationWidget::fetchOptions(const QString& work
     VnConfig config;
     // The short wait belongs to this request alone: the stored time-out of
     // every other caller stays as it is.
-    if (!vnworkerconfig(VnString(workerName.toUtf8().constData()), config,
+    if (!vnworkerconfig(farm::toVnString(workerName), config,
                         config::constants::supervisorTimeoutShort)) {
         options.insert(kNoConnection, QString());
         return options;
@@ -60,8 +61,7 @@ QMap<QString, QString> HostConfigurationWidget::fetchOptions(const QString& work
     names->sort(vnCompareStrings);
     for (int i = 0; i < names->length(); ++i) {
         const VnString* name = names->get(i);
-        options.insert(QString::fromUtf8(name->value()),
-                       QString::fromUtf8(config.option(*name).value()));
+        options.insert(farm::toQString(*name), farm::toQString(config.option(*name)));
     }
     return options;
 }

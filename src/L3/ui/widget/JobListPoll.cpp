@@ -35,9 +35,6 @@ Timing& timing() {
     static Timing t;
     return t;
 }
-VnString text(int value) {
-    return VnString(QByteArray::number(value).constData());
-}
 }  // namespace
 
 void JobListPoll::setTiming(int periodMs, int firstDelayMs, int bufferSeconds) {
@@ -67,8 +64,8 @@ int JobListPoll::farmNow() {
 QMap<QVariant, int> JobListPoll::changedJobs(int lower, int upper, bool* ok) {
     QMap<QVariant, int> out;
     VnQuery query;
-    query.filters().push(new VnFilter(VnString("lastupdate"), VnString(">="), text(lower)));
-    query.filters().push(new VnFilter(VnString("lastupdate"), VnString("<"), text(upper)));
+    query.filters().push(new VnFilter(VnString("lastupdate"), VnString(">="), VnString(lower)));
+    query.filters().push(new VnFilter(VnString("lastupdate"), VnString("<"), VnString(upper)));
     query.fields().push(new VnField(VnString("id")));
     query.fields().push(new VnField(VnString("lastupdate")));
     VnJobList jobs;
@@ -97,7 +94,7 @@ JobListPoll::Fetched JobListPoll::fetchJobs(const QList<QVariant>& ids) {
     }
     auto* filter = new VnFilter(VnString("id"));
     for (const QVariant& id : ids) {
-        filter->fields().push(new VnField(text(id.toInt())));
+        filter->fields().push(new VnField(VnString(id.toInt())));
     }
     VnQuery query;
     query.filters().push(filter);
