@@ -82,9 +82,9 @@ JobHistory::JobHistory(const VnHistoryList& list) {
                              QStringLiteral("Invalid Vorn history"));
         history_.append(*entry);
         if (entry->workid().length() > 0) {
-            const QString workName = util::text(entry->workid());
+            const QString workName = farm::toQString(entry->workid());
             workHistory_[workName].append(*entry);
-            const QString comment = util::text(entry->comment());
+            const QString comment = farm::toQString(entry->comment());
             const QRegularExpressionMatch match = workStartedOnInstanceRgx().match(comment);
             if (match.hasMatch()) {
                 const int instance = match.captured(1).toInt();
