@@ -102,7 +102,8 @@ TEST(VnQtTest, FarmTimesAndDateTimes) {
         {QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), INT_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(farm::toVnTime(c.dateTime).value(), c.farmSeconds) << c.dateTime.toString().toStdString();
+        EXPECT_EQ(farm::toVnTime(c.dateTime).value(), c.farmSeconds)
+            << c.dateTime.toString().toStdString();
     }
     for (const int value : {1, 668405103, -5, 1262286000}) {
         const QDateTime shown = farm::toQDateTime(VnTime(value));
