@@ -71,6 +71,15 @@ QString overrideSupervisor(const QVariant& value) {
 
 }  // namespace
 
+namespace {
+// A changed answer on central preferences rebuilds the catalogue. Installed
+// with this file: whatever changes the answer has the catalogue linked in.
+[[maybe_unused]] const bool rebuildOnOverride = [] {
+    InternalConfigManager::setRebuildSettings([] { ConfigManager::reset(); });
+    return true;
+}();
+}  // namespace
+
 ConfigManager::ConfigManager() : QObject(nullptr) {
     internalInit();
     // Viewer paths are remapped by the rows the user keeps in this setting.
@@ -339,6 +348,11 @@ void ConfigManager::linkLogFileSettings() {
         }
         synched->setSourceConfig(source);
     }
+}
+
+void ConfigManager::initFixedFont() {
+    const QVariant size = config(constants::configUIFontSize)->value();
+    InternalConfigManager::fixedFont().setPointSize(size.toInt());
 }
 
 void ConfigManager::reset() {

@@ -47,6 +47,9 @@ public:
     static void vornSpecificInit();
     /// Throws the catalogue away and builds it again.
     static void reset();
+    /// Sets the fixed-width font's size from UI_FONT_SIZE; start-up calls
+    /// it after init().
+    static void initFixedFont();
 
     /// Forgets everything asked once per process (no-state decision, the
     /// administrator answer) and empties the catalogue, for tests.

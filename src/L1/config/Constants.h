@@ -13,6 +13,7 @@
 
 #include "type/CommandLineArgumentDetail.h"
 #include "type/ExternalViewer.h"
+#include "util/ValueTypeNames.h"
 
 namespace config {
 namespace constants {
@@ -83,38 +84,9 @@ inline const QString supervisorVersion = QStringLiteral("version");
 inline const QString supervisorBuild = QStringLiteral("build");
 inline const QString supervisorOS = QStringLiteral("os");
 
-// Type names of values.
-inline const QString stringTypeBool = QStringLiteral("bool");
-inline const QString stringTypeBoolean = QStringLiteral("boolean");
-inline const QString stringTypeChoice = QStringLiteral("choice");
-inline const QString stringTypeChoiceValue = QStringLiteral("ChoiceValue");
-inline const QString stringTypeDouble = QStringLiteral("double");
-inline const QString stringTypeFloat = QStringLiteral("float");
-inline const QString stringTypeReal = QStringLiteral("real");
-inline const QString stringTypeInt = QStringLiteral("int");
-inline const QString stringTypeInteger = QStringLiteral("integer");
-inline const QString stringTypeLongLong = QStringLiteral("longlong");
-inline const QString stringTypeString = QStringLiteral("string");
-inline const QString stringTypeText = QStringLiteral("text");
-inline const QString stringTypeStringList = QStringLiteral("stringlist");
-inline const QString stringTypeCheckList = QStringLiteral("checklist");
-inline const QString stringTypeStringMap = QStringLiteral("stringmap");
-inline const QString stringTypeStringMapCapitals = QStringLiteral("StringMap");
-inline const QString stringTypeStringMapMap = QStringLiteral("stringmapmap");
-inline const QString stringTypeTable = QStringLiteral("table");
-inline const QString stringTypeTypeTable = QStringLiteral("type::Table");
-inline const QString stringTypeVectorVectorString = QStringLiteral("QVector<QVector<QString> >");
-inline const QString stringTypeQString = QStringLiteral("QString");
-inline const QString stringTypePath = QStringLiteral("type::Path");
-inline const QString stringTypeQByteArray = QStringLiteral("QByteArray");
-inline const QString stringTypeQStringList = QStringLiteral("QStringList");
-inline const QString stringTypeQVariantList = QStringLiteral("QVariantList");
-inline const QString stringTypeQVariantMap = QStringLiteral("QVariantMap");
-inline const QString stringTypeQVariantMapMap = QStringLiteral("QVariantMapMap");
-
-inline const QStringList supportedPipelineVariableTypes{stringTypeBoolean,    stringTypeText,
-                                                        stringTypeStringList, stringTypeStringMap,
-                                                        stringTypeInteger,    stringTypeReal};
+inline const QStringList supportedPipelineVariableTypes{
+    ::util::stringTypeBoolean,   ::util::stringTypeText,    ::util::stringTypeStringList,
+    ::util::stringTypeStringMap, ::util::stringTypeInteger, ::util::stringTypeReal};
 
 // Models, plug-in kinds and layouts.
 inline const QString modelListJob = QStringLiteral("job");
@@ -147,20 +119,8 @@ inline const QString preferencesFactoryLevelName = QStringLiteral("Factory Defau
 inline const QString preferencesStudioLevelName = QStringLiteral("Studio Defaults");
 inline const QString preferencesUserLevelName = QStringLiteral("User Defaults");
 inline const QString preferencesAllUserString = QStringLiteral("!all");
-/// Stands for a single quote in values written to the preference store.
-inline const QString preferencesInvertedCommaReplacementString =
-    QStringLiteral("||INVERTED_COMMA||");
-/// Stands for a double quote in values written to the preference store.
-inline const QString preferencesInvertedCommasReplacementString =
-    QStringLiteral("||INVERTED_COMMAS||");
 
-// Log levels and log file.
-inline const QString logLevelVerbose = QStringLiteral("VERBOSE");
-inline const QString logLevelInfo = QStringLiteral("INFO");
-inline const QString logLevelWarning = QStringLiteral("WARNING");
-inline const QString logLevelError = QStringLiteral("ERROR");
-inline const QString logLevelCritical = QStringLiteral("CRITICAL");
-inline const QString logLevelFatal = QStringLiteral("FATAL");
+// Log file.
 inline const QString configInternalVornUILogPath = QStringLiteral("ZAV_VORNUI_LOG_PATH");
 inline const QString configInternalVornUILogName = QStringLiteral("vornUI.log");
 
@@ -170,8 +130,6 @@ inline const QString imageCategoryPreviewer = QStringLiteral("Previewer");
 inline const QString imageCategoryThumbnailer = QStringLiteral("Thumbnailer");
 
 // Numbers.
-/// Start of farm time (2000-01-01 05:00:00 UTC) in seconds since the Unix epoch.
-constexpr int vornEpochOffset = 946702800;
 /// Milliseconds after which a cached central preference value is fetched again.
 constexpr int defaultCacheTimeout = 10000;
 /// Client time-out (ms) for reading a worker's configuration.
@@ -180,14 +138,6 @@ constexpr int supervisorTimeoutShort = 5000;
 constexpr int supervisorTimeoutVeryShort = 3000;
 /// Client time-out (ms) while no supervisor can be reached.
 constexpr int supervisorTimeoutImmediate = 1;
-constexpr int webSocketPort = 50555;
-constexpr int proxyCatchUpPort = 50556;
-constexpr int proxyClientLastUpdateCheckTimeInSeconds = 60;
-constexpr int proxyClientLastUpdateCheckBufferInSeconds = 30;
-
-// Switches of the change feed.
-constexpr bool webSocketUseSSL = false;
-constexpr bool webSocketUseEncryption = false;
 
 }  // namespace constants
 }  // namespace config

@@ -75,7 +75,7 @@ QString IConfig::dataTypeName_() const {
 }
 
 std::shared_ptr<IConfig> IConfig::makeConfig(const type::ConfigDetail& detail) const {
-    if (detail.typeName() == constants::stringTypeFloat) {
+    if (detail.typeName() == ::util::stringTypeFloat) {
         exception::zavAssert(
             false, QStringLiteral(__FILE__), __LINE__,
             QStringLiteral("Float config types are not supported, use doubles (%1::%2::%3).")

@@ -1,14 +1,11 @@
 #include "config/InternalConfigManager.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <exception>
 
 #include "config/CommandLineOptions.h"
-#include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/ISupervisorAccess.h"
 #include "config/JSONSettingsFormat.h"
@@ -22,6 +19,11 @@ namespace config {
 namespace {
 /// Bit of the supervisor flags named "disable_central_prefs".
 constexpr qlonglong disableCentralPreferencesFlag = 0x40000;
+
+std::function<void()>& rebuildSettings() {
+    static std::function<void()> rebuild;
+    return rebuild;
+}
 
 QString logFilePath() {
     return QStringLiteral("%1/%2").arg(
@@ -49,11 +51,6 @@ void InternalConfigManager::setUpParser() {
     parser_ = std::make_unique<QCommandLineParser>();
     argumentsParsed_ = false;
     setupCommandLineParser(*parser_);
-}
-
-void InternalConfigManager::init() {
-    const QVariant size = ConfigManager::config(constants::configUIFontSize)->value();
-    fixedFont().setPointSize(size.toInt());
 }
 
 void InternalConfigManager::setConfig(const QString& name, const QString& value) {
@@ -207,7 +204,7 @@ void InternalConfigManager::initializeSupervisorInformation() {
     supportsCentralizedPreferences_ = true;
     QMap<QString, QString> options;
     const std::shared_ptr<ISupervisorAccess> access = supervisorAccess();
-    std::unique_ptr<QMessageBox> notice;
+    bool slow = false;
     try {
         logging::runLongTask(
             static_cast<unsigned long long>(qMax(0, slowNoticeThresholdMs_)),
@@ -216,27 +213,17 @@ void InternalConfigManager::initializeSupervisorInformation() {
                 // which event handlers may use or change meanwhile, stays.
                 access->supervisorConfig(options, constants::supervisorTimeoutVeryShort);
             },
-            [&notice] {
-                if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-                    return;
-                }
-                notice = std::make_unique<QMessageBox>(
-                    QMessageBox::NoIcon, QStringLiteral("Trying to connect to supervisor..."),
-                    QStringLiteral("It appears to be taking a long time to connect to the "
-                                   "supervisor. Please wait..."),
-                    QMessageBox::NoButton);
-                notice->show();
-            },
-            [&notice] {
-                if (notice) {
-                    notice->close();
-                }
+            [this, &slow] {
+                slow = true;
+                emit slowSupervisorContactStarted();
             });
     } catch (const std::exception& error) {
         VN_LOG_WARNING(QStringLiteral("Could not ask the supervisor for its configuration: %1")
                            .arg(QString::fromLocal8Bit(error.what())));
     }
-    notice.reset();
+    if (slow) {
+        emit slowSupervisorContactEnded();
+    }
     const auto flags = options.constFind(constants::stringSupervisorConfigSupervisorFlags);
     if (flags != options.constEnd()) {
         bool ok = false;
@@ -272,7 +259,13 @@ void InternalConfigManager::overrideSupportsCentralizedPreferences(bool on) {
     VN_LOG_WARNING(on ? QStringLiteral("Forcing centralized preferences.")
                       : QStringLiteral("Not using centralized preferences due to previous error."));
     me()->supportsCentralizedPreferences_ = on;
-    ConfigManager::reset();
+    if (rebuildSettings()) {
+        rebuildSettings()();
+    }
+}
+
+void InternalConfigManager::setRebuildSettings(std::function<void()> rebuild) {
+    rebuildSettings() = std::move(rebuild);
 }
 
 bool InternalConfigManager::supportsSecurity() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace config {
@@ -32,10 +33,6 @@ public:
     static std::shared_ptr<InternalConfigManager> me();
     /// The singleton as a QObject, for connections.
     static InternalConfigManager* self() { return me().get(); }
-
-    /// Sets the fixed-width font's size from UI_FONT_SIZE; start-up calls
-    /// it after the settings catalogue is built.
-    static void init();
 
     static void setConfig(const QString& name, const QString& value);
     /// The internal value; an unknown name is a failed check.
@@ -79,9 +76,13 @@ public:
     /// Asks the supervisor at the first call, then answers from memory.
     static bool supportsCentralizedPreferences();
     static bool centralizedPreferencesDisabledOnSupervisor();
-    /// Switches central preferences on or off and rebuilds the settings when
-    /// the answer changes.
+    /// Switches central preferences on or off and, when the answer changes,
+    /// has the settings rebuilt (see setRebuildSettings).
     static void overrideSupportsCentralizedPreferences(bool on);
+    /// What rebuilds the settings after the answer changed: the settings
+    /// catalogue (ConfigManager) installs itself here, so that this class
+    /// below it need not know it.
+    static void setRebuildSettings(std::function<void()> rebuild);
     /// Always false; the access-rights checks then grant everything.
     static bool supportsSecurity();
     static void overrideSupportsSecurity(bool on);
@@ -90,7 +91,8 @@ public:
     /// calling thread, with a notice when that takes long.
     void initializeSupervisorInformation();
 
-    /// Milliseconds after which the slow-supervisor notice shows (1000).
+    /// Milliseconds after which a supervisor question counts as slow (1000):
+    /// slowSupervisorContactStarted is emitted then.
     static void setSlowSupervisorNoticeThreshold(int milliseconds);
     /// Forgets the command line, the store choice and the supervisor's
     /// answer, so that a test can start over in the same process.
@@ -98,6 +100,12 @@ public:
 
 signals:
     void supervisorAddressUpdated(QString address);
+    /// The supervisor's configuration is taking long to arrive (on the
+    /// calling thread, while it waits); whoever shows the program's windows
+    /// tells the user. Ended follows once the question is over, answered or
+    /// not.
+    void slowSupervisorContactStarted();
+    void slowSupervisorContactEnded();
 
 private:
     InternalConfigManager();

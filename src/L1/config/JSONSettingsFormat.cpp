@@ -22,9 +22,9 @@ const QRegularExpression& typeFormPattern() {
 
 // Always written in the type form, as every earlier file has them.
 const QStringList& customTypeNames() {
-    static const QStringList names{
-        constants::stringTypeChoiceValue, constants::stringTypeQVariantMapMap,
-        constants::stringTypeStringMapCapitals, constants::stringTypeQByteArray};
+    static const QStringList names{::util::stringTypeChoiceValue, ::util::stringTypeQVariantMapMap,
+                                   ::util::stringTypeStringMapCapitals,
+                                   ::util::stringTypeQByteArray};
     return names;
 }
 
@@ -115,7 +115,7 @@ QVariant toStoredValue(const QVariant& value) {
     // A plain text that looks like the type form would come back as another
     // value; wrapped as a text it comes back as itself.
     if (value.userType() == QMetaType::QString && readsAsTypeForm(value.toString())) {
-        return typeForm(constants::stringTypeQString, value.toString());
+        return typeForm(::util::stringTypeQString, value.toString());
     }
     return value;
 }

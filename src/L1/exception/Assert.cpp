@@ -1,11 +1,19 @@
 #include "exception/Assert.h"
 
-#include "config/Constants.h"
+#include <atomic>
+
 #include "exception/AssertionFailureError.h"
 #include "exception/InvariantFailureError.h"
-#include "logging/LogManager.h"
 
 namespace exception {
+
+namespace {
+std::atomic<FailureLog> failureLog{nullptr};
+}  // namespace
+
+void setFailureLog(FailureLog log) {
+    failureLog.store(log);
+}
 
 bool zavAssert(bool condition, const QString& file, int line, const QString& message) {
     if (condition) {
@@ -15,10 +23,10 @@ bool zavAssert(bool condition, const QString& file, int line, const QString& mes
         QStringLiteral("Assert failure at %1:%2").arg(file, QString::number(line));
     // Both lines go out before the throw so that the failure is on record
     // even when somebody swallows the error or the program dies on it.
-    logging::LogManager::log(config::constants::logLevelFatal, place, file, line);
-    logging::LogManager::log(config::constants::logLevelFatal,
-                             QStringLiteral("    Further information: '%1'").arg(message), file,
-                             line);
+    if (const FailureLog log = failureLog.load()) {
+        log(place, file, line);
+        log(QStringLiteral("    Further information: '%1'").arg(message), file, line);
+    }
     AssertionFailureError error(place);
     error.setFurtherInformation(message);
     throw error;

@@ -4,8 +4,14 @@
 
 namespace exception {
 
-/// Returns true when the condition holds. Otherwise logs the place and the
-/// message at FATAL and throws an AssertionFailureError whose message names
+/// Where a failed assertion puts its lines on record (at FATAL). The log
+/// installs itself here when it is linked in; until one is set, nothing is
+/// recorded and the error is thrown all the same.
+using FailureLog = void (*)(const QString& message, const QString& file, int line);
+void setFailureLog(FailureLog log);
+
+/// Returns true when the condition holds. Otherwise puts the place and the
+/// message on record (FailureLog) and throws an AssertionFailureError whose message names
 /// the place and whose further information is the message.
 bool zavAssert(bool condition, const QString& file, int line, const QString& message);
 

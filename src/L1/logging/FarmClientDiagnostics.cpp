@@ -1,7 +1,7 @@
 #include "logging/FarmClientDiagnostics.h"
 
-#include "config/Constants.h"
 #include "core/VnDiagnostics.h"
+#include "logging/LogLevels.h"
 #include "logging/LogManager.h"
 
 namespace logging {
@@ -37,10 +37,9 @@ void unrouteFarmClientDiagnostics() {
 
 QString farmClientDiagnosticLevel(bool display, const std::string& text) {
     if (display) {
-        return config::constants::logLevelVerbose;
+        return logging::logLevelVerbose;
     }
-    return text.compare(0, 7, "WARNING") == 0 ? config::constants::logLevelWarning
-                                              : config::constants::logLevelError;
+    return text.compare(0, 7, "WARNING") == 0 ? logging::logLevelWarning : logging::logLevelError;
 }
 
 }  // namespace logging

@@ -6,7 +6,6 @@
 #include <QRunnable>
 #include <atomic>
 
-#include "config/Constants.h"
 #include "logging/LogManager.h"
 
 namespace logging {
@@ -75,7 +74,7 @@ QString describeException(const std::exception_ptr& error) {
 }
 
 void logTaskFailure(const QString& tag, const QString& message) {
-    LogManager::log(config::constants::logLevelError,
+    LogManager::log(logging::logLevelError,
                     tag.isEmpty()
                         ? QStringLiteral("Background task failed: %1").arg(message)
                         : QStringLiteral("Background task '%1' failed: %2").arg(tag, message),

@@ -2,7 +2,6 @@
 
 #include <QRecursiveMutex>
 
-#include "config/Constants.h"
 #include "exception/Assert.h"
 #include "logging/StdoutLogger.h"
 
@@ -31,22 +30,31 @@ bool isIgnoredWarning(const QString& message) {
     return ignored.contains(message);
 }
 
+// A failed assertion puts its lines on record at FATAL, which always has
+// a logger (see the constructor). Installed with this file: whatever logs
+// has the manager linked in.
+void logAssertionFailure(const QString& message, const QString& file, int line) {
+    LogManager::log(logLevelFatal, message, file, line);
+}
+[[maybe_unused]] const bool assertionFailuresLogged = [] {
+    exception::setFailureLog(&logAssertionFailure);
+    return true;
+}();
+
 }  // namespace
 
 LogManager::LogManager()
-    : defaultLevel_(config::constants::logLevelVerbose),
-      loggers_(std::make_shared<const LoggerMap>()) {
+    : defaultLevel_(logging::logLevelVerbose), loggers_(std::make_shared<const LoggerMap>()) {
     handlerTarget.store(this);
     qInstallMessageHandler(&LogManager::qtMessageHandler);
 
     // Every standard level prints on standard output, so a level that
     // start-up gives no file logger is still seen; FATAL must always have a
     // logger because the assertion helper logs there.
-    addLogger_(config::constants::logLevelVerbose, std::make_shared<pack::StdoutLogger>(QString()));
+    addLogger_(logging::logLevelVerbose, std::make_shared<pack::StdoutLogger>(QString()));
     for (const QString& level :
-         {config::constants::logLevelWarning, config::constants::logLevelCritical,
-          config::constants::logLevelError, config::constants::logLevelFatal,
-          config::constants::logLevelInfo}) {
+         {logging::logLevelWarning, logging::logLevelCritical, logging::logLevelError,
+          logging::logLevelFatal, logging::logLevelInfo}) {
         addLogger_(level, std::make_shared<pack::StdoutLogger>(QStringLiteral("%1: ").arg(level)));
     }
 }
@@ -155,22 +163,22 @@ void LogManager::qtMessageHandler(QtMsgType type, const QMessageLogContext& /*co
     QString level;
     switch (type) {
         case QtDebugMsg:
-            level = config::constants::logLevelVerbose;
+            level = logging::logLevelVerbose;
             break;
         case QtWarningMsg:
             if (isIgnoredWarning(message)) {
                 return;
             }
-            level = config::constants::logLevelWarning;
+            level = logging::logLevelWarning;
             break;
         case QtCriticalMsg:
-            level = config::constants::logLevelCritical;
+            level = logging::logLevelCritical;
             break;
         case QtFatalMsg:
-            level = config::constants::logLevelFatal;
+            level = logging::logLevelFatal;
             break;
         case QtInfoMsg:
-            level = config::constants::logLevelInfo;
+            level = logging::logLevelInfo;
             break;
         default:
             return;

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "config/Constants.h"
 #include "logging/ILogger.h"
+#include "logging/LogLevels.h"
 #include "type/NonCopyable.h"
 
 namespace logging {
@@ -71,9 +71,9 @@ private:
 /// Log at a level with the calling source file and line.
 #define VN_LOG(level, message) \
     ::logging::LogManager::log((level), (message), QStringLiteral(__FILE__), __LINE__)
-#define VN_LOG_VERBOSE(message) VN_LOG(::config::constants::logLevelVerbose, message)
-#define VN_LOG_INFO(message) VN_LOG(::config::constants::logLevelInfo, message)
-#define VN_LOG_WARNING(message) VN_LOG(::config::constants::logLevelWarning, message)
-#define VN_LOG_ERROR(message) VN_LOG(::config::constants::logLevelError, message)
-#define VN_LOG_CRITICAL(message) VN_LOG(::config::constants::logLevelCritical, message)
-#define VN_LOG_FATAL(message) VN_LOG(::config::constants::logLevelFatal, message)
+#define VN_LOG_VERBOSE(message) VN_LOG(::logging::logLevelVerbose, message)
+#define VN_LOG_INFO(message) VN_LOG(::logging::logLevelInfo, message)
+#define VN_LOG_WARNING(message) VN_LOG(::logging::logLevelWarning, message)
+#define VN_LOG_ERROR(message) VN_LOG(::logging::logLevelError, message)
+#define VN_LOG_CRITICAL(message) VN_LOG(::logging::logLevelCritical, message)
+#define VN_LOG_FATAL(message) VN_LOG(::logging::logLevelFatal, message)

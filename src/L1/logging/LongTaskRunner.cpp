@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "config/Constants.h"
 #include "logging/LogManager.h"
 
 namespace logging {
@@ -103,7 +102,7 @@ void runBackgroundTask(const std::function<void()>& task, const std::function<vo
         try {
             task();
         } catch (...) {
-            LogManager::log(config::constants::logLevelError,
+            LogManager::log(logging::logLevelError,
                             QStringLiteral("Background task failed: %1")
                                 .arg(describe(std::current_exception())),
                             QStringLiteral(__FILE__), __LINE__);

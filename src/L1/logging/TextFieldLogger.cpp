@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QTime>
 
-#include "config/Constants.h"
 #include "exception/Assert.h"
+#include "logging/LogLevels.h"
 
 namespace logging {
 namespace pack {
@@ -39,7 +39,7 @@ void TextFieldLogger::log_(const QString& level, const QString& message, const Q
     exception::zavAssert(!textField_.isNull(), QStringLiteral(__FILE__), __LINE__,
                          QStringLiteral("Invalid text field used in TextFieldLog"));
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    const QString line = level == config::constants::logLevelInfo
+    const QString line = level == logging::logLevelInfo
                              ? QStringLiteral("%1  %2").arg(time, message)
                              : QStringLiteral("%1  -- %2 --: %3").arg(time, level, message);
     textField_->append(line);

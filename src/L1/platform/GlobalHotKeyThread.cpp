@@ -168,7 +168,7 @@ void GlobalHotKeyThread::run() {
         serve(keysym, modifiers);
     } catch (const std::exception& e) {
         logging::LogManager::log(
-            config::constants::logLevelError,
+            logging::logLevelError,
             QStringLiteral("Global hot key ended: %1").arg(QString::fromLocal8Bit(e.what())),
             QStringLiteral(__FILE__), __LINE__);
     }

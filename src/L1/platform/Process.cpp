@@ -17,7 +17,7 @@ bool startProcess(const QString& program, const QStringList& arguments) {
     if (QProcess::startDetached(program, arguments)) {
         return true;
     }
-    logging::LogManager::log(config::constants::logLevelWarning,
+    logging::LogManager::log(logging::logLevelWarning,
                              QStringLiteral("Could not start '%1'").arg(program),
                              QStringLiteral(__FILE__), __LINE__);
     return false;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "type/Duration.h"
 #include "type/VornJob.h"
-#include "util/TimeUtil.h"
 
 namespace type {
 
@@ -21,8 +21,8 @@ constexpr double kLongestEstimate = 1e10;
 QString durationText(double seconds) {
     const double whole = std::trunc(seconds);
     const double limit = static_cast<double>(std::numeric_limits<qint64>::max());
-    return util::prettyPrintSecondsAsTime(whole >= limit ? std::numeric_limits<qint64>::max()
-                                                         : static_cast<qint64>(whole));
+    return ::type::prettyPrintSecondsAsTime(whole >= limit ? std::numeric_limits<qint64>::max()
+                                                           : static_cast<qint64>(whole));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "config/Constants.h"
 #include "exception/Assert.h"
 #include "type/ValueTypes.h"
+#include "util/ValueTypeNames.h"
 #include "util/pack/BoolStringConverter.h"
 #include "util/pack/ChoiceValueStringConverter.h"
 #include "util/pack/DoubleStringConverter.h"
@@ -48,30 +48,27 @@ const QStringList& invalidCharacters() {
 const QHash<QString, QString>& storeTypeNames() {
     static const QHash<QString, QString> table = [] {
         const QList<QPair<QString, QStringList>> rows{
-            {constants::stringTypeBoolean,
-             {constants::stringTypeBoolean, constants::stringTypeBool}},
-            {constants::stringTypeChoice,
-             {constants::stringTypeChoice, constants::stringTypeChoiceValue}},
-            {constants::stringTypeReal,
-             {constants::stringTypeReal, constants::stringTypeDouble, constants::stringTypeFloat}},
-            {constants::stringTypeInteger,
-             {constants::stringTypeInteger, constants::stringTypeInt,
-              constants::stringTypeLongLong}},
-            {constants::stringTypeText,
-             {constants::stringTypeText, constants::stringTypeString, constants::stringTypeQString,
-              constants::stringTypePath, constants::stringTypeQByteArray}},
-            {constants::stringTypeStringList,
-             {constants::stringTypeStringList, constants::stringTypeQStringList,
-              constants::stringTypeQVariantList}},
-            {constants::stringTypeStringMap,
-             {constants::stringTypeStringMap, constants::stringTypeStringMapCapitals,
-              constants::stringTypeQVariantMap}},
-            {constants::stringTypeCheckList, {constants::stringTypeCheckList}},
-            {constants::stringTypeTable,
-             {constants::stringTypeTable, constants::stringTypeTypeTable,
-              constants::stringTypeVectorVectorString}},
-            {constants::stringTypeStringMapMap,
-             {constants::stringTypeStringMapMap, constants::stringTypeQVariantMapMap}},
+            {::util::stringTypeBoolean, {::util::stringTypeBoolean, ::util::stringTypeBool}},
+            {::util::stringTypeChoice, {::util::stringTypeChoice, ::util::stringTypeChoiceValue}},
+            {::util::stringTypeReal,
+             {::util::stringTypeReal, ::util::stringTypeDouble, ::util::stringTypeFloat}},
+            {::util::stringTypeInteger,
+             {::util::stringTypeInteger, ::util::stringTypeInt, ::util::stringTypeLongLong}},
+            {::util::stringTypeText,
+             {::util::stringTypeText, ::util::stringTypeString, ::util::stringTypeQString,
+              ::util::stringTypePath, ::util::stringTypeQByteArray}},
+            {::util::stringTypeStringList,
+             {::util::stringTypeStringList, ::util::stringTypeQStringList,
+              ::util::stringTypeQVariantList}},
+            {::util::stringTypeStringMap,
+             {::util::stringTypeStringMap, ::util::stringTypeStringMapCapitals,
+              ::util::stringTypeQVariantMap}},
+            {::util::stringTypeCheckList, {::util::stringTypeCheckList}},
+            {::util::stringTypeTable,
+             {::util::stringTypeTable, ::util::stringTypeTypeTable,
+              ::util::stringTypeVectorVectorString}},
+            {::util::stringTypeStringMapMap,
+             {::util::stringTypeStringMapMap, ::util::stringTypeQVariantMapMap}},
         };
         QHash<QString, QString> result;
         for (const auto& row : rows) {
@@ -100,30 +97,28 @@ ConverterRegistry makeConverterRegistry() {
         }
     };
     add(std::make_shared<pack::BoolStringConverter>(),
-        {constants::stringTypeBool, constants::stringTypeBoolean});
+        {::util::stringTypeBool, ::util::stringTypeBoolean});
     add(std::make_shared<pack::ChoiceValueStringConverter>(),
-        {constants::stringTypeChoiceValue, constants::stringTypeChoice});
+        {::util::stringTypeChoiceValue, ::util::stringTypeChoice});
     add(std::make_shared<pack::DoubleStringConverter>(),
-        {constants::stringTypeDouble, constants::stringTypeFloat, constants::stringTypeReal});
+        {::util::stringTypeDouble, ::util::stringTypeFloat, ::util::stringTypeReal});
     add(std::make_shared<pack::IntStringConverter>(),
-        {constants::stringTypeInt, constants::stringTypeInteger});
+        {::util::stringTypeInt, ::util::stringTypeInteger});
     add(std::make_shared<pack::QStringStringConverter>(),
-        {constants::stringTypeQString, constants::stringTypeString, constants::stringTypeText});
-    add(std::make_shared<pack::PathStringConverter>(), {constants::stringTypePath});
-    add(std::make_shared<pack::QByteArrayStringConverter>(), {constants::stringTypeQByteArray});
+        {::util::stringTypeQString, ::util::stringTypeString, ::util::stringTypeText});
+    add(std::make_shared<pack::PathStringConverter>(), {::util::stringTypePath});
+    add(std::make_shared<pack::QByteArrayStringConverter>(), {::util::stringTypeQByteArray});
     add(std::make_shared<pack::QStringListStringConverter>(),
-        {constants::stringTypeQStringList, constants::stringTypeStringList,
-         constants::stringTypeQVariantList});
+        {::util::stringTypeQStringList, ::util::stringTypeStringList,
+         ::util::stringTypeQVariantList});
     add(std::make_shared<pack::QVariantMapStringConverter>(),
-        {constants::stringTypeQVariantMap, constants::stringTypeCheckList,
-         constants::stringTypeStringMap});
+        {::util::stringTypeQVariantMap, ::util::stringTypeCheckList, ::util::stringTypeStringMap});
     add(std::make_shared<pack::QVariantMapMapStringConverter>(),
-        {constants::stringTypeQVariantMapMap, constants::stringTypeStringMapMap});
-    add(std::make_shared<pack::StringMapStringConverter>(),
-        {constants::stringTypeStringMapCapitals});
+        {::util::stringTypeQVariantMapMap, ::util::stringTypeStringMapMap});
+    add(std::make_shared<pack::StringMapStringConverter>(), {::util::stringTypeStringMapCapitals});
     add(std::make_shared<pack::TableStringConverter>(),
-        {constants::stringTypeTable, constants::stringTypeTypeTable,
-         constants::stringTypeVectorVectorString});
+        {::util::stringTypeTable, ::util::stringTypeTypeTable,
+         ::util::stringTypeVectorVectorString});
     return registry;
 }
 
@@ -171,16 +166,16 @@ QString escapeQuote(const QString& text) {
 
 QString packForDB(const QString& text) {
     QString result = text;
-    result.replace(QLatin1Char('"'), constants::preferencesInvertedCommasReplacementString);
-    result.replace(QLatin1Char('\''), constants::preferencesInvertedCommaReplacementString);
+    result.replace(QLatin1Char('"'), ::util::preferencesInvertedCommasReplacementString);
+    result.replace(QLatin1Char('\''), ::util::preferencesInvertedCommaReplacementString);
     return result;
 }
 
 QString unpackFromDB(const QString& text) {
     // Same order as packForDB.
     QString result = text;
-    result.replace(constants::preferencesInvertedCommasReplacementString, QStringLiteral("\""));
-    result.replace(constants::preferencesInvertedCommaReplacementString, QStringLiteral("'"));
+    result.replace(::util::preferencesInvertedCommasReplacementString, QStringLiteral("\""));
+    result.replace(::util::preferencesInvertedCommaReplacementString, QStringLiteral("'"));
     return result;
 }
 
@@ -229,7 +224,7 @@ QString variantToType(const QVariant& value) {
     if (found == table.constEnd()) {
         found = findByTypeId(table, value);
     }
-    return found != table.constEnd() ? found.value() : constants::stringTypeText;
+    return found != table.constEnd() ? found.value() : ::util::stringTypeText;
 }
 
 QVariant stringToVariant(const QString& typeName, const QString& text) {

@@ -11,6 +11,13 @@
 
 namespace util {
 
+/// Stands for a single quote in values written to the preference store.
+inline const QString preferencesInvertedCommaReplacementString =
+    QStringLiteral("||INVERTED_COMMA||");
+/// Stands for a double quote in values written to the preference store.
+inline const QString preferencesInvertedCommasReplacementString =
+    QStringLiteral("||INVERTED_COMMAS||");
+
 /// A text of two backslashes.
 QString makeDoubleBackSlash();
 /// The text with every backslash doubled.

@@ -3,7 +3,7 @@
 #include <QTime>
 #include <array>
 
-#include "config/Constants.h"
+#include "core/VnTime.h"
 
 namespace util {
 
@@ -16,24 +16,10 @@ QString formatDateTimeWithSeconds(const QDateTime& dateTime, const QDate& today)
         return dateTime.toString(QStringLiteral("hh:mm:ss ap"));
     }
     // A farm time of 0 means "never" (not started, not finished).
-    if (dateTime.isValid() && dateTime.toSecsSinceEpoch() == config::constants::vornEpochOffset) {
+    if (dateTime.isValid() && dateTime.toSecsSinceEpoch() == VnTime::kEpoch) {
         return QStringLiteral("--");
     }
     return dateTime.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss ap"));
-}
-
-QString prettyPrintSecondsAsTime(qint64 seconds) {
-    if (seconds < 60) {
-        return QStringLiteral("%1s").arg(seconds);
-    }
-    const auto twoDigits = [](qint64 n) {
-        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-    };
-    if (seconds < 3600) {
-        return QStringLiteral("%1:%2").arg(twoDigits(seconds / 60), twoDigits(seconds % 60));
-    }
-    return QStringLiteral("%1:%2:%3")
-        .arg(twoDigits(seconds / 3600), twoDigits((seconds % 3600) / 60), twoDigits(seconds % 60));
 }
 
 QDateTime stringToDate(const QString& text) {

@@ -16,9 +16,6 @@ namespace util {
 QString formatDateTimeWithSeconds(const QDateTime& dateTime);
 QString formatDateTimeWithSeconds(const QDateTime& dateTime, const QDate& today);
 
-/// "45s", "01:01", "01:01:01", "100:00:00".
-QString prettyPrintSecondsAsTime(qint64 seconds);
-
 /// A date-time from a filter text ("2020/01/31 4:30:00 pm", "20/01/31",
 /// "01/31", "4pm" ...), or an invalid date-time.
 QDateTime stringToDate(const QString& text);

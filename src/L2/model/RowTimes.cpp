@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "type/Duration.h"
 #include "util/TimeUtil.h"
 
 namespace model {
@@ -36,7 +37,7 @@ QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done
     }
     const qint64 seconds =
         std::max<qint64>(0, (end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 1000);
-    return ::util::prettyPrintSecondsAsTime(seconds);
+    return ::type::prettyPrintSecondsAsTime(seconds);
 }
 
 }  // namespace util

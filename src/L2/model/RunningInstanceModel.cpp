@@ -6,6 +6,7 @@
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "type/Duration.h"
 #include "util/TimeUtil.h"
 
 // The client library's members include names that Qt defines as macros
@@ -70,7 +71,7 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
         row.values << job.id() << duty->subjob().id() << farm::toQString(duty->host().name())
                    << slotsRequested(farm::toQString(job.reservations()))
                    << duty->subjob().jobSlots()
-                   << ::util::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) -
+                   << ::type::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) -
                                                        job.timestart().value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "config/Constants.h"
+#include "core/VnTime.h"
 #include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "type/VornJob.h"
@@ -399,10 +400,9 @@ QList<QVariant> VornItemCustomTreeProxyModel::checkLastUpdates(
                 continue;
             }
             // A record without a time counts as older than any farm time.
-            const qint64 farmTime =
-                element->lastUpdate.isValid()
-                    ? element->lastUpdate.toSecsSinceEpoch() - config::constants::vornEpochOffset
-                    : std::numeric_limits<qint64>::min();
+            const qint64 farmTime = element->lastUpdate.isValid()
+                                        ? element->lastUpdate.toSecsSinceEpoch() - VnTime::kEpoch
+                                        : std::numeric_limits<qint64>::min();
             if (farmTime < it.value()) {
                 stale.append(it.key());
                 break;

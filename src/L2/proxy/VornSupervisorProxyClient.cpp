@@ -103,7 +103,7 @@ VornSupervisorProxyClient::VornSupervisorProxyClient(const QUrl& url, QObject* p
       socket_(QString(), QWebSocketProtocol::Version13, nullptr),
       url_(url),
       shared_(std::make_shared<Shared>()),
-      catchUpPort_(config::constants::proxyCatchUpPort) {
+      catchUpPort_(proxyCatchUpPort) {
     type::registerMetaTypes();
     qRegisterMetaType<QVariantList>("QVariantList");
     // A hostile proxy cannot make one frame take more than this.
@@ -263,7 +263,7 @@ bool VornSupervisorProxyClient::rawNetworkDataToNetworkMessage(const QByteArray&
 
 void VornSupervisorProxyClient::onBinaryMessageReceived(const QByteArray& message) {
     const QByteArray frame =
-        config::constants::webSocketUseEncryption
+        webSocketUseEncryption
             ? frames::descramble(message, config::constants::webSocketEncryptionKey)
             : message;
     qint64 wireSerial = 0;

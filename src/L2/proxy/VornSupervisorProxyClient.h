@@ -32,6 +32,14 @@
 
 namespace proxy {
 
+/// The change feed's ports on the supervisor host: the WebSocket feed and
+/// its catch-up service.
+constexpr int webSocketPort = 50555;
+constexpr int proxyCatchUpPort = 50556;
+/// The feed is plain WebSocket (no TLS), its frames not scrambled.
+constexpr bool webSocketUseSSL = false;
+constexpr bool webSocketUseEncryption = false;
+
 class VornSupervisorProxyClient : public QObject {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/ListRows.h"
@@ -10,6 +11,7 @@
 #include "farm/VnQt.h"
 #include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
+#include "type/Duration.h"
 #include "util/SystemUtil.h"
 #include "util/TimeUtil.h"
 
@@ -192,7 +194,7 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
                   job->averageTime;
         }
         if (running != 0 && eta > 0.0 && eta < 1e10) {
-            model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(eta)),
+            model->setData(index, ::type::prettyPrintSecondsAsTime(static_cast<qint64>(eta)),
                            Qt::EditRole);
             // The record keeps the completion time, the kind the farm gives.
             job->eta = QDateTime::currentDateTimeUtc().addMSecs(static_cast<qint64>(eta * 1000.0));
@@ -215,7 +217,8 @@ widget::CustomModelViewDock::ColumnFunction averageColumnFunction() {
             model->setData(index, QStringLiteral("--"), Qt::EditRole);
             return;
         }
-        model->setData(index, util::prettyPrintSecondsAsTime(static_cast<qint64>(job->averageTime)),
+        model->setData(index,
+                       ::type::prettyPrintSecondsAsTime(static_cast<qint64>(job->averageTime)),
                        Qt::EditRole);
     };
 }

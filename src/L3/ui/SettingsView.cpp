@@ -260,9 +260,9 @@ std::shared_ptr<control::IControl> SettingsView::kindFor(
     // Pairs kept in the central store report the check lists' type name
     // "stringmap"; as check boxes they could not be edited, and "All" or
     // "None" would drop them. They get the pairs editor.
-    if (typeName == config::constants::stringTypeStringMap &&
+    if (typeName == ::util::stringTypeStringMap &&
         setting->value().userType() == qMetaTypeId<StringMap>()) {
-        return controls_.value(config::constants::stringTypeStringMapCapitals);
+        return controls_.value(::util::stringTypeStringMapCapitals);
     }
     return controls_.value(typeName);
 }

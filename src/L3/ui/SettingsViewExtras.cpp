@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/IConfig.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"

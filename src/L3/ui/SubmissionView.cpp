@@ -646,7 +646,7 @@ void saveArgumentMapDefaults(const QString& level, const ArgumentMap& arguments,
 QString argumentToSaveString(const QString& a, const QString& b,
                              const std::shared_ptr<plugin::Argument>& argument) {
     const QString key = QStringLiteral("%1.parameters.%2.value").arg(a, b);
-    const QString value = argument->type() == config::constants::stringTypeTable
+    const QString value = argument->type() == ::util::stringTypeTable
                               ? argument->stringValue()
                               : argument->value().toString();
     return QStringLiteral("%1:%2").arg(key, value);

@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "config/Constants.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "plugin/Argument.h"
@@ -48,7 +49,7 @@ QPair<QString, QString> SubmissionView::buildCommandLineDict(
     if (identifier.match(variable).hasMatch()) {
         // Set by buildCommandLine in one go, with the others.
         variables_.insert(variable, argument->value());
-        if (argument->type() == config::constants::stringTypeTable) {
+        if (argument->type() == ::util::stringTypeTable) {
             tables_.append(variable);
         }
     }

@@ -79,9 +79,8 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
         Qt::QueuedConnection);
 
     logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
-    for (const QString& level :
-         {config::constants::logLevelWarning, config::constants::logLevelInfo,
-          config::constants::logLevelVerbose, QStringLiteral("PLUGIN")}) {
+    for (const QString& level : {logging::logLevelWarning, logging::logLevelInfo,
+                                 logging::logLevelVerbose, QStringLiteral("PLUGIN")}) {
         logging::LogManager::addLogger(level, logPanelLogger_);
     }
 

@@ -84,8 +84,8 @@ void VornUIMainWindow::setConnected(bool connected) {
 namespace {
 struct ChangeFeed {
     std::shared_ptr<proxy::VornSupervisorProxyClient> client;
-    int feedPort = config::constants::webSocketPort;
-    int catchUpPort = config::constants::proxyCatchUpPort;
+    int feedPort = proxy::webSocketPort;
+    int catchUpPort = proxy::proxyCatchUpPort;
     bool made = false;
 };
 ChangeFeed& changeFeed() {

@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QPlainTextEdit>
 
+#include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"

@@ -8,6 +8,7 @@
 
 #include "cache/CacheManager.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "logging/GuardedTask.h"

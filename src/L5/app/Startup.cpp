@@ -17,6 +17,7 @@
 #include "L5/lib/CentralPreferenceStore.h"
 #include "L5/lib/PreferenceManager.h"
 #include "L5/lib/SecurityManager.h"
+#include "app/SupervisorContactNotice.h"
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -345,6 +346,8 @@ int run(QApplication& application) {
     registerFileLoggers();
     // The client library's warnings and errors belong in the same log.
     logging::routeFarmClientDiagnostics();
+    // Should the supervisor be slow to tell its configuration, the user is told.
+    const SupervisorContactNotice supervisorContactNotice;
     // The pictures are compiled into the program; they are registered before
     // the icon and the splash need them.
     initResources();
@@ -369,7 +372,7 @@ int run(QApplication& application) {
         font.setPointSize(
             config::ConfigManager::config(config::constants::configUIFontSize)->value().toInt());
         QApplication::setFont(font);
-        config::InternalConfigManager::init();
+        config::ConfigManager::initFixedFont();
         const double timeout =
             config::ConfigManager::config(config::constants::configVornSupervisorTimeout)
                 ->value()
@@ -414,10 +417,9 @@ int run(QApplication& application) {
         return QApplication::exec();
     } catch (const exception::VornUIError& error) {
         splash.close();
-        logging::LogManager::log(config::constants::logLevelFatal, error.message(), kSource,
+        logging::LogManager::log(logging::logLevelFatal, error.message(), kSource, __LINE__);
+        logging::LogManager::log(logging::logLevelFatal, error.furtherInformation(), kSource,
                                  __LINE__);
-        logging::LogManager::log(config::constants::logLevelFatal, error.furtherInformation(),
-                                 kSource, __LINE__);
         ui::dialog::FatalErrorDialog dialog(error);
         dialog.show();
         QApplication::exec();
@@ -425,7 +427,7 @@ int run(QApplication& application) {
     } catch (const std::exception& error) {
         splash.close();
         const QString text = QString::fromUtf8(error.what());
-        logging::LogManager::log(config::constants::logLevelFatal, text, kSource, __LINE__);
+        logging::LogManager::log(logging::logLevelFatal, text, kSource, __LINE__);
         QErrorMessage dialog;
         dialog.showMessage(
             QStringLiteral("An error has occurred, Vorn! will close instead of running in an "

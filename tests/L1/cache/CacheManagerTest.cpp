@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(CacheManagerTest, LookUpFailuresNameTheMissingPart) {
-    auto verbose = vntest::recorderFor(config::constants::logLevelVerbose);
+    auto verbose = vntest::recorderFor(logging::logLevelVerbose);
     verbose->clear();
     EXPECT_EQ(failureOf([] { CacheManager::cache("a1", "b"); }),
               "CacheManager does not contain category 'a1'");

@@ -37,7 +37,7 @@ protected:
 
     static void startUp() {
         ConfigManager::init();
-        InternalConfigManager::init();
+        ConfigManager::initFixedFont();
         ConfigManager::vornSpecificInit();
     }
 
@@ -222,7 +222,7 @@ TEST_F(ConfigManagerTest, SupervisorOverrideChoosesTheSupervisor) {
 }
 
 TEST_F(ConfigManagerTest, DatabaseErrorRebuildsLocally) {
-    auto warnings = vntest::recorderFor(constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     startWith({"vornui"});
     wireStoreToSettings();

@@ -7,7 +7,9 @@
 #include "QtPrinters.h"
 #include "config/CommandLineOptions.h"
 #include "config/Constants.h"
+#include "core/VnTime.h"
 #include "type/ExternalViewer.h"
+#include "util/StringUtil.h"
 
 namespace {
 
@@ -95,18 +97,15 @@ TEST(ConstantsTest, VocabularySamples) {
               (QStringList{"boolean", "text", "stringlist", "stringmap", "integer", "real"}));
     EXPECT_EQ(constants::configMenuPluginContexts,
               (QStringList{"submission", "job", "host", "frame", "instance"}));
-    EXPECT_EQ(constants::stringTypeVectorVectorString, "QVector<QVector<QString> >");
-    EXPECT_EQ(constants::preferencesInvertedCommaReplacementString, "||INVERTED_COMMA||");
-    EXPECT_EQ(constants::preferencesInvertedCommasReplacementString, "||INVERTED_COMMAS||");
+    EXPECT_EQ(::util::stringTypeVectorVectorString, "QVector<QVector<QString> >");
+    EXPECT_EQ(::util::preferencesInvertedCommaReplacementString, "||INVERTED_COMMA||");
+    EXPECT_EQ(::util::preferencesInvertedCommasReplacementString, "||INVERTED_COMMAS||");
     EXPECT_EQ(constants::configInternalVornUILogPath, "ZAV_VORNUI_LOG_PATH");
     EXPECT_EQ(constants::configInternalVornUILogName, "vornUI.log");
-    EXPECT_EQ(constants::webSocketPort, 50555);
-    EXPECT_EQ(constants::proxyCatchUpPort, 50556);
-    EXPECT_FALSE(constants::webSocketUseSSL);
 }
 
 TEST(ConstantsTest, FarmTimeZeroIsTheStartOfFarmTime) {
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(constants::vornEpochOffset, Qt::UTC);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(VnTime::kEpoch, Qt::UTC);
     EXPECT_EQ(start, QDateTime(QDate(2000, 1, 1), QTime(5, 0, 0), Qt::UTC));
 }
 

@@ -102,34 +102,46 @@ TEST_F(InternalConfigManagerTest, CapabilityCheckUsesItsOwnShortTimeout) {
     EXPECT_EQ(supervisor->timeoutSets.load(), 1);  // only the test's own
 }
 
-TEST_F(InternalConfigManagerTest, SlowSupervisorNotice) {
+// A slow answer is announced, and its end too; the settings layer shows
+// nothing itself (start-up puts up the notice).
+TEST_F(InternalConfigManagerTest, SlowSupervisorContactIsSignalled) {
     supervisor->delayMs = 300;
     InternalConfigManager::setSlowSupervisorNoticeThreshold(20);
-    bool seen = false;
-    QString text;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (box && box->isVisible()) {
-                seen = box->windowTitle() == "Trying to connect to supervisor...";
-                text = box->text();
-            }
-        }
-    });
-    poll.start(10);
+    QStringList seen;
+    QObject::connect(InternalConfigManager::self(),
+                     &InternalConfigManager::slowSupervisorContactStarted, [&seen] {
+                         seen << "started";
+                         for (QWidget* widget : QApplication::topLevelWidgets()) {
+                             if (widget->isVisible()) {
+                                 seen << widget->metaObject()->className();
+                             }
+                         }
+                     });
+    QObject::connect(InternalConfigManager::self(),
+                     &InternalConfigManager::slowSupervisorContactEnded,
+                     [&seen] { seen << "ended"; });
     EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
-    poll.stop();
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(text,
-              "It appears to be taking a long time to connect to the supervisor. Please wait...");
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
-    }
+    EXPECT_EQ(seen, (QStringList{"started", "ended"}));
+    QObject::disconnect(InternalConfigManager::self(),
+                        &InternalConfigManager::slowSupervisorContactStarted, nullptr, nullptr);
+    QObject::disconnect(InternalConfigManager::self(),
+                        &InternalConfigManager::slowSupervisorContactEnded, nullptr, nullptr);
+
+    // A quick answer is not announced at all.
+    InternalConfigManager::resetForTesting();
+    supervisor->delayMs = 0;
+    int announced = 0;
+    QObject::connect(InternalConfigManager::self(),
+                     &InternalConfigManager::slowSupervisorContactStarted,
+                     [&announced] { ++announced; });
+    EXPECT_TRUE(InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_EQ(announced, 0);
+    QObject::disconnect(InternalConfigManager::self(),
+                        &InternalConfigManager::slowSupervisorContactStarted, nullptr, nullptr);
 }
 
 TEST_F(InternalConfigManagerTest, OverrideLogsAndRebuildsOnlyOnChange) {
-    auto warnings = vntest::recorderFor(constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     startWith({"vornui"});
     InternalConfigManager::overrideSupportsCentralizedPreferences(true);  // already on
@@ -175,7 +187,7 @@ TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
     startWith({"vornui", "--nostate"});
     wireStoreToSettings();
     ConfigManager::init();
-    InternalConfigManager::init();
+    ConfigManager::initFixedFont();
     ConfigManager::vornSpecificInit();
     waitForLinking();
     ConfigManager::config(constants::configUIFontSize)->setValue(14);

@@ -141,7 +141,7 @@ TEST(JSONSettingsFileTest, EarlierFilesStillRead) {
 }
 
 TEST(JSONSettingsFileTest, UnknownStoredTypeIsKeptWithAWarning) {
-    auto warnings = vntest::recorderFor(constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     const QMap<QString, QVariant> entries =
         read(R"({"HAND_EDITED": "type::Gizmo, 12", "UI_FONT_SIZE": 10})");

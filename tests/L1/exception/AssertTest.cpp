@@ -10,7 +10,7 @@
 
 namespace {
 
-using config::constants::logLevelFatal;
+using logging::logLevelFatal;
 
 class AssertTest : public ::testing::Test {
 protected:

@@ -17,9 +17,9 @@
 
 namespace {
 
-using config::constants::logLevelError;
-using config::constants::logLevelVerbose;
-using config::constants::logLevelWarning;
+using logging::logLevelError;
+using logging::logLevelVerbose;
+using logging::logLevelWarning;
 
 class FarmClientDiagnosticsTest : public testing::Test {
 protected:

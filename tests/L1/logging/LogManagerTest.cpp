@@ -23,13 +23,13 @@ class LogManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LogManager::setQuiet(false);
-        LogManager::setDefaultLogLevel(constants::logLevelVerbose);
-        fatal_ = vntest::recorderFor(constants::logLevelFatal);
+        LogManager::setDefaultLogLevel(logging::logLevelVerbose);
+        fatal_ = vntest::recorderFor(logging::logLevelFatal);
         fatal_->clear();
     }
     void TearDown() override {
         LogManager::setQuiet(false);
-        LogManager::setDefaultLogLevel(constants::logLevelVerbose);
+        LogManager::setDefaultLogLevel(logging::logLevelVerbose);
     }
     std::string stdoutText() { return quiet_.take(); }
 
@@ -43,11 +43,11 @@ TEST_F(LogManagerTest, StandardLevelsPrintWithTheirPrefix) {
         std::string expected;
     };
     const std::vector<Case> cases{
-        {constants::logLevelVerbose, "plain\n"},
-        {constants::logLevelInfo, "INFO: plain\n"},
-        {constants::logLevelWarning, "WARNING: plain\n"},
-        {constants::logLevelError, "ERROR: plain\n"},
-        {constants::logLevelCritical, "CRITICAL: plain\n"},
+        {logging::logLevelVerbose, "plain\n"},
+        {logging::logLevelInfo, "INFO: plain\n"},
+        {logging::logLevelWarning, "WARNING: plain\n"},
+        {logging::logLevelError, "ERROR: plain\n"},
+        {logging::logLevelCritical, "CRITICAL: plain\n"},
     };
     std::string expected;
     for (const Case& c : cases) {
@@ -124,8 +124,8 @@ TEST_F(LogManagerTest, RegistrationChecks) {
 TEST_F(LogManagerTest, QuietDropsEveryLevelFatalIncluded) {
     LogManager::setQuiet(true);
     for (const QString& level :
-         {constants::logLevelVerbose, constants::logLevelInfo, constants::logLevelWarning,
-          constants::logLevelError, constants::logLevelCritical, constants::logLevelFatal}) {
+         {logging::logLevelVerbose, logging::logLevelInfo, logging::logLevelWarning,
+          logging::logLevelError, logging::logLevelCritical, logging::logLevelFatal}) {
         LogManager::log(level, "hidden", "f.cpp", 1);
     }
     LogManager::log("hidden");
@@ -137,9 +137,9 @@ TEST_F(LogManagerTest, QuietDropsEveryLevelFatalIncluded) {
 }
 
 TEST_F(LogManagerTest, ShortFormsUseTheDefaultLevel) {
-    auto recorder = vntest::recorderFor(constants::logLevelError);
+    auto recorder = vntest::recorderFor(logging::logLevelError);
     recorder->clear();
-    LogManager::setDefaultLogLevel(constants::logLevelError);
+    LogManager::setDefaultLogLevel(logging::logLevelError);
     LogManager::log("with place", "g.cpp", 5);
     LogManager::log("without place");
     const auto records = recorder->records();
@@ -151,7 +151,7 @@ TEST_F(LogManagerTest, ShortFormsUseTheDefaultLevel) {
 }
 
 TEST_F(LogManagerTest, MacrosLogTheCallingPlace) {
-    auto recorder = vntest::recorderFor(constants::logLevelWarning);
+    auto recorder = vntest::recorderFor(logging::logLevelWarning);
     recorder->clear();
     const int line = __LINE__ + 1;
     VN_LOG_WARNING(QStringLiteral("careful"));
@@ -167,10 +167,10 @@ TEST_F(LogManagerTest, StdoutLoggerWritesUtf8) {
 }
 
 TEST_F(LogManagerTest, QtMessagesBecomeRecordsAtTheirLevel) {
-    auto verbose = vntest::recorderFor(constants::logLevelVerbose);
-    auto warning = vntest::recorderFor(constants::logLevelWarning);
-    auto critical = vntest::recorderFor(constants::logLevelCritical);
-    auto info = vntest::recorderFor(constants::logLevelInfo);
+    auto verbose = vntest::recorderFor(logging::logLevelVerbose);
+    auto warning = vntest::recorderFor(logging::logLevelWarning);
+    auto critical = vntest::recorderFor(logging::logLevelCritical);
+    auto info = vntest::recorderFor(logging::logLevelInfo);
     for (const auto& r : {verbose, warning, critical, info}) {
         r->clear();
     }
@@ -187,8 +187,8 @@ TEST_F(LogManagerTest, QtMessagesBecomeRecordsAtTheirLevel) {
 }
 
 TEST_F(LogManagerTest, QtMessagesThatAreDropped) {
-    auto warning = vntest::recorderFor(constants::logLevelWarning);
-    auto critical = vntest::recorderFor(constants::logLevelCritical);
+    auto warning = vntest::recorderFor(logging::logLevelWarning);
+    auto critical = vntest::recorderFor(logging::logLevelCritical);
     warning->clear();
     critical->clear();
     const QStringList droppedWarnings{

@@ -107,7 +107,7 @@ TEST_F(PythonThreadsTest, AnErrorReachesItsOwnContextWithTypeTextAndTraceback) {
                          [&](const PythonQtError& e) { theirs.push_back(e); });
     auto c = QObject::connect(PythonQt::self(), &PythonQt::pythonError,
                               [&](const PythonQtError& e) { all.push_back(e); });
-    auto errors = vntest::recorderFor(config::constants::logLevelError);
+    auto errors = vntest::recorderFor(logging::logLevelError);
     errors->clear();
 
     // Raised directly, and from a function of the context called from C++.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cstdlib>
 
+#include "type/Duration.h"
 #include "type/VornItem.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
@@ -218,14 +219,14 @@ TEST(VornItemTest, ElementCarryOver) {
         double newAverage;
     } cases[] = {
         {"completion time ahead", now.addMSecs(3600500), 90, 3600.5, "",
-         util::prettyPrintSecondsAsTime(90), 90},
+         ::type::prettyPrintSecondsAsTime(90), 90},
         {"completion time passed", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, 0, "--",
-         util::prettyPrintSecondsAsTime(90), 90},
+         ::type::prettyPrintSecondsAsTime(90), 90},
         {"estimate in seconds", 3661.7, 0, 3661.7, "", "--", 0},
-        {"estimate as text number", QString("45"), 12.5, 45, "", util::prettyPrintSecondsAsTime(12),
-         12.5},
-        {"estimate zero", 0, 30, 0, "--", util::prettyPrintSecondsAsTime(30), 30},
-        {"estimate too far to be a time", 1e12, 30, 0, "--", util::prettyPrintSecondsAsTime(30),
+        {"estimate as text number", QString("45"), 12.5, 45, "",
+         ::type::prettyPrintSecondsAsTime(12), 12.5},
+        {"estimate zero", 0, 30, 0, "--", ::type::prettyPrintSecondsAsTime(30), 30},
+        {"estimate too far to be a time", 1e12, 30, 0, "--", ::type::prettyPrintSecondsAsTime(30),
          30},
         {"invalid eta carries nothing", none, 30, 0, "c6", "c9", 0},
     };
@@ -248,16 +249,16 @@ TEST(VornItemTest, ElementCarryOver) {
             EXPECT_LE(std::llabs(now.msecsTo(fresh->eta.toDateTime()) - expected), 3000);
             const QString shown = item->data(6).toString();
             const auto left = static_cast<qint64>(c.secondsLeft);
-            EXPECT_TRUE(shown == util::prettyPrintSecondsAsTime(left) ||
-                        shown == util::prettyPrintSecondsAsTime(left - 1) ||
-                        shown == util::prettyPrintSecondsAsTime(left - 2))
+            EXPECT_TRUE(shown == ::type::prettyPrintSecondsAsTime(left) ||
+                        shown == ::type::prettyPrintSecondsAsTime(left - 1) ||
+                        shown == ::type::prettyPrintSecondsAsTime(left - 2))
                 << shown.toStdString();
         } else {
             EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
             EXPECT_EQ(fresh->eta, c.oldEta.isValid() ? dashes : none);
         }
     }
-    EXPECT_EQ(util::prettyPrintSecondsAsTime(90), "01:30");
+    EXPECT_EQ(::type::prettyPrintSecondsAsTime(90), "01:30");
 }
 
 TEST(VornItemTest, CarryOverOnlyBetweenJobs) {

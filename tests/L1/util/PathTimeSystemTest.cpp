@@ -7,6 +7,8 @@
 
 #include "QtPrinters.h"
 #include "config/Constants.h"
+#include "core/VnTime.h"
+#include "type/Duration.h"
 #include "util/PathUtil.h"
 #include "util/SystemUtil.h"
 #include "util/TimeUtil.h"
@@ -73,8 +75,7 @@ TEST(FormatDateTimeTest, TodayFarmStartAndOtherDays) {
               "04:05:09 pm");
     EXPECT_EQ(util::formatDateTimeWithSeconds(QDateTime(today, QTime(0, 0, 1)), today),
               "12:00:01 am");
-    EXPECT_EQ(util::formatDateTimeWithSeconds(
-                  QDateTime::fromSecsSinceEpoch(config::constants::vornEpochOffset), today),
+    EXPECT_EQ(util::formatDateTimeWithSeconds(QDateTime::fromSecsSinceEpoch(VnTime::kEpoch), today),
               "--");
     EXPECT_EQ(util::formatDateTimeWithSeconds(QDateTime(QDate(2026, 1, 2), QTime(9, 8, 7)), today),
               "2026/01/02 09:08:07 am");
@@ -90,7 +91,7 @@ TEST(PrettyPrintSecondsTest, Table) {
         {3661, "01:01:01"}, {360000, "100:00:00"}, {86399, "23:59:59"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(util::prettyPrintSecondsAsTime(c.first), c.second) << c.first;
+        EXPECT_EQ(::type::prettyPrintSecondsAsTime(c.first), c.second) << c.first;
     }
 }
 

@@ -56,7 +56,7 @@ void expectFields(const std::vector<FieldCase>& cases) {
 
 // Farm seconds to the date-time the conversion makes.
 QDateTime at(int farmSeconds) {
-    return QDateTime::fromSecsSinceEpoch(qint64(farmSeconds) + config::constants::vornEpochOffset);
+    return QDateTime::fromSecsSinceEpoch(qint64(farmSeconds) + VnTime::kEpoch);
 }
 
 VnStatusTally tally(int base) {

@@ -12,6 +12,7 @@
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
+#include "type/Duration.h"
 #include "type/VornJob.h"
 #include "util/TimeUtil.h"
 
@@ -143,7 +144,7 @@ TEST_F(FrameInstanceFarm, EveryFrameRowShowsItsFarmWorkItem) {
             } else if (w.status == QLatin1String("complete")) {
                 EXPECT_EQ(cell(model, row, 7), farmTimeText(w.complete)) << where;
                 EXPECT_EQ(cell(model, row, 6),
-                          ::util::prettyPrintSecondsAsTime(w.complete - w.start))
+                          ::type::prettyPrintSecondsAsTime(w.complete - w.start))
                     << where;
             }
         }

@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "config/Constants.h"
+#include "core/VnTime.h"
 
 using namespace modeltest;
 
@@ -111,7 +112,7 @@ TEST_F(GroupingUpdateTest, ChangedValuesAreAnnouncedAndEtaAndAverageAreKept) {
 
 TEST_F(GroupingUpdateTest, BatchRowsWithoutRecordsAreSkipped) {
     pair.grouping.update(jobs({job(1, "running")}));
-    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     type::VornItemData row = jobRow(job(12, "running"));
     row.element.reset();
@@ -180,7 +181,7 @@ TEST(GroupingProcessGroups, CopiesFollowTheirJobs) {
 }
 
 TEST_F(GroupingUpdateTest, StaleRowsForThePollLoop) {
-    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(config::constants::vornEpochOffset + 1000);
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(VnTime::kEpoch + 1000);
     JobFields stamped = job(1, "running");
     stamped.lastUpdate = t0;
     pair.push(jobs({stamped}));

@@ -8,6 +8,7 @@
 #include "QtPrinters.h"
 #include "farm/ListRows.h"
 #include "proxy/FeedFrames.h"
+#include "proxy/VornSupervisorProxyClient.h"
 #include "type/StreamSupport.h"
 
 namespace {
@@ -167,6 +168,13 @@ TEST(FeedFrames, DescramblingIsItsOwnInverseAndSkipsWideKeyUnits) {
     EXPECT_EQ(static_cast<uchar>(scrambled[4]), 0x04 ^ 'a');
     EXPECT_EQ(proxy::frames::descramble(scrambled, key), data);
     EXPECT_EQ(config::constants::webSocketEncryptionKey.size(), 4);
+}
+
+TEST(FeedFrames, PortsAndSwitchesOfTheFeed) {
+    EXPECT_EQ(proxy::webSocketPort, 50555);
+    EXPECT_EQ(proxy::proxyCatchUpPort, 50556);
+    EXPECT_FALSE(proxy::webSocketUseSSL);
+    EXPECT_FALSE(proxy::webSocketUseEncryption);
 }
 
 TEST(FeedFrames, CatchUpRequestIsSixteenBytes) {

@@ -5,6 +5,7 @@
 // refusal of all of it for somebody who is not an administrator.
 // The farm's headers before Qt's: Qt's "slots" keyword is a macro.
 #include "AdminTestSupport.h"
+#include "config/Constants.h"
 #include "farmsim/handlers/FarmBook.h"
 // clang-format off
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ TEST_F(AdministrationPanelTest, WithoutSelectionOrSupervisorFetchTheWorkerHasNoN
 }
 
 TEST_F(AdministrationPanelTest, AnUnreadableLocalConfigurationIsAWarningAndTheTableIsRedrawn) {
-    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     ASSERT_TRUE(QFile::remove(QString::fromStdString(confPath())));
     AdministrationWidget panel;
@@ -419,7 +420,7 @@ TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator)
     services.answers["supervisor.isInstalled"] = true;
     services.answers["worker.isInstalled"] = true;
     services.install();
-    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     const int asked = sim().served(111);
     AdministrationWidget panel;

@@ -61,7 +61,7 @@ TEST_F(JobFetchTest, FortyTwoFieldsAndExclusionsMatchCaseSensitively) {
 }
 
 TEST_F(JobFetchTest, ColumnFiltersBecomeFarmFiltersAndBadRowsAreLoggedAndDropped) {
-    auto warnings = vntest::recorderFor(config::constants::logLevelWarning);
+    auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     type::Table rows{{"username", "=", "USERNAME"},
                      {" ", "=", "x"},

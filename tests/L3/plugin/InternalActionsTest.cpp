@@ -28,6 +28,7 @@
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "exception/VornUIError.h"

@@ -15,6 +15,7 @@
 #include "PluginTestSupport.h"
 #include "QCodeEditor.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
 #include "config/MemoryConfig.h"

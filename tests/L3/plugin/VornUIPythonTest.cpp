@@ -13,6 +13,7 @@
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/Preference.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/FarmRecordConversion.h"

@@ -21,6 +21,7 @@
 #include "QtPrinters.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "model/DataModelManager.h"
 #include "process/BackgroundProcessManager.h"

@@ -12,6 +12,7 @@
 
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"

@@ -19,6 +19,7 @@
 #include "config/Constants.h"
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
+#include "core/VnTime.h"
 #include "model/VornItemModel.h"
 #include "proxy/UpdateDetail.h"
 #include "type/VornItemData.h"
@@ -235,12 +236,12 @@ TEST_F(SearchFields, DateFieldCoversTodayUntilNowAndGivesFarmSeconds) {
     EXPECT_LE(qAbs(upper.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_EQ(field.searchTerm(), QStringLiteral("submitted:>=12:00:00 am,submitted:<=") +
                                       ::util::formatDateTimeWithSeconds(upper));
-    const qint64 farmMidnight = midnight.toSecsSinceEpoch() - k::vornEpochOffset;
+    const qint64 farmMidnight = midnight.toSecsSinceEpoch() - VnTime::kEpoch;
     EXPECT_EQ(
         records(field.filters()),
         (QStringList{
             QStringLiteral("submitted|>=|%1").arg(farmMidnight),
-            QStringLiteral("submitted|<=|%1").arg(upper.toSecsSinceEpoch() - k::vornEpochOffset)}));
+            QStringLiteral("submitted|<=|%1").arg(upper.toSecsSinceEpoch() - VnTime::kEpoch)}));
 
     // Another day is written with its date.
     date->fromEdit()->setDateTime(QDateTime(QDate(2024, 2, 3), QTime(16, 5, 6)));
@@ -248,7 +249,7 @@ TEST_F(SearchFields, DateFieldCoversTodayUntilNowAndGivesFarmSeconds) {
     EXPECT_TRUE(date->toEdit()->isHidden());
     EXPECT_EQ(field.searchTerm(), QStringLiteral("submitted:<=2024/02/03 04:05:06 pm"));
     const qint64 farm =
-        QDateTime(QDate(2024, 2, 3), QTime(16, 5, 6)).toSecsSinceEpoch() - k::vornEpochOffset;
+        QDateTime(QDate(2024, 2, 3), QTime(16, 5, 6)).toSecsSinceEpoch() - VnTime::kEpoch;
     EXPECT_EQ(records(field.filters()), (QStringList{QStringLiteral("submitted|<=|%1").arg(farm)}));
     date->choiceCombo()->setCurrentText(ft::DateTypeWidget::afterText());
     EXPECT_EQ(field.searchTerm(), QStringLiteral("submitted:>=2024/02/03 04:05:06 pm"));

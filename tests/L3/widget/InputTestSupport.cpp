@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"
 

@@ -19,7 +19,7 @@ class StartupPythonModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PythonQt::init(PythonQt::IgnoreSiteModule | PythonQt::RedirectStdOut);
-        verbose = vntest::recorderFor(config::constants::logLevelVerbose);
+        verbose = vntest::recorderFor(logging::logLevelVerbose);
         verbose->clear();
         VornUIApplication::setErrorPresenter([this](const exception::VornUIError& error) {
             shown << error.message();

@@ -26,8 +26,8 @@ void StoreTest::SetUp() {
         "truncate prefs.preference_values, prefs.preferences, prefs.layouts, "
         "prefs.tree_model_level_functions, prefs.tree_model_presets restart identity cascade")))
         << server().error().toStdString();
-    warnings = recorderFor(config::constants::logLevelWarning);
-    errors = recorderFor(config::constants::logLevelError);
+    warnings = recorderFor(logging::logLevelWarning);
+    errors = recorderFor(logging::logLevelError);
     warnings->clear();
     errors->clear();
     PreferenceManager::setAdministratorCheck([this] { return admin; });

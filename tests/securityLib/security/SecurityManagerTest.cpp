@@ -27,7 +27,7 @@ protected:
         SecurityManager::resetForTesting();
         SecurityManager::setDatabasePath(path);
         SecurityManager::setChecksOn([] { return true; });
-        errors = vntest::recorderFor(config::constants::logLevelError);
+        errors = vntest::recorderFor(logging::logLevelError);
         errors->clear();
     }
     void TearDown() override {

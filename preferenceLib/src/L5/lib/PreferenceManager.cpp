@@ -419,13 +419,13 @@ bool PreferenceManager::preferenceExistsForUser(const PreferencePtr& record) {
 
 QString PreferenceManager::preferenceType(const QString& key) {
     if (!enabled()) {
-        return constants::stringTypeText;
+        return ::util::stringTypeText;
     }
     VN_SQL_QUERY(query,
                  QStringLiteral("select t.name from preferences p join types t on t.id = p.type "
                                 "where p.key = ?"),
                  key);
-    return query.next() ? query.value(0).toString() : constants::stringTypeText;
+    return query.next() ? query.value(0).toString() : ::util::stringTypeText;
 }
 
 int PreferenceManager::preferenceIdFromKey(const QString& key) const {
@@ -644,7 +644,7 @@ PreferenceManager::PreferencePtr PreferenceManager::addPipelineVariable(const QS
         return nullptr;
     }
     auto record = std::make_shared<preference::Preference>(
-        name, constants::stringTypeText, constants::preferencesStudioLevelName, QString(),
+        name, ::util::stringTypeText, constants::preferencesStudioLevelName, QString(),
         constants::preferencesAllUserString, 0, false, 1);
     if (!createPreference(record) || !setValueForUserPreference(record)) {
         return nullptr;

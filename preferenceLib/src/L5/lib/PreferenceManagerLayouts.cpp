@@ -223,9 +223,9 @@ QList<TreeModelPreset> PreferenceManager::treeModelPresetsForUser(const QString&
     while (query.next()) {
         QStringList state;
         try {
-            state = ::util::stringToVariant(config::constants::stringTypeQStringList,
-                                            query.value(2).toString())
-                        .toStringList();
+            state =
+                ::util::stringToVariant(::util::stringTypeQStringList, query.value(2).toString())
+                    .toStringList();
         } catch (const std::exception&) {
             VN_LOG_WARNING(QStringLiteral("The preset '%1' cannot be read; it is left out")
                                .arg(query.value(0).toString()));

@@ -43,7 +43,7 @@ void ArgumentWrapper::setValue(plugin::Argument* argument, const QVariant& value
         const QString text = QStringLiteral(
             "Setting a parameter on or after on_post_dialog() is invalid, set the value in the "
             "job instead.");
-        logging::LogManager::log(config::constants::logLevelWarning, text, kSource, __LINE__);
+        logging::LogManager::log(logging::logLevelWarning, text, kSource, __LINE__);
         throw SubmissionViewError(text);
     }
     argument->setStringValue(::util::variantToString(value), true);

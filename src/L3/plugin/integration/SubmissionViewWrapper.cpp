@@ -42,8 +42,7 @@ plugin::Argument* SubmissionViewWrapper::field(const QString& pageName, const QS
 void SubmissionViewWrapper::setField(const QString& pageName, const QString& fieldName,
                                      const QVariant& value) {
     if (!editable_) {
-        logging::LogManager::log(config::constants::logLevelWarning, kNotEditable, kSource,
-                                 __LINE__);
+        logging::LogManager::log(logging::logLevelWarning, kNotEditable, kSource, __LINE__);
         throw SubmissionViewError(kNotEditable);
     }
     if (!pages_.contains(pageName)) {

@@ -6,7 +6,6 @@
 #include "core/VnHostnameList.h"
 #include "core/VnStringList.h"
 // clang-format off
-#include "farm/VnQt.h"
 #include "plugin/internal/WorkerListInternalPlugins.h"
 
 #include <QMap>
@@ -14,8 +13,10 @@
 #include <memory>
 
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
+#include "farm/VnQt.h"
 #include "logging/LogManager.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
+#include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"

@@ -9,8 +9,8 @@
 #include <QTextCursor>
 
 #include "platform/SystemInfo.h"
-#include "type/ExternalViewerList.h"
 #include "ui_AddExternalViewerDialog.h"
+#include "util/ExternalViewerList.h"
 
 namespace ui {
 namespace dialog {
@@ -123,13 +123,13 @@ void AddExternalViewerDialog::init() {
     // for its separator: a viewer holding it would come back as something
     // else, so OK refuses it and the dialog stays open.
     connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, [this] {
-        if (executable().contains(type::externalViewerSeparator) ||
-            commandLine().contains(type::externalViewerSeparator)) {
+        if (executable().contains(::util::externalViewerSeparator) ||
+            commandLine().contains(::util::externalViewerSeparator)) {
             QMessageBox::warning(
                 this, windowTitle(),
                 QStringLiteral("The text \"%1\" cannot be part of a viewer's executable or "
                                "arguments.")
-                    .arg(type::externalViewerSeparator));
+                    .arg(::util::externalViewerSeparator));
             return;
         }
         accept();

@@ -9,9 +9,9 @@
 
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
-#include "type/ExternalViewerList.h"
 #include "ui/dialog/AddExternalViewerDialog.h"
 #include "ui_ConfigureExternalViewersDialog.h"
+#include "util/ExternalViewerList.h"
 
 namespace ui {
 namespace dialog {
@@ -129,9 +129,9 @@ void editExternalViewersSetting(QWidget* parent) {
     const std::shared_ptr<config::IConfig> setting =
         config::ConfigManager::config(config::constants::configUIExternalViewers);
     const QVariantMap stored = setting->value().toMap();
-    ConfigureExternalViewersDialog dialog(type::externalViewersFromStored(stored), parent);
+    ConfigureExternalViewersDialog dialog(::util::externalViewersFromStored(stored), parent);
     dialog.exec();
-    setting->setValue(type::externalViewersToStored(dialog.externalViewers(), stored), false);
+    setting->setValue(::util::externalViewersToStored(dialog.externalViewers(), stored), false);
 }
 
 }  // namespace dialog

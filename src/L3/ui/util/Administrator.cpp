@@ -2,6 +2,7 @@
 
 #include "L5/lib/SecurityManager.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"

@@ -29,6 +29,7 @@
 #pragma pop_macro("slots")
 
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/VnQt.h"

@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 
 #include "config/Constants.h"
+#include "core/VnTime.h"
 #include "exception/Assert.h"
 #include "ui/widget/FieldTypes.h"
 #include "util/TimeUtil.h"
@@ -29,7 +30,7 @@ QDateTimeEdit* boundEdit(QWidget* parent, const QDateTime& value) {
 // Whole farm seconds of a date-time, as decimal text.
 QString farmSeconds(const QDateTime& dateTime) {
     const qint64 unix = dateTime.toMSecsSinceEpoch() / 1000;
-    return QString::number(unix - config::constants::vornEpochOffset);
+    return QString::number(unix - VnTime::kEpoch);
 }
 }  // namespace
 

@@ -26,10 +26,15 @@ namespace ui {
 namespace widget {
 
 namespace {
+// How often the list asks for jobs changed since its last look, and how far
+// each look reaches back beyond it.
+constexpr int lastUpdateCheckSeconds = 60;
+constexpr int lastUpdateCheckBufferSeconds = 30;
+
 struct Timing {
-    std::atomic<int> periodMs{config::constants::proxyClientLastUpdateCheckTimeInSeconds * 1000};
+    std::atomic<int> periodMs{lastUpdateCheckSeconds * 1000};
     std::atomic<int> firstDelayMs{-1};
-    std::atomic<int> bufferSeconds{config::constants::proxyClientLastUpdateCheckBufferInSeconds};
+    std::atomic<int> bufferSeconds{lastUpdateCheckBufferSeconds};
 };
 Timing& timing() {
     static Timing t;

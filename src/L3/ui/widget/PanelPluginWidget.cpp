@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/IConfig.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"

@@ -137,9 +137,8 @@ void Widget::reportProblem(const QString& problem) {
     problemLabel_->setToolTip(problem);
     problemLabel_->show();
     const QString who = argument_ ? argument_->name() : objectName();
-    logging::LogManager::log(config::constants::logLevelWarning,
-                             QStringLiteral("%1: %2").arg(who, problem), QStringLiteral(__FILE__),
-                             __LINE__);
+    logging::LogManager::log(logging::logLevelWarning, QStringLiteral("%1: %2").arg(who, problem),
+                             QStringLiteral(__FILE__), __LINE__);
 }
 
 QString Widget::problem() const {

@@ -25,6 +25,7 @@
 #include "app/Startup.h"
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "plugin/PluginManager.h"
 #include "python/VornPython.h"

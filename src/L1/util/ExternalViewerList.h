@@ -11,7 +11,7 @@
 
 #include "type/ExternalViewer.h"
 
-namespace type {
+namespace util {
 
 /// The text between the parts of a stored viewer. It has no escape: a
 /// viewer whose executable or template holds it cannot be stored.
@@ -19,25 +19,26 @@ extern const QString externalViewerSeparator;
 
 /// Whether the viewer can be written in the stored form and read back as
 /// the same viewer (no separator text in its executable or template).
-bool externalViewerStorable(const ExternalViewer& viewer);
+bool externalViewerStorable(const type::ExternalViewer& viewer);
 
 /// The stored text of one viewer.
-QString externalViewerToStoredText(const ExternalViewer& viewer);
+QString externalViewerToStoredText(const type::ExternalViewer& viewer);
 
 /// Reads one stored text: the whole text unpacked (util::unpackFromDB),
 /// split at the separator keeping empty parts. Exactly three parts make a
 /// viewer, enabled when the first part holds "true" in any letter case;
 /// false (and `viewer` untouched) for any other count.
-bool externalViewerFromStoredText(const QString& name, const QString& text, ExternalViewer* viewer);
+bool externalViewerFromStoredText(const QString& name, const QString& text,
+                                  type::ExternalViewer* viewer);
 
 /// Every entry of the setting that reads as a viewer, by name.
-QMap<QString, ExternalViewer> externalViewersFromStored(const QVariantMap& stored);
+QMap<QString, type::ExternalViewer> externalViewersFromStored(const QVariantMap& stored);
 
 /// The setting's value for the viewers. Entries of `previous` that do not
 /// read as viewers (and so never reached the caller's list) are kept as
 /// they were unless a viewer now has their name; viewers that cannot be
 /// stored are left out.
-QVariantMap externalViewersToStored(const QMap<QString, ExternalViewer>& viewers,
+QVariantMap externalViewersToStored(const QMap<QString, type::ExternalViewer>& viewers,
                                     const QVariantMap& previous = QVariantMap());
 
-}  // namespace type
+}  // namespace util

@@ -1,40 +1,41 @@
-#include "type/ExternalViewerList.h"
+#include "util/ExternalViewerList.h"
 
 #include <QStringList>
 
 #include "util/StringUtil.h"
 
-namespace type {
+namespace util {
 
 const QString externalViewerSeparator = QStringLiteral("%SEPARATOR%");
 
-bool externalViewerStorable(const ExternalViewer& viewer) {
+bool externalViewerStorable(const type::ExternalViewer& viewer) {
     return !viewer.executable().contains(externalViewerSeparator) &&
            !viewer.commandLineArguments().contains(externalViewerSeparator);
 }
 
-QString externalViewerToStoredText(const ExternalViewer& viewer) {
+QString externalViewerToStoredText(const type::ExternalViewer& viewer) {
     return (viewer.enabled() ? QStringLiteral("true") : QStringLiteral("false")) +
            externalViewerSeparator + viewer.executable() + externalViewerSeparator +
-           util::packForDB(viewer.commandLineArguments());
+           packForDB(viewer.commandLineArguments());
 }
 
 bool externalViewerFromStoredText(const QString& name, const QString& text,
-                                  ExternalViewer* viewer) {
-    const QStringList parts = util::unpackFromDB(text).split(externalViewerSeparator,
-                                                             Qt::KeepEmptyParts, Qt::CaseSensitive);
+                                  type::ExternalViewer* viewer) {
+    const QStringList parts =
+        unpackFromDB(text).split(externalViewerSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
     if (parts.size() != 3) {
         return false;
     }
-    *viewer = ExternalViewer(name, parts.at(1), parts.at(2),
+    *viewer =
+        type::ExternalViewer(name, parts.at(1), parts.at(2),
                              parts.at(0).contains(QLatin1String("true"), Qt::CaseInsensitive));
     return true;
 }
 
-QMap<QString, ExternalViewer> externalViewersFromStored(const QVariantMap& stored) {
-    QMap<QString, ExternalViewer> viewers;
+QMap<QString, type::ExternalViewer> externalViewersFromStored(const QVariantMap& stored) {
+    QMap<QString, type::ExternalViewer> viewers;
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
-        ExternalViewer viewer;
+        type::ExternalViewer viewer;
         if (externalViewerFromStoredText(it.key(), it.value().toString(), &viewer)) {
             viewers.insert(it.key(), viewer);
         }
@@ -42,11 +43,11 @@ QMap<QString, ExternalViewer> externalViewersFromStored(const QVariantMap& store
     return viewers;
 }
 
-QVariantMap externalViewersToStored(const QMap<QString, ExternalViewer>& viewers,
+QVariantMap externalViewersToStored(const QMap<QString, type::ExternalViewer>& viewers,
                                     const QVariantMap& previous) {
     QVariantMap stored;
     for (auto it = previous.constBegin(); it != previous.constEnd(); ++it) {
-        ExternalViewer ignored;
+        type::ExternalViewer ignored;
         if (!externalViewerFromStoredText(it.key(), it.value().toString(), &ignored)) {
             stored.insert(it.key(), it.value());
         }
@@ -59,4 +60,4 @@ QVariantMap externalViewersToStored(const QMap<QString, ExternalViewer>& viewers
     return stored;
 }
 
-}  // namespace type
+}  // namespace util

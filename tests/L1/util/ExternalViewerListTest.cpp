@@ -5,21 +5,21 @@
 
 #include <QVariantMap>
 
-#include "type/ExternalViewerList.h"
+#include "util/ExternalViewerList.h"
 
 namespace {
 
 using type::ExternalViewer;
 
 TEST(ExternalViewerStoredForm, ViewersAreWrittenInTheirThreePartForm) {
-    EXPECT_EQ(type::externalViewerToStoredText(
+    EXPECT_EQ(::util::externalViewerToStoredText(
                   ExternalViewer("rv", "/usr/bin/rv", "{FRAME_FILEPATH}", true)),
               QStringLiteral("true%SEPARATOR%/usr/bin/rv%SEPARATOR%{FRAME_FILEPATH}"));
-    EXPECT_EQ(type::externalViewerToStoredText(ExternalViewer("x", "", "", false)),
+    EXPECT_EQ(::util::externalViewerToStoredText(ExternalViewer("x", "", "", false)),
               QStringLiteral("false%SEPARATOR%%SEPARATOR%"));
     // Quotes of the template are replaced as the preference store keeps them.
     EXPECT_EQ(
-        type::externalViewerToStoredText(
+        ::util::externalViewerToStoredText(
             ExternalViewer("q", "/opt/a b/view", "-t \"it's\" {FRAME_START}", true)),
         QStringLiteral(
             "true%SEPARATOR%/opt/a b/view%SEPARATOR%-t ||INVERTED_COMMAS||it||INVERTED_COMMA||s"
@@ -51,7 +51,7 @@ TEST(ExternalViewerStoredForm, StoredTextsReadAsViewersOnlyWithThreeParts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ExternalViewer viewer("untouched", "u", "u", false);
-        ASSERT_EQ(type::externalViewerFromStoredText("name", QString::fromUtf8(c.text), &viewer),
+        ASSERT_EQ(::util::externalViewerFromStoredText("name", QString::fromUtf8(c.text), &viewer),
                   c.isViewer);
         if (!c.isViewer) {
             EXPECT_EQ(viewer, ExternalViewer("untouched", "u", "u", false));
@@ -70,22 +70,22 @@ TEST(ExternalViewerStoredForm, ListsRoundTripAndKeepWhatDidNotReadAsAViewer) {
                    ExternalViewer("djv view", "/opt/my apps/djv \"beta\"",
                                   "--seq \"{FRAME_HASHED_FILEPATH}\" -s '{FRAME_START}'", true));
     viewers.insert("off", ExternalViewer("off", "C:/Programs/v.exe", "", false));
-    const QVariantMap stored = type::externalViewersToStored(viewers);
+    const QVariantMap stored = ::util::externalViewersToStored(viewers);
     EXPECT_EQ(stored.keys(), (QStringList{"djv view", "off"}));
-    EXPECT_EQ(type::externalViewersFromStored(stored), viewers);
-    EXPECT_TRUE(type::externalViewersFromStored(QVariantMap()).isEmpty());
-    EXPECT_TRUE(type::externalViewersToStored({}).isEmpty());
+    EXPECT_EQ(::util::externalViewersFromStored(stored), viewers);
+    EXPECT_TRUE(::util::externalViewersFromStored(QVariantMap()).isEmpty());
+    EXPECT_TRUE(::util::externalViewersToStored({}).isEmpty());
 
     // An entry that is not a viewer never reaches the caller's list; the
     // write-back keeps it unless a viewer took its name. A removed viewer is gone.
     QVariantMap previous = stored;
     previous.insert("broken", "true%SEPARATOR%two parts");
     previous.insert("taken", "junk");
-    EXPECT_EQ(type::externalViewersFromStored(previous).keys(), (QStringList{"djv view", "off"}));
+    EXPECT_EQ(::util::externalViewersFromStored(previous).keys(), (QStringList{"djv view", "off"}));
     QMap<QString, ExternalViewer> edited = viewers;
     edited.remove("off");
     edited.insert("taken", ExternalViewer("taken", "/bin/v", "{FRAME_FILEPATH}", true));
-    const QVariantMap written = type::externalViewersToStored(edited, previous);
+    const QVariantMap written = ::util::externalViewersToStored(edited, previous);
     EXPECT_EQ(written.keys(), (QStringList{"broken", "djv view", "taken"}));
     EXPECT_EQ(written.value("broken"), QVariant("true%SEPARATOR%two parts"));
     EXPECT_EQ(written.value("taken"), QVariant("true%SEPARATOR%/bin/v%SEPARATOR%{FRAME_FILEPATH}"));
@@ -94,8 +94,8 @@ TEST(ExternalViewerStoredForm, ListsRoundTripAndKeepWhatDidNotReadAsAViewer) {
     QMap<QString, ExternalViewer> bad;
     bad.insert("sep", ExternalViewer("sep", "/bin/a%SEPARATOR%b", "", true));
     bad.insert("sep2", ExternalViewer("sep2", "/bin/a", "x %SEPARATOR% y", true));
-    EXPECT_FALSE(type::externalViewerStorable(bad.first()));
-    EXPECT_TRUE(type::externalViewersToStored(bad).isEmpty());
+    EXPECT_FALSE(::util::externalViewerStorable(bad.first()));
+    EXPECT_TRUE(::util::externalViewersToStored(bad).isEmpty());
 }
 
 }  // namespace
