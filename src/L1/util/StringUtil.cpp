@@ -23,8 +23,6 @@
 
 namespace util {
 
-namespace constants = config::constants;
-
 namespace {
 
 // The one-character texts of the ASCII codes that cannot stand in a Python

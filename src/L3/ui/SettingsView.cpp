@@ -78,16 +78,19 @@ SettingsView::SettingsView(QWidget* parent) : QDialog(parent), ui_(new Ui_Settin
     const auto pairsKind = std::make_shared<control::StringMapControl>();
     const auto tableKind = std::make_shared<control::TableControl>();
     const QList<QPair<QStringList, std::shared_ptr<control::IControl>>> kinds{
-        {{stringTypeBool, stringTypeBoolean}, boolKind},
-        {{stringTypeChoice, stringTypeChoiceValue}, choiceKind},
-        {{stringTypeFloat, stringTypeReal, stringTypeDouble}, doubleKind},
-        {{stringTypeInt, stringTypeInteger, stringTypeLongLong}, intKind},
-        {{stringTypeQString, stringTypeString, stringTypeText}, stringKind},
-        {{stringTypeQStringList, stringTypeStringList, stringTypeQVariantList}, listKind},
-        {{stringTypeQVariantMap, stringTypeCheckList, stringTypeStringMap}, mapKind},
-        {{stringTypeQVariantMapMap, stringTypeStringMapMap}, mapMapKind},
-        {{stringTypeStringMapCapitals}, pairsKind},
-        {{stringTypeTable, stringTypeTypeTable}, tableKind},
+        {{::util::stringTypeBool, ::util::stringTypeBoolean}, boolKind},
+        {{::util::stringTypeChoice, ::util::stringTypeChoiceValue}, choiceKind},
+        {{::util::stringTypeFloat, ::util::stringTypeReal, ::util::stringTypeDouble}, doubleKind},
+        {{::util::stringTypeInt, ::util::stringTypeInteger, ::util::stringTypeLongLong}, intKind},
+        {{::util::stringTypeQString, ::util::stringTypeString, ::util::stringTypeText}, stringKind},
+        {{::util::stringTypeQStringList, ::util::stringTypeStringList,
+          ::util::stringTypeQVariantList},
+         listKind},
+        {{::util::stringTypeQVariantMap, ::util::stringTypeCheckList, ::util::stringTypeStringMap},
+         mapKind},
+        {{::util::stringTypeQVariantMapMap, ::util::stringTypeStringMapMap}, mapMapKind},
+        {{::util::stringTypeStringMapCapitals}, pairsKind},
+        {{::util::stringTypeTable, ::util::stringTypeTypeTable}, tableKind},
     };
     for (const auto& kind : kinds) {
         for (const QString& name : kind.first) {

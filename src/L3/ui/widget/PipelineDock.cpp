@@ -39,39 +39,39 @@ CreateControlMap buildCreateControlMap(PipelineDock* dock) {
     CreateControlMap map;
     // Each editor gets its value before its change signal is connected, so
     // building the table writes nothing.
-    map.insert(c::stringTypeBoolean, [dock](const QVariant& value) -> QWidget* {
+    map.insert(::util::stringTypeBoolean, [dock](const QVariant& value) -> QWidget* {
         auto* w = new BoolWidget(nullptr);
         w->setChecked(value.toBool());
         QObject::connect(w, &BoolWidget::valueChanged, dock, [dock] { dock->syncVariablesToDB(); });
         return w;
     });
-    map.insert(c::stringTypeText, [dock](const QVariant& value) -> QWidget* {
+    map.insert(::util::stringTypeText, [dock](const QVariant& value) -> QWidget* {
         auto* w = new TextWidget(nullptr, false);
         w->setPlainText(value.toString());
         QObject::connect(w, &TextWidget::textChanged, dock, [dock] { dock->syncVariablesToDB(); });
         return w;
     });
-    map.insert(c::stringTypeStringList, [dock](const QVariant& value) -> QWidget* {
+    map.insert(::util::stringTypeStringList, [dock](const QVariant& value) -> QWidget* {
         auto* w = new ListWidget(nullptr, true);
         w->addItems(value.toStringList());
         QObject::connect(w, &ListWidget::valueChanged, dock, [dock] { dock->syncVariablesToDB(); });
         return w;
     });
-    map.insert(c::stringTypeStringMap, [dock](const QVariant& value) -> QWidget* {
+    map.insert(::util::stringTypeStringMap, [dock](const QVariant& value) -> QWidget* {
         auto* w = new TableWidget(nullptr);
         w->setAsVariantMap(value.toMap());
         QObject::connect(w, &TableWidget::valueChanged, dock,
                          [dock] { dock->syncVariablesToDB(); });
         return w;
     });
-    map.insert(c::stringTypeInteger, [dock](const QVariant& value) -> QWidget* {
+    map.insert(::util::stringTypeInteger, [dock](const QVariant& value) -> QWidget* {
         auto* w = new IntWidget(nullptr);
         w->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         w->setValue(value.toInt());
         QObject::connect(w, &IntWidget::valueChanged, dock, [dock] { dock->syncVariablesToDB(); });
         return w;
     });
-    map.insert(c::stringTypeReal, [dock](const QVariant& value) -> QWidget* {
+    map.insert(::util::stringTypeReal, [dock](const QVariant& value) -> QWidget* {
         auto* w = new FloatWidget(nullptr);
         w->setRange(std::numeric_limits<double>::min(), std::numeric_limits<double>::max());
         w->setValue(value.toDouble());
@@ -85,15 +85,15 @@ CreateControlMap buildCreateControlMap(PipelineDock* dock) {
 GetValueFromControlMap buildGetValueFromControlMap() {
     namespace c = config::constants;
     GetValueFromControlMap map;
-    map.insert(c::stringTypeBoolean, [](QWidget* w) {
+    map.insert(::util::stringTypeBoolean, [](QWidget* w) {
         auto* editor = qobject_cast<BoolWidget*>(w);
         return editor != nullptr ? QVariant(editor->isChecked()) : QVariant();
     });
-    map.insert(c::stringTypeText, [](QWidget* w) {
+    map.insert(::util::stringTypeText, [](QWidget* w) {
         auto* editor = qobject_cast<TextWidget*>(w);
         return editor != nullptr ? QVariant(editor->toPlainText()) : QVariant();
     });
-    map.insert(c::stringTypeStringList, [](QWidget* w) {
+    map.insert(::util::stringTypeStringList, [](QWidget* w) {
         auto* editor = qobject_cast<ListWidget*>(w);
         if (editor == nullptr) {
             return QVariant();
@@ -104,15 +104,15 @@ GetValueFromControlMap buildGetValueFromControlMap() {
         }
         return QVariant(texts);
     });
-    map.insert(c::stringTypeStringMap, [](QWidget* w) {
+    map.insert(::util::stringTypeStringMap, [](QWidget* w) {
         auto* editor = qobject_cast<TableWidget*>(w);
         return editor != nullptr ? QVariant::fromValue(editor->asStringMap()) : QVariant();
     });
-    map.insert(c::stringTypeInteger, [](QWidget* w) {
+    map.insert(::util::stringTypeInteger, [](QWidget* w) {
         auto* editor = qobject_cast<IntWidget*>(w);
         return editor != nullptr ? QVariant(editor->value()) : QVariant();
     });
-    map.insert(c::stringTypeReal, [](QWidget* w) {
+    map.insert(::util::stringTypeReal, [](QWidget* w) {
         auto* editor = qobject_cast<FloatWidget*>(w);
         return editor != nullptr ? QVariant(editor->value()) : QVariant();
     });
