@@ -15,7 +15,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/WindowHooks.h"
 #include "type/ExternalViewer.h"
-#include "type/ExternalViewerList.h"
+#include "util/ExternalViewerList.h"
 
 namespace {
 
@@ -153,8 +153,8 @@ TEST_F(StartProcessTest, AViewerReadBackFromItsStoredFormStartsWithTheSameArgume
     const type::ExternalViewer typed(
         QStringLiteral("viewer"), script_,
         QStringLiteral("--title \"it's mine\" -f \"{FRAME_FILEPATH}\" {FRAME_START}"), true);
-    const QVariantMap stored = type::externalViewersToStored({{typed.name(), typed}});
-    const QMap<QString, type::ExternalViewer> read = type::externalViewersFromStored(stored);
+    const QVariantMap stored = ::util::externalViewersToStored({{typed.name(), typed}});
+    const QMap<QString, type::ExternalViewer> read = ::util::externalViewersFromStored(stored);
     ASSERT_EQ(read.value(QStringLiteral("viewer")), typed);
     const QString frame = QStringLiteral("/out/shot 10/it's \"v2\".0001.exr");
     EXPECT_TRUE(

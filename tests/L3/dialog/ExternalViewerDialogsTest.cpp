@@ -26,9 +26,9 @@
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "platform/SystemInfo.h"
-#include "type/ExternalViewerList.h"
 #include "ui/dialog/AddExternalViewerDialog.h"
 #include "ui/dialog/ConfigureExternalViewersDialog.h"
+#include "util/ExternalViewerList.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ TEST(ConfigureExternalViewersDialog, EscapeStillKeepsTheChanges) {
 TEST(ExternalViewersSetting, PreferencesButtonRoundTripKeepsQuotesAndUnreadableEntries) {
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
     auto setting = config::ConfigManager::config(config::constants::configUIExternalViewers);
-    QVariantMap stored = type::externalViewersToStored(
+    QVariantMap stored = ::util::externalViewersToStored(
         {{"djv", ExternalViewer("djv", "/opt/my apps/djv", "--s \"{FRAME_FILEPATH}\" 'x'", true)}});
     EXPECT_TRUE(stored.value("djv").toString().contains("||INVERTED_COMMAS||"));
     EXPECT_TRUE(stored.value("djv").toString().contains("||INVERTED_COMMA||"));

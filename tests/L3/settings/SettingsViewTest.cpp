@@ -24,7 +24,6 @@
 #include "SettingsTestSupport.h"
 #include "config/LocalConfig.h"
 #include "config/SettingsCatalogue.h"
-#include "type/ExternalViewerList.h"
 #include "type/ValueTypes.h"
 #include "ui/SettingsView.h"
 #include "ui/ThemeManager.h"
@@ -37,6 +36,7 @@
 #include "ui/widget/ShortcutRecorderWidget.h"
 #include "ui/widget/StringWidget.h"
 #include "ui/widget/TableWidget.h"
+#include "util/ExternalViewerList.h"
 
 namespace {
 
@@ -373,7 +373,7 @@ TEST_F(CatalogueTest, ConfigureExternalViewersKeepsTheStoredViewersThroughTheDia
     list.insert("My Viewer",
                 type::ExternalViewer("My Viewer", "/opt/my viewer/bin/view \"x\"",
                                      "-title \"{FRAME_BASENAME}\" '{FRAME_FILEPATH}'", true));
-    viewers->setValue(type::externalViewersToStored(list));
+    viewers->setValue(::util::externalViewersToStored(list));
     const QVariant before = viewers->value();
     SettingsView view(nullptr);
     QStringList opened;
@@ -390,7 +390,7 @@ TEST_F(CatalogueTest, ConfigureExternalViewersKeepsTheStoredViewersThroughTheDia
     pageButton(view, "configureExternalViewersButton")->click();
     closer.stop();
     EXPECT_EQ(opened, QStringList{"External Viewers"});
-    EXPECT_EQ(type::externalViewersFromStored(viewers->value().toMap()), list);
+    EXPECT_EQ(::util::externalViewersFromStored(viewers->value().toMap()), list);
     EXPECT_EQ(viewers->value().toMap(), before.toMap());
 }
 

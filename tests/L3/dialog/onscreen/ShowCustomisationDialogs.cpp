@@ -52,7 +52,7 @@
 #include "core/VnClient.h"
 #include "plugin/integration/RecordPythonClasses.h"
 #include "python/PythonQt.h"
-#include "type/ExternalViewerList.h"
+#include "util/ExternalViewerList.h"
 #include "python/VornPython.h"
 #include "ui/ListDocks.h"
 #include "ui/dialog/AddExternalViewerDialog.h"
@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
              check("viewer in the list", list.keys() == QStringList({"RV player", "djv", "mplay"}),
                    QStringList(list.keys()).join(','));
              const QString stored =
-                 type::externalViewersToStored(list).value("RV player").toString();
+                 ::util::externalViewersToStored(list).value("RV player").toString();
              check("stored form",
                    stored ==
                        "true%SEPARATOR%C:/Program Files/rv/rv.exe%SEPARATOR%-fps 24 "
