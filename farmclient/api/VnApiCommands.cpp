@@ -90,7 +90,7 @@ bool bump(VnCommand& command, int direction, VnJobIdList& list) {
     moved.copy(command);
     moved.direction(direction);
     VnResult result;
-    const bool ok = converseCommand(kVnBumpTag, moved, result);
+    const bool ok = converseCommand(kVnBump, moved, result);
     _vn_move_records(result.jobids(), list);
     return ok;
 }
@@ -118,10 +118,16 @@ std::string stdText(const VnString& s) {
 
 }  // namespace
 
-bool _vn_is_command_action(int a) {
-    return a == 201 || (a >= 207 && a <= 211) || (a >= 215 && a <= 217) || (a >= 219 && a <= 221) ||
-           (a >= 223 && a <= 227) || a == 231 || a == 290 || a == 291 || (a >= 604 && a <= 615) ||
-           a == 802;
+bool _vn_is_command_action(int action) {
+    switch (action) {
+#define VN_COMMAND(code, Name, text) case code:
+#define VN_NAMED_COMMAND(code, Name, text, constant) case code:
+#define VN_ACTION(code, Name, text) case code:
+#include "core/VnTags.def"
+        return true;
+        default:
+            return false;
+    }
 }
 
 bool _vn_api_command(VnCommand& command, VnResult& result) {
@@ -134,7 +140,7 @@ bool _vn_api_command(VnCommand& command, VnResult& result) {
         VnBumpCommand moved;
         moved.copy(command);
         moved.direction(action == kVnBumpTop ? VnBumpCommand::kTop : VnBumpCommand::kBottom);
-        return converseCommand(kVnBumpTag, moved, result);
+        return converseCommand(kVnBump, moved, result);
     }
     return converseCommand(action, command, result);
 }
@@ -228,7 +234,7 @@ bool vnbottom(VnCommand& command, VnJobIdList& list) {
 
 bool vnmodify(VnModifyCommand& command, VnJobIdList& list) {
     VnResult result;
-    const bool ok = converseCommand(kVnModifyTag, command, result);
+    const bool ok = converseCommand(kVnModify, command, result);
     _vn_move_records(result.jobids(), list);
     return ok;
 }

@@ -24,6 +24,7 @@
 #include "core/VnPath.h"
 #include "core/VnRange.h"
 #include "core/VnSimpleHash.h"
+#include "core/VnTags.h"
 #include "model/VnAssignment.h"
 #include "model/VnJob.h"
 #include "model/VnJobId.h"
@@ -35,14 +36,6 @@
 
 namespace {
 
-// Request tags of the running side.
-constexpr int kTagAssignment = 100;
-constexpr int kTagReportJob = 206;
-constexpr int kTagRequestWork = 600;
-constexpr int kTagReportWork = 602;
-// Reply tags of the instance status report.
-constexpr int kTagConfirmed = 1;
-constexpr int kTagShutdown = 203;
 // Job flag "migrate_on_frame_retry" and the pause it asks for.
 constexpr int kMigrateOnFrameRetry = 0x10000;
 constexpr int kMigratePause = 30;
@@ -256,7 +249,7 @@ bool requestFarm(VnWork& work) {
     record("requesting work for: ", jobid, ".", subid);
     err("requesting work for: " + std::to_string(jobid) + "." + std::to_string(subid) + "\n");
 
-    VnApiRequest request = runRequest(kTagRequestWork, &id, client);
+    VnApiRequest request = runRequest(kVnRequestWork, &id, client);
     request.peer = VnApiRequest::kSubSupervisorRetries;
     request.retries = kVnRunAttempts;
     request.useTimeout = false;
@@ -305,7 +298,7 @@ bool requestFarm(VnWork& work) {
     item->seq(nextSeq(item->workid(), item->seq()));
 
     {
-        VnApiRequest claim = runRequest(kTagReportWork, item, client);
+        VnApiRequest claim = runRequest(kVnReportWork, item, client);
         claim.peer = VnApiRequest::kSubSupervisorRetries;
         claim.retries = kVnRunAttempts;
         claim.useTimeout = false;
@@ -326,7 +319,7 @@ bool requestFarm(VnWork& work) {
     {
         const VnString worker = workerHost(client);
         record("INFO: informing worker[", worker, "]");
-        VnApiRequest inform = runRequest(kTagReportWork, item, client);
+        VnApiRequest inform = runRequest(kVnReportWork, item, client);
         inform.peer = VnApiRequest::kWorker;
         inform.host = worker;
         inform.useTimeout = false;
@@ -352,7 +345,7 @@ void _vn_init_assign() {
     bool lastFailed = false;
     for (int attempt = 0; attempt < kVnRunAttempts; ++attempt) {
         const int pause = retryPause();
-        VnApiRequest request = runRequest(kTagAssignment, &id, client);
+        VnApiRequest request = runRequest(kVnAssignment, &id, client);
         request.peer = VnApiRequest::kWorker;
         request.host = worker;
         VnMessage reply;
@@ -501,7 +494,7 @@ bool vnreportwork(VnWork& work) {
 
     for (int attempt = 0; attempt < kVnRunAttempts; ++attempt) {
         const int pause = retryPause();
-        VnApiRequest request = runRequest(kTagReportWork, &work, client);
+        VnApiRequest request = runRequest(kVnReportWork, &work, client);
         request.peer = VnApiRequest::kSubSupervisor;
         request.useTimeout = false;
         VnMessage reply;
@@ -551,16 +544,16 @@ bool vnreportjob(VnSubjob& subjob) {
 
     int pause = static_cast<int>(draw() % 5) + 1;
     for (int attempt = 0; attempt < kVnReportJobAttempts; ++attempt) {
-        VnApiRequest request = runRequest(kTagReportJob, &report, client);
+        VnApiRequest request = runRequest(kVnReportJob, &report, client);
         request.peer = VnApiRequest::kWorker;
         request.host = worker;
         VnMessage reply;
         if (_vn_exchange(request, reply)) {
-            if (reply.tag() == kTagConfirmed) {
+            if (reply.tag() == VnMessage::kAcknowledged) {
                 record("received confirmation from worker.");
                 return true;
             }
-            if (reply.tag() == kTagShutdown) {
+            if (reply.tag() == VnMessage::kShutdown) {
                 record("received order to shutdown.");
                 endProcess(1);
                 return false;

@@ -15,6 +15,7 @@
 #include "api/VnResult.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "model/VnJob.h"
@@ -125,7 +126,7 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
     };
     const char* what = "command";
     switch (action) {
-        case kFarmKill:
+        case kVnKill:
             what = "killed";
             // A killed instance gives its worker slot back; the frame it was
             // on dies with the whole job, or waits for another instance.
@@ -143,12 +144,12 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
                 job.status(VnStatus(VnStatus::kKilled));
             }
             break;
-        case kFarmInterrupt:
-        case kFarmPreempt:
-        case kFarmMigrate:
-            what = action == kFarmInterrupt ? "interrupted"
-                   : action == kFarmPreempt ? "preempted"
-                                            : "migrated";
+        case kVnInterrupt:
+        case kVnPreempt:
+        case kVnMigrate:
+            what = action == kVnInterrupt ? "interrupted"
+                   : action == kVnPreempt ? "preempted"
+                                          : "migrated";
             // The instance leaves its worker (slot given back) and waits to
             // be started again; so does the frame it was on.
             forInstances([&](VnSubjob& s) {
@@ -157,16 +158,16 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
                 }
             });
             break;
-        case kFarmBlock:
+        case kVnBlock:
             what = "blocked";
             job.status(VnStatus(VnStatus::kBlocked));
             break;
-        case kFarmUnblock:
+        case kVnUnblock:
             what = "unblocked";
             if (job.status().blocked())
                 job.status(VnStatus(VnStatus::kPending));
             break;
-        case kFarmSuspend:
+        case kVnSuspend:
             what = "suspended";
             forInstances([](VnSubjob& s) {
                 if (s.status().running())
@@ -175,7 +176,7 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             if (sub < 0)
                 job.status(VnStatus(VnStatus::kSuspended));
             break;
-        case kFarmResume:
+        case kVnResume:
             what = "resumed";
             forInstances([](VnSubjob& s) {
                 if (s.status().suspended())
@@ -184,9 +185,9 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             if (job.status().suspended())
                 job.status(VnStatus(VnStatus::kRunning));
             break;
-        case kFarmRequeue:
-        case kFarmReset:
-            what = action == kFarmRequeue ? "requeued" : "reset";
+        case kVnRequeue:
+        case kVnReset:
+            what = action == kVnRequeue ? "requeued" : "reset";
             // Everything starts again: running instances are stopped too
             // and give their slots back.
             forInstances([&](VnSubjob& s) {
@@ -195,7 +196,7 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             forWork([](VnWork& w) { setStatus(w, VnStatus::kPending); });
             job.status(VnStatus(VnStatus::kPending));
             break;
-        case kFarmRetry:
+        case kVnRetry:
             what = "retried";
             forWork([](VnWork& w) {
                 if (w.status().failed() || w.status().killed())
@@ -204,10 +205,10 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             if (job.status().failed() || job.status().killed())
                 job.status(VnStatus(VnStatus::kPending));
             break;
-        case kFarmShove:
+        case kVnShove:
             what = "shoved";
             break;
-        case kFarmRetire:
+        case kVnRetire:
             what = "retired";
             forWork([](VnWork& w) {
                 if (w.status().pending() || w.status().blocked())
@@ -254,7 +255,7 @@ void runJobCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, V
 }
 
 void applyAction(FarmSim& sim, VnJob& job, int sub, const VnCommand& command) {
-    if (command.action() == kFarmRemove) {
+    if (command.action() == kVnRemove) {
         const int id = job.id();
         sim.state().addHistory(id, -1, VnString(), VnString("removed by command 201"));
         sim.state().removeJob(id);
@@ -370,27 +371,27 @@ void applyModify(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
 void applyWorkAction(VnWork& w, int action) {
     const VnStatus& s = w.status();
     switch (action) {
-        case kFarmRetryWork:
+        case kVnRetryWork:
             if (s.failed() || s.killed())
                 setStatus(w, VnStatus::kPending);
             break;
-        case kFarmKillWork:
+        case kVnKillWork:
             if (s.active())
                 setStatus(w, VnStatus::kKilled);
             break;
-        case kFarmBlockWork:
+        case kVnBlockWork:
             if (!s.done())
                 setStatus(w, VnStatus::kBlocked);
             break;
-        case kFarmUnblockWork:
+        case kVnUnblockWork:
             if (s.blocked())
                 setStatus(w, VnStatus::kPending);
             break;
-        case kFarmRequeueWork:
+        case kVnRequeueWork:
             setStatus(w, VnStatus::kPending);
             break;
-        case kFarmCompleteWork:
-        case kFarmRetireWork:
+        case kVnCompleteWork:
+        case kVnRetireWork:
             setStatus(w, VnStatus::kComplete);
             break;
         default:
@@ -486,7 +487,7 @@ void command(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
         answer(sim, reply, result, true);
         return;
     }
-    if (action == kFarmRemoveCallback) {
+    if (action == kVnRemoveCallback) {
         runCallbackCommand(sim, request, *command, *result);
         answer(sim, reply, result, false);
         return;
@@ -526,34 +527,34 @@ void modify(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPee
 
 }  // namespace
 
-FARMSIM_HANDLER(201, command)
-FARMSIM_HANDLER(207, command)
-FARMSIM_HANDLER(208, command)
-FARMSIM_HANDLER(209, command)
-FARMSIM_HANDLER(210, command)
-FARMSIM_HANDLER(215, command)
-FARMSIM_HANDLER(216, command)
-FARMSIM_HANDLER(217, command)
-FARMSIM_HANDLER(219, command)
-FARMSIM_HANDLER(220, command)
-FARMSIM_HANDLER(221, command)
-FARMSIM_HANDLER(224, command)
-FARMSIM_HANDLER(225, command)
-FARMSIM_HANDLER(226, command)
-FARMSIM_HANDLER(227, command)
-FARMSIM_HANDLER(231, command)
-FARMSIM_HANDLER(604, command)
-FARMSIM_HANDLER(605, command)
-FARMSIM_HANDLER(606, command)
-FARMSIM_HANDLER(607, command)
-FARMSIM_HANDLER(608, command)
-FARMSIM_HANDLER(609, command)
-FARMSIM_HANDLER(610, command)
-FARMSIM_HANDLER(611, command)
-FARMSIM_HANDLER(612, command)
-FARMSIM_HANDLER(613, command)
-FARMSIM_HANDLER(614, command)
-FARMSIM_HANDLER(615, command)
-FARMSIM_HANDLER(802, command)
-FARMSIM_HANDLER(223, bump)
-FARMSIM_HANDLER(211, modify)
+FARMSIM_HANDLER(kVnRemove, command)
+FARMSIM_HANDLER(kVnKill, command)
+FARMSIM_HANDLER(kVnInterrupt, command)
+FARMSIM_HANDLER(kVnPreempt, command)
+FARMSIM_HANDLER(kVnBlock, command)
+FARMSIM_HANDLER(kVnUnblock, command)
+FARMSIM_HANDLER(kVnSuspend, command)
+FARMSIM_HANDLER(kVnResume, command)
+FARMSIM_HANDLER(kVnRequeue, command)
+FARMSIM_HANDLER(kVnRetry, command)
+FARMSIM_HANDLER(kVnResubmit, command)
+FARMSIM_HANDLER(kVnMigrate, command)
+FARMSIM_HANDLER(kVnShove, command)
+FARMSIM_HANDLER(kVnFail, command)
+FARMSIM_HANDLER(kVnRetire, command)
+FARMSIM_HANDLER(kVnReset, command)
+FARMSIM_HANDLER(kVnRetryWork, command)
+FARMSIM_HANDLER(kVnKillWork, command)
+FARMSIM_HANDLER(kVnInterruptWork, command)
+FARMSIM_HANDLER(kVnPreemptWork, command)
+FARMSIM_HANDLER(kVnBlockWork, command)
+FARMSIM_HANDLER(kVnModifyWork, command)
+FARMSIM_HANDLER(kVnUnblockWork, command)
+FARMSIM_HANDLER(kVnSuspendWork, command)
+FARMSIM_HANDLER(kVnResumeWork, command)
+FARMSIM_HANDLER(kVnRequeueWork, command)
+FARMSIM_HANDLER(kVnCompleteWork, command)
+FARMSIM_HANDLER(kVnRetireWork, command)
+FARMSIM_HANDLER(kVnRemoveCallback, command)
+FARMSIM_HANDLER(kVnBump, bump)
+FARMSIM_HANDLER(kVnModify, modify)

@@ -5,12 +5,11 @@
 
 #include "api/VnAdminOrder.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 
 namespace {
-
-enum { kUpdatePassword = 1011, kCheckPassword = 1032 };
 
 // What a user can type: a text decrypted with the wrong key is noise.
 bool typeable(const VnString& text) {
@@ -65,5 +64,5 @@ void checkPassword(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
 
 }  // namespace
 
-FARMSIM_HANDLER(kUpdatePassword, updatePassword)
-FARMSIM_HANDLER(kCheckPassword, checkPassword)
+FARMSIM_HANDLER(kVnUpdatePassword, updatePassword)
+FARMSIM_HANDLER(kVnCheckPassword, checkPassword)

@@ -12,6 +12,7 @@
 #include "api/VnQuery.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "model/VnAssignmentList.h"
 #include "model/VnDutyList.h"
@@ -22,16 +23,6 @@
 #include "model/VnSupeList.h"
 
 namespace {
-
-enum {
-    kJobInfo = 100,
-    kHostInfo = 101,
-    kAssignmentInfo = 108,
-    kDutyInfo = 112,
-    kJobOrder = 1002,
-    kHostOrder = 1003,
-    kSupervisorInfo = 1035,
-};
 
 std::string str(const VnString& s) {
     return std::string(s.value(), static_cast<size_t>(s.length()));
@@ -524,11 +515,11 @@ void workerAssignments(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSim
 
 }  // namespace
 
-FARMSIM_HANDLER(kJobInfo, jobInfo)
-FARMSIM_HANDLER(kHostInfo, hostInfo)
-FARMSIM_HANDLER(kJobOrder, jobOrder)
-FARMSIM_HANDLER(kHostOrder, hostOrder)
-FARMSIM_HANDLER(kDutyInfo, dutyInfo)
-FARMSIM_HANDLER(kSupervisorInfo, supervisorInfo)
-FARMSIM_WORKER_HANDLER(kHostInfo, workerInfo)
-FARMSIM_WORKER_HANDLER(kAssignmentInfo, workerAssignments)
+FARMSIM_HANDLER(kVnJobInfo, jobInfo)
+FARMSIM_HANDLER(kVnHostInfo, hostInfo)
+FARMSIM_HANDLER(kVnJobOrder, jobOrder)
+FARMSIM_HANDLER(kVnHostOrder, hostOrder)
+FARMSIM_HANDLER(kVnDutyInfo, dutyInfo)
+FARMSIM_HANDLER(kVnSupervisorInfo, supervisorInfo)
+FARMSIM_WORKER_HANDLER(kVnHostInfo, workerInfo)
+FARMSIM_WORKER_HANDLER(kVnAssignmentInfo, workerAssignments)

@@ -3,6 +3,7 @@
 // port hands out work items one after the other and takes their results.
 #include "core/VnMessage.h"
 #include "core/VnString.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/RunningFarm.h"
 #include "model/VnAssignment.h"
@@ -15,13 +16,6 @@
 #include "model/VnWorkList.h"
 
 namespace {
-
-enum {
-    kAssignment = 100,
-    kReportJob = 206,
-    kRequestWork = 600,
-    kReportWork = 602,
-};
 
 template <typename T>
 T* contentAs(VnMessage& request) {
@@ -168,8 +162,8 @@ void reportJob(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSim
 
 }  // namespace
 
-FARMSIM_WORKER_HANDLER(kAssignment, assignment)
-FARMSIM_HANDLER_ON(kRequestWork, requestWork, FarmSimPeer::kSubSupervisor)
-FARMSIM_HANDLER_ON(kReportWork, reportWork, FarmSimPeer::kSubSupervisor)
-FARMSIM_WORKER_HANDLER(kReportWork, workerReportWork)
-FARMSIM_WORKER_HANDLER(kReportJob, reportJob)
+FARMSIM_WORKER_HANDLER(kVnAssignment, assignment)
+FARMSIM_HANDLER_ON(kVnRequestWork, requestWork, FarmSimPeer::kSubSupervisor)
+FARMSIM_HANDLER_ON(kVnReportWork, reportWork, FarmSimPeer::kSubSupervisor)
+FARMSIM_WORKER_HANDLER(kVnReportWork, workerReportWork)
+FARMSIM_WORKER_HANDLER(kVnReportJob, reportJob)

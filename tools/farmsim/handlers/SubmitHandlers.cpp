@@ -11,6 +11,7 @@
 
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -238,12 +239,12 @@ void deleteVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
 
 }  // namespace
 
-FARMSIM_HANDLER(200, submit)
-FARMSIM_HANDLER(232, submit)
-FARMSIM_HANDLER(1100, graphOrPosts)
-FARMSIM_HANDLER(801, submitCallbacks)
-FARMSIM_HANDLER(900, getVariable)
-FARMSIM_HANDLER(901, setVariable)
-FARMSIM_HANDLER(902, deleteVariable)
-FARMSIM_WORKER_HANDLER(900, getVariable)
-FARMSIM_WORKER_HANDLER(901, setVariable)
+FARMSIM_HANDLER(kVnSubmit, submit)
+FARMSIM_HANDLER(kVnSubmitFlagged, submit)
+FARMSIM_HANDLER(kVnSubmitGraph, graphOrPosts)
+FARMSIM_HANDLER(kVnSubmitCallback, submitCallbacks)
+FARMSIM_HANDLER(kVnGetVariable, getVariable)
+FARMSIM_HANDLER(kVnSetVariable, setVariable)
+FARMSIM_HANDLER(kVnDeleteVariable, deleteVariable)
+FARMSIM_WORKER_HANDLER(kVnGetVariable, getVariable)
+FARMSIM_WORKER_HANDLER(kVnSetVariable, setVariable)

@@ -19,6 +19,7 @@
 #include "core/VnMessage.h"
 #include "core/VnStringHash.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "model/VnHost.h"
@@ -30,22 +31,6 @@ namespace {
 
 constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchHost = 3061;
-
-enum {
-    kDelete = 1001,
-    kUpdateVars = 1010,
-    kUpdateResource = 1014,
-    kQueue = 1019,
-    kResourceTable = 1020,
-    kLock = 1026,
-    kReboot = 1030,
-    kShutdown = 1031,
-    kUpdateProperties = 1033,
-    kUpdateResources = 1034,
-    kUndelete = 1038,
-    kDeleteProperties = 1051,
-    kDeleteResources = 1052,
-};
 
 std::string text(const VnString& s) {
     return std::string(s.value(), static_cast<size_t>(s.length()));
@@ -91,20 +76,20 @@ bool hostMatches(const VnFilter& filter, const VnHost& host) {
 
 void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
     switch (tag) {
-        case kShutdown:
+        case kVnWorkerShutdown:
             sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kDown));
             host.reason(VnString("shut down by order"));
             break;
-        case kReboot:
+        case kVnWorkerReboot:
             sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kRegistering));
             host.reason(VnString("rebooting by order"));
             break;
-        case kLock:
+        case kVnWorkerLock:
             host.locks(order.lock());
             break;
-        case kQueue:
+        case kVnWorkerQueue:
             host.requeue(host.requeue() + 1);
             break;
         default:
@@ -140,7 +125,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
         fault->error().value(kNoSuchHost);
         result->faults().push(fault);
     }
-    if (sim.oldForms() && request.tag() != kQueue) {
+    if (sim.oldForms() && request.tag() != kVnWorkerQueue) {
         auto* names = new VnHostnameList();
         _farmsim_take_all(result->hostnames(), *names);
         delete result;
@@ -289,12 +274,12 @@ void changeWorkerList(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
 }
 
 void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    changeWorkerList<VnResourceList>(sim, request, reply, peer, kUpdateResources,
+    changeWorkerList<VnResourceList>(sim, request, reply, peer, kVnWorkerUpdateResources,
                                      &VnHost::resources, &VnHost::resources);
 }
 
 void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    changeWorkerList<VnPropertyList>(sim, request, reply, peer, kUpdateProperties,
+    changeWorkerList<VnPropertyList>(sim, request, reply, peer, kVnWorkerUpdateProperties,
                                      &VnHost::properties, &VnHost::properties);
 }
 
@@ -321,16 +306,16 @@ void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
 
 }  // namespace
 
-FARMSIM_HANDLER(kShutdown, order)
-FARMSIM_HANDLER(kReboot, order)
-FARMSIM_HANDLER(kLock, order)
-FARMSIM_HANDLER(kQueue, order)
-FARMSIM_HANDLER(kDelete, deleteWorkers)
-FARMSIM_HANDLER(kUndelete, undeleteWorkers)
-FARMSIM_HANDLER(kUpdateResource, updateResourceTable)
-FARMSIM_HANDLER(kResourceTable, resourceTable)
-FARMSIM_WORKER_HANDLER(kDeleteProperties, workerProperties)
-FARMSIM_WORKER_HANDLER(kUpdateProperties, workerProperties)
-FARMSIM_WORKER_HANDLER(kDeleteResources, workerResources)
-FARMSIM_WORKER_HANDLER(kUpdateResources, workerResources)
-FARMSIM_WORKER_HANDLER(kUpdateVars, workerVars)
+FARMSIM_HANDLER(kVnWorkerShutdown, order)
+FARMSIM_HANDLER(kVnWorkerReboot, order)
+FARMSIM_HANDLER(kVnWorkerLock, order)
+FARMSIM_HANDLER(kVnWorkerQueue, order)
+FARMSIM_HANDLER(kVnWorkerDelete, deleteWorkers)
+FARMSIM_HANDLER(kVnWorkerUndelete, undeleteWorkers)
+FARMSIM_HANDLER(kVnUpdateResource, updateResourceTable)
+FARMSIM_HANDLER(kVnResource, resourceTable)
+FARMSIM_WORKER_HANDLER(kVnDeleteWorkerProperties, workerProperties)
+FARMSIM_WORKER_HANDLER(kVnWorkerUpdateProperties, workerProperties)
+FARMSIM_WORKER_HANDLER(kVnDeleteWorkerResources, workerResources)
+FARMSIM_WORKER_HANDLER(kVnWorkerUpdateResources, workerResources)
+FARMSIM_WORKER_HANDLER(kVnWorkerUpdateVars, workerVars)
