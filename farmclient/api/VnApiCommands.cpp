@@ -41,8 +41,7 @@ bool readResult(const VnMessage& reply, VnResult& result) {
             _vn_say("ERROR: data returned blank");
             return false;
         }
-        VnResult* got =
-            reply.contenttype() == VnResult::kType ? _vn_content_as<VnResult>(reply) : nullptr;
+        VnResult* got = _vn_content_as<VnResult>(reply);
         if (got == nullptr) {
             _vn_say(kReportInvalid, reply.contenttype());
             return false;
@@ -110,10 +109,6 @@ bool splitAt(const std::string& text, char own, std::string& head, std::string& 
         tail = text.substr(at + 1);
     }
     return true;
-}
-
-std::string stdText(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
 }
 
 }  // namespace
@@ -249,7 +244,7 @@ bool _vn_is_work_command(int code) {
 
 int _vn_interprit_jobids(const VnString& text, VnJobIdList& list) {
     std::string jobs, instances;
-    if (!splitAt(stdText(text), '.', jobs, instances)) {
+    if (!splitAt(text.str(), '.', jobs, instances)) {
         return 0;
     }
     VnRange jobRange{VnString(jobs.c_str())};
@@ -268,7 +263,7 @@ int _vn_interprit_jobids(const VnString& text, VnJobIdList& list) {
 
 int _vn_interprit_workids(const VnString& text, VnWorkIdList& list) {
     std::string jobs, name;
-    if (!splitAt(stdText(text), ':', jobs, name)) {
+    if (!splitAt(text.str(), ':', jobs, name)) {
         return 0;
     }
     VnRange jobRange{VnString(jobs.c_str())};
@@ -284,7 +279,7 @@ int _vn_interprit_workids(const VnString& text, VnWorkIdList& list) {
 
 int _vn_interprit_callbackids(const VnString& text, VnCallbackIdList& list) {
     std::string jobs, calls;
-    if (!splitAt(stdText(text), '^', jobs, calls)) {
+    if (!splitAt(text.str(), '^', jobs, calls)) {
         return 0;
     }
     VnRange jobRange{VnString(jobs.c_str())};

@@ -62,10 +62,6 @@ RunState& state() {
     return *s;
 }
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 void err(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -235,7 +231,7 @@ bool requestDev(VnWork& work) {
         return true;
     }
     record("got work: ", item.name());
-    err("got work: " + str(item.name()) + "\n");
+    err("got work: " + item.name().str() + "\n");
     work = item;
     work.status(VnStatus(VnStatus::kRunning));
     return true;
@@ -266,7 +262,7 @@ bool requestFarm(VnWork& work) {
         work.status(VnStatus(VnStatus::kComplete));
         return false;
     }
-    VnWork* item = reply.contenttype() == VnWork::kType ? _vn_content_as<VnWork>(reply) : nullptr;
+    VnWork* item = _vn_content_as<VnWork>(reply);
     if (item == nullptr) {
         record("ERROR: supe returned incorrect data");
         work.status(VnStatus(VnStatus::kComplete));
@@ -307,7 +303,7 @@ bool requestFarm(VnWork& work) {
     }
     const char* status = statusname(item->status());
     record("got work: ", item->pid(), ":", item->name(), " - ", status);
-    err("got work: " + std::to_string(item->pid()) + ":" + str(item->name()) + " - " + status +
+    err("got work: " + std::to_string(item->pid()) + ":" + item->name().str() + " - " + status +
         "\n");
     if (item->retry() > 0) {
         record("work[", item->pid(), ":", item->name(), "] auto-retry[", item->retry(), "]");
@@ -354,9 +350,7 @@ void _vn_init_assign() {
         if (talked && reply.tag() != VnMessage::kErrorReply) {
             // The reply gives its assignment up to the process; any other
             // content leaves the process without one.
-            auto* a = reply.contenttype() == VnAssignment::kType
-                          ? _vn_content_as<VnAssignment>(reply)
-                          : nullptr;
+            auto* a = _vn_content_as<VnAssignment>(reply);
             if (a) {
                 reply.release();
                 adopt(std::unique_ptr<VnAssignment>(a));
@@ -393,7 +387,7 @@ void _vn_set_assign(VnAssignment* assignment) {
 }
 
 void _vn_set_job(const VnString& file) {
-    out("loading development environment. using file: " + str(file) + "\n");
+    out("loading development environment. using file: " + file.str() + "\n");
     std::unique_ptr<VnAssignment> a(new VnAssignment());
     vnrecoverjob(file, a->job(), VN_JOB_FILE_AUTO);
     VnJob& job = a->job();

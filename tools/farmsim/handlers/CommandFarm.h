@@ -62,15 +62,3 @@ private:
 // round by the filter's negation: how commands and worker orders test a
 // field of a job or a worker.
 bool _farmsim_filter_holds(const VnFilter& filter, const std::string& have);
-
-// Moves every element of from to the end of to.
-template <typename List>
-void _farmsim_take_all(List& from, List& to) {
-    while (from.length() > 0) {
-        auto* e = from.shift();
-        if (e == nullptr) {
-            break;
-        }
-        to.push(e);
-    }
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/VnApi.h"
 #include "api/VnBumpCommand.h"
 #include "api/VnCommand.h"
 #include "api/VnModifyCommand.h"
@@ -27,26 +28,22 @@ constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchJob = 3063;
 constexpr int kAccessDenied = 2054;
 
-std::string text(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // One test of a filter against a job: the fields a client selects jobs by.
 bool filterMatches(const VnFilter& filter, const VnJob& job) {
-    const std::string name = text(filter.name());
+    const std::string name = filter.name().str();
     std::string have;
     if (name == "id") {
         have = std::to_string(job.id());
     } else if (name == "user") {
-        have = text(job.user());
+        have = job.user().str();
     } else if (name == "name") {
-        have = text(job.name());
+        have = job.name().str();
     } else if (name == "label") {
-        have = text(job.label());
+        have = job.label().str();
     } else if (name == "cluster") {
-        have = text(job.cluster());
+        have = job.cluster().str();
     } else if (name == "status") {
-        have = text(job.status().value());
+        have = job.status().value().str();
     } else {
         return false;
     }
@@ -290,7 +287,7 @@ void applyModify(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
     const VnJob& values = modify.job();
     VnString changed;
     for (int i = 0; i < modify.fields().length(); ++i) {
-        const std::string field = text(modify.fields().get(i)->value());
+        const std::string field = modify.fields().get(i)->value().str();
         bool known = true;
         if (field == "priority") {
             job.priority(values.priority());
@@ -460,11 +457,11 @@ void answer(FarmSim& sim, VnMessage& reply, VnResult* result, bool work) {
     }
     if (work) {
         auto* ids = new VnWorkIdList();
-        _farmsim_take_all(result->workids(), *ids);
+        _vn_move_records(result->workids(), *ids);
         reply.content(ids);
     } else {
         auto* ids = new VnJobIdList();
-        _farmsim_take_all(result->jobids(), *ids);
+        _vn_move_records(result->jobids(), *ids);
         reply.content(ids);
     }
     delete result;

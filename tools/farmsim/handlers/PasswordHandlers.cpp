@@ -45,8 +45,7 @@ void updatePassword(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
         sim.errorReply(reply, "password could not be decrypted");
         return;
     }
-    book.passwords[key(order->username(), order->userdomain())] =
-        std::string(plain.value(), plain.length());
+    book.passwords[key(order->username(), order->userdomain())] = plain.str();
     plain.wipe();
 }
 

@@ -24,10 +24,6 @@
 
 namespace {
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // ---- field tables: how a named field reads (for filters and ordering) and
 // copies (for the reply's cut records) ----
 
@@ -49,7 +45,7 @@ std::string num(long long v) {
     }
 #define VN_SIM_STR(Rec, fname, getter)                         \
     {                                                          \
-        fname, [](const Rec& r) { return str(r.getter()); },   \
+        fname, [](const Rec& r) { return r.getter().str(); },  \
             [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
     }
 #define VN_SIM_TIME(Rec, fname, getter)                              \
@@ -57,10 +53,10 @@ std::string num(long long v) {
         fname, [](const Rec& r) { return num(r.getter().value()); }, \
             [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
     }
-#define VN_SIM_STATUS(Rec, fname, getter)                            \
-    {                                                                \
-        fname, [](const Rec& r) { return str(r.getter().value()); }, \
-            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
+#define VN_SIM_STATUS(Rec, fname, getter)                             \
+    {                                                                 \
+        fname, [](const Rec& r) { return r.getter().value().str(); }, \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); }        \
     }
 // A nested list of the record (instances, work items, callbacks, child
 // jobs): whole copies of its elements.
@@ -138,7 +134,7 @@ const std::vector<FieldDef<VnHost>>& hostFields() {
         VN_SIM_STR(VnHost, "name", name),
         VN_SIM_STR(VnHost, "cluster", cluster),
         VN_SIM_STR(VnHost, "description", description),
-        {"state", [](const VnHost& h) { return str(h.state().value()); },
+        {"state", [](const VnHost& h) { return h.state().value().str(); },
          [](VnHost& d, const VnHost& s) { d.state(s.state()); }},
         VN_SIM_STR(VnHost, "resources", resources),
         VN_SIM_STR(VnHost, "restrictions", restrictions),
@@ -155,7 +151,7 @@ const std::vector<FieldDef<VnHost>>& hostFields() {
 template <typename Record>
 const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table,
                                   const VnString& name) {
-    const std::string n = str(name);
+    const std::string n = name.str();
     for (const FieldDef<Record>& f : table) {
         if (n == f.name) {
             return &f;
@@ -247,8 +243,8 @@ bool selected(const Record& r, const VnFilterList& filters,
             if (v == nullptr) {
                 continue;
             }
-            std::string sign = v->sign().length() > 0 ? str(v->sign()) : str(f->sign());
-            std::string want = str(v->value());
+            std::string sign = v->sign().length() > 0 ? v->sign().str() : f->sign().str();
+            std::string want = v->value().str();
             // A value text ">=5" arrives as sign ">" and value "=5".
             if ((sign == ">" || sign == "<" || sign == "!") && !want.empty() && want[0] == '=') {
                 sign += '=';
@@ -272,7 +268,7 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
         bool desc;
     };
     std::vector<Key> keys;
-    std::string text = str(clause);
+    std::string text = clause.str();
     size_t at = 0;
     while (at < text.size()) {
         size_t comma = text.find(',', at);

@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 
+#include "api/VnApi.h"
 #include "api/VnFilter.h"
 #include "api/VnOrder.h"
 #include "api/VnResult.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchHost = 3061;
 
-std::string text(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // Records the request and refuses it unless its sender administers the
 // farm; true when refused.
 bool refuse(FarmSim& sim, const VnMessage& request, VnMessage& reply) {
@@ -50,24 +47,19 @@ bool refuse(FarmSim& sim, const VnMessage& request, VnMessage& reply) {
     return true;
 }
 
-template <typename T>
-T* contentAs(const VnMessage& request) {
-    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
-}
-
 void invalid(FarmSim& sim, VnMessage& reply) {
     sim.errorReply(reply, VnError(kMessageInvalid));
 }
 
 bool hostMatches(const VnFilter& filter, const VnHost& host) {
-    const std::string name = text(filter.name());
+    const std::string name = filter.name().str();
     std::string have;
     if (name == "name") {
-        have = text(host.name());
+        have = host.name().str();
     } else if (name == "address") {
         have = std::to_string(static_cast<int>(host.address().value()));
     } else if (name == "macaddress") {
-        have = text(host.macaddress().value());
+        have = host.macaddress().value().str();
     } else {
         return false;
     }
@@ -102,7 +94,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnOrder* o = contentAs<VnOrder>(request);
+    VnOrder* o = _vn_content_as<VnOrder>(request);
     if (o == nullptr) {
         invalid(sim, reply);
         return;
@@ -127,7 +119,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     }
     if (sim.oldForms() && request.tag() != kVnWorkerQueue) {
         auto* names = new VnHostnameList();
-        _farmsim_take_all(result->hostnames(), *names);
+        _vn_move_records(result->hostnames(), *names);
         delete result;
         reply.content(names);
         return;
@@ -141,7 +133,7 @@ VnStringList* adminNames(FarmSim& sim, VnMessage& request, VnMessage& reply) {
     if (refuse(sim, request, reply)) {
         return nullptr;
     }
-    VnStringList* names = contentAs<VnStringList>(request);
+    VnStringList* names = _vn_content_as<VnStringList>(request);
     if (names == nullptr) {
         invalid(sim, reply);
     }
@@ -161,7 +153,7 @@ void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
             if (hosts.get(i)->name() == *names->get(n)) {
                 VnHost* host = hosts.remove(i);
                 result->hostnames().push(new VnHostname(host->name()));
-                book.deleted[text(host->name())].reset(host);
+                book.deleted[host->name().str()].reset(host);
                 break;
             }
         }
@@ -177,7 +169,7 @@ void undeleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     CommandFarm& book = sim.ext<CommandFarm>();
     auto* result = new VnResult();
     for (int n = 0; n < names->length(); ++n) {
-        const auto it = book.deleted.find(text(*names->get(n)));
+        const auto it = book.deleted.find(names->get(n)->str());
         if (it != book.deleted.end()) {
             result->hostnames().push(new VnHostname(it->second->name()));
             sim.state().hosts().push(it->second.release());
@@ -223,7 +215,7 @@ void updateResourceTable(FarmSim& sim, VnMessage& request, VnMessage& reply, con
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnResourceList* resources = contentAs<VnResourceList>(request);
+    VnResourceList* resources = _vn_content_as<VnResourceList>(request);
     if (resources == nullptr) {
         invalid(sim, reply);
         return;
@@ -253,14 +245,14 @@ void changeWorkerList(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
         current.revert((host->*get)());
     }
     if (request.tag() == updateTag) {
-        List* update = contentAs<List>(request);
+        List* update = _vn_content_as<List>(request);
         if (update == nullptr) {
             invalid(sim, reply);
             return;
         }
         merge(current, *update);
     } else {
-        VnStringList* names = contentAs<VnStringList>(request);
+        VnStringList* names = _vn_content_as<VnStringList>(request);
         if (names == nullptr) {
             invalid(sim, reply);
             return;
@@ -288,18 +280,18 @@ void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
     if (request.content() != nullptr) {
         book.record(request.tag(), *request.content());
     }
-    VnStringHash* vars = contentAs<VnStringHash>(request);
+    VnStringHash* vars = _vn_content_as<VnStringHash>(request);
     VnHost* host = sim.workerOf(peer);
     if (vars == nullptr || host == nullptr) {
         invalid(sim, reply);
         return;
     }
-    std::map<std::string, std::string>& mine = book.workerVars[text(host->name())];
+    std::map<std::string, std::string>& mine = book.workerVars[host->name().str()];
     for (int s = 0; s < vars->slotCount(); ++s) {
         const VnString* key = vars->keyAt(s);
         const VnString* value = vars->valueAt(s);
         if (key != nullptr) {
-            mine[text(*key)] = value != nullptr ? text(*value) : std::string();
+            mine[key->str()] = value != nullptr ? value->str() : std::string();
         }
     }
 }
