@@ -19,6 +19,7 @@
 #include "core/VnDebug.h"
 #include "core/VnDiagnostics.h"
 #include "core/VnFile.h"
+#include "core/VnTags.h"
 
 namespace {
 
@@ -963,7 +964,7 @@ bool VnClient::meetSupervisor(VnMessage& request, VnMessage& reply) {
 bool VnClient::supervisorTime(const VnString& host, VnTime& time, bool& hasTime) {
     hasTime = false;
     VnClient client;
-    VnMessage request(kTimeRequest);
+    VnMessage request(kVnTime);
     VnMessage reply;
     const bool ok = host.length() > 0 ? client.converseSupervisor(host, request, reply)
                                       : client.converseSupervisor(request, reply);
