@@ -283,8 +283,10 @@ TEST_F(AdministrationPanelTest, TheFarmsWorkerLogShowsWithItsErrorBookmarks) {
     auto* log = child<BookmarkText>(panel, "workerLogBookmarkText");
     ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
     EXPECT_TRUE(log->isEnabled());
-    // Read before the first supervisor answer named this machine.
-    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(), QStringLiteral("Worker log: "));
+    // Until the first supervisor answer names this machine the label has no
+    // name; that answer may already have come.
+    EXPECT_TRUE(
+        child<QLabel>(panel, "workerLogLabel")->text().startsWith(QStringLiteral("Worker log: ")));
     panel.updateWorkerLog();
     ASSERT_TRUE(settled(panel));
     ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
@@ -308,8 +310,9 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
     auto* log = child<BookmarkText>(panel, "supervisorLogBookmarkText");
     ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
     EXPECT_TRUE(log->isEnabled());
-    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
-              QStringLiteral("Supervisor log: "));
+    EXPECT_TRUE(child<QLabel>(panel, "supervisorLogLabel")
+                    ->text()
+                    .startsWith(QStringLiteral("Supervisor log: ")));
     EXPECT_TRUE(
         log->document()->toPlainText().contains(QStringLiteral("supervisor listening on port")));
 
