@@ -4,10 +4,18 @@
 // by field (16-bit id, 16-bit type code, value). Expected streams are written
 // from the field tables with this, never from the encoders under test.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vntest {
+
+// A 32-bit big-endian value: the length and count fields of the wire.
+inline std::string be32(std::int64_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return std::string{static_cast<char>(u >> 24), static_cast<char>(u >> 16),
+                       static_cast<char>(u >> 8), static_cast<char>(u)};
+}
 
 struct WireBytes {
     // Field type codes.
