@@ -4,14 +4,22 @@
 // by field (16-bit id, 16-bit type code, value). Expected streams are written
 // from the field tables with this, never from the encoders under test.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vntest {
 
+// A 32-bit big-endian value: the length and count fields of the wire.
+inline std::string be32(std::int64_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return std::string{static_cast<char>(u >> 24), static_cast<char>(u >> 16),
+                       static_cast<char>(u >> 8), static_cast<char>(u)};
+}
+
 struct WireBytes {
     // Field type codes.
-    enum : int { kInt = 1, kString = 3, kObject = 4, kUChar = 6 };
+    enum : int { kInt = 1, kString = 3, kObject = 4, kUChar = 6, kLong = 7 };
 
     std::vector<unsigned char> b;
 
@@ -42,6 +50,13 @@ struct WireBytes {
     WireBytes& intField(int id, long long v) { return tag(id, kInt).i32(v); }
     WireBytes& ucharField(int id, int v) { return tag(id, kUChar).u8(v); }
     WireBytes& strField(int id, const std::string& s) { return tag(id, kString).str(s); }
+    WireBytes& longField(int id, long long v) {
+        tag(id, kLong);
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            u8(static_cast<int>((static_cast<unsigned long long>(v) >> shift) & 0xff));
+        }
+        return *this;
+    }
     // An object field whose body (the object's fields, no header) was built
     // separately.
     WireBytes& objField(int id, int code, const WireBytes& body) {
@@ -49,6 +64,7 @@ struct WireBytes {
         return raw(body.b);
     }
 
+    std::string bytes() const { return std::string(data(), b.size()); }
     const char* data() const { return reinterpret_cast<const char*>(b.data()); }
     int size() const { return static_cast<int>(b.size()); }
 };

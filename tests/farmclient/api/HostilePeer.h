@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "WireBytes.h"
+
 class HostilePeer {
 public:
     // dripMs > 0 sends one byte every dripMs milliseconds.
@@ -132,15 +134,7 @@ private:
 
 // ---- crafting bytes ----
 
-inline std::string be32(std::int64_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    std::string s(4, '\0');
-    s[0] = static_cast<char>(u >> 24);
-    s[1] = static_cast<char>(u >> 16);
-    s[2] = static_cast<char>(u >> 8);
-    s[3] = static_cast<char>(u);
-    return s;
-}
+using vntest::be32;
 
 inline std::string fieldHead(int id, int type) {
     std::string s(4, '\0');

@@ -76,13 +76,13 @@ TEST(VnAccess, RoundTripsInBothFormsAndNeverCarriesThePassword) {
 
 TEST(VnAccess, FieldEightIsTheFilterAsTextAndValidAsInteger) {
     Bytes empty;
-    empty.i32(1, 0);
+    empty.intField(1, 0);
     Bytes time;
-    time.i32(1, 0);
+    time.intField(1, 0);
     Bytes in;
-    in.header().s(8, "job filter").i32(8, 0).s(1, "bob");
+    in.header().strField(8, "job filter").intField(8, 0).strField(1, "bob");
     VnAccess a;
-    ASSERT_TRUE(model_test::unpacks(a, in.str()));
+    ASSERT_TRUE(model_test::unpacks(a, in.bytes()));
     EXPECT_EQ(a.sudojobfilter().str(), "job filter");
     EXPECT_EQ(a.valid(), 0);
     EXPECT_EQ(a.name().str(), "bob");
@@ -92,13 +92,14 @@ TEST(VnAccess, FieldEightIsTheFilterAsTextAndValidAsInteger) {
     fresh.valid(3);
     const std::string bytes = model_test::packed(fresh);
     Bytes expected;
-    expected.header().s(5, "").s(8, "").s(6, "").s(1, "").i32(2, 0);
-    const std::string prefix = expected.str();
+    expected.header().strField(5, "").strField(8, "").strField(6, "").strField(1, "").intField(2,
+                                                                                               0);
+    const std::string prefix = expected.bytes();
     ASSERT_GE(bytes.size(), prefix.size());
     EXPECT_EQ(bytes.substr(0, prefix.size()), prefix);
     Bytes tail;
-    tail.i32(8, 3);
-    EXPECT_EQ(bytes.substr(bytes.size() - tail.str().size()), tail.str());
+    tail.intField(8, 3);
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.bytes().size()), tail.bytes());
 }
 
 TEST(VnGroupAccess, FullNameJoinsAndSplitsAccessAndGroup) {
@@ -129,11 +130,11 @@ TEST(VnGroupAccess, DefaultsAndWireOrder) {
     EXPECT_EQ(g.access(), 0);
     EXPECT_EQ(model_test::xmlElementOrder(g), "user,name,access,valid,lastupdate");
     Bytes time;
-    time.i32(1, 0);
+    time.intField(1, 0);
     Bytes expected;
-    expected.header().s(5, "").s(1, "").i32(2, 0).i32(3, 1);
+    expected.header().strField(5, "").strField(1, "").intField(2, 0).intField(3, 1);
     const std::string bytes = model_test::packed(g);
-    EXPECT_EQ(bytes.substr(0, expected.str().size()), expected.str());
+    EXPECT_EQ(bytes.substr(0, expected.bytes().size()), expected.bytes());
 }
 
 TEST(VnPreference, RoundTripsEveryMember) {
@@ -148,14 +149,14 @@ TEST(VnPreference, RoundTripsEveryMember) {
 
     Bytes expected;
     expected.header()
-        .s(1, "layout")
-        .s(2, "/ui/main")
-        .s(3, "{\"a\":1}")
-        .s(4, "studio")
-        .s(5, "default")
-        .s(6, "anna")
+        .strField(1, "layout")
+        .strField(2, "/ui/main")
+        .strField(3, "{\"a\":1}")
+        .strField(4, "studio")
+        .strField(5, "default")
+        .strField(6, "anna")
         .tag(7, VnPack::kUChar);
-    std::string want = expected.str() + std::string(1, '\x01');
+    std::string want = expected.bytes() + std::string(1, '\x01');
     EXPECT_EQ(model_test::packed(p), want);
 
     VnPreference b;

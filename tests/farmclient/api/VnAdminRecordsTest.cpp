@@ -14,15 +14,15 @@ TEST(VnAdminOrder, NewOrderWritesTheBaseFieldsThenItsOwnWithSharedIds) {
     VnAdminOrder o;
     const std::string bytes = model_test::packed(o);
     Bytes emptyList;
-    emptyList.i32(1, 0);
+    emptyList.intField(1, 0);
     Bytes expected;
     expected.header()
-        .obj(1, 21, emptyList)
-        .s(2, "")
-        .i32(3, 0)  // the order's lock text and action
-        .i32(2, 0)
-        .s(3, "");  // then value and user name under the same ids
-    const std::string prefix = expected.str();
+        .objField(1, 21, emptyList)
+        .strField(2, "")
+        .intField(3, 0)  // the order's lock text and action
+        .intField(2, 0)
+        .strField(3, "");  // then value and user name under the same ids
+    const std::string prefix = expected.bytes();
     ASSERT_GE(bytes.size(), prefix.size());
     EXPECT_EQ(bytes.substr(0, prefix.size()), prefix);
 }

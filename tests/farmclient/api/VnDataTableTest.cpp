@@ -93,10 +93,14 @@ TEST(VnDataTable, WireFieldsAreColumnsRowsDataTitle) {
     VnDataTable t;
     t.title("T");
     model_test::Bytes emptyHash;
-    emptyHash.i32(1, 0);
+    emptyHash.intField(1, 0);
     model_test::Bytes expected;
-    expected.header().obj(1, 56, emptyHash).obj(3, 56, emptyHash).obj(4, 56, emptyHash).s(7, "T");
-    EXPECT_EQ(model_test::packed(t), expected.str());
+    expected.header()
+        .objField(1, 56, emptyHash)
+        .objField(3, 56, emptyHash)
+        .objField(4, 56, emptyHash)
+        .strField(7, "T");
+    EXPECT_EQ(model_test::packed(t), expected.bytes());
 }
 
 TEST(VnDataTable, RegistryCreatesTablesAndTableLists) {

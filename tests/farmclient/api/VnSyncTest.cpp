@@ -38,10 +38,16 @@ TEST(VnPassword, RoundTripsAllSixMembers) {
 TEST(VnPassword, NewRecordEncodesZeroes) {
     VnPassword p;
     Bytes time;
-    time.i32(1, 0);
+    time.intField(1, 0);
     Bytes expected;
-    expected.header().s(1, "").s(2, "").s(3, "").i32(4, 0).i32(5, 0).obj(6, 33, time);
-    EXPECT_EQ(model_test::packed(p), expected.str());
+    expected.header()
+        .strField(1, "")
+        .strField(2, "")
+        .strField(3, "")
+        .intField(4, 0)
+        .intField(5, 0)
+        .objField(6, 33, time);
+    EXPECT_EQ(model_test::packed(p), expected.bytes());
 }
 
 TEST(VnSync, NewSnapshotEncodesZeroCountersInWriteOrder) {
@@ -52,11 +58,11 @@ TEST(VnSync, NewSnapshotEncodesZeroCountersInWriteOrder) {
     const std::string bytes = model_test::packed(s);
     // The scalars of a new snapshot, after the nested objects.
     Bytes zeros;
-    zeros.i32(12, 0).i32(14, 0).i32(15, 0);
-    EXPECT_NE(bytes.find(zeros.str()), std::string::npos);
+    zeros.intField(12, 0).intField(14, 0).intField(15, 0);
+    EXPECT_NE(bytes.find(zeros.bytes()), std::string::npos);
     Bytes mode;
-    mode.i32(21, 0);
-    EXPECT_EQ(bytes.substr(bytes.size() - mode.str().size()), mode.str());
+    mode.intField(21, 0);
+    EXPECT_EQ(bytes.substr(bytes.size() - mode.bytes().size()), mode.bytes());
 }
 
 TEST(VnSync, RoundTripsAndDeepCopies) {

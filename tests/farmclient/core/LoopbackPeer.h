@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "WireBytes.h"
+
 // A listening TCP socket on 127.0.0.1 and a free port, and the raw peer side
 // of the one connection it accepts, for feeding the transport exact bytes.
 class LoopbackListener {
@@ -102,16 +104,6 @@ private:
     int port_ = 0;
 };
 
-inline std::string bigEndian(std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    std::string s(4, '\0');
-    s[0] = static_cast<char>(u >> 24);
-    s[1] = static_cast<char>(u >> 16);
-    s[2] = static_cast<char>(u >> 8);
-    s[3] = static_cast<char>(u);
-    return s;
-}
-
 // zlib stream of data at the given level.
 inline std::string zlibStream(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
     uLongf n = ::compressBound(data.size());
@@ -125,7 +117,7 @@ inline std::string zlibStream(const std::string& data, int level = Z_DEFAULT_COM
 // A frame with the given header fields around a body.
 inline std::string frame(std::int32_t clen, std::int32_t ulen, const std::string& body,
                          char version = 2) {
-    return std::string(1, version) + bigEndian(clen) + bigEndian(ulen) + body;
+    return std::string(1, version) + vntest::be32(clen) + vntest::be32(ulen) + body;
 }
 
 inline std::string frameOf(const std::string& data, int level = Z_DEFAULT_COMPRESSION) {

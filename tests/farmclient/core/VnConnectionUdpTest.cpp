@@ -65,7 +65,7 @@ private:
 };
 
 std::string datagram(std::int32_t len, const std::string& body, char version = 2) {
-    return std::string(1, version) + bigEndian(len) + body;
+    return std::string(1, version) + vntest::be32(len) + body;
 }
 
 class UdpTest : public ::testing::Test {

@@ -8,52 +8,13 @@
 
 #include <string>
 
+#include "WireBytes.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
 namespace model_test {
 
-// Big-endian field bytes: 16-bit id, 16-bit type, value.
-class Bytes {
-public:
-    Bytes& raw32(int v) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            b_ += static_cast<char>((static_cast<unsigned>(v) >> shift) & 0xff);
-        }
-        return *this;
-    }
-    Bytes& header() { return raw32(1); }
-    Bytes& tag(int id, int type) {
-        b_ += static_cast<char>((id >> 8) & 0xff);
-        b_ += static_cast<char>(id & 0xff);
-        b_ += static_cast<char>((type >> 8) & 0xff);
-        b_ += static_cast<char>(type & 0xff);
-        return *this;
-    }
-    Bytes& i32(int id, int v) { return tag(id, 1).raw32(v); }
-    Bytes& i64(int id, long long v) {
-        tag(id, 7);
-        for (int shift = 56; shift >= 0; shift -= 8) {
-            b_ += static_cast<char>((static_cast<unsigned long long>(v) >> shift) & 0xff);
-        }
-        return *this;
-    }
-    Bytes& s(int id, const std::string& v) {
-        tag(id, 3).raw32(static_cast<int>(v.size()));
-        b_ += v;
-        return *this;
-    }
-    // An object field: type code, length, the object's fields (no header).
-    Bytes& obj(int id, int code, const Bytes& body) {
-        tag(id, 4).raw32(code).raw32(static_cast<int>(body.b_.size()));
-        b_ += body.b_;
-        return *this;
-    }
-    const std::string& str() const { return b_; }
-
-private:
-    std::string b_;
-};
+using Bytes = vntest::WireBytes;
 
 inline std::string packed(VnPack& p) {
     p.pack();

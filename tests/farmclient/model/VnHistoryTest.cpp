@@ -29,12 +29,12 @@ TEST(VnHistoryStream, GoldenBytesAndXml) {
     h.workid(VnString("f10"));
     const std::string expected = Bytes()
                                      .header()
-                                     .i32(1, 7)
-                                     .i32(2, 2)
-                                     .obj(4, 33, Bytes().i32(1, 4242))
-                                     .s(3, "removed (by admin)")
-                                     .s(5, "f10")
-                                     .str();
+                                     .intField(1, 7)
+                                     .intField(2, 2)
+                                     .objField(4, 33, Bytes().intField(1, 4242))
+                                     .strField(3, "removed (by admin)")
+                                     .strField(5, "f10")
+                                     .bytes();
     EXPECT_EQ(model_test::packed(h), expected);
     VnHistory back;
     ASSERT_TRUE(model_test::unpacks(back, expected));

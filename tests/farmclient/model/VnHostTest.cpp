@@ -34,24 +34,24 @@ TEST(VnHost, GoldenBytesInTheWorkersFieldOrder) {
     h.requeue(6);
     const std::string expected = Bytes()
                                      .header()
-                                     .s(2, "n1")
-                                     .obj(3, 13, Bytes().i32(1, 0x0A000001))
-                                     .s(5, "/c")
-                                     .obj(6, 8, Bytes().i32(1, 1))
-                                     .s(7, "host.processors=0/8")
-                                     .i32(12, 3)
-                                     .s(13, "host.vorn_version=7.5-2")
-                                     .s(14, "s")
-                                     .s(15, "r")
-                                     .s(16, "g")
-                                     .obj(17, 6, Bytes().i32(1, 0))
-                                     .s(18, "l")
-                                     .s(19, "why")
-                                     .s(20, "d")
-                                     .obj(21, 155, Bytes().s(1, "00:1B:21:0A:0B:0C"))
-                                     .s(22, "maya")
-                                     .obj(23, 33, Bytes().i32(1, 99))
-                                     .str();
+                                     .strField(2, "n1")
+                                     .objField(3, 13, Bytes().intField(1, 0x0A000001))
+                                     .strField(5, "/c")
+                                     .objField(6, 8, Bytes().intField(1, 1))
+                                     .strField(7, "host.processors=0/8")
+                                     .intField(12, 3)
+                                     .strField(13, "host.vorn_version=7.5-2")
+                                     .strField(14, "s")
+                                     .strField(15, "r")
+                                     .strField(16, "g")
+                                     .objField(17, 6, Bytes().intField(1, 0))
+                                     .strField(18, "l")
+                                     .strField(19, "why")
+                                     .strField(20, "d")
+                                     .objField(21, 155, Bytes().strField(1, "00:1B:21:0A:0B:0C"))
+                                     .strField(22, "maya")
+                                     .objField(23, 33, Bytes().intField(1, 99))
+                                     .bytes();
     EXPECT_EQ(model_test::packed(h), expected);
 
     VnHost back;
@@ -216,14 +216,14 @@ TEST(VnHost, ListAndStats) {
     s.system_swap(-6);
     const std::string expected = Bytes()
                                      .header()
-                                     .obj(1, 155, Bytes().s(1, "00:1B:21:0A:0B:0C"))
-                                     .i32(2, 1)
-                                     .i32(3, 2)
-                                     .i32(4, 3)
-                                     .i32(5, 4)
-                                     .i32(6, 5)
-                                     .i32(7, -6)
-                                     .str();
+                                     .objField(1, 155, Bytes().strField(1, "00:1B:21:0A:0B:0C"))
+                                     .intField(2, 1)
+                                     .intField(3, 2)
+                                     .intField(4, 3)
+                                     .intField(5, 4)
+                                     .intField(6, 5)
+                                     .intField(7, -6)
+                                     .bytes();
     EXPECT_EQ(model_test::packed(s), expected);
     VnHostStats sb;
     ASSERT_TRUE(model_test::unpacks(sb, expected));

@@ -90,19 +90,19 @@ TEST(VnLogStream, GoldenBytesAndXml) {
     l.logtype(5);
     const std::string expected = Bytes()
                                      .header()
-                                     .i32(1, 7)
-                                     .i32(2, 2)
-                                     .s(3, "out")
-                                     .s(5, "n1")
-                                     .i32(4, 1)
-                                     .i32(6, 3)
-                                     .s(7, "f1")
-                                     .i32(8, -10)
-                                     .i64(9, 0)
-                                     .str();
+                                     .intField(1, 7)
+                                     .intField(2, 2)
+                                     .strField(3, "out")
+                                     .strField(5, "n1")
+                                     .intField(4, 1)
+                                     .intField(6, 3)
+                                     .strField(7, "f1")
+                                     .intField(8, -10)
+                                     .longField(9, 0)
+                                     .bytes();
     EXPECT_EQ(model_test::packed(l), expected);
     // A stream with a full size.
-    const std::string sized = Bytes().header().i32(1, 7).i64(9, 5000000000LL).str();
+    const std::string sized = Bytes().header().intField(1, 7).longField(9, 5000000000LL).bytes();
     VnLog back;
     ASSERT_TRUE(model_test::unpacks(back, sized));
     EXPECT_EQ(back.jobid(), 7);

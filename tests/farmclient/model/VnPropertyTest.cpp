@@ -66,7 +66,7 @@ TEST(VnPropertyText, MonitorSuppliesTheValue) {
 TEST(VnPropertyStream, GoldenBytesWriteTheValueFirst) {
     VnProperty p(2, VnString("vorn_version"), VnString("7.5-2"));
     const std::string expected =
-        Bytes().header().s(2, "7.5-2").s(1, "vorn_version").i32(3, 2).str();
+        Bytes().header().strField(2, "7.5-2").strField(1, "vorn_version").intField(3, 2).bytes();
     EXPECT_EQ(model_test::packed(p), expected);
     VnProperty back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
@@ -79,7 +79,8 @@ TEST(VnPropertyStream, GoldenBytesWriteTheValueFirst) {
     EXPECT_EQ(xml.fullname().str(), "host.vorn_version=7.5-2");
 
     VnProperty blank;
-    EXPECT_EQ(model_test::packed(blank), Bytes().header().s(2, "").s(1, "").i32(3, 0).str());
+    EXPECT_EQ(model_test::packed(blank),
+              Bytes().header().strField(2, "").strField(1, "").intField(3, 0).bytes());
 }
 
 TEST(VnPropertyContainers, ListAndHash) {

@@ -185,8 +185,13 @@ TEST(VnResourceAccounting, BooksAndReleasesReservations) {
 
 TEST(VnResourceStream, GoldenBytesAndXml) {
     VnResource r(2, VnString("processors"), 8, 3);
-    const std::string expected =
-        Bytes().header().s(1, "processors").i32(2, 8).i32(3, 3).i32(4, 2).str();
+    const std::string expected = Bytes()
+                                     .header()
+                                     .strField(1, "processors")
+                                     .intField(2, 8)
+                                     .intField(3, 3)
+                                     .intField(4, 2)
+                                     .bytes();
     EXPECT_EQ(model_test::packed(r), expected);
     VnResource back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
@@ -201,8 +206,14 @@ TEST(VnResourceStream, GoldenBytesAndXml) {
 
 TEST(VnReservationStream, GoldenBytesKeepTheMaximum) {
     VnReservation r{VnString("host.processors=2+4")};
-    const std::string expected =
-        Bytes().header().s(1, "processors").i32(2, 2).i32(3, 2).i32(4, 4).i32(7, -1).str();
+    const std::string expected = Bytes()
+                                     .header()
+                                     .strField(1, "processors")
+                                     .intField(2, 2)
+                                     .intField(3, 2)
+                                     .intField(4, 4)
+                                     .intField(7, -1)
+                                     .bytes();
     EXPECT_EQ(model_test::packed(r), expected);
     VnReservation back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
@@ -276,11 +287,12 @@ TEST(VnResourceContainers, HashBooksReservationTexts) {
 TEST(VnResourceContainers, StreamAsTheirOwnTypes) {
     VnResourceList list;
     list.push(new VnResource(2, VnString("p"), 8, 1));
-    const std::string expected = Bytes()
-                                     .header()
-                                     .i32(1, 1)
-                                     .obj(10, 10, Bytes().s(1, "p").i32(2, 8).i32(3, 1).i32(4, 2))
-                                     .str();
+    const std::string expected =
+        Bytes()
+            .header()
+            .intField(1, 1)
+            .objField(10, 10, Bytes().strField(1, "p").intField(2, 8).intField(3, 1).intField(4, 2))
+            .bytes();
     EXPECT_EQ(model_test::packed(list), expected);
     EXPECT_EQ(list.type(), 11);
     EXPECT_EQ(list.typeXML().str(), "resource_list");
@@ -289,9 +301,12 @@ TEST(VnResourceContainers, StreamAsTheirOwnTypes) {
     const std::string wrong =
         Bytes()
             .header()
-            .i32(1, 1)
-            .obj(10, 27, Bytes().s(1, "p").i32(2, 8).i32(3, 2).i32(4, 0).i32(7, 0))
-            .str();
+            .intField(1, 1)
+            .objField(
+                10, 27,
+                Bytes().strField(1, "p").intField(2, 8).intField(3, 2).intField(4, 0).intField(7,
+                                                                                               0))
+            .bytes();
     VnResourceList back;
     back.unpack(wrong.data(), static_cast<int>(wrong.size()));
     ASSERT_LE(back.length(), 1);
@@ -299,12 +314,13 @@ TEST(VnResourceContainers, StreamAsTheirOwnTypes) {
         EXPECT_EQ(back.get(i)->total(), 0);  // a blank, not the reservation's fields
         EXPECT_EQ(back.get(i)->cls(), 0);
     }
-    const std::string wrongHash = Bytes()
-                                      .header()
-                                      .i32(1, 1)
-                                      .s(10, "host.p")
-                                      .obj(30, 90, Bytes().s(2, "v").s(1, "p").i32(3, 2))
-                                      .str();
+    const std::string wrongHash =
+        Bytes()
+            .header()
+            .intField(1, 1)
+            .strField(10, "host.p")
+            .objField(30, 90, Bytes().strField(2, "v").strField(1, "p").intField(3, 2))
+            .bytes();
     VnResourceHash hashOfWrong;
     hashOfWrong.unpack(wrongHash.data(), static_cast<int>(wrongHash.size()));
     const VnResource* blank = hashOfWrong.get(VnString("host.p"));

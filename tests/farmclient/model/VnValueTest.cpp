@@ -33,7 +33,7 @@ TEST(VnValue, BaseOperations) {
 
 TEST(VnValue, GoldenBytesAndXml) {
     VnValue v{VnString("8")};
-    const std::string expected = Bytes().header().s(1, "8").str();
+    const std::string expected = Bytes().header().strField(1, "8").bytes();
     EXPECT_EQ(model_test::packed(v), expected);
     VnValue back;
     ASSERT_TRUE(model_test::unpacks(back, expected));

@@ -86,7 +86,8 @@ TEST(VnVariableId, ShortText) {
 TEST(VnVariableId, GoldenBytesAndXml) {
     VnVariableId v(12, VnString("frame"));
     v.cls(257);
-    const std::string expected = Bytes().header().i32(1, 12).s(2, "frame").i32(3, 257).str();
+    const std::string expected =
+        Bytes().header().intField(1, 12).strField(2, "frame").intField(3, 257).bytes();
     EXPECT_EQ(model_test::packed(v), expected);
     VnVariableId back;
     ASSERT_TRUE(model_test::unpacks(back, expected));

@@ -63,12 +63,12 @@ TEST(VnVariable, GoldenBytesAndXml) {
     v.lastupdate(VnTime(5000));
     const std::string expected = Bytes()
                                      .header()
-                                     .i32(1, 12)
-                                     .s(2, "frame")
-                                     .s(3, "101")
-                                     .i32(4, 1)
-                                     .obj(5, 33, Bytes().i32(1, 5000))
-                                     .str();
+                                     .intField(1, 12)
+                                     .strField(2, "frame")
+                                     .strField(3, "101")
+                                     .intField(4, 1)
+                                     .objField(5, 33, Bytes().intField(1, 5000))
+                                     .bytes();
     EXPECT_EQ(model_test::packed(v), expected);
     VnVariable back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
@@ -87,12 +87,12 @@ TEST(VnVariable, GoldenBytesAndXml) {
     VnVariable blank;
     EXPECT_EQ(model_test::packed(blank), Bytes()
                                              .header()
-                                             .i32(1, -1)
-                                             .s(2, "")
-                                             .s(3, "")
-                                             .i32(4, 0)
-                                             .obj(5, 33, Bytes().i32(1, 0))
-                                             .str());
+                                             .intField(1, -1)
+                                             .strField(2, "")
+                                             .strField(3, "")
+                                             .intField(4, 0)
+                                             .objField(5, 33, Bytes().intField(1, 0))
+                                             .bytes());
     VnVariable copy(v);
     EXPECT_EQ(copy.value().str(), "101");
     EXPECT_EQ(copy.lastupdate().value(), 5000);
