@@ -6,12 +6,14 @@
 //                        child process, so only the client is measured).
 //   BM_DecodeVsInflateCold / Warm
 //                        inflating and decoding that reply frame into a job
-//                        list against zlib's and libdeflate's inflate of the
-//                        same frame, alternated; median ratios, and the heap
-//                        the decoded jobs keep against the decompressed
-//                        reply's size. Cold: the allocator hands freed memory
-//                        back before every round (a fresh process's first
-//                        reload); warm: it keeps it (a later reload).
+//                        list (into the memory the thread keeps for replies,
+//                        as a conversation does) against zlib's and
+//                        libdeflate's inflate of the same frame into fresh
+//                        memory, alternated; median ratios, and the heap the
+//                        decoded jobs keep against the decompressed reply's
+//                        size. Cold: the allocator hands freed memory back
+//                        before every round (a later reload of a process
+//                        whose heap gave it back); warm: it keeps it.
 //   BM_FarmAnswerVsClientDecode
 //                        the farm answering the query in this process
 //                        (selection and copies, packing, compression as its
@@ -195,15 +197,17 @@ void decodeAgainstInflate(benchmark::State& state, bool warm) {
         if (!warm) {
             coldHeap();
         }
-        // Inflate and decode into a job list, as a conversation does.
+        // Inflate and decode into a job list, as a conversation does: into
+        // the memory the thread keeps for replies (a process's later
+        // reloads find it there, whatever the allocator gave back).
         const size_t heapBefore = mallinfo2().uordblks;
         auto t4 = clock::now();
         VnMessage reply;
         {
             int len = frame.length;
-            std::unique_ptr<char[]> data(VnCompress::uncompact(
-                len, frame.compressed.data(), static_cast<int>(frame.compressed.size())));
-            if (!data || reply.unpack(data.get(), len) != 0) {
+            const char* data = VnCompress::uncompactKept(len, frame.compressed.data(),
+                                                         static_cast<int>(frame.compressed.size()));
+            if (!data || reply.unpack(data, len) != 0) {
                 state.SkipWithError("decode failed");
                 return;
             }
@@ -282,8 +286,8 @@ void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
         auto t4 = clock::now();
         {
             int len = length;
-            std::unique_ptr<char[]> data(VnCompress::uncompact(len, frame.get(), clen));
-            if (!data || got.unpack(data.get(), len) != 0) {
+            const char* data = VnCompress::uncompactKept(len, frame.get(), clen);
+            if (!data || got.unpack(data, len) != 0) {
                 state.SkipWithError("decode failed");
                 return;
             }

@@ -414,7 +414,9 @@ bool VnClient::exchange(const VnString& host, int port, VnMessage& request, VnMe
         return failLine(lead, c.error());
     }
     int len = 0;
-    char* bytes = c.receive(len);
+    // Decoded at once and dropped: into the memory this thread keeps for
+    // replies, so a big reply does not take fresh memory every time.
+    const char* bytes = c.receiveKept(len);
     if (!bytes) {
         VnString lead("ERROR: unable to receive from ");
         lead += host;
@@ -423,7 +425,6 @@ bool VnClient::exchange(const VnString& host, int port, VnMessage& request, VnMe
     }
     resetReply(reply);
     const int rc = reply.unpack(bytes, len);
-    delete[] bytes;
     reply.address(c.address());
     c.release();
     if (rc == 1 || rc == 3) {

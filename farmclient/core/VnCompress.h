@@ -25,4 +25,19 @@ public:
     // or that inflates to more or fewer bytes than announced, gives null:
     // a short or over-long body is a damaged frame, never data to pass on.
     static char* uncompact(int& len, const char* in, int inlen);
+
+    // The same, into memory the calling thread keeps: the result stays valid
+    // until the thread's next uncompactKept() (or its end) and must not be
+    // released. A reload of a big reply then inflates into memory that is
+    // already there instead of faulting a fresh buffer in page by page. The
+    // thread keeps one buffer of replies up to kKeepBytes (bigger ones are
+    // given back at the next call) and gives a big one back once
+    // kSmallRuns calls in a row needed less than a sixteenth of it.
+    enum { kKeepBytes = 1 << 30, kSmallRuns = 32 };
+    static const char* uncompactKept(int& len, const char* in, int inlen);
+
+    // Memory of inlen bytes the calling thread keeps for a frame's
+    // compressed body (same lifetime and limits as uncompactKept's); null
+    // when there is none to be had.
+    static char* keptInput(int inlen);
 };

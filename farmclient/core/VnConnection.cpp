@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -51,8 +52,9 @@ int protocolNumber(const char* name, int fallback) {
 
 // 0 ready, 1 timed out, 2 failed (errno kept). ms < 0 waits without limit.
 // poll has no descriptor-set size limit, and the wait lasts the full number
-// of milliseconds even when signals interrupt it.
-int waitFor(int fd, int ms, int mode) {
+// of milliseconds even when signals interrupt it. When ready, events (if
+// given) is what poll reported.
+int waitFor(int fd, int ms, int mode, short* events = nullptr) {
     if (fd < 0) {
         errno = EBADF;
         return 2;
@@ -80,6 +82,9 @@ int waitFor(int fd, int ms, int mode) {
             }
             // Hang-up and error count as ready: the read or write that follows
             // reports them.
+            if (events) {
+                *events = p.revents;
+            }
             return 0;
         }
         if (r == 0) {
@@ -390,20 +395,8 @@ bool VnConnection::_connect() {
     }
     address_ = where;
 
-    struct timeval tv {};
-    tv.tv_sec = timeout_ / 1000;
-    tv.tv_usec = (timeout_ % 1000) * 1000;
-    if (::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
-        fail(33);
-        drop();
-        return false;
-    }
-    if (::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        fail(34);
-        drop();
-        return false;
-    }
-
+    // The socket never blocks (every wait below is a poll of its own with
+    // the conversation's time), so it takes no send or receive time-outs.
     const struct sockaddr_in sin = socketAddress(where.value(), port_);
     int rc = ::connect(socket_, reinterpret_cast<const struct sockaddr*>(&sin), sizeof sin);
     const int started = rc == 0 ? 0 : errno;
@@ -413,16 +406,20 @@ bool VnConnection::_connect() {
         drop();
         return false;
     }
-    const int r = waitFor(socket_, within(timeout_), kWrite);
+    short events = 0;
+    const int r = waitFor(socket_, within(timeout_), kWrite, &events);
     if (r != 0) {
         fail(35);
         logConnect(r == 1 ? "timed out" : sysText(errno).value());
         drop();
         return false;
     }
+    // Writable without an error or a hang-up is connected: a pending
+    // error would have shown as POLLERR. Anything else asks the socket.
     int pending = 0;
     socklen_t plen = sizeof pending;
-    if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &pending, &plen) != 0 || pending != 0) {
+    if (events != POLLOUT &&
+        (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, &pending, &plen) != 0 || pending != 0)) {
         fail(35);
         logConnect("timed out");
         drop();
@@ -476,6 +473,25 @@ char* VnConnection::receive(int& len) {
         default:
             return nullptr;
     }
+}
+
+const char* VnConnection::receiveKept(int& len) {
+    len = 0;
+    if (kind_ == kTcp) {
+        return receiveTcp(len, true);
+    }
+    std::unique_ptr<char[]> own(receive(len));
+    if (!own) {
+        return nullptr;
+    }
+    char* kept = VnCompress::keptInput(len);
+    if (!kept) {
+        fail(14);
+        len = 0;
+        return nullptr;
+    }
+    std::memcpy(kept, own.get(), static_cast<size_t>(len));
+    return kept;
 }
 
 // ---------------------------------------------------------------- tcp
@@ -551,16 +567,23 @@ int VnConnection::sendTcp(const char* bytes, int len) {
     delete[] body;
     if (result >= 0) {
         handled_ += result;
+        sentLast_ = true;
         finished();
     }
     return result;
 }
 
-int VnConnection::readFully(char* buf, int n, int ms, int& got) {
+int VnConnection::readFully(char* buf, int n, int ms, int& got, bool waitFirst) {
     got = 0;
     // What has arrived is read at once; the wait comes only when nothing is
-    // there (and the conversation's time is checked before every read).
-    bool empty = false;
+    // there (and the conversation's time is checked before every read). The
+    // first bytes of a reply to what was just sent are waited for first:
+    // they are hardly ever there yet.
+    if (waitFirst && kind_ != kUdp && steadyMs() >= deadline_) {
+        fail(42);
+        return 3;
+    }
+    bool empty = waitFirst;
     while (got < n) {
         if (empty) {
             if (stepReady(ms, kRead)) {
@@ -589,7 +612,7 @@ int VnConnection::readFully(char* buf, int n, int ms, int& got) {
     return 0;
 }
 
-char* VnConnection::receiveTcp(int& len) {
+char* VnConnection::receiveTcp(int& len, bool kept) {
     len = 0;
     if (!active_) {
         fail(3);
@@ -601,7 +624,8 @@ char* VnConnection::receiveTcp(int& len) {
     // The whole header in one read (it arrives as one piece); a short or
     // broken one is judged part by part as it was read: the version byte,
     // then each length.
-    int r = readFully(head, 9, ms, got);
+    int r = readFully(head, 9, ms, got, sentLast_);
+    sentLast_ = false;
     const int readErrno = errno;
     if (got < 1) {
         if (r == 1) {
@@ -651,7 +675,16 @@ char* VnConnection::receiveTcp(int& len) {
                                 VnString(ulen) + " bytes");
         return nullptr;
     }
-    char* body = new (std::nothrow) char[static_cast<size_t>(clen)];
+    // A kept reply is read into memory the thread keeps as well: the
+    // compressed body of a big reply is megabytes too.
+    std::unique_ptr<char[]> own;
+    char* body = nullptr;
+    if (kept) {
+        body = VnCompress::keptInput(clen);
+    } else {
+        own.reset(new (std::nothrow) char[static_cast<size_t>(clen)]);
+        body = own.get();
+    }
     if (!body) {
         fail(14);
         return nullptr;
@@ -665,12 +698,12 @@ char* VnConnection::receiveTcp(int& len) {
         } else if (r == 2) {
             fail(41, errno);
         }
-        delete[] body;
         return nullptr;
     }
     int out = ulen;
-    char* data = VnCompress::uncompact(out, body, clen);
-    delete[] body;
+    char* data = kept ? const_cast<char*>(VnCompress::uncompactKept(out, body, clen))
+                      : VnCompress::uncompact(out, body, clen);
+    own.reset();
     if (!data) {
         fail(21);
         return nullptr;

@@ -62,6 +62,11 @@ public:
     // Receives one body; the buffer is the caller's (delete[]) and len its
     // length. Null on failure (len then 0, or -1 for an over-long datagram).
     char* receive(int& len);
+    // The same, into memory the calling thread keeps for received bodies
+    // (VnCompress::uncompactKept): valid until the thread's next
+    // receiveKept() and never released by the caller. For a body that is
+    // decoded at once and then dropped, as a conversation's reply is.
+    const char* receiveKept(int& len);
 
     // Waits until fd is readable (kRead) or writable (any other mode) for at
     // most ms milliseconds. False when ready; true on time-out or failure
@@ -135,7 +140,7 @@ private:
     int sendRawTcp(const char* bytes, int len);
     int sendOpenSSLTcp(const char*, int) { return 0; }
     int sendOpenSSLRawTcp(const char*, int) { return 0; }
-    char* receiveTcp(int& len);
+    char* receiveTcp(int& len, bool kept = false);
     char* receiveUdp(int& len);
     char* receiveRawTcp(int& len);
     char* receiveOpenSSLTcp(int& len) {
@@ -147,9 +152,10 @@ private:
         return nullptr;
     }
 
-    // Reads exactly n bytes, waiting ms before each read. 0 when complete,
-    // else 1 end of stream, 2 read error (errno kept), 3 wait failed.
-    int readFully(char* buf, int n, int ms, int& got);
+    // Reads exactly n bytes, waiting ms before each read that finds nothing
+    // (and before the first one when waitFirst). 0 when complete, else 1
+    // end of stream, 2 read error (errno kept), 3 wait failed.
+    int readFully(char* buf, int n, int ms, int& got, bool waitFirst = false);
     // ms cut to what is left of the conversation's time (TCP kinds); a
     // negative ms (no limit) becomes what is left.
     int within(int ms) const;
@@ -174,6 +180,9 @@ private:
     int socket_ = -1;
     bool owns_ = false;
     long long handled_ = 0;
+    // A frame went out and no frame has been read since: the next read
+    // waits for the peer's answer first.
+    bool sentLast_ = false;
     int maxlength_ = 0;
     // When the conversation must be over (steady clock, milliseconds).
     long long deadline_ = 0;

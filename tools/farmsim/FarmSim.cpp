@@ -1,6 +1,8 @@
 #include "farmsim/FarmSim.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -18,41 +20,23 @@
 
 namespace {
 
-// How long the serving thread waits for a ready port before it looks at the
-// stop flag again: the bound of stop().
+// How often the farm looks whether a second has passed (autoTick).
 const int kPollMs = 50;
 
 bool loopback(const VnAddress& a) {
     return (a.value() >> 24) == 127;
 }
 
-VnAddress localAddressOf(int fd) {
-    struct sockaddr_in sin {};
-    socklen_t len = sizeof sin;
-    if (::getsockname(fd, reinterpret_cast<struct sockaddr*>(&sin), &len) != 0) {
-        return VnAddress();
-    }
-    return VnAddress(static_cast<int>(ntohl(sin.sin_addr.s_addr)));
-}
-
-int localPortOf(int fd) {
-    struct sockaddr_in sin {};
-    socklen_t len = sizeof sin;
-    if (::getsockname(fd, reinterpret_cast<struct sockaddr*>(&sin), &len) != 0) {
-        return -1;
-    }
-    return ntohs(sin.sin_port);
-}
-
-// Who sent what arrived on the connection, and where.
-FarmSimPeer peerOf(VnConnection& c, int side, bool udp) {
+// Who sent what arrived on the connection, and where: the local side is
+// that of the port it came to (bound to one address, never to any).
+FarmSimPeer peerOf(VnConnection& c, int side, bool udp, int localPort, VnAddress localAddress) {
     FarmSimPeer peer;
     peer.side = side;
     peer.udp = udp;
     peer.address = c.address();
     peer.port = c.port();
-    peer.localPort = localPortOf(c.sock());
-    peer.localAddress = localAddressOf(c.sock());
+    peer.localPort = localPort;
+    peer.localAddress = localAddress;
     return peer;
 }
 
@@ -218,7 +202,14 @@ bool FarmSim::start() {
     running_ = true;
     serviceLog(false, "INFO    supervisor listening on port " + std::to_string(supervisorPort_));
     serviceLog(true, "INFO    worker listening on port " + std::to_string(workerPort_));
-    thread_ = std::thread([this] { loop(); });
+    if (!startServing()) {
+        running_ = false;
+        server_.reset();
+        return false;
+    }
+    if (options_.autoTick) {
+        thread_ = std::thread([this] { loop(); });
+    }
     return true;
 }
 
@@ -314,7 +305,11 @@ void FarmSim::stop() {
     if (!running_) {
         return;
     }
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> guard(tickMutex_);
+        stopping_ = true;
+    }
+    tickWake_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -344,7 +339,8 @@ void FarmSim::reapConnections(bool all) {
     }
     {
         // Those still waiting for their request are woken: the serving
-        // threads then finish them at once.
+        // threads then finish them at once. A connection taken on after
+        // this (stopping_ is set) is closed unserved.
         std::lock_guard<std::mutex> guard(connectionsMutex_);
         for (auto& kv : connections_) {
             kv.second->wake();
@@ -355,84 +351,140 @@ void FarmSim::reapConnections(bool all) {
     connections_.clear();
 }
 
-void FarmSim::loop() {
-    using Clock = std::chrono::steady_clock;
-    auto lastTick = Clock::now();
-    FarmSimPool& pool = ext<FarmSimPool>();
-    const FarmSimPool::Serve serve = [this](VnConnection* c, int side, int id) {
-        try {
-            serveTcp(c, side);
-        } catch (const std::exception& e) {
-            // A request that cannot be served (out of memory) ends its
-            // own connection, never the farm.
-            std::fprintf(stderr, "farmsim: request not served: %s\n", e.what());
+bool FarmSim::startServing() {
+    // The serving threads accept on the listening sockets themselves: a
+    // thread woken for a connection another one took finds none and
+    // waits again instead of blocking in accept.
+    std::vector<int> fds;
+    ports_.clear();
+    for (int i = 0; i < server_->length(); ++i) {
+        const int fd = server_->sock(i);
+        if (fd < 0) {
+            continue;
         }
-        // Closed before its slot is given up, as a connection counts until
-        // then; closed() first so that stop() never shuts down a number
-        // handed out again.
-        std::lock_guard<std::mutex> guard(connectionsMutex_);
-        auto it = connections_.find(id);
-        if (it != connections_.end()) {
-            it->second->closed();
-        }
-        delete c;
-        if (it != connections_.end()) {
-            connections_.erase(it);
-        }
-    };
-    while (!stopping_) {
-        VnConnection* c = server_->service(1);
-        if (options_.autoTick) {
-            const auto now = Clock::now();
-            const int seconds = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::seconds>(now - lastTick).count());
-            if (seconds > 0) {
-                tick(seconds);
-                lastTick += std::chrono::seconds(seconds);
+        const bool udp = server_->porttype(i) == VnConnection::kindName(VnConnection::kUdp);
+        if (!udp) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+                error_ = "cannot make the listening port non-blocking";
+                return false;
             }
         }
-        if (!c) {
-            continue;
-        }
-        if (c->type() == VnConnection::kUdp) {
-            serveUdp(c, sideOfPort(localPortOf(c->sock())));
-            delete c;
-            continue;
-        }
-        const int side = sideOfPort(localPortOf(c->sock()));
-        bool full;
-        {
-            std::lock_guard<std::mutex> guard(connectionsMutex_);
-            full = static_cast<int>(connections_.size()) >= options_.maxConnections;
-        }
-        if (full) {
-            // Too many at once: refuse at once. The accepting thread never
-            // waits on the peer; what the request has sent so far is read
-            // without waiting so that the close is orderly.
-            c->timeout(100);
-            drainWithoutWaiting(c->sock());
-            VnMessage reply(VnMessage::kRejected);
-            FarmSimPeer peer;
-            peer.side = side;
-            peer.localAddress = localAddressOf(c->sock());
-            stamp(reply, peer);
-            reply.pack();
-            c->send(reply.packContents(), reply.packSize());
-            ::shutdown(c->sock(), SHUT_WR);
-            drainWithoutWaiting(c->sock());
-            count(VnMessage::kRejected);
-            delete c;
-            continue;
-        }
-        auto conn = std::make_unique<Connection>();
-        conn->fd = c->sock();
-        int id;
-        {
-            std::lock_guard<std::mutex> guard(connectionsMutex_);
+        Port port;
+        port.fd = fd;
+        port.udp = udp;
+        port.localPort = server_->port(i);
+        port.localAddress = VnAddress(server_->address(i));
+        port.side = sideOfPort(port.localPort);
+        ports_.push_back(port);
+        fds.push_back(fd);
+    }
+    // Every connection served at once has its thread, and one more is left
+    // waiting to refuse those beyond the limit; a few spare for datagrams.
+    const int maxThreads = options_.maxConnections + 8;
+    return ext<FarmSimPool>().start(
+        fds, [this](int port) { take(port); }, maxThreads, error_);
+}
+
+void FarmSim::take(int index) {
+    FarmSimPool& pool = ext<FarmSimPool>();
+    const Port& port = ports_[static_cast<size_t>(index)];
+    if (port.udp) {
+        VnConnection c(port.fd, VnConnection::kUdp, 30000);
+        serveUdp(&c, port);
+        pool.rearm(index);
+        return;
+    }
+    struct sockaddr_in from {};
+    socklen_t len = sizeof from;
+    int fd;
+    do {
+        fd = ::accept4(port.fd, reinterpret_cast<struct sockaddr*>(&from), &len, SOCK_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    pool.rearm(index);
+    if (fd < 0) {
+        return;  // another thread took it first
+    }
+    auto* c = new VnConnection(fd, VnConnection::kTcp, 30000);
+    c->address(VnAddress(static_cast<int>(ntohl(from.sin_addr.s_addr))));
+    c->port(ntohs(from.sin_port));
+
+    auto conn = std::make_unique<Connection>();
+    conn->fd = fd;
+    int id = -1;
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> guard(connectionsMutex_);
+        if (stopping_) {
+            conn.reset();
+        } else if (static_cast<int>(connections_.size()) >= options_.maxConnections) {
+            full = true;
+        } else {
             id = nextConnection_++;
             connections_[id] = std::move(conn);
         }
-        pool.enqueue(c, side, id, serve);
+    }
+    if (id < 0 && !full) {
+        delete c;  // the farm is stopping
+        return;
+    }
+    if (full) {
+        // Too many at once: refuse at once. This thread never waits on the
+        // peer; what the request has sent so far is read without waiting
+        // so that the close is orderly.
+        c->timeout(100);
+        drainWithoutWaiting(fd);
+        VnMessage reply(VnMessage::kRejected);
+        FarmSimPeer peer;
+        peer.side = port.side;
+        peer.localAddress = port.localAddress;
+        stamp(reply, peer);
+        reply.pack();
+        c->send(reply.packContents(), reply.packSize());
+        ::shutdown(fd, SHUT_WR);
+        drainWithoutWaiting(fd);
+        count(VnMessage::kRejected);
+        delete c;
+        return;
+    }
+    try {
+        serveTcp(c, port);
+    } catch (const std::exception& e) {
+        // A request that cannot be served (out of memory) ends its own
+        // connection, never the farm.
+        std::fprintf(stderr, "farmsim: request not served: %s\n", e.what());
+    }
+    pool.released();
+    // Closed before its slot is given up, as a connection counts until
+    // then; closed() first so that stop() never shuts down a number handed
+    // out again.
+    std::lock_guard<std::mutex> guard(connectionsMutex_);
+    auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        it->second->closed();
+    }
+    delete c;
+    if (it != connections_.end()) {
+        connections_.erase(it);
+    }
+}
+
+// Moves the farm on by the real time passed while it runs (autoTick).
+void FarmSim::loop() {
+    using Clock = std::chrono::steady_clock;
+    auto lastTick = Clock::now();
+    std::unique_lock<std::mutex> lock(tickMutex_);
+    while (!stopping_) {
+        tickWake_.wait_for(lock, std::chrono::milliseconds(kPollMs));
+        const auto now = Clock::now();
+        const int seconds = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::seconds>(now - lastTick).count());
+        if (seconds > 0 && !stopping_) {
+            lock.unlock();
+            tick(seconds);
+            lock.lock();
+            lastTick += std::chrono::seconds(seconds);
+        }
     }
 }
 
@@ -531,7 +583,7 @@ bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& 
     return true;
 }
 
-void FarmSim::serveTcp(VnConnection* c, int side) {
+void FarmSim::serveTcp(VnConnection* c, const Port& port) {
     c->timeout(options_.connectionTimeout);
     int len = 0;
     char* buf = c->receive(len);
@@ -541,7 +593,7 @@ void FarmSim::serveTcp(VnConnection* c, int side) {
     VnMessage request;
     const int bad = request.unpack(buf, len);
     delete[] buf;
-    const FarmSimPeer peer = peerOf(*c, side, false);
+    const FarmSimPeer peer = peerOf(*c, port.side, false, port.localPort, port.localAddress);
     request.address(peer.address);
 
     VnMessage reply;
@@ -569,7 +621,7 @@ void FarmSim::serveTcp(VnConnection* c, int side) {
     c->send(reply.packContents(), reply.packSize());
 }
 
-void FarmSim::serveUdp(VnConnection* c, int side) {
+void FarmSim::serveUdp(VnConnection* c, const Port& port) {
     c->timeout(100);  // the datagram is there already
     int len = 0;
     char* buf = c->receive(len);
@@ -582,7 +634,7 @@ void FarmSim::serveUdp(VnConnection* c, int side) {
     if (bad != 0) {
         return;  // nobody to blame over a datagram
     }
-    const FarmSimPeer peer = peerOf(*c, side, true);
+    const FarmSimPeer peer = peerOf(*c, port.side, true, port.localPort, port.localAddress);
     request.address(peer.address);
     VnMessage reply;
     // An unknown datagram gets no answer: most are one-way messages.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,7 +10,9 @@
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
+#include "core/VnAddress.h"
 #include "core/VnError.h"
 #include "core/VnMacAddress.h"
 #include "core/VnMessage.h"
@@ -66,9 +69,10 @@ struct FarmSimOptions {
 // A simulated farm: a supervisor (supervisor port, sub port, discovery on
 // UDP) and its workers (one worker port) answering on loopback.
 //
-// start() opens the ports and serves them from a background thread, each
-// TCP connection on a thread of its own; stop() ends it within the
-// connection time-out. Requests go to the handler registered for their tag
+// start() opens the ports and serves them from kept threads that each wait
+// on every port and serve what they take (FarmSimPool), each TCP connection
+// on its own thread while it lasts; stop() ends it within the connection
+// time-out. Requests go to the handler registered for their tag
 // and side (FARMSIM_HANDLER in handlers/*.cpp), or to one set on this farm
 // with handle(). Handlers run with the state lock held, so they may read and
 // change the farm state and their family's extension (ext<T>()) freely.
@@ -205,14 +209,25 @@ public:
 
 private:
     struct Connection;
+    // A port the farm listens on, as its serving threads know it.
+    struct Port {
+        int fd = -1;
+        bool udp = false;
+        int side = 0;
+        int localPort = -1;
+        VnAddress localAddress;
+    };
 
     bool openPorts();
     // Opens the worker port on the workers' own addresses (shared: the
     // bind address, already open).
     void openWorkerAddresses(int shared);
+    bool startServing();
+    // On a serving thread: takes what the port has and serves it.
+    void take(int port);
     void loop();
-    void serveTcp(VnConnection* c, int side);
-    void serveUdp(VnConnection* c, int side);
+    void serveTcp(VnConnection* c, const Port& port);
+    void serveUdp(VnConnection* c, const Port& port);
     void reapConnections(bool all);
     int sideOfPort(int localPort) const;
     // Applies a forced mode; true when the reply is decided by it.
@@ -257,7 +272,12 @@ private:
     VnMacAddress firstWorkerMac_;
     VnString version_;
     std::unique_ptr<VnServer> server_;
+    // Fixed from start() to stop(): read by the serving threads.
+    std::vector<Port> ports_;
+    // The ticking thread (autoTick only) and how stop() wakes it.
     std::thread thread_;
+    std::mutex tickMutex_;
+    std::condition_variable tickWake_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     std::mutex connectionsMutex_;

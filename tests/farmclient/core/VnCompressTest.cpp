@@ -82,6 +82,88 @@ TEST(Compress, AThreadsFastLargeInputsAreStandardStreamsAndSmallOnesUnchanged) {
     }
 }
 
+TEST(Compress, ARepeatedInputGetsTheStreamOfItsOwnBytes) {
+    // A request sent again and again, and others just like it: one byte
+    // changed at the end, one byte more, an input at and past the size a
+    // thread remembers.
+    const std::string ping(150, 'p');
+    std::string changed = ping;
+    changed.back() = 'q';
+    const std::vector<std::string> inputs = {ping,
+                                             ping,
+                                             changed,
+                                             ping,
+                                             ping + "p",
+                                             ping,
+                                             std::string(4096, 'r'),
+                                             std::string(4096, 'r'),
+                                             std::string(4097, 'r'),
+                                             std::string(4097, 'r'),
+                                             "",
+                                             "",
+                                             ping};
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_EQ(compact(inputs[i]), zlibCompress(inputs[i])) << "input " << i;
+    }
+}
+
+// Inflates through the thread's kept memory; the bytes, or "null".
+std::string inflateKept(const std::string& z, int len) {
+    const char* out = VnCompress::uncompactKept(len, z.data(), static_cast<int>(z.size()));
+    return out ? std::string(out, static_cast<size_t>(len)) : std::string("null");
+}
+
+TEST(Compress, KeptInflatesGiveTheBytesAndRefuseDamageLikeFreshOnes) {
+    std::string big(3u << 20, '\0');
+    unsigned v = 777;
+    for (size_t i = 0; i < big.size(); ++i) {
+        v = v * 1103515245u + 12345u;
+        big[i] = static_cast<char>('a' + (v >> 28));
+    }
+    const std::string small = "a small reply";
+    const std::string zs = zlibCompress(small);
+    const std::string zb = zlibCompress(big);
+    const int ns = static_cast<int>(small.size());
+    const int nb = static_cast<int>(big.size());
+    struct Case {
+        const char* what;
+        const std::string* stream;
+        int len;
+        bool good;
+    };
+    const std::vector<Case> cases = {
+        {"small", &zs, ns, true},
+        {"small again", &zs, ns, true},
+        {"small, announced one byte short", &zs, ns - 1, false},
+        {"small, announced one byte long", &zs, ns + 1, false},
+        {"small after the refusals", &zs, ns, true},
+        {"big", &zb, nb, true},
+        {"big again, into the same memory", &zb, nb, true},
+        {"big, announced short", &zb, nb - 1, false},
+        {"small while the big memory is kept", &zs, ns, true},
+        {"big after the small one", &zb, nb, true},
+    };
+    for (const Case& c : cases) {
+        const std::string& want = c.stream == &zs ? small : big;
+        const std::string got = inflateKept(*c.stream, c.len);
+        if (c.good) {
+            EXPECT_TRUE(got == want) << c.what;
+        } else {
+            EXPECT_EQ(got, "null") << c.what;
+        }
+    }
+    std::string broken = zs;
+    broken[broken.size() / 2] ^= 0x55;
+    EXPECT_EQ(inflateKept(broken, ns), "null");
+    EXPECT_EQ(inflateKept(zs, 0), "null");
+    // Many small replies in a row give the big memory back; a big reply
+    // after them still inflates whole.
+    for (int i = 0; i < 2 * VnCompress::kSmallRuns; ++i) {
+        ASSERT_EQ(inflateKept(zs, ns), small) << i;
+    }
+    EXPECT_TRUE(inflateKept(zb, nb) == big);
+}
+
 TEST(Compress, EveryThreadCompressesOnItsOwn) {
     const std::vector<std::string> in = samples();
     std::vector<std::thread> threads;

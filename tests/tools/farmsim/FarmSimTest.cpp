@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FarmSimFixture.h"
@@ -312,6 +313,56 @@ TEST_F(FarmSimTest, ConnectionsOneAfterAnotherReuseTheServingThreads) {
     }
     EXPECT_TRUE(ping(supervisorPort()));
     sim().handle(7001, nullptr, FarmSimPeer::kSupervisor);
+}
+
+TEST_F(FarmSimTest, ConversationsAtOnceOnEveryPortAreAllAnswered) {
+    {
+        std::lock_guard<std::mutex> guard(servingMutex);
+        servingThreads.clear();
+    }
+    const int sides = FarmSimPeer::kSupervisor | FarmSimPeer::kSubSupervisor | FarmSimPeer::kWorker;
+    sim().handle(7001, recordServingThread, sides);
+    // Two clients on each TCP port and one sending datagrams, all at once:
+    // every thread that waits on the ports takes connections and datagrams
+    // of every kind.
+    const std::vector<int> ports = {supervisorPort(), subPort(), workerPort()};
+    const int kClients = 6;
+    const int kEach = 30;
+    std::vector<int> unanswered(kClients + 1, 0);
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kClients; ++t) {
+        clients.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                VnMessage request(7001);
+                VnMessage reply;
+                if (!converse(ports[static_cast<size_t>(t) % ports.size()], request, reply, 5000)) {
+                    ++unanswered[static_cast<size_t>(t)];
+                }
+            }
+        });
+    }
+    clients.emplace_back([&] {
+        for (int i = 0; i < 10; ++i) {
+            VnMessage request(400);
+            VnMessage reply;
+            if (!telegram(supervisorPort(), request, reply, 2000) || reply.tag() != 1) {
+                ++unanswered[kClients];
+            }
+        }
+    });
+    for (std::thread& c : clients) {
+        c.join();
+    }
+    EXPECT_EQ(unanswered, std::vector<int>(kClients + 1, 0));
+    EXPECT_EQ(sim().served(7001), kClients * kEach);
+    {
+        // About a thread per client (and the datagrams' sender), the one
+        // left waiting and some on their way back; a thread per connection
+        // would be 180.
+        std::lock_guard<std::mutex> guard(servingMutex);
+        EXPECT_LE(servingThreads.size(), static_cast<size_t>(kClients + 4));
+    }
+    sim().handle(7001, nullptr, sides);
 }
 
 TEST(FarmSimLimitTest, ConnectionsBeyondTheLimitAreRefused) {
