@@ -248,8 +248,7 @@ struct VnFieldMaker {
         static const std::string bytes = [] {
             T fresh;
             fresh.pack();
-            return std::string(fresh.packContents() + 4,
-                               static_cast<size_t>(fresh.packSize() - 4));
+            return std::string(fresh.packContents() + 4, static_cast<size_t>(fresh.packSize() - 4));
         }();
         return bytes;
     }
@@ -290,6 +289,6 @@ struct VnFieldMaker {
 
 // A member of lazily made storage of type Storage: storageFn(record, access)
 // gives it, absentFn(record) says it is not made yet.
-#define VN_LAZY_FIELD(Storage, storageFn, absentFn, id, member, xml)                         \
-    VnFieldMaker::lazy<Storage, decltype(Storage::member), &Storage::member, storageFn, \
-                       absentFn>(id, xml)
+#define VN_LAZY_FIELD(Storage, storageFn, absentFn, id, member, xml)                               \
+    VnFieldMaker::lazy<Storage, decltype(Storage::member), &Storage::member, storageFn, absentFn>( \
+        id, xml)

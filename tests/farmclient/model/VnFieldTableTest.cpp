@@ -6,29 +6,70 @@
 
 #include "RecordTestUtil.h"
 #include "api/VnAccess.h"
+#include "api/VnAdminOrder.h"
+#include "api/VnAdminResult.h"
+#include "api/VnBumpCommand.h"
+#include "api/VnCommand.h"
 #include "api/VnDataTable.h"
+#include "api/VnFault.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
 #include "api/VnGroupAccess.h"
+#include "api/VnModifyCommand.h"
 #include "api/VnOperation.h"
+#include "api/VnOrder.h"
 #include "api/VnPassword.h"
 #include "api/VnPreference.h"
+#include "api/VnQuery.h"
+#include "api/VnResult.h"
 #include "api/VnSync.h"
+#include "config/VnConfig.h"
+#include "config/VnEnv.h"
+#include "core/VnDbField.h"
+#include "core/VnDomain.h"
+#include "core/VnError.h"
 #include "core/VnFieldTable.h"
+#include "core/VnFile.h"
+#include "core/VnHostname.h"
+#include "core/VnIntro.h"
+#include "core/VnMacAddress.h"
+#include "core/VnMacro.h"
+#include "core/VnOldError.h"
+#include "core/VnPathMap.h"
+#include "core/VnSubFieldTable.h"
+#include "core/VnTime.h"
+#include "model/VnAssignment.h"
 #include "model/VnCallback.h"
+#include "model/VnCallbackId.h"
+#include "model/VnDuty.h"
 #include "model/VnEvent.h"
 #include "model/VnHistory.h"
 #include "model/VnHost.h"
 #include "model/VnHostStats.h"
 #include "model/VnJob.h"
+#include "model/VnJobGraph.h"
+#include "model/VnJobId.h"
+#include "model/VnJobLink.h"
+#include "model/VnJobNode.h"
 #include "model/VnJobStats.h"
 #include "model/VnLog.h"
+#include "model/VnPost.h"
 #include "model/VnProperty.h"
+#include "model/VnReport.h"
+#include "model/VnRequest.h"
 #include "model/VnReservation.h"
 #include "model/VnResource.h"
+#include "model/VnState.h"
+#include "model/VnStatus.h"
+#include "model/VnStatusTally.h"
 #include "model/VnSubjob.h"
+#include "model/VnSubscription.h"
+#include "model/VnSupe.h"
 #include "model/VnValue.h"
 #include "model/VnVariable.h"
 #include "model/VnVariableId.h"
 #include "model/VnWork.h"
+#include "model/VnWorkId.h"
 
 using namespace rectest;
 
@@ -45,8 +86,8 @@ struct TableCase {
 };
 
 template <typename R>
-TableCase tableCase(const char* name) {
-    return {name, &R::fields, [] { return std::unique_ptr<VnPack>(new R()); }};
+TableCase tableCase(const char* name, const VnFieldTable& (*table)() = &R::fields) {
+    return {name, table, [] { return std::unique_ptr<VnPack>(new R()); }};
 }
 
 std::vector<TableCase> tables() {
@@ -74,6 +115,46 @@ std::vector<TableCase> tables() {
         tableCase<VnPassword>("password"),
         tableCase<VnPreference>("preference"),
         tableCase<VnSync>("sync"),
+        tableCase<VnAssignment>("assignment"),
+        tableCase<VnCallbackId>("callback id"),
+        tableCase<VnDuty>("duty"),
+        tableCase<VnJobGraph>("job graph"),
+        tableCase<VnJobId>("job id"),
+        tableCase<VnJobLink>("job link"),
+        tableCase<VnJobNode>("job node"),
+        tableCase<VnPost>("post"),
+        tableCase<VnReport>("report"),
+        tableCase<VnRequest>("request"),
+        tableCase<VnState>("state"),
+        tableCase<VnStatus>("status"),
+        tableCase<VnSubscription>("subscription"),
+        tableCase<VnSupe>("supe"),
+        tableCase<VnWorkId>("work id"),
+        tableCase<VnStatusTally>("status tally"),
+        tableCase<VnCommand>("command"),
+        tableCase<VnOrder>("order"),
+        tableCase<VnResult>("result"),
+        tableCase<VnFault>("fault"),
+        tableCase<VnField>("field"),
+        tableCase<VnFilter>("filter", &VnFilter::wireFields),
+        tableCase<VnQuery>("query", &VnQuery::wireFields),
+        tableCase<VnBumpCommand>("bump command"),
+        tableCase<VnModifyCommand>("modify command", &VnModifyCommand::wireFields),
+        tableCase<VnAdminOrder>("admin order"),
+        tableCase<VnAdminResult>("admin result"),
+        tableCase<VnTime>("time"),
+        tableCase<VnMacAddress>("mac address"),
+        tableCase<VnPathMap>("path map"),
+        tableCase<VnError>("error"),
+        tableCase<VnFile>("file"),
+        tableCase<VnDbField>("db field"),
+        tableCase<VnMacro>("macro"),
+        tableCase<VnIntro>("intro"),
+        tableCase<VnOldError>("old error"),
+        tableCase<VnDomain>("domain"),
+        tableCase<VnHostname>("hostname"),
+        tableCase<VnConfig>("config"),
+        tableCase<VnEnv>("env"),
     };
 }
 
@@ -197,6 +278,69 @@ TEST(VnFieldTable, FieldHookRunsAfterItsFieldIsRead) {
     ASSERT_EQ(unpackBytes(back, bytes), 0);
     EXPECT_EQ(s(back.version()), s(host.version()));
     EXPECT_GT(back.version().length(), 0);
+}
+
+// A subclass's table is its parent's rows, in the parent's order, then its
+// own; the parent's copy takes the parent's fields only, so a plain parent
+// can be copied into a subclass, whose own fields stay.
+TEST(VnFieldTable, SubclassTablesAppendToTheirParents) {
+    struct SubCase {
+        const char* name;
+        const VnFieldTable& parent;
+        const VnFieldTable& sub;
+        int own;
+    };
+    const SubCase cases[] = {
+        {"bump command", VnCommand::fields(), VnBumpCommand::fields(), 2},
+        {"modify command", VnCommand::fields(), VnModifyCommand::wireFields(), 2},
+        {"admin order", VnOrder::fields(), VnAdminOrder::fields(), 9},
+        {"admin result", VnResult::fields(), VnAdminResult::fields(), 1},
+    };
+    for (const SubCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.sub.size(), c.parent.size() + c.own);
+        EXPECT_NE(c.sub.recordType(), c.parent.recordType());
+        for (int i = 0; i < c.parent.size(); ++i) {
+            EXPECT_EQ(c.sub.field(i).id, c.parent.field(i).id);
+            EXPECT_EQ(std::string(c.sub.field(i).xml), c.parent.field(i).xml);
+            EXPECT_EQ(c.sub.field(i).kind, c.parent.field(i).kind);
+        }
+    }
+
+    VnBumpCommand bump;
+    bump.diff(4);
+    bump.limit(1);
+    VnCommand plain;
+    plain.limit(7);
+    bump.copy(plain);
+    EXPECT_EQ(bump.limit(), 7);
+    EXPECT_EQ(bump.diff(), 4);
+    VnBumpCommand twin(bump);
+    EXPECT_EQ(packBytes(twin), packBytes(bump));
+}
+
+// The admin order's value and user name share ids 2 and 3 with the order's
+// lock text and action, in the other field type: each lands in its own
+// member through the table loop.
+TEST(VnFieldTable, SharedIdsOfAnotherTypeReachTheirOwnMembers) {
+    VnAdminOrder order;
+    order.lock(VnString("held"));
+    order.action(5);
+    order.value(9);
+    order.username(VnString("ann"));
+    order.password(VnString("x"));
+    const ByteVec bytes = packBytes(order);
+    VnAdminOrder back;
+    ASSERT_EQ(unpackBytes(back, bytes), 0);
+    EXPECT_EQ(s(back.lock()), "held");
+    EXPECT_EQ(back.action(), 5);
+    EXPECT_EQ(back.value(), 9);
+    EXPECT_EQ(s(back.username()), "ann");
+    EXPECT_EQ(packBytes(back), bytes);
+    VnAdminOrder copied;
+    copied = order;
+    EXPECT_EQ(packBytes(copied), bytes);
+    EXPECT_TRUE(copied.password().secure());
 }
 
 }  // namespace
