@@ -95,8 +95,7 @@ bool VnPack::repeatsDefault(const VnFieldDesc& f) const {
     }
     if (f.kind == VnFieldKind::kObject) {
         const VnPack* def = f.readObject(*this);
-        if (fieldType() != kObject || remaining() < 8 ||
-            _rc_int32(readPosition()) != def->type()) {
+        if (fieldType() != kObject || remaining() < 8 || _rc_int32(readPosition()) != def->type()) {
             return true;
         }
         const std::string& bytes = f.defaultBytes();

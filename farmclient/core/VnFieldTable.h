@@ -245,12 +245,12 @@ struct VnFieldMaker {
     }
     template <typename T>
     static const std::string& defaultBytes() {
-        static const std::string bytes = [] {
+        static const std::string bytes = [] {  // clang-format off
             T fresh;
             fresh.pack();
             return std::string(fresh.packContents() + 4,
                                static_cast<size_t>(fresh.packSize() - 4));
-        }();
+        }();  // clang-format on
         return bytes;
     }
 
@@ -290,6 +290,6 @@ struct VnFieldMaker {
 
 // A member of lazily made storage of type Storage: storageFn(record, access)
 // gives it, absentFn(record) says it is not made yet.
-#define VN_LAZY_FIELD(Storage, storageFn, absentFn, id, member, xml)                         \
-    VnFieldMaker::lazy<Storage, decltype(Storage::member), &Storage::member, storageFn, \
-                       absentFn>(id, xml)
+#define VN_LAZY_FIELD(Storage, storageFn, absentFn, id, member, xml)                               \
+    VnFieldMaker::lazy<Storage, decltype(Storage::member), &Storage::member, storageFn, absentFn>( \
+        id, xml)
