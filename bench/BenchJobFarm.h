@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "api/VnApi.h"
 #include "api/VnQuery.h"
 #include "config/VnEnv.h"
@@ -52,11 +53,9 @@ VnQuery listQuery() {
 class ChildFarm {
 public:
     explicit ChildFarm(int jobs) {
-        char dir[] = "/tmp/bench_jobinfoXXXXXX";
-        if (::mkdtemp(dir) == nullptr) {
+        if (folder_.path().empty()) {
             return;
         }
-        folder_ = dir;
         int ports[2];
         if (::pipe(ports) != 0) {
             return;
@@ -91,11 +90,11 @@ public:
         if (port <= 0) {
             return;
         }
-        const std::string conf = folder_ + "/vn.conf";
+        const std::string conf = folder_.file("vn.conf");
         std::ofstream(conf) << "supervisor_port = " << port << "\n";
         VnEnv empty;
         VnClient::settings(VnString(conf.c_str()), empty);
-        VnClient::tempdir(VnString(folder_.c_str()));
+        VnClient::tempdir(VnString(folder_.path()));
         vnsetsupervisor(VnString("127.0.0.1"));
         vnsettimeout(600000);
         ok_ = true;
@@ -105,17 +104,13 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (!folder_.empty()) {
-            std::remove((folder_ + "/vn.conf").c_str());
-            ::rmdir(folder_.c_str());
-        }
         VnClient::resetSettings();
     }
     bool ok() const { return ok_; }
 
 private:
+    vntest::TempFolder folder_{"bench_jobinfo"};
     pid_t pid_ = -1;
-    std::string folder_;
     bool ok_ = false;
 };
 

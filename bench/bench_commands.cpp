@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
 #include "api/VnApi.h"
 #include "api/VnApiCommands.h"
 #include "config/VnEnv.h"
@@ -30,25 +30,22 @@ void noPause(int) {}
 class BenchFarm {
 public:
     BenchFarm() {
-        std::string base =
-            std::filesystem::temp_directory_path().string() + "/bench_commandsXXXXXX";
-        folder_ = ::mkdtemp(base.data()) != nullptr ? base : std::string();
         FarmSimOptions o;
         o.supervisorPort = 0;
         o.subPort = 0;
         o.workerPort = 0;
         o.state.jobs = 50;
         sim_.reset(new FarmSim(o));
-        ok_ = !folder_.empty() && sim_->start();
+        ok_ = !folder_.path().empty() && sim_->start();
         if (!ok_) {
             return;
         }
-        const std::string conf = folder_ + "/vn.conf";
+        const std::string conf = folder_.file("vn.conf");
         std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
                             << sim_->supervisorPort() << "\nworker_port = " << sim_->workerPort()
                             << "\nclient_timeout = 5000\n";
         VnClient::settings(VnString(conf.c_str()), VnEnv());
-        VnClient::tempdir(VnString(folder_.c_str()));
+        VnClient::tempdir(VnString(folder_.path()));
         VnClient::pause(noPause);
         vnsetsupervisor(VnString("127.0.0.1"));
         auto lock = sim_->lock();
@@ -64,16 +61,12 @@ public:
         VnClient::pause(nullptr);
         VnClient::tempdir(VnString());
         VnClient::resetSettings();
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
     }
     bool ok() const { return ok_; }
     int jobId() const { return jobId_; }
 
 private:
-    std::string folder_;
+    vntest::TempFolder folder_{"bench_commands"};
     std::unique_ptr<FarmSim> sim_;
     bool ok_ = false;
     int jobId_ = -1;

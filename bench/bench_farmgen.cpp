@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/VnTime.h"
 #include "farmsim/FarmState.h"
 
 namespace {
@@ -28,7 +29,7 @@ long long residentBytes() {
 FarmStateOptions options(int jobs) {
     FarmStateOptions o;
     o.jobs = jobs;
-    o.startTime = 1767225600 - 946702800;
+    o.startTime = static_cast<int>(1767225600 - VnTime::kEpoch);
     return o;
 }
 

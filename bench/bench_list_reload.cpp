@@ -37,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+#include "TempFolder.h"
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
 #include "api/VnField.h"
@@ -91,14 +92,12 @@ struct Farm {
         runner = std::make_unique<FarmSim>(o);
         if (!runner->start())
             return;
-        char dir[] = "/tmp/bench_list_reloadXXXXXX";
-        if (::mkdtemp(dir) == nullptr)
+        if (folder.path().empty())
             return;
-        folder = dir;
-        const std::string conf = folder + "/vn.conf";
+        const std::string conf = folder.file("vn.conf");
         std::ofstream(conf) << "supervisor_port = " << runner->supervisorPort() << "\n";
         VnClient::settings(VnString(conf.c_str()), VnEnv());
-        VnClient::tempdir(VnString(folder.c_str()));
+        VnClient::tempdir(VnString(folder.path()));
         vnsetsupervisor(VnString("127.0.0.1"));
         vnsettimeout(600000);
         ok = true;
@@ -107,13 +106,9 @@ struct Farm {
         if (runner)
             runner->stop();
         runner.reset();
-        if (!folder.empty()) {
-            std::remove((folder + "/vn.conf").c_str());
-            ::rmdir(folder.c_str());
-        }
     }
+    vntest::TempFolder folder{"bench_list_reload"};
     std::unique_ptr<FarmSim> runner;
-    std::string folder;
     bool ok = false;
 };
 

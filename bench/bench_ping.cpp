@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
 #include "core/VnDebug.h"
@@ -47,16 +48,11 @@ struct Farm {
         o.state.workers = 2;
         sim.reset(new FarmSim(o));
         ok = sim->start();
-        const char* base = ::getenv("TMPDIR");
-        std::string t = std::string(base && *base ? base : "/tmp") + "/vnbenchpingXXXXXX";
-        std::unique_ptr<char[]> name(new char[t.size() + 1]);
-        t.copy(name.get(), t.size());
-        name[t.size()] = '\0';
-        if (::mkdtemp(name.get()) == nullptr) {
+        if (folder.path().empty()) {
             ok = false;
             return;
         }
-        dir = name.get();
+        dir = folder.path();
         conf = dir + "/vn.conf";
         VnFile::save(VnString(conf.c_str()),
                      VnString(("supervisor_host = 127.0.0.1\nsupervisor_port = " +
@@ -68,12 +64,8 @@ struct Farm {
         // the terminal.
         vn_debug_filename(VnString((dir + "/debug.log").c_str()), 0);
     }
-    ~Farm() {
-        sim->stop();
-        VnFile::remove(VnString(conf.c_str()));
-        VnFile::remove(VnString((dir + "/debug.log").c_str()));
-        ::rmdir(dir.c_str());
-    }
+    ~Farm() { sim->stop(); }
+    vntest::TempFolder folder{"vnbenchping"};
     std::unique_ptr<FarmSim> sim;
     std::string dir;
     std::string conf;

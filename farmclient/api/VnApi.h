@@ -160,11 +160,12 @@ int _vn_move_records(List& from, List& to) {
     return moved;
 }
 
-// The reply content as the class the caller expects; null when it is not of
+// The content of a message as the class the caller expects; null when the
+// message's content type is another class's code or its content is not of
 // that class (never a blind cast).
 template <typename T>
-T* _vn_content_as(const VnMessage& reply) {
-    return dynamic_cast<T*>(reply.content());
+T* _vn_content_as(const VnMessage& message) {
+    return message.contenttype() == T::kType ? dynamic_cast<T*>(message.content()) : nullptr;
 }
 
 // One exchange whose reply is a list of List's class: the records are

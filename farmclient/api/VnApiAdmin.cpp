@@ -7,17 +7,9 @@
 #include "core/VnClient.h"
 #include "core/VnFile.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 
 namespace {
-
-enum {
-    kPermissionTag = 1000,
-    kModeTag = 1022,
-    kCommandWordTag = 1025,
-    kOrderTag = 1040,
-};
-
-enum { kManageUser = 3, kManageGroup = 4 };
 
 // The API's "access denied".
 enum { kAccessDenied = 2054 };
@@ -55,7 +47,7 @@ bool mode(const char* verb, const VnString& text) {
     VnStringList args;
     args.push(new VnString(verb));
     args.push(new VnString(value));
-    VnApiRequest request(kModeTag);
+    VnApiRequest request(kVnMode);
     request.content = &args;
     return tagOnly(request);
 }
@@ -73,7 +65,7 @@ bool permission(int action, const VnString& method, int value, const VnString* g
         order.group(*group);
     }
     order.userlist().copy(users);
-    VnApiRequest request(kPermissionTag);
+    VnApiRequest request(kVnPermission);
     request.content = &order;
     request.examineErrors = false;
     request.checks = VnApiRequest::kNoChecks;
@@ -86,13 +78,13 @@ bool permission(int action, const VnString& method, int value, const VnString* g
 bool vnadmincommand(const VnString& word) {
     VnStringList args;
     args.push(new VnString(word));
-    VnApiRequest request(kCommandWordTag);
+    VnApiRequest request(kVnCommandWord);
     request.content = &args;
     return tagOnly(request);
 }
 
 bool vnadmincommand(VnAdminOrder& order, VnAdminResult& result) {
-    VnApiRequest request(kOrderTag);
+    VnApiRequest request(kVnOrder);
     request.content = &order;
     VnMessage reply;
     if (!admitted(request, reply)) {
@@ -145,7 +137,7 @@ bool vnsupervisorunsetmode(const VnString& text) {
 
 bool vnadmingroupperm(const VnString& method, int value, const VnString& group,
                       VnStringList& users) {
-    return permission(kManageGroup, method, value, &group, users);
+    return permission(kVnAdminManageGroup, method, value, &group, users);
 }
 
 bool vngrouppermissions(const VnString& method, int value, const VnString& group,
@@ -154,7 +146,7 @@ bool vngrouppermissions(const VnString& method, int value, const VnString& group
 }
 
 bool vnadminuserperm(const VnString& method, int value, VnStringList& users) {
-    return permission(kManageUser, method, value, nullptr, users);
+    return permission(kVnAdminManageUser, method, value, nullptr, users);
 }
 
 bool vnuserpermissions(const VnString& method, int value, VnStringList& users) {

@@ -41,8 +41,7 @@ bool readResult(const VnMessage& reply, VnResult& result) {
             _vn_say("ERROR: data returned blank");
             return false;
         }
-        VnResult* got =
-            reply.contenttype() == VnResult::kType ? _vn_content_as<VnResult>(reply) : nullptr;
+        VnResult* got = _vn_content_as<VnResult>(reply);
         if (got == nullptr) {
             _vn_say(kReportInvalid, reply.contenttype());
             return false;
@@ -90,7 +89,7 @@ bool bump(VnCommand& command, int direction, VnJobIdList& list) {
     moved.copy(command);
     moved.direction(direction);
     VnResult result;
-    const bool ok = converseCommand(kVnBumpTag, moved, result);
+    const bool ok = converseCommand(kVnBump, moved, result);
     _vn_move_records(result.jobids(), list);
     return ok;
 }
@@ -112,16 +111,18 @@ bool splitAt(const std::string& text, char own, std::string& head, std::string& 
     return true;
 }
 
-std::string stdText(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 }  // namespace
 
-bool _vn_is_command_action(int a) {
-    return a == 201 || (a >= 207 && a <= 211) || (a >= 215 && a <= 217) || (a >= 219 && a <= 221) ||
-           (a >= 223 && a <= 227) || a == 231 || a == 290 || a == 291 || (a >= 604 && a <= 615) ||
-           a == 802;
+bool _vn_is_command_action(int action) {
+    switch (action) {
+#define VN_COMMAND(code, Name, text) case code:
+#define VN_NAMED_COMMAND(code, Name, text, constant) case code:
+#define VN_ACTION(code, Name, text) case code:
+#include "core/VnTags.def"
+        return true;
+        default:
+            return false;
+    }
 }
 
 bool _vn_api_command(VnCommand& command, VnResult& result) {
@@ -134,7 +135,7 @@ bool _vn_api_command(VnCommand& command, VnResult& result) {
         VnBumpCommand moved;
         moved.copy(command);
         moved.direction(action == kVnBumpTop ? VnBumpCommand::kTop : VnBumpCommand::kBottom);
-        return converseCommand(kVnBumpTag, moved, result);
+        return converseCommand(kVnBump, moved, result);
     }
     return converseCommand(action, command, result);
 }
@@ -228,7 +229,7 @@ bool vnbottom(VnCommand& command, VnJobIdList& list) {
 
 bool vnmodify(VnModifyCommand& command, VnJobIdList& list) {
     VnResult result;
-    const bool ok = converseCommand(kVnModifyTag, command, result);
+    const bool ok = converseCommand(kVnModify, command, result);
     _vn_move_records(result.jobids(), list);
     return ok;
 }
@@ -243,7 +244,7 @@ bool _vn_is_work_command(int code) {
 
 int _vn_interprit_jobids(const VnString& text, VnJobIdList& list) {
     std::string jobs, instances;
-    if (!splitAt(stdText(text), '.', jobs, instances)) {
+    if (!splitAt(text.str(), '.', jobs, instances)) {
         return 0;
     }
     VnRange jobRange{VnString(jobs.c_str())};
@@ -262,7 +263,7 @@ int _vn_interprit_jobids(const VnString& text, VnJobIdList& list) {
 
 int _vn_interprit_workids(const VnString& text, VnWorkIdList& list) {
     std::string jobs, name;
-    if (!splitAt(stdText(text), ':', jobs, name)) {
+    if (!splitAt(text.str(), ':', jobs, name)) {
         return 0;
     }
     VnRange jobRange{VnString(jobs.c_str())};
@@ -278,7 +279,7 @@ int _vn_interprit_workids(const VnString& text, VnWorkIdList& list) {
 
 int _vn_interprit_callbackids(const VnString& text, VnCallbackIdList& list) {
     std::string jobs, calls;
-    if (!splitAt(stdText(text), '^', jobs, calls)) {
+    if (!splitAt(text.str(), '^', jobs, calls)) {
         return 0;
     }
     VnRange jobRange{VnString(jobs.c_str())};

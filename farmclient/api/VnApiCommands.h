@@ -15,40 +15,14 @@
 #include "api/VnModifyCommand.h"
 #include "api/VnResult.h"
 #include "core/VnString.h"
+#include "core/VnTags.h"
 #include "model/VnCallbackIdList.h"
 #include "model/VnJobIdList.h"
 #include "model/VnWorkIdList.h"
 
-// Action codes of the named functions. The two bump actions travel as a
-// VnBumpCommand under kVnBumpTag.
-enum VnCommandAction {
-    kVnRemove = 201,
-    kVnKill = 207,
-    kVnInterrupt = 208,
-    kVnPreempt = 209,
-    kVnBlock = 210,
-    kVnModifyTag = 211,
-    kVnUnblock = 215,
-    kVnSuspend = 216,
-    kVnResume = 217,
-    kVnRequeue = 219,
-    kVnRetry = 220,
-    kVnBumpTag = 223,
-    kVnMigrate = 224,
-    kVnShove = 225,
-    kVnRetire = 227,
-    kVnReset = 231,
-    kVnBumpTop = 290,
-    kVnBumpBottom = 291,
-    kVnRetryWork = 604,
-    kVnKillWork = 605,
-    kVnBlockWork = 608,
-    kVnUnblockWork = 610,
-    kVnRequeueWork = 613,
-    kVnCompleteWork = 614,
-    kVnRetireWork = 615,
-    kVnRemoveCallback = 802,
-};
+// The action codes of the named functions are VnTags.def's commands (kVnRemove,
+// kVnKillWork, ...). The two bump actions, kVnBumpTop and kVnBumpBottom,
+// travel as a VnBumpCommand under kVnBump.
 
 // True for the action codes that the supervisor accepts as commands.
 bool _vn_is_command_action(int action);

@@ -12,54 +12,17 @@
 
 namespace {
 
-enum { kConfigTag = 111, kSendWorkerConfigTag = 1004 };
-
 struct NamedValue {
     const char* name;
     int value;
 };
 
 const NamedValue kConstants[] = {
-    {"VN_COMMAND_REMOVE_JOB", 201},
-    {"VN_COMMAND_KILL_JOB", 207},
-    {"VN_COMMAND_PREEMPT_JOB", 209},
-    {"VN_COMMAND_BLOCK_JOB", 210},
-    {"VN_COMMAND_MODIFY_JOB", 211},
-    {"VN_COMMAND_UNBLOCK_JOB", 215},
-    {"VN_COMMAND_SUSPEND_JOB", 216},
-    {"VN_COMMAND_RESUME_JOB", 217},
-    {"VN_COMMAND_REQUEUE_JOB", 219},
-    {"VN_COMMAND_RETRY_JOB", 220},
-    {"VN_COMMAND_RESUBMIT_JOB", 221},
-    {"VN_COMMAND_BUMP_JOB", 223},
-    {"VN_COMMAND_MIGRATE_JOB", 224},
-    {"VN_COMMAND_SHOVE_JOB", 225},
-    {"VN_COMMAND_FAIL_JOB", 226},
-    {"VN_COMMAND_RETIRE_JOB", 227},
-    {"VN_COMMAND_RESET_JOB", 231},
+#define VN_NAMED_COMMAND(code, Name, text, constant) {#constant, code},
+#define VN_ADMIN_ACTION(code, Name, constant) {#constant, code},
+#include "core/VnTags.def"
+#include "core/VnTags.h"
     {"VN_REVERSE", 1},
-    {"VN_COMMAND_RETRY_WORK", 604},
-    {"VN_COMMAND_KILL_WORK", 605},
-    {"VN_COMMAND_INTERRUPT_WORK", 606},
-    {"VN_COMMAND_PREEMPT_WORK", 607},
-    {"VN_COMMAND_BLOCK_WORK", 608},
-    {"VN_COMMAND_MODIFY_WORK", 609},
-    {"VN_COMMAND_UNBLOCK_WORK", 610},
-    {"VN_COMMAND_SUSPEND_WORK", 611},
-    {"VN_COMMAND_RESUME_WORK", 612},
-    {"VN_COMMAND_REQUEUE_WORK", 613},
-    {"VN_COMMAND_COMPLETE_WORK", 614},
-    {"VN_COMMAND_RETIRE_WORK", 615},
-    {"VN_ADMIN_ORDER_ACTION_SET", 1},
-    {"VN_ADMIN_ORDER_ACTION_UNSET", 2},
-    {"VN_ADMIN_ORDER_ACTION_MANAGE_USER", 3},
-    {"VN_ADMIN_ORDER_ACTION_MANAGE_GROUP", 4},
-    {"VN_ADMIN_ORDER_ACTION_RESYNC", 5},
-    {"VN_ADMIN_ORDER_ACTION_BACKUP", 6},
-    {"VN_ADMIN_ORDER_ACTION_RESET", 8},
-    {"VN_ADMIN_ORDER_ACTION_REFRESH_WORKERS", 9},
-    {"VN_ADMIN_ORDER_ACTION_UPDATE_WORKERS", 10},
-    {"VN_ADMIN_ORDER_ACTION_REVERIFY_WORKERS", 12},
 };
 
 struct FlagTable {
@@ -102,7 +65,7 @@ bool fetchConfig(VnApiRequest& request, VnConfig& out) {
 }  // namespace
 
 bool vnsupervisorconfig(VnConfig& out) {
-    VnApiRequest request(kConfigTag);
+    VnApiRequest request(kVnConfig);
     request.unreachable = VnApiRequest::kNoSupervisor;
     return fetchConfig(request, out);
 }
@@ -110,7 +73,7 @@ bool vnsupervisorconfig(VnConfig& out) {
 bool vnsupervisorconfig(VnConfig& out, int timeoutMs) {
     VnClient client;
     client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
-    VnApiRequest request(kConfigTag);
+    VnApiRequest request(kVnConfig);
     request.unreachable = VnApiRequest::kNoSupervisor;
     request.client = &client;
     request.useTimeout = false;  // the client's own, set above
@@ -118,7 +81,7 @@ bool vnsupervisorconfig(VnConfig& out, int timeoutMs) {
 }
 
 bool vnworkerconfig(const VnString& worker, VnConfig& out) {
-    VnApiRequest request(kConfigTag);
+    VnApiRequest request(kVnConfig);
     request.peer = VnApiRequest::kWorker;
     request.host = worker;
     request.unreachable = VnApiRequest::kNoWorker;
@@ -128,7 +91,7 @@ bool vnworkerconfig(const VnString& worker, VnConfig& out) {
 bool vnworkerconfig(const VnString& worker, VnConfig& out, int timeoutMs) {
     VnClient client;
     client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
-    VnApiRequest request(kConfigTag);
+    VnApiRequest request(kVnConfig);
     request.peer = VnApiRequest::kWorker;
     request.host = worker;
     request.unreachable = VnApiRequest::kNoWorker;
@@ -138,7 +101,7 @@ bool vnworkerconfig(const VnString& worker, VnConfig& out, int timeoutMs) {
 }
 
 bool vnsendworkerconfig(VnConfigHash& configs) {
-    VnApiRequest request(kSendWorkerConfigTag);
+    VnApiRequest request(kVnSendWorkerConfig);
     request.content = &configs;
     // An error reply is a failure, not a success: the supervisor did not
     // take the configurations, and vnerror() tells why.

@@ -2,10 +2,9 @@
 
 #include "api/VnApi.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 
 namespace {
-
-enum { kGetFilesTag = 1401, kListFilesTag = 1403 };
 
 // Unlike the other lists, a file reply may carry empty slots: every record is
 // handed over, the gaps are skipped, and the reply keeps nothing.
@@ -36,12 +35,12 @@ bool fetchAll(VnApiRequest& request, List& out) {
 }  // namespace
 
 bool vnlistfiles(VnStringList& names) {
-    VnApiRequest request(kListFilesTag);
+    VnApiRequest request(kVnListFiles);
     return fetchAll(request, names);
 }
 
 bool vngetfiles(VnStringList& names, VnFileList& files) {
-    VnApiRequest request(kGetFilesTag);
+    VnApiRequest request(kVnGetFiles);
     request.content = &names;
     return fetchAll(request, files);
 }

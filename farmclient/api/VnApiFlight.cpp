@@ -25,10 +25,6 @@
 
 namespace {
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 void out(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
@@ -84,7 +80,7 @@ std::string locate(const std::string& program) {
     if (program.find('/') != std::string::npos) {
         return program;
     }
-    const std::string path = str(VnProcessEnv::value(VnString("PATH")));
+    const std::string path = VnProcessEnv::value(VnString("PATH")).str();
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(':', start);
@@ -260,7 +256,7 @@ VnStringList _vn_get_worker_flight_checks(VnFlightCheckType type, const VnConfig
                 continue;
             }
             const VnString path = dir + "/" + *entry;
-            if (runnable(str(path))) {
+            if (runnable(path.str())) {
                 checks.push(new VnString(path));
             }
         }
@@ -292,10 +288,10 @@ int runchecks(const VnJob& job, VnFlightCheckType type, const VnStringList& file
     }
     for (size_t n = 0; n < checks.size(); ++n) {
         const Check& check = checks[n];
-        out("INFO: running flightcheck [" + std::to_string(n) + ":" + str(check.text) + "]\n");
+        out("INFO: running flightcheck [" + std::to_string(n) + ":" + check.text.str() + "]\n");
         const int result = check.file ? _vn_run_check_file(check.text) : vnsystem(check.text);
         if (result != 0) {
-            err("ERROR: flight-check command[" + str(check.text) +
+            err("ERROR: flight-check command[" + check.text.str() +
                 "] returned non-zero exit code[" + std::to_string(result) + "]. " +
                 "Stopping processing of any additional flight-checks " + "and returning.\n");
             return result;
@@ -330,8 +326,8 @@ int vnsystem(const VnString& command) {
 }
 
 int _vnsystem_unix(const VnString& shell, unsigned char login, const VnString& command) {
-    const std::string sh = shell.length() > 0 ? str(shell) : std::string("/bin/sh");
-    std::string name = str(VnFile::filename(VnString(sh.c_str())));
+    const std::string sh = shell.length() > 0 ? shell.str() : std::string("/bin/sh");
+    std::string name = VnFile::filename(VnString(sh.c_str())).str();
     if (name.empty()) {
         name = sh;
     }
@@ -339,8 +335,8 @@ int _vnsystem_unix(const VnString& shell, unsigned char login, const VnString& c
         name = "-" + name;
     }
     const std::string notice =
-        "INFO: Using shell: " + sh + "\n" + "COMMAND: " + str(command) + "\n";
-    return launch(locate(sh), {name, "-c", str(command)}, notice, false);
+        "INFO: Using shell: " + sh + "\n" + "COMMAND: " + command.str() + "\n";
+    return launch(locate(sh), {name, "-c", command.str()}, notice, false);
 }
 
 int _vnsystem_win32(const VnString&, unsigned char, const VnString&) {
@@ -349,7 +345,7 @@ int _vnsystem_win32(const VnString&, unsigned char, const VnString&) {
 
 int _vn_run_check_file(const VnString& path) {
     VnConnection::init();
-    const std::string program = str(path);
+    const std::string program = path.str();
     const int result = launch(program, {program}, "COMMAND: " + program + "\n", true);
     setexitcode(result);
     return result;

@@ -2,6 +2,7 @@
 
 #include "api/VnApi.h"
 #include "api/VnQuery.h"
+#include "core/VnTags.h"
 #include "model/VnAssignmentList.h"
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
@@ -10,16 +11,6 @@
 #include "model/VnSupeList.h"
 
 namespace {
-
-enum : int {
-    kJobInfo = 100,
-    kHostInfo = 101,
-    kAssignmentInfo = 108,
-    kDutyInfo = 112,
-    kJobOrder = 1002,
-    kHostOrder = 1003,
-    kSupervisorInfo = 1035,
-};
 
 VnApiRequest supervisorRequest(int tag, VnPack* content, bool errors,
                                VnApiRequest::Unreachable unreachable) {
@@ -44,46 +35,47 @@ VnApiRequest workerRequest(int tag, const VnString& worker, bool useTimeout,
 }  // namespace
 
 bool vnjobinfo(VnQuery& query, VnJobList& jobs) {
-    return _vn_fetch_list(supervisorRequest(kJobInfo, &query, true, VnApiRequest::kNoSupervisor),
+    return _vn_fetch_list(supervisorRequest(kVnJobInfo, &query, true, VnApiRequest::kNoSupervisor),
                           jobs);
 }
 
 bool vnhostinfo(VnQuery& query, VnHostList& hosts) {
-    return _vn_fetch_list(supervisorRequest(kHostInfo, &query, false, VnApiRequest::kSilent),
+    return _vn_fetch_list(supervisorRequest(kVnHostInfo, &query, false, VnApiRequest::kSilent),
                           hosts);
 }
 
 bool vnjoborder(VnQuery& query, VnJobList& jobs) {
-    return _vn_fetch_list(supervisorRequest(kJobOrder, &query, true, VnApiRequest::kSilent), jobs);
+    return _vn_fetch_list(supervisorRequest(kVnJobOrder, &query, true, VnApiRequest::kSilent),
+                          jobs);
 }
 
 bool vnhostorder(VnQuery& query, VnHostList& hosts) {
-    return _vn_fetch_list(supervisorRequest(kHostOrder, &query, true, VnApiRequest::kSilent),
+    return _vn_fetch_list(supervisorRequest(kVnHostOrder, &query, true, VnApiRequest::kSilent),
                           hosts);
 }
 
 bool vndutyinfo(VnDutyList& duties) {
-    return _vn_fetch_list(supervisorRequest(kDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor),
-                          duties);
+    return _vn_fetch_list(
+        supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), duties);
 }
 
 bool vnsupervisorinfo(VnSupeList& supes) {
-    return _vn_fetch_list(supervisorRequest(kSupervisorInfo, nullptr, false, VnApiRequest::kSilent),
-                          supes);
+    return _vn_fetch_list(
+        supervisorRequest(kVnSupervisorInfo, nullptr, false, VnApiRequest::kSilent), supes);
 }
 
 bool vnassignmentinfo(const VnString& worker, VnAssignmentList& assignments) {
-    return _vn_fetch_list(workerRequest(kAssignmentInfo, worker, true, VnApiRequest::kNoWorkerOut),
-                          assignments);
+    return _vn_fetch_list(
+        workerRequest(kVnAssignmentInfo, worker, true, VnApiRequest::kNoWorkerOut), assignments);
 }
 
 // The worker's reply is checked like every other list reply: a blank reply
 // or one of another class fails instead of being taken as assignments.
 bool vnworkerassign(const VnString& worker, VnAssignmentList& assignments) {
-    return _vn_fetch_list(workerRequest(kAssignmentInfo, worker, false, VnApiRequest::kSilent),
+    return _vn_fetch_list(workerRequest(kVnAssignmentInfo, worker, false, VnApiRequest::kSilent),
                           assignments);
 }
 
 bool vnworkerinfo(const VnString& worker, VnHost& host) {
-    return _vn_fetch_record(workerRequest(kHostInfo, worker, false, VnApiRequest::kSilent), host);
+    return _vn_fetch_record(workerRequest(kVnHostInfo, worker, false, VnApiRequest::kSilent), host);
 }

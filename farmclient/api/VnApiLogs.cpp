@@ -13,18 +13,13 @@
 #include "api/VnCommand.h"
 #include "config/VnClientConfig.h"
 #include "core/VnClient.h"
+#include "core/VnTags.h"
 #include "model/VnHistoryList.h"
 #include "model/VnLog.h"
 #include "model/VnLogList.h"
 
 namespace {
 
-enum : int {
-    kHistory = 103,
-    kStdout = 104,
-    kStderr = 105,
-    kStats = 110,
-};
 constexpr int kWindow = 1024000;
 const char kUseSupervisor[] = "USE_SUPERVISOR";
 
@@ -147,7 +142,7 @@ bool readChunked(VnClient& client, VnCommand& command, VnLogList& logs, int tag)
 }  // namespace
 
 bool vnhist(VnCommand& command, VnHistoryList& history) {
-    return _vn_fetch_list(logRequest(kHistory, command, nullptr), history);
+    return _vn_fetch_list(logRequest(kVnHistory, command, nullptr), history);
 }
 
 bool vnstats(VnCommand& command, VnLogList& logs) {
@@ -155,7 +150,7 @@ bool vnstats(VnCommand& command, VnLogList& logs) {
     if (readLocally(client, command, logs, VnLog::kStats)) {
         return true;
     }
-    return _vn_fetch_list(logRequest(kStats, command, &client), logs);
+    return _vn_fetch_list(logRequest(kVnStats, command, &client), logs);
 }
 
 bool vnstdout(VnCommand& command, VnLogList& logs) {
@@ -176,7 +171,7 @@ bool _vn_get_log(VnCommand& command, VnLogList& logs, int logtype) {
     if (readLocally(client, command, logs, logtype)) {
         return true;
     }
-    const int tag = logtype == VnLog::kOut ? kStdout : kStderr;
+    const int tag = logtype == VnLog::kOut ? kVnStdout : kVnStderr;
     if (lastNamed(command, "len", nullptr) != nullptr) {
         // The caller chose the window: one exchange, records moved as sent.
         return _vn_fetch_list(logRequest(tag, command, &client), logs);

@@ -5,10 +5,9 @@
 #include "core/VnClient.h"
 #include "core/VnMessage.h"
 #include "core/VnRsaPublicKey.h"
+#include "core/VnTags.h"
 
 namespace {
-enum { kUpdatePasswordTag = 1011, kCheckPasswordTag = 1032 };
-
 bool accepted(VnApiRequest& request) {
     // Error replies count as failures: a supervisor that could not store the
     // password must not look as if it had.
@@ -30,13 +29,13 @@ bool vnupdatepassword(const VnString& user, const VnString& domain, const VnStri
     order.password(vnencryptpassword(password));
     order.username(user.length() > 0 ? user : vncurrentuser());
     order.userdomain(domain.length() > 0 ? domain : vncurrentdomain());
-    VnApiRequest request(kUpdatePasswordTag);
+    VnApiRequest request(kVnUpdatePassword);
     request.client = &client;
     request.content = &order;
     return accepted(request);
 }
 
 bool vncheckpassword() {
-    VnApiRequest request(kCheckPasswordTag);
+    VnApiRequest request(kVnCheckPassword);
     return accepted(request);
 }

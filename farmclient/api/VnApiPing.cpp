@@ -5,16 +5,9 @@
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
 #include "core/VnOldError.h"
+#include "core/VnTags.h"
 
 namespace {
-
-enum {
-    kPingTag = 400,
-    kTriggerTag = 803,
-    kFarmInfoTag = 109,
-    kQueueSummaryTag = 106,
-    kQueueTallyTag = 115
-};
 
 // Old peers answer a ping without content; what they are is known only by
 // the version that stopped doing so.
@@ -60,12 +53,12 @@ bool ping(VnApiRequest& request, bool withMac, const char* oldPeer, VnString& ou
 }  // namespace
 
 bool vnping(VnString& out) {
-    VnApiRequest request(kPingTag);
+    VnApiRequest request(kVnPing);
     return ping(request, true, kOldSupervisor, out);
 }
 
 bool vnping(VnString& out, const VnString& host) {
-    VnApiRequest request(kPingTag);
+    VnApiRequest request(kVnPing);
     request.host = host;
     return ping(request, true, kOldSupervisor, out);
 }
@@ -73,14 +66,14 @@ bool vnping(VnString& out, const VnString& host) {
 bool vnpingwithin(VnString& out, int timeoutMs) {
     VnClient client;
     client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
-    VnApiRequest request(kPingTag);
+    VnApiRequest request(kVnPing);
     request.client = &client;
     request.useTimeout = false;  // the client's own, set above
     return ping(request, true, kOldSupervisor, out);
 }
 
 bool vnworkerping(const VnString& worker, VnString& out) {
-    VnApiRequest request(kPingTag);
+    VnApiRequest request(kVnPing);
     request.peer = VnApiRequest::kWorker;
     request.host = worker;
     return ping(request, true, kOldWorker, out);
@@ -89,7 +82,7 @@ bool vnworkerping(const VnString& worker, VnString& out) {
 bool vnworkerpingwithin(const VnString& worker, VnString& out, int timeoutMs) {
     VnClient client;
     client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
-    VnApiRequest request(kPingTag);
+    VnApiRequest request(kVnPing);
     request.peer = VnApiRequest::kWorker;
     request.host = worker;
     request.client = &client;
@@ -98,7 +91,7 @@ bool vnworkerpingwithin(const VnString& worker, VnString& out, int timeoutMs) {
 }
 
 bool vnhostping(const VnString& host, int port, VnString& out) {
-    VnApiRequest request(kPingTag);
+    VnApiRequest request(kVnPing);
     request.peer = VnApiRequest::kHostPort;
     request.host = host;
     request.port = port;
@@ -108,7 +101,7 @@ bool vnhostping(const VnString& host, int port, VnString& out) {
 bool vntrigger(const VnString& event) {
     VnStringList events;
     events.push(new VnString(event));
-    VnApiRequest request(kTriggerTag);
+    VnApiRequest request(kVnTrigger);
     request.content = &events;
     request.useTimeout = false;
     request.examineErrors = false;
@@ -127,20 +120,20 @@ bool vntrigger(const VnString& event) {
 bool vnfarminfo(const VnString& text, VnStringList& list) {
     VnStringList topic;
     topic.push(new VnString(text));
-    VnApiRequest request(kFarmInfoTag);
+    VnApiRequest request(kVnFarmInfo);
     request.content = &topic;
     request.examineErrors = false;
     return _vn_fetch_list(request, list);
 }
 
 bool vnqueuetally(VnDataTableList& tables) {
-    VnApiRequest request(kQueueTallyTag);
+    VnApiRequest request(kVnQueueTally);
     request.examineErrors = false;
     return _vn_fetch_list(request, tables);
 }
 
 bool vnqueuesummary(VnStringList& args, VnDataTableList& tables) {
-    VnApiRequest request(kQueueSummaryTag);
+    VnApiRequest request(kVnQueueSummary);
     request.content = &args;
     request.examineErrors = false;
     return _vn_fetch_list(request, tables);

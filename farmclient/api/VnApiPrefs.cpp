@@ -3,17 +3,10 @@
 #include "api/VnApi.h"
 #include "core/VnMessage.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "model/VnValue.h"
 
 namespace {
-
-enum {
-    kUsersTag = 1008,
-    kIsAdminTag = 117,
-    kGetPrefsTag = 1501,
-    kSetPrefTag = 1502,
-    kDeletePrefTag = 1503
-};
 
 bool writePreference(int tag, VnPreference& preference) {
     VnApiRequest request(tag);
@@ -27,7 +20,7 @@ bool writePreference(int tag, VnPreference& preference) {
 }  // namespace
 
 bool vnusers(VnAccessList& users) {
-    VnApiRequest request(kUsersTag);
+    VnApiRequest request(kVnUsers);
     request.unreachable = VnApiRequest::kNoSupervisor;
     request.examineErrors = false;
     return _vn_fetch_list(request, users);
@@ -36,7 +29,7 @@ bool vnusers(VnAccessList& users) {
 bool vnisadmin(const VnString& user) {
     VnStringList names;
     names.push(new VnString(user));
-    VnApiRequest request(kIsAdminTag);
+    VnApiRequest request(kVnIsAdmin);
     request.content = &names;
     request.unreachable = VnApiRequest::kNoSupervisor;
     request.examineErrors = false;
@@ -49,16 +42,16 @@ bool vnisadmin(const VnString& user) {
 
 bool vn_get_preferences(VnPreference& pattern, VnDbRows& rows) {
     rows.clear();
-    VnApiRequest request(kGetPrefsTag);
+    VnApiRequest request(kVnGetPreferences);
     request.content = &pattern;
     request.unreachable = VnApiRequest::kNoSupervisor;
     return _vn_fetch_list(request, rows);
 }
 
 bool vn_set_preference(VnPreference& preference) {
-    return writePreference(kSetPrefTag, preference);
+    return writePreference(kVnSetPreference, preference);
 }
 
 bool vn_delete_preference(VnPreference& preference) {
-    return writePreference(kDeletePrefTag, preference);
+    return writePreference(kVnDeletePreference, preference);
 }

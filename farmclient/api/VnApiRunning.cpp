@@ -24,6 +24,7 @@
 #include "core/VnPath.h"
 #include "core/VnRange.h"
 #include "core/VnSimpleHash.h"
+#include "core/VnTags.h"
 #include "model/VnAssignment.h"
 #include "model/VnJob.h"
 #include "model/VnJobId.h"
@@ -35,14 +36,6 @@
 
 namespace {
 
-// Request tags of the running side.
-constexpr int kTagAssignment = 100;
-constexpr int kTagReportJob = 206;
-constexpr int kTagRequestWork = 600;
-constexpr int kTagReportWork = 602;
-// Reply tags of the instance status report.
-constexpr int kTagConfirmed = 1;
-constexpr int kTagShutdown = 203;
 // Job flag "migrate_on_frame_retry" and the pause it asks for.
 constexpr int kMigrateOnFrameRetry = 0x10000;
 constexpr int kMigratePause = 30;
@@ -67,10 +60,6 @@ struct RunState {
 RunState& state() {
     static RunState* s = new RunState();  // lives until exit
     return *s;
-}
-
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
 }
 
 void err(const std::string& line) {
@@ -242,7 +231,7 @@ bool requestDev(VnWork& work) {
         return true;
     }
     record("got work: ", item.name());
-    err("got work: " + str(item.name()) + "\n");
+    err("got work: " + item.name().str() + "\n");
     work = item;
     work.status(VnStatus(VnStatus::kRunning));
     return true;
@@ -256,7 +245,7 @@ bool requestFarm(VnWork& work) {
     record("requesting work for: ", jobid, ".", subid);
     err("requesting work for: " + std::to_string(jobid) + "." + std::to_string(subid) + "\n");
 
-    VnApiRequest request = runRequest(kTagRequestWork, &id, client);
+    VnApiRequest request = runRequest(kVnRequestWork, &id, client);
     request.peer = VnApiRequest::kSubSupervisorRetries;
     request.retries = kVnRunAttempts;
     request.useTimeout = false;
@@ -273,7 +262,7 @@ bool requestFarm(VnWork& work) {
         work.status(VnStatus(VnStatus::kComplete));
         return false;
     }
-    VnWork* item = reply.contenttype() == VnWork::kType ? _vn_content_as<VnWork>(reply) : nullptr;
+    VnWork* item = _vn_content_as<VnWork>(reply);
     if (item == nullptr) {
         record("ERROR: supe returned incorrect data");
         work.status(VnStatus(VnStatus::kComplete));
@@ -305,7 +294,7 @@ bool requestFarm(VnWork& work) {
     item->seq(nextSeq(item->workid(), item->seq()));
 
     {
-        VnApiRequest claim = runRequest(kTagReportWork, item, client);
+        VnApiRequest claim = runRequest(kVnReportWork, item, client);
         claim.peer = VnApiRequest::kSubSupervisorRetries;
         claim.retries = kVnRunAttempts;
         claim.useTimeout = false;
@@ -314,7 +303,7 @@ bool requestFarm(VnWork& work) {
     }
     const char* status = statusname(item->status());
     record("got work: ", item->pid(), ":", item->name(), " - ", status);
-    err("got work: " + std::to_string(item->pid()) + ":" + str(item->name()) + " - " + status +
+    err("got work: " + std::to_string(item->pid()) + ":" + item->name().str() + " - " + status +
         "\n");
     if (item->retry() > 0) {
         record("work[", item->pid(), ":", item->name(), "] auto-retry[", item->retry(), "]");
@@ -326,7 +315,7 @@ bool requestFarm(VnWork& work) {
     {
         const VnString worker = workerHost(client);
         record("INFO: informing worker[", worker, "]");
-        VnApiRequest inform = runRequest(kTagReportWork, item, client);
+        VnApiRequest inform = runRequest(kVnReportWork, item, client);
         inform.peer = VnApiRequest::kWorker;
         inform.host = worker;
         inform.useTimeout = false;
@@ -352,7 +341,7 @@ void _vn_init_assign() {
     bool lastFailed = false;
     for (int attempt = 0; attempt < kVnRunAttempts; ++attempt) {
         const int pause = retryPause();
-        VnApiRequest request = runRequest(kTagAssignment, &id, client);
+        VnApiRequest request = runRequest(kVnAssignment, &id, client);
         request.peer = VnApiRequest::kWorker;
         request.host = worker;
         VnMessage reply;
@@ -361,9 +350,7 @@ void _vn_init_assign() {
         if (talked && reply.tag() != VnMessage::kErrorReply) {
             // The reply gives its assignment up to the process; any other
             // content leaves the process without one.
-            auto* a = reply.contenttype() == VnAssignment::kType
-                          ? _vn_content_as<VnAssignment>(reply)
-                          : nullptr;
+            auto* a = _vn_content_as<VnAssignment>(reply);
             if (a) {
                 reply.release();
                 adopt(std::unique_ptr<VnAssignment>(a));
@@ -400,7 +387,7 @@ void _vn_set_assign(VnAssignment* assignment) {
 }
 
 void _vn_set_job(const VnString& file) {
-    out("loading development environment. using file: " + str(file) + "\n");
+    out("loading development environment. using file: " + file.str() + "\n");
     std::unique_ptr<VnAssignment> a(new VnAssignment());
     vnrecoverjob(file, a->job(), VN_JOB_FILE_AUTO);
     VnJob& job = a->job();
@@ -501,7 +488,7 @@ bool vnreportwork(VnWork& work) {
 
     for (int attempt = 0; attempt < kVnRunAttempts; ++attempt) {
         const int pause = retryPause();
-        VnApiRequest request = runRequest(kTagReportWork, &work, client);
+        VnApiRequest request = runRequest(kVnReportWork, &work, client);
         request.peer = VnApiRequest::kSubSupervisor;
         request.useTimeout = false;
         VnMessage reply;
@@ -551,16 +538,16 @@ bool vnreportjob(VnSubjob& subjob) {
 
     int pause = static_cast<int>(draw() % 5) + 1;
     for (int attempt = 0; attempt < kVnReportJobAttempts; ++attempt) {
-        VnApiRequest request = runRequest(kTagReportJob, &report, client);
+        VnApiRequest request = runRequest(kVnReportJob, &report, client);
         request.peer = VnApiRequest::kWorker;
         request.host = worker;
         VnMessage reply;
         if (_vn_exchange(request, reply)) {
-            if (reply.tag() == kTagConfirmed) {
+            if (reply.tag() == VnMessage::kAcknowledged) {
                 record("received confirmation from worker.");
                 return true;
             }
-            if (reply.tag() == kTagShutdown) {
+            if (reply.tag() == VnMessage::kShutdown) {
                 record("received order to shutdown.");
                 endProcess(1);
                 return false;

@@ -192,8 +192,7 @@ bool vnsubmit(VnJobList& jobs, VnJobList& submitted, unsigned char flag) {
         vnerror().copy(VnError(kBlank));
         return false;
     }
-    VnJobList* accepted =
-        reply.contenttype() == VnJobList::kType ? _vn_content_as<VnJobList>(reply) : nullptr;
+    VnJobList* accepted = _vn_content_as<VnJobList>(reply);
     if (accepted == nullptr) {
         VnError error(kGeneral);
         error.set(VnString("ID"), VnString(reply.contenttype()));
@@ -300,8 +299,7 @@ bool vngetvariable(VnVariableId& id, VnVariable& out) {
     if (!_vn_exchange(request, reply) || errorReplied(reply)) {
         return false;
     }
-    VnVariable* got =
-        reply.contenttype() == VnVariable::kType ? _vn_content_as<VnVariable>(reply) : nullptr;
+    VnVariable* got = _vn_content_as<VnVariable>(reply);
     if (got == nullptr) {
         return false;
     }

@@ -12,6 +12,7 @@
 // (or refusal) of any of these functions keeps its error in vnerror().
 
 #include "core/VnString.h"
+#include "core/VnTags.h"
 #include "model/VnCallbackList.h"
 #include "model/VnJobGraph.h"
 #include "model/VnJobList.h"
@@ -20,16 +21,6 @@
 #include "model/VnVariableId.h"
 
 struct _vn_package_pack;
-
-enum VnSubmitTag {
-    kVnSubmit = 200,
-    kVnSubmitFlagged = 232,
-    kVnSubmitCallback = 801,
-    kVnGetVariable = 900,
-    kVnSetVariable = 901,
-    kVnDeleteVariable = 902,
-    kVnSubmitGraph = 1100,
-};
 
 // Variable classes.
 enum VnVariableClass { kVnVarJob = 1, kVnVarGlobal = 2, kVnVarHost = 256, kVnVarScoped = 257 };

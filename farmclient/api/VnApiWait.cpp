@@ -6,13 +6,14 @@
 #include "core/VnConnection.h"
 #include "core/VnMediator.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "core/VnTime.h"
 #include "model/VnPost.h"
 #include "model/VnPostList.h"
 
 namespace {
 
-enum { kWaitTag = 1100, kOutcomeTag = 1102, kPasses = 300 };
+enum { kPasses = 300 };
 
 std::atomic<int> gPassTimeout{0};
 
@@ -39,7 +40,8 @@ bool vnwaitfor(const VnString& triggers, int seconds) {
         post->port(mediator.port(0));
         post->triggers(triggers);
         posts.push(post);
-        VnApiRequest request(kWaitTag);
+        // The listener is a post list, sent under the graph-or-posts tag.
+        VnApiRequest request(kVnSubmitGraph);
         request.content = &posts;
         // A supervisor that refused or failed to register the listener will
         // never post: waiting for it would not end.
@@ -68,7 +70,7 @@ bool vnwaitfor(const VnString& triggers, int seconds) {
 
     VnPost outcome;
     outcome.copy(mediator.post());
-    VnApiRequest request(kOutcomeTag);
+    VnApiRequest request(kVnWaitDone);
     request.content = &outcome;
     request.examineErrors = false;
     request.checks = VnApiRequest::kNoChecks;

@@ -39,8 +39,7 @@ bool order(int tag, VnOrder& order, VnHostnameList& hosts, bool alwaysResult) {
         return false;
     }
     if (alwaysResult || reply.version() > kOldPeerVersion) {
-        VnResult* result =
-            reply.contenttype() == VnResult::kType ? _vn_content_as<VnResult>(reply) : nullptr;
+        VnResult* result = _vn_content_as<VnResult>(reply);
         if (result == nullptr) {
             _vn_say(kResultInvalid, reply.contenttype());
             return false;
@@ -48,9 +47,7 @@ bool order(int tag, VnOrder& order, VnHostnameList& hosts, bool alwaysResult) {
         _vn_move_records(result->hostnames(), hosts);
         return true;
     }
-    VnHostnameList* list = reply.contenttype() == VnHostnameList::kType
-                               ? _vn_content_as<VnHostnameList>(reply)
-                               : nullptr;
+    VnHostnameList* list = _vn_content_as<VnHostnameList>(reply);
     if (list == nullptr) {
         _vn_say(kVnListInvalid, reply.contenttype());
         return false;

@@ -16,23 +16,8 @@
 #include "core/VnString.h"
 #include "core/VnStringHash.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "model/VnResourceList.h"
-
-enum VnWorkerOrderTag {
-    kVnWorkerDelete = 1001,
-    kVnWorkerUpdateVars = 1010,
-    kVnUpdateResource = 1014,
-    kVnWorkerQueue = 1019,
-    kVnResource = 1020,
-    kVnWorkerLock = 1026,
-    kVnWorkerReboot = 1030,
-    kVnWorkerShutdown = 1031,
-    kVnWorkerUpdateProperties = 1033,
-    kVnWorkerUpdateResources = 1034,
-    kVnWorkerUndelete = 1038,
-    kVnDeleteWorkerProperties = 1051,
-    kVnDeleteWorkerResources = 1052,
-};
 
 // The workers that the supervisor reports as reached are appended to hosts.
 bool vnworkershutdown(VnOrder& order, VnHostnameList& hosts);

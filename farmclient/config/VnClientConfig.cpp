@@ -114,6 +114,35 @@ int number(const VnConfig& file, const char* key, int fallback) {
     return value == 0 ? fallback : value;
 }
 
+// The settings made of one parsed file and the values they were made with
+// (the environment's and the installation folder then in force), kept so
+// that a client made while none of them changed copies them instead of
+// working through the file again: every call makes a client.
+struct BuiltSettings {
+    std::shared_ptr<const VnConfig> file;
+    std::string envDir;
+    std::string envSupervisor;
+    std::string envDomain;
+    std::string vnDir;
+    std::shared_ptr<const VnClientConfig> settings;
+};
+
+struct BuiltCache {
+    enum { kKeep = 8 };
+    std::mutex mutex;
+    std::vector<BuiltSettings> entries;
+};
+
+BuiltCache& builtCache() {
+    static BuiltCache* const cache = new BuiltCache();  // lives until exit
+    return *cache;
+}
+
+bool sameInputs(const BuiltSettings& b, const BuiltSettings& key) {
+    return b.file == key.file && b.envDir == key.envDir && b.envSupervisor == key.envSupervisor &&
+           b.envDomain == key.envDomain && b.vnDir == key.vnDir;
+}
+
 }  // namespace
 
 VnClientConfig::VnClientConfig() {
@@ -138,6 +167,32 @@ void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
     vn_default_set_vndir(file.option(VnString("vn_directory")), VN_DIR_LEVEL_FILE);
 
     const VnString& supervisor = environment.value(VnString("VN_SUPERVISOR"));
+    const VnString& domain = environment.value(VnString("VN_DOMAIN"));
+    BuiltSettings key;
+    key.file = parsed;
+    key.envDir = environment.value(VnString("VN_DIR")).value();
+    key.envSupervisor = supervisor.value();
+    key.envDomain = domain.value();
+    key.vnDir = vn_default_get_vndir().value();
+    {
+        BuiltCache& cache = builtCache();
+        std::shared_ptr<const VnClientConfig> built;
+        {
+            std::lock_guard<std::mutex> guard(cache.mutex);
+            for (const BuiltSettings& b : cache.entries) {
+                if (sameInputs(b, key)) {
+                    built = b.settings;
+                    break;
+                }
+            }
+        }
+        if (built) {
+            copySettings(*built);
+            usePasswordKey();
+            return;
+        }
+    }
+
     if (supervisor.length() > 0) {
         supervisor_hosts(supervisor);
     } else {
@@ -148,7 +203,6 @@ void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
         }
     }
 
-    const VnString& domain = environment.value(VnString("VN_DOMAIN"));
     if (domain.length() > 0) {
         _vn_domain = domain;
     } else {
@@ -197,6 +251,20 @@ void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
         text(file, "client_password_modulus", VnString(VnRsaPublicKey::kBuiltinModulus));
     _client_password_exponent =
         text(file, "client_password_exponent", VnString(VnRsaPublicKey::kBuiltinExponent));
+    usePasswordKey();
+
+    std::shared_ptr<VnClientConfig> built(new VnClientConfig(Blank()));
+    built->copySettings(*this);
+    key.settings = std::move(built);
+    BuiltCache& cache = builtCache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    if (cache.entries.size() >= BuiltCache::kKeep) {
+        cache.entries.erase(cache.entries.begin());
+    }
+    cache.entries.push_back(std::move(key));
+}
+
+void VnClientConfig::usePasswordKey() {
     _client_password_key_valid =
         VnRsaPublicKey::setPasswordKey(_client_password_modulus, _client_password_exponent);
     if (!_client_password_key_valid) {
@@ -207,6 +275,44 @@ void VnClientConfig::_build(const VnString& path, const VnEnv& environment) {
              "key - keeping the previous password key.\n";
         d.unlock();
     }
+}
+
+void VnClientConfig::copySettings(const VnClientConfig& o) {
+    _supervisor_hosts.clear();
+    for (int i = 0; i < o._supervisor_hosts.length(); ++i) {
+        if (const VnHostname* h = o._supervisor_hosts.get(i)) {
+            _supervisor_hosts.push(new VnHostname(*h));
+        }
+    }
+    _vn_domain = o._vn_domain;
+    _vn_region = o._vn_region;
+    _vn_supervisor = o._vn_supervisor;
+    _supervisor_logpath = o._supervisor_logpath;
+    _worker_path_map = o._worker_path_map;
+    _worker_logpath = o._worker_logpath;
+    _client_logpath = o._client_logpath;
+    _worker_address = o._worker_address;
+    _worker_template_path = o._worker_template_path;
+    _worker_logmode = o._worker_logmode;
+    _client_path_map = o._client_path_map;
+    _client_cluster = o._client_cluster;
+    _client_host_domain = o._client_host_domain;
+    _client_account = o._client_account;
+    _client_restrictions = o._client_restrictions;
+    _client_drive_map = o._client_drive_map;
+    _client_priority = o._client_priority;
+    _client_p_agenda_priority = o._client_p_agenda_priority;
+    _client_mail_address = o._client_mail_address;
+    _client_password_modulus = o._client_password_modulus;
+    _client_password_exponent = o._client_password_exponent;
+    _client_password_key_valid = o._client_password_key_valid;
+    _worker_port = o._worker_port;
+    _supervisor_port = o._supervisor_port;
+    _supervisor_sub_port = o._supervisor_sub_port;
+    _supervisor_http_port = o._supervisor_http_port;
+    _client_flags = o._client_flags;
+    _client_job_flags = o._client_job_flags;
+    _client_timeout = o._client_timeout;
 }
 
 void VnClientConfig::supervisor_hosts(const VnString& text) {

@@ -76,7 +76,13 @@ public:
     void display() const;
 
 private:
+    struct Blank {};
+    explicit VnClientConfig(Blank) {}
     void _build(const VnString& path, const VnEnv& environment);
+    // Every setting of other (the host list as copies of its entries).
+    void copySettings(const VnClientConfig& other);
+    // The checks and notes of the password key pair, done for every client.
+    void usePasswordKey();
 
     VnHostnameList _supervisor_hosts;
     VnString _vn_domain;

@@ -38,10 +38,6 @@ void appendline(VnString& out, const VnString& key, const VnString& value) {
     out += '\n';
 }
 
-std::string bytes(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 }  // namespace
 
 VnConfig::VnConfig() = default;
@@ -436,10 +432,10 @@ VnString VnConfig::usetemplate(const VnString& templ) const {
         }
         if (!plain) {
             const bool known = exists(key);
-            const bool done = written.count(bytes(key)) > 0;
+            const bool done = written.count(key.str()) > 0;
             if (known && !done) {
                 appendline(out, key, option(key));
-                written.insert(bytes(key));
+                written.insert(key.str());
                 continue;
             }
             if (known) {
@@ -449,7 +445,7 @@ VnString VnConfig::usetemplate(const VnString& templ) const {
                 out += '#';
                 out += line;
                 out += '\n';
-                written.insert(bytes(key));
+                written.insert(key.str());
                 continue;
             }
         }
@@ -462,7 +458,7 @@ VnString VnConfig::usetemplate(const VnString& templ) const {
     bool marked = false;
     for (int m = 0; m < _optionlist.length(); ++m) {
         const VnString* k = _optionlist.get(m);
-        if (!k || written.count(bytes(*k)) > 0) {
+        if (!k || written.count(k->str()) > 0) {
             continue;
         }
         if (!marked) {

@@ -138,10 +138,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
-
 bool isself(const std::string& t) {
     return t == "self" || t == "this";
 }
@@ -159,13 +155,13 @@ VnConfigFile::~VnConfigFile() = default;
 
 void VnConfigFile::tokenize(const VnString& text, VnStringList& list) {
     for (const Tok& t : lex(text)) {
-        list.push(new VnString(vs(t.text)));
+        list.push(new VnString(VnString(t.text)));
     }
 }
 
 void VnConfigFile::stringtokenize(const VnString& text, VnStringList& list) {
     for (const std::string& t : valuelex(text)) {
-        list.push(new VnString(vs(t)));
+        list.push(new VnString(VnString(t)));
     }
 }
 
@@ -219,7 +215,7 @@ void VnConfigFile::parse(const VnString& text) {
                 header += _lowercase ? lower(h.text) : h.text;
             }
             VnStringList names;
-            VnRange::patternsplit(0, vs(header), names);
+            VnRange::patternsplit(0, VnString(header), names);
             current.clear();
             int count = names.length();
             if (count > maxSectionsPerHeader) {
@@ -235,7 +231,7 @@ void VnConfigFile::parse(const VnString& text) {
             if (i < n && ispunct(toks[i], ':')) {
                 for (++i; i < n && !isline(toks[i]); ++i) {
                     const std::string pname = _lowercase ? lower(toks[i].text) : toks[i].text;
-                    const VnConfig* parent = _sections.get(vs(pname));
+                    const VnConfig* parent = _sections.get(VnString(pname));
                     if (!parent) {
                         std::fprintf(stderr, "WARNING: %s missing parent %s... skipping.\n",
                                      header.c_str(), pname.c_str());
@@ -279,7 +275,7 @@ void VnConfigFile::parse(const VnString& text) {
         }
         for (const VnString& name : current) {
             VnConfig* section = _section(name, created);
-            section->option(vs(key), _localvalue(name, vs(value)));
+            section->option(VnString(key), _localvalue(name, VnString(value)));
         }
     }
 
@@ -311,7 +307,7 @@ VnString VnConfigFile::_localvalue(const VnString& name, const VnString& value) 
         if (afterdollar && isself(toks[k])) {
             out += name;
         } else {
-            out += vs(toks[k]);
+            out += VnString(toks[k]);
         }
     }
     return out;
@@ -336,7 +332,7 @@ VnString VnConfigFile::_resolve(const VnString& section, const VnString& self,
     size_t k = 0;
     while (k < n && out.length() < maxValueBytes) {
         if (toks[k] != "$") {
-            out += vs(toks[k++]);
+            out += VnString(toks[k++]);
             continue;
         }
         ++k;
@@ -350,7 +346,7 @@ VnString VnConfigFile::_resolve(const VnString& section, const VnString& self,
                 break;
             }
         }
-        const VnString target = isself(toks[k]) ? self : vs(toks[k]);
+        const VnString target = isself(toks[k]) ? self : VnString(toks[k]);
         if (k + 1 < n && toks[k + 1] == ".") {
             const VnConfig* other = _sections.get(target);
             if (!other) {
@@ -364,7 +360,7 @@ VnString VnConfigFile::_resolve(const VnString& section, const VnString& self,
             if (key == "_") {
                 out += target;
             } else if (depth < maxReferenceDepth) {
-                out += _resolve(section, target, other->option(vs(key)), depth + 1, budget);
+                out += _resolve(section, target, other->option(VnString(key)), depth + 1, budget);
             }
             k += 3;
         } else {

@@ -18,6 +18,7 @@
 #include "core/VnConnection.h"
 #include "core/VnDebug.h"
 #include "core/VnFile.h"
+#include "core/VnTags.h"
 
 namespace {
 
@@ -961,7 +962,7 @@ bool VnClient::meetSupervisor(VnMessage& request, VnMessage& reply) {
 bool VnClient::supervisorTime(const VnString& host, VnTime& time, bool& hasTime) {
     hasTime = false;
     VnClient client;
-    VnMessage request(kTimeRequest);
+    VnMessage request(kVnTime);
     VnMessage reply;
     const bool ok = host.length() > 0 ? client.converseSupervisor(host, request, reply)
                                       : client.converseSupervisor(request, reply);

@@ -55,7 +55,6 @@ public:
         kFindWait = 50,
         kMeetTimeout = 4,
         kCacheLifetime = 600,
-        kTimeRequest = 107,
     };
 
     // Settings from the process-wide source (see settings()).

@@ -1,6 +1,7 @@
 #include "core/VnMediator.h"
 
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ VnMediator::~VnMediator() = default;
 
 void VnMediator::eventhandler(int tag, VnMessage& message, VnConnection&) {
     switch (tag) {
-        case kPostTag:
+        case kVnPostEvent:
             respondPost(message);
             break;
-        case kTextTag:
+        case kVnPostText:
             respondText(message);
             break;
-        case kStatsTag:
+        case kVnPostStats:
             respondSubscription(message);
             break;
         default:

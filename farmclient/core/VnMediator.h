@@ -16,7 +16,7 @@
 // change nothing.
 class VnMediator : public VnDaemon {
 public:
-    enum { kType = 200000, kPostTag = 1101, kTextTag = 1104, kStatsTag = 1201 };
+    enum { kType = 200000 };
 
     VnMediator();
     ~VnMediator() override;

@@ -4,6 +4,7 @@
 #include "core/VnMacAddress.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
+#include "core/VnTags.h"
 
 // The envelope of every request and reply: a tag (the request or reply
 // code), the sender's identity (user, network domain, hardware address), the
@@ -19,17 +20,8 @@
 class VnMessage : public VnPack {
 public:
     enum { kType = 7, kVersion = 530 };
-    // Reply tags that the conversations give a meaning of their own.
-    enum Tag {
-        kFailed = 0,
-        kAcknowledged = 1,
-        kRefused = 3,
-        kErrorReply = 4,
-        kRejected = 5,
-        kRedirect = 7,
-        kDiscovery = 401,
-        kJoinDomain = 402,
-    };
+    // The reply tags, kFailed, kAcknowledged, kRefused, ...: enum Tag, at the
+    // end of the class.
 
     VnMessage() = default;
     explicit VnMessage(int tag) : tag_(tag) {}
@@ -108,4 +100,17 @@ private:
     int version_ = kVersion;
     int contenttype_ = 0;
     VnPack* content_ = nullptr;
+
+public:
+    // The reply tags of VnTags.def, and the two requests the client itself
+    // makes of any peer. Last in the class: the formatter does not follow an
+    // include inside a class body.
+    // clang-format off
+    enum Tag {
+#define VN_REPLY(code, Name, text) k##Name = code,
+#include "core/VnTags.def"
+        kDiscovery = kVnDiscovery,
+        kJoinDomain = kVnJoinDomain,
+    };
+    // clang-format on
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "core/VnBase.h"
 
@@ -25,6 +26,9 @@ public:
     VnString(int v);        // NOLINT
     VnString(float v);      // NOLINT
     VnString(long long v);  // NOLINT
+    // The bytes of a standard string, embedded zero bytes included.
+    explicit VnString(const std::string& bytes)
+        : VnString(bytes.data(), static_cast<int>(bytes.size())) {}
     ~VnString() override;
 
     int type() const override { return kType; }
@@ -73,6 +77,8 @@ public:
     const char* value() const { return text_ ? text_ : ""; }
     char* copyvalue() const;  // caller releases with delete[]
     int length() const { return length_; }
+    // The bytes as a standard string, embedded zero bytes included.
+    std::string str() const { return std::string(value(), static_cast<size_t>(length_)); }
     int get(int i) const;
     void set(int i, char c);
     void clear();

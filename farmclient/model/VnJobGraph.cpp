@@ -37,10 +37,6 @@ enum : short {
 // A compiled job that another job waits for is held back until then.
 constexpr int kBlocked = 272;
 
-std::string key(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 void fillText(VnJob& job, const VnString& (VnJob::*get)() const,
               void (VnJob::*set)(const VnString&), const VnString& value) {
     if ((job.*get)().length() == 0) {
@@ -133,7 +129,7 @@ bool VnJobGraph::compile(VnJobList& out) const {
         VnJob* raw = job.get();
         out.push(job.release());
         compiled.push_back(raw);
-        byLabel[key(raw->label())] = raw;
+        byLabel[raw->label().str()] = raw;
     }
 
     // The start labels of the links by end label, each in link order, so
@@ -143,12 +139,12 @@ bool VnJobGraph::compile(VnJobList& out) const {
     for (int k = 0; k < links; ++k) {
         const VnJobLink* link = links_.get(k);
         if (link != nullptr) {
-            startsByEnd[key(link->endlabel())].push_back(&link->startlabel());
+            startsByEnd[link->endlabel().str()].push_back(&link->startlabel());
         }
     }
     static const VnString kAnd(" and ");
     for (int i = 0; i < n; ++i) {
-        const std::string label = key(compiled[static_cast<size_t>(i)]->label());
+        const std::string label = compiled[static_cast<size_t>(i)]->label().str();
         const auto starts = startsByEnd.find(label);
         if (starts == startsByEnd.end()) {
             continue;

@@ -137,10 +137,6 @@ private:
     bool privateEnvironment_ = false;
 };
 
-inline std::string txt(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // The job ids of a list, in order.
 inline std::vector<int> idsOf(const VnJobIdList& l) {
     std::vector<int> out;
@@ -154,7 +150,7 @@ inline std::vector<int> idsOf(const VnJobIdList& l) {
 inline std::vector<std::string> namesOf(const VnHostnameList& l) {
     std::vector<std::string> out;
     for (int i = 0; i < l.length(); ++i) {
-        out.push_back(txt(l.get(i)->host()));
+        out.push_back(l.get(i)->host().str());
     }
     return out;
 }

@@ -17,9 +17,11 @@
 #include <memory>
 #include <string>
 
+#include "TempFolder.h"
 #include "core/VnAddress.h"
 #include "core/VnConnection.h"
 #include "core/VnMessage.h"
+#include "core/VnTime.h"
 #include "farmsim/FarmSim.h"
 
 // The options every test farm starts from: free ports, a fixed clock
@@ -31,7 +33,7 @@ inline FarmSimOptions farmSimTestOptions() {
     o.subPort = 0;
     o.workerPort = 0;
     o.connectionTimeout = 2000;
-    o.state.startTime = 1767225600 - 946702800;
+    o.state.startTime = static_cast<int>(1767225600 - VnTime::kEpoch);
     o.state.seed = 1;
     o.state.jobs = 12;
     o.state.instances = 2;
@@ -109,16 +111,8 @@ protected:
     virtual void configure(FarmSimOptions&) {}
 
     void SetUp() override {
-        std::string base = ::testing::TempDir();
-        if (base.empty() || base.back() != '/') {
-            base += '/';
-        }
-        base += "farmsimXXXXXX";
-        std::unique_ptr<char[]> name(new char[base.size() + 1]);
-        base.copy(name.get(), base.size());
-        name[base.size()] = '\0';
-        ASSERT_NE(::mkdtemp(name.get()), nullptr) << "no temporary folder below " << base;
-        folder_ = name.get();
+        ASSERT_FALSE(folder_.path().empty())
+            << "no temporary folder below " << vntest::TempFolder::base();
         FarmSimOptions o = farmSimTestOptions();
         configure(o);
         sim_.reset(new FarmSim(o));
@@ -132,10 +126,6 @@ protected:
         }
         if (sim_) {
             sim_->stop();
-        }
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
         }
     }
 
@@ -153,13 +143,13 @@ protected:
         resolving_ = true;
     }
     // A temporary folder of this test (removed afterwards).
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
     int supervisorPort() const { return sim_->supervisorPort(); }
     int subPort() const { return sim_->subPort(); }
     int workerPort() const { return sim_->workerPort(); }
 
 private:
+    vntest::TempFolder folder_{"farmsim"};
     std::unique_ptr<FarmSim> sim_;
-    std::string folder_;
     bool resolving_ = false;
 };

@@ -5,43 +5,32 @@
 // in one source of the binary and call vntest::privateHomePath() where the
 // path is needed.
 
-#include <sys/stat.h>
-
 #include <QByteArray>
-#include <QDir>
 #include <QString>
 #include <cstdlib>
-#include <string>
+
+#include "TempFolder.h"
 
 namespace vntest {
 
 struct PrivateHome {
     PrivateHome() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vornui-home-XXXXXX";
-        if (char* made = mkdtemp(&pattern[0])) {
-            path = QString::fromLocal8Bit(made);
-        }
-        const QByteArray home = path.toLocal8Bit();
-        setenv("HOME", home.constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
-        setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
-        setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
-        // Beside the home, so that what programs leave there is not counted
-        // as a file below the home.
-        runtime = path + QStringLiteral("-runtime");
-        mkdir(runtime.toLocal8Bit().constData(), 0700);
+        path = QString::fromStdString(home.path());
+        const QByteArray dir = path.toLocal8Bit();
+        setenv("HOME", dir.constData(), 1);
+        setenv("XDG_CONFIG_HOME", (dir + "/config").constData(), 1);
+        setenv("XDG_DATA_HOME", (dir + "/data").constData(), 1);
+        setenv("XDG_CACHE_HOME", (dir + "/cache").constData(), 1);
+        runtime = QString::fromStdString(runtimeFolder.path());
         setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-    }
-    ~PrivateHome() {
-        if (!path.isEmpty()) {
-            QDir(path).removeRecursively();
-            QDir(runtime).removeRecursively();
-        }
     }
     PrivateHome(const PrivateHome&) = delete;
     PrivateHome& operator=(const PrivateHome&) = delete;
 
+    TempFolder home{"vornui-home-"};
+    // Beside the home, so that what programs leave there is not counted as
+    // a file below the home.
+    TempFolder runtimeFolder{"vornui-runtime-"};
     QString path;
     QString runtime;
 };

@@ -1,12 +1,13 @@
 #pragma once
 
-// A private temporary folder per test below GoogleTest's temporary folder,
-// removed with everything in it, so tests never touch fixed /tmp names.
+// A private temporary folder per test (or benchmark) below the temporary
+// folder GoogleTest uses ($TEST_TMPDIR, else $TMPDIR, else /tmp), removed with
+// everything in it, so tests never touch fixed /tmp names.
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,14 +20,7 @@ namespace vntest {
 class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix = "vntest") {
-        std::string base = testing::TempDir();
-        if (base.empty()) {
-            base = "/tmp/";
-        }
-        if (base.back() != '/') {
-            base += '/';
-        }
-        std::string templ = base + prefix + "XXXXXX";
+        std::string templ = base() + prefix + "XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         if (::mkdtemp(buf.data())) {
@@ -42,6 +36,7 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
+    // Empty when no folder could be made.
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
@@ -81,6 +76,18 @@ public:
         return ss.str();
     }
     bool exists(const std::string& name) const { return ::access(file(name).c_str(), F_OK) == 0; }
+
+    // The folder that temporary folders are made in, ending in '/'.
+    static std::string base() {
+        for (const char* name : {"TEST_TMPDIR", "TMPDIR"}) {
+            const char* v = std::getenv(name);
+            if (v != nullptr && *v != '\0') {
+                std::string b = v;
+                return b.back() == '/' ? b : b + '/';
+            }
+        }
+        return "/tmp/";
+    }
 
 private:
     std::string path_;

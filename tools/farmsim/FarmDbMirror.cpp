@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string text(const VnString& s) {
-    return std::string(s.value());
-}
-
 std::string number(long long v) {
     return std::to_string(v);
 }
@@ -113,42 +109,42 @@ bool FarmDbMirror::mirror(const FarmState& state) {
         const std::vector<std::string> v{
             number(j->id()),
             number(j->pgrp()),
-            text(j->cluster()),
+            j->cluster().str(),
             number(j->priority()),
             number(j->status().integervalue()),
-            text(j->user()),
-            text(j->name()),
-            text(j->label()),
+            j->user().str(),
+            j->name().str(),
+            j->label().str(),
             number(j->flags()),
             number(j->cpus()),
             number(j->max_cpus()),
             number(j->todo()),
-            text(j->restrictions()),
-            text(j->requirements()),
-            text(j->reservations()),
-            text(j->hosts()),
-            text(j->omithosts()),
-            text(j->groups()),
-            text(j->omitgroups()),
-            text(j->prototype()),
-            text(j->reason()),
+            j->restrictions().str(),
+            j->requirements().str(),
+            j->reservations().str(),
+            j->hosts().str(),
+            j->omithosts().str(),
+            j->groups().str(),
+            j->omitgroups().str(),
+            j->prototype().str(),
+            j->reason().str(),
             number(j->lastupdate().value()),
             number(j->timesubmit().value()),
             number(j->timestart().value()),
             number(j->timecomplete().value()),
             number(j->eta().value()),
-            text(j->prod_show()),
-            text(j->prod_shot()),
-            text(j->prod_seq()),
-            text(j->prod_client()),
-            text(j->prod_dept()),
-            text(j->prod_custom1()),
-            text(j->prod_custom2()),
-            text(j->prod_custom3()),
-            text(j->prod_custom4()),
-            text(j->prod_custom5()),
-            text(j->dependency()),
-            text(j->todotally().convert()),
+            j->prod_show().str(),
+            j->prod_shot().str(),
+            j->prod_seq().str(),
+            j->prod_client().str(),
+            j->prod_dept().str(),
+            j->prod_custom1().str(),
+            j->prod_custom2().str(),
+            j->prod_custom3().str(),
+            j->prod_custom4().str(),
+            j->prod_custom5().str(),
+            j->dependency().str(),
+            j->todotally().convert().str(),
         };
         std::vector<const char*> p;
         for (const std::string& s : v) {
@@ -168,22 +164,22 @@ bool FarmDbMirror::mirror(const FarmState& state) {
             continue;
         }
         const std::vector<std::string> v{
-            text(h->name()),
+            h->name().str(),
             number(static_cast<long long>(h->address().value())),
-            text(h->macaddress().value()),
-            text(h->resources()),
+            h->macaddress().value().str(),
+            h->resources().str(),
             number(h->state().integervalue()),
-            text(h->cluster()),
-            text(h->description()),
-            text(h->properties()),
-            text(h->groups()),
-            text(h->restrictions()),
-            text(h->stats()),
-            text(h->locks()),
+            h->cluster().str(),
+            h->description().str(),
+            h->properties().str(),
+            h->groups().str(),
+            h->restrictions().str(),
+            h->stats().str(),
+            h->locks().str(),
             number(h->lastupdate().value()),
             number(h->flags()),
-            text(h->reason()),
-            text(h->jobtypes()),
+            h->reason().str(),
+            h->jobtypes().str(),
         };
         std::vector<const char*> p;
         for (const std::string& s : v) {

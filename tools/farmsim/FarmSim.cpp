@@ -15,6 +15,7 @@
 #include "core/VnHostname.h"
 #include "core/VnOldError.h"
 #include "core/VnServer.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSimKeys.h"
 #include "farmsim/FarmSimPool.h"
 
@@ -169,18 +170,24 @@ void FarmSim::serviceLog(int tag, int replyTag, const FarmSimPeer& peer, bool kn
     if (options_.serviceLogFolder.length() == 0) {
         return;
     }
-    const std::string from = peer.address.stringvalue().value();
+    const bool worker = peer.side == FarmSimPeer::kWorker;
+    // "request 400 (ping) from 127.0.0.1": the tag, and its name where it has one.
+    std::string request = "request " + std::to_string(tag);
+    if (const char* name = vn_request_name(tag, worker ? kVnPeerWorker : kVnPeerSupervisor)) {
+        request = request + " (" + name + ")";
+    }
+    request += " from " + std::string(peer.address.stringvalue().value());
     std::string line;
     if (!known) {
-        line = "ERROR   request " + std::to_string(tag) + " from " + from + ": unknown request";
+        line = "ERROR   " + request + ": unknown request";
     } else if (replyTag == VnMessage::kFailed || replyTag == VnMessage::kRefused ||
                replyTag == VnMessage::kErrorReply || replyTag == VnMessage::kRejected) {
-        line = "ERROR   request " + std::to_string(tag) + " from " + from + ": answered with tag " +
-               std::to_string(replyTag);
+        line = "ERROR   " + request + ": answered with tag " + std::to_string(replyTag) + " (" +
+               vn_reply_name(replyTag) + ")";
     } else {
-        line = "INFO    request " + std::to_string(tag) + " from " + from + " answered";
+        line = "INFO    " + request + " answered";
     }
-    serviceLog(peer.side == FarmSimPeer::kWorker, line);
+    serviceLog(worker, line);
 }
 
 bool FarmSim::start() {

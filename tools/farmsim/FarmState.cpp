@@ -43,7 +43,7 @@ VnString text(const char* format, ...) {
 }
 
 int localClock() {
-    return static_cast<int>(std::time(nullptr)) - 946702800;
+    return static_cast<int>(std::time(nullptr) - VnTime::kEpoch);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/VnTime.h"
 #include "type/CommandLineArgumentDetail.h"
 #include "type/ExternalViewer.h"
 
@@ -171,7 +172,7 @@ inline const QString imageCategoryThumbnailer = QStringLiteral("Thumbnailer");
 
 // Numbers.
 /// Start of farm time (2000-01-01 05:00:00 UTC) in seconds since the Unix epoch.
-constexpr int vornEpochOffset = 946702800;
+constexpr int vornEpochOffset = static_cast<int>(VnTime::kEpoch);
 /// Milliseconds after which a cached central preference value is fetched again.
 constexpr int defaultCacheTimeout = 10000;
 /// Client time-out (ms) for reading a worker's configuration.

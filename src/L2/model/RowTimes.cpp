@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/VnTime.h"
 #include "util/TimeUtil.h"
 
 namespace model {
@@ -11,11 +12,10 @@ namespace {
 
 // The farm counts its times from 2000-01-01 05:00:00 UTC; that instant
 // stands for "no time".
-constexpr qint64 kFarmEpochSecs = 946702800;
 
 bool hasNoTime(const QDateTime& time) {
     return !time.isValid() || time.toMSecsSinceEpoch() == 0 ||
-           time.toSecsSinceEpoch() == kFarmEpochSecs;
+           time.toSecsSinceEpoch() == VnTime::kEpoch;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "PythonTestSupport.h"
+#include "TempFolder.h"
 #include "config/InternalConfigManager.h"
 #include "logging/ILogger.h"
 #include "logging/LogManager.h"
@@ -37,11 +38,9 @@ class VornPythonTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // A quote in the folder's name: the path statements must still hold it.
-        QByteArray pattern = QDir(QString::fromStdString(::testing::TempDir()))
-                                 .filePath(QStringLiteral("vn_app'XXXXXX"))
-                                 .toLocal8Bit();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        appDir = QDir(QString::fromLocal8Bit(pattern)).canonicalPath();
+        folder = std::make_unique<vntest::TempFolder>("vn_app'");
+        ASSERT_FALSE(folder->path().empty());
+        appDir = QDir(QString::fromStdString(folder->path())).canonicalPath();
         writeFile(appDir + "/plugins/python/vn.py",
                   "calls = []\ndef setsupervisor(address):\n    calls.append(address)\n");
         writeFile(appDir + "/vnUtils.py", "loaded = True\n");
@@ -50,7 +49,7 @@ protected:
         logger = std::make_shared<CollectingLogger>();
         logging::LogManager::addLogger(QStringLiteral("ERROR"), logger);
     }
-    static void TearDownTestSuite() { QDir(appDir).removeRecursively(); }
+    static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override {
         previousDir = QDir::currentPath();
         logger->lines.clear();
@@ -64,11 +63,13 @@ protected:
         return probe.getVariable("n").toInt();
     }
 
+    static std::unique_ptr<vntest::TempFolder> folder;
     static QString appDir;
     static std::shared_ptr<CollectingLogger> logger;
     QString previousDir;
 };
 
+std::unique_ptr<vntest::TempFolder> VornPythonTest::folder;
 QString VornPythonTest::appDir;
 std::shared_ptr<CollectingLogger> VornPythonTest::logger;
 

@@ -22,17 +22,16 @@
 #include "ClientFarmFixture.h"
 #include "api/VnField.h"
 #include "api/VnQuery.h"
+#include "core/VnTime.h"
 #include "farm/FarmRecordConversion.h"
 #include "model/VnJobList.h"
 #pragma pop_macro("slots")
 
 namespace {
 
-constexpr qint64 kFarmEpoch = 946702800;
-
 QString farmTimeText(int farmSeconds) {
     return ::util::formatDateTimeWithSeconds(
-        QDateTime::fromSecsSinceEpoch(farmSeconds + kFarmEpoch));
+        QDateTime::fromSecsSinceEpoch(farmSeconds + VnTime::kEpoch));
 }
 
 QString text(const VnString& value) {

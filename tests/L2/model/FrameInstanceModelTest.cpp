@@ -6,6 +6,7 @@
 
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
+#include "core/VnTime.h"
 #include "exception/AssertionFailureError.h"
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
@@ -15,7 +16,7 @@ using namespace modeltest;
 
 namespace {
 
-const QDateTime kFarmEpoch = QDateTime::fromSecsSinceEpoch(946702800, Qt::UTC);
+const QDateTime kFarmEpoch = QDateTime::fromSecsSinceEpoch(VnTime::kEpoch, Qt::UTC);
 
 type::VornWork work(int id, const QString& status, const QString& result = QString()) {
     type::VornWork w;

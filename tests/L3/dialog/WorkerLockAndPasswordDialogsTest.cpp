@@ -152,12 +152,12 @@ TEST_F(WorkerLockFarmTest, LockOrderOfTheDialogsAnswerReachesTheWorker) {
     auto lock = sim().lock();
     VnHostList& hosts = sim().state().hosts();
     for (int i = 0; i < hosts.length(); ++i) {
-        if (txt(hosts.get(i)->name()) == "render02") {
+        if (hosts.get(i)->name().str() == "render02") {
             EXPECT_EQ(
-                txt(hosts.get(i)->locks()),
+                hosts.get(i)->locks().str(),
                 "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0");
         } else {
-            EXPECT_EQ(txt(hosts.get(i)->locks()), "") << txt(hosts.get(i)->name());
+            EXPECT_EQ(hosts.get(i)->locks().str(), "") << hosts.get(i)->name().str();
         }
     }
 }
@@ -168,7 +168,7 @@ std::map<std::string, std::string> farmLocks(FarmSim& sim) {
     std::map<std::string, std::string> out;
     VnHostList& hosts = sim.state().hosts();
     for (int i = 0; i < hosts.length(); ++i) {
-        out[txt(hosts.get(i)->name())] = txt(hosts.get(i)->locks());
+        out[hosts.get(i)->name().str()] = hosts.get(i)->locks().str();
     }
     return out;
 }

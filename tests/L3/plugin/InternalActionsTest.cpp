@@ -46,10 +46,6 @@ namespace {
 using plugin::PluginManager;
 using plugintest::BoxWatcher;
 
-std::string txt(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 class InternalActionsTest : public plugintest::PluginTest {
 protected:
     void SetUp() override {
@@ -440,9 +436,9 @@ TEST_F(InternalActionsTest, WorkerOrdersAreAlwaysAskedAndNameTheirWorkers) {
         const VnOrder* sent = sim().ext<CommandFarm>().last<VnOrder>(1030);
         ASSERT_NE(sent, nullptr);
         ASSERT_EQ(sent->filters().length(), 1);
-        EXPECT_EQ(txt(sent->filters().get(0)->name()), "name");
+        EXPECT_EQ(sent->filters().get(0)->name().str(), "name");
         ASSERT_EQ(sent->filters().get(0)->fields().length(), 2);
-        EXPECT_EQ(txt(sent->filters().get(0)->fields().get(1)->value()), "render02");
+        EXPECT_EQ(sent->filters().get(0)->fields().get(1)->value().str(), "render02");
         EXPECT_TRUE(sim().state().findHost(VnString("render01"))->state().registering());
         EXPECT_TRUE(sim().state().findHost(VnString("render02"))->state().registering());
         EXPECT_FALSE(sim().state().findHost(VnString("render03"))->state().registering());
@@ -557,8 +553,8 @@ TEST_F(InternalActionsTest, PartialLockSendsEachWorkerItsOwnLock) {
         runAndWait("host", "Partially lock");
         EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
         auto lock = sim().lock();
-        EXPECT_EQ(txt(sim().state().findHost(VnString("render01"))->locks()), c.first) << c.radio;
-        EXPECT_EQ(txt(sim().state().findHost(VnString("render02"))->locks()), c.second) << c.radio;
+        EXPECT_EQ(sim().state().findHost(VnString("render01"))->locks().str(), c.first) << c.radio;
+        EXPECT_EQ(sim().state().findHost(VnString("render02"))->locks().str(), c.second) << c.radio;
     }
     // A worker the farm does not have is named in the warning.
     window_->workers[1]->name = "ghost";

@@ -24,7 +24,3 @@ struct StdStreams {
     std::string out;
     std::string err;
 };
-
-inline std::string vnstr(const VnString& s) {
-    return txt(s);
-}

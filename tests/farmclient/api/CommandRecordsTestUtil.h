@@ -27,10 +27,6 @@ inline std::ostream& operator<<(std::ostream& os, const Field& x) {
     return os << "(" << x.id << "," << x.type << "," << x.code << ")";
 }
 
-inline std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 inline std::string bytesOf(VnPack& p) {
     p.pack();
     return std::string(p.packContents(), static_cast<size_t>(p.packSize()));

@@ -43,8 +43,8 @@ protected:
         FarmState& s = sim().state();
         for (int i = 0; i < s.hosts().length(); ++i) {
             const VnHost* h = s.hosts().get(i);
-            slots[txt(h->name())] = used(*h);
-            EXPECT_EQ(used(*h), h->subjobs().length()) << txt(h->name());
+            slots[h->name().str()] = used(*h);
+            EXPECT_EQ(used(*h), h->subjobs().length()) << h->name().str();
         }
         for (int j = 0; j < s.jobs().length(); ++j) {
             VnJob* job = s.jobs().get(j);
@@ -131,7 +131,7 @@ TEST_F(InstanceSlotsTest, KillAndInterruptGiveTheSlotBack) {
         for (int k = 0; k < job->agenda().length(); ++k) {
             const VnWork* w = job->agenda().get(k);
             if (w->subid() == sub) {
-                EXPECT_FALSE(w->status().running()) << txt(w->name());
+                EXPECT_FALSE(w->status().running()) << w->name().str();
             }
         }
     }

@@ -57,8 +57,8 @@ TEST_F(JobTreeTest, ParentsListTheirChildrenWhenAsked) {
             ++children;
             EXPECT_EQ(child->pid(), parent->id());
             EXPECT_EQ(summary->pid(), parent->id());
-            EXPECT_EQ(txt(summary->user()), txt(parent->user()));
-            EXPECT_EQ(txt(summary->name()), txt(child->name()));
+            EXPECT_EQ(summary->user().str(), parent->user().str());
+            EXPECT_EQ(summary->name().str(), child->name().str());
             EXPECT_EQ(summary->status().integervalue(), child->status().integervalue());
         }
     }
@@ -120,7 +120,7 @@ TEST_F(JobTreeTest, AChildsSummaryFollowsTheChild) {
         const VnJob* s = jobs.get(0)->children().get(k);
         if (s->id() == childId) {
             seen = true;
-            EXPECT_TRUE(s->status().killed()) << txt(s->status().value());
+            EXPECT_TRUE(s->status().killed()) << s->status().value().str();
         }
     }
     EXPECT_TRUE(seen);
@@ -147,7 +147,7 @@ TEST_F(JobTreeTest, AJobSubmittedFromARunningJobBecomesItsChild) {
     ASSERT_GE(children.length(), 1);
     const VnJob* last = children.get(children.length() - 1);
     EXPECT_EQ(last->id(), submitted.get(0)->id());
-    EXPECT_EQ(txt(last->name()), "spawned_render");
+    EXPECT_EQ(last->name().str(), "spawned_render");
 }
 
 TEST_F(JobTreeTest, PackagesDescribeWhatTheJobRuns) {
@@ -159,8 +159,8 @@ TEST_F(JobTreeTest, PackagesDescribeWhatTheJobRuns) {
     for (int i = 0; i < jobs.length(); ++i) {
         VnJob* j = jobs.get(i);
         ASSERT_GT(j->data().length(), 0) << j->id();
-        const std::string text = txt(vndecodepackage(j->data()));
-        const std::string type = txt(j->prototype());
+        const std::string text = vndecodepackage(j->data()).str();
+        const std::string type = j->prototype().str();
         ++kinds[type];
         SCOPED_TRACE(type + ":" + text);
         EXPECT_NE(text.find(type == "cmdrange" ? "cmdline: /show/" : "scenefile: /show/"),
@@ -191,7 +191,7 @@ TEST_F(JobTreeTest, NestedListsComeWhenTheirFieldsAreAsked) {
     EXPECT_GT(j->agenda().length(), 0);
     EXPECT_EQ(j->subjobs().length(), farm->subjobs().length());
     EXPECT_EQ(j->callbacks().length(), farm->callbacks().length());
-    EXPECT_EQ(txt(j->agenda().get(0)->name()), txt(farm->agenda().get(0)->name()));
+    EXPECT_EQ(j->agenda().get(0)->name().str(), farm->agenda().get(0)->name().str());
     lock.unlock();
     VnQuery none = fields({"id", "name"});
     VnJobList cut;

@@ -150,7 +150,7 @@ TEST_F(JobsTest, ErrorRepliesAreRecordedByTheMembersThatExamineThem) {
         StdStreams io;
         EXPECT_FALSE(jobinfoWith(c.fn, io, jobs));
         EXPECT_EQ(vnerror().integervalue(), c.code);
-        EXPECT_EQ(vnstr(vnerror().value()), c.message);
+        EXPECT_EQ(vnerror().value().str(), c.message);
         EXPECT_EQ(jobs.length(), 0);
         EXPECT_EQ(io.err, "");
     }
@@ -177,7 +177,7 @@ TEST_F(JobsTest, OrderQueriesRecordErrorRepliesAndAreSilentWhenUnreachable) {
         vnerror().copy(VnError());
         const bool jobsOk = vnjoborder(q, jobs);
         const int jobCode = vnerror().integervalue();
-        const std::string jobMessage = vnstr(vnerror().value());
+        const std::string jobMessage = vnerror().value().str();
         vnerror().copy(VnError());
         const bool hostsOk = vnhostorder(q, hosts);
         io.stop();
@@ -186,7 +186,7 @@ TEST_F(JobsTest, OrderQueriesRecordErrorRepliesAndAreSilentWhenUnreachable) {
         EXPECT_EQ(jobMessage, c.message);
         EXPECT_FALSE(hostsOk);
         EXPECT_EQ(vnerror().integervalue(), c.code);
-        EXPECT_EQ(vnstr(vnerror().value()), c.message);
+        EXPECT_EQ(vnerror().value().str(), c.message);
         EXPECT_EQ(jobs.length(), 1) << "the caller's list is left as it was";
         EXPECT_EQ(hosts.length(), 0);
         EXPECT_EQ(io.err, "");
@@ -230,7 +230,7 @@ TEST_F(JobsTest, HostInfoDoesNotExamineErrorReplies) {
     EXPECT_FALSE(vnhostinfo(q, hosts));
     io.stop();
     EXPECT_EQ(io.err, "ERROR: list object returned invalid. - 175\n");
-    EXPECT_EQ(vnstr(vnerror().value()), "no such table: jobs");  // unchanged
+    EXPECT_EQ(vnerror().value().str(), "no such table: jobs");  // unchanged
 }
 
 TEST_F(JobsTest, LastErrorIsPerThread) {
@@ -279,8 +279,8 @@ TEST_F(JobsTest, WorkerQueriesAskTheWorkerItself) {
     host.name(VnString("stale"));
     host.groups(VnString("old,groups"));
     ASSERT_TRUE(vnworkerinfo(VnString("127.0.0.1"), host));
-    EXPECT_NE(vnstr(host.name()), "stale");
-    EXPECT_NE(vnstr(host.groups()), "old,groups");
+    EXPECT_NE(host.name().str(), "stale");
+    EXPECT_NE(host.groups().str(), "old,groups");
 
     VnAssignmentList a;
     EXPECT_TRUE(vnassignmentinfo(VnString("127.0.0.1"), a));
@@ -309,11 +309,11 @@ TEST(ApiStateTest, TimeoutSupervisorAndVersion) {
     vnsettimeout(0);
 
     vnsetsupervisor(VnString("farmhead"));
-    EXPECT_EQ(vnstr(vngetsupervisor()), "farmhead");
+    EXPECT_EQ(vngetsupervisor().str(), "farmhead");
     vnsetsupervisor(VnString());
     EXPECT_EQ(vngetsupervisor().length(), 0);
 
-    EXPECT_EQ(vnstr(vnversion()), "7.5-0");
+    EXPECT_EQ(vnversion().str(), "7.5-0");
     EXPECT_GT(vnthishostname().length(), 0);
     EXPECT_EQ(vnsleep(0), 0);
 }

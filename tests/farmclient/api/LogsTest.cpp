@@ -28,7 +28,7 @@ std::string filterValue(const VnCommand& c, const char* name) {
     for (int i = c.filters().length() - 1; i >= 0; --i) {
         const VnFilter* f = c.filters().get(i);
         if (f->name() == VnString(name) && f->fields().length() > 0) {
-            return vnstr(f->fields().get(0)->value());
+            return f->fields().get(0)->value().str();
         }
     }
     return "<none>";
@@ -87,7 +87,7 @@ TEST_F(LogsTest, LongLogComesInWindowsAndPosEndsAfterIt) {
     ASSERT_TRUE(vnstdout(c, logs));
     ASSERT_EQ(logs.length(), 1);
     EXPECT_EQ(logs.get(0)->data().length(), static_cast<int>(first_.size()));
-    EXPECT_TRUE(vnstr(logs.get(0)->data()) == first_);
+    EXPECT_TRUE(logs.get(0)->data().str() == first_);
     EXPECT_EQ(filterValue(c, "pos"), std::to_string(first_.size()));
     EXPECT_EQ(filterValue(c, "len"), "1024000");
     EXPECT_EQ(countNamed(c, "pos"), 1);
@@ -105,8 +105,8 @@ TEST_F(LogsTest, InstancesAreMergedByJobAndInstance) {
     const VnLog* a = find(logs, kJob, 0);
     const VnLog* b = find(logs, kJob, 1);
     ASSERT_TRUE(a && b);
-    EXPECT_TRUE(vnstr(a->data()) == first_);
-    EXPECT_TRUE(vnstr(b->data()) == second_);
+    EXPECT_TRUE(a->data().str() == first_);
+    EXPECT_TRUE(b->data().str() == second_);
     EXPECT_EQ(b->fullsize(), static_cast<long long>(second_.size()));
     EXPECT_EQ(sim().served(104), 3);
 }
@@ -124,7 +124,7 @@ TEST_F(LogsTest, NegativePosReadsFromTheStartAndLenIsTheCallersWindow) {
     VnLogList logs;
     ASSERT_TRUE(vnstderr(c, logs));
     ASSERT_EQ(logs.length(), 1);
-    EXPECT_TRUE(vnstr(logs.get(0)->data()) == first_);
+    EXPECT_TRUE(logs.get(0)->data().str() == first_);
     EXPECT_EQ(countNamed(c, "pos"), 1);
     EXPECT_EQ(filterValue(c, "pos"), std::to_string(first_.size()));
 
@@ -194,7 +194,7 @@ TEST_F(LogsTest, HistoryAndStatisticsFromTheSupervisor) {
     ASSERT_TRUE(vnstats(c, stats));
     ASSERT_EQ(stats.length(), 2);
     EXPECT_EQ(stats.get(0)->cls(), VnLog::kStats);
-    EXPECT_NE(vnstr(stats.get(0)->data()).find("instance=1003.0"), std::string::npos);
+    EXPECT_NE(stats.get(0)->data().str().find("instance=1003.0"), std::string::npos);
 }
 
 // A farm whose log tree this machine sees.
@@ -221,7 +221,7 @@ TEST_F(LocalLogsTest, VisibleTreeIsReadWithoutTheSupervisor) {
     ASSERT_TRUE(vnstdout(c, logs));
     EXPECT_EQ(sim().served(104), 0);
     ASSERT_EQ(logs.length(), 1);
-    EXPECT_TRUE(vnstr(logs.get(0)->data()) == second_);
+    EXPECT_TRUE(logs.get(0)->data().str() == second_);
     EXPECT_EQ(logs.get(0)->pos(), 0);
     EXPECT_EQ(c.filters().length(), 0);  // a local read leaves the command alone
 
@@ -231,7 +231,7 @@ TEST_F(LocalLogsTest, VisibleTreeIsReadWithoutTheSupervisor) {
     ASSERT_TRUE(vnstdout(c, fetched));
     EXPECT_GE(sim().served(104), 1);
     ASSERT_EQ(fetched.length(), 1);
-    EXPECT_TRUE(vnstr(fetched.get(0)->data()) == second_);
+    EXPECT_TRUE(fetched.get(0)->data().str() == second_);
 }
 
 TEST_F(LocalLogsTest, StatisticsAreReadFromTheLogTreeWithoutTheSupervisor) {
@@ -257,7 +257,7 @@ TEST_F(LocalLogsTest, StatisticsAreReadFromTheLogTreeWithoutTheSupervisor) {
     ASSERT_EQ(stats.length(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(stats.get(i)->cls(), VnLog::kStats);
-        EXPECT_EQ(vnstr(stats.get(i)->data()), expected[i]) << i;
+        EXPECT_EQ(stats.get(i)->data().str(), expected[i]) << i;
     }
     EXPECT_NE(expected[0].find("instance=1003.0\nhost=render"), std::string::npos) << expected[0];
 
@@ -267,7 +267,7 @@ TEST_F(LocalLogsTest, StatisticsAreReadFromTheLogTreeWithoutTheSupervisor) {
     ASSERT_TRUE(vnstats(c, fetched));
     EXPECT_EQ(sim().served(110), 1);
     ASSERT_EQ(fetched.length(), 2);
-    EXPECT_EQ(vnstr(fetched.get(1)->data()), expected[1]);
+    EXPECT_EQ(fetched.get(1)->data().str(), expected[1]);
 
     // A job whose folder does not exist here is asked of the supervisor.
     vnsetclientlogpath(VnString());
@@ -283,12 +283,12 @@ TEST_F(LocalLogsTest, StreamReadsFromAPositionOfTheWorkersLog) {
     const std::string root = folder() + "/logs";
     VnLog::jobbuilddir(VnString(root.c_str()), 77);
     {
-        std::ofstream f(vnstr(VnLog::joblogfile(VnString(root.c_str()), 77, 2, 1)));
+        std::ofstream f(VnLog::joblogfile(VnString(root.c_str()), 77, 2, 1).str());
         f << "0123456789";
     }
     VnString out("stale");
     EXPECT_EQ(vnstdoutstream(77, 2, 4, out), 10);
-    EXPECT_EQ(vnstr(out), "456789");
+    EXPECT_EQ(out.str(), "456789");
     EXPECT_EQ(vnstdoutstream(77, 2, 10, out), 10);
     EXPECT_EQ(out.length(), 0);
     EXPECT_EQ(vnstderrstream(77, 2, 0, out), -1);

@@ -195,7 +195,7 @@ TEST_F(OldPeerTest, ErrorRepliesAreBareTextsThatBecomeTheMessage) {
         vnerror().copy(VnError());
         EXPECT_FALSE(vnadmincommand(VnString("frobnicate")));
         EXPECT_EQ(vnerror().integervalue(), 100000) << c.old;
-        EXPECT_EQ(txt(vnerror().value()), "unknown admin command") << c.old;
+        EXPECT_EQ(vnerror().value().str(), "unknown admin command") << c.old;
     }
     // A command error keeps the table's text in the old form.
     sim().oldForms(true);
@@ -203,7 +203,7 @@ TEST_F(OldPeerTest, ErrorRepliesAreBareTextsThatBecomeTheMessage) {
     VnResult result;
     EXPECT_FALSE(vncommand(plain, result));
     EXPECT_EQ(vnerror().integervalue(), 100000);
-    EXPECT_EQ(txt(vnerror().value()), txt(VnError(3055).value()));
+    EXPECT_EQ(vnerror().value().str(), VnError(3055).value().str());
 }
 
 TEST_F(OldPeerTest, PingFormsOfOlderPeers) {
@@ -213,19 +213,20 @@ TEST_F(OldPeerTest, PingFormsOfOlderPeers) {
     sim().pingForm(FarmSim::kPingText);
     ASSERT_TRUE(vnping(out));
     EXPECT_EQ(
-        txt(out).rfind("127.0.0.1 7.5-0 20261201 linux farmsim supervisor - domain farmsim", 0), 0u)
-        << txt(out);
+        out.str().rfind("127.0.0.1 7.5-0 20261201 linux farmsim supervisor - domain farmsim", 0),
+        0u)
+        << out.str();
     ASSERT_TRUE(vnworkerping(VnString("render01"), out));
-    EXPECT_EQ(txt(out),
+    EXPECT_EQ(out.str(),
               "127.0.0.1 7.5-0 20261201 linux farmsim worker - domain farmsim - host render01");
     // Peers before 3.0 answer without content.
     sim().pingForm(FarmSim::kPingBlank);
     ASSERT_TRUE(vnping(out));
-    EXPECT_EQ(txt(out), "127.0.0.1 <3.0-8");
+    EXPECT_EQ(out.str(), "127.0.0.1 <3.0-8");
     ASSERT_TRUE(vnworkerping(VnString("render01"), out));
-    EXPECT_EQ(txt(out), "127.0.0.1 <3.0-22");
+    EXPECT_EQ(out.str(), "127.0.0.1 <3.0-22");
     ASSERT_TRUE(vnhostping(VnString("127.0.0.1"), workerPort(), out));
-    EXPECT_EQ(txt(out), "127.0.0.1 <3.0-22");
+    EXPECT_EQ(out.str(), "127.0.0.1 <3.0-22");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ protected:
         _vn_running_random([]() -> unsigned { return 0; });
         _vn_running_exit([](int) { ++exits(); });
         VnClient::pause([](int) {});
-        VnClient::tempdir(vs(folder.path()));
-        vn_debug_filename(vs(folder.file("debug.log")), 0);
+        VnClient::tempdir(VnString(folder.path()));
+        vn_debug_filename(VnString(folder.file("debug.log")), 0);
         vnsetsupervisor(VnString("127.0.0.1"));
         vnsettimeout(5000);
         ports(closedPort(), closedPort(), closedPort());
@@ -85,7 +85,7 @@ protected:
                 "\nsupervisor_sub_port = " + std::to_string(sub) +
                 "\nworker_port = " + std::to_string(worker) +
                 "\nworker_address = 127.0.0.1\nclient_job_flags = 0\n" + extra);
-        VnClient::settings(vs(conf), VnEnv());
+        VnClient::settings(VnString(conf), VnEnv());
     }
 
     // The debug records so far, each without its prefix.

@@ -22,13 +22,6 @@
 
 namespace runtest {
 
-inline VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
-inline std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // Files written here are private (0600) unless the test says otherwise.
 class Folder : public vntest::TempFolder {
 public:
@@ -47,11 +40,11 @@ public:
                             const std::vector<std::pair<std::string, std::string>>& vars = {}) {
         VnEnv env;
         env.set(VnString("PATH"), VnString("/usr/bin:/bin"));
-        env.set(VnString("HOME"), vs(home));
+        env.set(VnString("HOME"), VnString(home));
         for (const auto& v : vars) {
-            env.set(vs(v.first), vs(v.second));
+            env.set(VnString(v.first), VnString(v.second));
         }
-        env.set_cwd(vs(home));
+        env.set_cwd(VnString(home));
         env.set_mask(022);
         VnProcessEnv::use(&env);
     }
@@ -60,9 +53,11 @@ public:
     JobEnvironment& operator=(const JobEnvironment&) = delete;
 
     void set(const std::string& name, const std::string& value) {
-        VnProcessEnv::set(vs(name), vs(value));
+        VnProcessEnv::set(VnString(name), VnString(value));
     }
-    std::string value(const std::string& name) const { return str(VnProcessEnv::value(vs(name))); }
+    std::string value(const std::string& name) const {
+        return VnProcessEnv::value(VnString(name)).str();
+    }
 };
 
 // Captures standard output and standard error (of this process and of the

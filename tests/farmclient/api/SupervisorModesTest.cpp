@@ -64,7 +64,7 @@ TEST_F(SupervisorModesTest, RejectSubmitTurnsJobsAndGraphsAway) {
         EXPECT_FALSE(vnsubmit(jobs, submitted, 0));
         EXPECT_EQ(submitted.length(), 0);
         EXPECT_EQ(vnerror().integervalue(), old ? 100000 : 3057);
-        EXPECT_EQ(txt(vnerror().value()), "supervisor not accepting jobs.");
+        EXPECT_EQ(vnerror().value().str(), "supervisor not accepting jobs.");
 
         VnJobGraph graph;
         auto* node = new VnJobNode();
@@ -73,7 +73,7 @@ TEST_F(SupervisorModesTest, RejectSubmitTurnsJobsAndGraphsAway) {
         VnJobGraph back;
         vnerror().copy(VnError());
         EXPECT_FALSE(vnsubmitgraph(graph, back));
-        EXPECT_EQ(txt(vnerror().value()), "supervisor not accepting jobs.");
+        EXPECT_EQ(vnerror().value().str(), "supervisor not accepting jobs.");
     }
     EXPECT_EQ(jobCount(), before) << "nothing joined the farm";
 

@@ -9,7 +9,6 @@
 #include "core/VnMessage.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
@@ -32,17 +31,17 @@ VnAccess sampleAccess() {
 }
 
 void expectSameAccess(const VnAccess& r) {
-    EXPECT_EQ(str(r.name()), "anna");
-    EXPECT_EQ(str(r.groups()), "lighting,comp");
-    EXPECT_EQ(str(r.sudojobfilter()), "user=bob");
-    EXPECT_EQ(str(r.sudouserfilter()), "bob");
+    EXPECT_EQ(r.name().str(), "anna");
+    EXPECT_EQ(r.groups().str(), "lighting,comp");
+    EXPECT_EQ(r.sudojobfilter().str(), "user=bob");
+    EXPECT_EQ(r.sudouserfilter().str(), "bob");
     EXPECT_EQ(r.access(), 0x1f);
     EXPECT_EQ(r.valid(), 1);
     EXPECT_EQ(r.lastupdate().value(), 12345);
     ASSERT_EQ(r.groupaccess().length(), 1);
     const VnGroupAccess* g = r.groupaccess().get(0);
-    EXPECT_EQ(str(g->name()), "lighting");
-    EXPECT_EQ(str(g->user()), "anna");
+    EXPECT_EQ(g->name().str(), "lighting");
+    EXPECT_EQ(g->user().str(), "anna");
     EXPECT_EQ(g->access(), 5);
     EXPECT_EQ(g->valid(), 1);
     EXPECT_EQ(g->lastupdate().value(), 99);
@@ -84,9 +83,9 @@ TEST(VnAccess, FieldEightIsTheFilterAsTextAndValidAsInteger) {
     in.header().s(8, "job filter").i32(8, 0).s(1, "bob");
     VnAccess a;
     ASSERT_TRUE(model_test::unpacks(a, in.str()));
-    EXPECT_EQ(str(a.sudojobfilter()), "job filter");
+    EXPECT_EQ(a.sudojobfilter().str(), "job filter");
     EXPECT_EQ(a.valid(), 0);
-    EXPECT_EQ(str(a.name()), "bob");
+    EXPECT_EQ(a.name().str(), "bob");
 
     // A new record writes the fields in the table's order, the two id-8 fields apart.
     VnAccess fresh;
@@ -106,7 +105,7 @@ TEST(VnGroupAccess, FullNameJoinsAndSplitsAccessAndGroup) {
     VnGroupAccess g;
     g.access(5);
     g.name("lighting");
-    EXPECT_EQ(str(g.fullname()), "5:lighting");
+    EXPECT_EQ(g.fullname().str(), "5:lighting");
 
     struct Case {
         const char* text;
@@ -120,7 +119,7 @@ TEST(VnGroupAccess, FullNameJoinsAndSplitsAccessAndGroup) {
         h.name("old");
         h.fullname(c.text);
         EXPECT_EQ(h.access(), c.access) << c.text;
-        EXPECT_EQ(str(h.name()), c.name) << c.text;
+        EXPECT_EQ(h.name().str(), c.name) << c.text;
     }
 }
 
@@ -164,12 +163,12 @@ TEST(VnPreference, RoundTripsEveryMember) {
     VnPreference x;
     ASSERT_TRUE(model_test::xmlRoundTrip(p, x));
     for (const VnPreference* r : {&b, &x}) {
-        EXPECT_EQ(str(r->preftype()), "layout");
-        EXPECT_EQ(str(r->entity_path()), "/ui/main");
-        EXPECT_EQ(str(r->entity_value()), "{\"a\":1}");
-        EXPECT_EQ(str(r->tier()), "studio");
-        EXPECT_EQ(str(r->preset()), "default");
-        EXPECT_EQ(str(r->user()), "anna");
+        EXPECT_EQ(r->preftype().str(), "layout");
+        EXPECT_EQ(r->entity_path().str(), "/ui/main");
+        EXPECT_EQ(r->entity_value().str(), "{\"a\":1}");
+        EXPECT_EQ(r->tier().str(), "studio");
+        EXPECT_EQ(r->preset().str(), "default");
+        EXPECT_EQ(r->user().str(), "anna");
         EXPECT_EQ(r->mandate(), 1);
     }
 }

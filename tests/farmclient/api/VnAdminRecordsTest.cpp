@@ -9,7 +9,6 @@
 #include "core/VnMessage.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 TEST(VnAdminOrder, NewOrderWritesTheBaseFieldsThenItsOwnWithSharedIds) {
     VnAdminOrder o;
@@ -50,19 +49,19 @@ TEST(VnAdminOrder, RoundTripKeepsLockAndValueAndActionAndUserApart) {
     ASSERT_TRUE(model_test::xmlRoundTrip(o, x));
     VnAdminOrder copy(o);
     for (const VnAdminOrder* r : {&b, &x, &copy}) {
-        EXPECT_EQ(str(r->lock()), "locked by anna");
+        EXPECT_EQ(r->lock().str(), "locked by anna");
         EXPECT_EQ(r->action(), 4);
         EXPECT_EQ(r->value(), 0x40);
-        EXPECT_EQ(str(r->username()), "anna");
-        EXPECT_EQ(str(r->userdomain()), "studio");
+        EXPECT_EQ(r->username().str(), "anna");
+        EXPECT_EQ(r->userdomain().str(), "studio");
         ASSERT_EQ(r->userlist().length(), 1);
-        EXPECT_EQ(str(*r->userlist().get(0)), "bob");
-        EXPECT_EQ(str(r->method()), "set");
-        EXPECT_EQ(str(r->group()), "comp");
-        EXPECT_EQ(str(r->password()), "0a0b");
+        EXPECT_EQ(r->userlist().get(0)->str(), "bob");
+        EXPECT_EQ(r->method().str(), "set");
+        EXPECT_EQ(r->group().str(), "comp");
+        EXPECT_EQ(r->password().str(), "0a0b");
         ASSERT_EQ(r->workers().length(), 1);
         ASSERT_NE(r->config().get(VnString("render01")), nullptr);
-        EXPECT_EQ(str(r->config().get(VnString("render01"))->option("worker_cpus")), "8");
+        EXPECT_EQ(r->config().get(VnString("render01"))->option("worker_cpus").str(), "8");
     }
     EXPECT_EQ(model_test::xmlElementOrder(o),
               "filter_list,lock,action,value,user_name,user_domain,user_list,method,group,config,"
@@ -84,7 +83,7 @@ TEST(VnAdminResult, UserListTravelsAfterTheResultFields) {
     VnAdminResult b;
     ASSERT_TRUE(model_test::unpacks(b, model_test::packed(r)));
     ASSERT_EQ(b.userlist().length(), 1);
-    EXPECT_EQ(str(*b.userlist().get(0)), "anna");
+    EXPECT_EQ(b.userlist().get(0)->str(), "anna");
     ASSERT_EQ(b.hostnames().length(), 1);
     VnAdminResult x;
     ASSERT_TRUE(model_test::xmlRoundTrip(r, x));

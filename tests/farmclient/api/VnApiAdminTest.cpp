@@ -31,7 +31,7 @@ protected:
 TEST_F(VnApiAdminTest, CommandWordsReachTheSupervisorOfAnAdministrator) {
     EXPECT_FALSE(vnresync()) << "refused for a non-administrator";
     EXPECT_EQ(vnerror().integervalue(), 2054);
-    EXPECT_EQ(txt(vnerror().value()), "access denied");
+    EXPECT_EQ(vnerror().value().str(), "access denied");
     EXPECT_TRUE(adminLog().empty());
 
     beAdmin();
@@ -46,7 +46,7 @@ TEST_F(VnApiAdminTest, CommandWordsReachTheSupervisorOfAnAdministrator) {
 
     EXPECT_EQ(stderrOf([] { EXPECT_FALSE(vnadmincommand(VnString("format_disks"))); }), "");
     EXPECT_EQ(vnerror().integervalue(), 100000);
-    EXPECT_EQ(txt(vnerror().value()), "unknown admin command");
+    EXPECT_EQ(vnerror().value().str(), "unknown admin command");
 
     farmGone();
     EXPECT_EQ(stderrOf([] { EXPECT_FALSE(vnresync()); }), "ERROR: unable to contact supervisor.\n");
@@ -63,7 +63,7 @@ TEST_F(VnApiAdminTest, ModesTurnNamesIntoBitsAndFailOnUnknownNames) {
     {
         auto lock = sim().lock();
         EXPECT_EQ(book().mode, 5);
-        EXPECT_EQ(txt(book().supervisorConfig.option("supervisor_mode_flags")), "5");
+        EXPECT_EQ(book().supervisorConfig.option("supervisor_mode_flags").str(), "5");
     }
 
     const int served = sim().served(1022);
@@ -74,7 +74,7 @@ TEST_F(VnApiAdminTest, ModesTurnNamesIntoBitsAndFailOnUnknownNames) {
     // An error reply is a failure (not the success an older form reported).
     sim().handle(1022, errorText);
     EXPECT_FALSE(vnsupervisorsetmode(VnString("reject_submit")));
-    EXPECT_EQ(txt(vnerror().value()), "supervisor busy");
+    EXPECT_EQ(vnerror().value().str(), "supervisor busy");
 }
 
 TEST_F(VnApiAdminTest, ModesAreRefusedForOthersAndReportAMissingSupervisor) {
@@ -131,13 +131,13 @@ TEST_F(VnApiAdminTest, OrdersHandBackTheResultPart) {
     beAdmin();
     ASSERT_TRUE(vnadmincommand(order, result));
     ASSERT_EQ(result.hostnames().length(), 1);
-    EXPECT_EQ(txt(result.hostnames().get(0)->host()), "render02");
+    EXPECT_EQ(result.hostnames().get(0)->host().str(), "render02");
     EXPECT_EQ(result.jobids().length(), 0) << "the caller's lists are replaced";
     EXPECT_EQ(order.workers().length(), 1) << "the order is lent, not taken";
 
     order.action(77);
     EXPECT_FALSE(vnadmincommand(order, result));
-    EXPECT_EQ(txt(vnerror().value()), "unknown admin action");
+    EXPECT_EQ(vnerror().value().str(), "unknown admin action");
 
     sim().handle(1040, foreign);
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnadmincommand(order, result)); }),

@@ -15,7 +15,7 @@ namespace {
 std::vector<std::string> textsOf(const VnJobIdList& l) {
     std::vector<std::string> out;
     for (int i = 0; i < l.length(); ++i) {
-        out.push_back(txt(l.get(i)->value()));
+        out.push_back(l.get(i)->value().str());
     }
     return out;
 }
@@ -384,7 +384,7 @@ TEST_F(VnApiCommandsTest, FailuresAreReportedAsFailures) {
             EXPECT_EQ(list.length(), 0) << c.what;
         }
     }
-    EXPECT_EQ(txt(vnerror().value()), "couldn't find jobs(s).");
+    EXPECT_EQ(vnerror().value().str(), "couldn't find jobs(s).");
 }
 
 TEST_F(VnApiCommandsTest, OldErrorTextBecomesTheMessage) {
@@ -393,7 +393,7 @@ TEST_F(VnApiCommandsTest, OldErrorTextBecomesTheMessage) {
     VnJobIdList list;
     EXPECT_FALSE(vnkill(command, list));
     EXPECT_EQ(vnerror().integervalue(), 100000);
-    EXPECT_EQ(txt(vnerror().value()), "job 12 is locked by the wrangler");
+    EXPECT_EQ(vnerror().value().str(), "job 12 is locked by the wrangler");
 }
 
 TEST_F(VnApiCommandsTest, SupervisorGoneFailsQuietlyAndKeepsTheLists) {
@@ -479,7 +479,7 @@ TEST(VnApiCommandIds, WorkAndCallbackIdTexts) {
     EXPECT_EQ(_vn_interprit_workids(VnString("5-6:frame_0001"), works), 0);
     ASSERT_EQ(works.length(), 2);
     EXPECT_EQ(works.get(1)->id(), 6);
-    EXPECT_EQ(txt(works.get(1)->name()), "frame_0001");
+    EXPECT_EQ(works.get(1)->name().str(), "frame_0001");
     VnWorkIdList whole;
     _vn_interprit_workids(VnString("8"), whole);
     ASSERT_EQ(whole.length(), 1);

@@ -35,21 +35,21 @@ TEST_F(VnApiConfigTest, SupervisorAndWorkerConfigurationsArrive) {
     VnConfig config;
     config.option("stale", "1");
     ASSERT_TRUE(vnsupervisorconfig(config));
-    EXPECT_EQ(txt(config.name()), "supervisor");
-    EXPECT_EQ(txt(config.option("supervisor_port")), std::to_string(supervisorPort()));
-    EXPECT_EQ(txt(config.option("supervisor_domain")), "farmsim");
+    EXPECT_EQ(config.name().str(), "supervisor");
+    EXPECT_EQ(config.option("supervisor_port").str(), std::to_string(supervisorPort()));
+    EXPECT_EQ(config.option("supervisor_domain").str(), "farmsim");
     EXPECT_FALSE(config.exists("stale")) << "the reply replaces the section";
 
     VnConfig worker;
     ASSERT_TRUE(vnworkerconfig(VnString("127.0.0.1"), worker));
-    EXPECT_EQ(txt(worker.name()), "render01");
-    EXPECT_EQ(txt(worker.option("worker_port")), std::to_string(workerPort()));
+    EXPECT_EQ(worker.name().str(), "render01");
+    EXPECT_EQ(worker.option("worker_port").str(), std::to_string(workerPort()));
 
     // A wait of its own for one call leaves the stored time-out alone.
     vnsettimeout(4321);
     VnConfig within;
     ASSERT_TRUE(vnworkerconfig(VnString("127.0.0.1"), within, 5000));
-    EXPECT_EQ(txt(within.option("worker_port")), std::to_string(workerPort()));
+    EXPECT_EQ(within.option("worker_port").str(), std::to_string(workerPort()));
     EXPECT_EQ(vngettimeout(), 4321);
 }
 
@@ -75,7 +75,7 @@ TEST_F(VnApiConfigTest, ConfigurationFailuresSayWhatWentWrong) {
         sim().handle(111, c.fn);
         EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnsupervisorconfig(config)); }), "");
         EXPECT_EQ(vnerror().integervalue(), c.code);
-        EXPECT_EQ(txt(vnerror().value()), c.message);
+        EXPECT_EQ(vnerror().value().str(), c.message);
     }
     EXPECT_EQ(config.count(), 0);
 
@@ -101,7 +101,7 @@ TEST_F(VnApiConfigTest, WorkerConfigurationsNeedAnAdministratorAndAKnownWorker) 
     ASSERT_TRUE(vnsendworkerconfig(configs));
     {
         auto lock = sim().lock();
-        EXPECT_EQ(txt(book().workerConfig("render02").option("worker_cpus")), "8");
+        EXPECT_EQ(book().workerConfig("render02").option("worker_cpus").str(), "8");
     }
 
     // An error reply is a failure whose reason stays readable.
@@ -109,7 +109,7 @@ TEST_F(VnApiConfigTest, WorkerConfigurationsNeedAnAdministratorAndAKnownWorker) 
     unknown.set(new VnConfig(), VnString("nosuchworker"));
     EXPECT_FALSE(vnsendworkerconfig(unknown));
     EXPECT_EQ(vnerror().integervalue(), 100000);
-    EXPECT_EQ(txt(vnerror().value()), "unknown worker in configuration");
+    EXPECT_EQ(vnerror().value().str(), "unknown worker in configuration");
 
     farmGone();
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnsendworkerconfig(configs)); }), "");
@@ -119,7 +119,7 @@ TEST_F(VnApiConfigTest, LocalConfigurationIsTheClientsOwnFile) {
     VnConfig local;
     EXPECT_TRUE(vnlocalconfig(local));
     EXPECT_TRUE(local.valid());
-    EXPECT_EQ(txt(local.option("supervisor_port")), std::to_string(supervisorPort()));
+    EXPECT_EQ(local.option("supervisor_port").str(), std::to_string(supervisorPort()));
 
     VnClient::settings(VnString((folder() + "/missing.conf").c_str()), VnEnv());
     VnConfig none;

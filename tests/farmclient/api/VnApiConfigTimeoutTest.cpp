@@ -23,7 +23,7 @@ TEST_F(VnApiConfigTimeoutTest, TheCallsOwnTimeoutLeavesTheStoredOne) {
     vnsettimeout(45000);
     VnConfig config;
     ASSERT_TRUE(vnsupervisorconfig(config, 3000));
-    EXPECT_EQ(txt(config.option("supervisor_port")), std::to_string(supervisorPort()));
+    EXPECT_EQ(config.option("supervisor_port").str(), std::to_string(supervisorPort()));
     EXPECT_EQ(vngettimeout(), 45000);
 
     // Reads normally wait at least a second whatever the time-out.

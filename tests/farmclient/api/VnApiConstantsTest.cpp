@@ -5,12 +5,6 @@
 #include "api/VnApiConfig.h"
 #include "config/VnFlags.h"
 
-namespace {
-std::string txt(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-}  // namespace
-
 TEST(VnApiConstants, SymbolicNamesAreExactAndCaseSensitive) {
     struct Case {
         const char* name;
@@ -29,7 +23,7 @@ TEST(VnApiConstants, SymbolicNamesAreExactAndCaseSensitive) {
 }
 
 TEST(VnApiConstants, ConfigurationValuesTranslateBothWays) {
-    const std::string clientName = txt(vn_client_flag_string(0x80));
+    const std::string clientName = vn_client_flag_string(0x80).str();
     struct Case {
         const char* name;
         const char* value;
@@ -39,7 +33,7 @@ TEST(VnApiConstants, ConfigurationValuesTranslateBothWays) {
         {"client_flags", clientName.c_str(), "128"},
         {"job_flags", "uninterruptible,mail", "1025"},
         {"worker_flags", "5", "dedicated,auto_mount"},
-        {"supervisor_verbosity", "0", txt(vn_supelog_flag_string(0))},
+        {"supervisor_verbosity", "0", vn_supelog_flag_string(0).str()},
         {"supervisor_mode_flags", "reject_submit,stop_activity", "3"},
         {"supervisor_default_security", "1", "submit_job"},
         {"unknown_flags", "5", ""},
@@ -50,11 +44,11 @@ TEST(VnApiConstants, ConfigurationValuesTranslateBothWays) {
         {"supervisor_port", "50001", "50001"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(txt(vn_conf_param_to_string_or_integer(VnString(c.name), VnString(c.value))),
+        EXPECT_EQ(vn_conf_param_to_string_or_integer(VnString(c.name), VnString(c.value)).str(),
                   c.expected)
             << c.name << "=" << c.value;
     }
-    EXPECT_EQ(txt(vn_flags_to_string_or_integer(VnString("supervisor_port"), VnString("1"))), "");
+    EXPECT_EQ(vn_flags_to_string_or_integer(VnString("supervisor_port"), VnString("1")).str(), "");
     EXPECT_EQ(vn_cmp_strings(VnString("b"), VnString("a")), 1);
     EXPECT_EQ(vn_cmp_strings(VnString("a"), VnString("b")), -1);
     EXPECT_EQ(vn_cmp_strings(VnString("a"), VnString("a")), 0);

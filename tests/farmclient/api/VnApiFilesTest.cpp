@@ -39,15 +39,15 @@ TEST_F(VnApiFilesTest, FileNamesAndFilesArriveAppended) {
     ASSERT_EQ(names.length(), 2);
     ASSERT_TRUE(vnlistfiles(names));
     ASSERT_EQ(names.length(), 4) << "a second call appends";
-    EXPECT_EQ(txt(*names.get(0)), txt(*names.get(2)));
+    EXPECT_EQ(names.get(0)->str(), names.get(2)->str());
 
     VnStringList wanted;
     wanted.push(new VnString("motd.txt"));
     VnFileList files;
     ASSERT_TRUE(vngetfiles(wanted, files));
     ASSERT_EQ(files.length(), 1);
-    EXPECT_EQ(txt(files.get(0)->name()), "motd.txt");
-    EXPECT_EQ(txt(files.get(0)->data()).rfind("Welcome to the farm.", 0), 0u);
+    EXPECT_EQ(files.get(0)->name().str(), "motd.txt");
+    EXPECT_EQ(files.get(0)->data().str().rfind("Welcome to the farm.", 0), 0u);
     EXPECT_EQ(wanted.length(), 1) << "the caller's names are lent, not taken";
 }
 
@@ -56,7 +56,7 @@ TEST_F(VnApiFilesTest, FileFailuresAreReported) {
     wanted.push(new VnString("nope.txt"));
     VnFileList files;
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vngetfiles(wanted, files)); }), "");
-    EXPECT_EQ(txt(vnerror().value()), "no such file");
+    EXPECT_EQ(vnerror().value().str(), "no such file");
     EXPECT_EQ(files.length(), 0);
 
     farmGone();

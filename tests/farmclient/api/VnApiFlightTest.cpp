@@ -15,9 +15,7 @@
 
 using runtest::Folder;
 using runtest::JobEnvironment;
-using runtest::str;
 using runtest::Streams;
-using runtest::vs;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -26,14 +24,14 @@ namespace {
 std::vector<std::string> items(const VnStringList& list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.length(); ++i) {
-        out.push_back(list.get(i) ? str(*list.get(i)) : "<null>");
+        out.push_back(list.get(i) ? list.get(i)->str() : "<null>");
     }
     return out;
 }
 
 VnConfig workerWith(const std::string& checkPath) {
     VnConfig worker;
-    worker.option(VnString("worker_flight_check_path"), vs(checkPath));
+    worker.option(VnString("worker_flight_check_path"), VnString(checkPath));
     return worker;
 }
 
@@ -60,7 +58,7 @@ TEST_F(FlightTest, LauncherResultsAndTheirLines) {
     };
     for (const Case& c : cases) {
         Streams streams;
-        const int result = vnsystem(vs(c.command));
+        const int result = vnsystem(VnString(c.command));
         EXPECT_EQ(result, c.result) << c.command;
         EXPECT_THAT(streams.out(), HasSubstr(c.out)) << c.command;
         EXPECT_EQ(streams.err(), c.err) << c.command;
@@ -71,7 +69,7 @@ TEST_F(FlightTest, LauncherResultsAndTheirLines) {
 TEST_F(FlightTest, StoppedChildIsReportedAndNotLeftBehind) {
     Streams streams;
     const std::string pidfile = dir.file("pid");
-    EXPECT_EQ(vnsystem(vs("echo $$ > '" + pidfile + "'; kill -STOP $$")), -1);
+    EXPECT_EQ(vnsystem(VnString("echo $$ > '" + pidfile + "'; kill -STOP $$")), -1);
     EXPECT_EQ(streams.err(), "ERROR: process stopped by signal(19)\n");
     const pid_t child = static_cast<pid_t>(std::stol(dir.read("pid")));
     ASSERT_GT(child, 0);
@@ -81,7 +79,7 @@ TEST_F(FlightTest, StoppedChildIsReportedAndNotLeftBehind) {
 
 TEST_F(FlightTest, ShellThatCannotStartEndsTheChildWithStatusOne) {
     Streams streams;
-    EXPECT_EQ(vnsystem(vs(dir.file("no-such-shell")), vs("true")), 1);
+    EXPECT_EQ(vnsystem(VnString(dir.file("no-such-shell")), VnString("true")), 1);
     EXPECT_EQ(streams.err(),
               "ERROR: problem encountered - No such file or directory\n"
               "ERROR: non-zero child exit status: 1\n");
@@ -91,23 +89,25 @@ TEST_F(FlightTest, ShellThatCannotStartEndsTheChildWithStatusOne) {
 TEST_F(FlightTest, LoginFlagNamesTheShellWithADash) {
     {
         Streams streams;
-        EXPECT_EQ(vnsystem(vs("/bin/bash"), 1, vs("echo \"$0\" > " + dir.file("name"))), 0);
+        EXPECT_EQ(vnsystem(VnString("/bin/bash"), 1, VnString("echo \"$0\" > " + dir.file("name"))),
+                  0);
         EXPECT_THAT(streams.out(), HasSubstr("INFO: Using shell: /bin/bash\n"));
     }
     EXPECT_EQ(dir.read("name"), "-bash\n");
     {
         Streams streams;
-        EXPECT_EQ(vnsystem(vs("/bin/bash"), 0, vs("echo \"$0\" > " + dir.file("name"))), 0);
+        EXPECT_EQ(vnsystem(VnString("/bin/bash"), 0, VnString("echo \"$0\" > " + dir.file("name"))),
+                  0);
     }
     EXPECT_EQ(dir.read("name"), "bash\n");
-    EXPECT_EQ(_vnsystem_win32(vs("/bin/sh"), 0, vs("true")), -1);
+    EXPECT_EQ(_vnsystem_win32(VnString("/bin/sh"), 0, VnString("true")), -1);
 }
 
 TEST_F(FlightTest, CommandsSeeTheJobEnvironmentNotTheProcessOne) {
     ASSERT_EQ(std::getenv("VN_TEST_MARK"), nullptr);
     {
         Streams streams;
-        EXPECT_EQ(vnsystem(vs("echo \"$VN_TEST_MARK\" > '" + dir.file("mark") + "'")), 0);
+        EXPECT_EQ(vnsystem(VnString("echo \"$VN_TEST_MARK\" > '" + dir.file("mark") + "'")), 0);
     }
     EXPECT_EQ(dir.read("mark"), "from-the-job\n");
     // The exit code went into the job environment, never the process's.
@@ -117,7 +117,7 @@ TEST_F(FlightTest, CommandsSeeTheJobEnvironmentNotTheProcessOne) {
 
 TEST_F(FlightTest, FirstFailingJobCommandStopsTheRun) {
     VnJob job;
-    job.agenda_preflights(vs("true, false, touch '" + dir.file("third") + "'"));
+    job.agenda_preflights(VnString("true, false, touch '" + dir.file("third") + "'"));
     Streams streams;
     EXPECT_EQ(_vn_run_flight_checks(job, VN_AGENDA_PREFLIGHT, VnConfig()), 1);
     EXPECT_THAT(streams.out(), HasSubstr("INFO: running flightcheck [0:true]\n"));
@@ -131,10 +131,10 @@ TEST_F(FlightTest, FirstFailingJobCommandStopsTheRun) {
 
 TEST_F(FlightTest, EachTypeRunsItsOwnJobField) {
     VnJob job;
-    job.preflights(vs("exit 10"));
-    job.postflights(vs("exit 11"));
-    job.agenda_preflights(vs("exit 12"));
-    job.agenda_postflights(vs("exit 13"));
+    job.preflights(VnString("exit 10"));
+    job.postflights(VnString("exit 11"));
+    job.agenda_preflights(VnString("exit 12"));
+    job.agenda_postflights(VnString("exit 13"));
     const std::vector<std::pair<int, int>> cases = {{0, 10}, {1, 11}, {2, 12}, {3, 13}, {7, 0}};
     for (const auto& c : cases) {
         Streams streams;
@@ -185,7 +185,7 @@ TEST_F(FlightTest, WorkerChecksRunAfterTheJobsAsFilesNeverAsShellText) {
     dir.write("w/instance/pre/" + odd, "echo odd >> '" + dir.file("ran") + "'\n", 0700);
     const VnConfig worker = workerWith(dir.file("w"));
     VnJob job;
-    job.preflights(vs("echo job >> '" + dir.file("ran") + "'"));
+    job.preflights(VnString("echo job >> '" + dir.file("ran") + "'"));
     Streams streams;
     EXPECT_EQ(_vn_run_flight_checks(job, VN_INSTANCE_PREFLIGHT, worker), 0);
     EXPECT_THAT(

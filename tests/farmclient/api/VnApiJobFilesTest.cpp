@@ -16,8 +16,6 @@
 
 using runtest::Folder;
 using runtest::JobEnvironment;
-using runtest::str;
-using runtest::vs;
 
 namespace {
 
@@ -29,7 +27,7 @@ class JobInitTest : public testing::Test {
 protected:
     void SetUp() override {
         vn_default_reset_vndir();
-        vn_default_set_vndir(vs(dir.mkdirs("install/vorn")), VN_DIR_LEVEL_API);
+        vn_default_set_vndir(VnString(dir.mkdirs("install/vorn")), VN_DIR_LEVEL_API);
     }
     void TearDown() override { vn_default_reset_vndir(); }
 
@@ -37,12 +35,12 @@ protected:
     std::unique_ptr<VnClientConfig> settings(const std::string& text) {
         const std::string conf = dir.write("vn.conf", "client_job_flags = 0\n" + text);
         VnEnv none;
-        return std::unique_ptr<VnClientConfig>(new VnClientConfig(vs(conf), none));
+        return std::unique_ptr<VnClientConfig>(new VnClientConfig(VnString(conf), none));
     }
     void type(const std::string& name, const std::string& conf) {
         dir.write("types/" + name + "/job.conf", conf);
     }
-    VnString types() const { return vs(dir.file("types")); }
+    VnString types() const { return VnString(dir.file("types")); }
 
     Folder dir;
     JobEnvironment env{dir.path(), {{"SHARED", "process"}, {"ONLY_PROCESS", "p"}}};
@@ -92,18 +90,18 @@ TEST_F(JobInitTest, SubmitterValuesWinOverSettingsAndType) {
     VnJob bare;
     bare.prototype(VnString("render"));
     _vn_jobinit(&bare, VnString("/shots/a"), *conf, types());
-    EXPECT_EQ(str(bare.path()), "/shots/a");
-    EXPECT_EQ(str(bare.account()), "client-acct");
-    EXPECT_EQ(str(bare.cluster()), "/client");
-    EXPECT_EQ(str(bare.restrictions()), "/r/c");
-    EXPECT_EQ(str(bare.mailaddress()), "a@b");
-    EXPECT_EQ(str(bare.requirements()), "host.os=linux");
-    EXPECT_EQ(str(bare.reservations()), "host.processors=2");
-    EXPECT_EQ(str(bare.kind()), "kind-t");
-    EXPECT_EQ(str(bare.label()), "lab-t");
-    EXPECT_EQ(str(bare.hosts()), "h1");
-    EXPECT_EQ(str(bare.groups()), "g1");
-    EXPECT_EQ(str(bare.name()), "type-name");
+    EXPECT_EQ(bare.path().str(), "/shots/a");
+    EXPECT_EQ(bare.account().str(), "client-acct");
+    EXPECT_EQ(bare.cluster().str(), "/client");
+    EXPECT_EQ(bare.restrictions().str(), "/r/c");
+    EXPECT_EQ(bare.mailaddress().str(), "a@b");
+    EXPECT_EQ(bare.requirements().str(), "host.os=linux");
+    EXPECT_EQ(bare.reservations().str(), "host.processors=2");
+    EXPECT_EQ(bare.kind().str(), "kind-t");
+    EXPECT_EQ(bare.label().str(), "lab-t");
+    EXPECT_EQ(bare.hosts().str(), "h1");
+    EXPECT_EQ(bare.groups().str(), "g1");
+    EXPECT_EQ(bare.name().str(), "type-name");
     EXPECT_EQ(bare.flags(), 0x4 | 0x400 | 0x200);
     EXPECT_EQ(bare.subjobstatus().integervalue(), 272);
 
@@ -116,19 +114,19 @@ TEST_F(JobInitTest, SubmitterValuesWinOverSettingsAndType) {
     set.name(VnString("n"));
     set.subjobstatus(VnStatus(VnStatus::kPending));
     _vn_jobinit(&set, VnString("/shots/a"), *conf, types());
-    EXPECT_EQ(str(set.path()), "/mine");
-    EXPECT_EQ(str(set.account()), "mine");
-    EXPECT_EQ(str(set.cluster()), "/mine");
-    EXPECT_EQ(str(set.kind()), "k");
-    EXPECT_EQ(str(set.name()), "n");
+    EXPECT_EQ(set.path().str(), "/mine");
+    EXPECT_EQ(set.account().str(), "mine");
+    EXPECT_EQ(set.cluster().str(), "/mine");
+    EXPECT_EQ(set.kind().str(), "k");
+    EXPECT_EQ(set.name().str(), "n");
     EXPECT_EQ(set.subjobstatus().integervalue(), VnStatus::kPending);
 
     // The type's account is only the last resort.
     VnJob noclient;
     noclient.prototype(VnString("render"));
     _vn_jobinit(&noclient, VnString(), *settings(""), types());
-    EXPECT_EQ(str(noclient.account()), "type-acct");
-    EXPECT_EQ(str(noclient.cluster()), "/type");
+    EXPECT_EQ(noclient.account().str(), "type-acct");
+    EXPECT_EQ(noclient.cluster().str(), "/type");
 }
 
 TEST_F(JobInitTest, UnknownStatusNameLeavesNone) {
@@ -145,22 +143,22 @@ TEST_F(JobInitTest, EnvironmentIsTheSubmittersOwnUnlessTheTypeExportsTheProcess)
     const auto conf = settings("client_drive_map = Z:|//srv/share\n");
     for (const std::string t : {"plain", "export"}) {
         VnJob job;
-        job.prototype(vs(t));
+        job.prototype(VnString(t));
         job.env().set(VnString("SHARED"), VnString("job"));
         job.env().set(VnString("ONLY_JOB"), VnString("j"));
         job.env().set_cwd(VnString("/work/shot"));
         job.env().mount(VnString("Y:"), VnString("//old"));
         _vn_jobinit(&job, VnString(), *conf, types());
         const VnEnv& e = job.env();
-        EXPECT_EQ(str(e.value(VnString("SHARED"))), "job") << t;
-        EXPECT_EQ(str(e.value(VnString("ONLY_JOB"))), "j") << t;
-        EXPECT_EQ(str(e.cwd()), "/work/shot") << t;
-        EXPECT_EQ(str(e.mount(VnString("Z:"))), "//srv/share") << t;
+        EXPECT_EQ(e.value(VnString("SHARED")).str(), "job") << t;
+        EXPECT_EQ(e.value(VnString("ONLY_JOB")).str(), "j") << t;
+        EXPECT_EQ(e.cwd().str(), "/work/shot") << t;
+        EXPECT_EQ(e.mount(VnString("Z:")).str(), "//srv/share") << t;
         // Without "auto_mount" the job's own mounts are dropped.
-        EXPECT_EQ(str(e.mount(VnString("Y:"))), "") << t;
+        EXPECT_EQ(e.mount(VnString("Y:")).str(), "") << t;
         if (t == "export") {
-            EXPECT_EQ(str(e.value(VnString("ONLY_PROCESS"))), "p");
-            EXPECT_EQ(str(e.value(VnString("PATH"))), "/usr/bin:/bin");
+            EXPECT_EQ(e.value(VnString("ONLY_PROCESS")).str(), "p");
+            EXPECT_EQ(e.value(VnString("PATH")).str(), "/usr/bin:/bin");
             EXPECT_EQ(e.mask(), 022);
         } else {
             EXPECT_FALSE(e.exists(VnString("ONLY_PROCESS")));
@@ -171,8 +169,8 @@ TEST_F(JobInitTest, EnvironmentIsTheSubmittersOwnUnlessTheTypeExportsTheProcess)
     VnJob job;
     job.prototype(VnString("export"));
     _vn_jobinit(&job, VnString(), *conf, types());
-    EXPECT_EQ(str(job.env().value(VnString("HOME"))), dir.path());
-    EXPECT_EQ(str(job.env().cwd()), dir.path());
+    EXPECT_EQ(job.env().value(VnString("HOME")).str(), dir.path());
+    EXPECT_EQ(job.env().cwd().str(), dir.path());
 }
 
 TEST_F(JobInitTest, AutoMountKeepsTheJobsMounts) {
@@ -180,8 +178,8 @@ TEST_F(JobInitTest, AutoMountKeepsTheJobsMounts) {
     job.flags(kAutoMount);
     job.env().mount(VnString("Y:"), VnString("//old"));
     _vn_jobinit(&job, VnString(), *settings("client_drive_map = Z:|//srv\n"), types());
-    EXPECT_EQ(str(job.env().mount(VnString("Y:"))), "//old");
-    EXPECT_EQ(str(job.env().mount(VnString("Z:"))), "//srv");
+    EXPECT_EQ(job.env().mount(VnString("Y:")).str(), "//old");
+    EXPECT_EQ(job.env().mount(VnString("Z:")).str(), "//srv");
 }
 
 TEST_F(JobInitTest, ChildrenAreCompletedFirstWithTheSamePath) {
@@ -196,12 +194,12 @@ TEST_F(JobInitTest, ChildrenAreCompletedFirstWithTheSamePath) {
     }
     _vn_jobinit(&parent, VnString("/p"), *settings("client_priority = 9\n"), types());
     ASSERT_EQ(parent.children().length(), 2);
-    EXPECT_EQ(str(parent.children().get(0)->path()), "/p");
-    EXPECT_EQ(str(parent.children().get(1)->path()), "/p");
-    EXPECT_EQ(str(parent.children().get(0)->name()), "c1");
-    EXPECT_EQ(str(parent.children().get(1)->name()), "typed");
+    EXPECT_EQ(parent.children().get(0)->path().str(), "/p");
+    EXPECT_EQ(parent.children().get(1)->path().str(), "/p");
+    EXPECT_EQ(parent.children().get(0)->name().str(), "c1");
+    EXPECT_EQ(parent.children().get(1)->name().str(), "typed");
     EXPECT_EQ(parent.children().get(1)->priority(), 9);
-    EXPECT_EQ(str(parent.name()), "typed");
+    EXPECT_EQ(parent.name().str(), "typed");
     _vn_jobinit(nullptr, VnString("/p"));
 }
 
@@ -224,11 +222,11 @@ TEST_F(JobInitTest, AvailableTypesAreAppended) {
 
 TEST_F(JobInitTest, OneOptionOfAType) {
     type("render", "detail = plain\nscript = bin/run.sh\n");
-    EXPECT_EQ(str(vnjobconfig(VnString("render"), VnString("detail"), 0, types())), "plain");
-    EXPECT_EQ(str(vnjobconfig(VnString("render"), VnString("script"), 1, types())),
+    EXPECT_EQ(vnjobconfig(VnString("render"), VnString("detail"), 0, types()).str(), "plain");
+    EXPECT_EQ(vnjobconfig(VnString("render"), VnString("script"), 1, types()).str(),
               dir.file("types/render/bin/run.sh"));
-    EXPECT_EQ(str(vnjobconfig(VnString("render"), VnString("nosuch"), 0, types())), "");
-    EXPECT_EQ(str(vnjobconfig(VnString("nosuch"), VnString("detail"), 0, types())), "");
+    EXPECT_EQ(vnjobconfig(VnString("render"), VnString("nosuch"), 0, types()).str(), "");
+    EXPECT_EQ(vnjobconfig(VnString("nosuch"), VnString("detail"), 0, types()).str(), "");
 }
 
 namespace {
@@ -247,7 +245,7 @@ VnJob sample(const char* name) {
 TEST(JobFiles, RoundTripsInEachKind) {
     Folder dir;
     for (int kind : {0, 1, 2}) {
-        const VnString path = vs(dir.file("job" + std::to_string(kind)));
+        const VnString path = VnString(dir.file("job" + std::to_string(kind)));
         VnJob job = sample("shot");
         const int written = vnarchivejob(path, job, kind);
         ASSERT_GT(written, 0) << kind;
@@ -259,11 +257,11 @@ TEST(JobFiles, RoundTripsInEachKind) {
         const int readKind = kind == 2 ? 2 : kind;
         EXPECT_GT(vnrecoverjob(path, back, readKind), 0) << kind;
         EXPECT_EQ(back.id(), 42) << kind;
-        EXPECT_EQ(str(back.name()), "shot") << kind;
+        EXPECT_EQ(back.name().str(), "shot") << kind;
         EXPECT_EQ(back.priority(), 60) << kind;
         VnJob automatic;
         EXPECT_GT(vnrecoverjob(path, automatic, 0), 0) << kind;
-        EXPECT_EQ(str(automatic.name()), "shot") << kind;
+        EXPECT_EQ(automatic.name().str(), "shot") << kind;
     }
 }
 
@@ -272,11 +270,11 @@ TEST(JobFiles, AutomaticKindTakesTheFirstJobOfAnXmlList) {
     VnJobList list;
     list.push(new VnJob(sample("first")));
     list.push(new VnJob(sample("second")));
-    const VnString path = vs(dir.file("list.xml"));
+    const VnString path = VnString(dir.file("list.xml"));
     ASSERT_GT(list.archiveXML(path), 0);
     VnJob job;
     EXPECT_GT(vnrecoverjob(path, job, 0), 0);
-    EXPECT_EQ(str(job.name()), "first");
+    EXPECT_EQ(job.name().str(), "first");
 }
 
 TEST(JobFiles, UnreadableFilesGiveZeroAndLeaveTheJob) {
@@ -285,11 +283,11 @@ TEST(JobFiles, UnreadableFilesGiveZeroAndLeaveTheJob) {
     for (const std::string& p : {dir.file("missing"), junk}) {
         for (int kind : {0, 1, 2}) {
             VnJob job = sample("kept");
-            EXPECT_EQ(vnrecoverjob(vs(p), job, kind), 0) << p << " " << kind;
-            EXPECT_EQ(str(job.name()), "kept");
+            EXPECT_EQ(vnrecoverjob(VnString(p), job, kind), 0) << p << " " << kind;
+            EXPECT_EQ(job.name().str(), "kept");
             EXPECT_EQ(job.id(), 42);
         }
     }
     VnJob job = sample("x");
-    EXPECT_EQ(vnarchivejob(vs(dir.file("no/such/dir/job")), job, 1), 0);
+    EXPECT_EQ(vnarchivejob(VnString(dir.file("no/such/dir/job")), job, 1), 0);
 }

@@ -31,14 +31,14 @@ TEST_F(VnApiPasswordsTest, EncryptionCutsSixteenByteBlocks) {
     const VnString two = vnencryptpassword(VnString("twenty characters!!!"));
     const unsigned digits = VnRsaPublicKey::passwordKey().blockDigits();
     EXPECT_EQ(static_cast<unsigned>(two.length()), 2 * digits);
-    EXPECT_EQ(txt(FarmSim::passwordKey().decrypt(two)), "twenty characters!!!");
+    EXPECT_EQ(FarmSim::passwordKey().decrypt(two).str(), "twenty characters!!!");
 }
 
 TEST_F(VnApiPasswordsTest, TheSupervisorDecryptsWhatTheUserTyped) {
     const std::string err =
         stderrOf([&] { ASSERT_TRUE(vnupdatepassword(VnString(), VnString(), VnString(kSecret))); });
     EXPECT_EQ(err, "");
-    EXPECT_EQ(stored(txt(user()) + "@" + txt(vncurrentdomain())), kSecret)
+    EXPECT_EQ(stored(user().str() + "@" + vncurrentdomain().str()), kSecret)
         << "an empty user and domain stand for the current ones";
     EXPECT_EQ(debugText().find(kSecret), std::string::npos) << "the plain password is never logged";
     EXPECT_TRUE(vncheckpassword());
@@ -46,7 +46,7 @@ TEST_F(VnApiPasswordsTest, TheSupervisorDecryptsWhatTheUserTyped) {
 
 TEST_F(VnApiPasswordsTest, OnlyTheEncryptedTextTravels) {
     ASSERT_TRUE(vnupdatepassword(user(), VnString("studio"), VnString(kSecret)));
-    EXPECT_EQ(stored(txt(user()) + "@studio"), kSecret);
+    EXPECT_EQ(stored(user().str() + "@studio"), kSecret);
 }
 
 TEST_F(VnApiPasswordsTest, RefusalsAndErrorRepliesAreFailures) {
@@ -61,7 +61,7 @@ TEST_F(VnApiPasswordsTest, RefusalsAndErrorRepliesAreFailures) {
     sim().handle(1011, errorText);
     vnerror().copy(VnError());
     EXPECT_FALSE(vnupdatepassword(user(), VnString("studio"), VnString(kSecret)));
-    EXPECT_EQ(txt(vnerror().value()), "password store offline");
+    EXPECT_EQ(vnerror().value().str(), "password store offline");
     sim().handle(1032, errorText);
     EXPECT_FALSE(vncheckpassword());
 
@@ -86,6 +86,6 @@ TEST_F(VnApiPasswordsTest, PasswordsWrittenWithAnotherKeyAreNotDecrypted) {
     }
     VnClient::settings(VnString(other.c_str()), VnEnv());
     EXPECT_FALSE(vnupdatepassword(user(), VnString("studio"), VnString(kSecret)));
-    EXPECT_EQ(stored(txt(user()) + "@studio"), "<none>");
+    EXPECT_EQ(stored(user().str() + "@studio"), "<none>");
     VnRsaPublicKey::resetPasswordKey();
 }

@@ -48,28 +48,29 @@ TEST_F(VnApiPingTest, SupervisorWorkerAndHostPingsDescribeThePeer) {
     VnString out;
     ASSERT_TRUE(vnping(out));
     expectAddressMacText(
-        txt(out), "7.5-0 20261201 linux farmsim supervisor - domain farmsim - jobs 12 - workers 4");
+        out.str(),
+        "7.5-0 20261201 linux farmsim supervisor - domain farmsim - jobs 12 - workers 4");
     // The supervisor signs with a card of its own, not any worker's.
-    EXPECT_EQ(txt(out).substr(10, 17), txt(FarmSim::supervisorMac().value()));
+    EXPECT_EQ(out.str().substr(10, 17), FarmSim::supervisorMac().value().str());
     {
         auto lock = sim().lock();
-        EXPECT_NE(txt(sim().state().hosts().get(0)->macaddress().value()),
-                  txt(FarmSim::supervisorMac().value()));
+        EXPECT_NE(sim().state().hosts().get(0)->macaddress().value().str(),
+                  FarmSim::supervisorMac().value().str());
     }
 
     VnString named;
     ASSERT_TRUE(vnping(named, VnString("127.0.0.1")));
-    EXPECT_EQ(txt(named), txt(out));
+    EXPECT_EQ(named.str(), out.str());
 
     VnString worker;
     ASSERT_TRUE(vnworkerping(VnString("127.0.0.1"), worker));
-    expectAddressMacText(txt(worker),
+    expectAddressMacText(worker.str(),
                          "7.5-0 20261201 linux farmsim worker - domain farmsim - host render01");
 
     // Any host and port: address and introduction, no MAC address.
     VnString host;
     ASSERT_TRUE(vnhostping(VnString("127.0.0.1"), workerPort(), host));
-    EXPECT_EQ(txt(host),
+    EXPECT_EQ(host.str(),
               "127.0.0.1 7.5-0 20261201 linux farmsim worker - domain farmsim - host render01");
 }
 
@@ -78,12 +79,12 @@ TEST_F(VnApiPingTest, PingWithinAWaitOfItsOwnAndTheFarmsVersion) {
     sim().version(VnString("7.4-9"));
     VnString out;
     ASSERT_TRUE(vnpingwithin(out, 3000));
-    EXPECT_NE(txt(out).find(" 7.4-9 20261201 linux farmsim supervisor"), std::string::npos)
-        << txt(out);
+    EXPECT_NE(out.str().find(" 7.4-9 20261201 linux farmsim supervisor"), std::string::npos)
+        << out.str();
     VnString worker;
     ASSERT_TRUE(vnworkerpingwithin(VnString("127.0.0.1"), worker, 3000));
-    EXPECT_NE(txt(worker).find(" 7.4-9 20261201 linux farmsim worker"), std::string::npos)
-        << txt(worker);
+    EXPECT_NE(worker.str().find(" 7.4-9 20261201 linux farmsim worker"), std::string::npos)
+        << worker.str();
     // The stored time-out is neither used nor changed.
     EXPECT_EQ(vngettimeout(), 4321);
     vnsettimeout(0);
@@ -93,21 +94,21 @@ TEST_F(VnApiPingTest, OlderPeersAreNamedByWhatTheyAnswer) {
     sim().handle(400, bare, FarmSimPeer::kSupervisor | FarmSimPeer::kWorker);
     VnString out;
     ASSERT_TRUE(vnping(out));
-    EXPECT_EQ(txt(out), "127.0.0.1 <3.0-8");
+    EXPECT_EQ(out.str(), "127.0.0.1 <3.0-8");
     ASSERT_TRUE(vnworkerping(VnString("127.0.0.1"), out));
-    EXPECT_EQ(txt(out), "127.0.0.1 <3.0-22");
+    EXPECT_EQ(out.str(), "127.0.0.1 <3.0-22");
     ASSERT_TRUE(vnhostping(VnString("127.0.0.1"), supervisorPort(), out));
-    EXPECT_EQ(txt(out), "127.0.0.1 <3.0-22");
+    EXPECT_EQ(out.str(), "127.0.0.1 <3.0-22");
 
     sim().handle(400, oldText, FarmSimPeer::kSupervisor);
     ASSERT_TRUE(vnping(out));
-    EXPECT_EQ(txt(out), "127.0.0.1 supervisor 2.9");
+    EXPECT_EQ(out.str(), "127.0.0.1 supervisor 2.9");
 
     // Content that says nothing leaves out as it was.
     sim().handle(400, otherContent, FarmSimPeer::kSupervisor);
     out = "kept";
     ASSERT_TRUE(vnping(out));
-    EXPECT_EQ(txt(out), "kept");
+    EXPECT_EQ(out.str(), "kept");
 }
 
 TEST_F(VnApiPingTest, PingFailsOnErrorReplyAndUnreachablePeerWithoutAWord) {
@@ -115,7 +116,7 @@ TEST_F(VnApiPingTest, PingFailsOnErrorReplyAndUnreachablePeerWithoutAWord) {
     VnString out("before");
     std::string err = stderrOf([&] { EXPECT_FALSE(vnping(out)); });
     EXPECT_EQ(err, "");
-    EXPECT_EQ(txt(out), "before");
+    EXPECT_EQ(out.str(), "before");
     EXPECT_EQ(vnerror().integervalue(), -1) << "a ping does not examine error replies";
 
     farmGone();
@@ -125,7 +126,7 @@ TEST_F(VnApiPingTest, PingFailsOnErrorReplyAndUnreachablePeerWithoutAWord) {
         EXPECT_FALSE(vnhostping(VnString("127.0.0.1"), workerPort(), out));
     });
     EXPECT_EQ(err, "");
-    EXPECT_EQ(txt(out), "before");
+    EXPECT_EQ(out.str(), "before");
 }
 
 TEST_F(VnApiPingTest, TriggerFiresTheEventOrSaysItCouldNot) {
@@ -148,11 +149,11 @@ TEST_F(VnApiPingTest, FarmInformationAppendsTheSupervisorsTexts) {
     list.push(new VnString("mine"));
     ASSERT_TRUE(vnfarminfo(VnString("jobs"), list));
     ASSERT_GE(list.length(), 2);
-    EXPECT_EQ(txt(*list.get(0)), "mine");
-    EXPECT_EQ(txt(*list.get(1)), "jobs=12");
+    EXPECT_EQ(list.get(0)->str(), "mine");
+    EXPECT_EQ(list.get(1)->str(), "jobs=12");
 
     ASSERT_TRUE(vnfarminfo(VnString("workers"), list));
-    EXPECT_EQ(txt(*list.get(list.length() - 1)), "workers=4");
+    EXPECT_EQ((*list.get(list.length() - 1)).str(), "workers=4");
 }
 
 TEST_F(VnApiPingTest, QueueSummaryCountsEveryJobOncePerTable) {
@@ -162,7 +163,7 @@ TEST_F(VnApiPingTest, QueueSummaryCountsEveryJobOncePerTable) {
     VnDataTableList tables;
     ASSERT_TRUE(vnqueuesummary(fields, tables));
     ASSERT_EQ(tables.length(), 2);
-    EXPECT_EQ(txt(tables.get(0)->title()), "jobs by user");
+    EXPECT_EQ(tables.get(0)->title().str(), "jobs by user");
     for (int t = 0; t < tables.length(); ++t) {
         const VnDataTable* table = tables.get(t);
         VnStringList rows;
@@ -175,12 +176,12 @@ TEST_F(VnApiPingTest, QueueSummaryCountsEveryJobOncePerTable) {
                 total += table->data(*rows.get(r), *cols.get(c)).integervalue();
             }
         }
-        EXPECT_EQ(total, 12) << txt(table->title());
+        EXPECT_EQ(total, 12) << table->title().str();
     }
 
     ASSERT_TRUE(vnqueuetally(tables));
     ASSERT_EQ(tables.length(), 3) << "appended after the summaries";
-    EXPECT_EQ(txt(tables.get(2)->title()), "jobs by cluster");
+    EXPECT_EQ(tables.get(2)->title().str(), "jobs by cluster");
 }
 
 TEST_F(VnApiPingTest, SummariesRejectBlankAndForeignReplies) {

@@ -27,8 +27,8 @@ VnPreference pref(const char* type, const char* path, const char* value, const c
 
 std::string field(const VnDbRow& row, const char* name) {
     for (int i = 0; i < row.length(); ++i) {
-        if (row.get(i) != nullptr && txt(row.get(i)->name()) == name) {
-            return txt(row.get(i)->data());
+        if (row.get(i) != nullptr && row.get(i)->name().str() == name) {
+            return row.get(i)->data().str();
         }
     }
     return "<none>";
@@ -52,10 +52,10 @@ TEST_F(VnApiPrefsTest, UsersArriveWithRightsAndGroups) {
         const VnAccess* a = users.get(i);
         if (a->access() & FarmBook::kAdminBit) {
             ++admins;
-            EXPECT_EQ(txt(a->name()), txt(names[0]));
+            EXPECT_EQ(a->name().str(), names[0].str());
         }
-        ASSERT_EQ(a->groupaccess().length(), 1) << txt(a->name());
-        EXPECT_EQ(txt(a->groupaccess().get(0)->fullname()),
+        ASSERT_EQ(a->groupaccess().length(), 1) << a->name().str();
+        EXPECT_EQ(a->groupaccess().get(0)->fullname().str(),
                   std::to_string(FarmBook::kUserBits) + ":artists");
     }
     EXPECT_EQ(admins, 1);
@@ -146,7 +146,7 @@ TEST_F(VnApiPrefsTest, PreferenceErrorsAreFailuresWithTheSupervisorsReason) {
         });
         EXPECT_EQ(err, "");
         EXPECT_EQ(vnerror().integervalue(), 100000);
-        EXPECT_EQ(txt(vnerror().value()), c.reason);
+        EXPECT_EQ(vnerror().value().str(), c.reason);
     }
 
     // An administrator writes the studio level.

@@ -20,9 +20,7 @@
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
 
-using runtest::str;
 using runtest::Streams;
-using runtest::vs;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -48,7 +46,7 @@ void workerConfig(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
         const std::string line = t.substr(start, end - start);
         const size_t eq = line.find('=');
         if (eq != std::string::npos) {
-            c->option(vs(line.substr(0, eq)), vs(line.substr(eq + 1)));
+            c->option(VnString(line.substr(0, eq)), VnString(line.substr(eq + 1)));
         }
         start = end + 1;
     }
@@ -75,10 +73,10 @@ protected:
         VnJob* job = new VnJob();
         job->name(VnString("running side"));
         job->flags(flags);
-        job->agenda_preflights(vs(preflights));
+        job->agenda_preflights(VnString(preflights));
         for (const std::string& i : items) {
             VnWork* w = new VnWork();
-            w->name(vs(i));
+            w->name(VnString(i));
             w->status(VnStatus(VnStatus::kPending));
             job->agenda().push(w);
         }
@@ -116,7 +114,7 @@ TEST_F(RunningFarmTest, AssignmentFromTheWorker) {
     startAs(id, sub);
     EXPECT_EQ(vnjobid(), id);
     EXPECT_EQ(vnsubid(), sub);
-    EXPECT_EQ(str(vnjobobj()->name()), "running side");
+    EXPECT_EQ(vnjobobj()->name().str(), "running side");
     EXPECT_EQ(vnsubjobobj()->pid(), id);
     EXPECT_FALSE(_vn_dev_env());
     EXPECT_EQ(countRecords("WARNING:"), 0);
@@ -155,7 +153,7 @@ TEST_F(RunningFarmTest, WorkItemSetsTheFrameVariablesAndIsClaimed) {
     VnWork work;
     Streams s;
     ASSERT_TRUE(vnrequestwork(work));
-    EXPECT_EQ(str(work.name()), "1-10x2");
+    EXPECT_EQ(work.name().str(), "1-10x2");
     EXPECT_TRUE(work.running());
     EXPECT_EQ(work.seq(), 3);
     const std::vector<std::pair<std::string, std::string>> vars = {
@@ -183,14 +181,14 @@ TEST_F(RunningFarmTest, WorkItemSetsTheFrameVariablesAndIsClaimed) {
     ASSERT_EQ(f.supervisorReports.size(), 1u);
     EXPECT_EQ(f.supervisorReports[0].seq(), 3);
     ASSERT_EQ(f.workerReports.size(), 1u);
-    EXPECT_EQ(str(f.workerReports[0].name()), "1-10x2");
+    EXPECT_EQ(f.workerReports[0].name().str(), "1-10x2");
     EXPECT_TRUE(farmWork(id, 0).running());
 
     // Without padding the padded numbers are plain.
     env.set("VN_FRAME_PADDING", "wide");
     Streams again;
     ASSERT_TRUE(vnrequestwork(work));
-    EXPECT_EQ(str(work.name()), "11");
+    EXPECT_EQ(work.name().str(), "11");
     EXPECT_EQ(env.value("VN_FRAME_PADDING"), "0");
     EXPECT_EQ(env.value("VN_PADDED_FRAME_END"), "11");
 }
@@ -229,7 +227,7 @@ TEST_F(RunningFarmTest, SequenceNumbersRiseByThreeAtEveryFetchAndReport) {
     // The report named the job, the instance and this host.
     EXPECT_EQ(f.supervisorReports[2].pid(), id);
     EXPECT_EQ(f.supervisorReports[2].subid(), sub);
-    EXPECT_EQ(str(f.supervisorReports[2].host()), str(vnthishostname()));
+    EXPECT_EQ(f.supervisorReports[2].host().str(), vnthishostname().str());
     EXPECT_TRUE(farmWork(id, 0).complete());
     EXPECT_EQ(env.value("VN_FRAME_STATUS"), "running");
     EXPECT_TRUE(recorded("reporting status on work for: " + std::to_string(id) + "." +
@@ -263,7 +261,7 @@ TEST_F(RunningFarmTest, FailedPreflightSkipsTheItemWithoutClaimingIt) {
     work.pid(-7);
     Streams s;
     ASSERT_TRUE(vnrequestwork(work));
-    EXPECT_EQ(str(work.name()), "5");
+    EXPECT_EQ(work.name().str(), "5");
     EXPECT_EQ(work.status().integervalue(), 32);
     EXPECT_EQ(work.pid(), -7);  // only the name was taken
     EXPECT_TRUE(
@@ -432,7 +430,7 @@ TEST_F(RunningFarmTest, InstanceReportIsConfirmedByTheWorker) {
     ASSERT_EQ(f.jobReports.size(), 1u);
     EXPECT_EQ(f.jobReports[0].pid(), id);
     EXPECT_EQ(f.jobReports[0].id(), sub);
-    EXPECT_EQ(str(f.jobReports[0].host()), "render07");
+    EXPECT_EQ(f.jobReports[0].host().str(), "render07");
     EXPECT_TRUE(f.jobReports[0].status().complete());
     // The caller's record is left as it was.
     EXPECT_EQ(report.id(), 99);
@@ -488,5 +486,5 @@ TEST_F(RunningFarmTest, DeadWorkerEndsTheProcessSilently) {
 TEST_F(RunningFarmTest, WorkerPathMapOutsideARunningJob) {
     workerOptions() = "worker_path_map=/mnt/a=/net/b\n";
     VnPathMap map = vnworkerpathmap();
-    EXPECT_EQ(str(vnconvertpath(VnString("/mnt/a/f.exr"), map)), "/net/b/f.exr");
+    EXPECT_EQ(vnconvertpath(VnString("/mnt/a/f.exr"), map).str(), "/net/b/f.exr");
 }

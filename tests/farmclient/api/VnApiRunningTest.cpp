@@ -16,9 +16,7 @@
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
 
-using runtest::str;
 using runtest::Streams;
-using runtest::vs;
 using testing::HasSubstr;
 
 namespace {
@@ -30,15 +28,15 @@ protected:
         VnJob job;
         job.id(77);
         job.name(VnString("dev job"));
-        job.agenda_postflights(vs(post));
+        job.agenda_postflights(VnString(post));
         for (const std::string& i : items) {
             VnWork* w = new VnWork;
-            w->name(vs(i));
+            w->name(VnString(i));
             w->status(VnStatus(VnStatus::kComplete));
             job.agenda().push(w);
         }
         const std::string path = folder.file("job.xml");
-        EXPECT_GT(vnarchivejob(vs(path), job, VN_JOB_FILE_XML), 0);
+        EXPECT_GT(vnarchivejob(VnString(path), job, VN_JOB_FILE_XML), 0);
         return path;
     }
 };
@@ -87,7 +85,7 @@ TEST_F(RunningTest, DevelopmentEnvironmentHandsOutTheSavedAgenda) {
     const std::string file = savedJob({"f1", "f2"});
     {
         Streams s;
-        _vn_set_job(vs(file));
+        _vn_set_job(VnString(file));
         EXPECT_EQ(s.out(), "loading development environment. using file: " + file + "\n");
     }
     ASSERT_NE(_vn_assignment(), nullptr);
@@ -106,7 +104,7 @@ TEST_F(RunningTest, DevelopmentEnvironmentHandsOutTheSavedAgenda) {
     for (int i = 0; i < 3; ++i) {
         VnWork work;
         EXPECT_TRUE(vnrequestwork(work));
-        names.push_back(str(work.name()));
+        names.push_back(work.name().str());
         statuses.push_back(work.status().integervalue());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"f1", "f2", ""}));
@@ -121,7 +119,7 @@ TEST_F(RunningTest, DevelopmentEnvironmentHandsOutTheSavedAgenda) {
 }
 
 TEST_F(RunningTest, DevelopmentReportsAreOnlyLogged) {
-    _vn_set_job(vs(savedJob({"f1"})));
+    _vn_set_job(VnString(savedJob({"f1"})));
     Streams s;
     VnWork done;
     done.name(VnString("f1"));
@@ -142,7 +140,7 @@ TEST_F(RunningTest, DevelopmentReportsAreOnlyLogged) {
 }
 
 TEST_F(RunningTest, FailedPostFlightMarksTheItemFailed) {
-    _vn_set_job(vs(savedJob({"f1"}, "exit 2")));
+    _vn_set_job(VnString(savedJob({"f1"}, "exit 2")));
     VnWork work;
     work.pid(0);
     work.name(VnString("f1"));
@@ -168,9 +166,9 @@ TEST_F(RunningTest, ReportingTheJobWithoutAssignmentFails) {
 }
 
 TEST_F(RunningTest, DebugSubmissionState) {
-    EXPECT_EQ(str(_vn_debug_filename()), "");
+    EXPECT_EQ(_vn_debug_filename().str(), "");
     vn_debug(VnString("/tmp/never-written"));
-    EXPECT_EQ(str(_vn_debug_filename()), "/tmp/never-written");
+    EXPECT_EQ(_vn_debug_filename().str(), "/tmp/never-written");
     VnJob a, b;
     EXPECT_TRUE(_vn_debug_init_job(&a));
     EXPECT_TRUE(_vn_debug_init_job(&b));
@@ -188,13 +186,13 @@ TEST_F(RunningTest, DebugSubmissionState) {
 
 TEST_F(RunningTest, PathConversion) {
     VnPathMap empty;
-    EXPECT_EQ(str(vnconvertpath(VnString("/mnt/a/x.exr"), empty)), "/mnt/a/x.exr");
+    EXPECT_EQ(vnconvertpath(VnString("/mnt/a/x.exr"), empty).str(), "/mnt/a/x.exr");
     VnPathMap map;
     map.parse(VnString("/mnt/a=/net/b\n"));
-    EXPECT_EQ(str(vnconvertpath(VnString("/mnt/a/x.exr"), map)), "/net/b/x.exr");
+    EXPECT_EQ(vnconvertpath(VnString("/mnt/a/x.exr"), map).str(), "/net/b/x.exr");
     // Outside a running job: unchanged; the worker of this machine is not
     // there, so its map is empty.
-    EXPECT_EQ(str(vnconvertpath(VnString("/mnt/a/x.exr"))), "/mnt/a/x.exr");
+    EXPECT_EQ(vnconvertpath(VnString("/mnt/a/x.exr")).str(), "/mnt/a/x.exr");
     {
         Streams s;
         EXPECT_TRUE(vnworkerpathmap().is_empty());
@@ -203,9 +201,9 @@ TEST_F(RunningTest, PathConversion) {
     VnAssignment a;
     a.pathmap().parse(VnString("/mnt/a=/net/c\n"));
     _vn_set_assign(&a);
-    EXPECT_EQ(str(vnconvertpath(VnString("/mnt/a/x.exr"))), "/net/c/x.exr");
+    EXPECT_EQ(vnconvertpath(VnString("/mnt/a/x.exr")).str(), "/net/c/x.exr");
     VnPathMap mine = vnworkerpathmap();
-    EXPECT_EQ(str(vnconvertpath(VnString("/mnt/a/y"), mine)), "/net/c/y");
+    EXPECT_EQ(vnconvertpath(VnString("/mnt/a/y"), mine).str(), "/net/c/y");
 }
 
 TEST_F(RunningTest, NoWorkerMeansNoAssignmentAfterEveryAttempt) {

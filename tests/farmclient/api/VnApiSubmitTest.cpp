@@ -37,7 +37,7 @@ std::vector<std::string> agendaOf(const VnJob& job) {
     std::vector<std::string> out;
     VnJob& j = const_cast<VnJob&>(job);
     for (int i = 0; i < j.agenda().length(); ++i) {
-        out.push_back(txt(j.agenda().get(i)->name()));
+        out.push_back(j.agenda().get(i)->name().str());
     }
     return out;
 }
@@ -96,7 +96,7 @@ TEST_F(VnApiSubmitTest, SubmittedJobsJoinTheFarmWithNewIds) {
     std::string err = stderrOf([&] { EXPECT_TRUE(vnsubmit(jobs, submitted, 0)); });
     ASSERT_EQ(submitted.length(), 1);
     EXPECT_EQ(submitted.get(0)->id(), next);
-    EXPECT_EQ(txt(submitted.get(0)->name()), "shot_010_comp");
+    EXPECT_EQ(submitted.get(0)->name().str(), "shot_010_comp");
     EXPECT_EQ(submitted.get(0)->password().length(), 0);
     {
         auto lock = sim().lock();
@@ -214,7 +214,7 @@ TEST_F(VnApiSubmitTest, TooManyPAgendaItemsLeaveTheJobOut) {
               "(supervisor_p_agenda_max[2])... job NOT submitted\n");
     auto lock = sim().lock();
     ASSERT_EQ(sent(200)->length(), 1);
-    EXPECT_EQ(txt(sent(200)->get(0)->name()), "modest");
+    EXPECT_EQ(sent(200)->get(0)->name().str(), "modest");
 }
 
 TEST_F(VnApiSubmitTest, DryRunWithADebugFileSendsNothing) {
@@ -252,11 +252,11 @@ TEST_F(VnApiSubmitTest, SubmissionFailuresKeepTheirError) {
         std::string err = stderrOf([&] { EXPECT_FALSE(vnsubmit(jobs, submitted, 0)) << c.code; });
         EXPECT_EQ(err, "") << c.code;
         EXPECT_EQ(vnerror().integervalue(), c.code);
-        EXPECT_EQ(txt(vnerror().value()), c.message);
+        EXPECT_EQ(vnerror().value().str(), c.message);
     }
     VnString idText;
     EXPECT_TRUE(vnerror().placeholders().get(VnString("ID"), idText));
-    EXPECT_EQ(txt(idText), "55");
+    EXPECT_EQ(idText.str(), "55");
     EXPECT_EQ(submitted.length(), 0);
 
     // A supervisor that is gone: the conversation's own error is kept.
@@ -368,7 +368,7 @@ TEST_F(VnApiSubmitTest, VariablesBySupervisorAndWorker) {
     id.cls(kVnVarGlobal);
     VnVariable got;
     ASSERT_TRUE(vngetvariable(id, got));
-    EXPECT_EQ(txt(got.value()), "sh010");
+    EXPECT_EQ(got.value().str(), "sh010");
     EXPECT_EQ(got.cls(), kVnVarGlobal);
     ASSERT_TRUE(vndeletevariable(id));
     EXPECT_FALSE(vngetvariable(id, got));  // gone: a reply without content
@@ -399,15 +399,15 @@ TEST_F(VnApiSubmitTest, VariablesBySupervisorAndWorker) {
     sim().handle(901, replyError);
     v.cls(kVnVarJob);
     EXPECT_FALSE(vnsetvariable(v));
-    EXPECT_EQ(txt(vnerror().value()), "supervisor not accepting");
+    EXPECT_EQ(vnerror().value().str(), "supervisor not accepting");
 }
 
 TEST(VnApiPackageText, DecodedListing) {
-    EXPECT_EQ(txt(vndecodepackage(VnString(""))), "\n");
-    EXPECT_EQ(txt(vndecodepackage(VnString("(=(a=1)(b=(=x)(=y)))"))),
+    EXPECT_EQ(vndecodepackage(VnString("")).str(), "\n");
+    EXPECT_EQ(vndecodepackage(VnString("(=(a=1)(b=(=x)(=y)))")).str(),
               "\na: 1\nb: \n   0: x\n   1: y\n");
-    EXPECT_EQ(txt(vndecodepackage(VnString("(=(=p)(=(k=v)))"))), "\n0: p\n1: \n   k: v\n");
-    const std::string xml = txt(vndecodepackagexml(VnString("(=(a=1))")));
+    EXPECT_EQ(vndecodepackage(VnString("(=(=p)(=(k=v)))")).str(), "\n0: p\n1: \n   k: v\n");
+    const std::string xml = vndecodepackagexml(VnString("(=(a=1))")).str();
     EXPECT_NE(xml.find("a"), std::string::npos) << xml;
     EXPECT_NE(xml.find("1"), std::string::npos) << xml;
 }

@@ -56,13 +56,13 @@ TEST_F(VnApiWorkerOrdersTest, ShutdownRebootLockAndQueueReachTheSelectedWorkers)
         auto lock = sim().lock();
         const VnOrder* sent = book().last<VnOrder>(c.tag);
         ASSERT_NE(sent, nullptr) << c.tag;
-        EXPECT_EQ(txt(sent->lock()), "1+1");
+        EXPECT_EQ(sent->lock().str(), "1+1");
         EXPECT_EQ(sent->filters().length(), 1);
     }
     auto lock = sim().lock();
     EXPECT_EQ(host("render02")->state().integervalue(), VnState::kDown);
     EXPECT_EQ(host("render03")->state().integervalue(), VnState::kRegistering);
-    EXPECT_EQ(txt(host("render01")->locks()), "1+1");
+    EXPECT_EQ(host("render01")->locks().str(), "1+1");
     EXPECT_EQ(host("render04")->requeue(), 1);
 }
 
@@ -84,14 +84,14 @@ TEST_F(VnApiWorkerOrdersTest, LockOfOneWorkerPicksTheFilterByTheWorkersText) {
         const VnOrder* sent = book().last<VnOrder>(1026);
         ASSERT_NE(sent, nullptr);
         EXPECT_EQ(sent->action(), 0);
-        EXPECT_EQ(txt(sent->lock()), "0+1");
+        EXPECT_EQ(sent->lock().str(), "0+1");
         ASSERT_EQ(sent->filters().length(), 1);
-        EXPECT_EQ(txt(sent->filters().get(0)->name()), c.filter) << c.worker;
+        EXPECT_EQ(sent->filters().get(0)->name().str(), c.filter) << c.worker;
         ASSERT_EQ(sent->filters().get(0)->fields().length(), 1);
-        EXPECT_EQ(txt(sent->filters().get(0)->fields().get(0)->value()), c.value) << c.worker;
+        EXPECT_EQ(sent->filters().get(0)->fields().get(0)->value().str(), c.value) << c.worker;
     }
     auto lock = sim().lock();
-    EXPECT_EQ(txt(host("render03")->locks()), "0+1");
+    EXPECT_EQ(host("render03")->locks().str(), "0+1");
 }
 
 TEST_F(VnApiWorkerOrdersTest, OldPeersAnswerWithHostNameListsExceptForQueueOrders) {
@@ -143,7 +143,7 @@ TEST_F(VnApiWorkerOrdersTest, OrderFailures) {
         EXPECT_EQ(err, c.stderrText) << c.tag;
     }
     EXPECT_EQ(vnerror().integervalue(), 100000);
-    EXPECT_EQ(txt(vnerror().value()), "worker table locked");
+    EXPECT_EQ(vnerror().value().str(), "worker table locked");
     EXPECT_EQ(hosts.length(), 0);
 
     sim().stop();
@@ -197,7 +197,7 @@ TEST_F(VnApiWorkerOrdersTest, FarmResourceTable) {
 
     sim().handle(1020, replyError);
     EXPECT_FALSE(vnresource(table));
-    EXPECT_EQ(txt(vnerror().value()), "worker table locked");
+    EXPECT_EQ(vnerror().value().str(), "worker table locked");
     sim().handle(1020, replyJobIds);
     std::string err = stderrOf([&] { EXPECT_FALSE(vnresource(table)); });
     EXPECT_EQ(err, "ERROR: list object returned invalid. - 18\n");
@@ -212,7 +212,7 @@ TEST_F(VnApiWorkerOrdersTest, WorkerUpdatesNeedAnAdministrator) {
         EXPECT_FALSE(vnworkerupdateresources(VnString("host.gpus=0/2"), VnString("127.0.0.1")));
         EXPECT_FALSE(vnupdateworkerproperties(VnString("127.0.0.1"), VnString("host.site=north")));
     });
-    const std::string line = "ERROR: user[" + txt(user()) + "] is not a vorn admin\n";
+    const std::string line = "ERROR: user[" + user().str() + "] is not a vorn admin\n";
     EXPECT_EQ(err, line + line);
     auto lock = sim().lock();
     EXPECT_EQ(book().received(1034) + book().received(1033), 0);
@@ -225,10 +225,10 @@ TEST_F(VnApiWorkerOrdersTest, WorkerResourcesPropertiesAndVariables) {
     {
         auto lock = sim().lock();
         VnHost* first = sim().state().hosts().get(0);
-        EXPECT_NE(txt(first->resources()).find("gpus"), std::string::npos)
-            << txt(first->resources());
-        EXPECT_NE(txt(first->properties()).find("site"), std::string::npos)
-            << txt(first->properties());
+        EXPECT_NE(first->resources().str().find("gpus"), std::string::npos)
+            << first->resources().str();
+        EXPECT_NE(first->properties().str().find("site"), std::string::npos)
+            << first->properties().str();
     }
     VnStringList gone;
     gone.push(new VnString("host.gpus"));
@@ -239,8 +239,8 @@ TEST_F(VnApiWorkerOrdersTest, WorkerResourcesPropertiesAndVariables) {
     {
         auto lock = sim().lock();
         VnHost* first = sim().state().hosts().get(0);
-        EXPECT_EQ(txt(first->resources()).find("gpus"), std::string::npos);
-        EXPECT_EQ(txt(first->properties()).find("site"), std::string::npos);
+        EXPECT_EQ(first->resources().str().find("gpus"), std::string::npos);
+        EXPECT_EQ(first->properties().str().find("site"), std::string::npos);
     }
     VnStringHash vars;
     vars.set(new VnString("/mnt/show"), VnString("SHOW_ROOT"));

@@ -43,7 +43,7 @@ void fillTargets(VnCommand& c) {
 std::vector<std::string> jobIdTexts(const VnJobIdList& l) {
     std::vector<std::string> out;
     for (int i = 0; i < l.length(); ++i) {
-        out.push_back(str(l.get(i)->value()));
+        out.push_back(l.get(i)->value().str());
     }
     return out;
 }
@@ -51,7 +51,7 @@ std::vector<std::string> jobIdTexts(const VnJobIdList& l) {
 TEST(VnCommand, DefaultsAndActionConstructor) {
     VnCommand c;
     EXPECT_EQ(c.type(), 30);
-    EXPECT_EQ(str(c.typeXML()), "command");
+    EXPECT_EQ(c.typeXML().str(), "command");
     EXPECT_EQ(c.restrictions(), 1);
     EXPECT_EQ(c.background(), 1);
     EXPECT_EQ(c.limit(), 0);
@@ -76,7 +76,7 @@ TEST(VnCommand, BinaryAndXmlRoundTripKeepEveryMember) {
     EXPECT_EQ(jobIdTexts(back.jobids()), (std::vector<std::string>{"12", "15.2"}));
     EXPECT_EQ(back.limit(), 7);
     EXPECT_EQ(back.restrictions(), 0);
-    EXPECT_EQ(str(back.filters().get(0)->name()), "name");
+    EXPECT_EQ(back.filters().get(0)->name().str(), "name");
 
     const std::string xml = xmlOf(c);
     for (const char* el : {"filter_list", "job_id_list", "work_id_list", "group_list",
@@ -122,7 +122,7 @@ TEST(VnBumpCommand, FieldsDirectionTextAndXml) {
     } cases[] = {{0, ""}, {1, "top"}, {2, "bottom"}, {3, ""}};
     for (const auto& c : cases) {
         b.direction(c.direction);
-        EXPECT_EQ(str(b.directionstring()), c.text) << c.direction;
+        EXPECT_EQ(b.directionstring().str(), c.text) << c.direction;
     }
 
     b.direction(2);
@@ -166,9 +166,9 @@ TEST(VnModifyCommand, JobBeforeFieldsAndDeepCopy) {
     VnModifyCommand back;
     ASSERT_EQ(unpackFrom(back, bytesOf(m)), 0);
     EXPECT_EQ(back.job().priority(), 77);
-    EXPECT_EQ(str(back.job().name()), "shot_010");
+    EXPECT_EQ(back.job().name().str(), "shot_010");
     ASSERT_EQ(back.fields().length(), 2);
-    EXPECT_EQ(str(back.fields().get(1)->value()), "name");
+    EXPECT_EQ(back.fields().get(1)->value().str(), "name");
 
     VnModifyCommand fromXml;
     ASSERT_EQ(unpackXmlFrom(fromXml, xmlOf(m)), 0);
@@ -206,7 +206,7 @@ TEST(VnResult, RoundTripsWithFaults) {
     ASSERT_EQ(unpackFrom(back, bytesOf(r)), 0);
     EXPECT_EQ(bytesOf(back), bytesOf(r));
     ASSERT_EQ(back.faults().length(), 1);
-    EXPECT_EQ(str(back.faults().get(0)->hostnames().get(0)->host()), "render02");
+    EXPECT_EQ(back.faults().get(0)->hostnames().get(0)->host().str(), "render02");
     EXPECT_EQ(back.faults().get(0)->error().integervalue(), 2054);
     EXPECT_EQ(back.error().integervalue(), 2051);
 
@@ -246,8 +246,8 @@ TEST(VnResult, StealMovesRecordsWithoutCopying) {
               0);
     EXPECT_EQ(source->error().integervalue(), 2053);
     source.reset();  // must not delete what the target now holds
-    EXPECT_EQ(str(target.jobids().get(0)->value()), "12");
-    EXPECT_EQ(str(target.hostnames().get(0)->host()), "render01");
+    EXPECT_EQ(target.jobids().get(0)->value().str(), "12");
+    EXPECT_EQ(target.hostnames().get(0)->host().str(), "render01");
 }
 
 TEST(VnFault, FieldIdsAndXml) {
@@ -260,7 +260,7 @@ TEST(VnFault, FieldIdsAndXml) {
     VnFault back;
     ASSERT_EQ(unpackXmlFrom(back, xmlOf(fault)), 0);
     ASSERT_EQ(back.hostnames().length(), 1);
-    EXPECT_EQ(str(back.hostnames().get(0)->host()), "render07");
+    EXPECT_EQ(back.hostnames().get(0)->host().str(), "render07");
     EXPECT_EQ(back.workids().length(), 1);
     EXPECT_NE(xmlOf(fault).find("hostname_list"), std::string::npos);
 }
@@ -268,7 +268,7 @@ TEST(VnFault, FieldIdsAndXml) {
 TEST(VnOrder, FieldsLockElementAndCopy) {
     VnOrder o(1026);
     EXPECT_EQ(o.type(), 169);
-    EXPECT_EQ(str(o.typeXML()), "order");
+    EXPECT_EQ(o.typeXML().str(), "order");
     EXPECT_EQ(VnOrder().action(), 0);
     o.lock(VnString("1+1"));
     o.filters().push(new VnFilter(VnString("name"), VnString("render01")));
@@ -280,7 +280,7 @@ TEST(VnOrder, FieldsLockElementAndCopy) {
     EXPECT_EQ(xml.find("<2>"), std::string::npos) << xml;
     VnOrder back;
     ASSERT_EQ(unpackXmlFrom(back, xml), 0);
-    EXPECT_EQ(str(back.lock()), "1+1");
+    EXPECT_EQ(back.lock().str(), "1+1");
     EXPECT_EQ(back.action(), 1026);
     ASSERT_EQ(back.filters().length(), 1);
 
@@ -288,8 +288,8 @@ TEST(VnOrder, FieldsLockElementAndCopy) {
     copied.filters().push(new VnFilter(VnString("old")));
     copied = o;
     ASSERT_EQ(copied.filters().length(), 1);
-    EXPECT_EQ(str(copied.filters().get(0)->name()), "name");
-    EXPECT_EQ(str(copied.lock()), "1+1");
+    EXPECT_EQ(copied.filters().get(0)->name().str(), "name");
+    EXPECT_EQ(copied.lock().str(), "1+1");
     copied.filters().clear();
     EXPECT_EQ(o.filters().length(), 1);
 }
@@ -307,7 +307,7 @@ TEST(CommandRecords, RegistryCreatesThemFromTheirCodes) {
         std::unique_ptr<VnPack> p(VnMessage::mapobj(row.code));
         ASSERT_NE(p, nullptr) << row.code;
         EXPECT_EQ(p->type(), row.code);
-        EXPECT_EQ(str(p->typeXML()), row.xml);
+        EXPECT_EQ(p->typeXML().str(), row.xml);
     }
 }
 

@@ -4,8 +4,6 @@
 #include "api/VnDataTable.h"
 #include "core/VnMessage.h"
 
-using model_test::str;
-
 TEST(VnDataTable, SettingACellAddsEachLabelOnceAndReplacesInPlace) {
     VnDataTable t;
     t.data("render", "pending", "3");
@@ -13,8 +11,8 @@ TEST(VnDataTable, SettingACellAddsEachLabelOnceAndReplacesInPlace) {
     t.data("comp", "pending", "7");
     t.data("render", "pending", "4");
 
-    EXPECT_EQ(str(t.data("render", "pending")), "4");
-    EXPECT_EQ(str(t.data("comp", "pending")), "7");
+    EXPECT_EQ(t.data("render", "pending").str(), "4");
+    EXPECT_EQ(t.data("comp", "pending").str(), "7");
     VnStringList rows;
     VnStringList cols;
     t.rowlabels(rows);
@@ -30,7 +28,7 @@ TEST(VnDataTable, AddSumsIntoTheCellFromZero) {
     VnDataTable t(4, 4);
     t.add("a", "b", 5);
     t.add("a", "b", 5);
-    EXPECT_EQ(str(t.data("a", "b")), "10");
+    EXPECT_EQ(t.data("a", "b").str(), "10");
     VnStringList rows;
     t.rowlabels(rows);
     EXPECT_EQ(rows.length(), 1);
@@ -38,7 +36,7 @@ TEST(VnDataTable, AddSumsIntoTheCellFromZero) {
     // The sum stays in range whatever number a peer left in the cell.
     t.data("a", "c", "2147483647");
     t.add("a", "c", 10);
-    EXPECT_EQ(str(t.data("a", "c")), "2147483647");
+    EXPECT_EQ(t.data("a", "c").str(), "2147483647");
 }
 
 TEST(VnDataTable, MissingCellIsEmptyAndAddsNoLabel) {
@@ -59,13 +57,13 @@ TEST(VnDataTable, LabelListsAppendToTheCallersList) {
     rows.push(new VnString("kept"));
     t.rowlabels(rows);
     ASSERT_EQ(rows.length(), 2);
-    EXPECT_EQ(str(*rows.get(0)), "kept");
+    EXPECT_EQ(rows.get(0)->str(), "kept");
 }
 
 TEST(VnDataTable, ColonInLabelsSharesOneCell) {
     VnDataTable t;
     t.data("a:b", "c", "1");
-    EXPECT_EQ(str(t.data("a", "b:c")), "1");
+    EXPECT_EQ(t.data("a", "b:c").str(), "1");
 }
 
 TEST(VnDataTable, RoundTripsInBothFormsAndCopies) {
@@ -81,9 +79,9 @@ TEST(VnDataTable, RoundTripsInBothFormsAndCopies) {
     ASSERT_TRUE(model_test::xmlRoundTrip(t, x));
     VnDataTable c(t);
     for (VnDataTable* r : {&b, &x, &c}) {
-        EXPECT_EQ(str(r->title()), "Queue");
-        EXPECT_EQ(str(r->data("render", "pending")), "3");
-        EXPECT_EQ(str(r->data("comp", "running")), "2");
+        EXPECT_EQ(r->title().str(), "Queue");
+        EXPECT_EQ(r->data("render", "pending").str(), "3");
+        EXPECT_EQ(r->data("comp", "running").str(), "2");
         VnStringList rows;
         r->rowlabels(rows);
         EXPECT_EQ(rows.length(), 2);
@@ -106,5 +104,5 @@ TEST(VnDataTable, RegistryCreatesTablesAndTableLists) {
     std::unique_ptr<VnPack> l(VnMessage::mapobj(39));
     ASSERT_NE(dynamic_cast<VnDataTable*>(t.get()), nullptr);
     ASSERT_NE(dynamic_cast<VnDataTableList*>(l.get()), nullptr);
-    EXPECT_EQ(str(l->typeXML()), "data_table_list");
+    EXPECT_EQ(l->typeXML().str(), "data_table_list");
 }

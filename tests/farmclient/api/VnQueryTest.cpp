@@ -20,10 +20,6 @@ using rectest::ByteVec;
 
 namespace {
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), s.length());
-}
-
 Bytes header() {
     Bytes b;
     b.i32(1);
@@ -44,57 +40,57 @@ TEST(VnFieldTest, ValueRuleSplitsOneLeadingSignCharacter) {
     };
     for (const Case& c : cases) {
         VnField f{VnString(c.text)};
-        EXPECT_EQ(str(f.value()), c.value) << c.text;
-        EXPECT_EQ(str(f.sign()), c.sign) << c.text;
+        EXPECT_EQ(f.value().str(), c.value) << c.text;
+        EXPECT_EQ(f.sign().str(), c.sign) << c.text;
     }
 }
 
 TEST(VnFieldTest, TextWithoutSignKeepsTheEarlierSign) {
     VnField f{VnString(">10")};
     f.value(VnString("20"));
-    EXPECT_EQ(str(f.value()), "20");
-    EXPECT_EQ(str(f.sign()), ">");
+    EXPECT_EQ(f.value().str(), "20");
+    EXPECT_EQ(f.sign().str(), ">");
     f.value(VnString("<7"));
-    EXPECT_EQ(str(f.sign()), "<");
-    EXPECT_EQ(str(f.value()), "7");
+    EXPECT_EQ(f.sign().str(), "<");
+    EXPECT_EQ(f.value().str(), "7");
 }
 
 TEST(VnFilterTest, DefaultsAndConstructors) {
     VnFilter empty;
-    EXPECT_EQ(str(empty.sign()), "=");
+    EXPECT_EQ(empty.sign().str(), "=");
     EXPECT_EQ(empty.neg(), 0);
     EXPECT_EQ(empty.fields().length(), 0);
 
     VnFilter named(VnString("lastupdate"));
-    EXPECT_EQ(str(named.name()), "lastupdate");
+    EXPECT_EQ(named.name().str(), "lastupdate");
     EXPECT_EQ(named.fields().length(), 0);
 
     VnFilter one(VnString("id"), VnString(">12"));
     ASSERT_EQ(one.fields().length(), 1);
-    EXPECT_EQ(str(one.sign()), "=");
-    EXPECT_EQ(str(one.fields().get(0)->sign()), ">");
-    EXPECT_EQ(str(one.fields().get(0)->value()), "12");
+    EXPECT_EQ(one.sign().str(), "=");
+    EXPECT_EQ(one.fields().get(0)->sign().str(), ">");
+    EXPECT_EQ(one.fields().get(0)->value().str(), "12");
 
     VnFilter signed_(VnString("timesubmit"), VnString(">="), VnString("1000"));
-    EXPECT_EQ(str(signed_.sign()), ">=");
-    EXPECT_EQ(str(signed_.fields().get(0)->value()), "1000");
+    EXPECT_EQ(signed_.sign().str(), ">=");
+    EXPECT_EQ(signed_.fields().get(0)->value().str(), "1000");
 }
 
 TEST(VnFilterTest, FilterParamSplitsListText) {
     std::unique_ptr<VnFilter> f(vnfilterparam(VnString("user"), VnString("ann,  bob,,carl\tdora")));
     ASSERT_TRUE(f);
-    EXPECT_EQ(str(f->name()), "user");
-    EXPECT_EQ(str(f->sign()), "=");
+    EXPECT_EQ(f->name().str(), "user");
+    EXPECT_EQ(f->sign().str(), "=");
     std::vector<std::string> values;
     for (int i = 0; i < f->fields().length(); ++i) {
-        values.push_back(str(f->fields().get(i)->value()));
+        values.push_back(f->fields().get(i)->value().str());
     }
     EXPECT_EQ(values, (std::vector<std::string>{"ann", "  bob", "carl", "dora"}));
 
     std::unique_ptr<VnFilter> signs(vnfilterparam(VnString("id"), VnString(">5\n<9")));
     ASSERT_EQ(signs->fields().length(), 2);
-    EXPECT_EQ(str(signs->fields().get(0)->sign()), ">");
-    EXPECT_EQ(str(signs->fields().get(1)->sign()), "<");
+    EXPECT_EQ(signs->fields().get(0)->sign().str(), ">");
+    EXPECT_EQ(signs->fields().get(1)->sign().str(), "<");
 
     std::unique_ptr<VnFilter> commas(vnfilterparam(VnString("id"), VnString(",,,")));
     ASSERT_TRUE(commas);
@@ -106,7 +102,7 @@ TEST(VnFilterTest, FilterParamSplitsListText) {
 TEST(VnQueryTest, CopiesAreIndependent) {
     VnQuery q;
     EXPECT_EQ(q.limit(), 0);
-    EXPECT_EQ(str(q.order_by()), "");
+    EXPECT_EQ(q.order_by().str(), "");
     q.filters().push(new VnFilter(VnString("id"), VnString("3")));
     q.fields().push(new VnField(VnString("name")));
     q.limit(7);
@@ -116,15 +112,15 @@ TEST(VnQueryTest, CopiesAreIndependent) {
     copy.filters().get(0)->name(VnString("user"));
     copy.filters().push(new VnFilter(VnString("x")));
     EXPECT_EQ(q.filters().length(), 1);
-    EXPECT_EQ(str(q.filters().get(0)->name()), "id");
+    EXPECT_EQ(q.filters().get(0)->name().str(), "id");
     EXPECT_EQ(copy.limit(), 7);
-    EXPECT_EQ(str(copy.order_by()), "id DESC");
+    EXPECT_EQ(copy.order_by().str(), "id DESC");
 
     VnQuery assigned;
     assigned.fields().push(new VnField(VnString("old")));
     assigned = q;
     ASSERT_EQ(assigned.fields().length(), 1);
-    EXPECT_EQ(str(assigned.fields().get(0)->value()), "name");
+    EXPECT_EQ(assigned.fields().get(0)->value().str(), "name");
 }
 
 // The golden stream of a query, built from the wire table: fields list (id 2)
@@ -139,46 +135,49 @@ TEST(VnQueryTest, BinaryFormFollowsTheWireTable) {
     q.order_by(VnString("id DESC"));
 
     Bytes field;  // VnField "id", sign ""
-    field.fstr(1, "id").fstr(2, "");
+    field.strField(1, "id").strField(2, "");
     Bytes fieldList;
-    fieldList.fint(1, 1).fobj(10, 22, field);
+    fieldList.intField(1, 1).objField(10, 22, field);
 
     Bytes value;  // VnField "a" sign ">"
-    value.fstr(1, "a").fstr(2, ">");
+    value.strField(1, "a").strField(2, ">");
     Bytes values;
-    values.fint(1, 1).fobj(10, 22, value);
+    values.intField(1, 1).objField(10, 22, value);
     Bytes filter;
-    filter.fstr(1, "user").tag(3, 6).u8(1).fobj(4, 23, values).fstr(5, "=");
+    filter.strField(1, "user").tag(3, 6).u8(1).objField(4, 23, values).strField(5, "=");
     Bytes filterList;
-    filterList.fint(1, 1).fobj(10, 20, filter);
+    filterList.intField(1, 1).objField(10, 20, filter);
 
     Bytes expect = header();
-    expect.fobj(2, 23, fieldList).fobj(1, 21, filterList).fint(3, 25).fstr(4, "id DESC");
+    expect.objField(2, 23, fieldList)
+        .objField(1, 21, filterList)
+        .intField(3, 25)
+        .strField(4, "id DESC");
     EXPECT_EQ(rectest::packBytes(q), expect.b);
 
     VnQuery back;
     ASSERT_EQ(rectest::unpackBytes(back, expect.b), 0);
     ASSERT_EQ(back.filters().length(), 1);
     EXPECT_EQ(back.filters().get(0)->neg(), 1);
-    EXPECT_EQ(str(back.filters().get(0)->fields().get(0)->sign()), ">");
-    EXPECT_EQ(str(back.fields().get(0)->value()), "id");
+    EXPECT_EQ(back.filters().get(0)->fields().get(0)->sign().str(), ">");
+    EXPECT_EQ(back.fields().get(0)->value().str(), "id");
     EXPECT_EQ(back.limit(), 25);
-    EXPECT_EQ(str(back.order_by()), "id DESC");
+    EXPECT_EQ(back.order_by().str(), "id DESC");
 }
 
 TEST(VnQueryTest, DecoderTakesListsInEitherOrderAndKeepsDefaults) {
     Bytes fieldList;
-    fieldList.fint(1, 1).fobj(10, 22, Bytes().fstr(1, "name"));
+    fieldList.intField(1, 1).objField(10, 22, Bytes().strField(1, "name"));
     Bytes filterList;
-    filterList.fint(1, 1).fobj(10, 20, Bytes().fstr(1, "id"));
+    filterList.intField(1, 1).objField(10, 20, Bytes().strField(1, "id"));
     Bytes stream = header();
-    stream.fobj(1, 21, filterList).fobj(2, 23, fieldList);
+    stream.objField(1, 21, filterList).objField(2, 23, fieldList);
 
     VnQuery q;
     ASSERT_EQ(rectest::unpackBytes(q, stream.b), 0);
     ASSERT_EQ(q.fields().length(), 1);
     ASSERT_EQ(q.filters().length(), 1);
-    EXPECT_EQ(str(q.filters().get(0)->sign()), "=");  // absent field keeps the default
+    EXPECT_EQ(q.filters().get(0)->sign().str(), "=");  // absent field keeps the default
     EXPECT_EQ(q.limit(), 0);
 }
 
@@ -201,12 +200,12 @@ TEST(VnQueryTest, XmlFormRoundTripsUnderItsElementNames) {
     VnQuery back;
     ASSERT_EQ(rectest::unpackXml(back, xml), 0);
     ASSERT_EQ(back.filters().length(), 1);
-    EXPECT_EQ(str(back.filters().get(0)->name()), "status");
-    EXPECT_EQ(str(back.filters().get(0)->fields().get(0)->value()), "run");
-    EXPECT_EQ(str(back.filters().get(0)->fields().get(0)->sign()), "~");
-    EXPECT_EQ(str(back.fields().get(0)->value()), "lastupdate");
+    EXPECT_EQ(back.filters().get(0)->name().str(), "status");
+    EXPECT_EQ(back.filters().get(0)->fields().get(0)->value().str(), "run");
+    EXPECT_EQ(back.filters().get(0)->fields().get(0)->sign().str(), "~");
+    EXPECT_EQ(back.fields().get(0)->value().str(), "lastupdate");
     EXPECT_EQ(back.limit(), 3);
-    EXPECT_EQ(str(back.order_by()), "lastupdate DESC");
+    EXPECT_EQ(back.order_by().str(), "lastupdate DESC");
 }
 
 TEST(VnQueryTest, RegistryCreatesQueriesAndFilterLists) {

@@ -8,7 +8,6 @@
 #include "core/VnMessage.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 TEST(VnPassword, RoundTripsAllSixMembers) {
     VnPassword p;
@@ -26,9 +25,9 @@ TEST(VnPassword, RoundTripsAllSixMembers) {
     VnPassword c;
     c = p;
     for (const VnPassword* r : {&b, &x, &c}) {
-        EXPECT_EQ(str(r->user()), "anna");
-        EXPECT_EQ(str(r->domain()), "studio");
-        EXPECT_EQ(str(r->password()), "0a1b2c");
+        EXPECT_EQ(r->user().str(), "anna");
+        EXPECT_EQ(r->domain().str(), "studio");
+        EXPECT_EQ(r->password().str(), "0a1b2c");
         EXPECT_EQ(r->verified(), 1);
         EXPECT_EQ(r->valid(), 1);
         EXPECT_EQ(r->lastupdate().value(), 777);
@@ -94,13 +93,13 @@ TEST(VnSync, RoundTripsAndDeepCopies) {
         EXPECT_EQ(r->mode(), 2);
         EXPECT_EQ(r->lastupdate().value(), 5000);
         ASSERT_EQ(r->access().length(), 1);
-        EXPECT_EQ(str(r->access().get(0)->name()), "anna");
+        EXPECT_EQ(r->access().get(0)->name().str(), "anna");
         ASSERT_EQ(r->passwords().length(), 1);
-        EXPECT_EQ(str(r->passwords().get(0)->password()), "cipher");
+        EXPECT_EQ(r->passwords().get(0)->password().str(), "cipher");
         ASSERT_EQ(r->groupaccess().length(), 1);
-        EXPECT_EQ(str(r->groupaccess().get(0)->name()), "comp");
+        EXPECT_EQ(r->groupaccess().get(0)->name().str(), "comp");
         ASSERT_EQ(r->hostconfigs().length(), 1);
-        EXPECT_EQ(str(r->hostconfigs().get(0)->option("worker_flags")), "1");
+        EXPECT_EQ(r->hostconfigs().get(0)->option("worker_flags").str(), "1");
     }
     EXPECT_NE(copy.access().get(0), s.access().get(0));
 }

@@ -29,7 +29,7 @@ protected:
     std::string resourcesOf(const char* name) {
         auto lock = sim().lock();
         const VnHost* h = sim().state().findHost(VnString(name));
-        return h ? txt(h->resources()) : std::string("(gone)");
+        return h ? h->resources().str() : std::string("(gone)");
     }
 };
 
@@ -41,8 +41,8 @@ TEST_F(WorkerAddressesTest, EveryWorkerHasItsOwnAddress) {
             auto lock = sim().lock();
             expected = sim().state().findHost(VnString(name))->address().stringvalue();
         }
-        EXPECT_EQ(txt(sim().workerAddress(VnString(name)).stringvalue()), txt(expected));
-        EXPECT_EQ(txt(expected).rfind("127.0.1.", 0), 0u);
+        EXPECT_EQ(sim().workerAddress(VnString(name)).stringvalue().str(), expected.str());
+        EXPECT_EQ(expected.str().rfind("127.0.1.", 0), 0u);
     }
     EXPECT_EQ(sim().workerAddress(VnString("render99")).value(), 0u);
 }
@@ -60,22 +60,22 @@ TEST_F(WorkerAddressesTest, PingsAndRecordsComeFromTheNamedWorker) {
         }
         VnString out;
         ASSERT_TRUE(vnworkerping(VnString(name), out));
-        EXPECT_EQ(txt(out), txt(address) + " " + txt(mac) +
-                                " 7.5-0 20261201 linux farmsim worker - domain farmsim - host " +
-                                name);
+        EXPECT_EQ(out.str(), address.str() + " " + mac.str() +
+                                 " 7.5-0 20261201 linux farmsim worker - domain farmsim - host " +
+                                 name);
 
         VnHost host;
         ASSERT_TRUE(vnworkerinfo(VnString(name), host));
-        EXPECT_EQ(txt(host.name()), name);
+        EXPECT_EQ(host.name().str(), name);
 
         VnConfig config;
         ASSERT_TRUE(vnworkerconfig(VnString(name), config));
-        EXPECT_EQ(txt(config.name()), name);
+        EXPECT_EQ(config.name().str(), name);
     }
     // The shared address answers as the first worker.
     VnHost first;
     ASSERT_TRUE(vnworkerinfo(VnString("127.0.0.1"), first));
-    EXPECT_EQ(txt(first.name()), "render01");
+    EXPECT_EQ(first.name().str(), "render01");
 }
 
 TEST_F(WorkerAddressesTest, ChangesReachOnlyTheNamedWorker) {
@@ -108,7 +108,7 @@ TEST_F(WorkerAddressesTest, AWorkerThatIsGoneAnswersWithAnError) {
     VnHost host;
     EXPECT_FALSE(vnworkerinfo(VnString("render02"), host));
     EXPECT_TRUE(vnworkerinfo(VnString("render03"), host));
-    EXPECT_EQ(txt(host.name()), "render03");
+    EXPECT_EQ(host.name().str(), "render03");
 }
 
 class SharedWorkerPortTest : public CommandFarmTest {
@@ -121,10 +121,10 @@ protected:
 
 TEST_F(SharedWorkerPortTest, WithoutOwnAddressesTheFirstWorkerAnswers) {
     resolveWorkersToFarm();
-    EXPECT_EQ(txt(sim().workerAddress(VnString("render03")).stringvalue()), "127.0.0.1");
+    EXPECT_EQ(sim().workerAddress(VnString("render03")).stringvalue().str(), "127.0.0.1");
     VnHost host;
     ASSERT_TRUE(vnworkerinfo(VnString("render03"), host));
-    EXPECT_EQ(txt(host.name()), "render01");
+    EXPECT_EQ(host.name().str(), "render01");
 }
 
 }  // namespace

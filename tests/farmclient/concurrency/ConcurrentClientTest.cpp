@@ -23,7 +23,7 @@ const int kRounds = 25;
 // Echoes the request's first text back, so every caller can check that it
 // got the answer to its own question; answers the clock request too.
 FarmPeer::Action echo(const VnMessage& request, VnMessage& reply) {
-    if (request.tag() == VnClient::kTimeRequest) {
+    if (request.tag() == kVnTime) {
         VnTime* now = new VnTime();
         now->setToLocalClock();
         reply.content(now);
@@ -165,7 +165,7 @@ TEST_F(ConcurrentClientTest, DiscoveryFromManyThreadsRemembersOneSupervisor) {
         th.join();
     }
     EXPECT_EQ(ok, 20);
-    EXPECT_EQ(dir_.get("supervisor_" + str(VnClient::currentuser()) + ".tmp"), "127.0.0.1");
+    EXPECT_EQ(dir_.get("supervisor_" + VnClient::currentuser().str() + ".tmp"), "127.0.0.1");
 }
 
 }  // namespace

@@ -19,8 +19,4 @@ inline std::vector<std::string> items(const VnStringList& list) {
     return out;
 }
 
-inline std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 }  // namespace vntest

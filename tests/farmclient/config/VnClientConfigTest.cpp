@@ -12,10 +12,6 @@
 
 namespace {
 
-VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
-
 std::vector<std::string> hosts(const VnClientConfig& c) {
     std::vector<std::string> out;
     for (int i = 0; i < c.supervisor_hosts().length(); ++i) {
@@ -45,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(VnClientConfigTest, NoFileNoEnvironmentGivesTheDefaults) {
-    VnClientConfig c(vs(dir.file("missing.conf")), VnEnv());
+    VnClientConfig c(VnString(dir.file("missing.conf")), VnEnv());
     EXPECT_EQ(c.supervisor_hosts().length(), 0);
     EXPECT_STREQ(c.vn_domain().value(), "");
     EXPECT_STREQ(c.vn_region().value(), "");
@@ -69,18 +65,18 @@ TEST_F(VnClientConfigTest, NoFileNoEnvironmentGivesTheDefaults) {
 
 TEST_F(VnClientConfigTest, SupervisorHosts) {
     const std::string file = settings("supervisor_host = a\nvn_supervisor = b\n");
-    VnClientConfig both(vs(file), VnEnv());
+    VnClientConfig both(VnString{file}, VnEnv());
     EXPECT_EQ(hosts(both), (std::vector<std::string>{"a", "b"}));
     EXPECT_STREQ(both.vn_supervisor().value(), "b");
 
-    VnClientConfig env(vs(file), environment({{"VN_SUPERVISOR", "a, b"}}));
+    VnClientConfig env(VnString{file}, environment({{"VN_SUPERVISOR", "a, b"}}));
     EXPECT_EQ(hosts(env), (std::vector<std::string>{"a", "b"}));
     EXPECT_STREQ(env.vn_supervisor().value(), "a, b");
 
-    VnClientConfig empty(vs(file), environment({{"VN_SUPERVISOR", ""}}));
+    VnClientConfig empty(VnString{file}, environment({{"VN_SUPERVISOR", ""}}));
     EXPECT_EQ(hosts(empty), (std::vector<std::string>{"a", "b"}));
 
-    VnClientConfig list(vs(settings("supervisor_host = 'x:4000 y,,z\ttab'\n")), VnEnv());
+    VnClientConfig list(VnString(settings("supervisor_host = 'x:4000 y,,z\ttab'\n")), VnEnv());
     EXPECT_EQ(hosts(list), (std::vector<std::string>{"x:4000", "y", "z\ttab"}));
 
     list.add_supervisor_host(new VnHostname(VnString("y")));
@@ -92,12 +88,12 @@ TEST_F(VnClientConfigTest, SupervisorHosts) {
 
 TEST_F(VnClientConfigTest, DomainAndRegion) {
     const std::string file = settings("supervisor_domain = x\nvn_domain = y\nvn_region = eu\n");
-    VnClientConfig c(vs(file), VnEnv());
+    VnClientConfig c(VnString{file}, VnEnv());
     EXPECT_STREQ(c.vn_domain().value(), "y");
     EXPECT_STREQ(c.vn_region().value(), "eu");
-    VnClientConfig e(vs(file), environment({{"VN_DOMAIN", "z"}}));
+    VnClientConfig e(VnString{file}, environment({{"VN_DOMAIN", "z"}}));
     EXPECT_STREQ(e.vn_domain().value(), "z");
-    VnClientConfig only(vs(settings("supervisor_domain = x\nvn_domain =\n")), VnEnv());
+    VnClientConfig only(VnString(settings("supervisor_domain = x\nvn_domain =\n")), VnEnv());
     EXPECT_STREQ(only.vn_domain().value(), "x");
 }
 
@@ -112,13 +108,14 @@ TEST_F(VnClientConfigTest, Numbers) {
         {"client_timeout = 99999999999", 2147483647},
     };
     for (const auto& t : timeouts) {
-        VnClientConfig c(vs(settings(t.first + "\n")), VnEnv());
+        VnClientConfig c(VnString(settings(t.first + "\n")), VnEnv());
         EXPECT_EQ(c.client_timeout(), t.second) << t.first;
     }
-    VnClientConfig ports(vs(settings("[one]\nsupervisor_port = 1\n[two]\nsupervisor_port = 2\n"
-                                     "worker_port = 7\nsupervisor_sub_port = 8\n"
-                                     "supervisor_http_port = 9\n")),
-                         VnEnv());
+    VnClientConfig ports(
+        VnString(settings("[one]\nsupervisor_port = 1\n[two]\nsupervisor_port = 2\n"
+                          "worker_port = 7\nsupervisor_sub_port = 8\n"
+                          "supervisor_http_port = 9\n")),
+        VnEnv());
     EXPECT_EQ(ports.supervisor_port(), 2);
     EXPECT_EQ(ports.worker_port(), 7);
     EXPECT_EQ(ports.supervisor_sub_port(), 8);
@@ -126,25 +123,26 @@ TEST_F(VnClientConfigTest, Numbers) {
 }
 
 TEST_F(VnClientConfigTest, Flags) {
-    VnClientConfig empty(vs(settings("client_job_flags =\n")), VnEnv());
+    VnClientConfig empty(VnString(settings("client_job_flags =\n")), VnEnv());
     EXPECT_EQ(empty.client_job_flags(), 0);
-    VnClientConfig named(vs(settings("client_job_flags = mail,grid\nclient_flags = ssl\n")),
+    VnClientConfig named(VnString(settings("client_job_flags = mail,grid\nclient_flags = ssl\n")),
                          VnEnv());
     EXPECT_EQ(named.client_job_flags(), 0x404);
     EXPECT_EQ(named.client_flags(), 0x40);
-    VnClientConfig number(vs(settings("client_job_flags = 3\nclient_flags = 128\n")), VnEnv());
+    VnClientConfig number(VnString(settings("client_job_flags = 3\nclient_flags = 128\n")),
+                          VnEnv());
     EXPECT_EQ(number.client_job_flags(), 3);
     EXPECT_EQ(number.client_flags(), 128);
 }
 
 TEST_F(VnClientConfigTest, TextsAndLogPath) {
-    VnClientConfig c(vs(settings("client_logpath = /tmp/x\nclient_account = acc\n"
-                                 "client_priority = 50\nclient_p_agenda_priority = 7\n"
-                                 "client_cluster = /fx\nclient_restrictions = /fx/*\n"
-                                 "client_mail_address = a@b\nclient_drive_map = 'Z:|//s'\n"
-                                 "client_path_map = m\nclient_host_domain = d\n"
-                                 "worker_address = 10.0.0.1\nworker_logmode = local\n"
-                                 "worker_path_map = w\nsupervisor_logpath = /sl\n")),
+    VnClientConfig c(VnString(settings("client_logpath = /tmp/x\nclient_account = acc\n"
+                                       "client_priority = 50\nclient_p_agenda_priority = 7\n"
+                                       "client_cluster = /fx\nclient_restrictions = /fx/*\n"
+                                       "client_mail_address = a@b\nclient_drive_map = 'Z:|//s'\n"
+                                       "client_path_map = m\nclient_host_domain = d\n"
+                                       "worker_address = 10.0.0.1\nworker_logmode = local\n"
+                                       "worker_path_map = w\nsupervisor_logpath = /sl\n")),
                      VnEnv());
     EXPECT_STREQ(c.client_logpath().value(), "/tmp/x");
     EXPECT_STREQ(c.supervisor_logpath().value(), "/sl");
@@ -164,17 +162,47 @@ TEST_F(VnClientConfigTest, TextsAndLogPath) {
 
 TEST_F(VnClientConfigTest, InstallDirectoryEnvironmentBeatsFile) {
     const std::string file = settings("vn_directory = /from/file\n");
-    VnClientConfig a(vs(file), VnEnv());
+    VnClientConfig a(VnString{file}, VnEnv());
     EXPECT_STREQ(VnClientConfig::vn_directory().value(), "/from/file");
     EXPECT_STREQ(a.worker_template_path().value(), "/from/file/types:/from/jobtypes");
-    VnClientConfig b(vs(file), environment({{"VN_DIR", "/from/env"}}));
+    VnClientConfig b(VnString{file}, environment({{"VN_DIR", "/from/env"}}));
     EXPECT_STREQ(VnClientConfig::vn_directory().value(), "/from/env");
-    VnClientConfig c(vs(settings("vn_directory = /other\n")), environment({{"VN_DIR", "/x"}}));
+    VnClientConfig c(VnString(settings("vn_directory = /other\n")),
+                     environment({{"VN_DIR", "/x"}}));
     EXPECT_STREQ(VnClientConfig::vn_directory().value(), "/from/env");
 }
 
+TEST_F(VnClientConfigTest, ClientsOfUnchangedSettingsAreAlikeAndEachHasItsOwn) {
+    using Hosts = std::vector<std::string>;
+    const std::string file =
+        settings("supervisor_host = 'a b'\nvn_domain = d\nclient_timeout = 5000\n");
+    VnClientConfig first(vs(file), VnEnv());
+    first.add_supervisor_host(new VnHostname(VnString("c")));
+    VnClientConfig second(vs(file), VnEnv());
+    EXPECT_EQ(hosts(first), (Hosts{"a", "b", "c"}));
+    EXPECT_EQ(hosts(second), (Hosts{"a", "b"}));
+    EXPECT_STREQ(second.vn_domain().value(), "d");
+    EXPECT_EQ(second.client_timeout(), 5000);
+    EXPECT_STREQ(second.worker_template_path().value(),
+                 "/usr/local/zav/vorn/types:/usr/local/zav/jobtypes");
+    // Whatever the settings are made of changes, they are made afresh: the
+    // environment, the installation folder, the file.
+    VnClientConfig env(vs(file), environment({{"VN_SUPERVISOR", "x"}, {"VN_DOMAIN", "e"}}));
+    EXPECT_EQ(hosts(env), (Hosts{"x"}));
+    EXPECT_STREQ(env.vn_domain().value(), "e");
+    vn_default_set_vndir(VnString("/api/dir"), VN_DIR_LEVEL_API);
+    VnClientConfig moved(vs(file), VnEnv());
+    EXPECT_STREQ(moved.worker_template_path().value(), "/api/dir/types:/api/jobtypes");
+    EXPECT_EQ(hosts(moved), (Hosts{"a", "b"}));
+    settings("supervisor_host = z\n");
+    VnClientConfig changed(vs(file), VnEnv());
+    EXPECT_EQ(hosts(changed), (Hosts{"z"}));
+    EXPECT_STREQ(changed.vn_domain().value(), "");
+    EXPECT_EQ(changed.client_timeout(), 600000);
+}
+
 TEST_F(VnClientConfigTest, DisplayWritesEveryLine) {
-    VnClientConfig c(vs(settings("supervisor_host = a\n")), VnEnv());
+    VnClientConfig c(VnString(settings("supervisor_host = a\n")), VnEnv());
     testing::internal::CaptureStdout();
     c.display();
     const std::string out = testing::internal::GetCapturedStdout();
@@ -194,14 +222,14 @@ TEST_F(VnClientConfigTest, PasswordKeyComesFromTheSettingsWithTheBuiltinDefault)
     ASSERT_EQ(exponent.size(), 8u);
 
     {
-        VnClientConfig c(vs(dir.file("missing.conf")), VnEnv());
+        VnClientConfig c(VnString(dir.file("missing.conf")), VnEnv());
         EXPECT_TRUE(c.client_password_key_valid());
         EXPECT_STREQ(c.client_password_modulus().value(), VnRsaPublicKey::kBuiltinModulus);
         EXPECT_STREQ(c.client_password_exponent().value(), VnRsaPublicKey::kBuiltinExponent);
     }
     {
-        VnClientConfig c(vs(settings("client_password_modulus = " + modulus +
-                                     "\nclient_password_exponent = " + exponent + "\n")),
+        VnClientConfig c(VnString(settings("client_password_modulus = " + modulus +
+                                           "\nclient_password_exponent = " + exponent + "\n")),
                          VnEnv());
         EXPECT_TRUE(c.client_password_key_valid());
         const VnString cipher = VnRsaPublicKey::passwordKey().encrypt(VnString("hunter2"));
@@ -209,7 +237,7 @@ TEST_F(VnClientConfigTest, PasswordKeyComesFromTheSettingsWithTheBuiltinDefault)
     }
     {
         // A malformed key is refused and the key in force stays.
-        VnClientConfig c(vs(settings("client_password_modulus = 1234\n")), VnEnv());
+        VnClientConfig c(VnString(settings("client_password_modulus = 1234\n")), VnEnv());
         EXPECT_FALSE(c.client_password_key_valid());
         const VnString cipher = VnRsaPublicKey::passwordKey().encrypt(VnString("hunter2"));
         EXPECT_STREQ(own.decrypt(cipher).value(), "hunter2");

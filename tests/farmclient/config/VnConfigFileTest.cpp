@@ -9,15 +9,10 @@
 #include "config/VnConfigFile.h"
 
 using vntest::items;
-using vntest::str;
 using V = std::vector<std::string>;
 using KV = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
-
-VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
 
 KV options(const VnConfigFile& file, const char* section) {
     KV out;
@@ -29,7 +24,7 @@ KV options(const VnConfigFile& file, const char* section) {
     VnStringList keys;
     c->labels(keys);
     for (const std::string& k : items(keys)) {
-        out.emplace_back(k, str(c->option(vs(k))));
+        out.emplace_back(k, c->option(VnString(k)).str());
     }
     return out;
 }
@@ -62,7 +57,7 @@ TEST(VnConfigFileLexer, Tokens) {
     };
     for (const auto& c : cases) {
         VnStringList list;
-        VnConfigFile::tokenize(vs(c.text), list);
+        VnConfigFile::tokenize(VnString(c.text), list);
         EXPECT_EQ(items(list), c.tokens) << c.text;
     }
     VnStringList value;
@@ -143,13 +138,13 @@ TEST(VnConfigFileParse, ParentsAndMissingParentWarning) {
 TEST(VnConfigFileParse, LowerCaseNames) {
     vntest::TempDir dir;
     const std::string path = dir.write("cb.conf", "[Render] : BASE\nlanguage = Python\n");
-    VnConfigFile lower(vs(path), true);
+    VnConfigFile lower(VnString{path}, true);
     EXPECT_EQ(sections(lower), (V{"render"}));
     EXPECT_EQ(options(lower, "render"), (KV{{"language", "Python"}}));
-    VnConfigFile kept(vs(path), false);
+    VnConfigFile kept(VnString{path}, false);
     EXPECT_EQ(sections(kept), (V{"Render"}));
 
-    VnConfigFile nofile(vs(dir.file("missing.conf")), true);
+    VnConfigFile nofile(VnString(dir.file("missing.conf")), true);
     EXPECT_EQ(sections(nofile), V{});
 }
 
@@ -182,7 +177,7 @@ TEST(VnConfigFileResolve, SelfPointsAtTheWritingSection) {
     // reads the child's own option.
     EXPECT_EQ(options(f, "child"), (KV{{"port", "2"}, {"url", "1"}, {"plain", "2"}}));
     EXPECT_EQ(options(f, "base"), (KV{{"port", "1"}, {"url", "1"}, {"plain", "1"}}));
-    EXPECT_EQ(str(f._localvalue(VnString("render"), VnString("$self.port ${this}x self"))),
+    EXPECT_EQ(f._localvalue(VnString("render"), VnString("$self.port ${this}x self")).str(),
               "$render.port ${render}x self");
 }
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string txt(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 VnConfig* section(const char* name, const char* key, const char* value) {
     VnConfig* c = new VnConfig();
     c->name(name);
@@ -37,7 +33,7 @@ TEST(VnConfigList, ReadsTheHashFormAsItsSections) {
     for (int i = 0; i < 2; ++i) {
         const VnConfig* c = list->get(i);
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(txt(c->name()).rfind("render0", 0), 0u);
+        EXPECT_EQ(c->name().str().rfind("render0", 0), 0u);
         cpus += c->option("worker_cpus").integervalue();
     }
     EXPECT_EQ(cpus, 24);
@@ -52,7 +48,7 @@ TEST(VnConfigList, StillReadsItsOwnForm) {
     VnConfigList got;
     ASSERT_EQ(got.unpack(sent.packContents(), sent.packSize()), 0);
     ASSERT_EQ(got.length(), 3);
-    EXPECT_EQ(txt(got.get(0)->name()), "a");
+    EXPECT_EQ(got.get(0)->name().str(), "a");
     EXPECT_EQ(got.get(1)->count(), 0);
-    EXPECT_EQ(txt(got.get(2)->option("k")), "3");
+    EXPECT_EQ(got.get(2)->option("k").str(), "3");
 }

@@ -11,29 +11,24 @@
 #include "core/VnContentRegistry.h"
 
 using vntest::items;
-using vntest::str;
 using V = std::vector<std::string>;
 using KV = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
-
-VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
 
 KV options(const VnConfig& c) {
     KV out;
     VnStringList keys;
     c.labels(keys);
     for (const std::string& k : items(keys)) {
-        out.emplace_back(k, str(c.option(vs(k))));
+        out.emplace_back(k, c.option(VnString(k)).str());
     }
     return out;
 }
 
 KV parsed(const std::string& text) {
     VnConfig c;
-    c.parse(vs(text));
+    c.parse(VnString(text));
     return options(c);
 }
 
@@ -97,16 +92,16 @@ TEST(VnConfigParse, CursorOperations) {
 TEST(VnConfigFile, LoadReportsUnreadableFiles) {
     vntest::TempDir dir;
     const std::string path = dir.write("vn.conf", "# farm\nsupervisor_host = a,b\n");
-    VnConfig c(vs(path));
+    VnConfig c(VnString{path});
     EXPECT_TRUE(c.valid());
     EXPECT_STREQ(c.option(VnString("supervisor_host")).value(), "a,b");
 
-    VnConfig empty(vs(dir.write("empty.conf", "")));
+    VnConfig empty(VnString(dir.write("empty.conf", "")));
     EXPECT_TRUE(empty.valid());
     EXPECT_EQ(empty.count(), 0);
 
     // A missing file leaves the options that were there.
-    c.load(vs(dir.file("missing.conf")));
+    c.load(VnString(dir.file("missing.conf")));
     EXPECT_FALSE(c.valid());
     EXPECT_STREQ(c.option(VnString("supervisor_host")).value(), "a,b");
 
@@ -115,7 +110,7 @@ TEST(VnConfigFile, LoadReportsUnreadableFiles) {
     for (int i = 0; i < 500; ++i) {
         big += "key" + std::to_string(i) + " = value" + std::to_string(i) + "\n";
     }
-    VnConfig large(vs(dir.write("big.conf", big)));
+    VnConfig large(VnString(dir.write("big.conf", big)));
     EXPECT_EQ(large.count(), 500);
     EXPECT_STREQ(large.option(VnString("key499")).value(), "value499");
 }
@@ -126,7 +121,7 @@ TEST(VnConfigWrite, ConvertChoosesTheForm) {
     c.option(VnString("blank"), VnString("a b"));
     c.option(VnString("lines"), VnString("one\ntwo"));
     c.option(VnString("empty"), VnString(""));
-    EXPECT_EQ(str(c.convert()), "plain = v\nblank = \"a b\"\nlines = {one\ntwo}\nempty = \n");
+    EXPECT_EQ(c.convert().str(), "plain = v\nblank = \"a b\"\nlines = {one\ntwo}\nempty = \n");
 
     VnConfig back;
     back.parse(c.convert());
@@ -138,8 +133,8 @@ TEST(VnConfigWrite, ConvertChoosesTheForm) {
     odd.option(VnString("h"), VnString("a#b"));
     VnConfig oddback;
     oddback.parse(odd.convert());
-    EXPECT_NE(str(oddback.option(VnString("q"))), "say \"hi there\"");
-    EXPECT_NE(str(oddback.option(VnString("h"))), "a#b");
+    EXPECT_NE(oddback.option(VnString("q")).str(), "say \"hi there\"");
+    EXPECT_NE(oddback.option(VnString("h")).str(), "a#b");
 }
 
 TEST(VnConfigWrite, TemplateKeepsLayout) {
@@ -161,7 +156,7 @@ TEST(VnConfigWrite, TemplateKeepsLayout) {
         "block = {\n"
         "  multi\n"
         "}\n";
-    const std::string out = str(c.usetemplate(vs(templ)));
+    const std::string out = c.usetemplate(VnString(templ)).str();
     EXPECT_EQ(out,
               "# Farm settings\n"
               "\n"
@@ -177,7 +172,7 @@ TEST(VnConfigWrite, TemplateKeepsLayout) {
               "\n");
     // Run again on its own output: every option stays in place and only the
     // marker goes.
-    const std::string again = str(c.usetemplate(vs(out)));
+    const std::string again = c.usetemplate(VnString(out)).str();
     EXPECT_EQ(again,
               "# Farm settings\n"
               "\n"
@@ -197,12 +192,12 @@ TEST(VnConfigWrite, TemplateOfMissingFileListsEverything) {
     VnConfig c;
     c.option(VnString("a"), VnString("1"));
     c.option(VnString("b"), VnString("2"));
-    EXPECT_EQ(str(c.loadtemplate(vs(dir.file("none.conf")))),
+    EXPECT_EQ(c.loadtemplate(VnString(dir.file("none.conf"))).str(),
               "# these are not included in the template\na = 1\nb = 2\n\n");
     const std::string path = dir.write("t.conf", "a = 0\n");
-    EXPECT_EQ(str(c.loadtemplate(vs(path))),
+    EXPECT_EQ(c.loadtemplate(VnString(path)).str(),
               "a = 1\n# these are not included in the template\nb = 2\n\n");
-    EXPECT_EQ(str(VnConfig().loadtemplate(vs(path))), "#a = 0\n");
+    EXPECT_EQ(VnConfig().loadtemplate(VnString(path)).str(), "#a = 0\n");
 }
 
 TEST(VnConfigOptions, InheritMatchRemove) {
@@ -364,11 +359,11 @@ TEST(VnConfigParse, HostileInputEndsQuietly) {
     }
     s += s;
     VnConfig c;
-    c.parse(vs(s));
+    c.parse(VnString(s));
     EXPECT_TRUE(c.valid());
     std::string braces(100000, '{');
     VnConfig d;
-    d.parse(vs("k = " + braces));
+    d.parse(VnString("k = " + braces));
     EXPECT_EQ(d.option(VnString("k")).length(), 99999);
 }
 

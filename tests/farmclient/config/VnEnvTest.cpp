@@ -11,20 +11,11 @@
 #include "config/VnEnv.h"
 
 using vntest::items;
-using vntest::str;
 using V = std::vector<std::string>;
-
-namespace {
-
-VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
-
-}  // namespace
 
 TEST(VnEnvText, NewSnapshotConverts) {
     VnEnv env;
-    EXPECT_EQ(str(env.convert()), "umask=0\ncwd=");
+    EXPECT_EQ(env.convert().str(), "umask=0\ncwd=");
     EXPECT_EQ(env.keys().length(), 0);
     EXPECT_EQ(env.mask(), 0);
 }
@@ -50,7 +41,7 @@ TEST(VnEnvText, RevertStopsAndRunsOn) {
     VnEnv function;
     function.revert(VnString("F=() { x; }\nG=1\nH=2"));
     EXPECT_EQ(items(function.keys()), (V{"F"}));
-    EXPECT_EQ(str(function.value(VnString("F"))), "() { x; }\nG=1\nH=2");
+    EXPECT_EQ(function.value(VnString("F")).str(), "() { x; }\nG=1\nH=2");
 
     VnEnv noeq;
     noeq.revert(VnString("junk\nA=1\n\nB=2"));
@@ -84,7 +75,7 @@ TEST(VnEnvText, RoundTrip) {
     a.keys().push(new VnString("F"));
     a.values().push(new VnString("() {\n  true\n}"));
     const VnString text = a.convert();
-    EXPECT_NE(str(text).find("umask=77\ncwd=/work/shot\n"), std::string::npos);
+    EXPECT_NE(text.str().find("umask=77\ncwd=/work/shot\n"), std::string::npos);
     VnEnv b;
     b.revert(text);
     EXPECT_EQ(items(b.keys()), items(a.keys()));
@@ -137,7 +128,7 @@ TEST(VnEnvVariables, MoreNamesThanValuesNeverFail) {
     env.keys().push(new VnString("B"));
     env.values().push(new VnString("1"));
     EXPECT_STREQ(env.value(VnString("B")).value(), "");
-    EXPECT_EQ(str(env.convert()), "umask=0\ncwd=\nA=1");
+    EXPECT_EQ(env.convert().str(), "umask=0\ncwd=\nA=1");
     env.set(VnString("B"), VnString("2"));
     EXPECT_STREQ(env.value(VnString("B")).value(), "2");
     env.set(VnString("C"), VnString("3"));
@@ -193,7 +184,7 @@ TEST(VnEnvPack, BinaryAndXmlRoundTrip) {
     a.pack();
     VnEnv b;
     ASSERT_EQ(b.unpack(a.packContents(), a.packSize()), 0);
-    EXPECT_EQ(str(b.convert()), str(a.convert()));
+    EXPECT_EQ(b.convert().str(), a.convert().str());
     a.packXML();
     // The XML form has two top elements; a reader wants them wrapped in one.
     const std::string xml =
@@ -204,7 +195,7 @@ TEST(VnEnvPack, BinaryAndXmlRoundTrip) {
     EXPECT_LT(xml.find("<cwd"), xml.find("<mounts"));
     VnEnv c;
     ASSERT_EQ(c.unpackXML(xml.data(), static_cast<int>(xml.size())), 0) << xml;
-    EXPECT_EQ(str(c.convert()), str(a.convert()));
+    EXPECT_EQ(c.convert().str(), a.convert().str());
 }
 
 // The process environment is only touched in child processes.
@@ -242,14 +233,14 @@ TEST(VnEnvProcess, LoginEnvironmentThroughTheLoginProgram) {
                                        "printf 'F=() {\\n  echo hi\\n}\\n'\n"
                                        "printf 'umask=0022'\n");
     ASSERT_EQ(::chmod(fake.c_str(), 0700), 0);
-    VnEnv::loginprogram(vs(fake));
+    VnEnv::loginprogram(VnString(fake));
     VnEnv env;
     env.set(VnString("OLD"), VnString("gone"));
     env.set_cwd(VnString("/kept"));
     env.setToEnv(VnString("render"), VnString("/bin/bash"));
     VnEnv::loginprogram(VnString("su"));
     EXPECT_EQ(items(env.keys()), (V{"ARGS", "F"}));
-    EXPECT_EQ(str(env.value(VnString("ARGS"))).rfind("-s /bin/bash - render -c ", 0), 0u);
+    EXPECT_EQ(env.value(VnString("ARGS")).str().rfind("-s /bin/bash - render -c ", 0), 0u);
     EXPECT_STREQ(env.value(VnString("F")).value(), "() {\n  echo hi\n}");
     EXPECT_EQ(env.mask(), 022);
     EXPECT_STREQ(env.cwd().value(), "/kept");
@@ -259,7 +250,7 @@ TEST(VnEnvProcess, NoMarkerLeavesNoVariables) {
     vntest::TempDir dir;
     const std::string fake = dir.write("fake-su", "#!/bin/sh\necho A=1\n");
     ASSERT_EQ(::chmod(fake.c_str(), 0700), 0);
-    VnEnv::loginprogram(vs(fake));
+    VnEnv::loginprogram(VnString(fake));
     VnEnv env;
     env.set(VnString("OLD"), VnString("gone"));
     env.setToEnv(VnString("render"), VnString(""));

@@ -9,7 +9,6 @@
 #include "core/VnScalar.h"
 
 using vntest::items;
-using vntest::str;
 
 namespace {
 
@@ -20,9 +19,9 @@ std::string show(const VnExpression* node) {
         return "_";
     }
     if (node->name().length() > 0) {
-        return str(node->name());
+        return node->name().str();
     }
-    return "(" + str(node->op()) + " " + show(node->a()) + " " + show(node->b()) + ")";
+    return "(" + node->op().str() + " " + show(node->a()) + " " + show(node->b()) + ")";
 }
 
 struct ParseCase {
@@ -135,7 +134,7 @@ TEST(VnExpressionParse, DeepNestingIsRefused) {
             VnExpression root;
             EXPECT_FALSE(root.parse(VnString(text.c_str()), notation));
             if (notation == VnExpression::infix) {
-                EXPECT_NE(str(root.parseerror()).find("nested deeper"), std::string::npos);
+                EXPECT_NE(root.parseerror().str().find("nested deeper"), std::string::npos);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "TempFolder.h"
 #include "config/VnFlags.h"
 
 namespace {
@@ -232,13 +233,10 @@ TEST(VnFlags, Enumerations) {
 }
 
 TEST(VnFlags, FileAgeSortsNewestFirst) {
-    std::string base = testing::TempDir();
-    std::string templ = base + (base.empty() || base.back() == '/' ? "" : "/") + "vnflagsXXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
-    const std::string old = std::string(buf.data()) + "/old";
-    const std::string young = std::string(buf.data()) + "/young";
+    const vntest::TempFolder dir("vnflags");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string old = dir.file("old");
+    const std::string young = dir.file("young");
     for (const std::string& p : {old, young}) {
         const int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
@@ -257,7 +255,4 @@ TEST(VnFlags, FileAgeSortsNewestFirst) {
     EXPECT_EQ(vn_daemon_filecmp(&b, &a), -1);
     EXPECT_EQ(vn_daemon_filecmp(&a, &a), 0);
     EXPECT_EQ(vn_daemon_filecmp(&missing, &a), 1);
-    ::unlink(old.c_str());
-    ::unlink(young.c_str());
-    ::rmdir(buf.data());
 }

@@ -12,20 +12,15 @@
 #include "config/VnJobConfig.h"
 
 using vntest::items;
-using vntest::str;
 
 namespace {
-
-VnString vs(const std::string& s) {
-    return VnString(s.data(), static_cast<int>(s.size()));
-}
 
 class VnJobConfigTest : public testing::Test {
 protected:
     void SetUp() override {
         vn_default_reset_vndir();
         // Keep the built-in template paths inside the test folder.
-        vn_default_set_vndir(vs(dir.mkdirs("install/vorn")), VN_DIR_LEVEL_API);
+        vn_default_set_vndir(VnString(dir.mkdirs("install/vorn")), VN_DIR_LEVEL_API);
     }
     void TearDown() override { vn_default_reset_vndir(); }
 
@@ -45,7 +40,7 @@ protected:
 TEST_F(VnJobConfigTest, FirstDirectoryOnThePathWins) {
     const std::string a = type("a", "render", "detail = 'from a'\n");
     type("b", "render", "detail = 'from b'\n");
-    const VnString path = vs(dir.file("a") + ":" + dir.file("b"));
+    const VnString path = VnString(dir.file("a") + ":" + dir.file("b"));
     VnJobConfig c(VnString("render"), path);
     EXPECT_TRUE(c.valid());
     EXPECT_STREQ(c.detail().value(), "from a");
@@ -55,7 +50,7 @@ TEST_F(VnJobConfigTest, FirstDirectoryOnThePathWins) {
     // A first match without a definition stops the search anyway.
     type("c", "comp", "");
     type("d", "comp", "detail = d\n");
-    VnJobConfig bare(VnString("comp"), vs(dir.file("c") + "::" + dir.file("d") + ":"));
+    VnJobConfig bare(VnString("comp"), VnString(dir.file("c") + "::" + dir.file("d") + ":"));
     EXPECT_FALSE(bare.valid());
     EXPECT_STREQ(bare.detail().value(), "");
 
@@ -76,7 +71,7 @@ TEST_F(VnJobConfigTest, VersionChecks) {
     for (const auto& c : cases) {
         const std::string name = "t" + std::to_string(n++);
         type("v", name, c.first + "\njob_priority = 50\n");
-        VnJobConfig jc(vs(name), vs(dir.file("v")));
+        VnJobConfig jc(VnString{name}, VnString(dir.file("v")));
         EXPECT_EQ(jc.valid(), c.second) << c.first;
         EXPECT_STREQ(jc.job_priority().value(), "50") << c.first;
     }
@@ -95,7 +90,7 @@ TEST_F(VnJobConfigTest, BindingsAndPaths) {
                                    "callback_library = C:\\cb.py\n"
                                    "job_cluster = /fx\njob_flags = mail\njob_cpus = 4\n"
                                    "other = lib/x.so\n");
-    VnJobConfig c(VnString("maya"), vs(dir.file("t")));
+    VnJobConfig c(VnString("maya"), VnString(dir.file("t")));
     ASSERT_TRUE(c.valid());
     EXPECT_STREQ(c.gui_submit_binding().value(), "python");
     EXPECT_STREQ(c.gui_submit_library().value(), (where + "/submit.py").c_str());
@@ -123,20 +118,20 @@ TEST_F(VnJobConfigTest, AvailableListsEachValidTypeOnce) {
     dir.write("b/plainfile", "not a directory");
 
     VnEnv env;
-    env.set(VnString("VNPATH"), vs(dir.file("a")));
+    env.set(VnString("VNPATH"), VnString(dir.file("a")));
     const std::string conf = dir.write("vn.conf", "worker_template_path = " + dir.file("w") + "\n");
-    VnClientConfig settings(vs(conf), env);
+    VnClientConfig settings(VnString{conf}, env);
 
     VnStringList list;
     list.push(new VnString("kept"));
-    VnJobConfig::available(vs(dir.file("b")), list, env, settings);
+    VnJobConfig::available(VnString(dir.file("b")), list, env, settings);
     std::vector<std::string> names = items(list);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "kept");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"comp", "kept", "nuke", "render"}));
 
-    EXPECT_EQ(str(VnJobConfig::searchpath(env, settings)), dir.file("a") + ":" + dir.file("w") +
-                                                               ":" + str(vn_default_string(302)) +
-                                                               ":" + str(vn_default_string(112)));
+    EXPECT_EQ(VnJobConfig::searchpath(env, settings).str(), dir.file("a") + ":" + dir.file("w") +
+                                                                ":" + vn_default_string(302).str() +
+                                                                ":" + vn_default_string(112).str());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "WireBytes.h"
 #include "core/VnList.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -165,26 +166,5 @@ inline std::vector<unsigned char> packBytes(VnPack& p) {
     return std::vector<unsigned char>(b, b + p.packSize());
 }
 
-// Helpers to build streams by hand (big-endian).
-struct Bytes {
-    std::vector<unsigned char> b;
-    Bytes& u8(int v) {
-        b.push_back(static_cast<unsigned char>(v));
-        return *this;
-    }
-    Bytes& i16(int v) { return u8(v >> 8).u8(v); }
-    Bytes& i32(long long v) { return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v)); }
-    Bytes& tag(int id, int type) { return i16(id).i16(type); }
-    Bytes& str(const std::string& s) {
-        i32(static_cast<long long>(s.size()));
-        for (char ch : s)
-            u8(static_cast<unsigned char>(ch));
-        return *this;
-    }
-    Bytes& raw(const std::vector<unsigned char>& more) {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
-    const char* data() const { return reinterpret_cast<const char*>(b.data()); }
-    int size() const { return static_cast<int>(b.size()); }
-};
+// Streams built by hand.
+using Bytes = vntest::WireBytes;

@@ -53,14 +53,14 @@ TEST(VnAddress, ParsingIsLenient) {
     };
     for (const Case& c : cases) {
         VnAddress a(VnString(c.text));
-        EXPECT_EQ(str(a.stringvalue()), c.dotted) << "'" << c.text << "'";
+        EXPECT_EQ(a.stringvalue().str(), c.dotted) << "'" << c.text << "'";
         EXPECT_FALSE(a.blank()) << c.text;
     }
     // A fifth group leaves the address as it was.
     for (const char* text : {"1.2.3.4.5", "1.2.3.4.", "1.2.3.4 ", "1 2 3 4 5", "....."}) {
         VnAddress a(VnString("9.9.9.9"));
         EXPECT_FALSE(a.copy(VnString(text))) << text;
-        EXPECT_EQ(str(a.stringvalue()), "9.9.9.9") << text;
+        EXPECT_EQ(a.stringvalue().str(), "9.9.9.9") << text;
         VnAddress fresh{VnString(text)};
         EXPECT_TRUE(fresh.blank()) << text;
     }
@@ -71,10 +71,10 @@ TEST(VnAddress, ParsingIsLenient) {
 TEST(VnAddress, ValuesAndForms) {
     const VnAddress a(VnString("10.0.0.255"));
     EXPECT_EQ(a.value(), 0x0A0000FFu);
-    EXPECT_EQ(str(a.hexvalue()), "0A.00.00.FF");
-    EXPECT_EQ(str(VnAddress(VnString("192.168.1.5")).hexvalue()), "C0.A8.01.05");
+    EXPECT_EQ(a.hexvalue().str(), "0A.00.00.FF");
+    EXPECT_EQ(VnAddress(VnString("192.168.1.5")).hexvalue().str(), "C0.A8.01.05");
     const VnAddress high(static_cast<int>(0xC0A80105u));
-    EXPECT_EQ(str(high.stringvalue()), "192.168.1.5");
+    EXPECT_EQ(high.stringvalue().str(), "192.168.1.5");
     EXPECT_FALSE(high.blank());
 
     VnAddress d;
@@ -101,7 +101,7 @@ TEST(VnAddress, DecodingKeepsTheBlankMark) {
               std::string("\0\0\0\1\0\1\0\1\x0A\0\0\1", 12));
     VnAddress blank;
     ASSERT_EQ(blank.unpack(source.packContents(), source.packSize()), 0);
-    EXPECT_EQ(str(blank.stringvalue()), "10.0.0.1");
+    EXPECT_EQ(blank.stringvalue().str(), "10.0.0.1");
     EXPECT_TRUE(blank.blank());
 
     // Addresses above 127.255.255.255 travel as negative int32 and come back.
@@ -111,15 +111,15 @@ TEST(VnAddress, DecodingKeepsTheBlankMark) {
         "<pack>\n" + std::string(high.packContents(), high.packSize()) + "\n</pack>";
     VnAddress back(VnString("1.1.1.1"));
     ASSERT_EQ(back.unpackXML(wrapped.data(), static_cast<int>(wrapped.size())), 0);
-    EXPECT_EQ(str(back.stringvalue()), "200.1.2.3");
-    EXPECT_EQ(str(high.typeXML()), "address");
+    EXPECT_EQ(back.stringvalue().str(), "200.1.2.3");
+    EXPECT_EQ(high.typeXML().str(), "address");
     EXPECT_EQ(high.type(), 13);
 }
 
 TEST(VnAddress, HostnameLookUp) {
     const VnAddress numeric = VnAddress::hostname(VnString("127.0.0.1"));
     EXPECT_FALSE(numeric.blank());
-    EXPECT_EQ(str(numeric.stringvalue()), "127.0.0.1");
+    EXPECT_EQ(numeric.stringvalue().str(), "127.0.0.1");
     EXPECT_TRUE(VnAddress::hostname(VnString("no such host.invalid")).blank());
 }
 
@@ -166,7 +166,7 @@ TEST(VnMacAddress, Normalisation) {
     };
     for (const Case& c : cases) {
         const VnMacAddress m{VnString(c.text)};
-        EXPECT_EQ(str(m.value()), c.value) << "'" << c.text << "'";
+        EXPECT_EQ(m.value().str(), c.value) << "'" << c.text << "'";
         EXPECT_EQ(m.blank(), c.blank) << "'" << c.text << "'";
     }
     std::ostringstream os;
@@ -179,14 +179,14 @@ TEST(VnMacAddress, StreamsCarryTheTextAsSent) {
     m.pack();
     VnMacAddress back;
     ASSERT_EQ(back.unpack(m.packContents(), m.packSize()), 0);
-    EXPECT_EQ(str(back.value()), "00:1B:21:0A:0B:0C");
+    EXPECT_EQ(back.value().str(), "00:1B:21:0A:0B:0C");
 
     // A peer's text is kept as it came; blank() still reads its parts.
     VnMacAddress raw;
     VnPack& asPack = raw;
     const std::string bytes = std::string("\0\0\0\1\0\1\0\3\0\0\0\4", 12) + "0:00";
     ASSERT_EQ(asPack.unpack(bytes.data(), static_cast<int>(bytes.size())), 0);
-    EXPECT_EQ(str(raw.value()), "0:00");
+    EXPECT_EQ(raw.value().str(), "0:00");
     EXPECT_TRUE(raw.blank());
 
     VnMacAddressList list;
@@ -196,29 +196,29 @@ TEST(VnMacAddress, StreamsCarryTheTextAsSent) {
     VnMacAddressList listBack;
     ASSERT_EQ(listBack.unpack(list.packContents(), list.packSize()), 0);
     ASSERT_EQ(listBack.length(), 2);
-    EXPECT_EQ(str(listBack.get(0)->value()), "AA:BB:CC:DD:EE:FF");
+    EXPECT_EQ(listBack.get(0)->value().str(), "AA:BB:CC:DD:EE:FF");
     EXPECT_TRUE(listBack.get(1)->blank());
     EXPECT_EQ(list.type(), 177);
-    EXPECT_EQ(str(list.typeXML()), "macaddress_list");
+    EXPECT_EQ(list.typeXML().str(), "macaddress_list");
     EXPECT_EQ(m.type(), 155);
-    EXPECT_EQ(str(m.typeXML()), "macaddress");
+    EXPECT_EQ(m.typeXML().str(), "macaddress");
 }
 
 TEST(VnIntro, ValueRoundTrips) {
     VnIntro intro(VnString("hello supervisor"));
-    EXPECT_EQ(str(intro.value()), "hello supervisor");
+    EXPECT_EQ(intro.value().str(), "hello supervisor");
     intro.packXML();
     const std::string xml(intro.packContents(), intro.packSize());
     EXPECT_NE(xml.find("<values>hello supervisor</values>"), std::string::npos);
     const std::string wrapped = "<pack>\n" + xml + "\n</pack>";
     VnIntro back;
     ASSERT_EQ(back.unpackXML(wrapped.data(), static_cast<int>(wrapped.size())), 0);
-    EXPECT_EQ(str(back.value()), "hello supervisor");
+    EXPECT_EQ(back.value().str(), "hello supervisor");
     back.value(VnString("other"));
     VnIntro copied(back);
-    EXPECT_EQ(str(copied.value()), "other");
+    EXPECT_EQ(copied.value().str(), "other");
     EXPECT_EQ(intro.type(), 170);
-    EXPECT_EQ(str(intro.typeXML()), "intro");
+    EXPECT_EQ(intro.typeXML().str(), "intro");
 }
 
 }  // namespace

@@ -106,13 +106,13 @@ TEST_F(ClientFarmTest, DiscoveryFindsTheFarmOfItsDomain) {
     ASSERT_TRUE(client.converseSupervisor(request, reply));
     EXPECT_GE(farm_->served(VnMessage::kDiscovery), 1);
     EXPECT_EQ(farm_->served(kPing), 1);
-    EXPECT_EQ(dir_.get("supervisor_" + str(VnClient::currentuser()) + ".tmp"), "127.0.0.1");
+    EXPECT_EQ(dir_.get("supervisor_" + VnClient::currentuser().str() + ".tmp"), "127.0.0.1");
 
     // Another farm domain: nobody answers, six sends, then false.
     useFarm("vn_domain = elsewhere\n");
     VnClient lost;
     lost.conversetimeout(60);
-    ::unlink(str(VnClient::cachefile()).c_str());
+    ::unlink(VnClient::cachefile().str().c_str());
     VnMessage r2(kPing), p2;
     EXPECT_FALSE(lost.converseSupervisor(r2, p2));
     EXPECT_EQ(farm_->served(kPing), 1);
@@ -123,7 +123,7 @@ TEST_F(ClientFarmTest, JoinDomainAndTheClockAskTheFarm) {
     client.conversetimeout(2000);
     VnDomain domain;
     ASSERT_TRUE(client.joinDomain(domain));
-    EXPECT_EQ(str(domain.value()), str(farm_->options().domain));
+    EXPECT_EQ(domain.value().str(), farm_->options().domain.str());
 
     VnTime::serverquery(nullptr);
     VnTime::resetClock();

@@ -61,9 +61,9 @@ public:
                  "\nworker_port = " + num(port) + "\n" + more);
     }
     void writeCache(const std::string& text, long long age = 0) {
-        dir_.put("supervisor_" + str(VnClient::currentuser()) + ".tmp", text);
+        dir_.put("supervisor_" + VnClient::currentuser().str() + ".tmp", text);
         if (age != 0) {
-            ageFile(str(VnClient::cachefile()), age);
+            ageFile(VnClient::cachefile().str(), age);
         }
     }
     static void ageFile(const std::string& path, long long seconds) {
@@ -90,24 +90,24 @@ TEST_F(ClientTest, ConverseStampsTheRequestAndDecodesTheReply) {
     EXPECT_EQ(reply.tag(), 1);
     EXPECT_EQ(reply.contenttype(), 55);
     ASSERT_NE(reply.content(), nullptr);
-    EXPECT_EQ(str(*static_cast<VnStringList*>(reply.content())->get(0)), "pong");
-    EXPECT_EQ(str(reply.address().stringvalue()), "127.0.0.1");
-    EXPECT_EQ(str(client.lastcontact()), "127.0.0.1");
+    EXPECT_EQ((*static_cast<VnStringList*>(reply.content())->get(0)).str(), "pong");
+    EXPECT_EQ(reply.address().stringvalue().str(), "127.0.0.1");
+    EXPECT_EQ(client.lastcontact().str(), "127.0.0.1");
     EXPECT_FALSE(client.rejected());
     EXPECT_EQ(client.error().integervalue(), -1);
 
     const std::vector<Seen> seen = peer.requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].tag, 400);
-    EXPECT_EQ(str(seen[0].user), str(VnClient::currentuser()));
-    EXPECT_EQ(str(seen[0].domain), "studio");
-    EXPECT_EQ(str(seen[0].vorndomain), "farmA");
-    EXPECT_EQ(str(seen[0].vornregion), "east");
+    EXPECT_EQ(seen[0].user.str(), VnClient::currentuser().str());
+    EXPECT_EQ(seen[0].domain.str(), "studio");
+    EXPECT_EQ(seen[0].vorndomain.str(), "farmA");
+    EXPECT_EQ(seen[0].vornregion.str(), "east");
     // A client's own farm domain replaces the configured one.
     client.setDomain(VnString("farmB"));
     VnMessage again(400), reply2;
     ASSERT_TRUE(client.converse(VnString("127.0.0.1"), peer.port(), again, reply2));
-    EXPECT_EQ(str(peer.requests().at(1).vorndomain), "farmB");
+    EXPECT_EQ(peer.requests().at(1).vorndomain.str(), "farmB");
     EXPECT_TRUE(takenPauses().empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(ClientTest, ConverseWithAnEmptyHostTouchesNothing) {
     VnClient client;
     VnMessage request(400), reply;
     EXPECT_FALSE(client.converse(VnString(), 50001, request, reply));
-    EXPECT_EQ(str(client.lastcontact()), "");
+    EXPECT_EQ(client.lastcontact().str(), "");
     EXPECT_EQ(client.error().integervalue(), -1);
     EXPECT_EQ(debugText(), "");
 }
@@ -166,7 +166,7 @@ TEST_F(ClientTest, ConnectionFailuresNameTheHostAndTheError) {
         EXPECT_TRUE(debugHas(
             "ERROR: unable to establish tcp connection with 127.0.0.1 - unable to connect to "
             "host.\n"));
-        EXPECT_EQ(str(client.lastcontact()), "127.0.0.1");
+        EXPECT_EQ(client.lastcontact().str(), "127.0.0.1");
     }
     // The peer hangs up without answering.
     {
@@ -178,7 +178,7 @@ TEST_F(ClientTest, ConnectionFailuresNameTheHostAndTheError) {
         EXPECT_FALSE(client.converse(VnString("127.0.0.1"), peer.port(), request, reply));
         EXPECT_NE(client.error().integervalue(), -1);
         EXPECT_TRUE(debugHas("ERROR: unable to receive from 127.0.0.1 - " +
-                             str(client.error().value()) + ".\n"));
+                             client.error().value().str() + ".\n"));
     }
     // The peer keeps the line open and never answers: bounded by the time-out.
     {
@@ -194,7 +194,7 @@ TEST_F(ClientTest, ConnectionFailuresNameTheHostAndTheError) {
                             .count();
         EXPECT_LT(ms, 3000);
         EXPECT_TRUE(debugHas("ERROR: unable to receive from 127.0.0.1 - " +
-                             str(client.error().value()) + ".\n"));
+                             client.error().value().str() + ".\n"));
     }
     EXPECT_TRUE(takenPauses().empty());
 }
@@ -355,7 +355,7 @@ TEST_F(ClientTest, NothingConfiguredWarnsOnStandardErrorAndSendsNothing) {
     EXPECT_EQ(err,
               "WARNING: vn_supervisor/vn_domain undefined in vn.conf or VN_SUPERVISOR/VN_DOMAIN "
               "undefined in  environment.\n");
-    EXPECT_EQ(str(client.lastcontact()), "");
+    EXPECT_EQ(client.lastcontact().str(), "");
 }
 
 TEST_F(ClientTest, AHostGivenFirstIsTriedBeforeTheChain) {
@@ -377,7 +377,7 @@ TEST_F(ClientTest, AFreshCacheIsTriedBeforeDiscovery) {
     FarmPeer supervisor(answer(1));
     ASSERT_TRUE(supervisor.ok());
     portsOf(supervisor.port(), "vn_domain = farmA\n");
-    ageFile(str(confPath()), 60);
+    ageFile(confPath().str(), 60);
     writeCache("127.0.0.1");
     VnClient client;
     client.conversetimeout(2000);
@@ -398,34 +398,34 @@ TEST_F(ClientTest, AStaleForeignOrLinkedCacheIsIgnored) {
     const Case cases[] = {
         {"ten minutes old",
          [](ClientTest& t) {
-             ageFile(str(t.confPath()), 3600);
+             ageFile(t.confPath().str(), 3600);
              t.writeCache("127.0.0.1", 600);
              return true;
          }},
         {"older than the settings",
          [](ClientTest& t) {
              t.writeCache("127.0.0.1", 120);
-             ageFile(str(t.confPath()), 60);
+             ageFile(t.confPath().str(), 60);
              return true;
          }},
         {"a symbolic link",
          [](ClientTest& t) {
-             ageFile(str(t.confPath()), 3600);
+             ageFile(t.confPath().str(), 3600);
              t.dir_.put("elsewhere", "127.0.0.1");
              return ::symlink(t.dir_.file("elsewhere").c_str(),
-                              str(VnClient::cachefile()).c_str()) == 0;
+                              VnClient::cachefile().str().c_str()) == 0;
          }},
         {"another user's",
          [](ClientTest& t) {
-             ageFile(str(t.confPath()), 3600);
+             ageFile(t.confPath().str(), 3600);
              t.writeCache("127.0.0.1");
              // Only works where the tests may give a file away (root).
-             return ::chown(str(VnClient::cachefile()).c_str(), 4242, 4242) == 0;
+             return ::chown(VnClient::cachefile().str().c_str(), 4242, 4242) == 0;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ::unlink(str(VnClient::cachefile()).c_str());
+        ::unlink(VnClient::cachefile().str().c_str());
         FarmPeer supervisor(answer(1));
         ASSERT_TRUE(supervisor.ok());
         portsOf(supervisor.port(), "vn_domain = farmA\n");
@@ -459,18 +459,18 @@ TEST_F(ClientTest, DiscoveryFindsTheSupervisorRemembersItAndConverses) {
     ASSERT_TRUE(client.converseSupervisor(request, reply));
     EXPECT_EQ(supervisor.tags(), (std::vector<int>{401, 400}));
     const Seen probe = supervisor.requests().at(0);
-    EXPECT_EQ(str(probe.vorndomain), "farmA");
-    EXPECT_EQ(str(probe.vornregion), "east");
+    EXPECT_EQ(probe.vorndomain.str(), "farmA");
+    EXPECT_EQ(probe.vornregion.str(), "east");
     EXPECT_EQ(probe.contenttype, VnDomain::kType);
-    EXPECT_EQ(dir_.get("supervisor_" + str(VnClient::currentuser()) + ".tmp"), "127.0.0.1");
+    EXPECT_EQ(dir_.get("supervisor_" + VnClient::currentuser().str() + ".tmp"), "127.0.0.1");
     ASSERT_EQ(client.supe_list().length(), 1);
-    EXPECT_EQ(str(client.supe_list().get(0)->host()), "127.0.0.1");
+    EXPECT_EQ(client.supe_list().get(0)->host().str(), "127.0.0.1");
 
     // The next client finds it in the cache.
     VnClient next;
     next.conversetimeout(600);
     VnMessage r2(400), p2;
-    ageFile(str(confPath()), 60);
+    ageFile(confPath().str(), 60);
     ASSERT_TRUE(next.converseSupervisor(r2, p2));
     EXPECT_EQ(supervisor.tags(), (std::vector<int>{401, 400, 400}));
 }
@@ -501,7 +501,7 @@ TEST_F(ClientTest, PollCollectsEveryAnswerOfOneBurst) {
     ASSERT_TRUE(client.poll(a.port(), request, answers));
     ASSERT_EQ(answers.length(), 2);
     EXPECT_EQ(answers.get(1)->contenttype(), VnDomain::kType);
-    EXPECT_EQ(str(answers.get(1)->address().stringvalue()), "127.0.0.1");
+    EXPECT_EQ(answers.get(1)->address().stringvalue().str(), "127.0.0.1");
 }
 
 TEST_F(ClientTest, PollRefusalsPause) {
@@ -530,7 +530,7 @@ TEST_F(ClientTest, FindSupervisorReturnsTheConfiguredHostsUnlessForced) {
     VnHostnameList list;
     EXPECT_TRUE(client.findSupervisor(list, false));
     ASSERT_EQ(list.length(), 2);
-    EXPECT_EQ(str(list.get(1)->host()), "beta");
+    EXPECT_EQ(list.get(1)->host().str(), "beta");
     EXPECT_TRUE(debugHas(
         "INFO: findSupervisor() skipping detection... returning supervisor_host defined in "
         "vn.conf\n"));
@@ -547,7 +547,7 @@ TEST_F(ClientTest, ForcedFindSupervisorListsEachAnsweringSupervisorOnce) {
     VnHostnameList list;
     EXPECT_TRUE(client.findSupervisor(list, true));
     ASSERT_EQ(list.length(), 1);
-    EXPECT_EQ(str(list.get(0)->host()), "127.0.0.1");
+    EXPECT_EQ(list.get(0)->host().str(), "127.0.0.1");
     EXPECT_EQ(list.get(0)->port(), 0);
     EXPECT_EQ(list.get(0)->id(), 7);
 }
@@ -565,10 +565,10 @@ TEST_F(ClientTest, JoinDomainAsksOnlyWhenNoDomainIsKnown) {
     client.conversetimeout(2000);
     VnDomain domain;
     ASSERT_TRUE(client.joinDomain(domain));
-    EXPECT_EQ(str(domain.value()), "farmJ");
-    EXPECT_EQ(str(domain.region()), "west");
+    EXPECT_EQ(domain.value().str(), "farmJ");
+    EXPECT_EQ(domain.region().str(), "west");
     EXPECT_EQ(domain.id(), 4);
-    EXPECT_EQ(str(client.domain()), "farmJ");
+    EXPECT_EQ(client.domain().str(), "farmJ");
     // Now a domain is known: nothing more is sent.
     EXPECT_FALSE(client.joinDomain(domain));
     EXPECT_EQ(supervisor.tags(), std::vector<int>{402});
@@ -661,21 +661,21 @@ TEST_F(ClientTest, RejectedAttemptsAreRetriedWithoutTheRetryPause) {
 
 TEST_F(ClientTest, CurrentDomainPrefersTheSettingAndNeverIsEmpty) {
     settings("client_host_domain = studio.example\n");
-    EXPECT_EQ(str(VnClient::currentdomain()), "studio.example");
+    EXPECT_EQ(VnClient::currentdomain().str(), "studio.example");
     settings("");
-    const std::string d = str(VnClient::currentdomain());
+    const std::string d = VnClient::currentdomain().str();
     EXPECT_FALSE(d.empty());
     EXPECT_NE(d, "(none)");
-    EXPECT_FALSE(str(VnClient::currentuser()).empty());
-    EXPECT_EQ(str(VnClient::cachefile()),
-              dir_.path() + "/supervisor_" + str(VnClient::currentuser()) + ".tmp");
+    EXPECT_FALSE(VnClient::currentuser().str().empty());
+    EXPECT_EQ(VnClient::cachefile().str(),
+              dir_.path() + "/supervisor_" + VnClient::currentuser().str() + ".tmp");
 }
 
 // ---------------------------------------------------------------- the clock
 
 TEST_F(ClientTest, ClockSynchronisationAsksTheSupervisorWithTag107) {
     FarmPeer supervisor([](const VnMessage& request, VnMessage& reply) {
-        if (request.tag() == VnClient::kTimeRequest) {
+        if (request.tag() == kVnTime) {
             VnTime* now = new VnTime();
             now->setToLocalClock();
             now->value(now->value() + 100);
@@ -690,7 +690,7 @@ TEST_F(ClientTest, ClockSynchronisationAsksTheSupervisorWithTag107) {
     ASSERT_TRUE(VnTime::syncToServer());
     EXPECT_NEAR(VnTime::diff(), 100, 2);
     EXPECT_EQ(supervisor.tags(), std::vector<int>{107});
-    EXPECT_EQ(dir_.get("time_" + str(VnClient::currentuser()) + ".tmp"),
+    EXPECT_EQ(dir_.get("time_" + VnClient::currentuser().str() + ".tmp"),
               std::to_string(VnTime::diff()));
 
     // No supervisor: the offset is 0 and the record says so.

@@ -74,7 +74,7 @@ TEST(ConnectionSettings, KindsAndStepWaits) {
                  {5, "ssl_tcp"}, {6, "unknown"}, {7, "ssl_raw_tcp"}};
     for (const auto& k : kinds) {
         VnConnection c(-1, k.kind, 100);
-        EXPECT_EQ(str(c.stringtype()), k.text) << k.kind;
+        EXPECT_EQ(c.stringtype().str(), k.text) << k.kind;
         EXPECT_EQ(c.type(), k.kind);
     }
     EXPECT_EQ(VnConnection::minimumWait(), 1000);
@@ -115,7 +115,7 @@ TEST(ConnectionSettings, SslKindsAndInactiveConnections) {
         EXPECT_EQ(idle.send("x", 1), -1);
         EXPECT_EQ(idle.error().integervalue(), 3);
         EXPECT_EQ(idle.receive(len), nullptr);
-        EXPECT_EQ(str(idle.error().value()), "couldn't use nonactive connection");
+        EXPECT_EQ(idle.error().value().str(), "couldn't use nonactive connection");
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(TcpTest, MalformedFramesFailWithTheirCode) {
         EXPECT_EQ(len, 0) << bad.name;
         EXPECT_EQ(c->error().integervalue(), bad.code) << bad.name;
         if (bad.text) {
-            EXPECT_EQ(str(c->error().value()), bad.text) << bad.name;
+            EXPECT_EQ(c->error().value().str(), bad.text) << bad.name;
         }
         EXPECT_LT(msSince(t0), 1000) << bad.name;
         listener.closePeer();
@@ -268,7 +268,7 @@ TEST_F(TcpTest, ResetPeerIsAReadErrorAndAWriteError) {
         int len = 0;
         EXPECT_EQ(c->receive(len), nullptr);
         EXPECT_EQ(c->error().integervalue(), 17);
-        EXPECT_NE(str(c->error().value()), "tcp receive fail: $ERROR");
+        EXPECT_NE(c->error().value().str(), "tcp receive fail: $ERROR");
     }
     {
         auto c = connect();
@@ -284,7 +284,7 @@ TEST_F(TcpTest, SendFailuresAreCoded) {
     // An empty body would give a frame that every receiver refuses.
     EXPECT_EQ(c->send("", 0), -1);
     EXPECT_EQ(c->error().integervalue(), 4);
-    EXPECT_EQ(str(c->error().value()), "unable to compress input data");
+    EXPECT_EQ(c->error().value().str(), "unable to compress input data");
 
     // A peer that never reads: the send gives up after its wait, with the
     // frame not complete, instead of reporting a part as success.
@@ -293,7 +293,7 @@ TEST_F(TcpTest, SendFailuresAreCoded) {
     const auto t0 = Clock::now();
     EXPECT_EQ(c->send(big.data(), static_cast<int>(big.size())), -1);
     EXPECT_EQ(c->error().integervalue(), 43);
-    EXPECT_EQ(str(c->error().value()), "select write timeout");
+    EXPECT_EQ(c->error().value().str(), "select write timeout");
     EXPECT_LT(msSince(t0), 10000);
 }
 
@@ -340,7 +340,7 @@ TEST_F(TcpTest, RawBytesGoAsGivenAndArriveUntilQuiet) {
     const std::string big = noise(4 * 1024 * 1024);
     EXPECT_EQ(raw.send(big.data(), static_cast<int>(big.size())), -1);
     EXPECT_EQ(raw.error().integervalue(), 9);
-    EXPECT_EQ(str(raw.error().value()), "raw tcp send socket timed out");
+    EXPECT_EQ(raw.error().value().str(), "raw tcp send socket timed out");
 }
 
 VnAddress noName(const VnString&) {
@@ -358,7 +358,7 @@ TEST_F(TcpTest, ConnectFailures) {
     VnConnection refused(VnString("127.0.0.1"), freePort, VnConnection::kTcp, 200);
     EXPECT_FALSE(refused.active());
     EXPECT_EQ(refused.error().integervalue(), 35);
-    EXPECT_EQ(str(refused.error().value()), "unable to connect to host");
+    EXPECT_EQ(refused.error().value().str(), "unable to connect to host");
     EXPECT_EQ(refused.address().stringvalue(), VnString("127.0.0.1"));
     vn_debug_filename(VnString(""), VnDebug::kPlain);
     const std::string log = dir.get("debug.log");
@@ -370,7 +370,7 @@ TEST_F(TcpTest, ConnectFailures) {
     VnConnection::resolver(&noName);
     VnConnection unknown(VnString("no-such-farm-host"), listener.port(), VnConnection::kTcp, 200);
     EXPECT_EQ(unknown.error().integervalue(), 32);
-    EXPECT_EQ(str(unknown.error().value()), "host name unspecified");
+    EXPECT_EQ(unknown.error().value().str(), "host name unspecified");
 }
 
 // Runs f while no further descriptor can be opened.
@@ -421,7 +421,7 @@ TEST_F(TcpTest, WaitsOnTheConnectionsOwnSocket) {
     EXPECT_EQ(none.error().integervalue(), 44);
     EXPECT_TRUE(none._socket_ready(VnConnection::kWrite, 10));
     EXPECT_EQ(none.error().integervalue(), 45);
-    EXPECT_NE(str(none.error().value()), "select write error: $ERROR");
+    EXPECT_NE(none.error().value().str(), "select write error: $ERROR");
     EXPECT_TRUE(none.checkpoint(-1, 10, VnConnection::kWrite));
     EXPECT_EQ(none.error().integervalue(), 43);
 }

@@ -142,7 +142,7 @@ TEST_F(UdpTest, MalformedDatagramsFailWithTheirCode) {
         EXPECT_EQ(len, bad.len) << bad.name;
         EXPECT_EQ(c.error().integervalue(), bad.code) << bad.name;
         if (bad.text) {
-            EXPECT_EQ(str(c.error().value()), bad.text) << bad.name;
+            EXPECT_EQ(c.error().value().str(), bad.text) << bad.name;
         }
     }
 
@@ -171,7 +171,7 @@ TEST_F(UdpTest, SendFailures) {
     VnConnection unknown(VnString("no-such-farm-host"), 50001, VnConnection::kUdp, 200);
     EXPECT_EQ(unknown.send("x", 1), 0);
     EXPECT_EQ(unknown.error().integervalue(), 12);
-    EXPECT_EQ(str(unknown.error().value()), "unable to resolve host name");
+    EXPECT_EQ(unknown.error().value().str(), "unable to resolve host name");
     EXPECT_FALSE(unknown.active());
     EXPECT_EQ(unknown.sock(), -1);
 
@@ -179,7 +179,7 @@ TEST_F(UdpTest, SendFailures) {
     VnConnection nowhere(VnString("127.0.0.1"), 0, VnConnection::kUdp, 200);
     EXPECT_EQ(nowhere.send("x", 1), 0);
     EXPECT_EQ(nowhere.error().integervalue(), 13);
-    EXPECT_NE(str(nowhere.error().value()), "udp send fail: $ERROR");
+    EXPECT_NE(nowhere.error().value().str(), "udp send fail: $ERROR");
 
     UdpPeer peer;
     VnConnection tooBig(VnString("127.0.0.1"), peer.port(), VnConnection::kUdp, 200);
@@ -205,7 +205,7 @@ TEST(LocalMachine, AddressesComeFromTheKernelsInterfaceList) {
     ::freeifaddrs(list);
     const VnAddress primary = VnConnection::primaryaddress();
     ASSERT_FALSE(primary.blank());
-    EXPECT_EQ(addrs.count(str(primary.stringvalue())), 1u);
+    EXPECT_EQ(addrs.count(primary.stringvalue().str()), 1u);
 
     VnMacAddressList macs;
     macs.push(new VnMacAddress(VnString("01:02:03:04:05:06")));
@@ -214,8 +214,8 @@ TEST(LocalMachine, AddressesComeFromTheKernelsInterfaceList) {
     const VnMacAddress mine = VnConnection::primarymacaddress();
     for (int i = 0; i < macs.length(); ++i) {
         EXPECT_TRUE(VnMacAddress::isaddress(macs.get(i)->value()));
-        EXPECT_NE(str(macs.get(i)->value()), "01:02:03:04:05:06");
-        found = found || str(macs.get(i)->value()) == str(mine.value());
+        EXPECT_NE(macs.get(i)->value().str(), "01:02:03:04:05:06");
+        found = found || macs.get(i)->value().str() == mine.value().str();
     }
     // No Ethernet interface (a bare container) leaves both empty.
     EXPECT_EQ(found, macs.length() > 0);

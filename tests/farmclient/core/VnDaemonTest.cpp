@@ -36,7 +36,7 @@ public:
 
 protected:
     void eventhandler(int tag, VnMessage& message, VnConnection& c) override {
-        got.push_back(Got{tag, str(message.macaddress().value()), c.version()});
+        got.push_back(Got{tag, message.macaddress().value().str(), c.version()});
         if (c.type() == VnConnection::kTcp) {
             VnMessage answer(1);
             reply(answer, c);
@@ -121,7 +121,7 @@ TEST_F(DaemonTest, PeerAddressesBecomeMacTexts) {
     } cases[] = {{"192.168.1.32", "EE:EE:C0:A8:01:20"}, {"10.0.0.255", "EE:EE:0A:00:00:FF"}};
     for (const auto& c : cases) {
         const VnString hex = VnAddress(VnString(c.address)).hexvalue().replacevalue(".", ":", 1);
-        EXPECT_EQ(str(VnString("EE:EE:") + hex), c.mac);
+        EXPECT_EQ((VnString("EE:EE:") + hex).str(), c.mac);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(DaemonTest, RejectAnswersAWaitingCallerWithTag5) {
     }
     caller.join();
     EXPECT_EQ(rejected, 1);
-    EXPECT_EQ(str(who.stringvalue()), "127.0.0.1");
+    EXPECT_EQ(who.stringvalue().str(), "127.0.0.1");
     EXPECT_FALSE(converse);
     EXPECT_TRUE(client.rejected());
     EXPECT_EQ(reply.tag(), 5);
@@ -233,14 +233,14 @@ TEST_F(DaemonTest, DisplayListsThePorts) {
     d.display();
     EXPECT_TRUE(debugHas("INFO: opened address: 127.0.0.1 port: " + std::to_string(d.port(0)) +
                          " type: udp.\n"));
-    EXPECT_TRUE(debugHas("INFO: mac address: " + str(VnClient::currentmacaddress().value())));
+    EXPECT_TRUE(debugHas("INFO: mac address: " + VnClient::currentmacaddress().value().str()));
 }
 
 TEST_F(DaemonTest, StandardStreamsStayWhenAskedToAndNothingIsPruned) {
     dir_.put("d.log.1", "x");
     RecordingDaemon d;
     d.redirectOutput(VnString("stdout"), 3);
-    EXPECT_EQ(str(d.logfile()), "");
+    EXPECT_EQ(d.logfile().str(), "");
     d.manageLogs();
     EXPECT_EQ(dir_.get("d.log.1"), "x");
     EXPECT_TRUE(debugHas("INFO: pipe output to STDOUT\n"));
@@ -282,7 +282,7 @@ TEST_F(DaemonTest, RedirectedOutputGoesToTheLogAndOldLogsArePruned) {
 TEST_F(DaemonTest, TheMediatorKeepsPostsTextsAndStatistics) {
     VnMediator m;
     EXPECT_EQ(m.type(), 200000);
-    EXPECT_EQ(str(m.typeXML()), "mediator");
+    EXPECT_EQ(m.typeXML().str(), "mediator");
     ASSERT_EQ(m.openport(kLoopback, 0, VnServer::kUdp), 1);
     m.timeout(2000);
     VnClient client;
@@ -298,18 +298,18 @@ TEST_F(DaemonTest, TheMediatorKeepsPostsTextsAndStatistics) {
     auto* post = new VnPost();
     post->triggers(VnString("done"));
     deliver(1101, post);
-    EXPECT_EQ(str(m.post().triggers()), "done");
+    EXPECT_EQ(m.post().triggers().str(), "done");
     auto* later = new VnPost();
     later->triggers(VnString("again"));
     deliver(1101, later);
-    EXPECT_EQ(str(m.post().triggers()), "again");
+    EXPECT_EQ(m.post().triggers().str(), "again");
 
     auto* ab = new VnStringList();
     ab->push(new VnString("a"));
     ab->push(new VnString("b"));
     deliver(1104, ab);
     deliver(1104, new VnStringList());
-    EXPECT_EQ(str(m.buffer()), "a");
+    EXPECT_EQ(m.buffer().str(), "a");
 
     auto* stats = new VnPropertyHash();
     stats->set(new VnProperty(), VnString("cpu"));
@@ -321,8 +321,8 @@ TEST_F(DaemonTest, TheMediatorKeepsPostsTextsAndStatistics) {
     deliver(1101, new VnStringList());
     deliver(1104, nullptr);
     deliver(999, nullptr);
-    EXPECT_EQ(str(m.post().triggers()), "again");
-    EXPECT_EQ(str(m.buffer()), "a");
+    EXPECT_EQ(m.post().triggers().str(), "again");
+    EXPECT_EQ(m.buffer().str(), "a");
 }
 
 }  // namespace

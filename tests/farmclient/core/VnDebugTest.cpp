@@ -52,11 +52,12 @@ protected:
 };
 
 TEST_F(VnDebugTest, PrefixNamesMomentHostAndProcess) {
-    EXPECT_EQ(str(VnDebug::prefix(utc(2021, 3, 7, 9, 5, 3), "render01", 4711)),
+    EXPECT_EQ(VnDebug::prefix(utc(2021, 3, 7, 9, 5, 3), "render01", 4711).str(),
               "[Mar 7, 2021 9:05:03] render01[4711]: ");
-    EXPECT_EQ(str(VnDebug::prefix(utc(1999, 12, 31, 23, 59, 59), "h", 1)),
+    EXPECT_EQ(VnDebug::prefix(utc(1999, 12, 31, 23, 59, 59), "h", 1).str(),
               "[Dec 31, 1999 23:59:59] h[1]: ");
-    EXPECT_EQ(str(VnDebug::prefix(utc(2024, 1, 1, 0, 0, 0), "", 2)), "[Jan 1, 2024 0:00:00] [2]: ");
+    EXPECT_EQ(VnDebug::prefix(utc(2024, 1, 1, 0, 0, 0), "", 2).str(),
+              "[Jan 1, 2024 0:00:00] [2]: ");
 }
 
 TEST_F(VnDebugTest, MarkWritesThePrefixOfThisProcess) {
@@ -88,7 +89,7 @@ TEST_F(VnDebugTest, WeeklyFileNames) {
         {utc(2021, 12, 31), ".52"},                              // day 364
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(str(debug_.target(c.when)), base + c.suffix);
+        EXPECT_EQ(debug_.target(c.when).str(), base + c.suffix);
     }
     // Records really land in those files, opened and closed per record.
     g_now = utc(2021, 1, 7);
@@ -104,9 +105,9 @@ TEST_F(VnDebugTest, WeeklyFileNames) {
     VnStringList found;
     vn_debug_logfiles(VnString(base.c_str()), found);
     ASSERT_EQ(found.length(), 3);
-    EXPECT_EQ(str(*found.get(0)), base + ".0");
-    EXPECT_EQ(str(*found.get(1)), base + ".1");
-    EXPECT_EQ(str(*found.get(2)), base + ".52");
+    EXPECT_EQ(found.get(0)->str(), base + ".0");
+    EXPECT_EQ(found.get(1)->str(), base + ".1");
+    EXPECT_EQ(found.get(2)->str(), base + ".52");
 }
 
 TEST_F(VnDebugTest, PlainFileIsAppendedRecordByRecord) {
@@ -224,7 +225,7 @@ TEST(VnDebugGlobal, VerbosityMaskAndProcessInstance) {
     ScratchDir dir;
     vn_debug_filename(dir.vfile("global"), 0);
     EXPECT_EQ(vn_debug_obj()->mode(), 0);
-    EXPECT_EQ(str(vn_debug_obj()->filename()), dir.file("global"));
+    EXPECT_EQ(vn_debug_obj()->filename().str(), dir.file("global"));
     vn_debug_obj()->lock();
     *vn_debug_obj() << "global record\n";
     vn_debug_obj()->unlock();

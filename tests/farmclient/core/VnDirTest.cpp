@@ -25,10 +25,10 @@ TEST(VnDir, ListsEntriesOnce) {
     ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
     VnDir d(VnString(dir.path().c_str()));
     EXPECT_EQ(d.type(), 78);
-    EXPECT_EQ(str(d.dir()), dir.path());
+    EXPECT_EQ(d.dir().str(), dir.path());
     std::set<std::string> names;
     for (int i = 0; i < d.length(); ++i) {
-        names.insert(str(*d.get(i)));
+        names.insert(d.get(i)->str());
     }
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "a", "b", "sub"}));
     EXPECT_EQ(d.get(-1), nullptr);

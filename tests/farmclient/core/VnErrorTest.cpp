@@ -123,23 +123,23 @@ TEST(VnErrorTable, UnfilledPlaceholdersVanish) {
                 expected.erase(at, n.size());
             }
         }
-        EXPECT_EQ(str(VnError(c.code).value()), expected) << "code " << c.code;
+        EXPECT_EQ(VnError(c.code).value().str(), expected) << "code " << c.code;
     }
 }
 
 TEST(VnErrorTable, UnlistedCodesReadGeneralError) {
     for (int code : {0, 29, 36, 41, 46, 99, 1038, 2053, 3062, 4073, 99999, 100002, -2}) {
-        EXPECT_EQ(str(VnError(code).value()), "general error") << "code " << code;
+        EXPECT_EQ(VnError(code).value().str(), "general error") << "code " << code;
     }
 }
 
 TEST(VnError, DefaultIsNone) {
     VnError e;
     EXPECT_EQ(e.integervalue(), -1);
-    EXPECT_EQ(str(e.value()), "none");
+    EXPECT_EQ(e.value().str(), "none");
     e.value(13);
     EXPECT_EQ(e.integervalue(), 13);
-    EXPECT_EQ(str(e.value()), "udp send fail: ");
+    EXPECT_EQ(e.value().str(), "udp send fail: ");
 }
 
 TEST(VnError, PlaceholdersAreFilledIn) {
@@ -163,9 +163,9 @@ TEST(VnError, PlaceholdersAreFilledIn) {
     for (const Case& c : cases) {
         VnError e(c.code);
         e.set(c.name, c.value);
-        EXPECT_EQ(str(e.value()), c.expected) << "code " << c.code;
+        EXPECT_EQ(e.value().str(), c.expected) << "code " << c.code;
     }
-    EXPECT_EQ(str(VnError(100000).value()), "");
+    EXPECT_EQ(VnError(100000).value().str(), "");
 }
 
 TEST(VnError, CopiesCarryCodeAndPlaceholders) {
@@ -178,7 +178,7 @@ TEST(VnError, CopiesCarryCodeAndPlaceholders) {
     viaCopy.copy(e);
     for (const VnError* x : {&copied, &assigned, &viaCopy}) {
         EXPECT_EQ(x->integervalue(), 37);
-        EXPECT_EQ(str(x->value()), "unable to connect to host: Connection refused");
+        EXPECT_EQ(x->value().str(), "unable to connect to host: Connection refused");
     }
 }
 
@@ -196,7 +196,7 @@ TEST(VnError, BinaryFormRoundTrips) {
     VnError back;
     ASSERT_EQ(back.unpack(bytes.data(), static_cast<int>(bytes.size())), 0);
     EXPECT_EQ(back.integervalue(), 17);
-    EXPECT_EQ(str(back.value()), "tcp receive fail: Broken pipe");
+    EXPECT_EQ(back.value().str(), "tcp receive fail: Broken pipe");
 }
 
 TEST(VnError, XmlFormRoundTrips) {
@@ -212,34 +212,34 @@ TEST(VnError, XmlFormRoundTrips) {
     VnError back;
     ASSERT_EQ(back.unpackXML(wrapped.data(), static_cast<int>(wrapped.size())), 0);
     EXPECT_EQ(back.integervalue(), 1048);
-    EXPECT_EQ(str(back.value()), "udp bind fail: Address <in> use & \"busy\"");
+    EXPECT_EQ(back.value().str(), "udp bind fail: Address <in> use & \"busy\"");
 }
 
 TEST(VnError, TypeCodes) {
     EXPECT_EQ(VnError().type(), 175);
-    EXPECT_EQ(str(VnError().typeXML()), "err");
+    EXPECT_EQ(VnError().typeXML().str(), "err");
     EXPECT_EQ(VnOldError().type(), 52);
-    EXPECT_EQ(str(VnOldError().typeXML()), "error");
+    EXPECT_EQ(VnOldError().typeXML().str(), "error");
 }
 
 TEST(VnOldError, KeepsItsTextThroughBothForms) {
     VnOldError e(VnString("job <7> isn't \"there\" & gone"));
-    EXPECT_EQ(str(e.value()), "job <7> isn't \"there\" & gone");
+    EXPECT_EQ(e.value().str(), "job <7> isn't \"there\" & gone");
 
     ScratchDir dir;
     ASSERT_GT(e.archiveXML(dir.vfile("old.xml")), 0);
     VnOldError fromXml;
     ASSERT_GT(fromXml.recoverXML(dir.vfile("old.xml")), 0);
-    EXPECT_EQ(str(fromXml.value()), str(e.value()));
+    EXPECT_EQ(fromXml.value().str(), e.value().str());
 
     e.pack();
     VnOldError fromBinary;
     ASSERT_EQ(fromBinary.unpack(e.packContents(), e.packSize()), 0);
-    EXPECT_EQ(str(fromBinary.value()), str(e.value()));
+    EXPECT_EQ(fromBinary.value().str(), e.value().str());
 
     fromBinary.value(VnString("replaced"));
     VnOldError copied(fromBinary);
-    EXPECT_EQ(str(copied.value()), "replaced");
+    EXPECT_EQ(copied.value().str(), "replaced");
 }
 
 TEST(VnErrorDeathTest, FatalErrorEndsTheProcess) {

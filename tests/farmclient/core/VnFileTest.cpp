@@ -25,15 +25,15 @@ TEST(VnFileNames, FilenameAndDirbase) {
         {"/a", "a", ""},       {"/", "", ""},      {"", "", ""},        {"//x", "x", "/"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(str(VnFile::filename(VnString(c.path))), c.filename) << c.path;
-        EXPECT_EQ(str(VnFile::dirbase(VnString(c.path))), c.dirbase) << c.path;
+        EXPECT_EQ(VnFile::filename(VnString(c.path)).str(), c.filename) << c.path;
+        EXPECT_EQ(VnFile::dirbase(VnString(c.path)).str(), c.dirbase) << c.path;
     }
 }
 
 TEST(VnFileNames, UniqueFileCountsUp) {
     const std::string pid = std::to_string(::getpid());
-    const std::string first = str(VnFile::uniquefile());
-    const std::string second = str(VnFile::uniquefile());
+    const std::string first = VnFile::uniquefile().str();
+    const std::string second = VnFile::uniquefile().str();
     const std::string head = "vorn" + pid + "u";
     ASSERT_EQ(first.rfind(head, 0), 0u) << first;
     ASSERT_EQ(second.rfind(head, 0), 0u) << second;
@@ -48,7 +48,7 @@ TEST(VnFileNames, UniqueFilesStayUniqueAcrossThreads) {
     for (auto& list : names) {
         threads.emplace_back([&list] {
             for (int i = 0; i < 500; ++i) {
-                list.push_back(str(VnFile::uniquefile()));
+                list.push_back(VnFile::uniquefile().str());
             }
         });
     }
@@ -79,17 +79,17 @@ TEST(VnFile, LoadPos) {
         VnString out(">");
         EXPECT_EQ(VnFile::loadpos(dir.vfile("ten"), c.pos, c.count, out), c.result)
             << c.pos << "," << c.count;
-        EXPECT_EQ(str(out), std::string(">") + c.bytes) << c.pos << "," << c.count;
+        EXPECT_EQ(out.str(), std::string(">") + c.bytes) << c.pos << "," << c.count;
     }
     VnString out("keep");
     EXPECT_EQ(VnFile::loadpos(dir.vfile("missing"), 0, out), -1);
     EXPECT_EQ(VnFile::loadpos(VnString(dir.path().c_str()), 0, out), -1);  // a folder
-    EXPECT_EQ(str(out), "keep");
+    EXPECT_EQ(out.str(), "keep");
 
     dir.put("bin", std::string("\x41\xFF\x42", 3));
     VnString bin;
     EXPECT_EQ(VnFile::loadpos(dir.vfile("bin"), 0, bin), -1);
-    EXPECT_EQ(str(bin), std::string("\x41\xFF\x42", 3));
+    EXPECT_EQ(bin.str(), std::string("\x41\xFF\x42", 3));
     EXPECT_EQ(bin.length(), 3);
 }
 
@@ -99,14 +99,14 @@ TEST(VnFile, SaveLoadAppend) {
     EXPECT_FALSE(VnFile::exists(path));
     EXPECT_EQ(VnFile::size(path), 0);
     EXPECT_EQ(VnFile::modified(path), 0);
-    EXPECT_EQ(str(VnFile::load(path)), "");
+    EXPECT_EQ(VnFile::load(path).str(), "");
 
     const std::string bytes("a\0b\xFF", 4);
     ASSERT_TRUE(VnFile::save(path, VnString(bytes.data(), 4)));
     EXPECT_TRUE(VnFile::exists(path));
     EXPECT_EQ(VnFile::size(path), 4);
     EXPECT_GT(VnFile::modified(path), 0);
-    EXPECT_EQ(str(VnFile::load(path)), bytes);
+    EXPECT_EQ(VnFile::load(path).str(), bytes);
 
     VnFile::append(path, VnString("tail"));
     EXPECT_EQ(dir.get("f"), bytes + "tail");
@@ -119,13 +119,13 @@ TEST(VnFile, SaveLoadAppend) {
 
     EXPECT_FALSE(VnFile::save(dir.vfile("no/such/dir"), VnString("x")));
     EXPECT_FALSE(VnFile::exists(VnString(dir.path().c_str())));
-    EXPECT_EQ(str(VnFile::load(VnString(dir.path().c_str()))), "");
+    EXPECT_EQ(VnFile::load(VnString(dir.path().c_str())).str(), "");
 
     // A large file loads completely (read in chunks).
     std::string big(300000, 'z');
     big[123456] = '\0';
     dir.put("big", big);
-    EXPECT_EQ(str(VnFile::load(dir.vfile("big"))), big);
+    EXPECT_EQ(VnFile::load(dir.vfile("big")).str(), big);
 }
 
 TEST(VnFile, TouchWritableRemoveChmod) {
@@ -162,7 +162,7 @@ TEST(VnFile, FifoNeverBlocks) {
     const auto start = std::chrono::steady_clock::now();
     const VnString fifo = dir.vfile("fifo");
     EXPECT_FALSE(VnFile::exists(fifo));
-    EXPECT_EQ(str(VnFile::load(fifo)), "");
+    EXPECT_EQ(VnFile::load(fifo).str(), "");
     VnString out;
     EXPECT_EQ(VnFile::loadpos(fifo, 0, out), -1);
     EXPECT_FALSE(VnFile::writable(fifo));  // no reader
@@ -183,13 +183,13 @@ TEST(VnFile, OwnedFilesRefuseLinksAndStrangers) {
     ASSERT_TRUE(VnFile::saveowned(path, VnString("3")));  // replaces, no leftovers
     VnString text("before");
     ASSERT_TRUE(VnFile::loadowned(path, text));
-    EXPECT_EQ(str(text), "3");
+    EXPECT_EQ(text.str(), "3");
 
     dir.put("target", "secret");
     ASSERT_EQ(::symlink(dir.file("target").c_str(), dir.file("link").c_str()), 0);
     VnString viaLink("unchanged");
     EXPECT_FALSE(VnFile::loadowned(dir.vfile("link"), viaLink));
-    EXPECT_EQ(str(viaLink), "unchanged");
+    EXPECT_EQ(viaLink.str(), "unchanged");
     EXPECT_FALSE(VnFile::saveowned(dir.vfile("link"), VnString("overwrite")));
     EXPECT_EQ(dir.get("target"), "secret");
 
@@ -212,13 +212,13 @@ TEST(VnFileRecord, ReadAndWrite) {
     ScratchDir dir;
     dir.put("job.log", std::string("line 1\n\xFFline 2\n", 15));
     VnFile f(dir.vfile("job.log"));
-    EXPECT_EQ(str(f.name()), "job.log");
-    EXPECT_EQ(str(f.source()), dir.file("job.log"));
-    EXPECT_EQ(str(f.data()), std::string("line 1\n\xFFline 2\n", 15));
+    EXPECT_EQ(f.name().str(), "job.log");
+    EXPECT_EQ(f.source().str(), dir.file("job.log"));
+    EXPECT_EQ(f.data().str(), std::string("line 1\n\xFFline 2\n", 15));
 
     // A missing path keeps the previous fields.
     EXPECT_FALSE(f.read(dir.vfile("missing")));
-    EXPECT_EQ(str(f.name()), "job.log");
+    EXPECT_EQ(f.name().str(), "job.log");
     EXPECT_EQ(f.data().length(), 15);
 
     ASSERT_TRUE(f.write(dir.vfile("copy")));
@@ -249,9 +249,9 @@ TEST(VnFileRecord, WireOrderIsNameSourceData) {
 
     VnFile back;
     ASSERT_EQ(back.unpack(f.packContents(), f.packSize()), 0);
-    EXPECT_EQ(str(back.name()), "n");
-    EXPECT_EQ(str(back.source()), src);
-    EXPECT_EQ(str(back.data()), "D");
+    EXPECT_EQ(back.name().str(), "n");
+    EXPECT_EQ(back.source().str(), src);
+    EXPECT_EQ(back.data().str(), "D");
 
     VnFileList list;
     list.push(new VnFile(f));
@@ -261,12 +261,12 @@ TEST(VnFileRecord, WireOrderIsNameSourceData) {
     VnFileList listBack;
     ASSERT_EQ(listBack.unpackXML(wrapped.data(), static_cast<int>(wrapped.size())), 0);
     ASSERT_EQ(listBack.length(), 1);
-    EXPECT_EQ(str(listBack.get(0)->source()), src);
-    EXPECT_EQ(str(listBack.get(0)->data()), "D");
+    EXPECT_EQ(listBack.get(0)->source().str(), src);
+    EXPECT_EQ(listBack.get(0)->data().str(), "D");
     EXPECT_EQ(list.type(), 119);
-    EXPECT_EQ(str(list.typeXML()), "file_list");
+    EXPECT_EQ(list.typeXML().str(), "file_list");
     EXPECT_EQ(f.type(), 105);
-    EXPECT_EQ(str(f.typeXML()), "file");
+    EXPECT_EQ(f.typeXML().str(), "file");
 }
 
 }  // namespace

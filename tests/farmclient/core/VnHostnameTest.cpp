@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 std::string packed(VnPack& p) {
     p.pack();
     return std::string(p.packContents(), static_cast<size_t>(p.packSize()));
@@ -19,7 +15,7 @@ std::string packed(VnPack& p) {
 
 TEST(VnHostname, ConstructorKeepsTheTextButAssignmentParsesIt) {
     VnHostname built(VnString("render01:6000"));
-    EXPECT_EQ(str(built.host()), "render01:6000");
+    EXPECT_EQ(built.host().str(), "render01:6000");
     EXPECT_EQ(built.port(), 0);
     EXPECT_EQ(built.id(), -1);
 
@@ -40,23 +36,23 @@ TEST(VnHostname, ConstructorKeepsTheTextButAssignmentParsesIt) {
     for (const auto& c : cases) {
         VnHostname h(VnString("old"), 1, 9);
         h = VnString(c.text);
-        EXPECT_EQ(str(h.host()), c.host) << c.text;
+        EXPECT_EQ(h.host().str(), c.host) << c.text;
         EXPECT_EQ(h.port(), c.port) << c.text;
         EXPECT_EQ(h.id(), 9) << c.text;
     }
 }
 
 TEST(VnHostname, ValueAddsThePortWhenSet) {
-    EXPECT_EQ(str(VnHostname(VnString("render01"), 0).value()), "render01");
-    EXPECT_EQ(str(VnHostname(VnString("render01"), 50001).value()), "render01:50001");
+    EXPECT_EQ(VnHostname(VnString("render01"), 0).value().str(), "render01");
+    EXPECT_EQ(VnHostname(VnString("render01"), 50001).value().str(), "render01:50001");
     VnHostname h;
     h.value(VnHostname(VnString("r2"), 42).value());
-    EXPECT_EQ(str(h.host()), "r2");
+    EXPECT_EQ(h.host().str(), "r2");
     EXPECT_EQ(h.port(), 42);
     // Parsing the text of the host itself.
     VnHostname self(VnString("s:5"));
     self.copy(self.host());
-    EXPECT_EQ(str(self.host()), "s");
+    EXPECT_EQ(self.host().str(), "s");
     EXPECT_EQ(self.port(), 5);
 }
 
@@ -71,10 +67,10 @@ TEST(VnHostname, StreamsFieldsOneTwoThree) {
     EXPECT_EQ(packed(h), expected);
     VnHostname back;
     ASSERT_EQ(back.unpack(expected.data(), static_cast<int>(expected.size())), 0);
-    EXPECT_EQ(str(back.host()), "ab");
+    EXPECT_EQ(back.host().str(), "ab");
     EXPECT_EQ(back.port(), 7);
     EXPECT_EQ(back.id(), 3);
-    EXPECT_EQ(str(h.typeXML()), "host_name");
+    EXPECT_EQ(h.typeXML().str(), "host_name");
     EXPECT_EQ(h.type(), 63);
 }
 
@@ -84,7 +80,7 @@ TEST(VnHostname, XmlRoundTrip) {
     const std::string doc = "<pack>\n" + std::string(h.packContents()) + "\n</pack>";
     VnHostname back;
     ASSERT_EQ(back.unpackXML(doc.data(), static_cast<int>(doc.size())), 0);
-    EXPECT_EQ(str(back.host()), "r<1>");
+    EXPECT_EQ(back.host().str(), "r<1>");
     EXPECT_EQ(back.port(), 9);
     EXPECT_EQ(back.id(), 4);
 }
@@ -94,13 +90,13 @@ TEST(VnHostname, ListTravelsAsItsOwnType) {
     list.push(new VnHostname(VnString("a"), 1));
     list.push(new VnHostname(VnString("b")));
     EXPECT_EQ(list.type(), 64);
-    EXPECT_EQ(str(list.typeXML()), "host_name_list");
+    EXPECT_EQ(list.typeXML().str(), "host_name_list");
     const std::string bytes = packed(list);
     VnHostnameList back;
     ASSERT_EQ(back.unpack(bytes.data(), static_cast<int>(bytes.size())), 0);
     ASSERT_EQ(back.length(), 2);
-    EXPECT_EQ(str(back.get(0)->value()), "a:1");
-    EXPECT_EQ(str(back.get(1)->value()), "b");
+    EXPECT_EQ(back.get(0)->value().str(), "a:1");
+    EXPECT_EQ(back.get(1)->value().str(), "b");
 }
 
 TEST(VnDomain, StreamsNameIdRegion) {
@@ -113,21 +109,21 @@ TEST(VnDomain, StreamsNameIdRegion) {
         34);
     EXPECT_EQ(packed(d), expected);
     EXPECT_EQ(d.type(), 62);
-    EXPECT_EQ(str(d.typeXML()), "domain");
+    EXPECT_EQ(d.typeXML().str(), "domain");
 
     // A stream without field 2 leaves the default id.
     const std::string noId("\0\0\0\1\0\1\0\3\0\0\0\1x\0\3\0\3\0\0\0\1r", 22);
     VnDomain back;
     ASSERT_EQ(back.unpack(noId.data(), static_cast<int>(noId.size())), 0);
-    EXPECT_EQ(str(back.value()), "x");
-    EXPECT_EQ(str(back.region()), "r");
+    EXPECT_EQ(back.value().str(), "x");
+    EXPECT_EQ(back.region().str(), "r");
     EXPECT_EQ(back.id(), -1);
 }
 
 TEST(VnDomain, ConstructorsAndXml) {
     EXPECT_EQ(VnDomain().id(), -1);
     EXPECT_EQ(VnDomain(VnString("a"), 5).id(), 5);
-    EXPECT_EQ(str(VnDomain(VnString("a"), VnString("r")).region()), "r");
+    EXPECT_EQ(VnDomain(VnString("a"), VnString("r")).region().str(), "r");
     VnDomain d(VnString("farm"), VnString("us"), 2);
     d.packXML();
     const std::string text(d.packContents());
@@ -136,11 +132,11 @@ TEST(VnDomain, ConstructorsAndXml) {
     const std::string doc = "<pack>\n" + text + "\n</pack>";
     VnDomain back;
     ASSERT_EQ(back.unpackXML(doc.data(), static_cast<int>(doc.size())), 0);
-    EXPECT_EQ(str(back.value()), "farm");
+    EXPECT_EQ(back.value().str(), "farm");
     EXPECT_EQ(back.id(), 2);
     VnDomain copied;
     copied = back;
-    EXPECT_EQ(str(copied.region()), "us");
+    EXPECT_EQ(copied.region().str(), "us");
 }
 
 }  // namespace

@@ -7,13 +7,9 @@
 
 namespace {
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 TEST(VnMacAddressBlank, EmptyAddressReadsAsSixZeroBytes) {
-    EXPECT_EQ(str(vn_mac_address_blank), "00:00:00:00:00:00");
-    EXPECT_EQ(str(VnMacAddress().value()), str(vn_mac_address_blank));
+    EXPECT_EQ(vn_mac_address_blank.str(), "00:00:00:00:00:00");
+    EXPECT_EQ(VnMacAddress().value().str(), vn_mac_address_blank.str());
 }
 
 }  // namespace

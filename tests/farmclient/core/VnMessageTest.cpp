@@ -86,10 +86,10 @@ TEST_F(VnMessageTest, NewMessageDefaults) {
     EXPECT_EQ(m.version(), 530);
     EXPECT_EQ(m.contenttype(), 0);
     EXPECT_EQ(m.content(), nullptr);
-    EXPECT_EQ(str(m.macaddress().value()), "00:00:00:00:00:00");
+    EXPECT_EQ(m.macaddress().value().str(), "00:00:00:00:00:00");
     EXPECT_EQ(VnMessage(401).tag(), 401);
     EXPECT_EQ(m.type(), 7);
-    EXPECT_EQ(str(m.typeXML()), "message");
+    EXPECT_EQ(m.typeXML().str(), "message");
 }
 
 TEST_F(VnMessageTest, EncodesFieldsInProtocolOrder) {
@@ -146,13 +146,13 @@ TEST_F(VnMessageTest, DecodingCreatesTheContentFromItsTypeCode) {
     VnMessage back;
     ASSERT_EQ(back.unpack(bytes.data(), static_cast<int>(bytes.size())), 0);
     EXPECT_EQ(back.tag(), 7);
-    EXPECT_EQ(str(back.user()), "bob");
-    EXPECT_EQ(str(back.vornregion()), "r");
+    EXPECT_EQ(back.user().str(), "bob");
+    EXPECT_EQ(back.vornregion().str(), "r");
     EXPECT_EQ(back.contenttype(), 64);
     auto* got = dynamic_cast<VnHostnameList*>(back.content());
     ASSERT_NE(got, nullptr);
     ASSERT_EQ(got->length(), 1);
-    EXPECT_EQ(str(got->get(0)->value()), "sup1:50001");
+    EXPECT_EQ(got->get(0)->value().str(), "sup1:50001");
     EXPECT_EQ(debugText(), "");
 }
 
@@ -171,8 +171,8 @@ TEST_F(VnMessageTest, UnregisteredContentIsSkippedAndTheRestRead) {
     EXPECT_EQ(m.contenttype(), 99);
     EXPECT_EQ(m.tag(), 4);
     EXPECT_EQ(m.version(), 529);
-    EXPECT_EQ(str(m.vorndomain()), "farm");
-    EXPECT_EQ(str(m.vornregion()), "eu");
+    EXPECT_EQ(m.vorndomain().str(), "farm");
+    EXPECT_EQ(m.vornregion().str(), "eu");
     EXPECT_EQ(debugText(), "trying to decode unregistered class: 99\n");
 }
 
@@ -215,7 +215,7 @@ TEST_F(VnMessageTest, MacAddressOfAnotherClassIsSkipped) {
     VnMessage m;
     ASSERT_EQ(m.unpack(in.str().data(), in.size()), 0);
     EXPECT_EQ(m.tag(), 9);
-    EXPECT_EQ(str(m.macaddress().value()), "AA:BB");
+    EXPECT_EQ(m.macaddress().value().str(), "AA:BB");
     EXPECT_EQ(m.version(), 100);
 }
 
@@ -245,7 +245,7 @@ TEST_F(VnMessageTest, ContentOwnershipAndDetaching) {
         m.content(&owned);
         m.release();
     }
-    EXPECT_EQ(str(owned.value()), "mine");
+    EXPECT_EQ(owned.value().str(), "mine");
 
     // Replacing does not delete the earlier object; clear() deletes the current one.
     auto* first = new VnDomain();
@@ -271,8 +271,8 @@ TEST_F(VnMessageTest, CopyGivesAnEmptyContentOfTheSameClass) {
 
     VnMessage c(m);
     EXPECT_EQ(c.tag(), 21);
-    EXPECT_EQ(str(c.user()), "u");
-    EXPECT_EQ(str(c.domain()), "d");
+    EXPECT_EQ(c.user().str(), "u");
+    EXPECT_EQ(c.domain().str(), "d");
     EXPECT_EQ(c.version(), 529);
     EXPECT_EQ(c.contenttype(), 64);
     auto* copied = dynamic_cast<VnHostnameList*>(c.content());
@@ -307,7 +307,7 @@ TEST_F(VnMessageTest, XmlFormAndContentOnlyIntoAHeldObject) {
     VnMessage bare;
     ASSERT_EQ(bare.unpackXML(doc.data(), static_cast<int>(doc.size())), 0);
     EXPECT_EQ(bare.tag(), 33);
-    EXPECT_EQ(str(bare.user()), "carl");
+    EXPECT_EQ(bare.user().str(), "carl");
     EXPECT_EQ(bare.contenttype(), 62);
     EXPECT_EQ(bare.content(), nullptr);
 
@@ -316,8 +316,8 @@ TEST_F(VnMessageTest, XmlFormAndContentOnlyIntoAHeldObject) {
     ASSERT_EQ(holder.unpackXML(doc.data(), static_cast<int>(doc.size())), 0);
     auto* d = dynamic_cast<VnDomain*>(holder.content());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(str(d->value()), "farm");
-    EXPECT_EQ(str(d->region()), "eu");
+    EXPECT_EQ(d->value().str(), "farm");
+    EXPECT_EQ(d->region().str(), "eu");
     EXPECT_EQ(d->id(), 4);
 }
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 VnPackage expanded(const char* text) {
     VnPackage p;
     p.expand(text);
@@ -36,7 +32,7 @@ TEST(VnPackage, ClassAndCInterfaceReadAndWriteTheSameText) {
         p.expand(in);
         _vn_package_pack* c = vn_package_expand(in);
         ASSERT_NE(c, nullptr) << in;
-        EXPECT_EQ(str(p.compact()), std::string(vn_package_compact(c))) << in;
+        EXPECT_EQ(p.compact().str(), std::string(vn_package_compact(c))) << in;
         vn_package_destroy(c);
     }
 }
@@ -52,12 +48,12 @@ TEST(VnPackage, ExpandAppendsToTheNode) {
     VnPackage p("pre", "v");
     p.push(VnString("first"));
     EXPECT_TRUE(p.expand("(fix=ue(=second))"));
-    EXPECT_EQ(str(p.name()), "prefix");
-    EXPECT_EQ(str(p.value()), "vue");
+    EXPECT_EQ(p.name().str(), "prefix");
+    EXPECT_EQ(p.value().str(), "vue");
     ASSERT_EQ(p.length(), 2);
-    EXPECT_EQ(str(p.get(1)->value()), "second");
+    EXPECT_EQ(p.get(1)->value().str(), "second");
     EXPECT_FALSE(p.expand("x(a=1)"));
-    EXPECT_EQ(str(p.compact()), "(prefix=vue(=first)(=second))");
+    EXPECT_EQ(p.compact().str(), "(prefix=vue(=first)(=second))");
 }
 
 TEST(VnPackage, CopyIsDeep) {
@@ -66,13 +62,13 @@ TEST(VnPackage, CopyIsDeep) {
     b.push(new VnPackage("gone", "y"));
     b = a;
     a.get(0)->value("changed");
-    EXPECT_EQ(str(b.compact()), "(a=1(b=2(c=3)))");
+    EXPECT_EQ(b.compact().str(), "(a=1(b=2(c=3)))");
     VnPackage c(b);
     b.clear();
     EXPECT_EQ(b.length(), 0);
-    EXPECT_EQ(str(c.compact()), "(a=1(b=2(c=3)))");
+    EXPECT_EQ(c.compact().str(), "(a=1(b=2(c=3)))");
     c = c;
-    EXPECT_EQ(str(c.compact()), "(a=1(b=2(c=3)))");
+    EXPECT_EQ(c.compact().str(), "(a=1(b=2(c=3)))");
 }
 
 TEST(VnPackage, SetReplacesByNameOrAppends) {
@@ -80,7 +76,7 @@ TEST(VnPackage, SetReplacesByNameOrAppends) {
     p.set("b", "20");
     p.set("c", "3");
     p.set("a", new VnPackage("x", "10"));
-    EXPECT_EQ(str(p.compact()), "(h=(a=10)(b=20)(c=3))");
+    EXPECT_EQ(p.compact().str(), "(h=(a=10)(b=20)(c=3))");
     VnPackage* node = new VnPackage("z", "0");
     EXPECT_TRUE(p.set(1, node));
     EXPECT_EQ(p.get(1), node);
@@ -88,7 +84,7 @@ TEST(VnPackage, SetReplacesByNameOrAppends) {
     EXPECT_FALSE(p.set(-1, node));
     EXPECT_EQ(p.get(-1), nullptr);
     EXPECT_EQ(p.get(3), nullptr);
-    EXPECT_EQ(str(p.compact()), "(h=(a=10)(z=0)(c=3))");
+    EXPECT_EQ(p.compact().str(), "(h=(a=10)(z=0)(c=3))");
 }
 
 TEST(VnPackage, ReleaseHandsTheChildrenOver) {
@@ -97,7 +93,7 @@ TEST(VnPackage, ReleaseHandsTheChildrenOver) {
     VnPackage* b = p.get(1);
     p.release();
     EXPECT_EQ(p.length(), 0);
-    EXPECT_EQ(str(a->name()), "a");
+    EXPECT_EQ(a->name().str(), "a");
     delete a;
     delete b;
 }
@@ -108,7 +104,7 @@ TEST(VnPackage, CollectTakesNonEmptyTextsDepthFirst) {
     ASSERT_EQ(out.length(), 5);
     const char* expected[] = {"job", "a", "1", "x", "b"};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(str(*out.get(i)), expected[i]);
+        EXPECT_EQ(out.get(i)->str(), expected[i]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "core/VnPathMap.h"
 #include "core/VnStringList.h"
 
@@ -23,31 +24,6 @@ std::string valueOf(const VnPathMap& map, const char* key) {
     const VnString* v = map.directmap().get(VnString(key));
     return v ? std::string(v->value()) : std::string("<none>");
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string base = testing::TempDir() + "vnpathmap.XXXXXX";
-        std::vector<char> buf(base.begin(), base.end());
-        buf.push_back('\0');
-        const char* made = mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const char* name, const std::string& text) const {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 TEST(VnPathMap, NewMapIsEmpty) {
     VnPathMap map;
@@ -117,10 +93,10 @@ TEST(VnPathMap, ConvertRoundTrips) {
 }
 
 TEST(VnPathMap, LoadNeedsExplicitDirectSection) {
-    TempDir dir;
+    const vntest::TempFolder dir("vnpathmap.");
     ASSERT_FALSE(dir.path().empty());
-    const std::string bare = dir.file("bare.conf", "/a=/b\n");
-    const std::string named = dir.file("named.conf", "/a=/b\n[direct]\n/c=/d\n");
+    const std::string bare = dir.write("bare.conf", "/a=/b\n");
+    const std::string named = dir.write("named.conf", "/a=/b\n[direct]\n/c=/d\n");
     VnPathMap fromBare{VnString(bare.c_str())};
     EXPECT_TRUE(fromBare.is_empty());
     VnPathMap fromNamed{VnString(named.c_str())};

@@ -26,12 +26,12 @@ TEST(Server, PortsOpenOnChosenPortsAndKeepTheirOrder) {
     EXPECT_EQ(s.sock(0), first);
     EXPECT_GT(s.port(1), 0);
     EXPECT_EQ(s.length(), 2);
-    EXPECT_EQ(str(s.porttype(0)), "udp");
-    EXPECT_EQ(str(s.porttype(1)), "tcp");
+    EXPECT_EQ(s.porttype(0).str(), "udp");
+    EXPECT_EQ(s.porttype(1).str(), "tcp");
     s.addport(0, 0, 3);
     s.addport(0, 0, 0, VnServer::kMulticastUdp);
-    EXPECT_EQ(str(s.porttype(2)), "unknown");
-    EXPECT_EQ(str(s.porttype(3)), "multicast_udp");
+    EXPECT_EQ(s.porttype(2).str(), "unknown");
+    EXPECT_EQ(s.porttype(3).str(), "multicast_udp");
     for (int i = s.length(); i < VnServer::kMaxPorts; ++i) {
         EXPECT_TRUE(s.addport(0, 0, 3));
     }

@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string bytes(const VnString& s) {
-    return std::string(s.value(), s.length());
-}
-
 TEST(VnString, ConstructionAndDefinedness) {
     VnString undef;
     EXPECT_TRUE(undef.isundef());
@@ -35,24 +31,24 @@ TEST(VnString, ConstructionAndDefinedness) {
 
     VnString s("abc");
     s = static_cast<const char*>(nullptr);
-    EXPECT_EQ(bytes(s), "abc");
+    EXPECT_EQ(s.str(), "abc");
     s = static_cast<const VnString*>(nullptr);
-    EXPECT_EQ(bytes(s), "abc");
+    EXPECT_EQ(s.str(), "abc");
     s = s.value();  // own buffer: no-op
-    EXPECT_EQ(bytes(s), "abc");
+    EXPECT_EQ(s.str(), "abc");
     s.copy("xyz", -3);
     EXPECT_EQ(s.length(), 0);
     EXPECT_FALSE(s.isundef());
 
-    EXPECT_EQ(bytes(VnString(42)), "42");
-    EXPECT_EQ(bytes(VnString(-7)), "-7");
-    EXPECT_EQ(bytes(VnString(1.5f)), "1.500000");
-    EXPECT_EQ(bytes(VnString(9000000000LL)), "9000000000");
+    EXPECT_EQ(VnString(42).str(), "42");
+    EXPECT_EQ(VnString(-7).str(), "-7");
+    EXPECT_EQ(VnString(1.5f).str(), "1.500000");
+    EXPECT_EQ(VnString(9000000000LL).str(), "9000000000");
     VnString c;
     c = 'x';
-    EXPECT_EQ(bytes(c), "x");
+    EXPECT_EQ(c.str(), "x");
     VnString f;
-    EXPECT_EQ(bytes(f.floatvalue(2.25f)), "2.250000");
+    EXPECT_EQ(f.floatvalue(2.25f).str(), "2.250000");
 }
 
 TEST(VnString, EmbeddedZeroKeepsLengthButComparesCText) {
@@ -78,27 +74,27 @@ TEST(VnString, AppendingAndFormatting) {
     s += 123456789012LL;
     s.append("zz", 1);
     s.append(static_cast<const char*>(nullptr), 5);
-    EXPECT_EQ(bytes(s), "abcd120.500000123456789012z");
+    EXPECT_EQ(s.str(), "abcd120.500000123456789012z");
 
     VnString p;
     p.integervalue(7, 3);
-    EXPECT_EQ(bytes(p), "007");
+    EXPECT_EQ(p.str(), "007");
     VnString q;
     q.integervalue(42, 5, '*');
-    EXPECT_EQ(bytes(q), "***42");
+    EXPECT_EQ(q.str(), "***42");
     VnString wide;
     wide.integervalue(1, 200);
     EXPECT_EQ(wide.length(), 200);
-    EXPECT_EQ(bytes(VnString::padded_int(5, 2)), "05");
+    EXPECT_EQ(VnString::padded_int(5, 2).str(), "05");
     VnString h;
     h.hexvalue(0x3F).hexvalue(static_cast<char>(0xA0));
-    EXPECT_EQ(bytes(h), "3FA0");
+    EXPECT_EQ(h.str(), "3FA0");
 
-    EXPECT_EQ(bytes(VnString("a") + VnString("b")), "ab");
-    EXPECT_EQ(bytes("x" + VnString("y")), "xy");
-    EXPECT_EQ(bytes(VnString("n") + 3), "n3");
-    EXPECT_EQ(bytes(3 + VnString("n")), "3n");
-    EXPECT_EQ(bytes(VnString("f") + 1.0f), "f1.000000");
+    EXPECT_EQ((VnString("a") + VnString("b")).str(), "ab");
+    EXPECT_EQ(("x" + VnString("y")).str(), "xy");
+    EXPECT_EQ((VnString("n") + 3).str(), "n3");
+    EXPECT_EQ((3 + VnString("n")).str(), "3n");
+    EXPECT_EQ((VnString("f") + 1.0f).str(), "f1.000000");
 }
 
 TEST(VnString, GrowthKeepsContentAcrossManyAppends) {
@@ -110,9 +106,9 @@ TEST(VnString, GrowthKeepsContentAcrossManyAppends) {
     }
     s.append(s.value(), s.length());  // self-append while growing
     ref += ref;
-    EXPECT_EQ(bytes(s), ref);
+    EXPECT_EQ(s.str(), ref);
     s.copy(s.value() + 2, 3);  // source inside own buffer
-    EXPECT_EQ(bytes(s), ref.substr(2, 3));
+    EXPECT_EQ(s.str(), ref.substr(2, 3));
 }
 
 // Decoded texts get a buffer just their size; it must still behave like any
@@ -120,12 +116,12 @@ TEST(VnString, GrowthKeepsContentAcrossManyAppends) {
 TEST(VnString, FittedCopiesGrowAndKeepTheSecureFlag) {
     VnString s;
     s.copyFitted("abc", 3);
-    EXPECT_EQ(bytes(s), "abc");
+    EXPECT_EQ(s.str(), "abc");
     s += "defgh";
     s.append(s.value(), s.length());
-    EXPECT_EQ(bytes(s), "abcdefghabcdefgh");
+    EXPECT_EQ(s.str(), "abcdefghabcdefgh");
     s.copyFitted(s.value() + 8, 4);  // source inside own buffer
-    EXPECT_EQ(bytes(s), "abcd");
+    EXPECT_EQ(s.str(), "abcd");
     s.copyFitted("xy", 0);  // nothing taken: emptied, still defined
     EXPECT_EQ(s.length(), 0);
     EXPECT_FALSE(s.isundef());
@@ -134,7 +130,7 @@ TEST(VnString, FittedCopiesGrowAndKeepTheSecureFlag) {
     secret.secure(1);
     secret.copyFitted("password", 8);
     EXPECT_EQ(secret.secure(), 1);
-    EXPECT_EQ(bytes(secret), "password");
+    EXPECT_EQ(secret.str(), "password");
     secret.secure(2);  // any true value is the flag
     EXPECT_EQ(secret.secure(), 1);
 }
@@ -146,7 +142,7 @@ TEST(VnString, AccessAndTests) {
     EXPECT_EQ(s.get(4), 0);
     s.set(0, 'A');
     s.set(9, 'x');
-    EXPECT_EQ(bytes(s), "Ab\tc");
+    EXPECT_EQ(s.str(), "Ab\tc");
     EXPECT_TRUE(s.hasspace());
     EXPECT_FALSE(s.multiline());
     EXPECT_TRUE(VnString("a\rb").multiline());
@@ -214,23 +210,23 @@ TEST(VnString, Comparison) {
 
 TEST(VnString, DerivedStrings) {
     const VnString s("Hello World");
-    EXPECT_EQ(bytes(s.substr(6, 100)), "World");
-    EXPECT_EQ(bytes(s.substr(0, 5)), "Hello");
+    EXPECT_EQ(s.substr(6, 100).str(), "World");
+    EXPECT_EQ(s.substr(0, 5).str(), "Hello");
     EXPECT_EQ(s.substr(11, 2).length(), 0);
-    EXPECT_EQ(bytes(s.tolower()), "hello world");
-    EXPECT_EQ(bytes(s.toupper()), "HELLO WORLD");
-    EXPECT_EQ(bytes(s), "Hello World");
+    EXPECT_EQ(s.tolower().str(), "hello world");
+    EXPECT_EQ(s.toupper().str(), "HELLO WORLD");
+    EXPECT_EQ(s.str(), "Hello World");
 
-    EXPECT_EQ(bytes(VnString("a.b.c").replacevalue(".", "::", 1)), "a::b::c");
-    EXPECT_EQ(bytes(VnString("xaby").replacevalue("AB", "-", 0)), "x-y");
-    EXPECT_EQ(bytes(VnString("xaby").replacevalue("AB", "-", 1)), "xaby");
-    EXPECT_EQ(bytes(VnString("aaa").replacevalue("aa", "a", 1)), "aa");
-    EXPECT_EQ(bytes(VnString("abc").replacevalue("", "x", 1)), "abc");
-    EXPECT_EQ(bytes(VnString("ab").replacevalue("abc", "x", 1)), "ab");
+    EXPECT_EQ(VnString("a.b.c").replacevalue(".", "::", 1).str(), "a::b::c");
+    EXPECT_EQ(VnString("xaby").replacevalue("AB", "-", 0).str(), "x-y");
+    EXPECT_EQ(VnString("xaby").replacevalue("AB", "-", 1).str(), "xaby");
+    EXPECT_EQ(VnString("aaa").replacevalue("aa", "a", 1).str(), "aa");
+    EXPECT_EQ(VnString("abc").replacevalue("", "x", 1).str(), "abc");
+    EXPECT_EQ(VnString("ab").replacevalue("abc", "x", 1).str(), "ab");
 
-    EXPECT_EQ(bytes(VnString("caf\xc3\xa9\x01\x7f\t\r\nok").removecontrolchars()), "caf\t\r\nok");
-    EXPECT_EQ(bytes(VnString("\n\r\n").LFtoCRLF()), "\r\n\r\n");
-    EXPECT_EQ(bytes(VnString("a\nb").LFtoCRLF()), "a\r\nb");
+    EXPECT_EQ(VnString("caf\xc3\xa9\x01\x7f\t\r\nok").removecontrolchars().str(), "caf\t\r\nok");
+    EXPECT_EQ(VnString("\n\r\n").LFtoCRLF().str(), "\r\n\r\n");
+    EXPECT_EQ(VnString("a\nb").LFtoCRLF().str(), "a\r\nb");
 }
 
 TEST(VnString, NumberParsing) {
@@ -256,7 +252,7 @@ TEST(VnString, NumbersIgnoreTheProcessLocale) {
             break;
         }
     }
-    EXPECT_EQ(bytes(VnString(1.5f)), "1.500000");
+    EXPECT_EQ(VnString(1.5f).str(), "1.500000");
     EXPECT_FLOAT_EQ(VnString("1.5").floatvalue(), 1.5f);
     std::setlocale(LC_ALL, "C");
     (void)chosen;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr long long kEpoch = 946702800LL;
-
 // Library-epoch seconds of a UTC date and time.
 int farm(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
     struct tm t {};
@@ -27,7 +25,7 @@ int farm(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
     t.tm_hour = hour;
     t.tm_min = min;
     t.tm_sec = sec;
-    return static_cast<int>(::timegm(&t) - kEpoch);
+    return static_cast<int>(::timegm(&t) - VnTime::kEpoch);
 }
 
 void setZone(const char* tz) {
@@ -52,7 +50,7 @@ protected:
         VnTime::tempdir(VnString(dir_.path().c_str()));
         VnTime::clock(testClock);
         VnTime::resetClock();
-        g_clock = kEpoch + 1000;
+        g_clock = VnTime::kEpoch + 1000;
     }
     void TearDown() override {
         VnTime::clock(nullptr);
@@ -61,15 +59,15 @@ protected:
         vn_debug_filename(VnString(), 0);
         VnTime::tempdir(savedTempdir_);
     }
-    std::string offsetName() const { return str(VnFile::filename(VnTime::offsetfile())); }
+    std::string offsetName() const { return VnFile::filename(VnTime::offsetfile()).str(); }
 
     ScratchDir dir_;
     VnString savedTempdir_;
 };
 
 TEST(VnTime, OffsetFileLivesInTheBuiltInTemporaryDirectory) {
-    EXPECT_EQ(str(VnTime::tempdir()), "/tmp");
-    const std::string name = str(VnTime::offsetfile());
+    EXPECT_EQ(VnTime::tempdir().str(), "/tmp");
+    const std::string name = VnTime::offsetfile().str();
     EXPECT_EQ(name.rfind("/tmp/time_", 0), 0u) << name;
 }
 
@@ -79,7 +77,7 @@ TEST(VnTime, ValueAndUnixValue) {
     EXPECT_EQ(t.unixvalue(), 946702800LL);
     t.unixvalue(946702800LL);
     EXPECT_EQ(t.value(), 0);
-    EXPECT_EQ(str(t.ascii()), "None");
+    EXPECT_EQ(t.ascii().str(), "None");
     t.unixvalue(946702800LL + 86400);
     EXPECT_EQ(t.value(), 86400);
     EXPECT_EQ(VnTime(5).value(), 5);
@@ -102,10 +100,10 @@ TEST(VnTime, AsciiIsLocalTimeText) {
         {0, "None"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(str(VnTime(c.value).ascii()), c.text);
+        EXPECT_EQ(VnTime(c.value).ascii().str(), c.text);
     }
     setZone("UTC+3");  // three hours behind UTC
-    EXPECT_EQ(str(VnTime(farm(2021, 3, 7, 9, 5, 3)).ascii()), "Mar 7, 2021 6:05:03");
+    EXPECT_EQ(VnTime(farm(2021, 3, 7, 9, 5, 3)).ascii().str(), "Mar 7, 2021 6:05:03");
 }
 
 TEST(VnTime, Counter) {
@@ -118,7 +116,7 @@ TEST(VnTime, Counter) {
         {9000, "2.5 h"}, {360000, "100.0 h"}, {-5, "-5 s"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(str(VnTime(c.value).counter()), c.text) << c.value;
+        EXPECT_EQ(VnTime(c.value).counter().str(), c.text) << c.value;
     }
 }
 
@@ -127,7 +125,7 @@ TEST(VnTime, HourAndDay) {
     // 2021-03-04 was a Thursday.
     const char* days[] = {"Thurs", "Fri", "Sat", "Sun", "Mon", "Tues", "Wed"};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(str(VnTime(farm(2021, 3, 4 + i, 17)).day()), days[i]);
+        EXPECT_EQ(VnTime(farm(2021, 3, 4 + i, 17)).day().str(), days[i]);
     }
     EXPECT_EQ(VnTime(farm(2021, 3, 4, 17, 30)).hour(), 17);
     EXPECT_EQ(VnTime(farm(2021, 3, 4, 0, 0)).hour(), 0);
@@ -152,7 +150,7 @@ TEST(VnTime, Tokenizer) {
         vn_time_tokenize(VnString(c.text), list);
         ASSERT_EQ(list.length(), static_cast<int>(c.tokens.size())) << c.text;
         for (int i = 0; i < list.length(); ++i) {
-            EXPECT_EQ(str(*list.get(i)), c.tokens[static_cast<size_t>(i)]);
+            EXPECT_EQ(list.get(i)->str(), c.tokens[static_cast<size_t>(i)]);
         }
     }
 }
@@ -237,7 +235,7 @@ TEST(VnTime, StreamsRoundTrip) {
 }
 
 TEST_F(VnTimeClockTest, OffsetFileIsReadOnce) {
-    EXPECT_EQ(str(VnTime::offsetfile()), dir_.path() + "/" + offsetName());
+    EXPECT_EQ(VnTime::offsetfile().str(), dir_.path() + "/" + offsetName());
     EXPECT_EQ(offsetName().rfind("time_", 0), 0u);
     EXPECT_EQ(offsetName().substr(offsetName().size() - 4), ".tmp");
     dir_.put(offsetName(), "30");
@@ -326,7 +324,7 @@ int g_queryTook = 0;
 std::string g_askedHost;
 
 bool fakeServer(const VnString& host, VnTime& reply, bool& hasTime) {
-    g_askedHost = str(host);
+    g_askedHost = host.str();
     g_clock += g_queryTook;
     reply.value(g_replyValue);
     hasTime = true;
@@ -338,7 +336,7 @@ TEST_F(VnTimeClockTest, SynchronisationMeasuresAndStoresTheOffset) {
     EXPECT_EQ(VnTime::measuredOffset(990, 993, 1000), 11);  // 3 / 2 truncates
     EXPECT_EQ(VnTime::measuredOffset(1000, 1000, 900), -100);
 
-    g_clock = kEpoch + 990;
+    g_clock = VnTime::kEpoch + 990;
     g_queryTook = 4;
     g_replyValue = 1000;
     VnTime::serverquery(fakeServer);

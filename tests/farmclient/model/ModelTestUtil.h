@@ -13,10 +13,6 @@
 
 namespace model_test {
 
-inline std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // Big-endian field bytes: 16-bit id, 16-bit type, value.
 class Bytes {
 public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WireBytes.h"
 #include "core/VnPack.h"
 
 namespace rectest {
@@ -34,37 +35,8 @@ inline int unpackXml(VnPack& p, const std::string& s) {
     return p.unpackXML(doc.data(), static_cast<int>(doc.size()));
 }
 
-// Big-endian stream builder. Fields: tag(id, type) then the value.
-struct Bytes {
-    ByteVec b;
-    Bytes& u8(int v) {
-        b.push_back(static_cast<unsigned char>(v));
-        return *this;
-    }
-    Bytes& i16(int v) { return u8(v >> 8).u8(v); }
-    Bytes& i32(long long v) { return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v)); }
-    Bytes& tag(int id, int type) { return i16(id).i16(type); }
-    Bytes& str(const std::string& s) {
-        i32(static_cast<long long>(s.size()));
-        for (char ch : s) {
-            u8(static_cast<unsigned char>(ch));
-        }
-        return *this;
-    }
-    Bytes& raw(const ByteVec& v) {
-        b.insert(b.end(), v.begin(), v.end());
-        return *this;
-    }
-    // Field helpers.
-    Bytes& fint(int id, long long v) { return tag(id, 1).i32(v); }
-    Bytes& fstr(int id, const std::string& s) { return tag(id, 3).str(s); }
-    // An object field whose body was built separately (without header).
-    Bytes& fobj(int id, int code, const Bytes& body) {
-        tag(id, 4).i32(code).i32(static_cast<long long>(body.b.size()));
-        return raw(body.b);
-    }
-    size_t size() const { return b.size(); }
-};
+// Streams built by hand.
+using Bytes = vntest::WireBytes;
 
 // Field ids of a packed stream in order (header skipped); nested objects are
 // not descended into.

@@ -8,44 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "WireBytes.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
 namespace runwire {
 
-enum : int { kInt = 1, kString = 3, kObject = 4, kUChar = 6 };
-
-struct Bytes {
-    std::vector<unsigned char> b;
-
-    Bytes& u8(int v) {
-        b.push_back(static_cast<unsigned char>(v));
-        return *this;
-    }
-    Bytes& i16(int v) { return u8(v >> 8).u8(v); }
-    Bytes& i32(long long v) { return u8(int(v >> 24)).u8(int(v >> 16)).u8(int(v >> 8)).u8(int(v)); }
-    Bytes& header() { return i32(1); }
-    Bytes& tag(int id, int type) { return i16(id).i16(type); }
-    Bytes& raw(const std::vector<unsigned char>& more) {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
-    Bytes& intField(int id, long long v) { return tag(id, kInt).i32(v); }
-    Bytes& ucharField(int id, int v) { return tag(id, kUChar).u8(v); }
-    Bytes& strField(int id, const std::string& s) {
-        tag(id, kString).i32(static_cast<long long>(s.size()));
-        for (char ch : s) {
-            u8(static_cast<unsigned char>(ch));
-        }
-        return *this;
-    }
-    Bytes& objField(int id, int code, const Bytes& body) {
-        tag(id, kObject).i32(code).i32(static_cast<long long>(body.b.size()));
-        return raw(body.b);
-    }
-    const char* data() const { return reinterpret_cast<const char*>(b.data()); }
-    int size() const { return static_cast<int>(b.size()); }
-};
+using Bytes = vntest::WireBytes;
 
 // The fields of one int-valued record (address, time, state, status).
 inline Bytes oneInt(long long v) {
@@ -90,10 +59,6 @@ inline int fromXml(VnPack& p, const std::string& doc) {
 
 inline int fromBytes(VnPack& p, const Bytes& b) {
     return p.unpack(b.data(), b.size());
-}
-
-inline std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
 }
 
 // True when the record's own member elements (one tab deep; nested members

@@ -48,16 +48,16 @@ void expectLocalDefaults(const VnAssignment& a, const char* where) {
     EXPECT_EQ(a.verified(), 0) << where;
     EXPECT_EQ(a.missing(), 1) << where;
     EXPECT_EQ(a.started(), 0) << where;
-    EXPECT_EQ(str(a.host()), "") << where;
+    EXPECT_EQ(a.host().str(), "") << where;
     EXPECT_EQ(a.port(), 0) << where;
-    EXPECT_EQ(str(a.sid()), "") << where;
+    EXPECT_EQ(a.sid().str(), "") << where;
     EXPECT_EQ(a.lastpost().value(), 0) << where;
 }
 
 TEST(VnAssignment, NewAssignmentIsMissingWithEverythingElseClear) {
     VnAssignment a;
     EXPECT_EQ(a.type(), 25);
-    EXPECT_EQ(str(a.typeXML()), "assignment");
+    EXPECT_EQ(a.typeXML().str(), "assignment");
     expectLocalDefaults(a, "new");
     EXPECT_EQ(a.develop(), 0);
     for (int v : {a.procid(), a.threadid(), a.order(), a.outpos(), a.errpos(), a.outstartpos(),
@@ -68,11 +68,11 @@ TEST(VnAssignment, NewAssignmentIsMissingWithEverythingElseClear) {
     EXPECT_TRUE(a.serveraddress().blank());
     EXPECT_EQ(a.work().length(), 0);
     EXPECT_EQ(a.variable().length(), 0);
-    EXPECT_EQ(str(a.automounted()), "");
+    EXPECT_EQ(a.automounted().str(), "");
     EXPECT_EQ(a.work().type(), 70);
-    EXPECT_EQ(str(a.work().typeXML()), "work_hash");
+    EXPECT_EQ(a.work().typeXML().str(), "work_hash");
     EXPECT_EQ(VnAssignmentList().type(), 26);
-    EXPECT_EQ(str(VnAssignmentList().typeXML()), "assignment_list");
+    EXPECT_EQ(VnAssignmentList().typeXML().str(), "assignment_list");
 }
 
 TEST(VnAssignment, GoldenStreamHasTheSeventeenWireFields) {
@@ -108,7 +108,7 @@ TEST(VnAssignment, GoldenStreamHasTheSeventeenWireFields) {
 
     VnAssignment back;
     ASSERT_EQ(fromBytes(back, want), 0);
-    EXPECT_EQ(str(back.job().label()), "lbl");
+    EXPECT_EQ(back.job().label().str(), "lbl");
     EXPECT_EQ(back.job().priority(), 12);
     EXPECT_EQ(back.procid(), 4242);
     EXPECT_EQ(back.threadid(), 7);
@@ -119,7 +119,7 @@ TEST(VnAssignment, GoldenStreamHasTheSeventeenWireFields) {
     EXPECT_EQ(back.develop(), 1);
     EXPECT_EQ(back.timestart().value(), 5000);
     EXPECT_EQ(back.serveraddress().value(), static_cast<unsigned>(kAddress));
-    EXPECT_EQ(str(back.automounted()), "/mnt/a");
+    EXPECT_EQ(back.automounted().str(), "/mnt/a");
     EXPECT_EQ(back.order(), 3);
     expectLocalDefaults(back, "decoded");
 }
@@ -152,10 +152,10 @@ TEST(VnAssignment, WorkItemsTravelByNameInBothForms) {
     EXPECT_EQ(fromX.errstartpos(), 20);
     EXPECT_EQ(fromX.develop(), 1);
     EXPECT_EQ(fromX.timestart().value(), 5000);
-    EXPECT_EQ(str(fromX.serveraddress().stringvalue()), "192.168.1.5");
-    EXPECT_EQ(str(fromX.automounted()), "/mnt/a");
+    EXPECT_EQ(fromX.serveraddress().stringvalue().str(), "192.168.1.5");
+    EXPECT_EQ(fromX.automounted().str(), "/mnt/a");
     EXPECT_EQ(fromX.order(), 3);
-    EXPECT_EQ(str(fromX.job().label()), "lbl");
+    EXPECT_EQ(fromX.job().label().str(), "lbl");
     expectLocalDefaults(fromX, "xml");
 }
 
@@ -170,7 +170,7 @@ TEST(VnAssignment, CopyTakesOnlyTheHandOverFields) {
     target.port(9);
     target.timestart().value(11);
     target = src;
-    EXPECT_EQ(str(target.job().label()), "lbl");
+    EXPECT_EQ(target.job().label().str(), "lbl");
     EXPECT_EQ(target.procid(), 4242);
     EXPECT_EQ(target.threadid(), 7);
     EXPECT_EQ(target.outpos(), 100);
@@ -179,12 +179,12 @@ TEST(VnAssignment, CopyTakesOnlyTheHandOverFields) {
     EXPECT_EQ(target.errstartpos(), 20);
     EXPECT_EQ(target.develop(), 1);
     EXPECT_EQ(target.serveraddress().value(), static_cast<unsigned>(kAddress));
-    EXPECT_EQ(str(target.automounted()), "/mnt/a");
+    EXPECT_EQ(target.automounted().str(), "/mnt/a");
     EXPECT_EQ(target.order(), 3);
     // The target's own work items, times and local fields stay.
     EXPECT_EQ(target.work().length(), 1);
     EXPECT_NE(target.work().get(VnString("own-item")), nullptr);
-    EXPECT_EQ(str(target.host()), "keep");
+    EXPECT_EQ(target.host().str(), "keep");
     EXPECT_EQ(target.port(), 9);
     EXPECT_EQ(target.timestart().value(), 11);
 
@@ -196,17 +196,17 @@ TEST(VnAssignment, CopyTakesOnlyTheHandOverFields) {
 
     // Changing the source afterwards leaves the copy alone.
     src.job().label(VnString("other"));
-    EXPECT_EQ(str(copied.job().label()), "lbl");
+    EXPECT_EQ(copied.job().label().str(), "lbl");
 }
 
 TEST(VnDuty, GoldenStreamXmlAndCopy) {
     VnDuty d;
     EXPECT_EQ(d.type(), 44);
-    EXPECT_EQ(str(d.typeXML()), "duty");
+    EXPECT_EQ(d.typeXML().str(), "duty");
     EXPECT_EQ(d.preempt(), 0);
     EXPECT_EQ(d.instance_type(), 0);
     EXPECT_EQ(VnDutyList().type(), 45);
-    EXPECT_EQ(str(VnDutyList().typeXML()), "duty_list");
+    EXPECT_EQ(VnDutyList().typeXML().str(), "duty_list");
 
     d.job().label(VnString("render"));
     d.preempt(1);
@@ -224,7 +224,7 @@ TEST(VnDuty, GoldenStreamXmlAndCopy) {
 
     VnDuty back;
     ASSERT_EQ(fromBytes(back, want), 0);
-    EXPECT_EQ(str(back.job().label()), "render");
+    EXPECT_EQ(back.job().label().str(), "render");
     EXPECT_EQ(back.preempt(), 0);
 
     const std::string xml = xmlOf(d);
@@ -232,13 +232,13 @@ TEST(VnDuty, GoldenStreamXmlAndCopy) {
     EXPECT_EQ(topLevelCount(xml), 3);
     VnDuty fromX;
     ASSERT_EQ(fromXml(fromX, xml), 0);
-    EXPECT_EQ(str(fromX.job().label()), "render");
+    EXPECT_EQ(fromX.job().label().str(), "render");
     EXPECT_EQ(fromX.preempt(), 0);
 
     VnDuty copied(d);
     EXPECT_EQ(copied.preempt(), 1);
     EXPECT_EQ(copied.instance_type(), 0);
-    EXPECT_EQ(str(copied.job().label()), "render");
+    EXPECT_EQ(copied.job().label().str(), "render");
     VnDuty target;
     target.instance_type(static_cast<VnInstanceType>(5));
     target = d;
@@ -255,7 +255,7 @@ TEST(VnDuty, WrongKindWhereTheJobBelongsIsSkipped) {
     VnDuty d;
     d.job().label(VnString("mine"));
     ASSERT_EQ(fromBytes(d, stream), 0);
-    EXPECT_EQ(str(d.job().label()), "mine");
+    EXPECT_EQ(d.job().label().str(), "mine");
 }
 
 }  // namespace

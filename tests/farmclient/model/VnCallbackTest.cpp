@@ -7,6 +7,7 @@
 #include <string>
 
 #include "RecordTestUtil.h"
+#include "TempFolder.h"
 #include "core/VnContentRegistry.h"
 #include "core/VnStringHash.h"
 #include "model/VnCallback.h"
@@ -17,10 +18,6 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 TEST(VnCallback, DefaultsAndLanguages) {
     VnCallback c;
     EXPECT_EQ(c.id(), -1);
@@ -28,8 +25,8 @@ TEST(VnCallback, DefaultsAndLanguages) {
     EXPECT_EQ(c.maximum(), -1);
     EXPECT_EQ(c.count(), 0);
     EXPECT_EQ(c.language(), 0);
-    EXPECT_EQ(s(c.languagestring()), "unknown");
-    EXPECT_EQ(s(c.ready()), "0");
+    EXPECT_EQ(c.languagestring().str(), "unknown");
+    EXPECT_EQ(c.ready().str(), "0");
     EXPECT_EQ(c.sid(3), -1);
     c.pid(10);
     EXPECT_EQ(c.sid(3), 1);
@@ -43,12 +40,12 @@ TEST(VnCallback, DefaultsAndLanguages) {
         VnCallback x;
         x.languagestring(VnString(r.name));
         EXPECT_EQ(x.language(), r.code) << r.name;
-        EXPECT_EQ(s(x.languagestring()), r.name);
+        EXPECT_EQ(x.languagestring().str(), r.name);
     }
     for (int code : {0, 5, 10, -1}) {
         VnCallback x;
         x.language(code);
-        EXPECT_EQ(s(x.languagestring()), "unknown") << code;
+        EXPECT_EQ(x.languagestring().str(), "unknown") << code;
     }
     VnCallback x;
     x.languagestring(VnString("Python"));
@@ -65,7 +62,7 @@ TEST(VnCallback, TriggersGiveDistinctEvents) {
     EXPECT_EQ(events.get(0)->category(), 4);
     std::set<std::string> names;
     for (int i = 1; i < events.length(); ++i) {
-        names.insert(s(events.get(i)->fullname()));
+        names.insert(events.get(i)->fullname().str());
     }
     EXPECT_EQ(names, (std::set<std::string>{"done-job-a", "fail-work-b-fr-1"}));
 
@@ -83,8 +80,8 @@ TEST(VnCallback, ReadyFlags) {
     c.ready(flags);
     ASSERT_NE(flags.get(VnString("a")), nullptr);
     ASSERT_NE(flags.get(VnString("b")), nullptr);
-    EXPECT_EQ(s(*flags.get(VnString("a"))), "1");
-    EXPECT_EQ(s(*flags.get(VnString("b"))), "0");
+    EXPECT_EQ((*flags.get(VnString("a"))).str(), "1");
+    EXPECT_EQ((*flags.get(VnString("b"))).str(), "0");
 
     // The default "0" and texts cut short hold no flag for their last name.
     for (const char* text : {"0", "", "a", "a ", "a 1,b"}) {
@@ -110,18 +107,18 @@ TEST(VnCallback, GoldenStreamAndXml) {
     c.ready(VnString("x 1,"));
     c.lastupdate(VnTime(77));
     Bytes t, want;
-    t.fint(1, 77);
+    t.intField(1, 77);
     want.i32(1)
-        .fint(1, 2)
-        .fint(10, 12)
-        .fstr(3, "print 1")
-        .fstr(6, "done-job-a")
-        .fint(2, 2)
-        .fint(5, 3)
-        .fint(4, 1)
-        .fstr(9, "ann")
-        .fstr(8, "x 1,")
-        .fobj(11, 33, t);
+        .intField(1, 2)
+        .intField(10, 12)
+        .strField(3, "print 1")
+        .strField(6, "done-job-a")
+        .intField(2, 2)
+        .intField(5, 3)
+        .intField(4, 1)
+        .strField(9, "ann")
+        .strField(8, "x 1,")
+        .objField(11, 33, t);
     EXPECT_EQ(packBytes(c), want.b);
     VnCallback back;
     ASSERT_EQ(unpackBytes(back, want.b), 0);
@@ -145,25 +142,8 @@ TEST(VnCallback, GoldenStreamAndXml) {
     delete p;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = testing::TempDir() + "vncallbackXXXXXX";
-        path_ = mkdtemp(&tmpl[0]) ? tmpl : std::string();
-    }
-    ~TempDir() {
-        if (!path_.empty()) {
-            std::system(("rm -rf '" + path_ + "'").c_str());
-        }
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 TEST(VnCallbackList, LoadsSectionsWithLanguageAndCode) {
-    TempDir dir;
+    vntest::TempFolder dir("vncallback");
     ASSERT_FALSE(dir.path().empty());
     const std::string file = dir.path() + "/callbacks.conf";
     std::ofstream(file) << "[done-job-a]\nlanguage = python\ncode = print(1)\n"
@@ -173,11 +153,11 @@ TEST(VnCallbackList, LoadsSectionsWithLanguageAndCode) {
     list.push(new VnCallback());
     list.load(VnString(file.c_str()));
     ASSERT_EQ(list.length(), 3);
-    EXPECT_EQ(s(list.get(1)->triggers()), "done-job-a");
+    EXPECT_EQ(list.get(1)->triggers().str(), "done-job-a");
     EXPECT_EQ(list.get(1)->language(), 2);
-    EXPECT_EQ(s(list.get(1)->code()), "print(1)");
+    EXPECT_EQ(list.get(1)->code().str(), "print(1)");
     EXPECT_EQ(list.get(1)->maximum(), -1);
-    EXPECT_EQ(s(list.get(2)->triggers()), "done-job-c");
+    EXPECT_EQ(list.get(2)->triggers().str(), "done-job-c");
     EXPECT_EQ(list.get(2)->language(), 5);
     EXPECT_EQ(list.get(2)->maximum(), 4);
 

@@ -11,10 +11,6 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 TEST(VnEvent, CategoryTable) {
     struct Row {
         int code;
@@ -42,7 +38,7 @@ TEST(VnEvent, CategoryTable) {
         SCOPED_TRACE(r.code);
         VnEvent e;
         e.category(r.code);
-        EXPECT_EQ(s(e.categorystring()), r.word);
+        EXPECT_EQ(e.categorystring().str(), r.word);
         EXPECT_EQ(e.categorybit(), r.bit);
         EXPECT_EQ(e.isglobal(), r.global);
         VnEvent p;
@@ -59,7 +55,7 @@ TEST(VnEvent, CategoryTable) {
 TEST(VnEvent, DefaultsAndConstructors) {
     VnEvent e;
     EXPECT_EQ(e.category(), 4);
-    EXPECT_EQ(s(e.categorystring()), "unknown");
+    EXPECT_EQ(e.categorystring().str(), "unknown");
     EXPECT_EQ(e.categorybit(), 0);
     EXPECT_FALSE(e.isglobal());
     EXPECT_EQ(e.id(), 0);
@@ -73,14 +69,14 @@ TEST(VnEvent, DefaultsAndConstructors) {
 
     VnEvent j(5, VnString("done"));
     EXPECT_EQ(j.category(), 0);
-    EXPECT_EQ(s(j.effectivename()), "done-job-5");
+    EXPECT_EQ(j.effectivename().str(), "done-job-5");
     VnEvent sj(5, 2, VnString("done"));
     EXPECT_EQ(sj.category(), 1);
-    EXPECT_EQ(s(sj.effectivename()), "done-subjob-5-2");
+    EXPECT_EQ(sj.effectivename().str(), "done-subjob-5-2");
     VnEvent w(5, VnString("fr-1"), VnString("done"));
     EXPECT_EQ(w.category(), 2);
-    EXPECT_EQ(s(w.workid()), "fr-1");
-    EXPECT_EQ(s(w.effectivename()), "done-work-5-fr-1");
+    EXPECT_EQ(w.workid().str(), "fr-1");
+    EXPECT_EQ(w.effectivename().str(), "done-work-5-fr-1");
 
     // pgrp is local: neither copied nor sent.
     w.pgrp(9);
@@ -126,25 +122,25 @@ TEST(VnEvent, FullNames) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
         VnEvent e(VnString(r.text));
-        EXPECT_EQ(s(e.name()), r.name);
+        EXPECT_EQ(e.name().str(), r.name);
         EXPECT_EQ(e.category(), r.category);
-        EXPECT_EQ(s(e.label()), r.label);
-        EXPECT_EQ(s(e.workid()), r.textid);
+        EXPECT_EQ(e.label().str(), r.label);
+        EXPECT_EQ(e.workid().str(), r.textid);
         EXPECT_EQ(e.subid(), r.subid);
         EXPECT_EQ(e.start(), r.start);
         EXPECT_EQ(e.interval(), r.interval);
-        EXPECT_EQ(s(e.fullname()), r.written ? r.written : r.text);
+        EXPECT_EQ(e.fullname().str(), r.written ? r.written : r.text);
     }
     VnEvent sj(1, -1, VnString("a"));
     sj.label(VnString("L"));
-    EXPECT_EQ(s(sj.fullname()), "a-subjob-L--1");
+    EXPECT_EQ(sj.fullname().str(), "a-subjob-L--1");
     VnEvent host;
     host.category(VnEvent::kHost);
     host.name(VnString("up"));
     host.label(VnString("L"));
     host.hostid(VnString("node7"));
-    EXPECT_EQ(s(host.fullname()), "up-host-L-node7");
-    EXPECT_EQ(s(host.effectivename()), "up-");
+    EXPECT_EQ(host.fullname().str(), "up-host-L-node7");
+    EXPECT_EQ(host.effectivename().str(), "up-");
 }
 
 TEST(VnEvent, GoldenWireAndXml) {
@@ -157,24 +153,24 @@ TEST(VnEvent, GoldenWireAndXml) {
     e.id(9);
     Bytes want;
     want.i32(1)
-        .fint(1, 2)
-        .fstr(11, "render")
-        .fint(2, 7)
-        .fint(3, -1)
-        .fstr(4, "fr1")
-        .fstr(8, "done")
-        .fstr(7, "x")
-        .fint(5, 0)
-        .fint(6, -1)
-        .fint(9, 2)
-        .fint(10, 3)
-        .fint(12, 8)
-        .fint(13, 9);
+        .intField(1, 2)
+        .strField(11, "render")
+        .intField(2, 7)
+        .intField(3, -1)
+        .strField(4, "fr1")
+        .strField(8, "done")
+        .strField(7, "x")
+        .intField(5, 0)
+        .intField(6, -1)
+        .intField(9, 2)
+        .intField(10, 3)
+        .intField(12, 8)
+        .intField(13, 9);
     EXPECT_EQ(packBytes(e), want.b);
     VnEvent back;
     back.pgrp(5);
     ASSERT_EQ(unpackBytes(back, want.b), 0);
-    EXPECT_EQ(s(back.fullname()), "done-work-render-fr1");
+    EXPECT_EQ(back.fullname().str(), "done-work-render-fr1");
     EXPECT_EQ(back.id(), 9);
     EXPECT_EQ(back.pgrp(), 5);
 
@@ -190,7 +186,7 @@ TEST(VnEvent, GoldenWireAndXml) {
     VnEventList lback;
     ASSERT_EQ(unpackXml(lback, xmlOf(list)), 0);
     ASSERT_EQ(lback.length(), 1);
-    EXPECT_EQ(s(lback.get(0)->effectivename()), "done-work-7-fr1");
+    EXPECT_EQ(lback.get(0)->effectivename().str(), "done-work-7-fr1");
 
     for (int code : {16, 17}) {
         VnPack* p = VnContentRegistry::create(code);

@@ -41,15 +41,15 @@ TEST(VnHistoryStream, GoldenBytesAndXml) {
     EXPECT_EQ(back.jobid(), 7);
     EXPECT_EQ(back.subid(), 2);
     EXPECT_EQ(back.stamp().value(), 4242);
-    EXPECT_EQ(str(back.comment()), "removed (by admin)");
-    EXPECT_EQ(str(back.workid()), "f10");
+    EXPECT_EQ(back.comment().str(), "removed (by admin)");
+    EXPECT_EQ(back.workid().str(), "f10");
     EXPECT_EQ(h.type(), 34);
-    EXPECT_EQ(str(h.typeXML()), "history");
+    EXPECT_EQ(h.typeXML().str(), "history");
     EXPECT_EQ(model_test::xmlElementOrder(h), "job_id,sub_id,stamp,comment,work_id");
     VnHistory xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(h, xml));
     EXPECT_EQ(xml.stamp().value(), 4242);
-    EXPECT_EQ(str(xml.workid()), "f10");
+    EXPECT_EQ(xml.workid().str(), "f10");
 
     VnHistory blank;
     EXPECT_EQ(blank.jobid(), -1);
@@ -57,11 +57,11 @@ TEST(VnHistoryStream, GoldenBytesAndXml) {
     VnHistoryList list;
     list.push(new VnHistory(h));
     EXPECT_EQ(list.type(), 35);
-    EXPECT_EQ(str(list.typeXML()), "history_list");
+    EXPECT_EQ(list.typeXML().str(), "history_list");
     VnHistoryList listBack;
     ASSERT_TRUE(model_test::unpacks(listBack, model_test::packed(list)));
     ASSERT_EQ(listBack.length(), 1);
-    EXPECT_EQ(str(listBack.get(0)->comment()), "removed (by admin)");
+    EXPECT_EQ(listBack.get(0)->comment().str(), "removed (by admin)");
 }
 
 class VnHistoryFile : public ::testing::Test {
@@ -83,12 +83,12 @@ protected:
 };
 
 TEST_F(VnHistoryFile, LinesHaveTheTableLayout) {
-    const std::string job = str(VnHistory::data(7, VnString("removed"), VnString("by admin")));
-    const std::string text = str(VnTime(700000000).ascii());
+    const std::string job = VnHistory::data(7, VnString("removed"), VnString("by admin")).str();
+    const std::string text = VnTime(700000000).ascii().str();
     EXPECT_EQ(job, "[" + text + "]\t700000000\tjob\t7\t-1\tremoved (by admin)\n");
-    EXPECT_EQ(str(VnHistory::data(7, 3, VnString("done"), VnString("ok"))),
+    EXPECT_EQ(VnHistory::data(7, 3, VnString("done"), VnString("ok")).str(),
               "[" + text + "]\t700000000\tsubjob\t7\t3\tdone (ok)\n");
-    EXPECT_EQ(str(VnHistory::data(7, VnString("10"), VnString("failed"), VnString("exit 1"))),
+    EXPECT_EQ(VnHistory::data(7, VnString("10"), VnString("failed"), VnString("exit 1")).str(),
               "[" + text + "]\t700000000\twork\t7\t10\tfailed (exit 1)\n");
 }
 
@@ -106,27 +106,27 @@ TEST_F(VnHistoryFile, ReadersTakeTheirLines) {
     const VnHistory* job = list.get(0);
     EXPECT_EQ(job->jobid(), 7);
     EXPECT_EQ(job->subid(), -1);
-    EXPECT_EQ(str(job->workid()), "");
-    EXPECT_EQ(str(job->comment()), "removed (by admin)");
+    EXPECT_EQ(job->workid().str(), "");
+    EXPECT_EQ(job->comment().str(), "removed (by admin)");
     EXPECT_EQ(job->stamp().value(), 700000000);
-    EXPECT_EQ(str(list.get(1)->workid()), "10");
+    EXPECT_EQ(list.get(1)->workid().str(), "10");
     EXPECT_EQ(list.get(1)->subid(), -1);
     EXPECT_EQ(list.get(2)->subid(), 10);
-    EXPECT_EQ(str(list.get(2)->workid()), "");
+    EXPECT_EQ(list.get(2)->workid().str(), "");
     const VnHistory* bad = list.get(3);
     EXPECT_EQ(bad->jobid(), 0);
     EXPECT_EQ(bad->stamp().value(), 0);
-    EXPECT_EQ(str(bad->comment()), "");
+    EXPECT_EQ(bad->comment().str(), "");
 
     VnHistoryList work;
     VnHistory::query(root_, 7, VnString("10"), work);
     ASSERT_EQ(work.length(), 1);
-    EXPECT_EQ(str(work.get(0)->comment()), "failed (exit 1)");
-    EXPECT_EQ(str(work.get(0)->workid()), "10");
+    EXPECT_EQ(work.get(0)->comment().str(), "failed (exit 1)");
+    EXPECT_EQ(work.get(0)->workid().str(), "10");
     VnHistoryList sub;
     VnHistory::query(root_, 7, 10, sub);
     ASSERT_EQ(sub.length(), 1);
-    EXPECT_EQ(str(sub.get(0)->comment()), "done (ok)");
+    EXPECT_EQ(sub.get(0)->comment().str(), "done (ok)");
     EXPECT_EQ(sub.get(0)->subid(), 10);
 
     // Appends, and a missing file adds nothing.
@@ -142,7 +142,7 @@ TEST_F(VnHistoryFile, ReadersTakeTheirLines) {
     VnHistoryList host;
     VnHistory::queryHost(root_, VnString("node7"), host);
     ASSERT_EQ(host.length(), 1);
-    EXPECT_EQ(str(host.get(0)->comment()), "locked (admin)");
+    EXPECT_EQ(host.get(0)->comment().str(), "locked (admin)");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "model/VnSubjob.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
@@ -57,22 +56,22 @@ TEST(VnHost, GoldenBytesInTheWorkersFieldOrder) {
 
     VnHost back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
-    EXPECT_EQ(str(back.name()), "n1");
+    EXPECT_EQ(back.name().str(), "n1");
     EXPECT_EQ(back.address().value(), 0x0A000001u);
-    EXPECT_EQ(str(back.cluster()), "/c");
+    EXPECT_EQ(back.cluster().str(), "/c");
     EXPECT_EQ(back.state().integervalue(), 1);
     EXPECT_EQ(back.flags(), 3);
-    EXPECT_EQ(str(back.macaddress().value()), "00:1B:21:0A:0B:0C");
-    EXPECT_EQ(str(back.jobtypes()), "maya");
+    EXPECT_EQ(back.macaddress().value().str(), "00:1B:21:0A:0B:0C");
+    EXPECT_EQ(back.jobtypes().str(), "maya");
     EXPECT_EQ(back.lastupdate().value(), 99);
-    EXPECT_EQ(str(back.version()), "7.5-2");
+    EXPECT_EQ(back.version().str(), "7.5-2");
     EXPECT_EQ(back.majorver(), 7);
     EXPECT_EQ(back.minorver(), 5);
     EXPECT_EQ(back.recontact(), 0);  // local values never travel
     EXPECT_EQ(back.requeue(), 0);
 
     EXPECT_EQ(h.type(), 9);
-    EXPECT_EQ(str(h.typeXML()), "host");
+    EXPECT_EQ(h.typeXML().str(), "host");
     EXPECT_EQ(model_test::xmlElementOrder(h),
               "name,address,cluster,state,resources,flags,properties,stats,restrictions,"
               "groups,subjobs,locks,reason,description,mac_address,job_types,last_update");
@@ -103,23 +102,23 @@ TEST(VnHost, VersionFromTheVersionProperty) {
     for (const auto& c : cases) {
         VnHost h;
         h.properties(VnString(c.properties));
-        EXPECT_EQ(str(h.version()), c.version) << c.properties;
+        EXPECT_EQ(h.version().str(), c.version) << c.properties;
         EXPECT_EQ(h.majorver(), c.major) << c.properties;
         EXPECT_EQ(h.minorver(), c.minor) << c.properties;
         EXPECT_EQ(h.pointver(), c.point) << c.properties;
-        EXPECT_EQ(str(h.patchver()), c.patch) << c.properties;
+        EXPECT_EQ(h.patchver().str(), c.patch) << c.properties;
     }
     // Without the property the version members keep what they held.
     VnHost h;
     h.properties(VnString("host.vorn_version=7.5"));
     h.properties(VnString("host.os=linux"));
-    EXPECT_EQ(str(h.version()), "7.5");
+    EXPECT_EQ(h.version().str(), "7.5");
     EXPECT_EQ(h.minorver(), 5);
 }
 
 TEST(VnHost, FlagsAsText) {
     VnHost h;
-    EXPECT_EQ(str(h.flagsstring()), "0");
+    EXPECT_EQ(h.flagsstring().str(), "0");
     h.flagsstring(VnString("12"));
     EXPECT_EQ(h.flags(), 12);
 }
@@ -201,11 +200,11 @@ TEST(VnHost, ListAndStats) {
     h->name(VnString("n2"));
     list.push(h);
     EXPECT_EQ(list.type(), 12);
-    EXPECT_EQ(str(list.typeXML()), "host_list");
+    EXPECT_EQ(list.typeXML().str(), "host_list");
     VnHostList back;
     ASSERT_TRUE(model_test::unpacks(back, model_test::packed(list)));
     ASSERT_EQ(back.length(), 1);
-    EXPECT_EQ(str(back.get(0)->name()), "n2");
+    EXPECT_EQ(back.get(0)->name().str(), "n2");
 
     VnHostStats s;
     s.macaddress(VnMacAddress(VnString("00:1B:21:0A:0B:0C")));
@@ -231,7 +230,7 @@ TEST(VnHost, ListAndStats) {
     EXPECT_EQ(sb.system_swap(), -6);
     EXPECT_EQ(sb.user_memory(), 3);
     EXPECT_EQ(s.type(), 181);
-    EXPECT_EQ(str(s.typeXML()), "host_stats");
+    EXPECT_EQ(s.typeXML().str(), "host_stats");
     EXPECT_EQ(model_test::xmlElementOrder(s),
               "mac_address,user_load,system_load,user_memory,system_memory,user_swap,system_swap");
     VnHostStats sx;

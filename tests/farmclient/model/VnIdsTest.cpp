@@ -16,10 +16,6 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 TEST(VnJobId, TextForms) {
     struct Parse {
         const char* text;
@@ -36,10 +32,10 @@ TEST(VnJobId, TextForms) {
         VnJobId j(VnString(r.text));
         EXPECT_EQ(j.id(), r.id);
         EXPECT_EQ(j.subid(), r.subid);
-        EXPECT_EQ(s(j.value()), r.written);
+        EXPECT_EQ(j.value().str(), r.written);
     }
-    EXPECT_EQ(s(VnJobId(12, -5).value()), "12");
-    EXPECT_EQ(s(VnJobId().value()), "-1");
+    EXPECT_EQ(VnJobId(12, -5).value().str(), "12");
+    EXPECT_EQ(VnJobId().value().str(), "-1");
     EXPECT_EQ(VnJobId(-17, 0).sid(5), -2);
     EXPECT_EQ(VnJobId(17).sid(5), 2);
     std::ostringstream os;
@@ -50,18 +46,18 @@ TEST(VnJobId, TextForms) {
 TEST(VnWorkId, TextForms) {
     VnWorkId w(VnString("7:frame-1:a"));
     EXPECT_EQ(w.id(), 7);
-    EXPECT_EQ(s(w.name()), "frame-1:a");
+    EXPECT_EQ(w.name().str(), "frame-1:a");
     EXPECT_EQ(w.workid(), -1);
-    EXPECT_EQ(s(w.value()), "7:frame-1:a");
+    EXPECT_EQ(w.value().str(), "7:frame-1:a");
     w.workid(4);
     w.value(VnString("7"));
-    EXPECT_EQ(s(w.name()), "");
+    EXPECT_EQ(w.name().str(), "");
     EXPECT_EQ(w.workid(), 4);  // parsing leaves the item number alone
     w.value(VnString("8:b"));
-    EXPECT_EQ(s(w.name()), "b");
-    EXPECT_EQ(s(VnWorkId(12, VnString("frame0001")).value()), "12:frame0001");
-    EXPECT_EQ(s(VnWorkId().value()), "-1");
-    EXPECT_EQ(s(VnWorkId(3).value()), "3");
+    EXPECT_EQ(w.name().str(), "b");
+    EXPECT_EQ(VnWorkId(12, VnString("frame0001")).value().str(), "12:frame0001");
+    EXPECT_EQ(VnWorkId().value().str(), "-1");
+    EXPECT_EQ(VnWorkId(3).value().str(), "3");
 }
 
 TEST(VnCallbackId, TextForms) {
@@ -80,34 +76,34 @@ TEST(VnCallbackId, TextForms) {
         VnCallbackId c(VnString(r.text));
         EXPECT_EQ(c.id(), r.id);
         EXPECT_EQ(c.callid(), r.callid);
-        EXPECT_EQ(s(c.value()), r.written);
+        EXPECT_EQ(c.value().str(), r.written);
     }
-    EXPECT_EQ(s(VnCallbackId(3, -7).value()), "3");
+    EXPECT_EQ(VnCallbackId(3, -7).value().str(), "3");
 }
 
 TEST(VnIds, GoldenWireForms) {
     VnJobId j(12, 3);
     Bytes jb;
-    jb.i32(1).fint(1, 12).fint(2, 3);
+    jb.i32(1).intField(1, 12).intField(2, 3);
     EXPECT_EQ(packBytes(j), jb.b);
 
     VnWorkId w(12, VnString("frame0001"));
     w.workid(5);
     Bytes wb;
-    wb.i32(1).fint(1, 12).fstr(2, "frame0001").fint(3, 5);
+    wb.i32(1).intField(1, 12).strField(2, "frame0001").intField(3, 5);
     EXPECT_EQ(packBytes(w), wb.b);
 
     VnCallbackId c(12, 0);
     Bytes cb;
-    cb.i32(1).fint(1, 12).fint(2, 0);
+    cb.i32(1).intField(1, 12).intField(2, 0);
     EXPECT_EQ(packBytes(c), cb.b);
 
     VnJobId jback;
     ASSERT_EQ(unpackBytes(jback, jb.b), 0);
-    EXPECT_EQ(s(jback.value()), "12.3");
+    EXPECT_EQ(jback.value().str(), "12.3");
     VnWorkId wback;
     ASSERT_EQ(unpackBytes(wback, wb.b), 0);
-    EXPECT_EQ(s(wback.value()), "12:frame0001");
+    EXPECT_EQ(wback.value().str(), "12:frame0001");
     EXPECT_EQ(wback.workid(), 5);
     VnCallbackId cback;
     ASSERT_EQ(unpackBytes(cback, cb.b), 0);
@@ -118,14 +114,14 @@ TEST(VnIds, GoldenWireForms) {
     list.push(new VnJobId(1, -1));
     list.push(new VnJobId(2, -2));
     Bytes e1, e2, lb;
-    e1.fint(1, 1).fint(2, -1);
-    e2.fint(1, 2).fint(2, -2);
-    lb.i32(1).fint(1, 2).fobj(10, 19, e1).fobj(10, 19, e2);
+    e1.intField(1, 1).intField(2, -1);
+    e2.intField(1, 2).intField(2, -2);
+    lb.i32(1).intField(1, 2).objField(10, 19, e1).objField(10, 19, e2);
     EXPECT_EQ(packBytes(list), lb.b);
     VnJobIdList lback;
     ASSERT_EQ(unpackBytes(lback, lb.b), 0);
     ASSERT_EQ(lback.length(), 2);
-    EXPECT_EQ(s(lback.get(1)->value()), "2.*");
+    EXPECT_EQ(lback.get(1)->value().str(), "2.*");
 }
 
 TEST(VnIds, GoldenXmlForms) {
@@ -147,13 +143,13 @@ TEST(VnIds, GoldenXmlForms) {
     VnWorkIdList wback;
     ASSERT_EQ(unpackXml(wback, xmlOf(wl)), 0);
     ASSERT_EQ(wback.length(), 2);
-    EXPECT_EQ(s(wback.get(1)->value()), "4:g");
+    EXPECT_EQ(wback.get(1)->value().str(), "4:g");
     VnCallbackIdList cl;
     cl.push(new VnCallbackId(c));
     VnCallbackIdList cback;
     ASSERT_EQ(unpackXml(cback, xmlOf(cl)), 0);
     ASSERT_EQ(cback.length(), 1);
-    EXPECT_EQ(s(cback.get(0)->value()), "12^*");
+    EXPECT_EQ(cback.get(0)->value().str(), "12^*");
 }
 
 TEST(VnIds, RegistryCreatesEachKind) {
@@ -168,7 +164,7 @@ TEST(VnIds, RegistryCreatesEachKind) {
         VnPack* p = VnContentRegistry::create(r.code);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->type(), r.code);
-        EXPECT_EQ(s(p->typeXML()), r.xml);
+        EXPECT_EQ(p->typeXML().str(), r.xml);
         delete p;
     }
 }

@@ -19,10 +19,6 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 // A job with a value in a member of each kind that lives apart.
 std::unique_ptr<VnJob> filledJob() {
     std::unique_ptr<VnJob> j(new VnJob());
@@ -49,7 +45,7 @@ TEST(VnJobExtras, PlainJobsReadTheDefaults) {
     VnJob reset;
     reset.agenda();
     EXPECT_EQ(packBytes(const_cast<VnJob&>(plain)), packBytes(reset));
-    EXPECT_EQ(s(plain.domain()), "");
+    EXPECT_EQ(plain.domain().str(), "");
     EXPECT_TRUE(plain.domain().isundef());
     EXPECT_EQ(plain.agenda().length(), 0);
     EXPECT_EQ(plain.deadline().value(), fresh.deadline().value());
@@ -64,13 +60,13 @@ TEST(VnJobExtras, CopiesOfPlainJobsEmptyTheTarget) {
     EXPECT_EQ(packBytes(*target), packBytes(const_cast<VnJob&>(plain)));
     EXPECT_EQ(target->agenda().length(), 0);
     EXPECT_EQ(target->children().length(), 0);
-    EXPECT_EQ(s(target->domain()), "");
+    EXPECT_EQ(target->domain().str(), "");
 
     // base() takes the own attributes, the collections stay.
     std::unique_ptr<VnJob> partial = filledJob();
     partial->base(plain);
-    EXPECT_EQ(s(partial->domain()), "");
-    EXPECT_EQ(s(partial->password()), "");
+    EXPECT_EQ(partial->domain().str(), "");
+    EXPECT_EQ(partial->password().str(), "");
     EXPECT_EQ(partial->deadline().value(), VnTime().value());
     EXPECT_EQ(partial->agenda().length(), 1);
     EXPECT_EQ(partial->children().length(), 1);
@@ -89,7 +85,7 @@ TEST(VnJobExtras, DecodingOverAFilledJobKeepsTheStreamsMeaning) {
     VnJob back;
     ASSERT_EQ(unpackBytes(back, bytes), 0);
     EXPECT_EQ(packBytes(back), bytes);
-    EXPECT_EQ(s(back.domain()), "studio");
+    EXPECT_EQ(back.domain().str(), "studio");
     EXPECT_EQ(back.deadline().value(), 1234);
     EXPECT_EQ(back.pathmap().directmap_keys().length(), 1);
 
@@ -100,7 +96,7 @@ TEST(VnJobExtras, DecodingOverAFilledJobKeepsTheStreamsMeaning) {
     plain.id(7);
     std::unique_ptr<VnJob> target = filledJob();
     ASSERT_EQ(unpackBytes(*target, packBytes(plain)), 0);
-    EXPECT_EQ(s(target->domain()), "studio");
+    EXPECT_EQ(target->domain().str(), "studio");
     EXPECT_TRUE(target->maskstatus().none());
 
     VnJob fromXml;

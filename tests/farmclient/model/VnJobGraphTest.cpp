@@ -40,7 +40,7 @@ TEST(VnJobNode, DefaultsStreamAndCopy) {
     EXPECT_EQ(n.x(), 0);
     EXPECT_EQ(n.y(), 0);
     EXPECT_EQ(n.type(), 114);
-    EXPECT_EQ(str(n.typeXML()), "job_node");
+    EXPECT_EQ(n.typeXML().str(), "job_node");
     EXPECT_EQ(n.job().id(), VnJob().id());
 
     n.x(-3);
@@ -56,18 +56,18 @@ TEST(VnJobNode, DefaultsStreamAndCopy) {
     ASSERT_EQ(fromBytes(back, want), 0);
     EXPECT_EQ(back.x(), -3);
     EXPECT_EQ(back.y(), 70000);
-    EXPECT_EQ(str(back.job().label()), "comp");
+    EXPECT_EQ(back.job().label().str(), "comp");
 
     VnJobNode copied(back);
     back.job().label(VnString("changed"));
-    EXPECT_EQ(str(copied.job().label()), "comp");
+    EXPECT_EQ(copied.job().label().str(), "comp");
     EXPECT_EQ(copied.y(), 70000);
 }
 
 TEST(VnJobGraph, DefaultsAndSetters) {
     VnJobGraph g;
     EXPECT_EQ(g.type(), 113);
-    EXPECT_EQ(str(g.typeXML()), "job_graph");
+    EXPECT_EQ(g.typeXML().str(), "job_graph");
     EXPECT_EQ(g.priority(), -1);
     EXPECT_EQ(g.pgrp(), -1);
     EXPECT_EQ(g.cpus(), 0);
@@ -77,9 +77,9 @@ TEST(VnJobGraph, DefaultsAndSetters) {
     EXPECT_EQ(g.jobs().length(), 0);
     EXPECT_EQ(g.links().length(), 0);
     EXPECT_EQ(g.jobs().type(), 115);
-    EXPECT_EQ(str(g.jobs().typeXML()), "job_node_list");
+    EXPECT_EQ(g.jobs().typeXML().str(), "job_node_list");
     EXPECT_EQ(g.links().type(), 112);
-    EXPECT_EQ(str(g.links().typeXML()), "job_link_list");
+    EXPECT_EQ(g.links().typeXML().str(), "job_link_list");
 
     for (int n : {0, -5}) {
         g.cpus(n);
@@ -90,7 +90,7 @@ TEST(VnJobGraph, DefaultsAndSetters) {
 
     VnJobLabelHash byLabel;
     EXPECT_EQ(byLabel.type(), 116);
-    EXPECT_EQ(str(byLabel.typeXML()), "116");
+    EXPECT_EQ(byLabel.typeXML().str(), "116");
 }
 
 TEST(VnJobGraph, GoldenStreamInFieldOrder) {
@@ -156,23 +156,23 @@ TEST(VnJobGraph, GoldenStreamInFieldOrder) {
     ASSERT_EQ(back.links().length(), 1);
     EXPECT_EQ(back.jobs().get(0)->x(), 10);
     EXPECT_EQ(back.jobs().get(0)->job().priority(), 5);
-    EXPECT_EQ(str(back.links().get(0)->endlabel()), "B");
+    EXPECT_EQ(back.links().get(0)->endlabel().str(), "B");
     EXPECT_EQ(back.priority(), 7);
     EXPECT_EQ(back.localorder(), 1);
     EXPECT_EQ(back.globalorder(), 2);
-    EXPECT_EQ(str(back.user()), "u");
-    EXPECT_EQ(str(back.domain()), "d");
-    EXPECT_EQ(str(back.name()), "n");
+    EXPECT_EQ(back.user().str(), "u");
+    EXPECT_EQ(back.domain().str(), "d");
+    EXPECT_EQ(back.name().str(), "n");
     EXPECT_EQ(back.cpus(), 3);
-    EXPECT_EQ(str(back.cluster()), "/c");
-    EXPECT_EQ(str(back.requirements()), "rq");
-    EXPECT_EQ(str(back.reservations()), "rs");
-    EXPECT_EQ(str(back.restrictions()), "rt");
-    EXPECT_EQ(str(back.groups()), "g");
-    EXPECT_EQ(str(back.hosts()), "h");
-    EXPECT_EQ(str(back.queue()), "q");
+    EXPECT_EQ(back.cluster().str(), "/c");
+    EXPECT_EQ(back.requirements().str(), "rq");
+    EXPECT_EQ(back.reservations().str(), "rs");
+    EXPECT_EQ(back.restrictions().str(), "rt");
+    EXPECT_EQ(back.groups().str(), "g");
+    EXPECT_EQ(back.hosts().str(), "h");
+    EXPECT_EQ(back.queue().str(), "q");
     EXPECT_EQ(back.flags(), 0x204);
-    EXPECT_EQ(str(back.account()), "acc");
+    EXPECT_EQ(back.account().str(), "acc");
     EXPECT_EQ(back.pgrp(), 9);
     // Decoding twice appends to the lists: the stream only adds.
     EXPECT_EQ(packBytes(back), want.b);
@@ -194,11 +194,11 @@ TEST(VnJobGraph, XmlRoundTripWritesNodesAsJobList) {
     VnJobGraph back;
     ASSERT_EQ(fromXml(back, xml), 0);
     ASSERT_EQ(back.jobs().length(), 2);
-    EXPECT_EQ(str(back.jobs().get(1)->job().label()), "B");
+    EXPECT_EQ(back.jobs().get(1)->job().label().str(), "B");
     EXPECT_EQ(back.jobs().get(0)->y(), 2);
     ASSERT_EQ(back.links().length(), 1);
-    EXPECT_EQ(str(back.links().get(0)->startlabel()), "A");
-    EXPECT_EQ(str(back.user()), "ann & co");
+    EXPECT_EQ(back.links().get(0)->startlabel().str(), "A");
+    EXPECT_EQ(back.user().str(), "ann & co");
     EXPECT_EQ(back.cpus(), 2);
     EXPECT_EQ(back.pgrp(), 4);
     EXPECT_EQ(back.priority(), -1);
@@ -218,15 +218,15 @@ TEST(VnJobGraph, CopyIsDeepAndReplacesLists) {
     target = g;
     ASSERT_EQ(target.jobs().length(), 2);
     ASSERT_EQ(target.links().length(), 1);
-    EXPECT_EQ(str(target.links().get(0)->startlabel()), "A");
-    EXPECT_EQ(str(target.links().get(0)->endlabel()), "B");
+    EXPECT_EQ(target.links().get(0)->startlabel().str(), "A");
+    EXPECT_EQ(target.links().get(0)->endlabel().str(), "B");
     EXPECT_EQ(target.jobs().get(0)->x(), 4);
     EXPECT_EQ(target.jobs().get(0)->job().priority(), 3);
-    EXPECT_EQ(str(target.name()), "graph");
+    EXPECT_EQ(target.name().str(), "graph");
 
     g.jobs().get(0)->job().label(VnString("changed"));
     g.jobs().clear();
-    EXPECT_EQ(str(target.jobs().get(0)->job().label()), "A");
+    EXPECT_EQ(target.jobs().get(0)->job().label().str(), "A");
 
     const VnJobGraph copied(target);
     EXPECT_EQ(copied.jobs().length(), 2);
@@ -280,17 +280,17 @@ TEST(VnJobGraph, CompileFillsUnsetSettingsFromTheGraph) {
 
     const VnJob& a = *out.get(0);
     EXPECT_EQ(a.priority(), 50);
-    EXPECT_EQ(str(a.cluster()), "/farm");
-    EXPECT_EQ(str(a.name()), "gname");
-    EXPECT_EQ(str(a.user()), "gu");
-    EXPECT_EQ(str(a.domain()), "gd");
-    EXPECT_EQ(str(a.requirements()), "greq");
-    EXPECT_EQ(str(a.reservations()), "gres");
-    EXPECT_EQ(str(a.restrictions()), "grst");
-    EXPECT_EQ(str(a.groups()), "ggrp");
-    EXPECT_EQ(str(a.hosts()), "ghst");
-    EXPECT_EQ(str(a.queue()), "gq");
-    EXPECT_EQ(str(a.account()), "gacc");
+    EXPECT_EQ(a.cluster().str(), "/farm");
+    EXPECT_EQ(a.name().str(), "gname");
+    EXPECT_EQ(a.user().str(), "gu");
+    EXPECT_EQ(a.domain().str(), "gd");
+    EXPECT_EQ(a.requirements().str(), "greq");
+    EXPECT_EQ(a.reservations().str(), "gres");
+    EXPECT_EQ(a.restrictions().str(), "grst");
+    EXPECT_EQ(a.groups().str(), "ggrp");
+    EXPECT_EQ(a.hosts().str(), "ghst");
+    EXPECT_EQ(a.queue().str(), "gq");
+    EXPECT_EQ(a.account().str(), "gacc");
     // A new job's orders are 0, not below 0, so they stay.
     EXPECT_EQ(a.localorder(), 0);
     EXPECT_EQ(a.globalorder(), 0);
@@ -301,17 +301,17 @@ TEST(VnJobGraph, CompileFillsUnsetSettingsFromTheGraph) {
 
     const VnJob& b = *out.get(1);
     EXPECT_EQ(b.priority(), 5);
-    EXPECT_EQ(str(b.cluster()), "/own");
-    EXPECT_EQ(str(b.name()), "own");
-    EXPECT_EQ(str(b.user()), "ou");
-    EXPECT_EQ(str(b.domain()), "od");
-    EXPECT_EQ(str(b.requirements()), "oreq");
-    EXPECT_EQ(str(b.reservations()), "ores");
-    EXPECT_EQ(str(b.restrictions()), "orst");
-    EXPECT_EQ(str(b.groups()), "ogrp");
-    EXPECT_EQ(str(b.hosts()), "ohst");
-    EXPECT_EQ(str(b.queue()), "oq");
-    EXPECT_EQ(str(b.account()), "oacc");
+    EXPECT_EQ(b.cluster().str(), "/own");
+    EXPECT_EQ(b.name().str(), "own");
+    EXPECT_EQ(b.user().str(), "ou");
+    EXPECT_EQ(b.domain().str(), "od");
+    EXPECT_EQ(b.requirements().str(), "oreq");
+    EXPECT_EQ(b.reservations().str(), "ores");
+    EXPECT_EQ(b.restrictions().str(), "orst");
+    EXPECT_EQ(b.groups().str(), "ogrp");
+    EXPECT_EQ(b.hosts().str(), "ohst");
+    EXPECT_EQ(b.queue().str(), "oq");
+    EXPECT_EQ(b.account().str(), "oacc");
     EXPECT_EQ(b.localorder(), 11);
     EXPECT_EQ(b.globalorder(), 3);
     EXPECT_EQ(b.cpus(), 2);
@@ -350,9 +350,9 @@ TEST(VnJobGraph, CompileTurnsLinksIntoDependencies) {
         ASSERT_TRUE(g.compile(out)) << c.name;
         ASSERT_EQ(out.length(), 3) << c.name;
         const VnJob& compiled = *out.get(2);
-        EXPECT_EQ(str(compiled.dependency()), c.dependencyOfC) << c.name;
+        EXPECT_EQ(compiled.dependency().str(), c.dependencyOfC) << c.name;
         EXPECT_EQ(compiled.subjobstatus().integervalue(), c.blocked ? 272 : 0) << c.name;
-        EXPECT_EQ(str(out.get(0)->dependency()), "") << c.name;
+        EXPECT_EQ(out.get(0)->dependency().str(), "") << c.name;
     }
 }
 
@@ -374,9 +374,9 @@ TEST(VnJobGraph, CompileWithRepeatedLabelsWritesTheLaterJob) {
     VnJobList out;
     ASSERT_TRUE(g.compile(out));
     ASSERT_EQ(out.length(), 3);
-    EXPECT_EQ(str(out.get(1)->dependency()), "");
+    EXPECT_EQ(out.get(1)->dependency().str(), "");
     EXPECT_EQ(out.get(1)->subjobstatus().integervalue(), 0);
-    EXPECT_EQ(str(out.get(2)->dependency()), "done-job-A");
+    EXPECT_EQ(out.get(2)->dependency().str(), "done-job-A");
     EXPECT_EQ(out.get(2)->subjobstatus().integervalue(), 272);
 }
 
@@ -405,7 +405,7 @@ TEST(VnJobGraph, WrongKindInTheNodeFieldIsNeverDecodedAsNodes) {
     ASSERT_EQ(fromBytes(h, inner), 0);
     ASSERT_LE(h.jobs().length(), 1);
     if (h.jobs().length() == 1) {
-        EXPECT_EQ(str(h.jobs().get(0)->job().label()), "");
+        EXPECT_EQ(h.jobs().get(0)->job().label().str(), "");
         EXPECT_EQ(h.jobs().get(0)->x(), 0);
     }
 }
@@ -438,7 +438,7 @@ TEST(VnJobGraph, DeepNestingStopsAtTheDepthLimit) {
     EXPECT_EQ(g.jobs().get(0)->x(), 1);
     EXPECT_EQ(g.priority(), 3);
     VnJob* j = &g.jobs().get(0)->job();
-    EXPECT_EQ(str(j->label()), "j" + std::to_string(levels - 1));
+    EXPECT_EQ(j->label().str(), "j" + std::to_string(levels - 1));
     int depth = 0;
     while (j->children().length() > 0 && depth < levels + 1) {
         j = j->children().get(0);

@@ -12,10 +12,10 @@ namespace {
 
 TEST(VnJobLink, DefaultsStreamAndXml) {
     VnJobLink l(VnString("ignored text"));
-    EXPECT_EQ(str(l.startlabel()), "");
-    EXPECT_EQ(str(l.endlabel()), "");
+    EXPECT_EQ(l.startlabel().str(), "");
+    EXPECT_EQ(l.endlabel().str(), "");
     EXPECT_EQ(l.type(), 111);
-    EXPECT_EQ(str(l.typeXML()), "job_link");
+    EXPECT_EQ(l.typeXML().str(), "job_link");
 
     l.startlabel(VnString("A"));
     l.endlabel(VnString("Bc"));
@@ -25,20 +25,20 @@ TEST(VnJobLink, DefaultsStreamAndXml) {
 
     VnJobLink back;
     ASSERT_EQ(fromBytes(back, want), 0);
-    EXPECT_EQ(str(back.startlabel()), "A");
-    EXPECT_EQ(str(back.endlabel()), "Bc");
+    EXPECT_EQ(back.startlabel().str(), "A");
+    EXPECT_EQ(back.endlabel().str(), "Bc");
 
     const std::string xml = xmlOf(l);
     EXPECT_TRUE(inOrder(xml, {"start", "end"})) << xml;
     VnJobLink fromX;
     ASSERT_EQ(fromXml(fromX, xml), 0);
-    EXPECT_EQ(str(fromX.endlabel()), "Bc");
+    EXPECT_EQ(fromX.endlabel().str(), "Bc");
 }
 
 TEST(VnJobLink, ListStreamsItsLinksInOrder) {
     VnJobLinkList list;
     EXPECT_EQ(list.type(), 112);
-    EXPECT_EQ(str(list.typeXML()), "job_link_list");
+    EXPECT_EQ(list.typeXML().str(), "job_link_list");
     for (const char* end : {"B", "C"}) {
         VnJobLink* l = new VnJobLink();
         l->startlabel(VnString("A"));
@@ -56,12 +56,12 @@ TEST(VnJobLink, ListStreamsItsLinksInOrder) {
     VnJobLinkList back;
     ASSERT_EQ(fromBytes(back, want), 0);
     ASSERT_EQ(back.length(), 2);
-    EXPECT_EQ(str(back.get(1)->endlabel()), "C");
+    EXPECT_EQ(back.get(1)->endlabel().str(), "C");
 
     VnJobLinkList fromX;
     ASSERT_EQ(fromXml(fromX, xmlOf(list)), 0);
     ASSERT_EQ(fromX.length(), 2);
-    EXPECT_EQ(str(fromX.get(0)->endlabel()), "B");
+    EXPECT_EQ(fromX.get(0)->endlabel().str(), "B");
 }
 
 }  // namespace

@@ -10,10 +10,6 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 TEST(VnJobStats, TallyKeepsPeaks) {
     VnJobStats a;
     a.jobid(1);
@@ -31,12 +27,12 @@ TEST(VnJobStats, TallyKeepsPeaks) {
     EXPECT_EQ(a.maxmemory(), 300);
     EXPECT_EQ(a.maxswap(), 5);
     EXPECT_EQ(a.jobid(), 1);
-    EXPECT_EQ(s(a.host()), "h");
+    EXPECT_EQ(a.host().str(), "h");
 }
 
 TEST(VnJobStats, DataLine) {
     VnJobStats d;
-    EXPECT_EQ(s(d.data()),
+    EXPECT_EQ(d.data().str(),
               "-1.-1\tstart: [None] 0\tend: [None] 0\ttime: [0 s] 0\thost: \tthread: 0\tmem: "
               "0\tswap: 0\n");
     VnJobStats r;
@@ -45,7 +41,7 @@ TEST(VnJobStats, DataLine) {
     r.start(VnTime(1000));
     r.end(VnTime(940));
     r.host(VnString("n"));
-    const std::string line = s(r.data());
+    const std::string line = r.data().str();
     EXPECT_EQ(line.rfind("3.1\tstart: [", 0), 0u);
     EXPECT_NE(line.find("] 1000\tend: ["), std::string::npos);
     EXPECT_NE(line.find("] 940\ttime: [-60 s] -60\thost: n\t"), std::string::npos);
@@ -62,17 +58,17 @@ TEST(VnJobStats, GoldenStreamAndXml) {
     r.maxswap(7);
     r.host(VnString("node"));
     Bytes t1, t2, want;
-    t1.fint(1, 10);
-    t2.fint(1, 20);
+    t1.intField(1, 10);
+    t2.intField(1, 20);
     want.i32(1)
-        .fint(1, 3)
-        .fint(2, 1)
-        .fint(3, 8)
-        .fobj(4, 33, t1)
-        .fobj(5, 33, t2)
-        .fint(6, 512)
-        .fint(7, 7)
-        .fstr(8, "node");
+        .intField(1, 3)
+        .intField(2, 1)
+        .intField(3, 8)
+        .objField(4, 33, t1)
+        .objField(5, 33, t2)
+        .intField(6, 512)
+        .intField(7, 7)
+        .strField(8, "node");
     EXPECT_EQ(packBytes(r), want.b);
     VnJobStats back;
     ASSERT_EQ(unpackBytes(back, want.b), 0);

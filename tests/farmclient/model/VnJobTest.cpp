@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RecordTestUtil.h"
+#include "TempFolder.h"
 #include "config/VnEnv.h"
 #include "core/VnContentRegistry.h"
 #include "core/VnPackage.h"
@@ -21,10 +22,6 @@
 using namespace rectest;
 
 namespace {
-
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
 
 enum Kind { kInt, kStr, kObj };
 struct WireField {
@@ -217,22 +214,22 @@ Bytes handBuiltJob() {
     b.i32(1);
     for (const WireField& f : kWire) {
         if (f.kind == kInt) {
-            b.fint(f.id, f.id * 10);
+            b.intField(f.id, f.id * 10);
         } else if (f.kind == kStr) {
-            b.fstr(f.id, "s" + std::to_string(f.id));
+            b.strField(f.id, "s" + std::to_string(f.id));
         } else {
             Bytes body;
             switch (f.code) {
                 case 2:
                 case 33:
-                    body.fint(1, f.id);
+                    body.intField(1, f.id);
                     break;
                 case 13:
-                    body.fint(1, 0x0A000001);
+                    body.intField(1, 0x0A000001);
                     break;
                 case 32:
                     for (int i = 0; i <= 10; ++i) {
-                        body.fint(i, i + 1);
+                        body.intField(i, i + 1);
                     }
                     break;
                 case 49:
@@ -242,10 +239,10 @@ Bytes handBuiltJob() {
                     body.raw(bodyOf(pathmap));
                     break;
                 default:  // an empty list: count 0
-                    body.fint(1, 0);
+                    body.intField(1, 0);
                     break;
             }
-            b.fobj(f.id, f.code, body);
+            b.objField(f.id, f.code, body);
         }
     }
     return b;
@@ -275,7 +272,7 @@ TEST(VnJob, DefaultsAndTheFieldTable) {
     EXPECT_EQ(j.callbacks().length(), 0);
     EXPECT_EQ(j.variables().length(), 0);
     EXPECT_EQ(j.type(), 1);
-    EXPECT_EQ(s(j.typeXML()), "job");
+    EXPECT_EQ(j.typeXML().str(), "job");
 
     ASSERT_EQ(sizeof(kWire) / sizeof(kWire[0]), 82u);
     std::vector<int> order;
@@ -298,7 +295,7 @@ TEST(VnJob, GoldenStreamEveryField) {
         EXPECT_EQ((j.*g.second)(), g.first * 10) << g.first;
     }
     for (const StrGetter& g : kStrGetters) {
-        EXPECT_EQ(s((j.*g.second)()), "s" + std::to_string(g.first)) << g.first;
+        EXPECT_EQ(((j.*g.second)()).str(), "s" + std::to_string(g.first)) << g.first;
     }
     for (const StatusGetter& g : kStatusGetters) {
         EXPECT_EQ((j.*g.second)().integervalue(), g.first) << g.first;
@@ -367,7 +364,7 @@ TEST(VnJob, TreesRoundTripAndCopyDeeply) {
     EXPECT_EQ(packBytes(back), bytes);
     ASSERT_EQ(back.children().length(), 2);
     EXPECT_EQ(back.children().get(1)->children().get(0)->id(), 51);
-    EXPECT_EQ(s(back.children().get(0)->subjobs().get(0)->host()), "node");
+    EXPECT_EQ(back.children().get(0)->subjobs().get(0)->host().str(), "node");
     EXPECT_EQ(back.agenda().length(), 3);
     EXPECT_EQ(back.p_agenda().length(), 1);
     EXPECT_EQ(back.variables().length(), 1);
@@ -400,9 +397,9 @@ TEST(VnJob, BaseCopiesOnlyOwnAttributes) {
     target.reason(VnString("mine"));
     target.base(*src);
     EXPECT_EQ(target.id(), 40);
-    EXPECT_EQ(s(target.name()), "shot");
-    EXPECT_EQ(s(target.password()), "hunter2");
-    EXPECT_EQ(s(target.reason()), "mine");
+    EXPECT_EQ(target.name().str(), "shot");
+    EXPECT_EQ(target.password().str(), "hunter2");
+    EXPECT_EQ(target.reason().str(), "mine");
     EXPECT_TRUE(target.maskstatus().none());
     EXPECT_EQ(target.agenda().length(), 1);
     EXPECT_EQ(target.children().length(), 0);
@@ -462,7 +459,7 @@ TEST(VnJob, MembersWithLogic) {
     st.omithosts(VnString("o"));
     st.omitgroups(VnString("p"));
     st.deadline(VnTime(99));
-    EXPECT_EQ(s(st.stub()), "/a5rxqgh3124op99");
+    EXPECT_EQ(st.stub().str(), "/a5rxqgh3124op99");
 
     j.status(VnStatus(VnStatus::kWaiting));
     EXPECT_TRUE(j.waiting());
@@ -471,14 +468,14 @@ TEST(VnJob, MembersWithLogic) {
 
     j.flagsstring(VnString("grid"));
     EXPECT_EQ(j.flags() & 0x4, 0x4);
-    EXPECT_NE(s(j.flagsstring()).find("grid"), std::string::npos);
+    EXPECT_NE(j.flagsstring().str().find("grid"), std::string::npos);
 
     VnPackage tree;
     ASSERT_TRUE(tree.expand(VnString("(fix=ue(=second))")));
     j.package(tree);
     std::unique_ptr<VnPackage> back(j.package());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(s(back->compact()), s(tree.compact()));
+    EXPECT_EQ(back->compact().str(), tree.compact().str());
 }
 
 TEST(VnJob, PartialXmlKeepsOtherMembers) {
@@ -489,29 +486,29 @@ TEST(VnJob, PartialXmlKeepsOtherMembers) {
         "<version>1</version>\n<object type = 'job'>\n\t<id>5</id>\n\t<name>n</name>\n</object>";
     ASSERT_EQ(unpackXml(j, doc), 0);
     EXPECT_EQ(j.id(), 5);
-    EXPECT_EQ(s(j.name()), "n");
+    EXPECT_EQ(j.name().str(), "n");
     EXPECT_EQ(j.priority(), 9);
-    EXPECT_EQ(s(j.user()), "ann");
+    EXPECT_EQ(j.user().str(), "ann");
 }
 
 TEST(VnJob, WrongKindOfRecordIsSkipped) {
     // Field 7 (subjobs) carrying a host record (type 9), then a name.
     Bytes host;
-    host.fstr(1, "node");
+    host.strField(1, "node");
     Bytes b;
-    b.i32(1).fint(1, 3).fobj(7, 9, host).fstr(8, "after");
+    b.i32(1).intField(1, 3).objField(7, 9, host).strField(8, "after");
     VnJob j;
     ASSERT_EQ(unpackBytes(j, b.b), 0);
     EXPECT_EQ(j.id(), 3);
     EXPECT_EQ(j.subjobs().length(), 0);
-    EXPECT_EQ(s(j.name()), "after");
+    EXPECT_EQ(j.name().str(), "after");
 
     // A job list with a job, a status and another job: the status is dropped.
     Bytes job1, job2, status, list;
-    job1.fint(1, 10);
-    job2.fint(1, 11);
-    status.fint(1, 5);
-    list.i32(1).fint(1, 3).fobj(10, 1, job1).fobj(10, 2, status).fobj(10, 1, job2);
+    job1.intField(1, 10);
+    job2.intField(1, 11);
+    status.intField(1, 5);
+    list.i32(1).intField(1, 3).objField(10, 1, job1).objField(10, 2, status).objField(10, 1, job2);
     VnJobList jobs;
     ASSERT_EQ(unpackBytes(jobs, list.b), 0);
     ASSERT_EQ(jobs.length(), 2);
@@ -522,12 +519,12 @@ TEST(VnJob, WrongKindOfRecordIsSkipped) {
 TEST(VnJob, NestedChildrenStopAtTheDepthLimit) {
     // A chain of 200 nested jobs, built as bytes from the inside out.
     Bytes inner;
-    inner.fint(1, 200);
+    inner.intField(1, 200);
     for (int level = 199; level >= 1; --level) {
         Bytes list;
-        list.fint(1, 1).fobj(10, 1, inner);
+        list.intField(1, 1).objField(10, 1, inner);
         Bytes job;
-        job.fint(1, level).fobj(10, 5, list);
+        job.intField(1, level).objField(10, 5, list);
         inner = job;
     }
     Bytes stream;
@@ -566,12 +563,12 @@ TEST(VnJob, PasswordStaysOutOfDumpsAndFilesArePrivate) {
     EXPECT_FALSE(dump.empty());
     // The dump is signed decimal bytes; "s3cr3t-pw" would show as 115 51 99 ...
     EXPECT_EQ(dump.find("115 51 99 114 51 116"), std::string::npos);
-    EXPECT_EQ(s(j.password()), "s3cr3t-pw");  // the record itself is unchanged
+    EXPECT_EQ(j.password().str(), "s3cr3t-pw");  // the record itself is unchanged
 
-    std::string tmpl = testing::TempDir() + "vnjobXXXXXX";
-    ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
-    const std::string bin = tmpl + "/job.bin";
-    const std::string xml = tmpl + "/job.xml";
+    const vntest::TempFolder dir("vnjob");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string bin = dir.file("job.bin");
+    const std::string xml = dir.file("job.xml");
     // An existing file readable by others is narrowed as well.
     std::ofstream(xml) << "old";
     ASSERT_EQ(chmod(xml.c_str(), 0644), 0);
@@ -584,11 +581,8 @@ TEST(VnJob, PasswordStaysOutOfDumpsAndFilesArePrivate) {
     }
     VnJob back;
     EXPECT_GT(back.recover(VnString(bin.c_str())), 0);
-    EXPECT_EQ(s(back.password()), "s3cr3t-pw");
-    EXPECT_EQ(j.archive(VnString((tmpl + "/missing/dir/job.bin").c_str())), 0);
-    std::remove(bin.c_str());
-    std::remove(xml.c_str());
-    rmdir(tmpl.c_str());
+    EXPECT_EQ(back.password().str(), "s3cr3t-pw");
+    EXPECT_EQ(j.archive(VnString(dir.file("missing/dir/job.bin"))), 0);
 }
 
 TEST(VnJob, RegistryCreatesJobRecords) {

@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), static_cast<size_t>(v.length()));
-}
-
 class VnLogCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +39,7 @@ TEST_F(VnLogCommandTest, WholeFileWithoutFilters) {
     VnLogList logs;
     logs.load(root_, c, VnLog::kOut);
     ASSERT_EQ(logs.length(), 1);
-    EXPECT_EQ(s(logs.get(0)->data()), text_);
+    EXPECT_EQ(logs.get(0)->data().str(), text_);
     EXPECT_EQ(logs.get(0)->pos(), 0);
     EXPECT_EQ(logs.get(0)->fullsize(), 50);
     EXPECT_EQ(logs.get(0)->jobid(), 12);
@@ -75,7 +71,7 @@ TEST_F(VnLogCommandTest, WindowFiltersAndLengthLimit) {
         VnLogList logs;
         logs.load(root_, c, VnString("(log truncated)"), k.maxlen, VnLog::kOut);
         ASSERT_EQ(logs.length(), 1);
-        EXPECT_EQ(s(logs.get(0)->data()), k.expect)
+        EXPECT_EQ(logs.get(0)->data().str(), k.expect)
             << (k.pos ? k.pos : "-") << "/" << (k.len ? k.len : "-");
         EXPECT_EQ(logs.get(0)->fullsize(), 50);
     }
@@ -89,11 +85,11 @@ TEST_F(VnLogCommandTest, WorkItemsFirstThenJobs) {
     VnLogList logs;
     logs.load(root_, c, VnLog::kOut);
     ASSERT_EQ(logs.length(), 2);
-    EXPECT_EQ(s(logs.get(0)->workname()), "f10");
+    EXPECT_EQ(logs.get(0)->workname().str(), "f10");
     EXPECT_EQ(logs.get(0)->subid(), 1);
-    EXPECT_EQ(s(logs.get(0)->data()),
+    EXPECT_EQ(logs.get(0)->data().str(),
               "got work: 12:f10 - begin\nten a\ngot work: 12:f10 - again\nten b\n");
-    EXPECT_EQ(s(logs.get(1)->data()), text_);
+    EXPECT_EQ(logs.get(1)->data().str(), text_);
 }
 
 TEST_F(VnLogCommandTest, LocalWhenOneJobFolderExists) {

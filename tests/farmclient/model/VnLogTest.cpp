@@ -45,23 +45,23 @@ TEST(VnLogNames, LogTreeTable) {
         {VnLog::userlogdir(r, VnString("..")), "/logs/user/_"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(str(c.got), c.want);
+        EXPECT_EQ(c.got.str(), c.want);
     }
     const char* exts[] = {"",    "out", "err", "sts", "",    "",     "",    "", "hst",
                           "vja", "acc", "cb",  "",    "xja", "mail", "map", ""};
     for (int code = 0; code <= 16; ++code) {
-        EXPECT_EQ(str(VnLog::logext(code)), exts[code]) << code;
+        EXPECT_EQ(VnLog::logext(code).str(), exts[code]) << code;
     }
-    EXPECT_EQ(str(VnLog::logext(-1)), "");
+    EXPECT_EQ(VnLog::logext(-1).str(), "");
 }
 
 TEST(VnLogNames, SeparatorAndUniqueNames) {
-    const std::string sep = str(VnLog::separate(1, 2));
+    const std::string sep = VnLog::separate(1, 2).str();
     EXPECT_EQ(sep.rfind("\n=================  vorn! - retry/requeue on ", 0), 0u);
     EXPECT_EQ(sep.substr(sep.size() - 23), "  ===================\n\n");
 
-    const std::string a = str(VnLog::uniquefile());
-    const std::string b = str(VnLog::uniquefile());
+    const std::string a = VnLog::uniquefile().str();
+    const std::string b = VnLog::uniquefile().str();
     const std::string prefix = "vorn" + std::to_string(::getpid()) + "u";
     EXPECT_EQ(a.rfind(prefix, 0), 0u);
     EXPECT_EQ(b.rfind(prefix, 0), 0u);
@@ -73,7 +73,7 @@ TEST(VnLogNames, SeparatorAndUniqueNames) {
     l.jobid(7);
     l.subid(2);
     l.workname(VnString("f10"));
-    EXPECT_EQ(str(l.uniquename()), "4:7:2:f10");
+    EXPECT_EQ(l.uniquename().str(), "4:7:2:f10");
 }
 
 TEST(VnLogStream, GoldenBytesAndXml) {
@@ -113,8 +113,8 @@ TEST(VnLogStream, GoldenBytesAndXml) {
               "job_id,sub_id,data,host,cls,work_id,work_name,pos,fullsize");
     VnLog xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(l, xml));
-    EXPECT_EQ(str(xml.data()), "out");
-    EXPECT_EQ(str(xml.host()), "n1");
+    EXPECT_EQ(xml.data().str(), "out");
+    EXPECT_EQ(xml.host().str(), "n1");
     EXPECT_EQ(xml.pos(), -10);
     EXPECT_EQ(xml.workid(), 3);
     EXPECT_EQ(xml.id(), 0);
@@ -122,11 +122,11 @@ TEST(VnLogStream, GoldenBytesAndXml) {
     VnLog copy(l);
     EXPECT_EQ(copy.id(), 0);
     EXPECT_EQ(copy.logtype(), 0);
-    EXPECT_EQ(str(copy.workname()), "f1");
+    EXPECT_EQ(copy.workname().str(), "f1");
     VnLogList list;
     list.push(new VnLog(l));
     EXPECT_EQ(list.type(), 37);
-    EXPECT_EQ(str(list.typeXML()), "log_list");
+    EXPECT_EQ(list.typeXML().str(), "log_list");
 }
 
 // A job's log folder with a few files, built in the test's own folder.
@@ -162,42 +162,42 @@ TEST_F(VnLogTree, PlainReads) {
     put(0, 1, "0123456789");
     put(3, 1, "abcdefghij");
     VnLog whole(root_, 12345, 3, 1, 0, -1);
-    EXPECT_EQ(str(whole.data()), "abcdefghij");
+    EXPECT_EQ(whole.data().str(), "abcdefghij");
     EXPECT_EQ(whole.fullsize(), 10);
     EXPECT_EQ(whole.subid(), 3);
     EXPECT_EQ(whole.cls(), 1);
 
     VnLog tail(root_, 12345, 3, 1, -4, -1);
-    EXPECT_EQ(str(tail.data()), "ghij");
+    EXPECT_EQ(tail.data().str(), "ghij");
     EXPECT_EQ(tail.pos(), -4);
     VnLog part(root_, 12345, 3, 1, 2, 3);
-    EXPECT_EQ(str(part.data()), "cde");
+    EXPECT_EQ(part.data().str(), "cde");
     VnLog none(root_, 12345, 3, 1, 0, 0);
-    EXPECT_EQ(str(none.data()), "");
+    EXPECT_EQ(none.data().str(), "");
     EXPECT_EQ(none.fullsize(), 10);
 
     VnLog negative(root_, 12345, -5, 1, 0, -1);
     EXPECT_EQ(negative.subid(), 0);
-    EXPECT_EQ(str(negative.data()), "0123456789");
+    EXPECT_EQ(negative.data().str(), "0123456789");
 
     VnLog missing(root_, 12345, 9, 1, 0, -1);
-    EXPECT_EQ(str(missing.data()), "");
+    EXPECT_EQ(missing.data().str(), "");
     EXPECT_EQ(missing.fullsize(), 0);
     VnLog plain;
     EXPECT_EQ(plain.loaddata(VnLog::joblogfile(root_, 12345, 9, 1), 0, -1), -1);
 
     // Reading appends.
     whole.loaddata(VnLog::joblogfile(root_, 12345, 0, 1), 8, -1);
-    EXPECT_EQ(str(whole.data()), "abcdefghij89");
+    EXPECT_EQ(whole.data().str(), "abcdefghij89");
     VnLog file(VnLog::joblogfile(root_, 12345, 0, 1));
-    EXPECT_EQ(str(file.data()), "0123456789");
+    EXPECT_EQ(file.data().str(), "0123456789");
 }
 
 TEST_F(VnLogTree, WorkItemMapAndCut) {
     VnLog::writemap(root_, 12345, 2, 0, VnString("f10"));
     VnLog::writemap(root_, 12345, 5, 0, VnString("f10"));
     VnLog::writemap(root_, 12345, 9, 0, VnString("f11"));
-    EXPECT_EQ(str(VnFile::load(VnLog::joblogfile(root_, 12345, 15))),
+    EXPECT_EQ(VnFile::load(VnLog::joblogfile(root_, 12345, 15)).str(),
               "12345\t2\t0\tf10\n12345\t5\t0\tf10\n12345\t9\t0\tf11\n");
     EXPECT_EQ(VnLog::readmap(root_, 12345, VnString("f10")), 2);
     EXPECT_EQ(VnLog::readmap(root_, 12345, VnString("f11")), 9);
@@ -219,19 +219,19 @@ TEST_F(VnLogTree, WorkItemMapAndCut) {
         "render 10 again";
     put(2, 1, log);
     VnLog cut(root_, 12345, VnString("f10"), 1, 17, -1);
-    EXPECT_EQ(str(cut.data()),
+    EXPECT_EQ(cut.data().str(),
               "got work: 1:f10 - frame\nrender 10\ngot work:3:f10 -\nrender 10 again");
     EXPECT_EQ(cut.subid(), 2);
     EXPECT_EQ(cut.pos(), 17);
     EXPECT_EQ(cut.fullsize(), static_cast<long long>(log.size()));
-    EXPECT_EQ(str(cut.workname()), "f10");
+    EXPECT_EQ(cut.workname().str(), "f10");
 
     VnLog lines(root_, 12345, VnString("f10"), 1, 0, 3);
-    EXPECT_EQ(str(lines.data()), "got work: 1:f10 - frame\nrender 10\ngot work:3:f10 -\n");
+    EXPECT_EQ(lines.data().str(), "got work: 1:f10 - frame\nrender 10\ngot work:3:f10 -\n");
 
     VnLog unmapped(root_, 12345, VnString("f99"), 1, 0, -1);
     EXPECT_EQ(unmapped.subid(), -1);
-    EXPECT_EQ(str(unmapped.data()), "");
+    EXPECT_EQ(unmapped.data().str(), "");
     VnLog noFile;
     EXPECT_EQ(noFile.loaddata(VnLog::joblogfile(root_, 12345, 8, 1), VnString("f10"), 0, -1), 0);
 }
@@ -254,7 +254,7 @@ TEST_F(VnLogTree, LoadsEveryInstanceLogOfAJob) {
         const VnLog* l = list.get(i);
         EXPECT_EQ(l->jobid(), 12345);
         EXPECT_EQ(l->pos(), 0);
-        seen.insert(std::to_string(l->subid()) + ":" + str(l->data()));
+        seen.insert(std::to_string(l->subid()) + ":" + l->data().str());
     }
     EXPECT_EQ(seen, (std::set<std::string>{"0:zero", "3:three"}));
 

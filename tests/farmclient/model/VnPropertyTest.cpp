@@ -8,7 +8,6 @@
 #include "model/VnValue.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
@@ -32,15 +31,15 @@ TEST(VnPropertyText, ParsesAndWritesTheTable) {
     for (const auto& c : cases) {
         VnProperty p{VnString(c.text)};
         EXPECT_EQ(p.cls(), c.cls) << c.text;
-        EXPECT_EQ(str(p.name()), c.name) << c.text;
-        EXPECT_EQ(str(p.value()), c.value) << c.text;
-        EXPECT_EQ(str(p.fullname()), c.full) << c.text;
-        EXPECT_EQ(str(p.simplename()), c.full) << c.text;
+        EXPECT_EQ(p.name().str(), c.name) << c.text;
+        EXPECT_EQ(p.value().str(), c.value) << c.text;
+        EXPECT_EQ(p.fullname().str(), c.full) << c.text;
+        EXPECT_EQ(p.simplename().str(), c.full) << c.text;
     }
-    EXPECT_EQ(str(VnProperty(VnString("host.vorn_version=7.5-2")).resname()), "host.vorn_version");
+    EXPECT_EQ(VnProperty(VnString("host.vorn_version=7.5-2")).resname().str(), "host.vorn_version");
     VnProperty p(3, VnString("a"), VnString("b"));
     p = VnString("c");
-    EXPECT_EQ(str(p.fullname()), "global.a=c");
+    EXPECT_EQ(p.fullname().str(), "global.a=c");
     p.clsstring(VnString("Global"));
     EXPECT_EQ(p.cls(), 0);
 }
@@ -48,20 +47,20 @@ TEST(VnPropertyText, ParsesAndWritesTheTable) {
 TEST(VnPropertyText, MonitorSuppliesTheValue) {
     VnProperty p{VnString("host.flag=value on")};
     ASSERT_NE(p.objectvalue(), nullptr);
-    EXPECT_EQ(str(p.value()), "on");  // refreshed as soon as it is attached
-    EXPECT_EQ(str(p.fullname()), "host.flag=value on");
-    EXPECT_EQ(str(p.simplename()), "host.flag=on");
+    EXPECT_EQ(p.value().str(), "on");  // refreshed as soon as it is attached
+    EXPECT_EQ(p.fullname().str(), "host.flag=value on");
+    EXPECT_EQ(p.simplename().str(), "host.flag=on");
     VnStringHash vars;
     EXPECT_FALSE(p.refresh(vars));
     p.value(VnString("off"));
     EXPECT_TRUE(p.refresh(vars));
-    EXPECT_EQ(str(p.value()), "on");
+    EXPECT_EQ(p.value().str(), "on");
     VnProperty copy(p);
     EXPECT_EQ(copy.objectvalue(), nullptr);
     EXPECT_FALSE(copy.refresh(vars));
     p.value(new VnValue(VnString("x y")));
-    EXPECT_EQ(str(p.fullname()), "host.flag=value 'x y'");
-    EXPECT_EQ(str(p.simplename()), "host.flag='x y'");
+    EXPECT_EQ(p.fullname().str(), "host.flag=value 'x y'");
+    EXPECT_EQ(p.simplename().str(), "host.flag='x y'");
 }
 
 TEST(VnPropertyStream, GoldenBytesWriteTheValueFirst) {
@@ -71,13 +70,13 @@ TEST(VnPropertyStream, GoldenBytesWriteTheValueFirst) {
     EXPECT_EQ(model_test::packed(p), expected);
     VnProperty back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
-    EXPECT_EQ(str(back.fullname()), "host.vorn_version=7.5-2");
+    EXPECT_EQ(back.fullname().str(), "host.vorn_version=7.5-2");
     EXPECT_EQ(p.type(), 90);
-    EXPECT_EQ(str(p.typeXML()), "property");
+    EXPECT_EQ(p.typeXML().str(), "property");
     EXPECT_EQ(model_test::xmlElementOrder(p), "value,name,cls");
     VnProperty xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(p, xml));
-    EXPECT_EQ(str(xml.fullname()), "host.vorn_version=7.5-2");
+    EXPECT_EQ(xml.fullname().str(), "host.vorn_version=7.5-2");
 
     VnProperty blank;
     EXPECT_EQ(model_test::packed(blank), Bytes().header().s(2, "").s(1, "").i32(3, 0).str());
@@ -88,32 +87,32 @@ TEST(VnPropertyContainers, ListAndHash) {
     VnPropertyList list;
     list.revert(text);
     ASSERT_EQ(list.length(), 3);
-    EXPECT_EQ(str(list.convert()), str(text));
-    EXPECT_EQ(str(list.simpleconvert()), str(text));
+    EXPECT_EQ(list.convert().str(), text.str());
+    EXPECT_EQ(list.simpleconvert().str(), text.str());
     ASSERT_NE(list.find(VnString("os")), nullptr);
-    EXPECT_EQ(str(list.find(VnString("os"))->value()), "linux");
+    EXPECT_EQ(list.find(VnString("os"))->value().str(), "linux");
     EXPECT_EQ(list.find(VnString("host.os")), nullptr);
 
     VnPropertyHash hash;
     hash.revert(text);
     ASSERT_EQ(hash.length(), 2);
-    EXPECT_EQ(str(hash.get(VnString("host.os"))->value()), "bsd");
+    EXPECT_EQ(hash.get(VnString("host.os"))->value().str(), "bsd");
     VnPropertyHash again;
     again.revert(hash.convert());
-    EXPECT_EQ(str(again.get(VnString("global.site"))->value()), "a b");
-    EXPECT_EQ(str(VnPropertyList().convert()), "");
+    EXPECT_EQ(again.get(VnString("global.site"))->value().str(), "a b");
+    EXPECT_EQ(VnPropertyList().convert().str(), "");
 
     EXPECT_EQ(list.type(), 91);
-    EXPECT_EQ(str(list.typeXML()), "property_list");
+    EXPECT_EQ(list.typeXML().str(), "property_list");
     EXPECT_EQ(hash.type(), 92);
-    EXPECT_EQ(str(hash.typeXML()), "property_hash");
+    EXPECT_EQ(hash.typeXML().str(), "property_hash");
     const std::string bytes = model_test::packed(hash);
     VnPropertyHash back;
     ASSERT_TRUE(model_test::unpacks(back, bytes));
-    EXPECT_EQ(str(back.get(VnString("host.os"))->value()), "bsd");
+    EXPECT_EQ(back.get(VnString("host.os"))->value().str(), "bsd");
     VnPropertyList xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(list, xml));
-    EXPECT_EQ(str(xml.convert()), str(text));
+    EXPECT_EQ(xml.convert().str(), text.str());
 }
 
 }  // namespace

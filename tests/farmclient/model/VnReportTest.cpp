@@ -12,7 +12,7 @@ namespace {
 TEST(VnReport, GoldenStreamXmlAndCopy) {
     VnReport r;
     EXPECT_EQ(r.type(), 43);
-    EXPECT_EQ(str(r.typeXML()), "report");
+    EXPECT_EQ(r.typeXML().str(), "report");
 
     Bytes want;
     want.header()

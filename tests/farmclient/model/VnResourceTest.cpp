@@ -11,7 +11,6 @@
 #include "model/VnValue.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
@@ -30,7 +29,7 @@ TEST(VnResourceClass, NamesAndPredicatesFollowTheClassTable) {
         {8, "license_host", false, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(str(VnResource::clsname(c.code)), c.name);
+        EXPECT_EQ(VnResource::clsname(c.code).str(), c.name);
         const int back = c.code == 0 ? 0 : c.code;
         EXPECT_EQ(VnResource::clscode(VnString(c.name)), back) << c.name;
         VnReservation r;
@@ -38,8 +37,8 @@ TEST(VnResourceClass, NamesAndPredicatesFollowTheClassTable) {
         EXPECT_EQ(r.ishost(), c.host) << c.name;
         EXPECT_EQ(r.isglobal(), c.global) << c.name;
     }
-    EXPECT_EQ(str(VnResource::clsname(9)), "unknown");
-    EXPECT_EQ(str(VnResource::clsname(-1)), "unknown");
+    EXPECT_EQ(VnResource::clsname(9).str(), "unknown");
+    EXPECT_EQ(VnResource::clsname(-1).str(), "unknown");
     EXPECT_EQ(VnResource::clscode(VnString("Host")), 0);
     EXPECT_EQ(VnResource::clscode(VnString("")), 0);
 }
@@ -68,24 +67,24 @@ TEST(VnResourceText, ParsesAndWritesTheTable) {
     for (const auto& c : cases) {
         VnResource r{VnString(c.text)};
         EXPECT_EQ(r.cls(), c.cls) << c.text;
-        EXPECT_EQ(str(r.name()), c.name) << c.text;
+        EXPECT_EQ(r.name().str(), c.name) << c.text;
         EXPECT_EQ(r.used(), c.used) << c.text;
         EXPECT_EQ(r.total(), c.total) << c.text;
-        EXPECT_EQ(str(r.fullname()), c.full) << c.text;
-        EXPECT_EQ(str(r.simplename()), c.full) << c.text;
+        EXPECT_EQ(r.fullname().str(), c.full) << c.text;
+        EXPECT_EQ(r.simplename().str(), c.full) << c.text;
     }
     VnResource kept(2, VnString("gpu"), 4, 1);
     kept.fullname(VnString("no equals sign"));
-    EXPECT_EQ(str(kept.fullname()), "host.gpu=1/4");
-    EXPECT_EQ(str(kept.resname()), "host.gpu");
+    EXPECT_EQ(kept.fullname().str(), "host.gpu=1/4");
+    EXPECT_EQ(kept.resname().str(), "host.gpu");
 }
 
 TEST(VnResourceText, MonitorSuppliesTheTotal) {
     VnResource r{VnString("host.slots=value 6")};
     ASSERT_NE(r.monitor(), nullptr);
     EXPECT_EQ(r.total(), 0);
-    EXPECT_EQ(str(r.fullname()), "host.slots=value 6");
-    EXPECT_EQ(str(r.simplename()), "host.slots=0/0");
+    EXPECT_EQ(r.fullname().str(), "host.slots=value 6");
+    EXPECT_EQ(r.simplename().str(), "host.slots=0/0");
     VnStringHash vars;
     EXPECT_TRUE(r.refresh(vars));
     EXPECT_EQ(r.total(), 6);
@@ -97,9 +96,9 @@ TEST(VnResourceText, MonitorSuppliesTheTotal) {
     EXPECT_FALSE(copy.refresh(vars));
     // A composed text with a blank is quoted.
     r.total(new VnValue(VnString("a b")));
-    EXPECT_EQ(str(r.fullname()), "host.slots=value 'a b'");
+    EXPECT_EQ(r.fullname().str(), "host.slots=value 'a b'");
     r.total(new VnValue(VnString("a\nb")));
-    EXPECT_EQ(str(r.fullname()), "host.slots=value {a\nb}");
+    EXPECT_EQ(r.fullname().str(), "host.slots=value {a\nb}");
 }
 
 TEST(VnReservationText, ParsesAndWritesTheTable) {
@@ -128,16 +127,16 @@ TEST(VnReservationText, ParsesAndWritesTheTable) {
     for (const auto& c : cases) {
         VnReservation r{VnString(c.text)};
         EXPECT_EQ(r.cls(), c.cls) << c.text;
-        EXPECT_EQ(str(r.name()), c.name) << c.text;
+        EXPECT_EQ(r.name().str(), c.name) << c.text;
         EXPECT_EQ(r.count(), c.count) << c.text;
         EXPECT_EQ(r.greediness(), c.greed) << c.text;
         EXPECT_EQ(r.maximum(), c.max) << c.text;
-        EXPECT_EQ(str(r.fullname()), c.full) << c.text;
+        EXPECT_EQ(r.fullname().str(), c.full) << c.text;
     }
     VnReservation kept(3, VnString("lic"), 4);
     kept.greediness(-1);
     kept.fullname(VnString(""));
-    EXPECT_EQ(str(kept.fullname()), "global.lic=4+");
+    EXPECT_EQ(kept.fullname().str(), "global.lic=4+");
     kept.fullname(VnString("global.lic=7"));
     EXPECT_EQ(kept.greediness(), -1);  // global classes keep their suffix
     EXPECT_EQ(kept.count(), 7);
@@ -191,13 +190,13 @@ TEST(VnResourceStream, GoldenBytesAndXml) {
     EXPECT_EQ(model_test::packed(r), expected);
     VnResource back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
-    EXPECT_EQ(str(back.fullname()), "host.processors=3/8");
+    EXPECT_EQ(back.fullname().str(), "host.processors=3/8");
     EXPECT_EQ(r.type(), 10);
-    EXPECT_EQ(str(r.typeXML()), "resource");
+    EXPECT_EQ(r.typeXML().str(), "resource");
     EXPECT_EQ(model_test::xmlElementOrder(r), "name,total,used,cls");
     VnResource xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(r, xml));
-    EXPECT_EQ(str(xml.fullname()), "host.processors=3/8");
+    EXPECT_EQ(xml.fullname().str(), "host.processors=3/8");
 }
 
 TEST(VnReservationStream, GoldenBytesKeepTheMaximum) {
@@ -209,12 +208,12 @@ TEST(VnReservationStream, GoldenBytesKeepTheMaximum) {
     ASSERT_TRUE(model_test::unpacks(back, expected));
     EXPECT_EQ(back.maximum(), 4);
     EXPECT_EQ(back.greediness(), -1);
-    EXPECT_EQ(str(back.fullname()), "host.processors=2+4");
+    EXPECT_EQ(back.fullname().str(), "host.processors=2+4");
     EXPECT_EQ(r.type(), 27);
     EXPECT_EQ(model_test::xmlElementOrder(r), "name,count,cls,maximum,greediness");
     VnReservation xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(r, xml));
-    EXPECT_EQ(str(xml.fullname()), "host.processors=2+4");
+    EXPECT_EQ(xml.fullname().str(), "host.processors=2+4");
     // A default reservation claims one.
     EXPECT_EQ(VnReservation().count(), 1);
 }
@@ -225,8 +224,8 @@ TEST(VnResourceContainers, ListsKeepDuplicatesHashesTheLaterItem) {
     list.push(new VnResource(2, VnString("old"), 1, 1));
     list.revert(text);
     ASSERT_EQ(list.length(), 3);
-    EXPECT_EQ(str(list.convert()), str(text));
-    EXPECT_EQ(str(list.simpleconvert()), str(text));
+    EXPECT_EQ(list.convert().str(), text.str());
+    EXPECT_EQ(list.simpleconvert().str(), text.str());
     ASSERT_NE(list.find(VnString("mem")), nullptr);
     EXPECT_EQ(list.find(VnString("mem"))->total(), 4);
     EXPECT_EQ(list.find(VnString("processors"))->total(), 8);
@@ -243,17 +242,17 @@ TEST(VnResourceContainers, ListsKeepDuplicatesHashesTheLaterItem) {
     hash.reset();
     EXPECT_EQ(hash.get(VnString("host.mem"))->used(), 0);
 
-    EXPECT_EQ(str(VnResourceList().convert()), "");
-    EXPECT_EQ(str(VnResourceHash().convert()), "");
+    EXPECT_EQ(VnResourceList().convert().str(), "");
+    EXPECT_EQ(VnResourceHash().convert().str(), "");
 
     VnReservationList rl;
     rl.revert(VnString("host.processors=all, global.lic=2"));
     ASSERT_EQ(rl.length(), 2);
-    EXPECT_EQ(str(rl.convert()), "host.processors=1*,global.lic=2");
+    EXPECT_EQ(rl.convert().str(), "host.processors=1*,global.lic=2");
     VnReservationHash rh;
     rh.revert(VnString("global.lic=2,global.lic=5"));
     ASSERT_EQ(rh.length(), 1);
-    EXPECT_EQ(str(rh.convert()), "global.lic=5");
+    EXPECT_EQ(rh.convert().str(), "global.lic=5");
     EXPECT_EQ(rh.type(), 68);
 }
 
@@ -284,7 +283,7 @@ TEST(VnResourceContainers, StreamAsTheirOwnTypes) {
                                      .str();
     EXPECT_EQ(model_test::packed(list), expected);
     EXPECT_EQ(list.type(), 11);
-    EXPECT_EQ(str(list.typeXML()), "resource_list");
+    EXPECT_EQ(list.typeXML().str(), "resource_list");
 
     // A reservation where a resource is expected is skipped, never cast.
     const std::string wrong =
@@ -311,7 +310,7 @@ TEST(VnResourceContainers, StreamAsTheirOwnTypes) {
     const VnResource* blank = hashOfWrong.get(VnString("host.p"));
     if (blank != nullptr) {
         EXPECT_EQ(blank->cls(), 0);
-        EXPECT_EQ(str(blank->name()), "");
+        EXPECT_EQ(blank->name().str(), "");
     }
 
     VnResourceHash hash;
@@ -320,15 +319,15 @@ TEST(VnResourceContainers, StreamAsTheirOwnTypes) {
     VnResourceHash hashBack;
     ASSERT_TRUE(model_test::unpacks(hashBack, h));
     ASSERT_NE(hashBack.get(VnString("host.p")), nullptr);
-    EXPECT_EQ(str(hashBack.convert()), "host.p=1/2");
+    EXPECT_EQ(hashBack.convert().str(), "host.p=1/2");
     EXPECT_EQ(hash.type(), 67);
-    EXPECT_EQ(str(hash.typeXML()), "resource_hash");
+    EXPECT_EQ(hash.typeXML().str(), "resource_hash");
     VnReservationList rl;
     EXPECT_EQ(rl.type(), 28);
-    EXPECT_EQ(str(rl.typeXML()), "reservation_list");
+    EXPECT_EQ(rl.typeXML().str(), "reservation_list");
     VnResourceList xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(list, xml));
-    EXPECT_EQ(str(xml.convert()), "host.p=1/8");
+    EXPECT_EQ(xml.convert().str(), "host.p=1/8");
 }
 
 }  // namespace

@@ -26,17 +26,17 @@ TEST(VnPost, DefaultsAndGoldenStream) {
     EXPECT_EQ(p.pid(), -1);
     EXPECT_EQ(p.id(), -1);
     EXPECT_EQ(p.port(), -1);
-    EXPECT_EQ(str(p.triggers()), "");
+    EXPECT_EQ(p.triggers().str(), "");
     EXPECT_TRUE(p.address().blank());
     EXPECT_EQ(p.type(), 133);
-    EXPECT_EQ(str(p.typeXML()), "post");
+    EXPECT_EQ(p.typeXML().str(), "post");
 
     p.pid(42);
     p.id(3);
     p.port(5001);
     p.triggers("done-job-7 and more", 10);
     p.address(VnAddress(VnString("10.0.0.5")));
-    EXPECT_EQ(str(p.triggers()), "done-job-7");
+    EXPECT_EQ(p.triggers().str(), "done-job-7");
 
     Bytes want;
     want.header()
@@ -52,7 +52,7 @@ TEST(VnPost, DefaultsAndGoldenStream) {
     EXPECT_EQ(back.pid(), 42);
     EXPECT_EQ(back.id(), 3);
     EXPECT_EQ(back.port(), 5001);
-    EXPECT_EQ(str(back.triggers()), "done-job-7");
+    EXPECT_EQ(back.triggers().str(), "done-job-7");
     EXPECT_EQ(back.address().value(), static_cast<unsigned>(kTenZeroZeroFive));
 
     const std::string xml = xmlOf(p);
@@ -62,13 +62,13 @@ TEST(VnPost, DefaultsAndGoldenStream) {
     ASSERT_EQ(fromXml(fromX, xml), 0);
     EXPECT_EQ(fromX.pid(), 42);
     EXPECT_EQ(fromX.port(), 5001);
-    EXPECT_EQ(str(fromX.address().stringvalue()), "10.0.0.5");
+    EXPECT_EQ(fromX.address().stringvalue().str(), "10.0.0.5");
 
     VnPost copied(back);
     EXPECT_EQ(copied.id(), 3);
     VnPost assigned;
     assigned = copied;
-    EXPECT_EQ(str(assigned.triggers()), "done-job-7");
+    EXPECT_EQ(assigned.triggers().str(), "done-job-7");
     EXPECT_EQ(assigned.address().value(), static_cast<unsigned>(kTenZeroZeroFive));
 }
 
@@ -82,8 +82,8 @@ TEST(VnPost, BecomesAPostCallback) {
     ASSERT_NE(cb, nullptr);
     EXPECT_EQ(cb->pid(), 42);
     EXPECT_EQ(cb->language(), 6);
-    EXPECT_EQ(str(cb->code()), "10.0.0.5:5001");
-    EXPECT_EQ(str(cb->triggers()), "done-job-42");
+    EXPECT_EQ(cb->code().str(), "10.0.0.5:5001");
+    EXPECT_EQ(cb->triggers().str(), "done-job-42");
 }
 
 TEST(VnSupe, DefaultsGoldenStreamXmlCopyAndClear) {
@@ -94,7 +94,7 @@ TEST(VnSupe, DefaultsGoldenStreamXmlCopyAndClear) {
     EXPECT_EQ(s.state().integervalue(), 0);
     EXPECT_EQ(s.lastsync().value(), 0);
     EXPECT_EQ(s.type(), 172);
-    EXPECT_EQ(str(s.typeXML()), "supe");
+    EXPECT_EQ(s.typeXML().str(), "supe");
 
     s.name(VnString("supe1"));
     s.address(VnAddress(VnString("10.0.0.5")));
@@ -121,15 +121,15 @@ TEST(VnSupe, DefaultsGoldenStreamXmlCopyAndClear) {
 
     VnSupe back;
     ASSERT_EQ(fromBytes(back, want), 0);
-    EXPECT_EQ(str(back.name()), "supe1");
+    EXPECT_EQ(back.name().str(), "supe1");
     EXPECT_EQ(back.address().value(), static_cast<unsigned>(kTenZeroZeroFive));
     EXPECT_TRUE(back.state().active());
     EXPECT_EQ(back.flags(), 0x12);
     EXPECT_EQ(back.id(), 4);
     EXPECT_EQ(back.lastsync().value(), 123456);
     EXPECT_EQ(back.total(), 99);
-    EXPECT_EQ(str(back.domain()), "farm");
-    EXPECT_EQ(str(back.region()), "eu");
+    EXPECT_EQ(back.domain().str(), "farm");
+    EXPECT_EQ(back.region().str(), "eu");
 
     const std::string xml = xmlOf(s);
     EXPECT_TRUE(inOrder(
@@ -138,24 +138,24 @@ TEST(VnSupe, DefaultsGoldenStreamXmlCopyAndClear) {
     EXPECT_EQ(topLevelCount(xml), 9);
     VnSupe fromX;
     ASSERT_EQ(fromXml(fromX, xml), 0);
-    EXPECT_EQ(str(fromX.region()), "eu");
+    EXPECT_EQ(fromX.region().str(), "eu");
     EXPECT_EQ(fromX.lastsync().value(), 123456);
     EXPECT_TRUE(fromX.state().active());
 
     VnSupe copied(back);
     copied.clear();
-    EXPECT_EQ(str(copied.name()), "supe1");
+    EXPECT_EQ(copied.name().str(), "supe1");
     EXPECT_EQ(copied.id(), 4);
     EXPECT_EQ(copied.total(), 99);
     EXPECT_EQ(copied.lastsync().value(), 123456);
-    EXPECT_EQ(str(copied.domain()), "farm");
+    EXPECT_EQ(copied.domain().str(), "farm");
 }
 
 TEST(VnRequest, SatisfiedStaysLocalButCopies) {
     VnRequest r;
     EXPECT_EQ(r.satisfied(), 0);
     EXPECT_EQ(r.type(), 93);
-    EXPECT_EQ(str(r.typeXML()), "request");
+    EXPECT_EQ(r.typeXML().str(), "request");
     r.satisfied(1);
 
     Bytes want;
@@ -184,11 +184,11 @@ TEST(VnRequest, SatisfiedStaysLocalButCopies) {
 
 TEST(VnRunMessages, ListsCarryTheirCodes) {
     EXPECT_EQ(VnPostList().type(), 134);
-    EXPECT_EQ(str(VnPostList().typeXML()), "post_list");
+    EXPECT_EQ(VnPostList().typeXML().str(), "post_list");
     EXPECT_EQ(VnSupeList().type(), 173);
-    EXPECT_EQ(str(VnSupeList().typeXML()), "supe_list");
+    EXPECT_EQ(VnSupeList().typeXML().str(), "supe_list");
     EXPECT_EQ(VnRequestList().type(), 94);
-    EXPECT_EQ(str(VnRequestList().typeXML()), "request_list");
+    EXPECT_EQ(VnRequestList().typeXML().str(), "request_list");
 
     VnSupeList list;
     for (int id : {1, 2}) {
@@ -222,8 +222,8 @@ TEST(VnRunMessages, WrongKindIsNotTakenForTheExpectedRecord) {
     VnSupe s;
     s.address(VnAddress(VnString("1.2.3.4")));
     ASSERT_EQ(fromBytes(s, stream), 0);
-    EXPECT_EQ(str(s.name()), "s");
-    EXPECT_EQ(str(s.address().stringvalue()), "1.2.3.4");
+    EXPECT_EQ(s.name().str(), "s");
+    EXPECT_EQ(s.address().stringvalue().str(), "1.2.3.4");
     EXPECT_EQ(s.id(), -1);
 
     // A subscription where a post's address belongs.

@@ -26,7 +26,7 @@ TEST(VnRunRegistry, MessageContentsAreCreatedFromTheirCodes) {
         ASSERT_NE(p, nullptr) << r.code;
         EXPECT_EQ(p->type(), r.code);
         const VnString xml = p->typeXML();
-        EXPECT_EQ(std::string(xml.value(), static_cast<size_t>(xml.length())), r.xml) << r.code;
+        EXPECT_EQ(xml.str(), r.xml) << r.code;
         EXPECT_TRUE(VnContentRegistry::registered(r.code));
     }
     for (int inner : {44, 111, 112, 114, 115, 116}) {

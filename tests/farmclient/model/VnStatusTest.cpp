@@ -149,7 +149,7 @@ TEST(VnStatus, NamesAreExactAndUnnamedCodesReadNone) {
 TEST(VnStatus, WireAndXmlForms) {
     VnStatus s(VnStatus::kRunning);
     Bytes want;
-    want.i32(1).fint(1, 0x150);
+    want.i32(1).intField(1, 0x150);
     EXPECT_EQ(packBytes(s), want.b);
     EXPECT_EQ(xmlOf(s),
               "<version>1</version>\n<object type = 'status'>\n\t<value>336</value>\n</object>");
@@ -180,7 +180,7 @@ TEST(VnState, NamesPredicatesAndForms) {
 
     VnState s(VnState::kDown);
     Bytes want;
-    want.i32(1).fint(1, 257);
+    want.i32(1).intField(1, 257);
     EXPECT_EQ(packBytes(s), want.b);
     EXPECT_EQ(xmlOf(s),
               "<version>1</version>\n<object type = 'state'>\n\t<value>257</value>\n</object>");
@@ -266,7 +266,7 @@ TEST(VnStatusTally, GoldenWireAndXml) {
     want.i32(1);
     // Field ids start at 0 (running); values are 1..11 in wire order.
     for (int id = 0; id <= 10; ++id) {
-        want.fint(id, id + 1);
+        want.intField(id, id + 1);
     }
     EXPECT_EQ(packBytes(t), want.b);
     VnStatusTally back;
@@ -286,7 +286,7 @@ TEST(VnStatusTally, GoldenWireAndXml) {
 
     // A stream carrying only field 5 changes only failed.
     Bytes part;
-    part.i32(1).fint(5, 42);
+    part.i32(1).intField(5, 42);
     VnStatusTally kept = numbered();
     ASSERT_EQ(unpackBytes(kept, part.b), 0);
     EXPECT_EQ(kept.failed(), 42);

@@ -11,10 +11,6 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 VnSubjob filled() {
     VnSubjob j;
     j.id(2);
@@ -38,30 +34,30 @@ VnSubjob filled() {
 
 Bytes filledBytes() {
     Bytes status, address, mac, t6, t13, t14;
-    status.fint(1, 0x150);
-    address.fint(1, 0x0A000002);
-    mac.fstr(1, "AA:BB:CC:DD:EE:01");
-    t6.fint(1, 100);
-    t13.fint(1, 200);
-    t14.fint(1, 300);
+    status.intField(1, 0x150);
+    address.intField(1, 0x0A000002);
+    mac.strField(1, "AA:BB:CC:DD:EE:01");
+    t6.intField(1, 100);
+    t13.intField(1, 200);
+    t14.intField(1, 300);
     Bytes b;
     b.i32(1)
-        .fint(1, 2)
-        .fint(2, 12)
-        .fstr(3, "node1")
-        .fobj(4, 2, status)
-        .fobj(5, 13, address)
-        .fstr(7, "d")
-        .fstr(8, "r")
-        .fobj(9, 155, mac)
-        .fint(10, 3)
-        .fint(11, 4)
-        .fobj(6, 33, t6)
-        .fint(12, 5)
-        .fobj(13, 33, t13)
-        .fobj(14, 33, t14)
-        .fstr(15, "host.processors=4")
-        .fint(16, 60);
+        .intField(1, 2)
+        .intField(2, 12)
+        .strField(3, "node1")
+        .objField(4, 2, status)
+        .objField(5, 13, address)
+        .strField(7, "d")
+        .strField(8, "r")
+        .objField(9, 155, mac)
+        .intField(10, 3)
+        .intField(11, 4)
+        .objField(6, 33, t6)
+        .intField(12, 5)
+        .objField(13, 33, t13)
+        .objField(14, 33, t14)
+        .strField(15, "host.processors=4")
+        .intField(16, 60);
     return b;
 }
 
@@ -104,7 +100,7 @@ TEST(VnSubjob, GoldenStreamAndRoundTrips) {
 
     // Without field 6 the last update keeps its value.
     Bytes partial;
-    partial.i32(1).fint(1, 9).fint(12, 1);
+    partial.i32(1).intField(1, 9).intField(12, 1);
     VnSubjob p = filled();
     ASSERT_EQ(unpackBytes(p, partial.b), 0);
     EXPECT_EQ(p.id(), 9);
@@ -137,7 +133,7 @@ TEST(VnSubjobList, StatusAndTallyStayInMemory) {
     EXPECT_TRUE(back.status().none());
     EXPECT_EQ(back.tally().running(), 0);
     EXPECT_EQ(list.type(), 6);
-    EXPECT_EQ(s(list.typeXML()), "subjob_list");
+    EXPECT_EQ(list.typeXML().str(), "subjob_list");
     VnPack* p = VnContentRegistry::create(4);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->type(), 4);

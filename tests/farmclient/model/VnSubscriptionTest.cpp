@@ -17,7 +17,7 @@ TEST(VnSubscription, GoldenStreamXmlAndCopy) {
     EXPECT_EQ(s.port(), 0);
     EXPECT_TRUE(s.address().blank());
     EXPECT_EQ(s.type(), 152);
-    EXPECT_EQ(str(s.typeXML()), "subscription");
+    EXPECT_EQ(s.typeXML().str(), "subscription");
     s.port(50555);
     s.address(VnAddress(VnString("10.0.0.5")));
 
@@ -43,7 +43,7 @@ TEST(VnSubscription, GoldenStreamXmlAndCopy) {
 
 TEST(VnSubscription, ListAndWrongKind) {
     EXPECT_EQ(VnSubscriptionList().type(), 153);
-    EXPECT_EQ(str(VnSubscriptionList().typeXML()), "subscription_list");
+    EXPECT_EQ(VnSubscriptionList().typeXML().str(), "subscription_list");
 
     // A time where the address belongs is never read as an address, and the
     // port after it is not trusted either.

@@ -9,27 +9,26 @@
 #include "model/VnValue.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
 TEST(VnValue, BaseOperations) {
     VnValue v{VnString("abc")};
-    EXPECT_EQ(str(v.cls()), "value");
-    EXPECT_EQ(str(v.compose()), "abc");
+    EXPECT_EQ(v.cls().str(), "value");
+    EXPECT_EQ(v.compose().str(), "abc");
     v.parse(VnString("def"));
-    EXPECT_EQ(str(v.value()), "def");
+    EXPECT_EQ(v.value().str(), "def");
     VnStringHash props;
     props.set(new VnString("1"), VnString("x"));
     v.refresh(props);
-    EXPECT_EQ(str(v.value()), "def");
+    EXPECT_EQ(v.value().str(), "def");
     v = VnString("ghi");
-    EXPECT_EQ(str(v.value()), "ghi");
+    EXPECT_EQ(v.value().str(), "ghi");
     std::ostringstream os;
     os << v;
     EXPECT_EQ(os.str(), "ghi");
     VnValue copy(v);
-    EXPECT_EQ(str(copy.value()), "ghi");
+    EXPECT_EQ(copy.value().str(), "ghi");
 }
 
 TEST(VnValue, GoldenBytesAndXml) {
@@ -38,22 +37,22 @@ TEST(VnValue, GoldenBytesAndXml) {
     EXPECT_EQ(model_test::packed(v), expected);
     VnValue back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
-    EXPECT_EQ(str(back.value()), "8");
+    EXPECT_EQ(back.value().str(), "8");
     EXPECT_EQ(v.type(), 200);
     EXPECT_EQ(model_test::xmlElementOrder(v), "value");
     VnValue xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(v, xml));
-    EXPECT_EQ(str(xml.value()), "8");
+    EXPECT_EQ(xml.value().str(), "8");
 }
 
 TEST(VnValue, ParseValueBuildsTheNamedKind) {
     std::unique_ptr<VnValue> plain(parsevalue(VnString("  value {a b} ignored")));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(str(plain->cls()), "value");
-    EXPECT_EQ(str(plain->value()), "a b");
+    EXPECT_EQ(plain->cls().str(), "value");
+    EXPECT_EQ(plain->value().str(), "a b");
     std::unique_ptr<VnValue> bare(parsevalue(VnString("value")));
     ASSERT_NE(bare, nullptr);
-    EXPECT_EQ(str(bare->value()), "");
+    EXPECT_EQ(bare->value().str(), "");
     for (const char* text : {"", "   ", "Value 1", "values 1", "8", "none x"}) {
         EXPECT_EQ(parsevalue(VnString(text)), nullptr) << text;
     }
@@ -78,7 +77,7 @@ TEST(VnModelRegistry, ReceivedContentsOfTheseCodesAreBuilt) {
         std::unique_ptr<VnPack> p(VnContentRegistry::create(c.code));
         ASSERT_NE(p, nullptr) << c.code;
         EXPECT_EQ(p->type(), c.code);
-        EXPECT_EQ(str(p->typeXML()), c.xml);
+        EXPECT_EQ(p->typeXML().str(), c.xml);
     }
     // Records that only travel inside others are not message contents.
     for (int code : {10, 27, 68, 90, 122, 131}) {

@@ -7,7 +7,6 @@
 #include "model/VnVariableIdList.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
@@ -21,7 +20,7 @@ TEST(VnVariableId, ClassNames) {
     for (const auto& c : cases) {
         VnVariableId v;
         v.cls(c.code);
-        EXPECT_EQ(str(v.clsstring()), c.name);
+        EXPECT_EQ(v.clsstring().str(), c.name);
         VnVariableId back;
         back.cls(9);
         back.clsstring(VnString(c.name));
@@ -29,7 +28,7 @@ TEST(VnVariableId, ClassNames) {
     }
     VnVariableId v;
     v.cls(3);
-    EXPECT_EQ(str(v.clsstring()), "unknown");
+    EXPECT_EQ(v.clsstring().str(), "unknown");
     v.clsstring(VnString("Job"));
     EXPECT_EQ(v.cls(), 0);
 }
@@ -55,17 +54,17 @@ TEST(VnVariableId, ReadsFullNames) {
         v.fullname(VnString(c.text));
         EXPECT_EQ(v.pid(), c.pid) << c.text;
         EXPECT_EQ(v.cls(), c.cls) << c.text;
-        EXPECT_EQ(str(v.name()), c.name) << c.text;
+        EXPECT_EQ(v.name().str(), c.name) << c.text;
     }
     VnVariableId g(12, VnString("site"));
     g.cls(2);
-    EXPECT_EQ(str(g.fullname()), "12-global.site");
+    EXPECT_EQ(g.fullname().str(), "12-global.site");
 }
 
 TEST(VnVariableId, ShortText) {
-    EXPECT_EQ(str(VnVariableId(12, VnString("frame")).value()), "12_frame");
-    EXPECT_EQ(str(VnVariableId(12, VnString("")).value()), "12");
-    EXPECT_EQ(str(VnVariableId(12, VnString("!x")).value()), "12");
+    EXPECT_EQ(VnVariableId(12, VnString("frame")).value().str(), "12_frame");
+    EXPECT_EQ(VnVariableId(12, VnString("")).value().str(), "12");
+    EXPECT_EQ(VnVariableId(12, VnString("!x")).value().str(), "12");
     struct Case {
         const char* text;
         int pid;
@@ -76,7 +75,7 @@ TEST(VnVariableId, ShortText) {
     for (const auto& c : cases) {
         VnVariableId v{VnString(c.text)};
         EXPECT_EQ(v.pid(), c.pid) << c.text;
-        EXPECT_EQ(str(v.name()), c.name) << c.text;
+        EXPECT_EQ(v.name().str(), c.name) << c.text;
         EXPECT_EQ(v.cls(), 0);
     }
     std::ostringstream os;
@@ -91,23 +90,23 @@ TEST(VnVariableId, GoldenBytesAndXml) {
     EXPECT_EQ(model_test::packed(v), expected);
     VnVariableId back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
-    EXPECT_EQ(str(back.fullname()), "12-scoped.frame");
+    EXPECT_EQ(back.fullname().str(), "12-scoped.frame");
     EXPECT_EQ(v.type(), 130);
-    EXPECT_EQ(str(v.typeXML()), "variable_id");
+    EXPECT_EQ(v.typeXML().str(), "variable_id");
     EXPECT_EQ(model_test::xmlElementOrder(v), "pid,name,cls");
     VnVariableId xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(v, xml));
-    EXPECT_EQ(str(xml.fullname()), "12-scoped.frame");
+    EXPECT_EQ(xml.fullname().str(), "12-scoped.frame");
     EXPECT_EQ(VnVariableId().pid(), -1);
 
     VnVariableIdList list;
     list.push(new VnVariableId(v));
     EXPECT_EQ(list.type(), 131);
-    EXPECT_EQ(str(list.typeXML()), "variable_id_list");
+    EXPECT_EQ(list.typeXML().str(), "variable_id_list");
     VnVariableIdList listBack;
     ASSERT_TRUE(model_test::unpacks(listBack, model_test::packed(list)));
     ASSERT_EQ(listBack.length(), 1);
-    EXPECT_EQ(str(listBack.get(0)->value()), "12_frame");
+    EXPECT_EQ(listBack.get(0)->value().str(), "12_frame");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "model/VnVariableList.h"
 
 using model_test::Bytes;
-using model_test::str;
 
 namespace {
 
@@ -16,10 +15,10 @@ TEST(VnVariable, FullNames) {
     VnVariable g(12);
     g.name(VnString("site"));
     g.cls(2);
-    EXPECT_EQ(str(g.fullname()), "global.site");
+    EXPECT_EQ(g.fullname().str(), "global.site");
     VnVariableId gid(12, VnString("site"));
     gid.cls(2);
-    EXPECT_EQ(str(gid.fullname()), "12-global.site");
+    EXPECT_EQ(gid.fullname().str(), "12-global.site");
 
     struct Case {
         const char* text;
@@ -40,17 +39,17 @@ TEST(VnVariable, FullNames) {
         v.fullname(VnString(c.text));
         EXPECT_EQ(v.pid(), c.pid) << c.text;
         EXPECT_EQ(v.cls(), c.cls) << c.text;
-        EXPECT_EQ(str(v.name()), c.name) << c.text;
-        EXPECT_EQ(str(v.fullname()), c.full) << c.text;
+        EXPECT_EQ(v.name().str(), c.name) << c.text;
+        EXPECT_EQ(v.fullname().str(), c.full) << c.text;
     }
     VnVariable v(VnString("val"));
     EXPECT_EQ(v.pid(), -1);
     EXPECT_EQ(v.cls(), 0);
     v.clsstring(VnString("scoped"));
     EXPECT_EQ(v.cls(), 257);
-    EXPECT_EQ(str(v.clsstring()), "scoped");
+    EXPECT_EQ(v.clsstring().str(), "scoped");
     v.name("abcdef", 3);
-    EXPECT_EQ(str(v.name()), "abc");
+    EXPECT_EQ(v.name().str(), "abc");
     std::ostringstream os;
     os << v;
     EXPECT_EQ(os.str(), "val");
@@ -73,15 +72,15 @@ TEST(VnVariable, GoldenBytesAndXml) {
     EXPECT_EQ(model_test::packed(v), expected);
     VnVariable back;
     ASSERT_TRUE(model_test::unpacks(back, expected));
-    EXPECT_EQ(str(back.fullname()), "12-job.frame");
-    EXPECT_EQ(str(back.value()), "101");
+    EXPECT_EQ(back.fullname().str(), "12-job.frame");
+    EXPECT_EQ(back.value().str(), "101");
     EXPECT_EQ(back.lastupdate().value(), 5000);
     EXPECT_EQ(v.type(), 120);
-    EXPECT_EQ(str(v.typeXML()), "variable");
+    EXPECT_EQ(v.typeXML().str(), "variable");
     EXPECT_EQ(model_test::xmlElementOrder(v), "pid,name,value,cls,last_update");
     VnVariable xml;
     ASSERT_TRUE(model_test::xmlRoundTrip(v, xml));
-    EXPECT_EQ(str(xml.fullname()), "12-job.frame");
+    EXPECT_EQ(xml.fullname().str(), "12-job.frame");
     EXPECT_EQ(xml.lastupdate().value(), 5000);
 
     // Defaults: pid -1, class 0, time 0.
@@ -95,7 +94,7 @@ TEST(VnVariable, GoldenBytesAndXml) {
                                              .obj(5, 33, Bytes().i32(1, 0))
                                              .str());
     VnVariable copy(v);
-    EXPECT_EQ(str(copy.value()), "101");
+    EXPECT_EQ(copy.value().str(), "101");
     EXPECT_EQ(copy.lastupdate().value(), 5000);
 }
 
@@ -103,20 +102,20 @@ TEST(VnVariable, NamedContainers) {
     VnVariableList list;
     list.push(new VnVariable(VnString("a")));
     EXPECT_EQ(list.type(), 121);
-    EXPECT_EQ(str(list.typeXML()), "variable_list");
+    EXPECT_EQ(list.typeXML().str(), "variable_list");
     VnVariableList back;
     ASSERT_TRUE(model_test::unpacks(back, model_test::packed(list)));
     ASSERT_EQ(back.length(), 1);
-    EXPECT_EQ(str(back.get(0)->value()), "a");
+    EXPECT_EQ(back.get(0)->value().str(), "a");
 
     VnVariableHash hash;
     hash.set(new VnVariable(VnString("b")), VnString("n"));
     EXPECT_EQ(hash.type(), 122);
-    EXPECT_EQ(str(hash.typeXML()), "variable_hash");
+    EXPECT_EQ(hash.typeXML().str(), "variable_hash");
     VnVariableHash hashBack;
     ASSERT_TRUE(model_test::xmlRoundTrip(hash, hashBack));
     ASSERT_NE(hashBack.get(VnString("n")), nullptr);
-    EXPECT_EQ(str(hashBack.get(VnString("n"))->value()), "b");
+    EXPECT_EQ(hashBack.get(VnString("n"))->value().str(), "b");
 }
 
 }  // namespace

@@ -12,13 +12,9 @@ using namespace rectest;
 
 namespace {
 
-std::string s(const VnString& v) {
-    return std::string(v.value(), v.length());
-}
-
 Bytes timeBody(int v) {
     Bytes b;
-    b.fint(1, v);
+    b.intField(1, v);
     return b;
 }
 
@@ -50,31 +46,31 @@ VnWork filled() {
 // The work item's stream, field by field in the order of its table.
 Bytes filledBytes() {
     Bytes status, address, mac;
-    status.fint(1, 0x150);
-    address.fint(1, 0x0A000001);
-    mac.fstr(1, "AA:BB:CC:DD:EE:FF");
+    status.intField(1, 0x150);
+    address.intField(1, 0x0A000001);
+    mac.strField(1, "AA:BB:CC:DD:EE:FF");
     Bytes b;
     b.i32(1)
-        .fstr(1, "0007")
-        .fint(2, 2)
-        .fstr(3, "node1")
-        .fobj(4, 2, status)
-        .fobj(5, 13, address)
-        .fint(6, 12)
-        .fstr(7, "d")
-        .fint(8, 3)
-        .fstr(9, "r")
-        .fint(10, 4)
-        .fint(19, 5)
-        .fint(11, 7)
-        .fstr(12, "dep")
-        .fint(13, 50)
-        .fobj(14, 33, timeBody(100))
-        .fint(15, 6)
-        .fobj(16, 33, timeBody(200))
-        .fobj(17, 33, timeBody(300))
-        .fobj(18, 155, mac)
-        .fint(20, 42);
+        .strField(1, "0007")
+        .intField(2, 2)
+        .strField(3, "node1")
+        .objField(4, 2, status)
+        .objField(5, 13, address)
+        .intField(6, 12)
+        .strField(7, "d")
+        .intField(8, 3)
+        .strField(9, "r")
+        .intField(10, 4)
+        .intField(19, 5)
+        .intField(11, 7)
+        .strField(12, "dep")
+        .intField(13, 50)
+        .objField(14, 33, timeBody(100))
+        .intField(15, 6)
+        .objField(16, 33, timeBody(200))
+        .objField(17, 33, timeBody(300))
+        .objField(18, 155, mac)
+        .intField(20, 42);
     return b;
 }
 
@@ -86,10 +82,10 @@ TEST(VnWork, DefaultsAndIdText) {
     EXPECT_EQ(w.retry(), 0);
     EXPECT_EQ(w.percent(), 0);
     EXPECT_TRUE(w.none());
-    EXPECT_EQ(s(w.workid()), "-1:");
+    EXPECT_EQ(w.workid().str(), "-1:");
     w.pid(12);
     w.name("7xyz", 1);
-    EXPECT_EQ(s(w.workid()), "12:7");
+    EXPECT_EQ(w.workid().str(), "12:7");
     EXPECT_EQ(w.sid(5), 2);
     w.pid(-7);
     EXPECT_EQ(w.sid(5), -2);
@@ -106,12 +102,12 @@ TEST(VnWork, GoldenStreamAndRoundTrips) {
     ASSERT_EQ(unpackBytes(back, filledBytes().b), 0);
     EXPECT_EQ(packBytes(back), filledBytes().b);
     EXPECT_EQ(back.address().value(), 0x0A000001u);
-    EXPECT_EQ(s(back.macaddress().value()), "AA:BB:CC:DD:EE:FF");
+    EXPECT_EQ(back.macaddress().value().str(), "AA:BB:CC:DD:EE:FF");
     EXPECT_EQ(back.timecomplete().value(), 300);
 
     // Field 19 after field 11 reads the same.
     Bytes moved;
-    moved.i32(1).fint(10, 4).fint(11, 7).fint(19, 5);
+    moved.i32(1).intField(10, 4).intField(11, 7).intField(19, 5);
     VnWork m;
     ASSERT_EQ(unpackBytes(m, moved.b), 0);
     EXPECT_EQ(m.retrydelay(), 5);
@@ -147,16 +143,16 @@ TEST(VnWorkList, StatusAndTallyStayInMemory) {
     list.status(VnStatus(VnStatus::kRunning));
     list.tally().running(3);
     Bytes want;
-    want.i32(1).fint(1, 1);
+    want.i32(1).intField(1, 1);
     Bytes body;
     const ByteVec whole = filledBytes().b;
     body.raw(ByteVec(whole.begin() + 4, whole.end()));
-    want.fobj(10, 14, body);
+    want.objField(10, 14, body);
     EXPECT_EQ(packBytes(list), want.b);
     VnWorkList back;
     ASSERT_EQ(unpackBytes(back, want.b), 0);
     ASSERT_EQ(back.length(), 1);
-    EXPECT_EQ(s(back.get(0)->workid()), "12:0007");
+    EXPECT_EQ(back.get(0)->workid().str(), "12:0007");
     EXPECT_TRUE(back.status().none());
     VnWorkList copied(list);
     EXPECT_EQ(copied.length(), 1);

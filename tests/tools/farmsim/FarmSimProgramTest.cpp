@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FarmSimFixture.h"
+#include "TempFolder.h"
 #include "core/VnConnection.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
@@ -92,8 +93,9 @@ int terminate(pid_t pid) {
 }  // namespace
 
 TEST(FarmSimProgramTest, ServesUntilTerminated) {
-    std::string dir = ::testing::TempDir() + "/farmsimprogXXXXXX";
-    ASSERT_NE(::mkdtemp(&dir[0]), nullptr);
+    const vntest::TempFolder folder("farmsimprog");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string& dir = folder.path();
     const std::string portsFile = dir + "/ports";
     const pid_t pid = spawn({"--supervisor-port", "0", "--sub-port", "0", "--worker-port", "0",
                              "--jobs", "5", "--workers", "2", "--run-for", "60", "--ports-file",
@@ -117,8 +119,6 @@ TEST(FarmSimProgramTest, ServesUntilTerminated) {
     }
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/logs/job"));
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
@@ -147,8 +147,9 @@ TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
 }
 
 TEST(FarmSimProgramTest, OldPeerOptionsAnswerInTheOlderForms) {
-    std::string dir = ::testing::TempDir() + "/farmsimprogXXXXXX";
-    ASSERT_NE(::mkdtemp(&dir[0]), nullptr);
+    const vntest::TempFolder folder("farmsimprog");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string& dir = folder.path();
     const std::string portsFile = dir + "/ports";
     const pid_t pid = spawn({"--supervisor-port", "0", "--sub-port", "-1", "--worker-port", "0",
                              "--jobs", "2", "--workers", "1", "--run-for", "60", "--old-peer",
@@ -164,6 +165,4 @@ TEST(FarmSimProgramTest, OldPeerOptionsAnswerInTheOlderForms) {
         ADD_FAILURE() << "farmsim did not answer";
     }
     EXPECT_EQ(terminate(pid), 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }

@@ -480,18 +480,21 @@ TEST_F(FarmSimServiceLogTest, EachSideLogsItsRequestsAndMarksFailuresAsErrors) {
     ASSERT_EQ(supervisor.size(), 4u);
     EXPECT_THAT(supervisor[0], ::testing::HasSubstr("INFO    supervisor listening on port " +
                                                     std::to_string(supervisorPort())));
-    EXPECT_THAT(supervisor[1], ::testing::HasSubstr("INFO    request 400 from 127.0.0.1 answered"));
+    EXPECT_THAT(supervisor[1],
+                ::testing::HasSubstr("INFO    request 400 (ping) from 127.0.0.1 answered"));
     EXPECT_THAT(supervisor[2],
                 ::testing::HasSubstr("ERROR   request 99999 from 127.0.0.1: unknown request"));
-    EXPECT_THAT(supervisor[3],
-                ::testing::HasSubstr("ERROR   request 4242 from 127.0.0.1: answered with tag 4"));
+    EXPECT_THAT(
+        supervisor[3],
+        ::testing::HasSubstr("ERROR   request 4242 from 127.0.0.1: answered with tag 4 (error)"));
     // "yyyy/MM/dd HH:mm:ss " before the level.
     EXPECT_THAT(supervisor[1], ::testing::MatchesRegex("^[0-9]{4}/[0-9]{2}/[0-9]{2} "
                                                        "[0-9]{2}:[0-9]{2}:[0-9]{2} INFO .*"));
 
     const std::vector<std::string> worker = lines("workerlog");
     ASSERT_EQ(worker.size(), 2u);
-    EXPECT_THAT(worker[1], ::testing::HasSubstr("INFO    request 400 from 127.0.0.1 answered"));
+    EXPECT_THAT(worker[1],
+                ::testing::HasSubstr("INFO    request 400 (ping) from 127.0.0.1 answered"));
 
     sim().forceReply(FarmSim::kFail, 1);
     VnMessage again(400);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FarmSimFixture.h"
+#include "TempFolder.h"
 #include "core/VnRsaPublicKey.h"
 #include "farmsim/FarmSimKeys.h"
 #include "model/VnLog.h"
@@ -123,11 +124,10 @@ TEST(FarmStateTest, RateScalesProgress) {
 }
 
 TEST(FarmStateTest, LogsCarryTheWorkLinesAndLandInTheLogFolder) {
-    std::string base = ::testing::TempDir();
-    base += "/farmstateXXXXXX";
-    ASSERT_NE(::mkdtemp(&base[0]), nullptr);
+    const vntest::TempFolder dir("farmstate");
+    ASSERT_FALSE(dir.path().empty());
     FarmStateOptions o = small();
-    o.logFolder = VnString(base.c_str());
+    o.logFolder = VnString(dir.path());
     FarmState s(o);
     for (int i = 0; i < 40; ++i) {
         s.tick(5);
@@ -154,8 +154,7 @@ TEST(FarmStateTest, LogsCarryTheWorkLinesAndLandInTheLogFolder) {
     for (int i = 0; i < list.length(); ++i) {
         VnLog* l = list.get(i);
         if (l->subid() == 0) {
-            EXPECT_EQ(std::string(l->data().value(), static_cast<std::size_t>(l->data().length())),
-                      out);
+            EXPECT_EQ(l->data().str(), out);
             found = true;
         }
     }
@@ -171,8 +170,6 @@ TEST(FarmStateTest, LogsCarryTheWorkLinesAndLandInTheLogFolder) {
         ::testing::StartsWith(std::string(VnTime(o.startTime).ascii().value()).substr(0, 3)));
     EXPECT_THAT(cut.data().value(), ::testing::HasSubstr("got work: " + std::to_string(ran->id()) +
                                                          ":" + first.value() + " - "));
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
 }
 
 TEST(FarmStateTest, AddedJobsGetIdsInstancesAndWork) {

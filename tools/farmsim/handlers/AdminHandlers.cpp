@@ -8,14 +8,12 @@
 #include "core/VnHostname.h"
 #include "core/VnMessage.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 #include "model/VnHost.h"
 
 namespace {
-
-enum { kPermission = 1000, kMode = 1022, kCommandWord = 1025, kOrder = 1040 };
-enum { kManageUser = 3, kManageGroup = 4 };
 
 const VnAdminOrder* orderOf(const VnMessage& request) {
     return request.contenttype() == VnAdminOrder::kType
@@ -50,8 +48,8 @@ void permission(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
     }
     const VnAdminOrder* order = orderOf(request);
     if (order == nullptr || order->userlist().length() == 0 ||
-        (order->action() != kManageUser && order->action() != kManageGroup) ||
-        (order->action() == kManageGroup && order->group().length() == 0)) {
+        (order->action() != kVnAdminManageUser && order->action() != kVnAdminManageGroup) ||
+        (order->action() == kVnAdminManageGroup && order->group().length() == 0)) {
         sim.errorReply(reply, "malformed permission order");
         return;
     }
@@ -65,7 +63,7 @@ void permission(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
         if (user == nullptr || user->length() == 0) {
             continue;
         }
-        if (order->action() == kManageUser) {
+        if (order->action() == kVnAdminManageUser) {
             apply(order->method(), order->value(), book.users[user->value()].access);
         } else {
             int& bits = book.groupAccess[std::make_pair(std::string(order->group().value()),
@@ -73,7 +71,7 @@ void permission(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
             apply(order->method(), order->value(), bits);
         }
     }
-    book.adminLog.push_back(order->action() == kManageUser ? "manage_user" : "manage_group");
+    book.adminLog.push_back(order->action() == kVnAdminManageUser ? "manage_user" : "manage_group");
 }
 
 void mode(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
@@ -178,7 +176,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
 
 }  // namespace
 
-FARMSIM_HANDLER(kPermission, permission)
-FARMSIM_HANDLER(kMode, mode)
-FARMSIM_HANDLER(kCommandWord, commandWord)
-FARMSIM_HANDLER(kOrder, order)
+FARMSIM_HANDLER(kVnPermission, permission)
+FARMSIM_HANDLER(kVnMode, mode)
+FARMSIM_HANDLER(kVnCommandWord, commandWord)
+FARMSIM_HANDLER(kVnOrder, order)

@@ -48,8 +48,7 @@ bool _farmsim_filter_holds(const VnFilter& filter, const std::string& have) {
     bool hit = false;
     for (int i = 0; i < filter.fields().length() && !hit; ++i) {
         const VnField* f = filter.fields().get(i);
-        hit = f != nullptr &&
-              std::string(f->value().value(), static_cast<size_t>(f->value().length())) == have;
+        hit = f != nullptr && f->value().str() == have;
     }
     return filter.neg() ? !hit : hit;
 }

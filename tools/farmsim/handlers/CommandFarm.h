@@ -22,31 +22,6 @@ class FarmSim;
 class VnFilter;
 class VnJob;
 
-enum FarmCommandAction {
-    kFarmRemove = 201,
-    kFarmKill = 207,
-    kFarmInterrupt = 208,
-    kFarmPreempt = 209,
-    kFarmBlock = 210,
-    kFarmUnblock = 215,
-    kFarmSuspend = 216,
-    kFarmResume = 217,
-    kFarmRequeue = 219,
-    kFarmRetry = 220,
-    kFarmMigrate = 224,
-    kFarmShove = 225,
-    kFarmRetire = 227,
-    kFarmReset = 231,
-    kFarmRetryWork = 604,
-    kFarmKillWork = 605,
-    kFarmBlockWork = 608,
-    kFarmUnblockWork = 610,
-    kFarmRequeueWork = 613,
-    kFarmCompleteWork = 614,
-    kFarmRetireWork = 615,
-    kFarmRemoveCallback = 802,
-};
-
 class CommandFarm {
 public:
     explicit CommandFarm(FarmSim& sim) : sim_(sim) {}
@@ -87,15 +62,3 @@ private:
 // round by the filter's negation: how commands and worker orders test a
 // field of a job or a worker.
 bool _farmsim_filter_holds(const VnFilter& filter, const std::string& have);
-
-// Moves every element of from to the end of to.
-template <typename List>
-void _farmsim_take_all(List& from, List& to) {
-    while (from.length() > 0) {
-        auto* e = from.shift();
-        if (e == nullptr) {
-            break;
-        }
-        to.push(e);
-    }
-}

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "api/VnApi.h"
 #include "api/VnBumpCommand.h"
 #include "api/VnCommand.h"
 #include "api/VnModifyCommand.h"
 #include "api/VnResult.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "model/VnJob.h"
@@ -26,26 +28,22 @@ constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchJob = 3063;
 constexpr int kAccessDenied = 2054;
 
-std::string text(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
-
 // One test of a filter against a job: the fields a client selects jobs by.
 bool filterMatches(const VnFilter& filter, const VnJob& job) {
-    const std::string name = text(filter.name());
+    const std::string name = filter.name().str();
     std::string have;
     if (name == "id") {
         have = std::to_string(job.id());
     } else if (name == "user") {
-        have = text(job.user());
+        have = job.user().str();
     } else if (name == "name") {
-        have = text(job.name());
+        have = job.name().str();
     } else if (name == "label") {
-        have = text(job.label());
+        have = job.label().str();
     } else if (name == "cluster") {
-        have = text(job.cluster());
+        have = job.cluster().str();
     } else if (name == "status") {
-        have = text(job.status().value());
+        have = job.status().value().str();
     } else {
         return false;
     }
@@ -125,7 +123,7 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
     };
     const char* what = "command";
     switch (action) {
-        case kFarmKill:
+        case kVnKill:
             what = "killed";
             // A killed instance gives its worker slot back; the frame it was
             // on dies with the whole job, or waits for another instance.
@@ -143,12 +141,12 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
                 job.status(VnStatus(VnStatus::kKilled));
             }
             break;
-        case kFarmInterrupt:
-        case kFarmPreempt:
-        case kFarmMigrate:
-            what = action == kFarmInterrupt ? "interrupted"
-                   : action == kFarmPreempt ? "preempted"
-                                            : "migrated";
+        case kVnInterrupt:
+        case kVnPreempt:
+        case kVnMigrate:
+            what = action == kVnInterrupt ? "interrupted"
+                   : action == kVnPreempt ? "preempted"
+                                          : "migrated";
             // The instance leaves its worker (slot given back) and waits to
             // be started again; so does the frame it was on.
             forInstances([&](VnSubjob& s) {
@@ -157,16 +155,16 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
                 }
             });
             break;
-        case kFarmBlock:
+        case kVnBlock:
             what = "blocked";
             job.status(VnStatus(VnStatus::kBlocked));
             break;
-        case kFarmUnblock:
+        case kVnUnblock:
             what = "unblocked";
             if (job.status().blocked())
                 job.status(VnStatus(VnStatus::kPending));
             break;
-        case kFarmSuspend:
+        case kVnSuspend:
             what = "suspended";
             forInstances([](VnSubjob& s) {
                 if (s.status().running())
@@ -175,7 +173,7 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             if (sub < 0)
                 job.status(VnStatus(VnStatus::kSuspended));
             break;
-        case kFarmResume:
+        case kVnResume:
             what = "resumed";
             forInstances([](VnSubjob& s) {
                 if (s.status().suspended())
@@ -184,9 +182,9 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             if (job.status().suspended())
                 job.status(VnStatus(VnStatus::kRunning));
             break;
-        case kFarmRequeue:
-        case kFarmReset:
-            what = action == kFarmRequeue ? "requeued" : "reset";
+        case kVnRequeue:
+        case kVnReset:
+            what = action == kVnRequeue ? "requeued" : "reset";
             // Everything starts again: running instances are stopped too
             // and give their slots back.
             forInstances([&](VnSubjob& s) {
@@ -195,7 +193,7 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             forWork([](VnWork& w) { setStatus(w, VnStatus::kPending); });
             job.status(VnStatus(VnStatus::kPending));
             break;
-        case kFarmRetry:
+        case kVnRetry:
             what = "retried";
             forWork([](VnWork& w) {
                 if (w.status().failed() || w.status().killed())
@@ -204,10 +202,10 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
             if (job.status().failed() || job.status().killed())
                 job.status(VnStatus(VnStatus::kPending));
             break;
-        case kFarmShove:
+        case kVnShove:
             what = "shoved";
             break;
-        case kFarmRetire:
+        case kVnRetire:
             what = "retired";
             forWork([](VnWork& w) {
                 if (w.status().pending() || w.status().blocked())
@@ -254,7 +252,7 @@ void runJobCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, V
 }
 
 void applyAction(FarmSim& sim, VnJob& job, int sub, const VnCommand& command) {
-    if (command.action() == kFarmRemove) {
+    if (command.action() == kVnRemove) {
         const int id = job.id();
         sim.state().addHistory(id, -1, VnString(), VnString("removed by command 201"));
         sim.state().removeJob(id);
@@ -289,7 +287,7 @@ void applyModify(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
     const VnJob& values = modify.job();
     VnString changed;
     for (int i = 0; i < modify.fields().length(); ++i) {
-        const std::string field = text(modify.fields().get(i)->value());
+        const std::string field = modify.fields().get(i)->value().str();
         bool known = true;
         if (field == "priority") {
             job.priority(values.priority());
@@ -370,27 +368,27 @@ void applyModify(FarmSim& sim, VnJob& job, int, const VnCommand& command) {
 void applyWorkAction(VnWork& w, int action) {
     const VnStatus& s = w.status();
     switch (action) {
-        case kFarmRetryWork:
+        case kVnRetryWork:
             if (s.failed() || s.killed())
                 setStatus(w, VnStatus::kPending);
             break;
-        case kFarmKillWork:
+        case kVnKillWork:
             if (s.active())
                 setStatus(w, VnStatus::kKilled);
             break;
-        case kFarmBlockWork:
+        case kVnBlockWork:
             if (!s.done())
                 setStatus(w, VnStatus::kBlocked);
             break;
-        case kFarmUnblockWork:
+        case kVnUnblockWork:
             if (s.blocked())
                 setStatus(w, VnStatus::kPending);
             break;
-        case kFarmRequeueWork:
+        case kVnRequeueWork:
             setStatus(w, VnStatus::kPending);
             break;
-        case kFarmCompleteWork:
-        case kFarmRetireWork:
+        case kVnCompleteWork:
+        case kVnRetireWork:
             setStatus(w, VnStatus::kComplete);
             break;
         default:
@@ -459,11 +457,11 @@ void answer(FarmSim& sim, VnMessage& reply, VnResult* result, bool work) {
     }
     if (work) {
         auto* ids = new VnWorkIdList();
-        _farmsim_take_all(result->workids(), *ids);
+        _vn_move_records(result->workids(), *ids);
         reply.content(ids);
     } else {
         auto* ids = new VnJobIdList();
-        _farmsim_take_all(result->jobids(), *ids);
+        _vn_move_records(result->jobids(), *ids);
         reply.content(ids);
     }
     delete result;
@@ -486,7 +484,7 @@ void command(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
         answer(sim, reply, result, true);
         return;
     }
-    if (action == kFarmRemoveCallback) {
+    if (action == kVnRemoveCallback) {
         runCallbackCommand(sim, request, *command, *result);
         answer(sim, reply, result, false);
         return;
@@ -526,34 +524,34 @@ void modify(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPee
 
 }  // namespace
 
-FARMSIM_HANDLER(201, command)
-FARMSIM_HANDLER(207, command)
-FARMSIM_HANDLER(208, command)
-FARMSIM_HANDLER(209, command)
-FARMSIM_HANDLER(210, command)
-FARMSIM_HANDLER(215, command)
-FARMSIM_HANDLER(216, command)
-FARMSIM_HANDLER(217, command)
-FARMSIM_HANDLER(219, command)
-FARMSIM_HANDLER(220, command)
-FARMSIM_HANDLER(221, command)
-FARMSIM_HANDLER(224, command)
-FARMSIM_HANDLER(225, command)
-FARMSIM_HANDLER(226, command)
-FARMSIM_HANDLER(227, command)
-FARMSIM_HANDLER(231, command)
-FARMSIM_HANDLER(604, command)
-FARMSIM_HANDLER(605, command)
-FARMSIM_HANDLER(606, command)
-FARMSIM_HANDLER(607, command)
-FARMSIM_HANDLER(608, command)
-FARMSIM_HANDLER(609, command)
-FARMSIM_HANDLER(610, command)
-FARMSIM_HANDLER(611, command)
-FARMSIM_HANDLER(612, command)
-FARMSIM_HANDLER(613, command)
-FARMSIM_HANDLER(614, command)
-FARMSIM_HANDLER(615, command)
-FARMSIM_HANDLER(802, command)
-FARMSIM_HANDLER(223, bump)
-FARMSIM_HANDLER(211, modify)
+FARMSIM_HANDLER(kVnRemove, command)
+FARMSIM_HANDLER(kVnKill, command)
+FARMSIM_HANDLER(kVnInterrupt, command)
+FARMSIM_HANDLER(kVnPreempt, command)
+FARMSIM_HANDLER(kVnBlock, command)
+FARMSIM_HANDLER(kVnUnblock, command)
+FARMSIM_HANDLER(kVnSuspend, command)
+FARMSIM_HANDLER(kVnResume, command)
+FARMSIM_HANDLER(kVnRequeue, command)
+FARMSIM_HANDLER(kVnRetry, command)
+FARMSIM_HANDLER(kVnResubmit, command)
+FARMSIM_HANDLER(kVnMigrate, command)
+FARMSIM_HANDLER(kVnShove, command)
+FARMSIM_HANDLER(kVnFail, command)
+FARMSIM_HANDLER(kVnRetire, command)
+FARMSIM_HANDLER(kVnReset, command)
+FARMSIM_HANDLER(kVnRetryWork, command)
+FARMSIM_HANDLER(kVnKillWork, command)
+FARMSIM_HANDLER(kVnInterruptWork, command)
+FARMSIM_HANDLER(kVnPreemptWork, command)
+FARMSIM_HANDLER(kVnBlockWork, command)
+FARMSIM_HANDLER(kVnModifyWork, command)
+FARMSIM_HANDLER(kVnUnblockWork, command)
+FARMSIM_HANDLER(kVnSuspendWork, command)
+FARMSIM_HANDLER(kVnResumeWork, command)
+FARMSIM_HANDLER(kVnRequeueWork, command)
+FARMSIM_HANDLER(kVnCompleteWork, command)
+FARMSIM_HANDLER(kVnRetireWork, command)
+FARMSIM_HANDLER(kVnRemoveCallback, command)
+FARMSIM_HANDLER(kVnBump, bump)
+FARMSIM_HANDLER(kVnModify, modify)

@@ -2,13 +2,12 @@
 // configurations that an administrator sends to the supervisor.
 #include "config/VnConfig.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 #include "model/VnHost.h"
 
 namespace {
-
-enum { kConfig = 111, kSendWorkerConfig = 1004 };
 
 void supervisorConfig(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     VnConfig* config = new VnConfig();
@@ -54,6 +53,6 @@ void sendWorkerConfig(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
 
 }  // namespace
 
-FARMSIM_HANDLER(kConfig, supervisorConfig)
-FARMSIM_WORKER_HANDLER(kConfig, workerConfig)
-FARMSIM_HANDLER(kSendWorkerConfig, sendWorkerConfig)
+FARMSIM_HANDLER(kVnConfig, supervisorConfig)
+FARMSIM_WORKER_HANDLER(kVnConfig, workerConfig)
+FARMSIM_HANDLER(kVnSendWorkerConfig, sendWorkerConfig)

@@ -4,16 +4,12 @@
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
 #include "core/VnOldError.h"
+#include "core/VnTags.h"
 #include "core/VnTime.h"
 #include "farmsim/FarmSim.h"
 #include "model/VnHost.h"
 
 namespace {
-
-enum {
-    kPing = 400,
-    kTime = 107,
-};
 
 // A ping answer in the farm's ping form: the introduction record, the same
 // description as a bare text (older peers), or nothing (peers before 3.0).
@@ -93,8 +89,8 @@ void timeQuery(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
 
 }  // namespace
 
-FARMSIM_HANDLER(kPing, supervisorPing)
-FARMSIM_WORKER_HANDLER(kPing, workerPing)
-FARMSIM_HANDLER(VnMessage::kDiscovery, discovery)
-FARMSIM_HANDLER(VnMessage::kJoinDomain, joinDomain)
-FARMSIM_HANDLER(kTime, timeQuery)
+FARMSIM_HANDLER(kVnPing, supervisorPing)
+FARMSIM_WORKER_HANDLER(kVnPing, workerPing)
+FARMSIM_HANDLER(kVnDiscovery, discovery)
+FARMSIM_HANDLER(kVnJoinDomain, joinDomain)
+FARMSIM_HANDLER(kVnTime, timeQuery)

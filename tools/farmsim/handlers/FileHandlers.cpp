@@ -5,6 +5,7 @@
 #include "core/VnFileList.h"
 #include "core/VnMessage.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 #include "model/VnPost.h"
@@ -13,8 +14,6 @@ namespace {
 
 // Listeners register with tag 1100, whose handler the job graphs share
 // (FarmBook::listen); the outcome comes back with 1102.
-enum { kGetFiles = 1401, kListFiles = 1403, kWaitDone = 1102 };
-
 void listFiles(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     VnStringList* names = new VnStringList();
     reply.content(names);
@@ -85,6 +84,6 @@ void waitDone(FarmSim& sim, VnMessage& request, VnMessage&, const FarmSimPeer&) 
 
 }  // namespace
 
-FARMSIM_HANDLER(kListFiles, listFiles)
-FARMSIM_HANDLER(kGetFiles, getFiles)
-FARMSIM_HANDLER(kWaitDone, waitDone)
+FARMSIM_HANDLER(kVnListFiles, listFiles)
+FARMSIM_HANDLER(kVnGetFiles, getFiles)
+FARMSIM_HANDLER(kVnWaitDone, waitDone)

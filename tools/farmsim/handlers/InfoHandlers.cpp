@@ -7,6 +7,7 @@
 #include "core/VnClient.h"
 #include "core/VnMessage.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 #include "model/VnJob.h"
@@ -14,14 +15,6 @@
 #include "model/VnStatus.h"
 
 namespace {
-
-enum {
-    kQueueSummary = 106,
-    kFarmInfo = 109,
-    kQueueTally = 115,
-    kTrigger = 803,
-    kPostEvent = 1101,
-};
 
 const VnStringList* stringList(const VnMessage& request) {
     return request.contenttype() == VnStringList::kType
@@ -59,7 +52,7 @@ void notify(FarmBook& book, const std::string& event) {
         post->id(it->job);
         post->port(it->port);
         post->triggers(VnString(event.c_str()));
-        VnMessage message(kPostEvent);
+        VnMessage message(kVnPostEvent);
         message.content(post);
         VnClient client;
         client.telegram(it->address.stringvalue(), it->port, message);
@@ -182,7 +175,7 @@ void queueTally(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) 
 
 }  // namespace
 
-FARMSIM_HANDLER(kTrigger, trigger)
-FARMSIM_HANDLER(kFarmInfo, farmInfo)
-FARMSIM_HANDLER(kQueueSummary, queueSummary)
-FARMSIM_HANDLER(kQueueTally, queueTally)
+FARMSIM_HANDLER(kVnTrigger, trigger)
+FARMSIM_HANDLER(kVnFarmInfo, farmInfo)
+FARMSIM_HANDLER(kVnQueueSummary, queueSummary)
+FARMSIM_HANDLER(kVnQueueTally, queueTally)

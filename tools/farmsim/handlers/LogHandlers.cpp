@@ -10,6 +10,7 @@
 #include "api/VnCommand.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "model/VnHistoryList.h"
 #include "model/VnJob.h"
@@ -17,13 +18,6 @@
 #include "model/VnLogList.h"
 
 namespace {
-
-enum {
-    kHistory = 103,
-    kStdout = 104,
-    kStderr = 105,
-    kStats = 110,
-};
 
 const VnCommand* commandOf(const VnMessage& request) {
     return request.contenttype() == VnCommand::kType
@@ -220,7 +214,7 @@ void history(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
 
 }  // namespace
 
-FARMSIM_HANDLER(kStdout, stdoutLogs)
-FARMSIM_HANDLER(kStderr, stderrLogs)
-FARMSIM_HANDLER(kStats, statistics)
-FARMSIM_HANDLER(kHistory, history)
+FARMSIM_HANDLER(kVnStdout, stdoutLogs)
+FARMSIM_HANDLER(kVnStderr, stderrLogs)
+FARMSIM_HANDLER(kVnStats, statistics)
+FARMSIM_HANDLER(kVnHistory, history)

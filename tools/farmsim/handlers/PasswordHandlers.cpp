@@ -5,12 +5,11 @@
 
 #include "api/VnAdminOrder.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 
 namespace {
-
-enum { kUpdatePassword = 1011, kCheckPassword = 1032 };
 
 // What a user can type: a text decrypted with the wrong key is noise.
 bool typeable(const VnString& text) {
@@ -46,8 +45,7 @@ void updatePassword(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
         sim.errorReply(reply, "password could not be decrypted");
         return;
     }
-    book.passwords[key(order->username(), order->userdomain())] =
-        std::string(plain.value(), plain.length());
+    book.passwords[key(order->username(), order->userdomain())] = plain.str();
     plain.wipe();
 }
 
@@ -65,5 +63,5 @@ void checkPassword(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
 
 }  // namespace
 
-FARMSIM_HANDLER(kUpdatePassword, updatePassword)
-FARMSIM_HANDLER(kCheckPassword, checkPassword)
+FARMSIM_HANDLER(kVnUpdatePassword, updatePassword)
+FARMSIM_HANDLER(kVnCheckPassword, checkPassword)

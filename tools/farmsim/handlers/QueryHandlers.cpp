@@ -12,6 +12,7 @@
 #include "api/VnQuery.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "model/VnAssignmentList.h"
 #include "model/VnDutyList.h"
@@ -22,20 +23,6 @@
 #include "model/VnSupeList.h"
 
 namespace {
-
-enum {
-    kJobInfo = 100,
-    kHostInfo = 101,
-    kAssignmentInfo = 108,
-    kDutyInfo = 112,
-    kJobOrder = 1002,
-    kHostOrder = 1003,
-    kSupervisorInfo = 1035,
-};
-
-std::string str(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
 
 // ---- field tables: how a named field reads (for filters and ordering) and
 // copies (for the reply's cut records) ----
@@ -58,7 +45,7 @@ std::string num(long long v) {
     }
 #define VN_SIM_STR(Rec, fname, getter)                         \
     {                                                          \
-        fname, [](const Rec& r) { return str(r.getter()); },   \
+        fname, [](const Rec& r) { return r.getter().str(); },  \
             [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
     }
 #define VN_SIM_TIME(Rec, fname, getter)                              \
@@ -66,10 +53,10 @@ std::string num(long long v) {
         fname, [](const Rec& r) { return num(r.getter().value()); }, \
             [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
     }
-#define VN_SIM_STATUS(Rec, fname, getter)                            \
-    {                                                                \
-        fname, [](const Rec& r) { return str(r.getter().value()); }, \
-            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
+#define VN_SIM_STATUS(Rec, fname, getter)                             \
+    {                                                                 \
+        fname, [](const Rec& r) { return r.getter().value().str(); }, \
+            [](Rec& d, const Rec& s) { d.getter(s.getter()); }        \
     }
 // A nested list of the record (instances, work items, callbacks, child
 // jobs): whole copies of its elements.
@@ -147,7 +134,7 @@ const std::vector<FieldDef<VnHost>>& hostFields() {
         VN_SIM_STR(VnHost, "name", name),
         VN_SIM_STR(VnHost, "cluster", cluster),
         VN_SIM_STR(VnHost, "description", description),
-        {"state", [](const VnHost& h) { return str(h.state().value()); },
+        {"state", [](const VnHost& h) { return h.state().value().str(); },
          [](VnHost& d, const VnHost& s) { d.state(s.state()); }},
         VN_SIM_STR(VnHost, "resources", resources),
         VN_SIM_STR(VnHost, "restrictions", restrictions),
@@ -164,7 +151,7 @@ const std::vector<FieldDef<VnHost>>& hostFields() {
 template <typename Record>
 const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table,
                                   const VnString& name) {
-    const std::string n = str(name);
+    const std::string n = name.str();
     for (const FieldDef<Record>& f : table) {
         if (n == f.name) {
             return &f;
@@ -256,8 +243,8 @@ bool selected(const Record& r, const VnFilterList& filters,
             if (v == nullptr) {
                 continue;
             }
-            std::string sign = v->sign().length() > 0 ? str(v->sign()) : str(f->sign());
-            std::string want = str(v->value());
+            std::string sign = v->sign().length() > 0 ? v->sign().str() : f->sign().str();
+            std::string want = v->value().str();
             // A value text ">=5" arrives as sign ">" and value "=5".
             if ((sign == ">" || sign == "<" || sign == "!") && !want.empty() && want[0] == '=') {
                 sign += '=';
@@ -281,7 +268,7 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
         bool desc;
     };
     std::vector<Key> keys;
-    std::string text = str(clause);
+    std::string text = clause.str();
     size_t at = 0;
     while (at < text.size()) {
         size_t comma = text.find(',', at);
@@ -524,11 +511,11 @@ void workerAssignments(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSim
 
 }  // namespace
 
-FARMSIM_HANDLER(kJobInfo, jobInfo)
-FARMSIM_HANDLER(kHostInfo, hostInfo)
-FARMSIM_HANDLER(kJobOrder, jobOrder)
-FARMSIM_HANDLER(kHostOrder, hostOrder)
-FARMSIM_HANDLER(kDutyInfo, dutyInfo)
-FARMSIM_HANDLER(kSupervisorInfo, supervisorInfo)
-FARMSIM_WORKER_HANDLER(kHostInfo, workerInfo)
-FARMSIM_WORKER_HANDLER(kAssignmentInfo, workerAssignments)
+FARMSIM_HANDLER(kVnJobInfo, jobInfo)
+FARMSIM_HANDLER(kVnHostInfo, hostInfo)
+FARMSIM_HANDLER(kVnJobOrder, jobOrder)
+FARMSIM_HANDLER(kVnHostOrder, hostOrder)
+FARMSIM_HANDLER(kVnDutyInfo, dutyInfo)
+FARMSIM_HANDLER(kVnSupervisorInfo, supervisorInfo)
+FARMSIM_WORKER_HANDLER(kVnHostInfo, workerInfo)
+FARMSIM_WORKER_HANDLER(kVnAssignmentInfo, workerAssignments)

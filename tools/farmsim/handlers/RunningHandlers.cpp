@@ -1,8 +1,10 @@
 // The running-job side of the farm: a worker hands a job process its
 // assignment and takes its instance and work reports; the supervisor's sub
 // port hands out work items one after the other and takes their results.
+#include "api/VnApi.h"
 #include "core/VnMessage.h"
 #include "core/VnString.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/RunningFarm.h"
 #include "model/VnAssignment.h"
@@ -15,18 +17,6 @@
 #include "model/VnWorkList.h"
 
 namespace {
-
-enum {
-    kAssignment = 100,
-    kReportJob = 206,
-    kRequestWork = 600,
-    kReportWork = 602,
-};
-
-template <typename T>
-T* contentAs(VnMessage& request) {
-    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
-}
 
 VnSubjob* findInstance(VnJob& job, int id) {
     for (int i = 0; i < job.subjobs().length(); ++i) {
@@ -51,7 +41,7 @@ VnWork* findWork(VnJob& job, const VnString& name) {
 // The worker's hand-over to the job process it starts: the job, the
 // instance and where it runs.
 void assignment(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnJobId* id = contentAs<VnJobId>(request);
+    const VnJobId* id = _vn_content_as<VnJobId>(request);
     VnJob* job = id ? sim.state().findJob(id->id()) : nullptr;
     if (!job) {
         reply.tag(VnMessage::kErrorReply);
@@ -77,7 +67,7 @@ void assignment(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
 // agenda, now running on that instance; a complete item when nothing is
 // left (or the job no longer runs).
 void requestWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnJobId* id = contentAs<VnJobId>(request);
+    const VnJobId* id = _vn_content_as<VnJobId>(request);
     VnJob* job = id ? sim.state().findJob(id->id()) : nullptr;
     if (!job) {
         reply.tag(VnMessage::kErrorReply);
@@ -116,7 +106,7 @@ void requestWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
 
 // A work item's result (or the claim right after it was handed out).
 void reportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnWork* work = contentAs<VnWork>(request);
+    const VnWork* work = _vn_content_as<VnWork>(request);
     if (!work) {
         reply.tag(VnMessage::kErrorReply);
         return;
@@ -140,7 +130,7 @@ void reportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
 }
 
 void workerReportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnWork* work = contentAs<VnWork>(request);
+    const VnWork* work = _vn_content_as<VnWork>(request);
     if (!work) {
         reply.tag(VnMessage::kErrorReply);
         return;
@@ -150,7 +140,7 @@ void workerReportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
 
 // An instance's status, reported to the worker it runs on.
 void reportJob(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    const VnSubjob* report = contentAs<VnSubjob>(request);
+    const VnSubjob* report = _vn_content_as<VnSubjob>(request);
     if (!report) {
         reply.tag(VnMessage::kErrorReply);
         return;
@@ -168,8 +158,8 @@ void reportJob(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSim
 
 }  // namespace
 
-FARMSIM_WORKER_HANDLER(kAssignment, assignment)
-FARMSIM_HANDLER_ON(kRequestWork, requestWork, FarmSimPeer::kSubSupervisor)
-FARMSIM_HANDLER_ON(kReportWork, reportWork, FarmSimPeer::kSubSupervisor)
-FARMSIM_WORKER_HANDLER(kReportWork, workerReportWork)
-FARMSIM_WORKER_HANDLER(kReportJob, reportJob)
+FARMSIM_WORKER_HANDLER(kVnAssignment, assignment)
+FARMSIM_HANDLER_ON(kVnRequestWork, requestWork, FarmSimPeer::kSubSupervisor)
+FARMSIM_HANDLER_ON(kVnReportWork, reportWork, FarmSimPeer::kSubSupervisor)
+FARMSIM_WORKER_HANDLER(kVnReportWork, workerReportWork)
+FARMSIM_WORKER_HANDLER(kVnReportJob, reportJob)

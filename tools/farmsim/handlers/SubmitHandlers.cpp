@@ -9,8 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "api/VnApi.h"
 #include "core/VnError.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -31,11 +33,6 @@ constexpr int kNotAccepting = 3057;
 constexpr int kNoAuthorization = 3058;
 constexpr int kNoPassword = 3059;
 constexpr int kNoSuchJob = 3063;
-
-template <typename T>
-T* contentAs(const VnMessage& request) {
-    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
-}
 
 void record(FarmSim& sim, const VnMessage& request) {
     if (request.content() != nullptr) {
@@ -88,7 +85,7 @@ bool refusedByMode(FarmSim& sim, VnJob* const* jobs, int count, VnMessage& reply
 
 void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
-    VnJobList* jobs = contentAs<VnJobList>(request);
+    VnJobList* jobs = _vn_content_as<VnJobList>(request);
     if (jobs == nullptr) {
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
@@ -119,11 +116,11 @@ void submit(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPee
 // triggers is a client waiting for those events: it becomes a listener.
 void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     record(sim, request);
-    if (const VnPostList* posts = contentAs<VnPostList>(request)) {
+    if (const VnPostList* posts = _vn_content_as<VnPostList>(request)) {
         sim.ext<FarmBook>().listen(*posts, peer);
         return;  // a plain acknowledgement
     }
-    VnJobGraph* graph = contentAs<VnJobGraph>(request);
+    VnJobGraph* graph = _vn_content_as<VnJobGraph>(request);
     if (graph == nullptr) {
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
@@ -157,7 +154,7 @@ void graphOrPosts(FarmSim& sim, VnMessage& request, VnMessage& reply, const Farm
 
 void submitCallbacks(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
-    VnCallbackList* callbacks = contentAs<VnCallbackList>(request);
+    VnCallbackList* callbacks = _vn_content_as<VnCallbackList>(request);
     if (callbacks == nullptr) {
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
@@ -197,12 +194,12 @@ void submitCallbacks(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
 using VariableKey = std::tuple<int, int, std::string>;
 
 VariableKey keyOf(int cls, int pid, const VnString& name) {
-    return VariableKey(cls, pid, std::string(name.value(), static_cast<size_t>(name.length())));
+    return VariableKey(cls, pid, name.str());
 }
 
 void setVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
-    VnVariable* v = contentAs<VnVariable>(request);
+    VnVariable* v = _vn_content_as<VnVariable>(request);
     if (v == nullptr) {
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
@@ -214,7 +211,7 @@ void setVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
 
 void getVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
-    VnVariableId* id = contentAs<VnVariableId>(request);
+    VnVariableId* id = _vn_content_as<VnVariableId>(request);
     if (id == nullptr) {
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
@@ -228,7 +225,7 @@ void getVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
 
 void deleteVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
     record(sim, request);
-    VnVariableId* id = contentAs<VnVariableId>(request);
+    VnVariableId* id = _vn_content_as<VnVariableId>(request);
     if (id == nullptr) {
         sim.errorReply(reply, VnError(kMessageInvalid));
         return;
@@ -238,12 +235,12 @@ void deleteVariable(FarmSim& sim, VnMessage& request, VnMessage& reply, const Fa
 
 }  // namespace
 
-FARMSIM_HANDLER(200, submit)
-FARMSIM_HANDLER(232, submit)
-FARMSIM_HANDLER(1100, graphOrPosts)
-FARMSIM_HANDLER(801, submitCallbacks)
-FARMSIM_HANDLER(900, getVariable)
-FARMSIM_HANDLER(901, setVariable)
-FARMSIM_HANDLER(902, deleteVariable)
-FARMSIM_WORKER_HANDLER(900, getVariable)
-FARMSIM_WORKER_HANDLER(901, setVariable)
+FARMSIM_HANDLER(kVnSubmit, submit)
+FARMSIM_HANDLER(kVnSubmitFlagged, submit)
+FARMSIM_HANDLER(kVnSubmitGraph, graphOrPosts)
+FARMSIM_HANDLER(kVnSubmitCallback, submitCallbacks)
+FARMSIM_HANDLER(kVnGetVariable, getVariable)
+FARMSIM_HANDLER(kVnSetVariable, setVariable)
+FARMSIM_HANDLER(kVnDeleteVariable, deleteVariable)
+FARMSIM_WORKER_HANDLER(kVnGetVariable, getVariable)
+FARMSIM_WORKER_HANDLER(kVnSetVariable, setVariable)

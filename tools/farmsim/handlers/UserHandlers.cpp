@@ -9,19 +9,12 @@
 #include "core/VnDbRows.h"
 #include "core/VnMessage.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
 #include "model/VnValue.h"
 
 namespace {
-
-enum {
-    kIsAdmin = 117,
-    kUsers = 1008,
-    kGetPreferences = 1501,
-    kSetPreference = 1502,
-    kDeletePreference = 1503,
-};
 
 // Column data types of the preference table as the database reports them.
 enum { kText = 25, kSmallInt = 21 };
@@ -178,8 +171,8 @@ void deletePreference(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
 
 }  // namespace
 
-FARMSIM_HANDLER(kUsers, users)
-FARMSIM_HANDLER(kIsAdmin, isAdmin)
-FARMSIM_HANDLER(kGetPreferences, getPreferences)
-FARMSIM_HANDLER(kSetPreference, setPreference)
-FARMSIM_HANDLER(kDeletePreference, deletePreference)
+FARMSIM_HANDLER(kVnUsers, users)
+FARMSIM_HANDLER(kVnIsAdmin, isAdmin)
+FARMSIM_HANDLER(kVnGetPreferences, getPreferences)
+FARMSIM_HANDLER(kVnSetPreference, setPreference)
+FARMSIM_HANDLER(kVnDeletePreference, deletePreference)

@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 
+#include "api/VnApi.h"
 #include "api/VnFilter.h"
 #include "api/VnOrder.h"
 #include "api/VnResult.h"
@@ -19,6 +20,7 @@
 #include "core/VnMessage.h"
 #include "core/VnStringHash.h"
 #include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/CommandFarm.h"
 #include "model/VnHost.h"
@@ -30,26 +32,6 @@ namespace {
 
 constexpr int kMessageInvalid = 3055;
 constexpr int kNoSuchHost = 3061;
-
-enum {
-    kDelete = 1001,
-    kUpdateVars = 1010,
-    kUpdateResource = 1014,
-    kQueue = 1019,
-    kResourceTable = 1020,
-    kLock = 1026,
-    kReboot = 1030,
-    kShutdown = 1031,
-    kUpdateProperties = 1033,
-    kUpdateResources = 1034,
-    kUndelete = 1038,
-    kDeleteProperties = 1051,
-    kDeleteResources = 1052,
-};
-
-std::string text(const VnString& s) {
-    return std::string(s.value(), static_cast<size_t>(s.length()));
-}
 
 // Records the request and refuses it unless its sender administers the
 // farm; true when refused.
@@ -65,24 +47,19 @@ bool refuse(FarmSim& sim, const VnMessage& request, VnMessage& reply) {
     return true;
 }
 
-template <typename T>
-T* contentAs(const VnMessage& request) {
-    return request.contenttype() == T::kType ? dynamic_cast<T*>(request.content()) : nullptr;
-}
-
 void invalid(FarmSim& sim, VnMessage& reply) {
     sim.errorReply(reply, VnError(kMessageInvalid));
 }
 
 bool hostMatches(const VnFilter& filter, const VnHost& host) {
-    const std::string name = text(filter.name());
+    const std::string name = filter.name().str();
     std::string have;
     if (name == "name") {
-        have = text(host.name());
+        have = host.name().str();
     } else if (name == "address") {
         have = std::to_string(static_cast<int>(host.address().value()));
     } else if (name == "macaddress") {
-        have = text(host.macaddress().value());
+        have = host.macaddress().value().str();
     } else {
         return false;
     }
@@ -91,20 +68,20 @@ bool hostMatches(const VnFilter& filter, const VnHost& host) {
 
 void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
     switch (tag) {
-        case kShutdown:
+        case kVnWorkerShutdown:
             sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kDown));
             host.reason(VnString("shut down by order"));
             break;
-        case kReboot:
+        case kVnWorkerReboot:
             sim.state().stopInstancesOn(host.name());
             host.state(VnState(VnState::kRegistering));
             host.reason(VnString("rebooting by order"));
             break;
-        case kLock:
+        case kVnWorkerLock:
             host.locks(order.lock());
             break;
-        case kQueue:
+        case kVnWorkerQueue:
             host.requeue(host.requeue() + 1);
             break;
         default:
@@ -117,7 +94,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnOrder* o = contentAs<VnOrder>(request);
+    VnOrder* o = _vn_content_as<VnOrder>(request);
     if (o == nullptr) {
         invalid(sim, reply);
         return;
@@ -140,9 +117,9 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
         fault->error().value(kNoSuchHost);
         result->faults().push(fault);
     }
-    if (sim.oldForms() && request.tag() != kQueue) {
+    if (sim.oldForms() && request.tag() != kVnWorkerQueue) {
         auto* names = new VnHostnameList();
-        _farmsim_take_all(result->hostnames(), *names);
+        _vn_move_records(result->hostnames(), *names);
         delete result;
         reply.content(names);
         return;
@@ -156,7 +133,7 @@ VnStringList* adminNames(FarmSim& sim, VnMessage& request, VnMessage& reply) {
     if (refuse(sim, request, reply)) {
         return nullptr;
     }
-    VnStringList* names = contentAs<VnStringList>(request);
+    VnStringList* names = _vn_content_as<VnStringList>(request);
     if (names == nullptr) {
         invalid(sim, reply);
     }
@@ -176,7 +153,7 @@ void deleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const Far
             if (hosts.get(i)->name() == *names->get(n)) {
                 VnHost* host = hosts.remove(i);
                 result->hostnames().push(new VnHostname(host->name()));
-                book.deleted[text(host->name())].reset(host);
+                book.deleted[host->name().str()].reset(host);
                 break;
             }
         }
@@ -192,7 +169,7 @@ void undeleteWorkers(FarmSim& sim, VnMessage& request, VnMessage& reply, const F
     CommandFarm& book = sim.ext<CommandFarm>();
     auto* result = new VnResult();
     for (int n = 0; n < names->length(); ++n) {
-        const auto it = book.deleted.find(text(*names->get(n)));
+        const auto it = book.deleted.find(names->get(n)->str());
         if (it != book.deleted.end()) {
             result->hostnames().push(new VnHostname(it->second->name()));
             sim.state().hosts().push(it->second.release());
@@ -238,7 +215,7 @@ void updateResourceTable(FarmSim& sim, VnMessage& request, VnMessage& reply, con
     if (refuse(sim, request, reply)) {
         return;
     }
-    VnResourceList* resources = contentAs<VnResourceList>(request);
+    VnResourceList* resources = _vn_content_as<VnResourceList>(request);
     if (resources == nullptr) {
         invalid(sim, reply);
         return;
@@ -268,14 +245,14 @@ void changeWorkerList(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
         current.revert((host->*get)());
     }
     if (request.tag() == updateTag) {
-        List* update = contentAs<List>(request);
+        List* update = _vn_content_as<List>(request);
         if (update == nullptr) {
             invalid(sim, reply);
             return;
         }
         merge(current, *update);
     } else {
-        VnStringList* names = contentAs<VnStringList>(request);
+        VnStringList* names = _vn_content_as<VnStringList>(request);
         if (names == nullptr) {
             invalid(sim, reply);
             return;
@@ -289,12 +266,12 @@ void changeWorkerList(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
 }
 
 void workerResources(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    changeWorkerList<VnResourceList>(sim, request, reply, peer, kUpdateResources,
+    changeWorkerList<VnResourceList>(sim, request, reply, peer, kVnWorkerUpdateResources,
                                      &VnHost::resources, &VnHost::resources);
 }
 
 void workerProperties(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    changeWorkerList<VnPropertyList>(sim, request, reply, peer, kUpdateProperties,
+    changeWorkerList<VnPropertyList>(sim, request, reply, peer, kVnWorkerUpdateProperties,
                                      &VnHost::properties, &VnHost::properties);
 }
 
@@ -303,34 +280,34 @@ void workerVars(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
     if (request.content() != nullptr) {
         book.record(request.tag(), *request.content());
     }
-    VnStringHash* vars = contentAs<VnStringHash>(request);
+    VnStringHash* vars = _vn_content_as<VnStringHash>(request);
     VnHost* host = sim.workerOf(peer);
     if (vars == nullptr || host == nullptr) {
         invalid(sim, reply);
         return;
     }
-    std::map<std::string, std::string>& mine = book.workerVars[text(host->name())];
+    std::map<std::string, std::string>& mine = book.workerVars[host->name().str()];
     for (int s = 0; s < vars->slotCount(); ++s) {
         const VnString* key = vars->keyAt(s);
         const VnString* value = vars->valueAt(s);
         if (key != nullptr) {
-            mine[text(*key)] = value != nullptr ? text(*value) : std::string();
+            mine[key->str()] = value != nullptr ? value->str() : std::string();
         }
     }
 }
 
 }  // namespace
 
-FARMSIM_HANDLER(kShutdown, order)
-FARMSIM_HANDLER(kReboot, order)
-FARMSIM_HANDLER(kLock, order)
-FARMSIM_HANDLER(kQueue, order)
-FARMSIM_HANDLER(kDelete, deleteWorkers)
-FARMSIM_HANDLER(kUndelete, undeleteWorkers)
-FARMSIM_HANDLER(kUpdateResource, updateResourceTable)
-FARMSIM_HANDLER(kResourceTable, resourceTable)
-FARMSIM_WORKER_HANDLER(kDeleteProperties, workerProperties)
-FARMSIM_WORKER_HANDLER(kUpdateProperties, workerProperties)
-FARMSIM_WORKER_HANDLER(kDeleteResources, workerResources)
-FARMSIM_WORKER_HANDLER(kUpdateResources, workerResources)
-FARMSIM_WORKER_HANDLER(kUpdateVars, workerVars)
+FARMSIM_HANDLER(kVnWorkerShutdown, order)
+FARMSIM_HANDLER(kVnWorkerReboot, order)
+FARMSIM_HANDLER(kVnWorkerLock, order)
+FARMSIM_HANDLER(kVnWorkerQueue, order)
+FARMSIM_HANDLER(kVnWorkerDelete, deleteWorkers)
+FARMSIM_HANDLER(kVnWorkerUndelete, undeleteWorkers)
+FARMSIM_HANDLER(kVnUpdateResource, updateResourceTable)
+FARMSIM_HANDLER(kVnResource, resourceTable)
+FARMSIM_WORKER_HANDLER(kVnDeleteWorkerProperties, workerProperties)
+FARMSIM_WORKER_HANDLER(kVnWorkerUpdateProperties, workerProperties)
+FARMSIM_WORKER_HANDLER(kVnDeleteWorkerResources, workerResources)
+FARMSIM_WORKER_HANDLER(kVnWorkerUpdateResources, workerResources)
+FARMSIM_WORKER_HANDLER(kVnWorkerUpdateVars, workerVars)

@@ -195,8 +195,7 @@ py::list hostinfo(py::object name) {
         if (wanted.empty()) {
             out.append(hostToPython(*h));
         } else {
-            byName.emplace(std::string(h->name().value(), static_cast<size_t>(h->name().length())),
-                           h);
+            byName.emplace(h->name().str(), h);
         }
     }
     for (const std::string& n : wanted) {
