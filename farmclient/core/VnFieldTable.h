@@ -245,11 +245,12 @@ struct VnFieldMaker {
     }
     template <typename T>
     static const std::string& defaultBytes() {
-        static const std::string bytes = [] {
+        static const std::string bytes = [] {  // clang-format off
             T fresh;
             fresh.pack();
-            return std::string(fresh.packContents() + 4, static_cast<size_t>(fresh.packSize() - 4));
-        }();
+            return std::string(fresh.packContents() + 4,
+                               static_cast<size_t>(fresh.packSize() - 4));
+        }();  // clang-format on
         return bytes;
     }
 
