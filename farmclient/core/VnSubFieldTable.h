@@ -45,9 +45,9 @@ inline VnFieldDesc freshRow(const VnFieldTable& parent, std::size_t i) {
 template <std::size_t... I, typename... Own>
 VnFieldTable subTable(int recordType, const VnFieldTable& parent, std::index_sequence<I...>,
                       const Own&... own) {
-    return VnFieldTable(recordType, {freshRow(parent, I)..., own...},
-                        parent.skipsForeignObjects() ? VnFieldTable::kSkipForeignObjects
-                                                     : VnFieldTable::kPlain);
+    return VnFieldTable(
+        recordType, {freshRow(parent, I)..., own...},
+        parent.skipsForeignObjects() ? VnFieldTable::kSkipForeignObjects : VnFieldTable::kPlain);
 }
 
 // The row count is known only when the parent's table is made, and a braced
