@@ -18,6 +18,11 @@ endfunction()
 # object before the tests run).
 function(vn_add_test_dir name dir)
   cmake_parse_arguments(ARG "" "MAIN" "LIBS;ENV;LABELS" ${ARGN})
+  # The binaries that scripts/tsan runs (tests/CMakeLists.txt) are labelled
+  # for it.
+  if(name IN_LIST VN_TSAN_TESTS)
+    list(APPEND ARG_LABELS tsan)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()

@@ -1,13 +1,13 @@
 #include "logging/GuardedTask.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRunnable>
 #include <atomic>
+#include <mutex>
 
 #include "config/Constants.h"
 #include "logging/LogManager.h"
+#include "util/ThreadHandOver.h"
 
 namespace logging {
 namespace _private {
@@ -16,15 +16,19 @@ namespace {
 
 // Current generation per context and tag. Generations count up across all
 // contexts, so an object made at the address of a destroyed one can never
-// take over an old request's number.
-QMutex generationsMutex;
+// take over an old request's number. A standard mutex, which
+// ThreadSanitizer sees (Qt's is not instrumented).
+std::mutex generationsMutex;
 QHash<QObject*, QHash<QString, quint64>> generations;
 std::atomic<quint64> lastGeneration{0};
 
 class FunctionRunnable : public QRunnable {
 public:
     explicit FunctionRunnable(std::function<void()> work) : work_(std::move(work)) {}
-    void run() override { work_(); }
+    void run() override {
+        util::takeOver(this);
+        work_();
+    }
 
 private:
     std::function<void()> work_;
@@ -42,12 +46,12 @@ quint64 startGeneration(QObject* context, const QString& tag) {
     if (tag.isEmpty()) {
         return generation;
     }
-    QMutexLocker lock(&generationsMutex);
+    std::lock_guard<std::mutex> lock(generationsMutex);
     auto found = generations.find(context);
     if (found == generations.end()) {
         found = generations.insert(context, {});
         QObject::connect(context, &QObject::destroyed, [context] {
-            QMutexLocker innerLock(&generationsMutex);
+            std::lock_guard<std::mutex> innerLock(generationsMutex);
             generations.remove(context);
         });
     }
@@ -59,7 +63,7 @@ bool isCurrentGeneration(QObject* context, const QString& tag, quint64 generatio
     if (tag.isEmpty()) {
         return true;
     }
-    QMutexLocker lock(&generationsMutex);
+    std::lock_guard<std::mutex> lock(generationsMutex);
     const auto found = generations.constFind(context);
     return found != generations.constEnd() && found->value(tag) == generation;
 }
@@ -83,7 +87,9 @@ void logTaskFailure(const QString& tag, const QString& message) {
 }
 
 void startOnPool(QThreadPool* pool, std::function<void()> work) {
-    (pool ? pool : QThreadPool::globalInstance())->start(new FunctionRunnable(std::move(work)));
+    auto* const runnable = new FunctionRunnable(std::move(work));
+    util::handOver(runnable);
+    (pool ? pool : QThreadPool::globalInstance())->start(runnable);
 }
 
 }  // namespace _private

@@ -24,6 +24,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "util/ThreadHandOver.h"
+
 namespace logging {
 
 namespace _private {
@@ -80,6 +82,7 @@ void runGuardedTask(QObject* context, const QString& tag, Task task, Done done,
             if (!_private::isCurrentGeneration(context, tag, generation)) {
                 return;
             }
+            util::takeOver(state.get());
             if (state->hasError) {
                 if (failed) {
                     failed(state->error);
@@ -111,6 +114,7 @@ void runGuardedTask(QObject* context, const QString& tag, Task task, Done done,
                 state->hasError = true;
                 _private::logTaskFailure(tag, state->error);
             }
+            util::handOver(state.get());
             emitter->finish();
         });
 }

@@ -10,6 +10,7 @@
 
 #include "config/Constants.h"
 #include "logging/LogManager.h"
+#include "util/ThreadHandOver.h"
 
 namespace logging {
 
@@ -21,11 +22,20 @@ std::atomic<int> liveDoneRunners{0};
 class FunctionRunnable : public QRunnable {
 public:
     explicit FunctionRunnable(std::function<void()> function) : function_(std::move(function)) {}
-    void run() override { function_(); }
+    void run() override {
+        util::takeOver(this);
+        function_();
+    }
 
 private:
     std::function<void()> function_;
 };
+
+void startOnGlobalPool(std::function<void()> function) {
+    auto* const runnable = new FunctionRunnable(std::move(function));
+    util::handOver(runnable);
+    QThreadPool::globalInstance()->start(runnable);
+}
 
 QString describe(const std::exception_ptr& error) {
     try {
@@ -54,6 +64,7 @@ int DoneRunner::liveCount() {
 }
 
 void DoneRunner::done() {
+    util::takeOver(this);
     // Freed once the callback has run; a callback that throws still frees it.
     deleteLater();
     done_();
@@ -68,14 +79,14 @@ void runLongTask(unsigned long long thresholdMs, const std::function<void()>& ta
         std::exception_ptr error;  // written before finished is set
     };
     const auto state = std::make_shared<State>();
-    QThreadPool::globalInstance()->start(new FunctionRunnable([state, task] {
+    startOnGlobalPool([state, task] {
         try {
             task();
         } catch (...) {
             state->error = std::current_exception();
         }
         state->finished.store(true, std::memory_order_release);
-    }));
+    });
 
     unsigned long long elapsed = 0;
     bool slowCalled = false;
@@ -96,10 +107,7 @@ void runLongTask(unsigned long long thresholdMs, const std::function<void()>& ta
 
 void runBackgroundTask(const std::function<void()>& task, const std::function<void()>& done) {
     auto* const runner = new _private::DoneRunner(done);
-    QThreadPool::globalInstance()->start(new FunctionRunnable([runner, task] {
-        _private::TaskHelper helper;
-        QObject::connect(&helper, &_private::TaskHelper::done, runner, &_private::DoneRunner::done,
-                         Qt::QueuedConnection);
+    startOnGlobalPool([runner, task] {
         try {
             task();
         } catch (...) {
@@ -111,8 +119,11 @@ void runBackgroundTask(const std::function<void()>& task, const std::function<vo
             QMetaObject::invokeMethod(runner, "deleteLater", Qt::QueuedConnection);
             return;
         }
-        helper.complete();
-    }));
+        // Queued by name: nothing of this thread's making (a connection or
+        // a call object of ours) is left for the calling thread to read.
+        util::handOver(runner);
+        QMetaObject::invokeMethod(runner, "done", Qt::QueuedConnection);
+    });
 }
 
 }  // namespace logging

@@ -50,15 +50,5 @@ private:
     std::function<void()> done_;
 };
 
-/// Made on the worker thread to hand the completion over by a queued signal.
-class TaskHelper : public QObject {
-    Q_OBJECT
-public:
-    void complete() { emit done(); }
-
-signals:
-    void done();
-};
-
 }  // namespace _private
 }  // namespace logging

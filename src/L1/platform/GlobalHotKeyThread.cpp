@@ -30,16 +30,24 @@ constexpr unsigned int kMod1Mask = 8;     // Mod1Mask (Alt)
 // Xlib ends the process when a server connection breaks. For the hot-key
 // connections only, the break just ends the serving: the process-wide I/O
 // error handler returns for them (and passes every other connection on to
-// the handler it replaced), and their exit handler marks them lost.
-std::mutex lostHandlerMutex;
-std::set<Display*> hotKeyDisplays;
+// the handler it replaced), and their exit handler marks them lost. The
+// lock and the set are never destroyed, like the process's hot-key thread
+// (ShortcutThread), which may still be serving while the process exits.
+std::mutex& lostHandlerMutex() {
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
+}
+std::set<Display*>& hotKeyDisplays() {
+    static std::set<Display*>* const displays = new std::set<Display*>;
+    return *displays;
+}
 XIOErrorHandler previousIOHandler = nullptr;
 
 int ioErrorHandler(Display* display) {
     XIOErrorHandler previous = nullptr;
     {
-        std::lock_guard<std::mutex> lock(lostHandlerMutex);
-        if (hotKeyDisplays.count(display) != 0) {
+        std::lock_guard<std::mutex> lock(lostHandlerMutex());
+        if (hotKeyDisplays().count(display) != 0) {
             return 0;
         }
         previous = previousIOHandler;
@@ -52,19 +60,19 @@ void markConnectionLost(Display*, void* lost) {
 }
 
 void watchConnection(Display* display, std::atomic<bool>* lost) {
-    std::lock_guard<std::mutex> lock(lostHandlerMutex);
+    std::lock_guard<std::mutex> lock(lostHandlerMutex());
     static const bool installed = [] {
         previousIOHandler = XSetIOErrorHandler(ioErrorHandler);
         return true;
     }();
     (void)installed;
-    hotKeyDisplays.insert(display);
+    hotKeyDisplays().insert(display);
     XSetIOErrorExitHandler(display, markConnectionLost, lost);
 }
 
 void forgetConnection(Display* display) {
-    std::lock_guard<std::mutex> lock(lostHandlerMutex);
-    hotKeyDisplays.erase(display);
+    std::lock_guard<std::mutex> lock(lostHandlerMutex());
+    hotKeyDisplays().erase(display);
 }
 #endif
 
@@ -97,8 +105,11 @@ void GlobalHotKeyThread::start(const QString& shortcut, QObject* window) {
     // The running thread reads both fields: it ends before they change.
     stop();
     wait();
-    shortcut_ = shortcut;
-    window_ = window;
+    {
+        std::lock_guard<std::mutex> lock(fieldsMutex_);
+        shortcut_ = shortcut;
+        window_ = window;
+    }
     stopRequested_ = false;
     drainWakePipe();
     QThread::start(QThread::InheritPriority);
@@ -157,15 +168,21 @@ bool GlobalHotKeyThread::parseShortcut(const QString& shortcut, unsigned long* k
 
 void GlobalHotKeyThread::run() {
     grabbing_ = false;
+    QObject* window = nullptr;
+    QString shortcut;
+    {
+        std::lock_guard<std::mutex> lock(fieldsMutex_);
+        window = window_;
+        shortcut = shortcut_;
+    }
     unsigned long keysym = 0;
     unsigned int modifiers = 0;
-    if (window_ == nullptr || shortcut_.isEmpty() ||
-        !parseShortcut(shortcut_, &keysym, &modifiers)) {
+    if (window == nullptr || shortcut.isEmpty() || !parseShortcut(shortcut, &keysym, &modifiers)) {
         return;
     }
     // An exception must not leave run(): it would end the whole process.
     try {
-        serve(keysym, modifiers);
+        serve(keysym, modifiers, window);
     } catch (const std::exception& e) {
         logging::LogManager::log(
             config::constants::logLevelError,
@@ -175,7 +192,7 @@ void GlobalHotKeyThread::run() {
     grabbing_ = false;
 }
 
-void GlobalHotKeyThread::serve(unsigned long keysym, unsigned int modifiers) {
+void GlobalHotKeyThread::serve(unsigned long keysym, unsigned int modifiers, QObject* window) {
 #ifdef VORNUI_HAVE_X11
     xhkConfig* config = xhkInit(nullptr);
     if (config == nullptr) {
@@ -185,7 +202,7 @@ void GlobalHotKeyThread::serve(unsigned long keysym, unsigned int modifiers) {
 #ifdef VORNUI_HAVE_XIO_EXIT_HANDLER
     watchConnection(xhkGetXDisplay(config), &lost);
 #endif
-    const bool bound = xhkBindKey(config, 0, keysym, modifiers, xhkKeyPress, toggleWindow, window_,
+    const bool bound = xhkBindKey(config, 0, keysym, modifiers, xhkKeyPress, toggleWindow, window,
                                   nullptr, nullptr) == 0;
     grabbing_ = bound;
     Display* display = xhkGetXDisplay(config);
@@ -222,6 +239,7 @@ void GlobalHotKeyThread::serve(unsigned long keysym, unsigned int modifiers) {
 #else
     (void)keysym;
     (void)modifiers;
+    (void)window;
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -30,7 +31,10 @@ public:
 
     /// True while the thread holds every grab of its key.
     bool isGrabbing() const { return grabbing_.load(); }
-    QString shortcut() const { return shortcut_; }
+    QString shortcut() const {
+        std::lock_guard<std::mutex> lock(fieldsMutex_);
+        return shortcut_;
+    }
 
     /// The key symbol (the last character, '0'-'9' or 'A'-'Z') and the X
     /// modifiers ("SHIFT", "CTRL", "ALT", written in capitals anywhere in
@@ -43,9 +47,13 @@ protected:
     void run() override;
 
 private:
-    void serve(unsigned long keysym, unsigned int modifiers);
+    void serve(unsigned long keysym, unsigned int modifiers, QObject* window);
     void drainWakePipe();
 
+    // Written by start() after the last run ended, read by the next run: a
+    // lock of their own orders the two where the tool could not see the end
+    // of the run (QThread's wait is not instrumented).
+    mutable std::mutex fieldsMutex_;
     QObject* window_ = nullptr;
     QString shortcut_;
     int wakePipe_[2] = {-1, -1};

@@ -2,8 +2,34 @@
 
 #include "exception/Assert.h"
 #include "util/Memory.h"
+#include "util/ThreadHandOver.h"
 
 namespace process {
+
+namespace {
+
+// Runs in the task's place, so that the hand-over of the task to the pool
+// thread is marked (util/ThreadHandOver.h); the task itself is a caller's
+// QRunnable. A task that deletes itself goes with this one, after its run
+// or when it is dropped from the queue, as the pool would have deleted it.
+class HandedOverTask : public QRunnable {
+public:
+    explicit HandedOverTask(QRunnable* task) : task_(task) {}
+    ~HandedOverTask() override {
+        if (task_->autoDelete()) {
+            delete task_;
+        }
+    }
+    void run() override {
+        util::takeOver(this);
+        task_->run();
+    }
+
+private:
+    QRunnable* task_;
+};
+
+}  // namespace
 
 ProcessEngine::~ProcessEngine() {
     // Pools wait for their tasks as they go; in name order, one by one.
@@ -32,7 +58,9 @@ void ProcessEngine::processTask(const QString& name, QRunnable* task) {
         }
         pool = slot;
     }
-    pool->start(task, 0);
+    auto* const handed = new HandedOverTask(task);
+    util::handOver(handed);
+    pool->start(handed, 0);
 }
 
 void ProcessEngine::clearTasks(const QString& name) {

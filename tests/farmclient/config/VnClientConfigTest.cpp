@@ -176,9 +176,9 @@ TEST_F(VnClientConfigTest, ClientsOfUnchangedSettingsAreAlikeAndEachHasItsOwn) {
     using Hosts = std::vector<std::string>;
     const std::string file =
         settings("supervisor_host = 'a b'\nvn_domain = d\nclient_timeout = 5000\n");
-    VnClientConfig first(vs(file), VnEnv());
+    VnClientConfig first(VnString{file}, VnEnv());
     first.add_supervisor_host(new VnHostname(VnString("c")));
-    VnClientConfig second(vs(file), VnEnv());
+    VnClientConfig second(VnString{file}, VnEnv());
     EXPECT_EQ(hosts(first), (Hosts{"a", "b", "c"}));
     EXPECT_EQ(hosts(second), (Hosts{"a", "b"}));
     EXPECT_STREQ(second.vn_domain().value(), "d");
@@ -187,15 +187,15 @@ TEST_F(VnClientConfigTest, ClientsOfUnchangedSettingsAreAlikeAndEachHasItsOwn) {
                  "/usr/local/zav/vorn/types:/usr/local/zav/jobtypes");
     // Whatever the settings are made of changes, they are made afresh: the
     // environment, the installation folder, the file.
-    VnClientConfig env(vs(file), environment({{"VN_SUPERVISOR", "x"}, {"VN_DOMAIN", "e"}}));
+    VnClientConfig env(VnString{file}, environment({{"VN_SUPERVISOR", "x"}, {"VN_DOMAIN", "e"}}));
     EXPECT_EQ(hosts(env), (Hosts{"x"}));
     EXPECT_STREQ(env.vn_domain().value(), "e");
     vn_default_set_vndir(VnString("/api/dir"), VN_DIR_LEVEL_API);
-    VnClientConfig moved(vs(file), VnEnv());
+    VnClientConfig moved(VnString{file}, VnEnv());
     EXPECT_STREQ(moved.worker_template_path().value(), "/api/dir/types:/api/jobtypes");
     EXPECT_EQ(hosts(moved), (Hosts{"a", "b"}));
     settings("supervisor_host = z\n");
-    VnClientConfig changed(vs(file), VnEnv());
+    VnClientConfig changed(VnString{file}, VnEnv());
     EXPECT_EQ(hosts(changed), (Hosts{"z"}));
     EXPECT_STREQ(changed.vn_domain().value(), "");
     EXPECT_EQ(changed.client_timeout(), 600000);

@@ -257,6 +257,45 @@ TEST_F(VnFarmModuleTest, AGoneSupervisorFailsEveryCallAtOnceWithAClearError) {
     EXPECT_EQ(repr("len(vn.genframes('1-4'))"), "4");
 }
 
+TEST_F(VnFarmModuleTest, PythonThreadsAskTheFarmAtOnceAndEachKeepsItsOwnAnswersAndErrors) {
+    // Each call lets go of the interpreter while it talks to the farm, so
+    // several Python threads are in the client library at once. The threads
+    // whose calls the farm refuses keep the farm's own error text (no other
+    // thread's call clears it); the others' answers are whole. Every thread
+    // is joined with a time limit.
+    const std::vector<int> ids = farmJobIds();
+    ASSERT_GE(ids.size(), 2u);
+    run(QStringLiteral(
+            "import threading\n"
+            "answers = {}\n"
+            "def ask(n):\n"
+            "    got = []\n"
+            "    for i in range(5):\n"
+            "        if n % 2:\n"
+            "            try:\n"
+            "                vn.submit({'name': 'x', 'user': 'someone_else'})\n"
+            "                got.append('no error')\n"
+            "            except vn.VnError as e:\n"
+            "                got.append(str(e).startswith('submit failed: ') and\n"
+            "                           'unable to contact' not in str(e))\n"
+            "        else:\n"
+            "            got.append([j['id'] for j in vn.jobinfo(id=[%1, %2])] == [%1, %2])\n"
+            "            got.append(len(vn.hostinfo()) > 0)\n"
+            "    answers[n] = got\n"
+            "threads = [threading.Thread(target=ask, args=(n,)) for n in range(6)]\n"
+            "for t in threads:\n"
+            "    t.start()\n"
+            "for t in threads:\n"
+            "    t.join(60)\n"
+            "alive = sum(t.is_alive() for t in threads)\n")
+            .arg(ids[0])
+            .arg(ids[1]));
+    EXPECT_EQ(repr("alive"), "0");
+    EXPECT_EQ(repr("sorted(answers)"), "[0, 1, 2, 3, 4, 5]");
+    EXPECT_EQ(repr("all(all(a is True for a in got) for got in answers.values())"), "True")
+        << repr("answers").toStdString();
+}
+
 TEST_F(VnFarmModuleTest, AReplyThatArrivedButFailedSaysWhyNotThatNobodyAnswered) {
     // The farm answers, but with a failure, a refusal or a redirect to
     // nowhere: the error names what came back.

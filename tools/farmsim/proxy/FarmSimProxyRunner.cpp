@@ -1,6 +1,7 @@
 #include "farmsim/proxy/FarmSimProxyRunner.h"
 
 #include <QCoreApplication>
+#include <mutex>
 
 namespace {
 
@@ -25,16 +26,37 @@ bool FarmSimProxyRunner::start(std::string& error) {
     thread_.start();
     proxy_ = new FarmSimProxy(sim_, options_);
     proxy_->moveToThread(&thread_);
-    bool ok = false;
-    QString problem;
+    // What the proxy's thread found, handed back under a lock of its own
+    // (the blocking call's own hand-over is Qt's).
+    struct Started {
+        std::mutex mutex;
+        bool ok = false;
+        QString problem;
+        int feedPort = -1;
+        int catchUpPort = -1;
+    } started;
+    FarmSimProxy* const proxy = proxy_;
     QMetaObject::invokeMethod(
-        proxy_,
-        [&] {
-            ok = proxy_->start(&problem);
-            feedPort_ = proxy_->feedPort();
-            catchUpPort_ = proxy_->catchUpPort();
+        proxy,
+        [proxy, &started] {
+            QString problem;
+            const bool ok = proxy->start(&problem);
+            std::lock_guard<std::mutex> lock(started.mutex);
+            started.ok = ok;
+            started.problem = problem;
+            started.feedPort = proxy->feedPort();
+            started.catchUpPort = proxy->catchUpPort();
         },
         Qt::BlockingQueuedConnection);
+    bool ok = false;
+    QString problem;
+    {
+        std::lock_guard<std::mutex> lock(started.mutex);
+        ok = started.ok;
+        problem = started.problem;
+        feedPort_ = started.feedPort;
+        catchUpPort_ = started.catchUpPort;
+    }
     if (!ok) {
         error = problem.toStdString();
         stop();

@@ -4,13 +4,15 @@ simulated farm program on free loopback ports.
     vn_with_farmsim.py <farmsim program> <folder holding the vn module>
 
 Starts the farm (bounded: --run-for), waits for its ports file, checks that
-jobinfo, modify and submit talk to it and that a stopped farm gives a
-vn.VnError at once, and stops the farm it started.
+jobinfo, modify and submit talk to it (also from several threads at once)
+and that a stopped farm gives a vn.VnError at once, and stops the farm it
+started.
 """
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
@@ -25,7 +27,8 @@ def main(farmsim, module_dir):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             ports = {}
-            for _ in range(200):
+            # Bounded (30 s): an instrumented farm starts slowly.
+            for _ in range(1200):
                 if os.path.exists(ports_file):
                     with open(ports_file) as f:
                         ports = dict(line.strip().split('=', 1) for line in f if '=' in line)
@@ -56,6 +59,21 @@ def main(farmsim, module_dir):
             again = vn.jobinfo(id=new_id, agenda=True)[0]
             assert again['priority'] == 21 and again['name'] == 'from python3'
             assert [w['name'] for w in again.agenda()] == ['1', '2', '3']
+
+            # Calls let go of the interpreter while they wait for the farm.
+            counts = []
+
+            def ask():
+                for _ in range(3):
+                    counts.append(len(vn.jobinfo(id=[j['id'] for j in jobs])))
+
+            threads = [threading.Thread(target=ask) for _ in range(4)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(60)
+            assert not any(t.is_alive() for t in threads)
+            assert counts == [4] * 12, counts
         finally:
             farm.terminate()
             farm.wait(timeout=10)
