@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/VnGroupAccess.h"
+#include "core/VnFieldTable.h"
 #include "core/VnList.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -28,11 +29,14 @@ public:
     void copy(const VnAccess& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("access"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnString& name() const { return name_; }
     void name(const VnString& v) { name_ = v; }

@@ -25,11 +25,11 @@ public:
     void copy(const VnAdminOrder& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields: the order's, then this order's own (see
+    // VnSubFieldTable.h); the order's four forms walk this table.
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
     VnString typeXML() const override { return VnString("admin_order"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     int value() const { return value_; }
     void value(int v) { value_ = v; }

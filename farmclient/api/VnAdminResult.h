@@ -18,11 +18,11 @@ public:
     void copy(const VnAdminResult& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields: the result's, then this result's own (see
+    // VnSubFieldTable.h); the result's four forms walk this table.
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
     VnString typeXML() const override { return VnString("admin_result"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnStringList& userlist() { return userlist_; }
     const VnStringList& userlist() const { return userlist_; }

@@ -1,12 +1,13 @@
 #include "api/VnBumpCommand.h"
 
+#include "core/VnSubFieldTable.h"
+
 namespace {
 enum : short { kDiffField = 10, kDirectionField = 11 };
 }  // namespace
 
-VnBumpCommand::VnBumpCommand(const VnBumpCommand& other) : VnCommand(other) {
-    diff_ = other.diff_;
-    direction_ = other.direction_;
+VnBumpCommand::VnBumpCommand(const VnBumpCommand& other) : VnCommand() {
+    copyFields(other);
 }
 
 VnBumpCommand& VnBumpCommand::operator=(const VnBumpCommand& other) {
@@ -15,12 +16,14 @@ VnBumpCommand& VnBumpCommand::operator=(const VnBumpCommand& other) {
 }
 
 void VnBumpCommand::copy(const VnBumpCommand& other) {
-    if (&other == this) {
-        return;
-    }
-    VnCommand::copy(other);
-    diff_ = other.diff_;
-    direction_ = other.direction_;
+    copyFields(other);
+}
+
+const VnFieldTable& VnBumpCommand::fields() {
+    static const VnFieldTable table = vnSubFieldTable(
+        kType, VnCommand::fields(), VN_FIELD(VnBumpCommand, kDiffField, diff_, "diff"),
+        VN_FIELD(VnBumpCommand, kDirectionField, direction_, "direction"));
+    return table;
 }
 
 VnString VnBumpCommand::directionstring() const {
@@ -31,28 +34,4 @@ VnString VnBumpCommand::directionstring() const {
         return VnString("bottom");
     }
     return VnString();
-}
-
-void VnBumpCommand::encode() {
-    VnCommand::encode();
-    store(kDiffField, diff_);
-    store(kDirectionField, direction_);
-}
-
-void VnBumpCommand::decode() {
-    VnCommand::decode();
-    restore(kDiffField, diff_);
-    restore(kDirectionField, direction_);
-}
-
-void VnBumpCommand::encodeXML() {
-    VnCommand::encodeXML();
-    storeXML("diff", diff_);
-    storeXML("direction", direction_);
-}
-
-void VnBumpCommand::decodeXML() {
-    VnCommand::decodeXML();
-    restoreXML("diff", diff_);
-    restoreXML("direction", direction_);
 }

@@ -18,11 +18,11 @@ public:
     void copy(const VnBumpCommand& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields: the command's, then this command's own (see
+    // VnSubFieldTable.h); the command's four forms walk this table.
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
     VnString typeXML() const override { return VnString("bump_command"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     int diff() const { return diff_; }
     void diff(int v) { diff_ = v; }

@@ -1,5 +1,7 @@
 #include "api/VnCommand.h"
 
+#include "core/VnSubFieldTable.h"
+
 namespace {
 enum : short {
     kFiltersField = 1,
@@ -23,65 +25,24 @@ VnCommand& VnCommand::operator=(const VnCommand& other) {
     return *this;
 }
 
+// This class's own rows, also when this is a subclass (whose table has more):
+// other may be a plain command.
 void VnCommand::copy(const VnCommand& other) {
-    if (&other == this) {
-        return;
-    }
-    filters_.copy(other.filters_);
-    jobids_.copy(other.jobids_);
-    workids_.copy(other.workids_);
-    callbackids_.copy(other.callbackids_);
-    groups_.copy(other.groups_);
-    restrictions_ = other.restrictions_;
-    background_ = other.background_;
-    limit_ = other.limit_;
-    action_ = other.action_;
+    vnCopyRows(fields(), *this, other);
 }
 
-void VnCommand::encode() {
-    store(kFiltersField, filters_);
-    store(kJobIdsField, jobids_);
-    store(kWorkIdsField, workids_);
-    store(kGroupsField, groups_);
-    store(kRestrictionsField, restrictions_);
-    store(kLimitField, limit_);
-    store(kBackgroundField, background_);
-    store(kActionField, action_);
-    store(kCallbackIdsField, callbackids_);
-}
-
-void VnCommand::decode() {
-    restore(kFiltersField, filters_);
-    restore(kJobIdsField, jobids_);
-    restore(kWorkIdsField, workids_);
-    restore(kGroupsField, groups_);
-    restore(kRestrictionsField, restrictions_);
-    restore(kLimitField, limit_);
-    restore(kBackgroundField, background_);
-    restore(kActionField, action_);
-    restore(kCallbackIdsField, callbackids_);
-}
-
-void VnCommand::encodeXML() {
-    storeXML("filter_list", filters_);
-    storeXML("job_id_list", jobids_);
-    storeXML("work_id_list", workids_);
-    storeXML("group_list", groups_);
-    storeXML("restrictions", restrictions_);
-    storeXML("limit", limit_);
-    storeXML("background", background_);
-    storeXML("action", action_);
-    storeXML("callback_id_list", callbackids_);
-}
-
-void VnCommand::decodeXML() {
-    restoreXML("filter_list", filters_);
-    restoreXML("job_id_list", jobids_);
-    restoreXML("work_id_list", workids_);
-    restoreXML("group_list", groups_);
-    restoreXML("restrictions", restrictions_);
-    restoreXML("limit", limit_);
-    restoreXML("background", background_);
-    restoreXML("action", action_);
-    restoreXML("callback_id_list", callbackids_);
+const VnFieldTable& VnCommand::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnCommand, kFiltersField, filters_, "filter_list"),
+                   VN_FIELD(VnCommand, kJobIdsField, jobids_, "job_id_list"),
+                   VN_FIELD(VnCommand, kWorkIdsField, workids_, "work_id_list"),
+                   VN_FIELD(VnCommand, kGroupsField, groups_, "group_list"),
+                   VN_FIELD(VnCommand, kRestrictionsField, restrictions_, "restrictions"),
+                   VN_FIELD(VnCommand, kLimitField, limit_, "limit"),
+                   VN_FIELD(VnCommand, kBackgroundField, background_, "background"),
+                   VN_FIELD(VnCommand, kActionField, action_, "action"),
+                   VN_FIELD(VnCommand, kCallbackIdsField, callbackids_, "callback_id_list"),
+               });
+    return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/VnFilterList.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnStringList.h"
 #include "model/VnCallbackIdList.h"
@@ -26,11 +27,14 @@ public:
     void copy(const VnCommand& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("command"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     // The command owns what the caller pushes into these lists.
     VnFilterList& filters() { return filters_; }

@@ -28,41 +28,17 @@ VnDataTable& VnDataTable::operator=(const VnDataTable& other) {
 VnDataTable::~VnDataTable() = default;
 
 void VnDataTable::copy(const VnDataTable& other) {
-    if (this == &other) {
-        return;
-    }
-    rowLabels_.copy(other.rowLabels_);
-    colLabels_.copy(other.colLabels_);
-    data_.copy(other.data_);
-    title_ = other.title_;
+    copyFields(other);
 }
 
-void VnDataTable::encode() {
-    store(1, colLabels_);
-    store(3, rowLabels_);
-    store(4, data_);
-    store(7, title_);
-}
-
-void VnDataTable::decode() {
-    restore(1, colLabels_);
-    restore(3, rowLabels_);
-    restore(4, data_);
-    restore(7, title_);
-}
-
-void VnDataTable::encodeXML() {
-    storeXML("col_labels", colLabels_);
-    storeXML("row_labels", rowLabels_);
-    storeXML("data", data_);
-    storeXML("title", title_);
-}
-
-void VnDataTable::decodeXML() {
-    restoreXML("col_labels", colLabels_);
-    restoreXML("row_labels", rowLabels_);
-    restoreXML("data", data_);
-    restoreXML("title", title_);
+const VnFieldTable& VnDataTable::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnDataTable, 1, colLabels_, "col_labels"),
+                                               VN_FIELD(VnDataTable, 3, rowLabels_, "row_labels"),
+                                               VN_FIELD(VnDataTable, 4, data_, "data"),
+                                               VN_FIELD(VnDataTable, 7, title_, "title"),
+                                           });
+    return table;
 }
 
 const VnString& VnDataTable::data(const VnString& row, const VnString& column) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VnFieldTable.h"
 #include "core/VnList.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -24,11 +25,14 @@ public:
     void copy(const VnDataTable& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("data_table"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnString& title() const { return title_; }
     void title(const VnString& text) { title_ = text; }

@@ -16,39 +16,16 @@ VnFault& VnFault::operator=(const VnFault& other) {
 }
 
 void VnFault::copy(const VnFault& other) {
-    if (&other == this) {
-        return;
-    }
-    error_.copy(other.error_);
-    jobids_.copy(other.jobids_);
-    workids_.copy(other.workids_);
-    hostnames_.copy(other.hostnames_);
+    copyFields(other);
 }
 
-void VnFault::encode() {
-    store(kErrorField, error_);
-    store(kJobIdsField, jobids_);
-    store(kWorkIdsField, workids_);
-    store(kHostnamesField, hostnames_);
-}
-
-void VnFault::decode() {
-    restore(kErrorField, error_);
-    restore(kJobIdsField, jobids_);
-    restore(kWorkIdsField, workids_);
-    restore(kHostnamesField, hostnames_);
-}
-
-void VnFault::encodeXML() {
-    storeXML("error", error_);
-    storeXML("job_id_list", jobids_);
-    storeXML("work_id_list", workids_);
-    storeXML("hostname_list", hostnames_);
-}
-
-void VnFault::decodeXML() {
-    restoreXML("error", error_);
-    restoreXML("job_id_list", jobids_);
-    restoreXML("work_id_list", workids_);
-    restoreXML("hostname_list", hostnames_);
+const VnFieldTable& VnFault::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnFault, kErrorField, error_, "error"),
+                   VN_FIELD(VnFault, kJobIdsField, jobids_, "job_id_list"),
+                   VN_FIELD(VnFault, kWorkIdsField, workids_, "work_id_list"),
+                   VN_FIELD(VnFault, kHostnamesField, hostnames_, "hostname_list"),
+               });
+    return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VnError.h"
+#include "core/VnFieldTable.h"
 #include "core/VnHostnameList.h"
 #include "core/VnPack.h"
 #include "model/VnJobIdList.h"
@@ -21,11 +22,14 @@ public:
     void copy(const VnFault& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("fault"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnError& error() { return error_; }
     const VnError& error() const { return error_; }

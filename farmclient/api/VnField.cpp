@@ -16,11 +16,7 @@ VnField& VnField::operator=(const VnField& other) {
 VnField::~VnField() = default;
 
 void VnField::copy(const VnField& other) {
-    if (&other == this) {
-        return;
-    }
-    value_ = other.value_;
-    sign_ = other.sign_;
+    copyFields(other);
 }
 
 bool VnField::isSignChar(char c) {
@@ -49,23 +45,11 @@ void VnField::value(const VnString& text) {
     value_ = rest;
 }
 
-void VnField::encode() {
-    store(kValueField, value_);
-    store(kSignField, sign_);
-}
-
-void VnField::decode() {
-    restore(kValueField, value_);
-    restore(kSignField, sign_);
-}
-
 // The value travels under "name" in the XML form.
-void VnField::encodeXML() {
-    storeXML("name", value_);
-    storeXML("sign", sign_);
-}
-
-void VnField::decodeXML() {
-    restoreXML("name", value_);
-    restoreXML("sign", sign_);
+const VnFieldTable& VnField::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnField, kValueField, value_, "name"),
+                                               VN_FIELD(VnField, kSignField, sign_, "sign"),
+                                           });
+    return table;
 }

@@ -32,41 +32,17 @@ VnFilter& VnFilter::operator=(const VnFilter& other) {
 VnFilter::~VnFilter() = default;
 
 void VnFilter::copy(const VnFilter& other) {
-    if (&other == this) {
-        return;
-    }
-    name_ = other.name_;
-    neg_ = other.neg_;
-    fields_.copy(other.fields_);
-    sign_ = other.sign_;
+    copyFields(other);
 }
 
-void VnFilter::encode() {
-    store(kNameField, name_);
-    store(kNegField, neg_);
-    store(kFieldsField, fields_);
-    store(kSignField, sign_);
-}
-
-void VnFilter::decode() {
-    restore(kNameField, name_);
-    restore(kNegField, neg_);
-    restore(kFieldsField, fields_);
-    restore(kSignField, sign_);
-}
-
-void VnFilter::encodeXML() {
-    storeXML("name", name_);
-    storeXML("neg", neg_);
-    storeXML("fields", fields_);
-    storeXML("sign", sign_);
-}
-
-void VnFilter::decodeXML() {
-    restoreXML("name", name_);
-    restoreXML("neg", neg_);
-    restoreXML("fields", fields_);
-    restoreXML("sign", sign_);
+const VnFieldTable& VnFilter::wireFields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnFilter, kNameField, name_, "name"),
+                                               VN_FIELD(VnFilter, kNegField, neg_, "neg"),
+                                               VN_FIELD(VnFilter, kFieldsField, fields_, "fields"),
+                                               VN_FIELD(VnFilter, kSignField, sign_, "sign"),
+                                           });
+    return table;
 }
 
 VnFilter* vnfilterparam(const VnString& name, const VnString& text) {

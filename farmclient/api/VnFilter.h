@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/VnFieldList.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -24,11 +25,15 @@ public:
     void copy(const VnFilter& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h); not named
+    // fields(), which gives the field list.
+    static const VnFieldTable& wireFields();
+    const VnFieldTable* fieldTable() const override { return &wireFields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("filter"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnString& name() const { return name_; }
     void name(const VnString& text) { name_ = text; }

@@ -17,43 +17,19 @@ VnGroupAccess& VnGroupAccess::operator=(const VnGroupAccess& other) {
 VnGroupAccess::~VnGroupAccess() = default;
 
 void VnGroupAccess::copy(const VnGroupAccess& other) {
-    name_ = other.name_;
-    user_ = other.user_;
-    access_ = other.access_;
-    valid_ = other.valid_;
-    lastupdate_.copy(other.lastupdate_);
+    copyFields(other);
 }
 
-void VnGroupAccess::encode() {
-    store(5, user_);
-    store(1, name_);
-    store(2, access_);
-    store(3, valid_);
-    store(4, lastupdate_);
-}
-
-void VnGroupAccess::decode() {
-    restore(5, user_);
-    restore(1, name_);
-    restore(2, access_);
-    restore(3, valid_);
-    restore(4, lastupdate_);
-}
-
-void VnGroupAccess::encodeXML() {
-    storeXML("user", user_);
-    storeXML("name", name_);
-    storeXML("access", access_);
-    storeXML("valid", valid_);
-    storeXML("lastupdate", lastupdate_);
-}
-
-void VnGroupAccess::decodeXML() {
-    restoreXML("user", user_);
-    restoreXML("name", name_);
-    restoreXML("access", access_);
-    restoreXML("valid", valid_);
-    restoreXML("lastupdate", lastupdate_);
+const VnFieldTable& VnGroupAccess::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnGroupAccess, 5, user_, "user"),
+                                        VN_FIELD(VnGroupAccess, 1, name_, "name"),
+                                        VN_FIELD(VnGroupAccess, 2, access_, "access"),
+                                        VN_FIELD(VnGroupAccess, 3, valid_, "valid"),
+                                        VN_FIELD(VnGroupAccess, 4, lastupdate_, "lastupdate"),
+                                    });
+    return table;
 }
 
 VnString VnGroupAccess::fullname() const {

@@ -1,12 +1,13 @@
 #include "api/VnModifyCommand.h"
 
+#include "core/VnSubFieldTable.h"
+
 namespace {
 enum : short { kJobField = 10, kFieldsField = 11 };
 }  // namespace
 
-VnModifyCommand::VnModifyCommand(const VnModifyCommand& other) : VnCommand(other) {
-    job_ = other.job_;
-    fields_.copy(other.fields_);
+VnModifyCommand::VnModifyCommand(const VnModifyCommand& other) : VnCommand() {
+    copyFields(other);
 }
 
 VnModifyCommand& VnModifyCommand::operator=(const VnModifyCommand& other) {
@@ -15,34 +16,12 @@ VnModifyCommand& VnModifyCommand::operator=(const VnModifyCommand& other) {
 }
 
 void VnModifyCommand::copy(const VnModifyCommand& other) {
-    if (&other == this) {
-        return;
-    }
-    VnCommand::copy(other);
-    job_ = other.job_;
-    fields_.copy(other.fields_);
+    copyFields(other);
 }
 
-void VnModifyCommand::encode() {
-    VnCommand::encode();
-    store(kJobField, job_);
-    store(kFieldsField, fields_);
-}
-
-void VnModifyCommand::decode() {
-    VnCommand::decode();
-    restore(kJobField, job_);
-    restore(kFieldsField, fields_);
-}
-
-void VnModifyCommand::encodeXML() {
-    VnCommand::encodeXML();
-    storeXML("job", job_);
-    storeXML("fields", fields_);
-}
-
-void VnModifyCommand::decodeXML() {
-    VnCommand::decodeXML();
-    restoreXML("job", job_);
-    restoreXML("fields", fields_);
+const VnFieldTable& VnModifyCommand::wireFields() {
+    static const VnFieldTable table = vnSubFieldTable(
+        kType, VnCommand::fields(), VN_FIELD(VnModifyCommand, kJobField, job_, "job"),
+        VN_FIELD(VnModifyCommand, kFieldsField, fields_, "fields"));
+    return table;
 }

@@ -21,11 +21,12 @@ public:
     void copy(const VnModifyCommand& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields: the command's, then this command's own (see
+    // VnSubFieldTable.h); the command's four forms walk this table. Not named
+    // fields(), which gives the field list.
+    static const VnFieldTable& wireFields();
+    const VnFieldTable* fieldTable() const override { return &wireFields(); }
     VnString typeXML() const override { return VnString("modify_command"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnFieldList& fields() { return fields_; }
     const VnFieldList& fields() const { return fields_; }

@@ -15,44 +15,17 @@ VnOperation& VnOperation::operator=(const VnOperation& other) {
 VnOperation::~VnOperation() = default;
 
 void VnOperation::copy(const VnOperation& other) {
-    if (this == &other) {
-        return;
-    }
-    filters_.copy(other.filters_);
-    jobids_.copy(other.jobids_);
-    variableids_.copy(other.variableids_);
-    restrictions_ = other.restrictions_;
-    limit_ = other.limit_;
+    copyFields(other);
 }
 
-void VnOperation::encode() {
-    store(1, filters_);
-    store(3, jobids_);
-    store(2, variableids_);
-    store(5, restrictions_);
-    store(6, limit_);
-}
-
-void VnOperation::decode() {
-    restore(1, filters_);
-    restore(3, jobids_);
-    restore(2, variableids_);
-    restore(5, restrictions_);
-    restore(6, limit_);
-}
-
-void VnOperation::encodeXML() {
-    storeXML("filter_list", filters_);
-    storeXML("job_id_list", jobids_);
-    storeXML("variable_id_list", variableids_);
-    storeXML("restrictions", restrictions_);
-    storeXML("limit", limit_);
-}
-
-void VnOperation::decodeXML() {
-    restoreXML("filter_list", filters_);
-    restoreXML("job_id_list", jobids_);
-    restoreXML("variable_id_list", variableids_);
-    restoreXML("restrictions", restrictions_);
-    restoreXML("limit", limit_);
+const VnFieldTable& VnOperation::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnOperation, 1, filters_, "filter_list"),
+                                        VN_FIELD(VnOperation, 3, jobids_, "job_id_list"),
+                                        VN_FIELD(VnOperation, 2, variableids_, "variable_id_list"),
+                                        VN_FIELD(VnOperation, 5, restrictions_, "restrictions"),
+                                        VN_FIELD(VnOperation, 6, limit_, "limit"),
+                                    });
+    return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/VnFilterList.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "model/VnJobIdList.h"
 #include "model/VnVariableIdList.h"
@@ -21,11 +22,14 @@ public:
     void copy(const VnOperation& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("operation_id_list"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnFilterList& filters() { return filters_; }
     VnJobIdList& jobids() { return jobids_; }

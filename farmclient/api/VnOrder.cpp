@@ -1,5 +1,7 @@
 #include "api/VnOrder.h"
 
+#include "core/VnSubFieldTable.h"
+
 namespace {
 enum : short { kFiltersField = 1, kLockField = 2, kActionField = 3 };
 }  // namespace
@@ -13,38 +15,21 @@ VnOrder& VnOrder::operator=(const VnOrder& other) {
     return *this;
 }
 
+// This class's own rows, also when this is a subclass (whose table has more):
+// other may be a plain order.
 void VnOrder::copy(const VnOrder& other) {
-    if (&other == this) {
-        return;
-    }
-    filters_.copy(other.filters_);
-    lock_ = other.lock_;
-    action_ = other.action_;
-}
-
-void VnOrder::encode() {
-    store(kFiltersField, filters_);
-    store(kLockField, lock_);
-    store(kActionField, action_);
-}
-
-void VnOrder::decode() {
-    restore(kFiltersField, filters_);
-    restore(kLockField, lock_);
-    restore(kActionField, action_);
+    vnCopyRows(fields(), *this, other);
 }
 
 // The lock was once written under its field id, "2"; no XML name may start
 // with a digit, so such a document cannot be read back by any parser and the
 // whole order was lost. It is written and read as "lock".
-void VnOrder::encodeXML() {
-    storeXML("filter_list", filters_);
-    storeXML("lock", lock_);
-    storeXML("action", action_);
-}
-
-void VnOrder::decodeXML() {
-    restoreXML("filter_list", filters_);
-    restoreXML("lock", lock_);
-    restoreXML("action", action_);
+const VnFieldTable& VnOrder::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnOrder, kFiltersField, filters_, "filter_list"),
+                                        VN_FIELD(VnOrder, kLockField, lock_, "lock"),
+                                        VN_FIELD(VnOrder, kActionField, action_, "action"),
+                                    });
+    return table;
 }

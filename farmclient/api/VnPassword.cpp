@@ -37,38 +37,14 @@ void VnPassword::password(const VnString& v) {
     password_.secure(1);
 }
 
-void VnPassword::encode() {
-    store(1, user_);
-    store(2, domain_);
-    store(3, password_);
-    store(4, verified_);
-    store(5, valid_);
-    store(6, lastupdate_);
-}
-
-void VnPassword::decode() {
-    restore(1, user_);
-    restore(2, domain_);
-    restore(3, password_);
-    restore(4, verified_);
-    restore(5, valid_);
-    restore(6, lastupdate_);
-}
-
-void VnPassword::encodeXML() {
-    storeXML("user", user_);
-    storeXML("domain", domain_);
-    storeXML("password", password_);
-    storeXML("verified", verified_);
-    storeXML("valid", valid_);
-    storeXML("lastupdate", lastupdate_);
-}
-
-void VnPassword::decodeXML() {
-    restoreXML("user", user_);
-    restoreXML("domain", domain_);
-    restoreXML("password", password_);
-    restoreXML("verified", verified_);
-    restoreXML("valid", valid_);
-    restoreXML("lastupdate", lastupdate_);
+const VnFieldTable& VnPassword::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnPassword, 1, user_, "user"),
+                                               VN_FIELD(VnPassword, 2, domain_, "domain"),
+                                               VN_FIELD(VnPassword, 3, password_, "password"),
+                                               VN_FIELD(VnPassword, 4, verified_, "verified"),
+                                               VN_FIELD(VnPassword, 5, valid_, "valid"),
+                                               VN_FIELD(VnPassword, 6, lastupdate_, "lastupdate"),
+                                           });
+    return table;
 }

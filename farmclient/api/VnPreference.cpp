@@ -15,51 +15,19 @@ VnPreference& VnPreference::operator=(const VnPreference& other) {
 VnPreference::~VnPreference() = default;
 
 void VnPreference::copy(const VnPreference& other) {
-    type_ = other.type_;
-    entityPath_ = other.entityPath_;
-    entityValue_ = other.entityValue_;
-    tier_ = other.tier_;
-    preset_ = other.preset_;
-    user_ = other.user_;
-    mandate_ = other.mandate_;
+    copyFields(other);
 }
 
-void VnPreference::encode() {
-    store(1, type_);
-    store(2, entityPath_);
-    store(3, entityValue_);
-    store(4, tier_);
-    store(5, preset_);
-    store(6, user_);
-    store(7, mandate_);
-}
-
-void VnPreference::decode() {
-    restore(1, type_);
-    restore(2, entityPath_);
-    restore(3, entityValue_);
-    restore(4, tier_);
-    restore(5, preset_);
-    restore(6, user_);
-    restore(7, mandate_);
-}
-
-void VnPreference::encodeXML() {
-    storeXML("type", type_);
-    storeXML("entity_path", entityPath_);
-    storeXML("entity_value", entityValue_);
-    storeXML("tier", tier_);
-    storeXML("preset", preset_);
-    storeXML("user", user_);
-    storeXML("mandate", mandate_);
-}
-
-void VnPreference::decodeXML() {
-    restoreXML("type", type_);
-    restoreXML("entity_path", entityPath_);
-    restoreXML("entity_value", entityValue_);
-    restoreXML("tier", tier_);
-    restoreXML("preset", preset_);
-    restoreXML("user", user_);
-    restoreXML("mandate", mandate_);
+const VnFieldTable& VnPreference::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnPreference, 1, type_, "type"),
+                                        VN_FIELD(VnPreference, 2, entityPath_, "entity_path"),
+                                        VN_FIELD(VnPreference, 3, entityValue_, "entity_value"),
+                                        VN_FIELD(VnPreference, 4, tier_, "tier"),
+                                        VN_FIELD(VnPreference, 5, preset_, "preset"),
+                                        VN_FIELD(VnPreference, 6, user_, "user"),
+                                        VN_FIELD(VnPreference, 7, mandate_, "mandate"),
+                                    });
+    return table;
 }

@@ -2,6 +2,7 @@
 
 #include "api/VnFieldList.h"
 #include "api/VnFilterList.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -22,11 +23,15 @@ public:
     void copy(const VnQuery& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h); not named
+    // fields(), which gives the field list.
+    static const VnFieldTable& wireFields();
+    const VnFieldTable* fieldTable() const override { return &wireFields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("query"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     // The query's own lists; what the caller pushes, the query owns.
     VnFilterList& filters() { return filters_; }

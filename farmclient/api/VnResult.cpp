@@ -1,5 +1,7 @@
 #include "api/VnResult.h"
 
+#include "core/VnSubFieldTable.h"
+
 namespace {
 enum : short {
     kJobIdsField = 1,
@@ -35,16 +37,10 @@ VnResult& VnResult::operator=(const VnResult& other) {
     return *this;
 }
 
+// This class's own rows, also when this is a subclass (whose table has more):
+// other may be a plain result.
 void VnResult::copy(const VnResult& other) {
-    if (&other == this) {
-        return;
-    }
-    faults_.copy(other.faults_);
-    jobids_.copy(other.jobids_);
-    workids_.copy(other.workids_);
-    callbackids_.copy(other.callbackids_);
-    error_.copy(other.error_);
-    hostnames_.copy(other.hostnames_);
+    vnCopyRows(fields(), *this, other);
 }
 
 void VnResult::steal(VnResult& other) {
@@ -61,38 +57,15 @@ void VnResult::steal(VnResult& other) {
 
 // The fault list goes first although its id is 3: peers read fields by id,
 // but the written order is part of the stream's form.
-void VnResult::encode() {
-    store(kFaultsField, faults_);
-    store(kJobIdsField, jobids_);
-    store(kWorkIdsField, workids_);
-    store(kErrorField, error_);
-    store(kHostnamesField, hostnames_);
-    store(kCallbackIdsField, callbackids_);
-}
-
-void VnResult::decode() {
-    restore(kFaultsField, faults_);
-    restore(kJobIdsField, jobids_);
-    restore(kWorkIdsField, workids_);
-    restore(kErrorField, error_);
-    restore(kHostnamesField, hostnames_);
-    restore(kCallbackIdsField, callbackids_);
-}
-
-void VnResult::encodeXML() {
-    storeXML("fault_list", faults_);
-    storeXML("job_id_list", jobids_);
-    storeXML("work_id_list", workids_);
-    storeXML("error", error_);
-    storeXML("hostname_list", hostnames_);
-    storeXML("callback_id_list", callbackids_);
-}
-
-void VnResult::decodeXML() {
-    restoreXML("fault_list", faults_);
-    restoreXML("job_id_list", jobids_);
-    restoreXML("work_id_list", workids_);
-    restoreXML("error", error_);
-    restoreXML("hostname_list", hostnames_);
-    restoreXML("callback_id_list", callbackids_);
+const VnFieldTable& VnResult::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnResult, kFaultsField, faults_, "fault_list"),
+                   VN_FIELD(VnResult, kJobIdsField, jobids_, "job_id_list"),
+                   VN_FIELD(VnResult, kWorkIdsField, workids_, "work_id_list"),
+                   VN_FIELD(VnResult, kErrorField, error_, "error"),
+                   VN_FIELD(VnResult, kHostnamesField, hostnames_, "hostname_list"),
+                   VN_FIELD(VnResult, kCallbackIdsField, callbackids_, "callback_id_list"),
+               });
+    return table;
 }

@@ -2,6 +2,7 @@
 
 #include "api/VnFaultList.h"
 #include "core/VnError.h"
+#include "core/VnFieldTable.h"
 #include "core/VnHostnameList.h"
 #include "core/VnPack.h"
 #include "model/VnCallbackIdList.h"
@@ -28,11 +29,14 @@ public:
     void steal(VnResult& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("result"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnFaultList& faults() { return faults_; }
     const VnFaultList& faults() const { return faults_; }

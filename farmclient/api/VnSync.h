@@ -4,6 +4,7 @@
 #include "api/VnGroupAccess.h"
 #include "api/VnPassword.h"
 #include "config/VnConfig.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnTime.h"
 #include "model/VnHostList.h"
@@ -27,11 +28,14 @@ public:
     void copy(const VnSync& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("sync"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnJobList& jobs() { return jobs_; }
     VnJobIdHash& jobids() { return jobids_; }

@@ -64,12 +64,8 @@ void VnConfig::copy(const VnConfig& other) {
     if (&other == this) {
         return;
     }
-    _address.copy(other._address);
-    _name = other._name;
-    _options.copy(other._options);
-    if (other._optionlist.length() > 0) {
-        _optionlist.copy(other._optionlist);
-    } else {
+    copyFields(other);
+    if (other._optionlist.length() == 0) {
         _rebuildlist();
     }
 }
@@ -86,32 +82,14 @@ void VnConfig::_rebuildlist() {
     keys.forget();
 }
 
-void VnConfig::encode() {
-    store(1, _address);
-    store(3, _optionlist);
-    store(0, _options);
-    store(2, _name);
-}
-
-void VnConfig::decode() {
-    restore(1, _address);
-    restore(3, _optionlist);
-    restore(0, _options);
-    restore(2, _name);
-}
-
-void VnConfig::encodeXML() {
-    storeXML("address", _address);
-    storeXML("optionlist", _optionlist);
-    storeXML("options", _options);
-    storeXML("name", _name);
-}
-
-void VnConfig::decodeXML() {
-    restoreXML("address", _address);
-    restoreXML("optionlist", _optionlist);
-    restoreXML("options", _options);
-    restoreXML("name", _name);
+const VnFieldTable& VnConfig::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnConfig, 1, _address, "address"),
+                                               VN_FIELD(VnConfig, 3, _optionlist, "optionlist"),
+                                               VN_FIELD(VnConfig, 0, _options, "options"),
+                                               VN_FIELD(VnConfig, 2, _name, "name"),
+                                           });
+    return table;
 }
 
 void VnConfig::load(const VnString& path) {

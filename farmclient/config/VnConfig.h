@@ -9,6 +9,7 @@
 // send when asked for their configuration.
 
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnHash.h"
 #include "core/VnList.h"
 #include "core/VnPack.h"
@@ -34,10 +35,13 @@ public:
 
     int type() const override { return kType; }
     VnString typeXML() const override { return VnString("config"); }
-    void encode() override;
-    void decode() override;
-    void encodeXML() override;
-    void decodeXML() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
 
     void copy(const VnConfig& other);
 

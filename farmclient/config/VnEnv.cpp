@@ -48,46 +48,18 @@ VnEnv& VnEnv::operator=(const VnEnv& other) {
 VnEnv::~VnEnv() = default;
 
 void VnEnv::copy(const VnEnv& other) {
-    if (&other == this) {
-        return;
-    }
-    _keys.copy(other._keys);
-    _values.copy(other._values);
-    _mask = other._mask;
-    _cwd = other._cwd;
-    _mounts.copy(other._mounts);
+    copyFields(other);
 }
 
-void VnEnv::encode() {
-    store(1, _keys);
-    store(2, _values);
-    store(3, _mask);
-    store(4, _cwd);
-    store(5, _mounts);
-}
-
-void VnEnv::decode() {
-    restore(1, _keys);
-    restore(2, _values);
-    restore(3, _mask);
-    restore(4, _cwd);
-    restore(5, _mounts);
-}
-
-void VnEnv::encodeXML() {
-    storeXML("keys", _keys);
-    storeXML("values", _values);
-    storeXML("umask", _mask);
-    storeXML("cwd", _cwd);
-    storeXML("mounts", _mounts);
-}
-
-void VnEnv::decodeXML() {
-    restoreXML("keys", _keys);
-    restoreXML("values", _values);
-    restoreXML("umask", _mask);
-    restoreXML("cwd", _cwd);
-    restoreXML("mounts", _mounts);
+const VnFieldTable& VnEnv::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnEnv, 1, _keys, "keys"),
+                                               VN_FIELD(VnEnv, 2, _values, "values"),
+                                               VN_FIELD(VnEnv, 3, _mask, "umask"),
+                                               VN_FIELD(VnEnv, 4, _cwd, "cwd"),
+                                               VN_FIELD(VnEnv, 5, _mounts, "mounts"),
+                                           });
+    return table;
 }
 
 // A record decoded from a peer may carry more names than values; the names

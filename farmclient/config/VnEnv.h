@@ -4,6 +4,7 @@
 // names may repeat), the file-creation mask, the working directory and a
 // table of drive mounts. A farm record that travels inside every job.
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 #include "core/VnStringHash.h"
@@ -20,10 +21,13 @@ public:
 
     int type() const override { return kType; }
     VnString typeXML() const override { return VnString("env"); }
-    void encode() override;
-    void decode() override;
-    void encodeXML() override;
-    void decodeXML() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
 
     void copy(const VnEnv& other);
 

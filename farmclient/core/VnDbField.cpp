@@ -19,33 +19,14 @@ VnDbField& VnDbField::operator=(const VnDbField& other) {
 VnDbField::~VnDbField() = default;
 
 void VnDbField::copy(const VnDbField& other) {
-    if (this == &other)
-        return;
-    name_ = other.name_;
-    datatype_ = other.datatype_;
-    data_ = other.data_;
+    copyFields(other);
 }
 
-void VnDbField::encode() {
-    store(1, name_);
-    store(2, datatype_);
-    store(3, data_);
-}
-
-void VnDbField::decode() {
-    restore(1, name_);
-    restore(2, datatype_);
-    restore(3, data_);
-}
-
-void VnDbField::encodeXML() {
-    storeXML("name", name_);
-    storeXML("datatype", datatype_);
-    storeXML("data", data_);
-}
-
-void VnDbField::decodeXML() {
-    restoreXML("name", name_);
-    restoreXML("datatype", datatype_);
-    restoreXML("data", data_);
+const VnFieldTable& VnDbField::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnDbField, 1, name_, "name"),
+                                               VN_FIELD(VnDbField, 2, datatype_, "datatype"),
+                                               VN_FIELD(VnDbField, 3, data_, "data"),
+                                           });
+    return table;
 }

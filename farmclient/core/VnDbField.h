@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -18,10 +19,13 @@ public:
 
     int type() const override { return kType; }
     VnString typeXML() const override { return VnString("db_field"); }
-    void encode() override;
-    void decode() override;
-    void encodeXML() override;
-    void decodeXML() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
 
     void copy(const VnDbField& other);
     VnString name() const { return name_; }

@@ -16,34 +16,14 @@ VnDomain& VnDomain::operator=(const VnDomain& other) {
 }
 
 void VnDomain::copy(const VnDomain& other) {
-    if (&other == this) {
-        return;
-    }
-    value_ = other.value_;
-    id_ = other.id_;
-    region_ = other.region_;
+    copyFields(other);
 }
 
-void VnDomain::encode() {
-    store(kNameField, value_);
-    store(kIdField, id_);
-    store(kRegionField, region_);
-}
-
-void VnDomain::decode() {
-    restore(kNameField, value_);
-    restore(kIdField, id_);
-    restore(kRegionField, region_);
-}
-
-void VnDomain::encodeXML() {
-    storeXML("name", value_);
-    storeXML("id", id_);
-    storeXML("region", region_);
-}
-
-void VnDomain::decodeXML() {
-    restoreXML("name", value_);
-    restoreXML("id", id_);
-    restoreXML("region", region_);
+const VnFieldTable& VnDomain::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnDomain, kNameField, value_, "name"),
+                                               VN_FIELD(VnDomain, kIdField, id_, "id"),
+                                               VN_FIELD(VnDomain, kRegionField, region_, "region"),
+                                           });
+    return table;
 }

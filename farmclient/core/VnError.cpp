@@ -126,28 +126,15 @@ VnError& VnError::operator=(const VnError& other) {
 VnError::~VnError() = default;
 
 void VnError::copy(const VnError& other) {
-    code_ = other.code_;
-    placeholders_.copy(other.placeholders_);
+    copyFields(other);
 }
 
-void VnError::encode() {
-    store(1, code_);
-    store(2, placeholders_);
-}
-
-void VnError::decode() {
-    restore(1, code_);
-    restore(2, placeholders_);
-}
-
-void VnError::encodeXML() {
-    storeXML("number", code_);
-    storeXML("values", placeholders_);
-}
-
-void VnError::decodeXML() {
-    restoreXML("number", code_);
-    restoreXML("values", placeholders_);
+const VnFieldTable& VnError::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnError, 1, code_, "number"),
+                                               VN_FIELD(VnError, 2, placeholders_, "values"),
+                                           });
+    return table;
 }
 
 void VnError::set(const VnString& name, const VnString& value) {

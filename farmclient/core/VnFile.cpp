@@ -114,34 +114,17 @@ VnFile& VnFile::operator=(const VnFile& other) {
 VnFile::~VnFile() = default;
 
 void VnFile::copy(const VnFile& other) {
-    name_ = other.name_;
-    source_ = other.source_;
-    data_ = other.data_;
+    copyFields(other);
 }
 
 // Wire order 0, 2, 1: name, source, data.
-void VnFile::encode() {
-    store(0, name_);
-    store(2, source_);
-    store(1, data_);
-}
-
-void VnFile::decode() {
-    restore(0, name_);
-    restore(2, source_);
-    restore(1, data_);
-}
-
-void VnFile::encodeXML() {
-    storeXML("name", name_);
-    storeXML("source", source_);
-    storeXML("data", data_);
-}
-
-void VnFile::decodeXML() {
-    restoreXML("name", name_);
-    restoreXML("source", source_);
-    restoreXML("data", data_);
+const VnFieldTable& VnFile::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnFile, 0, name_, "name"),
+                                               VN_FIELD(VnFile, 2, source_, "source"),
+                                               VN_FIELD(VnFile, 1, data_, "data"),
+                                           });
+    return table;
 }
 
 bool VnFile::read(const VnString& path) {

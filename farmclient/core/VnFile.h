@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -28,11 +29,14 @@ public:
     void copy(const VnFile& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("file"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     // Replaces data, name and source when path is a regular file that opens;
     // otherwise nothing changes. False in that case.

@@ -20,12 +20,7 @@ VnHostname& VnHostname::operator=(const VnString& text) {
 }
 
 void VnHostname::copy(const VnHostname& other) {
-    if (&other == this) {
-        return;
-    }
-    host_ = other.host_;
-    port_ = other.port_;
-    id_ = other.id_;
+    copyFields(other);
 }
 
 void VnHostname::copy(const VnString& text) {
@@ -58,26 +53,11 @@ VnString VnHostname::value() const {
     return text;
 }
 
-void VnHostname::encode() {
-    store(kHostField, host_);
-    store(kPortField, port_);
-    store(kIdField, id_);
-}
-
-void VnHostname::decode() {
-    restore(kHostField, host_);
-    restore(kPortField, port_);
-    restore(kIdField, id_);
-}
-
-void VnHostname::encodeXML() {
-    storeXML("host", host_);
-    storeXML("port", port_);
-    storeXML("id", id_);
-}
-
-void VnHostname::decodeXML() {
-    restoreXML("host", host_);
-    restoreXML("port", port_);
-    restoreXML("id", id_);
+const VnFieldTable& VnHostname::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnHostname, kHostField, host_, "host"),
+                                               VN_FIELD(VnHostname, kPortField, port_, "port"),
+                                               VN_FIELD(VnHostname, kIdField, id_, "id"),
+                                           });
+    return table;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -22,11 +23,14 @@ public:
     ~VnHostname() override = default;
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("host_name"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     void copy(const VnHostname& other);
     // Host before the first ":", port the number after it (0 when absent).

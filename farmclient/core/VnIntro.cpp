@@ -10,19 +10,10 @@ VnIntro& VnIntro::operator=(const VnIntro& other) {
 
 VnIntro::~VnIntro() = default;
 
-void VnIntro::encode() {
-    store(1, value_);
-}
-
-void VnIntro::decode() {
-    restore(1, value_);
-}
-
 // The element is "values" (plural) on the wire of older peers as well.
-void VnIntro::encodeXML() {
-    storeXML("values", value_);
-}
-
-void VnIntro::decodeXML() {
-    restoreXML("values", value_);
+const VnFieldTable& VnIntro::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnIntro, 1, value_, "values"),
+                                           });
+    return table;
 }

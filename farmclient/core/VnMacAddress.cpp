@@ -87,20 +87,11 @@ void VnMacAddress::copy(const VnString& text) {
     }
 }
 
-void VnMacAddress::encode() {
-    store(1, text_);
-}
-
-void VnMacAddress::decode() {
-    restore(1, text_);
-}
-
-void VnMacAddress::encodeXML() {
-    storeXML("value", text_);
-}
-
-void VnMacAddress::decodeXML() {
-    restoreXML("value", text_);
+const VnFieldTable& VnMacAddress::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnMacAddress, 1, text_, "value"),
+                                           });
+    return table;
 }
 
 VnString VnMacAddress::value() const {

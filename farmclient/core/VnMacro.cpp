@@ -24,25 +24,15 @@ VnMacro& VnMacro::operator=(const VnMacro& other) {
 
 VnMacro::~VnMacro() = default;
 
-void VnMacro::encode() {
-    store(1, values_);
-}
-
-void VnMacro::decode() {
-    restore(1, values_);
-}
-
-void VnMacro::encodeXML() {
-    storeXML("value", values_);
-}
-
-void VnMacro::decodeXML() {
-    restoreXML("value", values_);
+const VnFieldTable& VnMacro::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnMacro, 1, values_, "value"),
+                                           });
+    return table;
 }
 
 void VnMacro::copy(const VnMacro& other) {
-    if (this != &other)
-        values_.copy(other.values_);
+    copyFields(other);
 }
 
 void VnMacro::set(const VnString& name, const VnString& value) {

@@ -10,18 +10,9 @@ VnOldError& VnOldError::operator=(const VnOldError& other) {
 
 VnOldError::~VnOldError() = default;
 
-void VnOldError::encode() {
-    store(1, value_);
-}
-
-void VnOldError::decode() {
-    restore(1, value_);
-}
-
-void VnOldError::encodeXML() {
-    storeXML("value", value_);
-}
-
-void VnOldError::decodeXML() {
-    restoreXML("value", value_);
+const VnFieldTable& VnOldError::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnOldError, 1, value_, "value"),
+                                           });
+    return table;
 }

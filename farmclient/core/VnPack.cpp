@@ -14,6 +14,7 @@
 
 #include "core/VnDebug.h"
 #include "core/VnDiagnostics.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPackObj.h"
 
 namespace {
@@ -349,6 +350,13 @@ void VnPack::readWith(ReadState& state, bool xml) {
     } restoreOnExit{this, saved};
     if (xml) {
         decodeXML();
+        return;
+    }
+    // A subclass without a table of its own has another type code: it keeps
+    // the per-field decode().
+    const VnFieldTable* table = fieldTable();
+    if (table != nullptr && table->recordType() == type()) {
+        tableLoop(*table);
     } else {
         fieldLoop();
     }

@@ -4,6 +4,8 @@
 #include "core/VnString.h"
 
 class VnPackObj;
+class VnFieldTable;
+struct VnFieldDesc;
 
 // The memory one decoded message may take, relative to its bytes. The
 // outermost unpack() of a thread opens a budget for the bytes it was given;
@@ -93,6 +95,10 @@ public:
     virtual VnString typeXML() const { return VnString("pack"); }
     virtual void encodeXML() = 0;
     virtual void decodeXML() = 0;
+    // The record's one table of fields, when it declares one (see
+    // VnFieldTable.h): then its binary form is read by one loop over the
+    // table instead of a decode() call per field.
+    virtual const VnFieldTable* fieldTable() const { return nullptr; }
 
     // ---- binary writing ----
     void store(short id, int v);
@@ -167,6 +173,17 @@ public:
     const VnPackObj* xmlNode() const { return rd_ ? rd_->xmlNode : nullptr; }
 
 protected:
+    // The four forms and copy() of a record with a field table (see
+    // VnFieldTable.h); defined in VnFieldTable.cpp. decodeField() reads the
+    // current field only (the per-field decode() of the old loop).
+    void encodeFields();
+    void decodeField();
+    void encodeFieldsXML();
+    void decodeFieldsXML();
+    // Copies the table's fields of other (a record of the same class); with
+    // group >= 0 only the fields of that group.
+    void copyFields(const VnPack& other, int group = -1);
+
     // Reads the next field header; false (and nothing read) when fewer than
     // four bytes remain.
     bool _readtag();
@@ -230,6 +247,9 @@ private:
     bool need(int n);
     int get32();
     void fieldLoop();
+    void tableLoop(const VnFieldTable& table);
+    void readField(const VnFieldDesc& f, bool skipForeign);
+    bool repeatsDefault(const VnFieldDesc& f) const;
     void xmlIndent();
     void xmlScalar(const VnString& name, const char* text, int n, bool escape);
     const VnString* xmlText(const VnString& name) const;

@@ -29,24 +29,12 @@ VnPathMap& VnPathMap::operator=(const VnPathMap& other) {
 
 VnPathMap::~VnPathMap() = default;
 
-void VnPathMap::encode() {
-    store(1, map_);
-    store(2, keys_);
-}
-
-void VnPathMap::decode() {
-    restore(1, map_);
-    restore(2, keys_);
-}
-
-void VnPathMap::encodeXML() {
-    storeXML("direct_map", map_);
-    storeXML("direct_list", keys_);
-}
-
-void VnPathMap::decodeXML() {
-    restoreXML("direct_map", map_);
-    restoreXML("direct_list", keys_);
+const VnFieldTable& VnPathMap::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnPathMap, 1, map_, "direct_map"),
+                                               VN_FIELD(VnPathMap, 2, keys_, "direct_list"),
+                                           });
+    return table;
 }
 
 void VnPathMap::parse(const VnString& text) {
@@ -100,10 +88,7 @@ bool VnPathMap::valid() const {
 }
 
 void VnPathMap::copy(const VnPathMap& other) {
-    if (this == &other)
-        return;
-    map_.copy(other.map_);
-    keys_.copy(other.keys_);
+    copyFields(other);
 }
 
 void VnPathMap::_take(VnConfigFile& file, const char* section) {

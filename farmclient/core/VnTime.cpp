@@ -96,20 +96,11 @@ VnTime& VnTime::operator=(const VnTime& other) {
 
 VnTime::~VnTime() = default;
 
-void VnTime::encode() {
-    store(1, value_);
-}
-
-void VnTime::decode() {
-    restore(1, value_);
-}
-
-void VnTime::encodeXML() {
-    storeXML("value", value_);
-}
-
-void VnTime::decodeXML() {
-    restoreXML("value", value_);
+const VnFieldTable& VnTime::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnTime, 1, value_, "value"),
+                                           });
+    return table;
 }
 
 void VnTime::setToLocalClock() {

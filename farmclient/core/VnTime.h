@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -43,11 +44,14 @@ public:
     void copy(const VnTime& other) { value_ = other.value_; }
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("time"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     int value() const { return value_; }
     void value(int v) { value_ = v; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnPathMap.h"
 #include "core/VnString.h"
@@ -32,11 +33,14 @@ public:
     void copy(const VnAssignment& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("assignment"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     VnJob& job() { return job_; }
     const VnJob& job() const { return job_; }

@@ -30,16 +30,7 @@ constexpr LanguageRow kLanguages[] = {
 }  // namespace
 
 void VnCallback::copy(const VnCallback& o) {
-    pid_ = o.pid_;
-    id_ = o.id_;
-    triggers_ = o.triggers_;
-    lastupdate_ = o.lastupdate_;
-    code_ = o.code_;
-    language_ = o.language_;
-    user_ = o.user_;
-    count_ = o.count_;
-    maximum_ = o.maximum_;
-    ready_ = o.ready_;
+    copyFields(o);
 }
 
 const char* VnCallback::languageName(int code) {
@@ -110,67 +101,18 @@ void VnCallback::ready(VnStringHash& flags) const {
     }
 }
 
-void VnCallback::encode() {
-    store(1, id_);
-    store(10, pid_);
-    store(3, code_);
-    store(6, triggers_);
-    store(2, language_);
-    store(5, maximum_);
-    store(4, count_);
-    store(9, user_);
-    store(8, ready_);
-    store(11, lastupdate_);
-}
-
-void VnCallback::decode() {
-    restore(1, id_);
-    restore(10, pid_);
-    restore(3, code_);
-    restore(6, triggers_);
-    restore(2, language_);
-    restore(5, maximum_);
-    restore(4, count_);
-    restore(9, user_);
-    restore(8, ready_);
-    restore(11, lastupdate_);
-}
-
-namespace {
-const VnString kId("id");
-const VnString kPid("pid");
-const VnString kCode("code");
-const VnString kTriggers("triggers");
-const VnString kLanguage("language");
-const VnString kMax("max");
-const VnString kCount("count");
-const VnString kUser("user");
-const VnString kReady("ready");
-const VnString kLastupdate("lastupdate");
-}  // namespace
-
-void VnCallback::encodeXML() {
-    storeXML(kId, id_);
-    storeXML(kPid, pid_);
-    storeXML(kCode, code_);
-    storeXML(kTriggers, triggers_);
-    storeXML(kLanguage, language_);
-    storeXML(kMax, maximum_);
-    storeXML(kCount, count_);
-    storeXML(kUser, user_);
-    storeXML(kReady, ready_);
-    storeXML(kLastupdate, lastupdate_);
-}
-
-void VnCallback::decodeXML() {
-    restoreXML(kId, id_);
-    restoreXML(kPid, pid_);
-    restoreXML(kCode, code_);
-    restoreXML(kTriggers, triggers_);
-    restoreXML(kLanguage, language_);
-    restoreXML(kMax, maximum_);
-    restoreXML(kCount, count_);
-    restoreXML(kUser, user_);
-    restoreXML(kReady, ready_);
-    restoreXML(kLastupdate, lastupdate_);
+const VnFieldTable& VnCallback::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnCallback, 1, id_, "id"),
+                                               VN_FIELD(VnCallback, 10, pid_, "pid"),
+                                               VN_FIELD(VnCallback, 3, code_, "code"),
+                                               VN_FIELD(VnCallback, 6, triggers_, "triggers"),
+                                               VN_FIELD(VnCallback, 2, language_, "language"),
+                                               VN_FIELD(VnCallback, 5, maximum_, "max"),
+                                               VN_FIELD(VnCallback, 4, count_, "count"),
+                                               VN_FIELD(VnCallback, 9, user_, "user"),
+                                               VN_FIELD(VnCallback, 8, ready_, "ready"),
+                                               VN_FIELD(VnCallback, 11, lastupdate_, "lastupdate"),
+                                           });
+    return table;
 }

@@ -20,28 +20,12 @@ void VnCallbackId::value(const VnString& text) {
     callid_ = _vn_id_second(tail);
 }
 
-void VnCallbackId::encode() {
-    store(1, id_);
-    store(2, callid_);
-}
-
-void VnCallbackId::decode() {
-    restore(1, id_);
-    restore(2, callid_);
-}
-
-void VnCallbackId::encodeXML() {
-    static const VnString kId("id");
-    static const VnString kCallid("callid");
-    storeXML(kId, id_);
-    storeXML(kCallid, callid_);
-}
-
-void VnCallbackId::decodeXML() {
-    static const VnString kId("id");
-    static const VnString kCallid("callid");
-    restoreXML(kId, id_);
-    restoreXML(kCallid, callid_);
+const VnFieldTable& VnCallbackId::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnCallbackId, 1, id_, "id"),
+                                               VN_FIELD(VnCallbackId, 2, callid_, "callid"),
+                                           });
+    return table;
 }
 
 std::ostream& operator<<(std::ostream& os, const VnCallbackId& c) {

@@ -15,35 +15,15 @@ VnDuty& VnDuty::operator=(const VnDuty& other) {
 }
 
 void VnDuty::copy(const VnDuty& other) {
-    if (&other == this) {
-        return;
-    }
-    subjob_ = other.subjob_;
-    job_ = other.job_;
-    host_ = other.host_;
+    copyFields(other);
     preempt_ = other.preempt_;
 }
 
-void VnDuty::encode() {
-    store(kSubjobField, subjob_);
-    store(kJobField, job_);
-    store(kHostField, host_);
-}
-
-void VnDuty::decode() {
-    restore(kSubjobField, subjob_);
-    restore(kJobField, job_);
-    restore(kHostField, host_);
-}
-
-void VnDuty::encodeXML() {
-    storeXML("subjob", subjob_);
-    storeXML("job", job_);
-    storeXML("host", host_);
-}
-
-void VnDuty::decodeXML() {
-    restoreXML("subjob", subjob_);
-    restoreXML("job", job_);
-    restoreXML("host", host_);
+const VnFieldTable& VnDuty::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnDuty, kSubjobField, subjob_, "subjob"),
+                                               VN_FIELD(VnDuty, kJobField, job_, "job"),
+                                               VN_FIELD(VnDuty, kHostField, host_, "host"),
+                                           });
+    return table;
 }

@@ -79,19 +79,7 @@ VnEvent::VnEvent(int jobid, const VnString& workid, const VnString& name)
     : category_(kWork), jobid_(jobid), textid_(workid), name_(name) {}
 
 void VnEvent::copy(const VnEvent& o) {
-    id_ = o.id_;
-    category_ = o.category_;
-    pid_ = o.pid_;
-    jobid_ = o.jobid_;
-    subid_ = o.subid_;
-    textid_ = o.textid_;
-    name_ = o.name_;
-    extra_ = o.extra_;
-    start_ = o.start_;
-    interval_ = o.interval_;
-    flag_ = o.flag_;
-    callback_ = o.callback_;
-    label_ = o.label_;
+    copyFields(o);
 }
 
 int VnEvent::categoryCode(const VnString& word) {
@@ -286,82 +274,21 @@ bool VnEvent::isvalid(const VnString& text) {
     return categoryCode(VnString(start, static_cast<int>(end - start))) != kUnknown;
 }
 
-void VnEvent::encode() {
-    store(1, category_);
-    store(11, label_);
-    store(2, jobid_);
-    store(3, subid_);
-    store(4, textid_);
-    store(8, name_);
-    store(7, extra_);
-    store(5, start_);
-    store(6, interval_);
-    store(9, flag_);
-    store(10, callback_);
-    store(12, pid_);
-    store(13, id_);
-}
-
-void VnEvent::decode() {
-    restore(1, category_);
-    restore(11, label_);
-    restore(2, jobid_);
-    restore(3, subid_);
-    restore(4, textid_);
-    restore(8, name_);
-    restore(7, extra_);
-    restore(5, start_);
-    restore(6, interval_);
-    restore(9, flag_);
-    restore(10, callback_);
-    restore(12, pid_);
-    restore(13, id_);
-}
-
-namespace {
-const VnString kCategory("category");
-const VnString kLabel("label");
-const VnString kJobid("job_id");
-const VnString kSubid("sub_id");
-const VnString kTextid("text_id");
-const VnString kName("name");
-const VnString kExtra("extra");
-const VnString kStart("start");
-const VnString kInterval("interval");
-const VnString kFlag("flag");
-const VnString kCallback("callback");
-const VnString kPid("pid");
-const VnString kId("id");
-}  // namespace
-
-void VnEvent::encodeXML() {
-    storeXML(kCategory, category_);
-    storeXML(kLabel, label_);
-    storeXML(kJobid, jobid_);
-    storeXML(kSubid, subid_);
-    storeXML(kTextid, textid_);
-    storeXML(kName, name_);
-    storeXML(kExtra, extra_);
-    storeXML(kStart, start_);
-    storeXML(kInterval, interval_);
-    storeXML(kFlag, flag_);
-    storeXML(kCallback, callback_);
-    storeXML(kPid, pid_);
-    storeXML(kId, id_);
-}
-
-void VnEvent::decodeXML() {
-    restoreXML(kCategory, category_);
-    restoreXML(kLabel, label_);
-    restoreXML(kJobid, jobid_);
-    restoreXML(kSubid, subid_);
-    restoreXML(kTextid, textid_);
-    restoreXML(kName, name_);
-    restoreXML(kExtra, extra_);
-    restoreXML(kStart, start_);
-    restoreXML(kInterval, interval_);
-    restoreXML(kFlag, flag_);
-    restoreXML(kCallback, callback_);
-    restoreXML(kPid, pid_);
-    restoreXML(kId, id_);
+const VnFieldTable& VnEvent::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnEvent, 1, category_, "category"),
+                                               VN_FIELD(VnEvent, 11, label_, "label"),
+                                               VN_FIELD(VnEvent, 2, jobid_, "job_id"),
+                                               VN_FIELD(VnEvent, 3, subid_, "sub_id"),
+                                               VN_FIELD(VnEvent, 4, textid_, "text_id"),
+                                               VN_FIELD(VnEvent, 8, name_, "name"),
+                                               VN_FIELD(VnEvent, 7, extra_, "extra"),
+                                               VN_FIELD(VnEvent, 5, start_, "start"),
+                                               VN_FIELD(VnEvent, 6, interval_, "interval"),
+                                               VN_FIELD(VnEvent, 9, flag_, "flag"),
+                                               VN_FIELD(VnEvent, 10, callback_, "callback"),
+                                               VN_FIELD(VnEvent, 12, pid_, "pid"),
+                                               VN_FIELD(VnEvent, 13, id_, "id"),
+                                           });
+    return table;
 }

@@ -109,46 +109,18 @@ void read(const VnString& file, Take take, const VnString& workname, int sub, Vn
 VnHistory::~VnHistory() = default;
 
 void VnHistory::copy(const VnHistory& other) {
-    if (&other == this) {
-        return;
-    }
-    jobid_ = other.jobid_;
-    subid_ = other.subid_;
-    stamp_ = other.stamp_;
-    comment_ = other.comment_;
-    workid_ = other.workid_;
+    copyFields(other);
 }
 
-void VnHistory::encode() {
-    store(1, jobid_);
-    store(2, subid_);
-    store(4, stamp_);
-    store(3, comment_);
-    store(5, workid_);
-}
-
-void VnHistory::decode() {
-    restore(1, jobid_);
-    restore(2, subid_);
-    restore(4, stamp_);
-    restore(3, comment_);
-    restore(5, workid_);
-}
-
-void VnHistory::encodeXML() {
-    storeXML("job_id", jobid_);
-    storeXML("sub_id", subid_);
-    storeXML("stamp", stamp_);
-    storeXML("comment", comment_);
-    storeXML("work_id", workid_);
-}
-
-void VnHistory::decodeXML() {
-    restoreXML("job_id", jobid_);
-    restoreXML("sub_id", subid_);
-    restoreXML("stamp", stamp_);
-    restoreXML("comment", comment_);
-    restoreXML("work_id", workid_);
+const VnFieldTable& VnHistory::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnHistory, 1, jobid_, "job_id"),
+                                               VN_FIELD(VnHistory, 2, subid_, "sub_id"),
+                                               VN_FIELD(VnHistory, 4, stamp_, "stamp"),
+                                               VN_FIELD(VnHistory, 3, comment_, "comment"),
+                                               VN_FIELD(VnHistory, 5, workid_, "work_id"),
+                                           });
+    return table;
 }
 
 VnString VnHistory::data(int job, const VnString& text, const VnString& reason) {

@@ -24,110 +24,43 @@ void VnHost::copy(const VnHost& other) {
     if (&other == this) {
         return;
     }
-    name_ = other.name_;
-    cluster_ = other.cluster_;
-    description_ = other.description_;
-    state_ = other.state_;
-    resources_ = other.resources_;
-    restrictions_ = other.restrictions_;
-    stats_ = other.stats_;
-    reason_ = other.reason_;
-    properties_ = other.properties_;
-    groups_ = other.groups_;
-    locks_ = other.locks_;
-    address_ = other.address_;
-    macaddress_ = other.macaddress_;
+    copyFields(other);
     recontact_ = other.recontact_;
     requeue_ = other.requeue_;
-    flags_ = other.flags_;
-    subjobs_.copy(other.subjobs_);
-    jobtypes_ = other.jobtypes_;
-    lastupdate_ = other.lastupdate_;
     deriveVersion();
 }
 
-void VnHost::encode() {
-    store(2, name_);
-    store(3, address_);
-    store(5, cluster_);
-    store(6, state_);
-    store(7, resources_);
-    store(12, flags_);
-    store(13, properties_);
-    store(14, stats_);
-    store(15, restrictions_);
-    store(16, groups_);
-    store(17, subjobs_);
-    store(18, locks_);
-    store(19, reason_);
-    store(20, description_);
-    store(21, macaddress_);
-    store(22, jobtypes_);
-    store(23, lastupdate_);
+const VnFieldTable& VnHost::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnHost, 2, name_, "name"),
+                   VN_FIELD(VnHost, 3, address_, "address"),
+                   VN_FIELD(VnHost, 5, cluster_, "cluster"),
+                   VN_FIELD(VnHost, 6, state_, "state"),
+                   VN_FIELD(VnHost, 7, resources_, "resources"),
+                   VN_FIELD(VnHost, 12, flags_, "flags"),
+                   // The version follows the properties.
+                   VN_FIELD(VnHost, 13, properties_, "properties").after(&VnHost::propertiesRead),
+                   VN_FIELD(VnHost, 14, stats_, "stats"),
+                   VN_FIELD(VnHost, 15, restrictions_, "restrictions"),
+                   VN_FIELD(VnHost, 16, groups_, "groups"),
+                   VN_FIELD(VnHost, 17, subjobs_, "subjobs"),
+                   VN_FIELD(VnHost, 18, locks_, "locks"),
+                   VN_FIELD(VnHost, 19, reason_, "reason"),
+                   VN_FIELD(VnHost, 20, description_, "description"),
+                   VN_FIELD(VnHost, 21, macaddress_, "mac_address"),
+                   VN_FIELD(VnHost, 22, jobtypes_, "job_types"),
+                   VN_FIELD(VnHost, 23, lastupdate_, "last_update"),
+               });
+    return table;
 }
 
-void VnHost::decode() {
-    restore(2, name_);
-    restore(3, address_);
-    restore(5, cluster_);
-    restore(6, state_);
-    restore(7, resources_);
-    restore(12, flags_);
-    restore(13, properties_);
-    restore(14, stats_);
-    restore(15, restrictions_);
-    restore(16, groups_);
-    restore(17, subjobs_);
-    restore(18, locks_);
-    restore(19, reason_);
-    restore(20, description_);
-    restore(21, macaddress_);
-    restore(22, jobtypes_);
-    restore(23, lastupdate_);
-    // Called once per field: the version follows the properties field.
-    if (fieldId() == 13 && consumed()) {
-        deriveVersion();
-    }
-}
-
-void VnHost::encodeXML() {
-    storeXML("name", name_);
-    storeXML("address", address_);
-    storeXML("cluster", cluster_);
-    storeXML("state", state_);
-    storeXML("resources", resources_);
-    storeXML("flags", flags_);
-    storeXML("properties", properties_);
-    storeXML("stats", stats_);
-    storeXML("restrictions", restrictions_);
-    storeXML("groups", groups_);
-    storeXML("subjobs", subjobs_);
-    storeXML("locks", locks_);
-    storeXML("reason", reason_);
-    storeXML("description", description_);
-    storeXML("mac_address", macaddress_);
-    storeXML("job_types", jobtypes_);
-    storeXML("last_update", lastupdate_);
+void VnHost::propertiesRead(VnPack& record) {
+    static_cast<VnHost&>(record).deriveVersion();
 }
 
 void VnHost::decodeXML() {
-    restoreXML("name", name_);
-    restoreXML("address", address_);
-    restoreXML("cluster", cluster_);
-    restoreXML("state", state_);
-    restoreXML("resources", resources_);
-    restoreXML("flags", flags_);
-    restoreXML("properties", properties_);
-    restoreXML("stats", stats_);
-    restoreXML("restrictions", restrictions_);
-    restoreXML("groups", groups_);
-    restoreXML("subjobs", subjobs_);
-    restoreXML("locks", locks_);
-    restoreXML("reason", reason_);
-    restoreXML("description", description_);
-    restoreXML("mac_address", macaddress_);
-    restoreXML("job_types", jobtypes_);
-    restoreXML("last_update", lastupdate_);
+    decodeFieldsXML();
     deriveVersion();
 }
 

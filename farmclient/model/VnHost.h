@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -26,11 +27,14 @@ public:
     void copy(const VnHost& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
     VnString traceName() const override { return VnString("host ") + name_; }
     VnString typeXML() const override { return VnString("host"); }
-    void encodeXML() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
     void decodeXML() override;
 
     const VnString& name() const { return name_; }
@@ -97,6 +101,7 @@ public:
 
 private:
     void deriveVersion();
+    static void propertiesRead(VnPack& record);
 
     VnString name_;
     VnString cluster_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VnFieldTable.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -20,11 +21,14 @@ public:
     void copy(const VnHostStats& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("host_stats"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnMacAddress& macaddress() const { return macaddress_; }
     void macaddress(const VnMacAddress& v) { macaddress_ = v; }

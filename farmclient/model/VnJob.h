@@ -5,6 +5,7 @@
 
 #include "config/VnEnv.h"
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnPathMap.h"
 #include "core/VnString.h"
@@ -48,12 +49,18 @@ public:
     void base(const VnJob& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
     VnString traceName() const override { return VnString("job ") + VnString(id_); }
     VnString typeXML() const override { return VnString("job"); }
-    void encodeXML() override;
-    void decodeXML() override;
+    // The kWireFields wire fields, by id and by XML name (see VnFieldTable.h):
+    // what the farm's query tables, the Python module and the GUI read jobs by.
+    static const VnFieldTable& fields();
+    // The group of the fields that copy() takes and base() leaves.
+    enum { kCollections = 1 };
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
 
     // Files written by a job may hold its password: owner-only (0600).
     // Return the bytes written, 0 on failure, like VnPack's.
@@ -302,12 +309,6 @@ public:
     VnString stub() const;
 
 private:
-    // Takes an object field only when its type code is the member's: a
-    // record of another kind is skipped, never read as this one.
-    void restoreField(short id, VnPack& member);
-    void restoreField(short id, int& member);
-    void restoreField(short id, VnString& member);
-
     // Members that most jobs leave at their defaults (a job list rarely
     // carries its collections, path map or scripts): made on first use, so a
     // decoded list of 100,000 jobs holds only what the farm sent. Reading an
@@ -357,13 +358,10 @@ private:
     // never made (encoding lends each member the output buffer, so the
     // shared read-only defaults cannot serve).
     Extra& written();
-    // Reads a field of a rarely filled member; a field that only repeats the
-    // default is skipped without making the members.
-    template <typename T, T Extra::*M>
-    void restoreExtra(short id);
-    bool restoresDefault(const VnString& def) const;
-    template <typename T>
-    bool restoresDefault(const T& def) const;
+    // The rarely filled members for a field table access (see
+    // VnFieldTable.h), and whether they are not made yet.
+    static Extra& extraFor(VnPack& record, VnFieldAccess access);
+    static bool noExtra(const VnPack& record);
 
     int id_ = 1;
     int pid_ = -1;

@@ -56,28 +56,7 @@ VnJobGraph& VnJobGraph::operator=(const VnJobGraph& other) {
 }
 
 void VnJobGraph::copy(const VnJobGraph& other) {
-    if (&other == this) {
-        return;
-    }
-    jobs_.copy(other.jobs_);
-    links_.copy(other.links_);
-    priority_ = other.priority_;
-    localorder_ = other.localorder_;
-    globalorder_ = other.globalorder_;
-    user_ = other.user_;
-    domain_ = other.domain_;
-    name_ = other.name_;
-    cpus_ = other.cpus_;
-    cluster_ = other.cluster_;
-    requirements_ = other.requirements_;
-    reservations_ = other.reservations_;
-    restrictions_ = other.restrictions_;
-    groups_ = other.groups_;
-    hosts_ = other.hosts_;
-    queue_ = other.queue_;
-    flags_ = other.flags_;
-    account_ = other.account_;
-    pgrp_ = other.pgrp_;
+    copyFields(other);
 }
 
 VnString VnJobGraph::flagsstring() const {
@@ -165,92 +144,30 @@ bool VnJobGraph::compile(VnJobList& out) const {
     return true;
 }
 
-void VnJobGraph::encode() {
-    store(kJobsField, jobs_);
-    store(kLinksField, links_);
-    store(kPriorityField, priority_);
-    store(kLocalOrderField, localorder_);
-    store(kGlobalOrderField, globalorder_);
-    store(kUserField, user_);
-    store(kDomainField, domain_);
-    store(kNameField, name_);
-    store(kCpusField, cpus_);
-    store(kClusterField, cluster_);
-    store(kRequirementsField, requirements_);
-    store(kReservationsField, reservations_);
-    store(kRestrictionsField, restrictions_);
-    store(kGroupsField, groups_);
-    store(kHostsField, hosts_);
-    store(kQueueField, queue_);
-    store(kFlagsField, flags_);
-    store(kAccountField, account_);
-    store(kPgrpField, pgrp_);
-}
-
-void VnJobGraph::decode() {
-    restore(kJobsField, jobs_);
-    restore(kLinksField, links_);
-    restore(kPriorityField, priority_);
-    restore(kLocalOrderField, localorder_);
-    restore(kGlobalOrderField, globalorder_);
-    restore(kUserField, user_);
-    restore(kDomainField, domain_);
-    restore(kNameField, name_);
-    restore(kCpusField, cpus_);
-    restore(kClusterField, cluster_);
-    restore(kRequirementsField, requirements_);
-    restore(kReservationsField, reservations_);
-    restore(kRestrictionsField, restrictions_);
-    restore(kGroupsField, groups_);
-    restore(kHostsField, hosts_);
-    restore(kQueueField, queue_);
-    restore(kFlagsField, flags_);
-    restore(kAccountField, account_);
-    restore(kPgrpField, pgrp_);
-}
-
 // The node list is written under "job_list", the name peers read it by,
 // although the list's own element name is "job_node_list".
-void VnJobGraph::encodeXML() {
-    storeXML("job_list", jobs_);
-    storeXML("job_link_list", links_);
-    storeXML("priority", priority_);
-    storeXML("local_order", localorder_);
-    storeXML("global_order", globalorder_);
-    storeXML("user", user_);
-    storeXML("domain", domain_);
-    storeXML("name", name_);
-    storeXML("cpus", cpus_);
-    storeXML("cluster", cluster_);
-    storeXML("requirements", requirements_);
-    storeXML("reservations", reservations_);
-    storeXML("restrictions", restrictions_);
-    storeXML("groups", groups_);
-    storeXML("hosts", hosts_);
-    storeXML("queue", queue_);
-    storeXML("flags", flags_);
-    storeXML("account", account_);
-    storeXML("pgrp", pgrp_);
-}
-
-void VnJobGraph::decodeXML() {
-    restoreXML("job_list", jobs_);
-    restoreXML("job_link_list", links_);
-    restoreXML("priority", priority_);
-    restoreXML("local_order", localorder_);
-    restoreXML("global_order", globalorder_);
-    restoreXML("user", user_);
-    restoreXML("domain", domain_);
-    restoreXML("name", name_);
-    restoreXML("cpus", cpus_);
-    restoreXML("cluster", cluster_);
-    restoreXML("requirements", requirements_);
-    restoreXML("reservations", reservations_);
-    restoreXML("restrictions", restrictions_);
-    restoreXML("groups", groups_);
-    restoreXML("hosts", hosts_);
-    restoreXML("queue", queue_);
-    restoreXML("flags", flags_);
-    restoreXML("account", account_);
-    restoreXML("pgrp", pgrp_);
+const VnFieldTable& VnJobGraph::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnJobGraph, kJobsField, jobs_, "job_list"),
+                   VN_FIELD(VnJobGraph, kLinksField, links_, "job_link_list"),
+                   VN_FIELD(VnJobGraph, kPriorityField, priority_, "priority"),
+                   VN_FIELD(VnJobGraph, kLocalOrderField, localorder_, "local_order"),
+                   VN_FIELD(VnJobGraph, kGlobalOrderField, globalorder_, "global_order"),
+                   VN_FIELD(VnJobGraph, kUserField, user_, "user"),
+                   VN_FIELD(VnJobGraph, kDomainField, domain_, "domain"),
+                   VN_FIELD(VnJobGraph, kNameField, name_, "name"),
+                   VN_FIELD(VnJobGraph, kCpusField, cpus_, "cpus"),
+                   VN_FIELD(VnJobGraph, kClusterField, cluster_, "cluster"),
+                   VN_FIELD(VnJobGraph, kRequirementsField, requirements_, "requirements"),
+                   VN_FIELD(VnJobGraph, kReservationsField, reservations_, "reservations"),
+                   VN_FIELD(VnJobGraph, kRestrictionsField, restrictions_, "restrictions"),
+                   VN_FIELD(VnJobGraph, kGroupsField, groups_, "groups"),
+                   VN_FIELD(VnJobGraph, kHostsField, hosts_, "hosts"),
+                   VN_FIELD(VnJobGraph, kQueueField, queue_, "queue"),
+                   VN_FIELD(VnJobGraph, kFlagsField, flags_, "flags"),
+                   VN_FIELD(VnJobGraph, kAccountField, account_, "account"),
+                   VN_FIELD(VnJobGraph, kPgrpField, pgrp_, "pgrp"),
+               });
+    return table;
 }

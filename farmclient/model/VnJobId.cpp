@@ -45,28 +45,12 @@ void VnJobId::value(const VnString& text) {
     subid_ = _vn_id_second(tail);
 }
 
-void VnJobId::encode() {
-    store(1, id_);
-    store(2, subid_);
-}
-
-void VnJobId::decode() {
-    restore(1, id_);
-    restore(2, subid_);
-}
-
-void VnJobId::encodeXML() {
-    static const VnString kId("id");
-    static const VnString kSubid("sub_id");
-    storeXML(kId, id_);
-    storeXML(kSubid, subid_);
-}
-
-void VnJobId::decodeXML() {
-    static const VnString kId("id");
-    static const VnString kSubid("sub_id");
-    restoreXML(kId, id_);
-    restoreXML(kSubid, subid_);
+const VnFieldTable& VnJobId::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnJobId, 1, id_, "id"),
+                                               VN_FIELD(VnJobId, 2, subid_, "sub_id"),
+                                           });
+    return table;
 }
 
 std::ostream& operator<<(std::ostream& os, const VnJobId& j) {

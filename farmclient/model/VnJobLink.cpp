@@ -16,29 +16,13 @@ VnJobLink& VnJobLink::operator=(const VnJobLink& other) {
 }
 
 void VnJobLink::copy(const VnJobLink& other) {
-    if (&other == this) {
-        return;
-    }
-    start_ = other.start_;
-    end_ = other.end_;
+    copyFields(other);
 }
 
-void VnJobLink::encode() {
-    store(kStartField, start_);
-    store(kEndField, end_);
-}
-
-void VnJobLink::decode() {
-    restore(kStartField, start_);
-    restore(kEndField, end_);
-}
-
-void VnJobLink::encodeXML() {
-    storeXML("start", start_);
-    storeXML("end", end_);
-}
-
-void VnJobLink::decodeXML() {
-    restoreXML("start", start_);
-    restoreXML("end", end_);
+const VnFieldTable& VnJobLink::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnJobLink, kStartField, start_, "start"),
+                                               VN_FIELD(VnJobLink, kEndField, end_, "end"),
+                                           });
+    return table;
 }

@@ -16,34 +16,14 @@ VnJobNode& VnJobNode::operator=(const VnJobNode& other) {
 }
 
 void VnJobNode::copy(const VnJobNode& other) {
-    if (&other == this) {
-        return;
-    }
-    x_ = other.x_;
-    y_ = other.y_;
-    job_ = other.job_;
+    copyFields(other);
 }
 
-void VnJobNode::encode() {
-    store(kXField, x_);
-    store(kYField, y_);
-    store(kJobField, job_);
-}
-
-void VnJobNode::decode() {
-    restore(kXField, x_);
-    restore(kYField, y_);
-    restore(kJobField, job_);
-}
-
-void VnJobNode::encodeXML() {
-    storeXML("x", x_);
-    storeXML("y", y_);
-    storeXML("job", job_);
-}
-
-void VnJobNode::decodeXML() {
-    restoreXML("x", x_);
-    restoreXML("y", y_);
-    restoreXML("job", job_);
+const VnFieldTable& VnJobNode::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnJobNode, kXField, x_, "x"),
+                                               VN_FIELD(VnJobNode, kYField, y_, "y"),
+                                               VN_FIELD(VnJobNode, kJobField, job_, "job"),
+                                           });
+    return table;
 }

@@ -3,14 +3,7 @@
 #include <algorithm>
 
 void VnJobStats::copy(const VnJobStats& o) {
-    jobid_ = o.jobid_;
-    subid_ = o.subid_;
-    maxthreads_ = o.maxthreads_;
-    start_ = o.start_;
-    end_ = o.end_;
-    maxmemory_ = o.maxmemory_;
-    maxswap_ = o.maxswap_;
-    host_ = o.host_;
+    copyFields(o);
 }
 
 void VnJobStats::tally(const VnJobStats& o) {
@@ -52,57 +45,16 @@ VnString VnJobStats::data() const {
     return out;
 }
 
-void VnJobStats::encode() {
-    store(1, jobid_);
-    store(2, subid_);
-    store(3, maxthreads_);
-    store(4, start_);
-    store(5, end_);
-    store(6, maxmemory_);
-    store(7, maxswap_);
-    store(8, host_);
-}
-
-void VnJobStats::decode() {
-    restore(1, jobid_);
-    restore(2, subid_);
-    restore(3, maxthreads_);
-    restore(4, start_);
-    restore(5, end_);
-    restore(6, maxmemory_);
-    restore(7, maxswap_);
-    restore(8, host_);
-}
-
-namespace {
-const VnString kJobid("job_id");
-const VnString kSubid("sub_id");
-const VnString kThreads("threads");
-const VnString kStart("start");
-const VnString kEnd("end");
-const VnString kMaxMemory("max_memory");
-const VnString kMaxSwap("max_swap");
-const VnString kHost("host");
-}  // namespace
-
-void VnJobStats::encodeXML() {
-    storeXML(kJobid, jobid_);
-    storeXML(kSubid, subid_);
-    storeXML(kThreads, maxthreads_);
-    storeXML(kStart, start_);
-    storeXML(kEnd, end_);
-    storeXML(kMaxMemory, maxmemory_);
-    storeXML(kMaxSwap, maxswap_);
-    storeXML(kHost, host_);
-}
-
-void VnJobStats::decodeXML() {
-    restoreXML(kJobid, jobid_);
-    restoreXML(kSubid, subid_);
-    restoreXML(kThreads, maxthreads_);
-    restoreXML(kStart, start_);
-    restoreXML(kEnd, end_);
-    restoreXML(kMaxMemory, maxmemory_);
-    restoreXML(kMaxSwap, maxswap_);
-    restoreXML(kHost, host_);
+const VnFieldTable& VnJobStats::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnJobStats, 1, jobid_, "job_id"),
+                                               VN_FIELD(VnJobStats, 2, subid_, "sub_id"),
+                                               VN_FIELD(VnJobStats, 3, maxthreads_, "threads"),
+                                               VN_FIELD(VnJobStats, 4, start_, "start"),
+                                               VN_FIELD(VnJobStats, 5, end_, "end"),
+                                               VN_FIELD(VnJobStats, 6, maxmemory_, "max_memory"),
+                                               VN_FIELD(VnJobStats, 7, maxswap_, "max_swap"),
+                                               VN_FIELD(VnJobStats, 8, host_, "host"),
+                                           });
+    return table;
 }

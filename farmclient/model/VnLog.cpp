@@ -73,66 +73,22 @@ VnLog& VnLog::operator=(const VnLog& other) {
 VnLog::~VnLog() = default;
 
 void VnLog::copy(const VnLog& other) {
-    if (&other == this) {
-        return;
-    }
-    jobid_ = other.jobid_;
-    subid_ = other.subid_;
-    workid_ = other.workid_;
-    workname_ = other.workname_;
-    host_ = other.host_;
-    data_ = other.data_;
-    pos_ = other.pos_;
-    cls_ = other.cls_;
-    fullsize_ = other.fullsize_;
+    copyFields(other);
 }
 
-void VnLog::encode() {
-    store(1, jobid_);
-    store(2, subid_);
-    store(3, data_);
-    store(5, host_);
-    store(4, cls_);
-    store(6, workid_);
-    store(7, workname_);
-    store(8, pos_);
-    store(9, fullsize_);
-}
-
-void VnLog::decode() {
-    restore(1, jobid_);
-    restore(2, subid_);
-    restore(3, data_);
-    restore(5, host_);
-    restore(4, cls_);
-    restore(6, workid_);
-    restore(7, workname_);
-    restore(8, pos_);
-    restore(9, fullsize_);
-}
-
-void VnLog::encodeXML() {
-    storeXML("job_id", jobid_);
-    storeXML("sub_id", subid_);
-    storeXML("data", data_);
-    storeXML("host", host_);
-    storeXML("cls", cls_);
-    storeXML("work_id", workid_);
-    storeXML("work_name", workname_);
-    storeXML("pos", pos_);
-    storeXML("fullsize", fullsize_);
-}
-
-void VnLog::decodeXML() {
-    restoreXML("job_id", jobid_);
-    restoreXML("sub_id", subid_);
-    restoreXML("data", data_);
-    restoreXML("host", host_);
-    restoreXML("cls", cls_);
-    restoreXML("work_id", workid_);
-    restoreXML("work_name", workname_);
-    restoreXML("pos", pos_);
-    restoreXML("fullsize", fullsize_);
+const VnFieldTable& VnLog::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnLog, 1, jobid_, "job_id"),
+                                               VN_FIELD(VnLog, 2, subid_, "sub_id"),
+                                               VN_FIELD(VnLog, 3, data_, "data"),
+                                               VN_FIELD(VnLog, 5, host_, "host"),
+                                               VN_FIELD(VnLog, 4, cls_, "cls"),
+                                               VN_FIELD(VnLog, 6, workid_, "work_id"),
+                                               VN_FIELD(VnLog, 7, workname_, "work_name"),
+                                               VN_FIELD(VnLog, 8, pos_, "pos"),
+                                               VN_FIELD(VnLog, 9, fullsize_, "fullsize"),
+                                           });
+    return table;
 }
 
 int VnLog::loaddata(const VnString& file, int pos, int count) {

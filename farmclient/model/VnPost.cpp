@@ -19,14 +19,7 @@ VnPost& VnPost::operator=(const VnPost& other) {
 }
 
 void VnPost::copy(const VnPost& other) {
-    if (&other == this) {
-        return;
-    }
-    pid_ = other.pid_;
-    id_ = other.id_;
-    port_ = other.port_;
-    triggers_ = other.triggers_;
-    address_ = other.address_;
+    copyFields(other);
 }
 
 void VnPost::triggers(const char* bytes, int length) {
@@ -45,34 +38,14 @@ VnCallback* VnPost::callback() const {
     return cb;
 }
 
-void VnPost::encode() {
-    store(kPidField, pid_);
-    store(kIdField, id_);
-    store(kPortField, port_);
-    store(kTriggersField, triggers_);
-    store(kAddressField, address_);
-}
-
-void VnPost::decode() {
-    restore(kPidField, pid_);
-    restore(kIdField, id_);
-    restore(kPortField, port_);
-    restore(kTriggersField, triggers_);
-    restore(kAddressField, address_);
-}
-
-void VnPost::encodeXML() {
-    storeXML("pid", pid_);
-    storeXML("id", id_);
-    storeXML("port", port_);
-    storeXML("triggers", triggers_);
-    storeXML("address", address_);
-}
-
-void VnPost::decodeXML() {
-    restoreXML("pid", pid_);
-    restoreXML("id", id_);
-    restoreXML("port", port_);
-    restoreXML("triggers", triggers_);
-    restoreXML("address", address_);
+const VnFieldTable& VnPost::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnPost, kPidField, pid_, "pid"),
+                                        VN_FIELD(VnPost, kIdField, id_, "id"),
+                                        VN_FIELD(VnPost, kPortField, port_, "port"),
+                                        VN_FIELD(VnPost, kTriggersField, triggers_, "triggers"),
+                                        VN_FIELD(VnPost, kAddressField, address_, "address"),
+                                    });
+    return table;
 }

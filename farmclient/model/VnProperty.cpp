@@ -32,37 +32,17 @@ VnProperty& VnProperty::operator=(const VnString& value) {
 VnProperty::~VnProperty() = default;
 
 void VnProperty::copy(const VnProperty& other) {
-    if (&other == this) {
-        return;
-    }
-    cls_ = other.cls_;
-    name_ = other.name_;
-    value_ = other.value_;
+    copyFields(other);
 }
 
 // The value goes first on the wire, before the name.
-void VnProperty::encode() {
-    store(2, value_);
-    store(1, name_);
-    store(3, cls_);
-}
-
-void VnProperty::decode() {
-    restore(2, value_);
-    restore(1, name_);
-    restore(3, cls_);
-}
-
-void VnProperty::encodeXML() {
-    storeXML("value", value_);
-    storeXML("name", name_);
-    storeXML("cls", cls_);
-}
-
-void VnProperty::decodeXML() {
-    restoreXML("value", value_);
-    restoreXML("name", name_);
-    restoreXML("cls", cls_);
+const VnFieldTable& VnProperty::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnProperty, 2, value_, "value"),
+                                               VN_FIELD(VnProperty, 1, name_, "name"),
+                                               VN_FIELD(VnProperty, 3, cls_, "cls"),
+                                           });
+    return table;
 }
 
 void VnProperty::value(VnValue* monitor) {

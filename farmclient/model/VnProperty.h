@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -30,11 +31,14 @@ public:
     void copy(const VnString& value) { value_ = value; }
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("property"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnString& name() const { return name_; }
     void name(const VnString& name) { name_ = name; }

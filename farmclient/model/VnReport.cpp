@@ -15,39 +15,16 @@ VnReport& VnReport::operator=(const VnReport& other) {
 }
 
 void VnReport::copy(const VnReport& other) {
-    if (&other == this) {
-        return;
-    }
-    subjob_ = other.subjob_;
-    jobstats_ = other.jobstats_;
-    outlog_ = other.outlog_;
-    errlog_ = other.errlog_;
+    copyFields(other);
 }
 
-void VnReport::encode() {
-    store(kSubjobField, subjob_);
-    store(kStatsField, jobstats_);
-    store(kOutField, outlog_);
-    store(kErrField, errlog_);
-}
-
-void VnReport::decode() {
-    restore(kSubjobField, subjob_);
-    restore(kStatsField, jobstats_);
-    restore(kOutField, outlog_);
-    restore(kErrField, errlog_);
-}
-
-void VnReport::encodeXML() {
-    storeXML("subjob", subjob_);
-    storeXML("job_stats", jobstats_);
-    storeXML("out_log", outlog_);
-    storeXML("err_log", errlog_);
-}
-
-void VnReport::decodeXML() {
-    restoreXML("subjob", subjob_);
-    restoreXML("job_stats", jobstats_);
-    restoreXML("out_log", outlog_);
-    restoreXML("err_log", errlog_);
+const VnFieldTable& VnReport::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnReport, kSubjobField, subjob_, "subjob"),
+                                        VN_FIELD(VnReport, kStatsField, jobstats_, "job_stats"),
+                                        VN_FIELD(VnReport, kOutField, outlog_, "out_log"),
+                                        VN_FIELD(VnReport, kErrField, errlog_, "err_log"),
+                                    });
+    return table;
 }

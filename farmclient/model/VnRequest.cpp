@@ -14,30 +14,15 @@ VnRequest& VnRequest::operator=(const VnRequest& other) {
 }
 
 void VnRequest::copy(const VnRequest& other) {
-    if (&other == this) {
-        return;
-    }
-    subjob_ = other.subjob_;
-    reservation_ = other.reservation_;
+    copyFields(other);
     satisfied_ = other.satisfied_;
 }
 
-void VnRequest::encode() {
-    store(kReservationField, reservation_);
-    store(kSubjobField, subjob_);
-}
-
-void VnRequest::decode() {
-    restore(kReservationField, reservation_);
-    restore(kSubjobField, subjob_);
-}
-
-void VnRequest::encodeXML() {
-    storeXML("reservation", reservation_);
-    storeXML("subjob", subjob_);
-}
-
-void VnRequest::decodeXML() {
-    restoreXML("reservation", reservation_);
-    restoreXML("subjob", subjob_);
+const VnFieldTable& VnRequest::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnRequest, kReservationField, reservation_, "reservation"),
+                   VN_FIELD(VnRequest, kSubjobField, subjob_, "subjob"),
+               });
+    return table;
 }

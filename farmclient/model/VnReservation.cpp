@@ -7,46 +7,19 @@
 VnReservation::~VnReservation() = default;
 
 void VnReservation::copy(const VnReservation& other) {
-    if (&other == this) {
-        return;
-    }
-    name_ = other.name_;
-    count_ = other.count_;
-    cls_ = other.cls_;
-    maximum_ = other.maximum_;
-    greediness_ = other.greediness_;
+    copyFields(other);
 }
 
-void VnReservation::encode() {
-    store(1, name_);
-    store(2, count_);
-    store(3, cls_);
-    store(4, maximum_);
-    store(7, greediness_);
-}
-
-void VnReservation::decode() {
-    restore(1, name_);
-    restore(2, count_);
-    restore(3, cls_);
-    restore(4, maximum_);
-    restore(7, greediness_);
-}
-
-void VnReservation::encodeXML() {
-    storeXML("name", name_);
-    storeXML("count", count_);
-    storeXML("cls", cls_);
-    storeXML("maximum", maximum_);
-    storeXML("greediness", greediness_);
-}
-
-void VnReservation::decodeXML() {
-    restoreXML("name", name_);
-    restoreXML("count", count_);
-    restoreXML("cls", cls_);
-    restoreXML("maximum", maximum_);
-    restoreXML("greediness", greediness_);
+const VnFieldTable& VnReservation::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnReservation, 1, name_, "name"),
+                                        VN_FIELD(VnReservation, 2, count_, "count"),
+                                        VN_FIELD(VnReservation, 3, cls_, "cls"),
+                                        VN_FIELD(VnReservation, 4, maximum_, "maximum"),
+                                        VN_FIELD(VnReservation, 7, greediness_, "greediness"),
+                                    });
+    return table;
 }
 
 VnString VnReservation::clsstring() const {

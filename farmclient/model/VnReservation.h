@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -26,11 +27,14 @@ public:
     void copy(const VnReservation& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("reservation"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnString& name() const { return name_; }
     void name(const VnString& name) { name_ = name; }

@@ -54,41 +54,17 @@ VnResource& VnResource::operator=(const VnResource& other) {
 VnResource::~VnResource() = default;
 
 void VnResource::copy(const VnResource& other) {
-    if (&other == this) {
-        return;
-    }
-    name_ = other.name_;
-    total_ = other.total_;
-    used_ = other.used_;
-    cls_ = other.cls_;
+    copyFields(other);
 }
 
-void VnResource::encode() {
-    store(1, name_);
-    store(2, total_);
-    store(3, used_);
-    store(4, cls_);
-}
-
-void VnResource::decode() {
-    restore(1, name_);
-    restore(2, total_);
-    restore(3, used_);
-    restore(4, cls_);
-}
-
-void VnResource::encodeXML() {
-    storeXML("name", name_);
-    storeXML("total", total_);
-    storeXML("used", used_);
-    storeXML("cls", cls_);
-}
-
-void VnResource::decodeXML() {
-    restoreXML("name", name_);
-    restoreXML("total", total_);
-    restoreXML("used", used_);
-    restoreXML("cls", cls_);
+const VnFieldTable& VnResource::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnResource, 1, name_, "name"),
+                                               VN_FIELD(VnResource, 2, total_, "total"),
+                                               VN_FIELD(VnResource, 3, used_, "used"),
+                                               VN_FIELD(VnResource, 4, cls_, "cls"),
+                                           });
+    return table;
 }
 
 void VnResource::total(VnValue* monitor) {

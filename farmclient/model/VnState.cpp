@@ -30,22 +30,11 @@ VnString VnState::value() const {
     return VnString(name(code_));
 }
 
-void VnState::encode() {
-    store(1, code_);
-}
-
-void VnState::decode() {
-    restore(1, code_);
-}
-
-void VnState::encodeXML() {
-    static const VnString kValue("value");
-    storeXML(kValue, code_);
-}
-
-void VnState::decodeXML() {
-    static const VnString kValue("value");
-    restoreXML(kValue, code_);
+const VnFieldTable& VnState::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnState, 1, code_, "value"),
+                                           });
+    return table;
 }
 
 std::ostream& operator<<(std::ostream& os, const VnState& s) {

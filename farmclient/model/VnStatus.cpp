@@ -80,22 +80,11 @@ bool VnStatus::equals(const VnString& word) const {
     return false;
 }
 
-void VnStatus::encode() {
-    store(1, code_);
-}
-
-void VnStatus::decode() {
-    restore(1, code_);
-}
-
-void VnStatus::encodeXML() {
-    static const VnString kValue("value");
-    storeXML(kValue, code_);
-}
-
-void VnStatus::decodeXML() {
-    static const VnString kValue("value");
-    restoreXML(kValue, code_);
+const VnFieldTable& VnStatus::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnStatus, 1, code_, "value"),
+                                           });
+    return table;
 }
 
 std::ostream& operator<<(std::ostream& os, const VnStatus& s) {

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -51,11 +52,14 @@ public:
     void copy(const VnString& name) { value(name); }
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("status"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     void value(int code) { code_ = code; }
     int integervalue() const { return code_; }

@@ -2,45 +2,29 @@
 
 #include "model/VnStatus.h"
 
-const char* const VnStatusTally::kWireNames[11] = {"running",   "blocked", "complete", "pending",
-                                                   "suspended", "failed",  "killed",   "waiting",
-                                                   "unknown",   "warning", "badlogin"};
-
-int* VnStatusTally::wire(int i) {
-    switch (i) {
-        case 0:
-            return &running_;
-        case 1:
-            return &blocked_;
-        case 2:
-            return &complete_;
-        case 3:
-            return &pending_;
-        case 4:
-            return &suspended_;
-        case 5:
-            return &failed_;
-        case 6:
-            return &killed_;
-        case 7:
-            return &waiting_;
-        case 8:
-            return &unknown_;
-        case 9:
-            return &warning_;
-        default:
-            return &badlogin_;
-    }
+const VnFieldTable& VnStatusTally::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnStatusTally, 0, running_, "running"),
+                                               VN_FIELD(VnStatusTally, 1, blocked_, "blocked"),
+                                               VN_FIELD(VnStatusTally, 2, complete_, "complete"),
+                                               VN_FIELD(VnStatusTally, 3, pending_, "pending"),
+                                               VN_FIELD(VnStatusTally, 4, suspended_, "suspended"),
+                                               VN_FIELD(VnStatusTally, 5, failed_, "failed"),
+                                               VN_FIELD(VnStatusTally, 6, killed_, "killed"),
+                                               VN_FIELD(VnStatusTally, 7, waiting_, "waiting"),
+                                               VN_FIELD(VnStatusTally, 8, unknown_, "unknown"),
+                                               VN_FIELD(VnStatusTally, 9, warning_, "warning"),
+                                               VN_FIELD(VnStatusTally, 10, badlogin_, "badlogin"),
+                                           });
+    return table;
 }
 
 void VnStatusTally::copy(const VnStatusTally& other) {
-    for (int i = 0; i < 11; ++i) {
-        *wire(i) = *other.wire(i);
-    }
+    copyFields(other);
 }
 
 void VnStatusTally::clear() {
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kCounts; ++i) {
         *wire(i) = 0;
     }
 }
@@ -81,14 +65,14 @@ int VnStatusTally::get(int code) const {
 }
 
 void VnStatusTally::add(const VnStatusTally& other) {
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kCounts; ++i) {
         *wire(i) += *other.wire(i);
     }
 }
 
 int VnStatusTally::total() const {
     int sum = 0;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kCounts; ++i) {
         sum += *wire(i);
     }
     return sum;
@@ -96,7 +80,7 @@ int VnStatusTally::total() const {
 
 VnString VnStatusTally::convert() const {
     VnString out;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kCounts; ++i) {
         if (i > 0) {
             out += ' ';
         }
@@ -109,7 +93,7 @@ void VnStatusTally::revert(const VnString& text) {
     const char* p = text.value();
     const char* const end = p + text.length();
     bool stopped = false;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < kCounts; ++i) {
         int v = 0;
         if (!stopped) {
             if (i > 0) {
@@ -130,30 +114,5 @@ void VnStatusTally::revert(const VnString& text) {
             v = static_cast<int>(acc);
         }
         *wire(i) = v;
-    }
-}
-
-void VnStatusTally::encode() {
-    for (int i = 0; i < 11; ++i) {
-        store(static_cast<short>(i), *wire(i));
-    }
-}
-
-void VnStatusTally::decode() {
-    const int id = fieldId();
-    if (id >= 0 && id < 11) {
-        restore(static_cast<short>(id), *wire(id));
-    }
-}
-
-void VnStatusTally::encodeXML() {
-    for (int i = 0; i < 11; ++i) {
-        storeXML(VnString(kWireNames[i]), *wire(i));
-    }
-}
-
-void VnStatusTally::decodeXML() {
-    for (int i = 0; i < 11; ++i) {
-        restoreXML(VnString(kWireNames[i]), *wire(i));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -22,11 +23,15 @@ public:
     void clear();
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h): the counts
+    // in wire order, ids 0 to 10.
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("status_tally"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     int complete() const { return complete_; }
     void complete(int n) { complete_ = n; }
@@ -67,10 +72,11 @@ public:
 private:
     int* slot(int code);
 
-    // Wire order, which is also the order of the text form.
-    int* wire(int i);
-    const int* wire(int i) const { return const_cast<VnStatusTally*>(this)->wire(i); }
-    static const char* const kWireNames[11];
+    // Count i (0 to 10) in wire order, which is also the order of the text
+    // form: row i of the table.
+    static constexpr int kCounts = 11;
+    int* wire(int i) { return static_cast<int*>(fields().field(i).write(*this)); }
+    const int* wire(int i) const { return static_cast<const int*>(fields().field(i).read(*this)); }
 
     int complete_ = 0;
     int failed_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -23,11 +24,14 @@ public:
     void copy(const VnSubjob& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
     VnString typeXML() const override { return VnString("subjob"); }
-    void encodeXML() override;
-    void decodeXML() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
 
     int id() const { return id_; }
     void id(int v) { id_ = v; }

@@ -15,29 +15,14 @@ VnSubscription& VnSubscription::operator=(const VnSubscription& other) {
 }
 
 void VnSubscription::copy(const VnSubscription& other) {
-    if (&other == this) {
-        return;
-    }
-    address_ = other.address_;
-    port_ = other.port_;
+    copyFields(other);
 }
 
-void VnSubscription::encode() {
-    store(kAddressField, address_);
-    store(kPortField, port_);
-}
-
-void VnSubscription::decode() {
-    restore(kAddressField, address_);
-    restore(kPortField, port_);
-}
-
-void VnSubscription::encodeXML() {
-    storeXML("address", address_);
-    storeXML("port", port_);
-}
-
-void VnSubscription::decodeXML() {
-    restoreXML("address", address_);
-    restoreXML("port", port_);
+const VnFieldTable& VnSubscription::fields() {
+    static const VnFieldTable table(
+        kType, {
+                   VN_FIELD(VnSubscription, kAddressField, address_, "address"),
+                   VN_FIELD(VnSubscription, kPortField, port_, "port"),
+               });
+    return table;
 }

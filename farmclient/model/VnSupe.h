@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
@@ -22,11 +23,14 @@ public:
     void clear() {}
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("supe"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     const VnString& name() const { return name_; }
     void name(const VnString& name) { name_ = name; }

@@ -11,20 +11,11 @@
 
 VnValue::~VnValue() = default;
 
-void VnValue::encode() {
-    store(1, value_);
-}
-
-void VnValue::decode() {
-    restore(1, value_);
-}
-
-void VnValue::encodeXML() {
-    storeXML("value", value_);
-}
-
-void VnValue::decodeXML() {
-    restoreXML("value", value_);
+const VnFieldTable& VnValue::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnValue, 1, value_, "value"),
+                                           });
+    return table;
 }
 
 void VnValue::refresh(VnStringHash&) {}

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -34,11 +35,14 @@ public:
     void copy(const VnString& text) { value_ = text; }
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("value"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     virtual void refresh(VnStringHash& properties);
     virtual void parse(const VnString& text);

@@ -3,46 +3,18 @@
 VnVariable::~VnVariable() = default;
 
 void VnVariable::copy(const VnVariable& other) {
-    if (&other == this) {
-        return;
-    }
-    pid_ = other.pid_;
-    name_ = other.name_;
-    value_ = other.value_;
-    cls_ = other.cls_;
-    lastupdate_ = other.lastupdate_;
+    copyFields(other);
 }
 
-void VnVariable::encode() {
-    store(1, pid_);
-    store(2, name_);
-    store(3, value_);
-    store(4, cls_);
-    store(5, lastupdate_);
-}
-
-void VnVariable::decode() {
-    restore(1, pid_);
-    restore(2, name_);
-    restore(3, value_);
-    restore(4, cls_);
-    restore(5, lastupdate_);
-}
-
-void VnVariable::encodeXML() {
-    storeXML("pid", pid_);
-    storeXML("name", name_);
-    storeXML("value", value_);
-    storeXML("cls", cls_);
-    storeXML("last_update", lastupdate_);
-}
-
-void VnVariable::decodeXML() {
-    restoreXML("pid", pid_);
-    restoreXML("name", name_);
-    restoreXML("value", value_);
-    restoreXML("cls", cls_);
-    restoreXML("last_update", lastupdate_);
+const VnFieldTable& VnVariable::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnVariable, 1, pid_, "pid"),
+                                               VN_FIELD(VnVariable, 2, name_, "name"),
+                                               VN_FIELD(VnVariable, 3, value_, "value"),
+                                               VN_FIELD(VnVariable, 4, cls_, "cls"),
+                                               VN_FIELD(VnVariable, 5, lastupdate_, "last_update"),
+                                           });
+    return table;
 }
 
 VnString VnVariable::fullname() const {

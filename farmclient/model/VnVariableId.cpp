@@ -5,36 +5,16 @@
 VnVariableId::~VnVariableId() = default;
 
 void VnVariableId::copy(const VnVariableId& other) {
-    if (&other == this) {
-        return;
-    }
-    pid_ = other.pid_;
-    name_ = other.name_;
-    cls_ = other.cls_;
+    copyFields(other);
 }
 
-void VnVariableId::encode() {
-    store(1, pid_);
-    store(2, name_);
-    store(3, cls_);
-}
-
-void VnVariableId::decode() {
-    restore(1, pid_);
-    restore(2, name_);
-    restore(3, cls_);
-}
-
-void VnVariableId::encodeXML() {
-    storeXML("pid", pid_);
-    storeXML("name", name_);
-    storeXML("cls", cls_);
-}
-
-void VnVariableId::decodeXML() {
-    restoreXML("pid", pid_);
-    restoreXML("name", name_);
-    restoreXML("cls", cls_);
+const VnFieldTable& VnVariableId::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnVariableId, 1, pid_, "pid"),
+                                               VN_FIELD(VnVariableId, 2, name_, "name"),
+                                               VN_FIELD(VnVariableId, 3, cls_, "cls"),
+                                           });
+    return table;
 }
 
 VnString VnVariableId::clsname(int cls) {

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -28,11 +29,14 @@ public:
     void copy(const VnVariableId& other);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
+    // The wire fields, by id and by XML name (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
+    void encode() override { encodeFields(); }
+    void decode() override { decodeField(); }
+    void encodeXML() override { encodeFieldsXML(); }
+    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("variable_id"); }
-    void encodeXML() override;
-    void decodeXML() override;
 
     int pid() const { return pid_; }
     void pid(int pid) { pid_ = pid; }

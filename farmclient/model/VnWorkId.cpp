@@ -18,34 +18,13 @@ void VnWorkId::value(const VnString& text) {
     name_ = tail;
 }
 
-void VnWorkId::encode() {
-    store(1, id_);
-    store(2, name_);
-    store(3, workid_);
-}
-
-void VnWorkId::decode() {
-    restore(1, id_);
-    restore(2, name_);
-    restore(3, workid_);
-}
-
-void VnWorkId::encodeXML() {
-    static const VnString kId("id");
-    static const VnString kName("name");
-    static const VnString kWorkid("work_id");
-    storeXML(kId, id_);
-    storeXML(kName, name_);
-    storeXML(kWorkid, workid_);
-}
-
-void VnWorkId::decodeXML() {
-    static const VnString kId("id");
-    static const VnString kName("name");
-    static const VnString kWorkid("work_id");
-    restoreXML(kId, id_);
-    restoreXML(kName, name_);
-    restoreXML(kWorkid, workid_);
+const VnFieldTable& VnWorkId::fields() {
+    static const VnFieldTable table(kType, {
+                                               VN_FIELD(VnWorkId, 1, id_, "id"),
+                                               VN_FIELD(VnWorkId, 2, name_, "name"),
+                                               VN_FIELD(VnWorkId, 3, workid_, "work_id"),
+                                           });
+    return table;
 }
 
 std::ostream& operator<<(std::ostream& os, const VnWorkId& w) {

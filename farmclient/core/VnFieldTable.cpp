@@ -1,0 +1,257 @@
+#include "core/VnFieldTable.h"
+
+#include <cstring>
+
+#include "core/VnPackObj.h"
+
+VnFieldTable::VnFieldTable(int recordType, std::initializer_list<VnFieldDesc> fields, int options)
+    : recordType_(recordType), options_(options), fields_(fields) {
+    names_.reserve(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        VnFieldDesc& f = fields_[i];
+        f.index = static_cast<int>(i);
+        names_.emplace_back(f.xml);
+        if (f.id >= 0) {
+            const size_t id = static_cast<size_t>(f.id);
+            if (id >= byId_.size()) {
+                byId_.resize(id + 1, -1);
+            }
+            if (byId_[id] < 0) {
+                byId_[id] = static_cast<short>(i);
+            } else {
+                VnFieldDesc* last = &fields_[static_cast<size_t>(byId_[id])];
+                for (;;) {
+                    if (last->kind == f.kind) {
+                        unique_ = false;
+                    }
+                    if (last->sameId < 0) {
+                        break;
+                    }
+                    last = &fields_[static_cast<size_t>(last->sameId)];
+                }
+                last->sameId = static_cast<int>(i);
+            }
+        } else {
+            unique_ = false;
+        }
+        if (!byName_.emplace(f.xml, static_cast<int>(i)).second) {
+            unique_ = false;
+        }
+    }
+}
+
+const VnFieldDesc* VnFieldTable::byName(const char* xml) const {
+    if (xml == nullptr) {
+        return nullptr;
+    }
+    const auto it = byName_.find(xml);
+    return it == byName_.end() ? nullptr : &fields_[static_cast<size_t>(it->second)];
+}
+
+// ---- the record forms (VnPack members that walk a table) -----------------
+
+void VnPack::encodeFields() {
+    const VnFieldTable& t = *fieldTable();
+    for (int i = 0; i < t.size(); ++i) {
+        const VnFieldDesc& f = t.field(i);
+        void* m = f.at(*this, VnFieldAccess::kEncode);
+        switch (f.kind) {
+            case VnFieldKind::kInt:
+                store(f.id, *static_cast<int*>(m));
+                break;
+            case VnFieldKind::kChar:
+                store(f.id, *static_cast<char*>(m));
+                break;
+            case VnFieldKind::kUChar:
+                store(f.id, *static_cast<unsigned char*>(m));
+                break;
+            case VnFieldKind::kFloat:
+                store(f.id, *static_cast<float*>(m));
+                break;
+            case VnFieldKind::kLongLong:
+                store(f.id, *static_cast<long long*>(m));
+                break;
+            case VnFieldKind::kString:
+                store(f.id, *static_cast<const VnString*>(m));
+                break;
+            case VnFieldKind::kObject:
+                store(f.id, *f.object(m));
+                break;
+        }
+    }
+}
+
+// Whether the current field only repeats the default of a member that lives
+// in storage not made yet (then it is skipped without making it). A field
+// that is not the member's to read counts as repeating: it is skipped either
+// way.
+bool VnPack::repeatsDefault(const VnFieldDesc& f) const {
+    if (f.kind == VnFieldKind::kString) {
+        if (fieldType() != kString || remaining() < 4) {
+            return true;
+        }
+        const VnString& def = *static_cast<const VnString*>(f.read(*this));
+        return def.length() == 0 && _rc_int32(readPosition()) == 0;
+    }
+    if (f.kind == VnFieldKind::kObject) {
+        const VnPack* def = f.readObject(*this);
+        if (fieldType() != kObject || remaining() < 8 || _rc_int32(readPosition()) != def->type()) {
+            return true;
+        }
+        const std::string& bytes = f.defaultBytes();
+        const char* at = readPosition();
+        const int n = _rc_int32(at + 4);
+        return n >= 0 && static_cast<size_t>(n) == bytes.size() && remaining() - 8 >= n &&
+               std::memcmp(at + 8, bytes.data(), bytes.size()) == 0;
+    }
+    return false;
+}
+
+void VnPack::readField(const VnFieldDesc& f, bool skipForeign) {
+    if (f.absent != nullptr && f.absent(*this) && repeatsDefault(f)) {
+        return;  // the field loop steps over it
+    }
+    void* m = f.at(*this, VnFieldAccess::kWrite);
+    switch (f.kind) {
+        case VnFieldKind::kInt:
+            restore(f.id, *static_cast<int*>(m));
+            break;
+        case VnFieldKind::kChar:
+            restore(f.id, *static_cast<char*>(m));
+            break;
+        case VnFieldKind::kUChar:
+            restore(f.id, *static_cast<unsigned char*>(m));
+            break;
+        case VnFieldKind::kFloat:
+            restore(f.id, *static_cast<float*>(m));
+            break;
+        case VnFieldKind::kLongLong:
+            restore(f.id, *static_cast<long long*>(m));
+            break;
+        case VnFieldKind::kString:
+            restore(f.id, *static_cast<VnString*>(m));
+            break;
+        case VnFieldKind::kObject: {
+            VnPack& obj = *f.object(m);
+            if (skipForeign && fieldType() == kObject && remaining() >= 4 &&
+                _rc_int32(readPosition()) != obj.type()) {
+                return;  // another kind of record: the field loop skips it
+            }
+            restore(f.id, obj);
+            break;
+        }
+    }
+    if (f.afterRead != nullptr && consumed()) {
+        f.afterRead(*this);
+    }
+}
+
+void VnPack::decodeField() {
+    const VnFieldTable& t = *fieldTable();
+    for (const VnFieldDesc* f = t.byId(fieldId()); f != nullptr && !consumed(); f = t.next(*f)) {
+        readField(*f, t.skipsForeignObjects());
+    }
+}
+
+void VnPack::tableLoop(const VnFieldTable& t) {
+    ReadState& r = *rd_;
+    const bool skipForeign = t.skipsForeignObjects();
+    while (_readtag()) {
+        for (const VnFieldDesc* f = t.byId(r.fieldId); f != nullptr; f = t.next(*f)) {
+            readField(*f, skipForeign);
+            if (r.consumed) {
+                break;
+            }
+        }
+        if (r.consumed) {
+            ++r.taken;
+        } else {
+            _yank();
+        }
+    }
+    r.in = nullptr;
+    r.remaining = 0;
+}
+
+void VnPack::encodeFieldsXML() {
+    const VnFieldTable& t = *fieldTable();
+    for (int i = 0; i < t.size(); ++i) {
+        const VnFieldDesc& f = t.field(i);
+        const VnString& name = t.name(i);
+        void* m = f.at(*this, VnFieldAccess::kEncode);
+        switch (f.kind) {
+            case VnFieldKind::kInt:
+                storeXML(name, *static_cast<int*>(m));
+                break;
+            case VnFieldKind::kChar:
+                storeXML(name, *static_cast<char*>(m));
+                break;
+            case VnFieldKind::kUChar:
+                storeXML(name, *static_cast<unsigned char*>(m));
+                break;
+            case VnFieldKind::kFloat:
+                storeXML(name, *static_cast<float*>(m));
+                break;
+            case VnFieldKind::kLongLong:
+                storeXML(name, *static_cast<long long*>(m));
+                break;
+            case VnFieldKind::kString:
+                storeXML(name, *static_cast<const VnString*>(m));
+                break;
+            case VnFieldKind::kObject:
+                storeXML(name, *f.object(m));
+                break;
+        }
+    }
+}
+
+void VnPack::decodeFieldsXML() {
+    const VnFieldTable& t = *fieldTable();
+    const VnPackObj* node = xmlNode();
+    for (int i = 0; i < t.size(); ++i) {
+        const VnFieldDesc& f = t.field(i);
+        const VnString& name = t.name(i);
+        // Lazily made storage is made only when the document has the element.
+        if (f.absent != nullptr && f.absent(*this) && (node == nullptr || !node->has(name))) {
+            continue;
+        }
+        void* m = f.at(*this, VnFieldAccess::kWrite);
+        switch (f.kind) {
+            case VnFieldKind::kInt:
+                restoreXML(name, *static_cast<int*>(m));
+                break;
+            case VnFieldKind::kChar:
+                restoreXML(name, *static_cast<char*>(m));
+                break;
+            case VnFieldKind::kUChar:
+                restoreXML(name, *static_cast<unsigned char*>(m));
+                break;
+            case VnFieldKind::kFloat:
+                restoreXML(name, *static_cast<float*>(m));
+                break;
+            case VnFieldKind::kLongLong:
+                restoreXML(name, *static_cast<long long*>(m));
+                break;
+            case VnFieldKind::kString:
+                restoreXML(name, *static_cast<VnString*>(m));
+                break;
+            case VnFieldKind::kObject:
+                restoreXML(name, *f.object(m));
+                break;
+        }
+    }
+}
+
+void VnPack::copyFields(const VnPack& other, int group) {
+    if (&other == this) {
+        return;
+    }
+    const VnFieldTable& t = *fieldTable();
+    for (int i = 0; i < t.size(); ++i) {
+        const VnFieldDesc& f = t.field(i);
+        if (group >= 0 && f.groupId != group) {
+            continue;
+        }
+        f.copy(*this, other);
+    }
+}

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordTestUtil.h"
+#include "api/VnAccess.h"
+#include "api/VnAdminOrder.h"
+#include "api/VnAdminResult.h"
+#include "api/VnBumpCommand.h"
+#include "api/VnCommand.h"
+#include "api/VnDataTable.h"
+#include "api/VnFault.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnGroupAccess.h"
+#include "api/VnModifyCommand.h"
+#include "api/VnOperation.h"
+#include "api/VnOrder.h"
+#include "api/VnPassword.h"
+#include "api/VnPreference.h"
+#include "api/VnQuery.h"
+#include "api/VnResult.h"
+#include "api/VnSync.h"
+#include "config/VnConfig.h"
+#include "config/VnEnv.h"
+#include "core/VnDbField.h"
+#include "core/VnDomain.h"
+#include "core/VnError.h"
+#include "core/VnFieldTable.h"
+#include "core/VnFile.h"
+#include "core/VnHostname.h"
+#include "core/VnIntro.h"
+#include "core/VnMacAddress.h"
+#include "core/VnMacro.h"
+#include "core/VnOldError.h"
+#include "core/VnPathMap.h"
+#include "core/VnSubFieldTable.h"
+#include "core/VnTime.h"
+#include "model/VnAssignment.h"
+#include "model/VnCallback.h"
+#include "model/VnCallbackId.h"
+#include "model/VnDuty.h"
+#include "model/VnEvent.h"
+#include "model/VnHistory.h"
+#include "model/VnHost.h"
+#include "model/VnHostStats.h"
+#include "model/VnJob.h"
+#include "model/VnJobGraph.h"
+#include "model/VnJobId.h"
+#include "model/VnJobLink.h"
+#include "model/VnJobNode.h"
+#include "model/VnJobStats.h"
+#include "model/VnLog.h"
+#include "model/VnPost.h"
+#include "model/VnProperty.h"
+#include "model/VnReport.h"
+#include "model/VnRequest.h"
+#include "model/VnReservation.h"
+#include "model/VnResource.h"
+#include "model/VnState.h"
+#include "model/VnStatus.h"
+#include "model/VnStatusTally.h"
+#include "model/VnSubjob.h"
+#include "model/VnSubscription.h"
+#include "model/VnSupe.h"
+#include "model/VnValue.h"
+#include "model/VnVariable.h"
+#include "model/VnVariableId.h"
+#include "model/VnWork.h"
+#include "model/VnWorkId.h"
+
+using namespace rectest;
+
+namespace {
+
+std::string s(const VnString& v) {
+    return std::string(v.value(), v.length());
+}
+
+struct TableCase {
+    const char* name;
+    const VnFieldTable& (*table)();
+    std::unique_ptr<VnPack> (*make)();
+};
+
+template <typename R>
+TableCase tableCase(const char* name, const VnFieldTable& (*table)() = &R::fields) {
+    return {name, table, [] { return std::unique_ptr<VnPack>(new R()); }};
+}
+
+std::vector<TableCase> tables() {
+    return {
+        tableCase<VnJob>("job"),
+        tableCase<VnSubjob>("subjob"),
+        tableCase<VnHost>("host"),
+        tableCase<VnWork>("work"),
+        tableCase<VnCallback>("callback"),
+        tableCase<VnEvent>("event"),
+        tableCase<VnHistory>("history"),
+        tableCase<VnHostStats>("host stats"),
+        tableCase<VnJobStats>("job stats"),
+        tableCase<VnLog>("log"),
+        tableCase<VnProperty>("property"),
+        tableCase<VnReservation>("reservation"),
+        tableCase<VnResource>("resource"),
+        tableCase<VnValue>("value"),
+        tableCase<VnVariable>("variable"),
+        tableCase<VnVariableId>("variable id"),
+        tableCase<VnAccess>("access"),
+        tableCase<VnDataTable>("data table"),
+        tableCase<VnGroupAccess>("group access"),
+        tableCase<VnOperation>("operation"),
+        tableCase<VnPassword>("password"),
+        tableCase<VnPreference>("preference"),
+        tableCase<VnSync>("sync"),
+        tableCase<VnAssignment>("assignment"),
+        tableCase<VnCallbackId>("callback id"),
+        tableCase<VnDuty>("duty"),
+        tableCase<VnJobGraph>("job graph"),
+        tableCase<VnJobId>("job id"),
+        tableCase<VnJobLink>("job link"),
+        tableCase<VnJobNode>("job node"),
+        tableCase<VnPost>("post"),
+        tableCase<VnReport>("report"),
+        tableCase<VnRequest>("request"),
+        tableCase<VnState>("state"),
+        tableCase<VnStatus>("status"),
+        tableCase<VnSubscription>("subscription"),
+        tableCase<VnSupe>("supe"),
+        tableCase<VnWorkId>("work id"),
+        tableCase<VnStatusTally>("status tally"),
+        tableCase<VnCommand>("command"),
+        tableCase<VnOrder>("order"),
+        tableCase<VnResult>("result"),
+        tableCase<VnFault>("fault"),
+        tableCase<VnField>("field"),
+        tableCase<VnFilter>("filter", &VnFilter::wireFields),
+        tableCase<VnQuery>("query", &VnQuery::wireFields),
+        tableCase<VnBumpCommand>("bump command"),
+        tableCase<VnModifyCommand>("modify command", &VnModifyCommand::wireFields),
+        tableCase<VnAdminOrder>("admin order"),
+        tableCase<VnAdminResult>("admin result"),
+        tableCase<VnTime>("time"),
+        tableCase<VnMacAddress>("mac address"),
+        tableCase<VnPathMap>("path map"),
+        tableCase<VnError>("error"),
+        tableCase<VnFile>("file"),
+        tableCase<VnDbField>("db field"),
+        tableCase<VnMacro>("macro"),
+        tableCase<VnIntro>("intro"),
+        tableCase<VnOldError>("old error"),
+        tableCase<VnDomain>("domain"),
+        tableCase<VnHostname>("hostname"),
+        tableCase<VnConfig>("config"),
+        tableCase<VnEnv>("env"),
+    };
+}
+
+// Every table names each id and each XML name once, belongs to its class,
+// finds each row by id and by name, and its binary form carries the rows in
+// table order.
+TEST(VnFieldTable, TablesAreConsistentWithTheirRecords) {
+    for (const TableCase& c : tables()) {
+        SCOPED_TRACE(c.name);
+        const VnFieldTable& t = c.table();
+        std::unique_ptr<VnPack> fresh = c.make();
+        EXPECT_TRUE(t.unique());
+        EXPECT_EQ(t.recordType(), fresh->type());
+        EXPECT_EQ(fresh->fieldTable(), &t);
+        ASSERT_GT(t.size(), 0);
+        std::vector<int> ids;
+        for (int i = 0; i < t.size(); ++i) {
+            const VnFieldDesc& f = t.field(i);
+            EXPECT_EQ(f.index, i);
+            const VnFieldDesc* same = t.byId(f.id);
+            for (int k = 0; same != nullptr && same != &f && k < t.size(); ++k) {
+                same = t.next(*same);
+            }
+            EXPECT_EQ(same, &f);
+            EXPECT_EQ(t.byName(f.xml), &f);
+            EXPECT_EQ(s(t.name(i)), f.xml);
+            ids.push_back(f.id);
+        }
+        EXPECT_EQ(fieldIds(packBytes(*fresh)), ids);
+        EXPECT_EQ(t.byName("no_such_field"), nullptr);
+        EXPECT_EQ(t.byId(-1), nullptr);
+        EXPECT_EQ(t.byId(30000), nullptr);
+    }
+    EXPECT_EQ(VnJob::fields().size(), VnJob::kWireFields);
+}
+
+TEST(VnFieldTable, ReadsAndWritesMembersByName) {
+    const VnFieldTable& t = VnJob::fields();
+    VnJob job;
+    job.priority(77);
+    job.name(VnString("shot"));
+    job.timesubmit(VnTime(1234));
+
+    const VnFieldDesc* priority = t.byName("priority");
+    ASSERT_NE(priority, nullptr);
+    EXPECT_EQ(priority->id, 4);
+    EXPECT_EQ(priority->kind, VnFieldKind::kInt);
+    ASSERT_NE(priority->get<int>(job), nullptr);
+    EXPECT_EQ(*priority->get<int>(job), 77);
+    EXPECT_EQ(priority->get<VnString>(job), nullptr);  // not the member's type
+    *priority->set<int>(job) = 5;
+    EXPECT_EQ(job.priority(), 5);
+
+    const VnFieldDesc* name = t.byName(VnString("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->kind, VnFieldKind::kString);
+    EXPECT_EQ(s(*name->get<VnString>(job)), "shot");
+
+    const VnFieldDesc* submitted = t.byName("time_submit");
+    ASSERT_NE(submitted, nullptr);
+    EXPECT_EQ(submitted->kind, VnFieldKind::kObject);
+    const VnPack* time = submitted->readObject(job);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->type(), VnTime().type());
+    EXPECT_EQ(submitted->get<VnTime>(job)->value(), 1234);
+    EXPECT_EQ(priority->readObject(job), nullptr);
+
+    // A rarely filled member reads as its default until written.
+    const VnFieldDesc* notes = t.byName("notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->get<VnString>(job)->length(), 0);
+    *notes->set<VnString>(job) = VnString("see me");
+    EXPECT_EQ(s(job.notes()), "see me");
+    EXPECT_EQ(s(*notes->get<VnString>(job)), "see me");
+}
+
+// A subclass with a type code of its own reads through the per-field
+// decode() path; both paths must give the same record.
+struct PerFieldSubjob : VnSubjob {
+    int type() const override { return 30001; }
+};
+struct PerFieldJob : VnJob {
+    int type() const override { return 30002; }
+};
+
+template <typename Fast, typename Slow>
+void expectSamePaths(Fast& filled) {
+    const ByteVec bytes = packBytes(filled);
+    Fast fast;
+    Slow slow;
+    ASSERT_EQ(unpackBytes(fast, bytes), 0);
+    ASSERT_EQ(unpackBytes(slow, bytes), 0);
+    EXPECT_EQ(packBytes(fast), bytes);
+    Fast back;
+    back.copy(slow);
+    EXPECT_EQ(packBytes(back), bytes);
+}
+
+TEST(VnFieldTable, TableLoopAndPerFieldDecodeAgree) {
+    VnSubjob subjob;
+    subjob.id(3);
+    subjob.host(VnString("node7"));
+    subjob.lastupdate(VnTime(99));
+    subjob.allocations(VnString("host.processors=2"));
+    expectSamePaths<VnSubjob, PerFieldSubjob>(subjob);
+
+    VnJob job;
+    job.id(12);
+    job.name(VnString("a & b"));
+    job.notes(VnString("lazy"));
+    job.subjobs().push(new VnSubjob(subjob));
+    job.deadline(VnTime(5));
+    expectSamePaths<VnJob, PerFieldJob>(job);
+}
+
+TEST(VnFieldTable, FieldHookRunsAfterItsFieldIsRead) {
+    VnHost host;
+    host.properties(VnString("host.vorn_version=7.5.1-2"));
+    const ByteVec bytes = packBytes(host);
+    VnHost back;
+    ASSERT_EQ(unpackBytes(back, bytes), 0);
+    EXPECT_EQ(s(back.version()), s(host.version()));
+    EXPECT_GT(back.version().length(), 0);
+}
+
+// A subclass's table is its parent's rows, in the parent's order, then its
+// own; the parent's copy takes the parent's fields only, so a plain parent
+// can be copied into a subclass, whose own fields stay.
+TEST(VnFieldTable, SubclassTablesAppendToTheirParents) {
+    struct SubCase {
+        const char* name;
+        const VnFieldTable& parent;
+        const VnFieldTable& sub;
+        int own;
+    };
+    const SubCase cases[] = {
+        {"bump command", VnCommand::fields(), VnBumpCommand::fields(), 2},
+        {"modify command", VnCommand::fields(), VnModifyCommand::wireFields(), 2},
+        {"admin order", VnOrder::fields(), VnAdminOrder::fields(), 9},
+        {"admin result", VnResult::fields(), VnAdminResult::fields(), 1},
+    };
+    for (const SubCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.sub.size(), c.parent.size() + c.own);
+        EXPECT_NE(c.sub.recordType(), c.parent.recordType());
+        for (int i = 0; i < c.parent.size(); ++i) {
+            EXPECT_EQ(c.sub.field(i).id, c.parent.field(i).id);
+            EXPECT_EQ(std::string(c.sub.field(i).xml), c.parent.field(i).xml);
+            EXPECT_EQ(c.sub.field(i).kind, c.parent.field(i).kind);
+        }
+    }
+
+    VnBumpCommand bump;
+    bump.diff(4);
+    bump.limit(1);
+    VnCommand plain;
+    plain.limit(7);
+    bump.copy(plain);
+    EXPECT_EQ(bump.limit(), 7);
+    EXPECT_EQ(bump.diff(), 4);
+    VnBumpCommand twin(bump);
+    EXPECT_EQ(packBytes(twin), packBytes(bump));
+}
+
+// The admin order's value and user name share ids 2 and 3 with the order's
+// lock text and action, in the other field type: each lands in its own
+// member through the table loop.
+TEST(VnFieldTable, SharedIdsOfAnotherTypeReachTheirOwnMembers) {
+    VnAdminOrder order;
+    order.lock(VnString("held"));
+    order.action(5);
+    order.value(9);
+    order.username(VnString("ann"));
+    order.password(VnString("x"));
+    const ByteVec bytes = packBytes(order);
+    VnAdminOrder back;
+    ASSERT_EQ(unpackBytes(back, bytes), 0);
+    EXPECT_EQ(s(back.lock()), "held");
+    EXPECT_EQ(back.action(), 5);
+    EXPECT_EQ(back.value(), 9);
+    EXPECT_EQ(s(back.username()), "ann");
+    EXPECT_EQ(packBytes(back), bytes);
+    VnAdminOrder copied;
+    copied = order;
+    EXPECT_EQ(packBytes(copied), bytes);
+    EXPECT_TRUE(copied.password().secure());
+}
+
+}  // namespace
