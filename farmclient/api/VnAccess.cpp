@@ -1,5 +1,7 @@
 #include "api/VnAccess.h"
 
+#include "core/VnFieldTable.h"
+
 VnAccess::VnAccess() {
     password_.secure(1);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "api/VnGroupAccess.h"
-#include "core/VnFieldTable.h"
 #include "core/VnList.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"

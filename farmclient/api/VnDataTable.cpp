@@ -1,5 +1,7 @@
 #include "api/VnDataTable.h"
 
+#include "core/VnFieldTable.h"
+
 namespace {
 
 VnString cellKey(const VnString& row, const VnString& column) {

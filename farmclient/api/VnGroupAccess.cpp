@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/VnFieldTable.h"
+
 VnGroupAccess::VnGroupAccess(const VnGroupAccess& other) : VnPack(other) {
     copy(other);
 }

@@ -1,5 +1,7 @@
 #include "api/VnOperation.h"
 
+#include "core/VnFieldTable.h"
+
 VnOperation::VnOperation(const VnOperation& other) : VnPack(other) {
     copy(other);
 }

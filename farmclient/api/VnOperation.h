@@ -1,7 +1,6 @@
 #pragma once
 
 #include "api/VnFilterList.h"
-#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "model/VnJobIdList.h"
 #include "model/VnVariableIdList.h"

@@ -1,5 +1,7 @@
 #include "api/VnPassword.h"
 
+#include "core/VnFieldTable.h"
+
 VnPassword::VnPassword() {
     password_.secure(1);
 }

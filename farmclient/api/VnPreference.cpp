@@ -1,5 +1,7 @@
 #include "api/VnPreference.h"
 
+#include "core/VnFieldTable.h"
+
 VnPreference::VnPreference(const VnPreference& other) : VnPack(other) {
     copy(other);
 }

@@ -1,5 +1,7 @@
 #include "api/VnSync.h"
 
+#include "core/VnFieldTable.h"
+
 VnSync::VnSync(const VnSync& other) : VnPack(other) {
     copy(other);
 }

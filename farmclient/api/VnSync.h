@@ -4,7 +4,6 @@
 #include "api/VnGroupAccess.h"
 #include "api/VnPassword.h"
 #include "config/VnConfig.h"
-#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnTime.h"
 #include "model/VnHostList.h"

@@ -1,8 +1,34 @@
 #include "core/VnFieldTable.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/VnPackObj.h"
+
+namespace {
+
+// The wire type (VnPack::FieldType) a field of this kind travels as.
+int wireType(VnFieldKind kind) {
+    switch (kind) {
+        case VnFieldKind::kInt:
+            return VnPack::kInt;
+        case VnFieldKind::kChar:
+            return VnPack::kChar;
+        case VnFieldKind::kUChar:
+            return VnPack::kUChar;
+        case VnFieldKind::kFloat:
+            return VnPack::kFloat;
+        case VnFieldKind::kLongLong:
+            return VnPack::kLongLong;
+        case VnFieldKind::kString:
+            return VnPack::kString;
+        case VnFieldKind::kObject:
+            return VnPack::kObject;
+    }
+    return 0;
+}
+
+}  // namespace
 
 VnFieldTable::VnFieldTable(int recordType, std::initializer_list<VnFieldDesc> fields, int options)
     : recordType_(recordType), options_(options), fields_(fields) {
@@ -36,6 +62,18 @@ VnFieldTable::VnFieldTable(int recordType, std::initializer_list<VnFieldDesc> fi
         }
         if (!byName_.emplace(f.xml, static_cast<int>(i)).second) {
             unique_ = false;
+        }
+    }
+    // The first row of an id and kind is the one the reader takes.
+    byIdType_.assign(byId_.size() * kWireTypes, -1);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const VnFieldDesc& f = fields_[i];
+        if (f.id >= 0) {
+            short& slot = byIdType_[static_cast<size_t>(f.id) * kWireTypes +
+                                    static_cast<size_t>(wireType(f.kind))];
+            if (slot < 0) {
+                slot = static_cast<short>(i);
+            }
         }
     }
 }
@@ -90,12 +128,11 @@ bool VnPack::repeatsDefault(const VnFieldDesc& f) const {
         if (fieldType() != kString || remaining() < 4) {
             return true;
         }
-        const VnString& def = *static_cast<const VnString*>(f.read(*this));
-        return def.length() == 0 && _rc_int32(readPosition()) == 0;
+        return f.defaultIsEmpty && vnReadBe32(readPosition()) == 0;
     }
     if (f.kind == VnFieldKind::kObject) {
-        const VnPack* def = f.readObject(*this);
-        if (fieldType() != kObject || remaining() < 8 || _rc_int32(readPosition()) != def->type()) {
+        if (fieldType() != kObject || remaining() < 8 ||
+            vnReadBe32(readPosition()) != f.objectType) {
             return true;
         }
         const std::string& bytes = f.defaultBytes();
@@ -153,14 +190,68 @@ void VnPack::decodeField() {
     }
 }
 
+// The binary reader of a table record. The field's id and wire type pick
+// its row directly; a member the row knows the offset of is written in place
+// (what restore() would do, without the calls), the others (lazily made
+// storage) go through readField().
 void VnPack::tableLoop(const VnFieldTable& t) {
     ReadState& r = *rd_;
+    char* const self = reinterpret_cast<char*>(this);
     const bool skipForeign = t.skipsForeignObjects();
     while (_readtag()) {
-        for (const VnFieldDesc* f = t.byId(r.fieldId); f != nullptr; f = t.next(*f)) {
+        const VnFieldDesc* f = t.byIdType(r.fieldId, r.fieldType);
+        if (f == nullptr) {
+            _yank();
+            continue;
+        }
+        if (f->offset < 0) {
             readField(*f, skipForeign);
-            if (r.consumed) {
-                break;
+        } else {
+            char* const m = self + f->offset;
+            switch (f->kind) {
+                case VnFieldKind::kInt:
+                case VnFieldKind::kFloat:
+                    if (r.remaining < 4) {
+                        dropRest();
+                        break;
+                    }
+                    {
+                        // The int's bits, or the float's (IEEE, as sent).
+                        const uint32_t bits = static_cast<uint32_t>(vnReadBe32(r.in));
+                        std::memcpy(m, &bits, 4);
+                    }
+                    r.in += 4;
+                    r.remaining -= 4;
+                    r.consumed = 1;
+                    break;
+                case VnFieldKind::kChar:
+                case VnFieldKind::kUChar:
+                    if (r.remaining < 1) {
+                        dropRest();
+                        break;
+                    }
+                    *m = *r.in;
+                    ++r.in;
+                    --r.remaining;
+                    r.consumed = 1;
+                    break;
+                case VnFieldKind::kLongLong:
+                    restore(f->id, *reinterpret_cast<long long*>(m));
+                    break;
+                case VnFieldKind::kString:
+                    restore(f->id, *reinterpret_cast<VnString*>(m));
+                    break;
+                case VnFieldKind::kObject: {
+                    VnPack& obj = *reinterpret_cast<VnPack*>(m);
+                    if (skipForeign && r.remaining >= 4 && vnReadBe32(r.in) != obj.type()) {
+                        break;  // another kind of record: skipped below
+                    }
+                    restoreElement(f->id, obj);
+                    break;
+                }
+            }
+            if (f->afterRead != nullptr && r.consumed) {
+                f->afterRead(*this);
             }
         }
         if (r.consumed) {

@@ -13,7 +13,8 @@
 //
 // Converting a record:
 //
-//  1. In the header include "core/VnFieldTable.h" and declare
+//  1. In the header (VnPack.h declares the table's names; the header need
+//     not include this one) declare
 //
 //         static const VnFieldTable& fields();
 //         const VnFieldTable* fieldTable() const override { return &fields(); }
@@ -24,8 +25,9 @@
 //
 //     and let copy() call copyFields(other) (plus whatever members do not
 //     travel).
-//  2. In the .cpp define the table in ENCODE order (the order of the old
-//     store() calls, which is the wire order; it need not follow the ids):
+//  2. In the .cpp include "core/VnFieldTable.h" and define the table in
+//     ENCODE order (the order of the old store() calls, which is the wire
+//     order; it need not follow the ids):
 //
 //         const VnFieldTable& VnSubjob::fields() {
 //             static const VnFieldTable table(kType, {
@@ -52,8 +54,11 @@
 // such a field that only repeats its default does not make the storage.
 //
 // The binary reader of a table record is one loop over the incoming fields:
-// each field's id picks its row and the row's kind picks the reader, with no
-// virtual call per field. A subclass of a table record that adds fields has
+// each field's id and wire type pick its row, and a member of the record
+// itself is written in place at the row's byte offset (measured once on a
+// default-made probe record, so a record class must not read its own table
+// while it is being made), with no call per field. Members in lazily made
+// storage go through the row's accessors. A subclass of a table record that adds fields has
 // another type code, so it keeps the per-field decode() path (its own
 // decode() can call the parent's).
 //
@@ -123,6 +128,12 @@ struct VnFieldDesc {
     int sameId = -1;
     int groupId = 0;
     const void* typeTag = nullptr;
+    // Byte offset of the member from the record's VnPack part (for strings
+    // and objects: of the member's VnString or VnPack part), taken once from
+    // a probe record; -1 when the member lives in lazily made storage or the
+    // record cannot be probed. The binary reader writes such members in
+    // place, with no call through at().
+    int offset = -1;
     // The member of record for the access, as a pointer to its own type.
     void* (*at)(VnPack& record, VnFieldAccess access) = nullptr;
     // Object members: the member (from at()) as the VnPack it is.
@@ -131,7 +142,12 @@ struct VnFieldDesc {
     void (*assign)(void* to, const void* from) = nullptr;
     // Lazily made storage: true while the record has not made it.
     bool (*absent)(const VnPack& record) = nullptr;
-    // Lazily made object members: the bytes (fields only) a default one writes.
+    // Lazily made string members: whether the default (that of a default-made
+    // storage) is empty, so that an empty incoming string repeats it.
+    bool defaultIsEmpty = false;
+    // Lazily made object members: their type code, and the bytes (fields
+    // only) a default one writes.
+    int objectType = 0;
     const std::string& (*defaultBytes)() = nullptr;
     // Runs after the binary reader took this field.
     void (*afterRead)(VnPack& record) = nullptr;
@@ -209,6 +225,15 @@ public:
     const VnFieldDesc* next(const VnFieldDesc& row) const {
         return row.sameId >= 0 ? &fields_[static_cast<size_t>(row.sameId)] : nullptr;
     }
+    // The row of that id whose kind reads a field of that wire type (see
+    // VnPack::FieldType); null when none does.
+    const VnFieldDesc* byIdType(int id, int fieldType) const {
+        const size_t at = static_cast<size_t>(id) * kWireTypes + static_cast<size_t>(fieldType);
+        return id >= 0 && fieldType >= 0 && fieldType < kWireTypes && at < byIdType_.size() &&
+                       byIdType_[at] >= 0
+                   ? &fields_[static_cast<size_t>(byIdType_[at])]
+                   : nullptr;
+    }
     const VnFieldDesc* byName(const char* xml) const;
     const VnFieldDesc* byName(const VnString& xml) const { return byName(xml.value()); }
     // True when every name is used once and rows sharing an id differ in kind.
@@ -221,6 +246,9 @@ private:
     std::vector<VnFieldDesc> fields_;
     std::vector<VnString> names_;
     std::vector<short> byId_;
+    // Row per (id, wire type): index id * kWireTypes + type, -1 for none.
+    static constexpr int kWireTypes = 8;
+    std::vector<short> byIdType_;
     std::unordered_map<std::string, int> byName_;
 };
 
@@ -230,6 +258,34 @@ struct VnFieldMaker {
     template <typename R, typename T, T R::*M>
     static void* memberAt(VnPack& r, VnFieldAccess) {
         return &(static_cast<R&>(r).*M);
+    }
+    // One default-made record per class, to measure where its members lie.
+    template <typename R>
+    static const R& probe() {
+        static const R record;
+        return record;
+    }
+    // The part of member m the binary reader writes through: the VnString or
+    // VnPack it is, or the scalar itself.
+    template <typename T>
+    static const void* part(const T& m) {
+        if constexpr (vn_field::kindOf<T>() == VnFieldKind::kString) {
+            return static_cast<const VnString*>(&m);
+        } else if constexpr (vn_field::kindOf<T>() == VnFieldKind::kObject) {
+            return static_cast<const VnPack*>(&m);
+        } else {
+            return &m;
+        }
+    }
+    template <typename R, typename T, T R::*M>
+    static int offsetOf() {
+        if constexpr (std::is_default_constructible<R>::value && !std::is_abstract<R>::value) {
+            const R& r = probe<R>();
+            return static_cast<int>(static_cast<const char*>(part<T>(r.*M)) -
+                                    reinterpret_cast<const char*>(static_cast<const VnPack*>(&r)));
+        } else {
+            return -1;
+        }
     }
     template <typename E, typename T, T E::*M, E& (*Storage)(VnPack&, VnFieldAccess)>
     static void* lazyAt(VnPack& r, VnFieldAccess a) {
@@ -245,12 +301,11 @@ struct VnFieldMaker {
     }
     template <typename T>
     static const std::string& defaultBytes() {
-        static const std::string bytes = [] {  // clang-format off
+        static const std::string bytes = [] {
             T fresh;
             fresh.pack();
-            return std::string(fresh.packContents() + 4,
-                               static_cast<size_t>(fresh.packSize() - 4));
-        }();  // clang-format on
+            return std::string(fresh.packContents() + 4, static_cast<size_t>(fresh.packSize() - 4));
+        }();
         return bytes;
     }
 
@@ -270,7 +325,9 @@ struct VnFieldMaker {
     }
     template <typename R, typename T, T R::*M>
     static VnFieldDesc plain(short id, const char* xml) {
-        return row<T>(id, xml, &memberAt<R, T, M>);
+        VnFieldDesc f = row<T>(id, xml, &memberAt<R, T, M>);
+        f.offset = offsetOf<R, T, M>();
+        return f;
     }
     template <typename E, typename T, T E::*M, E& (*Storage)(VnPack&, VnFieldAccess),
               bool (*Absent)(const VnPack&)>
@@ -278,7 +335,10 @@ struct VnFieldMaker {
         VnFieldDesc f = row<T>(id, xml, &lazyAt<E, T, M, Storage>);
         f.absent = Absent;
         if constexpr (vn_field::kindOf<T>() == VnFieldKind::kObject) {
+            f.objectType = T().type();
             f.defaultBytes = &defaultBytes<T>;
+        } else if constexpr (vn_field::kindOf<T>() == VnFieldKind::kString) {
+            f.defaultIsEmpty = (probe<E>().*M).length() == 0;
         }
         return f;
     }

@@ -6,6 +6,7 @@
 class VnPackObj;
 class VnFieldTable;
 struct VnFieldDesc;
+enum class VnFieldAccess;
 
 // The memory one decoded message may take, relative to its bytes. The
 // outermost unpack() of a thread opens a budget for the bytes it was given;

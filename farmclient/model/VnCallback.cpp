@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "config/VnExpression.h"
+#include "core/VnFieldTable.h"
 #include "core/VnStringHash.h"
 #include "core/VnStringList.h"
 #include "model/VnEvent.h"

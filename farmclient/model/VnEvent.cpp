@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/VnFieldTable.h"
+
 namespace {
 
 struct CategoryRow {

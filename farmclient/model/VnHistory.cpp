@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/VnFieldTable.h"
 #include "core/VnFile.h"
 #include "model/VnHistoryList.h"
 #include "model/VnLog.h"

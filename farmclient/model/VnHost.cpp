@@ -2,6 +2,7 @@
 
 #include "config/VnExpression.h"
 #include "config/VnFlags.h"
+#include "core/VnFieldTable.h"
 #include "core/VnStringList.h"
 #include "model/VnJob.h"
 #include "model/VnPropertyHash.h"

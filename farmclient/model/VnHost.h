@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/VnAddress.h"
-#include "core/VnFieldTable.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"

@@ -1,5 +1,7 @@
 #include "model/VnHostStats.h"
 
+#include "core/VnFieldTable.h"
+
 VnHostStats::~VnHostStats() = default;
 
 void VnHostStats::copy(const VnHostStats& other) {

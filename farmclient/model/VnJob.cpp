@@ -11,6 +11,7 @@
 #include <string>
 
 #include "config/VnFlags.h"
+#include "core/VnFieldTable.h"
 #include "core/VnPackObj.h"
 #include "core/VnPackage.h"
 #include "model/VnReservationHash.h"

@@ -5,7 +5,6 @@
 
 #include "config/VnEnv.h"
 #include "core/VnAddress.h"
-#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnPathMap.h"
 #include "core/VnString.h"

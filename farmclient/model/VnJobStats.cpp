@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/VnFieldTable.h"
+
 void VnJobStats::copy(const VnJobStats& o) {
     copyFields(o);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"

@@ -6,6 +6,7 @@
 #include "config/VnExpression.h"
 #include "config/VnRegEx.h"
 #include "core/VnDir.h"
+#include "core/VnFieldTable.h"
 #include "core/VnFile.h"
 #include "core/VnStringList.h"
 #include "core/VnTime.h"

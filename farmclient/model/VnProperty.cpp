@@ -1,6 +1,7 @@
 #include "model/VnProperty.h"
 
 #include "config/VnExpression.h"
+#include "core/VnFieldTable.h"
 #include "core/VnStringHash.h"
 #include "core/VnStringList.h"
 #include "model/VnResource.h"

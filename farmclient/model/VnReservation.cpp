@@ -1,6 +1,7 @@
 #include "model/VnReservation.h"
 
 #include "config/VnExpression.h"
+#include "core/VnFieldTable.h"
 #include "core/VnStringList.h"
 #include "model/VnResource.h"
 

@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 

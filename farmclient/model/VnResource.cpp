@@ -1,6 +1,7 @@
 #include "model/VnResource.h"
 
 #include "config/VnExpression.h"
+#include "core/VnFieldTable.h"
 #include "core/VnStringList.h"
 #include "model/VnReservation.h"
 #include "model/VnValue.h"

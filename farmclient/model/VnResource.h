@@ -3,7 +3,6 @@
 #include <memory>
 #include <ostream>
 
-#include "core/VnFieldTable.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 

@@ -1,5 +1,6 @@
 #include "model/VnSubjob.h"
 
+#include "core/VnFieldTable.h"
 #include "model/VnReservationHash.h"
 
 void VnSubjob::copy(const VnSubjob& o) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "config/VnExpression.h"
+#include "core/VnFieldTable.h"
 #include "core/VnStringList.h"
 #include "model/VnLoadMonitor.h"
 #include "model/VnScreenSaver.h"

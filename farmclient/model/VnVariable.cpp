@@ -1,5 +1,7 @@
 #include "model/VnVariable.h"
 
+#include "core/VnFieldTable.h"
+
 VnVariable::~VnVariable() = default;
 
 void VnVariable::copy(const VnVariable& other) {

@@ -1,6 +1,7 @@
 #include "model/VnVariableId.h"
 
 #include "core/VnDebug.h"
+#include "core/VnFieldTable.h"
 
 VnVariableId::~VnVariableId() = default;
 

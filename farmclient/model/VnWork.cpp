@@ -1,5 +1,7 @@
 #include "model/VnWork.h"
 
+#include "core/VnFieldTable.h"
+
 void VnWork::copy(const VnWork& o) {
     copyFields(o);
 }

@@ -184,6 +184,21 @@ TEST(VnFieldTable, TablesAreConsistentWithTheirRecords) {
             ids.push_back(f.id);
         }
         EXPECT_EQ(fieldIds(packBytes(*fresh)), ids);
+        // The reader writes a record's own members at the row's offset: it
+        // must be the member the row's accessor gives (for objects their
+        // VnPack part); members in lazily made storage have none.
+        for (int i = 0; i < t.size(); ++i) {
+            const VnFieldDesc& f = t.field(i);
+            SCOPED_TRACE(f.xml);
+            if (f.absent != nullptr) {
+                EXPECT_EQ(f.offset, -1);
+                continue;
+            }
+            ASSERT_GE(f.offset, 0);
+            void* member = f.write(*fresh);
+            const void* part = f.kind == VnFieldKind::kObject ? f.object(member) : member;
+            EXPECT_EQ(reinterpret_cast<char*>(fresh.get()) + f.offset, part);
+        }
         EXPECT_EQ(t.byName("no_such_field"), nullptr);
         EXPECT_EQ(t.byId(-1), nullptr);
         EXPECT_EQ(t.byId(30000), nullptr);
@@ -268,6 +283,45 @@ TEST(VnFieldTable, TableLoopAndPerFieldDecodeAgree) {
     job.subjobs().push(new VnSubjob(subjob));
     job.deadline(VnTime(5));
     expectSamePaths<VnJob, PerFieldJob>(job);
+}
+
+// Broken streams too: cut at every length, or with one byte changed at
+// every position (ids, wire types, lengths, values), both paths keep the
+// same fields and report the same.
+TEST(VnFieldTable, TableLoopAndPerFieldDecodeAgreeOnBrokenStreams) {
+    VnJob job;
+    job.id(12);
+    job.priority(-3);
+    job.name(VnString("shot"));
+    job.notes(VnString("lazy"));
+    job.timesubmit(VnTime(77));
+    VnSubjob* subjob = new VnSubjob();
+    subjob->id(4);
+    subjob->host(VnString("node7"));
+    job.subjobs().push(subjob);
+    const ByteVec bytes = packBytes(job);
+    ASSERT_GT(bytes.size(), 8u);
+
+    auto expectSame = [](const ByteVec& in) {
+        VnJob fast;
+        PerFieldJob slow;
+        EXPECT_EQ(unpackBytes(fast, in), unpackBytes(slow, in));
+        VnJob back;
+        back.copy(slow);
+        EXPECT_EQ(packBytes(fast), packBytes(back));
+    };
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        expectSame(ByteVec(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+    }
+    for (size_t i = 4; i < bytes.size(); ++i) {
+        for (unsigned char change : {0x01, 0x04, 0xff}) {
+            SCOPED_TRACE("byte " + std::to_string(i) + " ^ " + std::to_string(change));
+            ByteVec in = bytes;
+            in[i] = static_cast<unsigned char>(in[i] ^ change);
+            expectSame(in);
+        }
+    }
 }
 
 TEST(VnFieldTable, FieldHookRunsAfterItsFieldIsRead) {
