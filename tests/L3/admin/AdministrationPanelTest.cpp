@@ -171,9 +171,10 @@ TEST_F(AdministrationPanelTest, ActivationFillsBothTablesFromTheFarm) {
     auto* worker = child<QTableWidget>(panel, "workerDetailsTable");
     EXPECT_EQ(value(worker, QStringLiteral("worker_description")),
               QStringLiteral("render node render02"));
-    // Directly and through the worker log: the stamp was not set yet for
-    // the second call, so both asked the worker.
-    EXPECT_EQ(panel.workerFetches(), 2);
+    // Directly and through the worker log: unless the first answer came
+    // (and set the stamp) before the second call, both asked the worker.
+    EXPECT_GE(panel.workerFetches(), 1);
+    EXPECT_LE(panel.workerFetches(), 2);
     EXPECT_EQ(panel.supervisorFetches(), 1);
     EXPECT_FALSE(panel.localHostName().isEmpty());
 }
