@@ -1,5 +1,19 @@
 # Small helpers shared by the CMake files of the tree.
 
+# The sanitizer build (scripts/sanitize) runs every test with leak checking
+# off: Qt, fontconfig, CPython and OpenImageIO keep caches to the exit. The
+# tests of code that owns every byte it allocates (the farm client library,
+# farmsim) count leaks: their processes get this environment.
+set(VN_COUNT_LEAKS_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+
+# vn_count_leaks(<test>...): the leak-counting environment for tests added
+# with add_test, in the sanitizer build.
+function(vn_count_leaks)
+  if(VORNUI_SANITIZE)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "${VN_COUNT_LEAKS_ENV}")
+  endif()
+endfunction()
+
 # vn_glob_sources(<out-var> <dir>...): every .cpp below the given folders.
 function(vn_glob_sources out)
   set(result)
@@ -11,13 +25,18 @@ function(vn_glob_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# vn_add_test_dir(<name> <dir> LIBS <lib>... [ENV <k=v>...] [MAIN <main.cpp>])
+# vn_add_test_dir(<name> <dir> LIBS <lib>... [ENV <k=v>...] [MAIN <main.cpp>]
+#                 [COUNT_LEAKS])
 # One GoogleTest binary from every .cpp in <dir> (not recursive, so each
 # sub-folder is its own binary); nothing when the folder has no sources yet.
 # MAIN replaces GoogleTest's own main (for binaries that need an application
-# object before the tests run).
+# object before the tests run). COUNT_LEAKS: in the sanitizer build a leak
+# fails the test (vn_count_leaks).
 function(vn_add_test_dir name dir)
-  cmake_parse_arguments(ARG "" "MAIN" "LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "COUNT_LEAKS" "MAIN" "LIBS;ENV;LABELS" ${ARGN})
+  if(ARG_COUNT_LEAKS AND VORNUI_SANITIZE)
+    list(APPEND ARG_ENV "${VN_COUNT_LEAKS_ENV}")
+  endif()
   # The binaries that scripts/tsan runs (tests/CMakeLists.txt) are labelled
   # for it.
   if(name IN_LIST VN_TSAN_TESTS)
