@@ -311,35 +311,23 @@ struct Form<VnEnv> {
     }
 };
 
-template <>
-struct Form<VnWorkList> {
-    static py::object toPython(const VnWorkList& l) {
-        return listToPython<VnWork>(l, workToPython);
-    }
-    static void fromPython(VnWorkList& m, py::handle v, const char* k) {
-        listFromPython<VnWork>(v, k, m, workFromPython);
-    }
-};
-
-template <>
-struct Form<VnSubjobList> {
-    static py::object toPython(const VnSubjobList& l) {
-        return listToPython<VnSubjob>(l, subjobToPython);
-    }
-    static void fromPython(VnSubjobList& m, py::handle v, const char* k) {
-        listFromPython<VnSubjob>(v, k, m, subjobFromPython);
+// A list of records: a list of their dictionaries.
+template <typename List, typename Record, py::dict (*To)(Record&),
+          void (*From)(py::handle, Record&)>
+struct ListForm {
+    static py::object toPython(const List& l) { return listToPython<Record>(l, To); }
+    static void fromPython(List& m, py::handle v, const char* k) {
+        listFromPython<Record>(v, k, m, From);
     }
 };
 
 template <>
-struct Form<VnCallbackList> {
-    static py::object toPython(const VnCallbackList& l) {
-        return listToPython<VnCallback>(l, callbackToPython);
-    }
-    static void fromPython(VnCallbackList& m, py::handle v, const char* k) {
-        listFromPython<VnCallback>(v, k, m, callbackFromPython);
-    }
-};
+struct Form<VnWorkList> : ListForm<VnWorkList, VnWork, workToPython, workFromPython> {};
+template <>
+struct Form<VnSubjobList> : ListForm<VnSubjobList, VnSubjob, subjobToPython, subjobFromPython> {};
+template <>
+struct Form<VnCallbackList>
+    : ListForm<VnCallbackList, VnCallback, callbackToPython, callbackFromPython> {};
 
 template <>
 struct Form<VnJobList> {
