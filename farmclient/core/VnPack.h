@@ -176,10 +176,13 @@ public:
 protected:
     // The four forms and copy() of a record with a field table (see
     // VnFieldTable.h); defined in VnFieldTable.cpp. decodeField() reads the
-    // current field only (the per-field decode() of the old loop).
-    void encodeFields();
+    // current field only (the per-field decode() of the old loop). The
+    // writers take the rows [from, to) of the table, to < 0 for all after
+    // from: a record that writes a field of its own between table rows (a
+    // message's content) writes the rows around it.
+    void encodeFields(int from = 0, int to = -1);
     void decodeField();
-    void encodeFieldsXML();
+    void encodeFieldsXML(int from = 0, int to = -1);
     void decodeFieldsXML();
     // Copies the table's fields of other (a record of the same class); with
     // group >= 0 only the fields of that group.
