@@ -35,10 +35,6 @@ public:
     // same bits (see VnFieldTable.h).
     static const VnFieldTable& fields();
     const VnFieldTable* fieldTable() const override { return &fields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
 
     std::uint32_t value() const { return value_; }
     bool blank() const { return blank_; }

@@ -88,6 +88,32 @@ const VnFieldDesc* VnFieldTable::byName(const char* xml) const {
 
 // ---- the record forms (VnPack members that walk a table) -----------------
 
+// The forms of a record that only declares its table. Without one there is
+// nothing to write or read.
+void VnPack::encode() {
+    if (fieldTable() != nullptr) {
+        encodeFields();
+    }
+}
+
+void VnPack::decode() {
+    if (fieldTable() != nullptr) {
+        decodeField();
+    }
+}
+
+void VnPack::encodeXML() {
+    if (fieldTable() != nullptr) {
+        encodeFieldsXML();
+    }
+}
+
+void VnPack::decodeXML() {
+    if (fieldTable() != nullptr) {
+        decodeFieldsXML();
+    }
+}
+
 void VnPack::encodeFields(int from, int to) {
     const VnFieldTable& t = *fieldTable();
     const int end = to < 0 || to > t.size() ? t.size() : to;

@@ -18,13 +18,11 @@
 //
 //         static const VnFieldTable& fields();
 //         const VnFieldTable* fieldTable() const override { return &fields(); }
-//         void encode() override { encodeFields(); }
-//         void decode() override { decodeField(); }
-//         void encodeXML() override { encodeFieldsXML(); }
-//         void decodeXML() override { decodeFieldsXML(); }
 //
-//     and let copy() call copyFields(other) (plus whatever members do not
-//     travel).
+//     VnPack's encode(), decode(), encodeXML() and decodeXML() walk that
+//     table; a record overrides one only to do more (and calls the table
+//     form, encodeFields() and so on, from it). Let copy() call
+//     copyFields(other) (plus whatever members do not travel).
 //  2. In the .cpp include "core/VnFieldTable.h" and define the table in
 //     ENCODE order (the order of the old store() calls, which is the wire
 //     order; it need not follow the ids):

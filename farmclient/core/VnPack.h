@@ -91,11 +91,14 @@ public:
     ~VnPack() override;
 
     int type() const override { return kType; }
-    virtual void encode() = 0;
-    virtual void decode() = 0;
+    // The binary and XML forms. By default they walk fieldTable(), so a
+    // record with a field table defines only what it writes or reads beyond
+    // it; a record without one defines all four.
+    virtual void encode();
+    virtual void decode();
     virtual VnString typeXML() const { return VnString("pack"); }
-    virtual void encodeXML() = 0;
-    virtual void decodeXML() = 0;
+    virtual void encodeXML();
+    virtual void decodeXML();
     // The record's one table of fields, when it declares one (see
     // VnFieldTable.h): then its binary form is read by one loop over the
     // table instead of a decode() call per field.
