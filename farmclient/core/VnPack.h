@@ -246,8 +246,11 @@ private:
     void readWith(ReadState& state, bool xml);
     WriteState& writer();
 
+    // Room for n more bytes (reserved), then the end of what was written
+    // there: the used size moves to it and a zero follows.
+    char* room(long long n);
+    void wrote(char* end);
     void putBytes(const void* p, int n);
-    void put16(int v);
     void put32(int v);
     void putHeader(short id, int type);
     bool matches(short id, int type) const;
