@@ -160,14 +160,6 @@ int _vn_move_records(List& from, List& to) {
     return moved;
 }
 
-// The content of a message as the class the caller expects; null when the
-// message's content type is another class's code or its content is not of
-// that class (never a blind cast).
-template <typename T>
-T* _vn_content_as(const VnMessage& message) {
-    return message.contenttype() == T::kType ? dynamic_cast<T*>(message.content()) : nullptr;
-}
-
 // One exchange whose reply is a list of List's class: the records are
 // appended to out, which keeps what it held (also on failure).
 template <typename List>

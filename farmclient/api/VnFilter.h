@@ -29,10 +29,6 @@ public:
     // fields(), which gives the field list.
     static const VnFieldTable& wireFields();
     const VnFieldTable* fieldTable() const override { return &wireFields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("filter"); }
 
     const VnString& name() const { return name_; }

@@ -27,10 +27,6 @@ public:
     // fields(), which gives the field list.
     static const VnFieldTable& wireFields();
     const VnFieldTable* fieldTable() const override { return &wireFields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("query"); }
 
     // The query's own lists; what the caller pushes, the query owns.

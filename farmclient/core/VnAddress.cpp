@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/VnDebug.h"
+#include "core/VnFieldTable.h"
 
 VnAddress::VnAddress(int value) : value_(static_cast<std::uint32_t>(value)), blank_(false) {}
 
@@ -51,25 +52,9 @@ bool VnAddress::copy(const VnString& text) {
     return true;
 }
 
-// The value travels as a signed 32-bit field of the same bits.
-void VnAddress::encode() {
-    store(1, static_cast<int>(value_));
-}
-
-void VnAddress::decode() {
-    int v = static_cast<int>(value_);
-    restore(1, v);
-    value_ = static_cast<std::uint32_t>(v);
-}
-
-void VnAddress::encodeXML() {
-    storeXML("value", static_cast<int>(value_));
-}
-
-void VnAddress::decodeXML() {
-    int v = static_cast<int>(value_);
-    restoreXML("value", v);
-    value_ = static_cast<std::uint32_t>(v);
+const VnFieldTable& VnAddress::fields() {
+    static const VnFieldTable table(kType, {VN_FIELD(VnAddress, 1, value_, "value")});
+    return table;
 }
 
 void VnAddress::wipe() {

@@ -30,11 +30,11 @@ public:
     bool copy(const VnString& text);
 
     int type() const override { return kType; }
-    void encode() override;
-    void decode() override;
     VnString typeXML() const override { return VnString("address"); }
-    void encodeXML() override;
-    void decodeXML() override;
+    // One wire field, the number ("value"), as the signed 32-bit int of the
+    // same bits (see VnFieldTable.h).
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
 
     std::uint32_t value() const { return value_; }
     bool blank() const { return blank_; }

@@ -88,9 +88,36 @@ const VnFieldDesc* VnFieldTable::byName(const char* xml) const {
 
 // ---- the record forms (VnPack members that walk a table) -----------------
 
-void VnPack::encodeFields() {
+// The forms of a record that only declares its table. Without one there is
+// nothing to write or read.
+void VnPack::encode() {
+    if (fieldTable() != nullptr) {
+        encodeFields();
+    }
+}
+
+void VnPack::decode() {
+    if (fieldTable() != nullptr) {
+        decodeField();
+    }
+}
+
+void VnPack::encodeXML() {
+    if (fieldTable() != nullptr) {
+        encodeFieldsXML();
+    }
+}
+
+void VnPack::decodeXML() {
+    if (fieldTable() != nullptr) {
+        decodeFieldsXML();
+    }
+}
+
+void VnPack::encodeFields(int from, int to) {
     const VnFieldTable& t = *fieldTable();
-    for (int i = 0; i < t.size(); ++i) {
+    const int end = to < 0 || to > t.size() ? t.size() : to;
+    for (int i = from; i < end; ++i) {
         const VnFieldDesc& f = t.field(i);
         storeField(f, f.at(*this, VnFieldAccess::kEncode));
     }
@@ -267,9 +294,10 @@ void VnPack::tableLoop(const VnFieldTable& t) {
     r.remaining = 0;
 }
 
-void VnPack::encodeFieldsXML() {
+void VnPack::encodeFieldsXML(int from, int to) {
     const VnFieldTable& t = *fieldTable();
-    for (int i = 0; i < t.size(); ++i) {
+    const int end = to < 0 || to > t.size() ? t.size() : to;
+    for (int i = from; i < end; ++i) {
         const VnFieldDesc& f = t.field(i);
         const VnString& name = t.name(i);
         void* m = f.at(*this, VnFieldAccess::kEncode);

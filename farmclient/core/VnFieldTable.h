@@ -18,13 +18,11 @@
 //
 //         static const VnFieldTable& fields();
 //         const VnFieldTable* fieldTable() const override { return &fields(); }
-//         void encode() override { encodeFields(); }
-//         void decode() override { decodeField(); }
-//         void encodeXML() override { encodeFieldsXML(); }
-//         void decodeXML() override { decodeFieldsXML(); }
 //
-//     and let copy() call copyFields(other) (plus whatever members do not
-//     travel).
+//     VnPack's encode(), decode(), encodeXML() and decodeXML() walk that
+//     table; a record overrides one only to do more (and calls the table
+//     form, encodeFields() and so on, from it). Let copy() call
+//     copyFields(other) (plus whatever members do not travel).
 //  2. In the .cpp include "core/VnFieldTable.h" and define the table in
 //     ENCODE order (the order of the old store() calls, which is the wire
 //     order; it need not follow the ids):
@@ -94,7 +92,9 @@ struct TypeTag {
 
 template <typename T>
 constexpr VnFieldKind kindOf() {
-    if constexpr (std::is_same<T, int>::value) {
+    // An unsigned 32-bit member (an IPv4 address) travels as the signed int of
+    // the same bits.
+    if constexpr (std::is_same<T, int>::value || std::is_same<T, unsigned int>::value) {
         return VnFieldKind::kInt;
     } else if constexpr (std::is_same<T, char>::value) {
         return VnFieldKind::kChar;
@@ -108,8 +108,8 @@ constexpr VnFieldKind kindOf() {
         return VnFieldKind::kString;
     } else {
         static_assert(std::is_base_of<VnPack, T>::value,
-                      "a field member is an int, char, unsigned char, float, long long, a "
-                      "VnString or a VnPack");
+                      "a field member is an int, unsigned int, char, unsigned char, float, "
+                      "long long, a VnString or a VnPack");
         return VnFieldKind::kObject;
     }
 }
@@ -199,7 +199,11 @@ struct VnFieldDesc {
 // and by XML name. Made once per class (a function-local static).
 class VnFieldTable {
 public:
-    enum Option { kPlain = 0, kSkipForeignObjects = 1 };
+    // kOwnDecode: the record's decode() reads each field, for it reads one
+    // the table does not hold (a message's content, made from its type code):
+    // the binary reader calls it per field instead of the table loop, and it
+    // hands the table's fields to decodeField().
+    enum Option { kPlain = 0, kSkipForeignObjects = 1, kOwnDecode = 2 };
 
     // recordType: the type code of the class the table belongs to. Two rows
     // may share a wire id when their kinds differ (the reader takes the one
@@ -210,6 +214,7 @@ public:
 
     int recordType() const { return recordType_; }
     bool skipsForeignObjects() const { return (options_ & kSkipForeignObjects) != 0; }
+    bool ownDecode() const { return (options_ & kOwnDecode) != 0; }
     int size() const { return static_cast<int>(fields_.size()); }
     // Row i in encode order (0 <= i < size()).
     const VnFieldDesc& field(int i) const { return fields_[static_cast<size_t>(i)]; }

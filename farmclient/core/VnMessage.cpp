@@ -2,20 +2,14 @@
 
 #include "core/VnContentRegistry.h"
 #include "core/VnDebug.h"
+#include "core/VnFieldTable.h"
 
 namespace {
 
-enum : short {
-    kTagField = 1,
-    kUserField = 2,
-    kContentField = 3,
-    kContentTypeField = 4,
-    kDomainField = 5,
-    kMacAddressField = 6,
-    kVersionField = 7,
-    kFarmDomainField = 8,
-    kFarmRegionField = 9,
-};
+enum : short { kContentField = 3 };
+
+// The content travels between the table's rows: after these, before the rest.
+constexpr int kRowsBeforeContent = 5;
 
 // One diagnostic record without the time mark.
 void debugLine(const VnString& line) {
@@ -59,14 +53,7 @@ void VnMessage::copy(const VnMessage& other) {
     if (&other == this) {
         return;
     }
-    tag_ = other.tag_;
-    user_ = other.user_;
-    domain_ = other.domain_;
-    vorndomain_ = other.vorndomain_;
-    vornregion_ = other.vornregion_;
-    contenttype_ = other.contenttype_;
-    macaddress_.copy(other.macaddress_);
-    version_ = other.version_;
+    copyFields(other);
     clear();
     if (other.content_) {
         content_ = mapobj(other.contenttype_);
@@ -84,30 +71,38 @@ VnPack* VnMessage::mapobj(int code) {
     return object;
 }
 
+// In encode order. A MAC address of another class is skipped rather than
+// ending the stream.
+const VnFieldTable& VnMessage::fields() {
+    static const VnFieldTable table(kType,
+                                    {
+                                        VN_FIELD(VnMessage, 1, tag_, "tag"),
+                                        VN_FIELD(VnMessage, 2, user_, "user"),
+                                        VN_FIELD(VnMessage, 5, domain_, "domain"),
+                                        VN_FIELD(VnMessage, 6, macaddress_, "mac_address"),
+                                        VN_FIELD(VnMessage, 4, contenttype_, "content_type"),
+                                        VN_FIELD(VnMessage, 7, version_, "version"),
+                                        VN_FIELD(VnMessage, 8, vorndomain_, "vorn_domain"),
+                                        VN_FIELD(VnMessage, 9, vornregion_, "vorn_region"),
+                                    },
+                                    VnFieldTable::kSkipForeignObjects | VnFieldTable::kOwnDecode);
+    return table;
+}
+
 void VnMessage::encode() {
-    store(kTagField, tag_);
-    store(kUserField, user_);
-    store(kDomainField, domain_);
-    store(kMacAddressField, macaddress_);
-    store(kContentTypeField, contenttype_);
+    encodeFields(0, kRowsBeforeContent);
     if (content_) {
         store(kContentField, *content_);
     }
-    store(kVersionField, version_);
-    store(kFarmDomainField, vorndomain_);
-    store(kFarmRegionField, vornregion_);
+    encodeFields(kRowsBeforeContent);
 }
 
 void VnMessage::decode() {
-    restore(kTagField, tag_);
-    restore(kUserField, user_);
-    restore(kDomainField, domain_);
-    restoreMacAddress();
-    restore(kContentTypeField, contenttype_);
-    restoreptr(kContentField, &content_);
-    restore(kVersionField, version_);
-    restore(kFarmDomainField, vorndomain_);
-    restore(kFarmRegionField, vornregion_);
+    if (fieldId() == kContentField) {
+        restoreptr(kContentField, &content_);
+    } else {
+        decodeField();
+    }
 }
 
 bool VnMessage::peekObjectType(int& code) {
@@ -116,18 +111,6 @@ bool VnMessage::peekObjectType(int& code) {
     }
     code = _rc_int32(readPosition());
     return true;
-}
-
-void VnMessage::restoreMacAddress() {
-    if (fieldId() != kMacAddressField || fieldType() != kObject) {
-        return;
-    }
-    int code = 0;
-    if (peekObjectType(code) && code != macaddress_.type()) {
-        trashObj(kMacAddressField);
-        return;
-    }
-    restore(kMacAddressField, macaddress_);
 }
 
 void VnMessage::restoreptr(short id, VnPack** target) {
@@ -155,29 +138,16 @@ void VnMessage::restoreptr(short id, VnPack** target) {
 }
 
 void VnMessage::encodeXML() {
-    storeXML("tag", tag_);
-    storeXML("user", user_);
-    storeXML("domain", domain_);
-    storeXML("mac_address", macaddress_);
-    storeXML("content_type", contenttype_);
+    encodeFieldsXML(0, kRowsBeforeContent);
     if (content_) {
         storeXML("content", *content_);
     }
-    storeXML("version", version_);
-    storeXML("vorn_domain", vorndomain_);
-    storeXML("vorn_region", vornregion_);
+    encodeFieldsXML(kRowsBeforeContent);
 }
 
 void VnMessage::decodeXML() {
-    restoreXML("tag", tag_);
-    restoreXML("user", user_);
-    restoreXML("domain", domain_);
-    restoreXML("mac_address", macaddress_);
-    restoreXML("content_type", contenttype_);
+    decodeFieldsXML();
     if (content_) {
         restoreXML("content", *content_);
     }
-    restoreXML("version", version_);
-    restoreXML("vorn_domain", vorndomain_);
-    restoreXML("vorn_region", vornregion_);
 }

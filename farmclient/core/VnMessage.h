@@ -32,6 +32,10 @@ public:
     ~VnMessage() override;
 
     int type() const override { return kType; }
+    // The fixed fields (all but the content), by id and XML name (see
+    // VnFieldTable.h); the content is written and read here.
+    static const VnFieldTable& fields();
+    const VnFieldTable* fieldTable() const override { return &fields(); }
     void encode() override;
     void decode() override;
     VnString typeXML() const override { return VnString("message"); }
@@ -85,9 +89,6 @@ public:
     static VnPack* mapobj(int code);
 
 private:
-    // Reads field 6 into the existing MAC address; an object of another
-    // class is skipped instead of ending the stream.
-    void restoreMacAddress();
     bool peekObjectType(int& code);
 
     int tag_ = 0;
@@ -114,3 +115,11 @@ public:
     };
     // clang-format on
 };
+
+// The content of a message as the class the caller expects; null when the
+// message's content type is another class's code or its content is not of
+// that class (never a blind cast).
+template <typename T>
+T* _vn_content_as(const VnMessage& message) {
+    return message.contenttype() == T::kType ? dynamic_cast<T*>(message.content()) : nullptr;
+}

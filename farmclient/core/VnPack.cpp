@@ -376,9 +376,9 @@ void VnPack::readWith(ReadState& state, bool xml) {
         return;
     }
     // A subclass without a table of its own has another type code: it keeps
-    // the per-field decode().
+    // the per-field decode(), as does a record that reads a field of its own.
     const VnFieldTable* table = fieldTable();
-    if (table != nullptr && table->recordType() == type()) {
+    if (table != nullptr && table->recordType() == type() && !table->ownDecode()) {
         tableLoop(*table);
     } else {
         fieldLoop();

@@ -91,11 +91,14 @@ public:
     ~VnPack() override;
 
     int type() const override { return kType; }
-    virtual void encode() = 0;
-    virtual void decode() = 0;
+    // The binary and XML forms. By default they walk fieldTable(), so a
+    // record with a field table defines only what it writes or reads beyond
+    // it; a record without one defines all four.
+    virtual void encode();
+    virtual void decode();
     virtual VnString typeXML() const { return VnString("pack"); }
-    virtual void encodeXML() = 0;
-    virtual void decodeXML() = 0;
+    virtual void encodeXML();
+    virtual void decodeXML();
     // The record's one table of fields, when it declares one (see
     // VnFieldTable.h): then its binary form is read by one loop over the
     // table instead of a decode() call per field.
@@ -176,10 +179,13 @@ public:
 protected:
     // The four forms and copy() of a record with a field table (see
     // VnFieldTable.h); defined in VnFieldTable.cpp. decodeField() reads the
-    // current field only (the per-field decode() of the old loop).
-    void encodeFields();
+    // current field only (the per-field decode() of the old loop). The
+    // writers take the rows [from, to) of the table, to < 0 for all after
+    // from: a record that writes a field of its own between table rows (a
+    // message's content) writes the rows around it.
+    void encodeFields(int from = 0, int to = -1);
     void decodeField();
-    void encodeFieldsXML();
+    void encodeFieldsXML(int from = 0, int to = -1);
     void decodeFieldsXML();
     // Copies the table's fields of other (a record of the same class); with
     // group >= 0 only the fields of that group.

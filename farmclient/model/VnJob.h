@@ -56,10 +56,6 @@ public:
     // The group of the fields that copy() takes and base() leaves.
     enum { kCollections = 1 };
     const VnFieldTable* fieldTable() const override { return &fields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
 
     // Files written by a job may hold its password: owner-only (0600).
     // Return the bytes written, 0 on failure, like VnPack's.

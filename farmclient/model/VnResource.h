@@ -43,10 +43,6 @@ public:
     // The wire fields, by id and by XML name (see VnFieldTable.h).
     static const VnFieldTable& fields();
     const VnFieldTable* fieldTable() const override { return &fields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("resource"); }
 
     const VnString& name() const { return name_; }

@@ -27,10 +27,6 @@ public:
     // in wire order, ids 0 to 10.
     static const VnFieldTable& fields();
     const VnFieldTable* fieldTable() const override { return &fields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("status_tally"); }
 
     int complete() const { return complete_; }

@@ -35,10 +35,6 @@ public:
     // The wire fields, by id and by XML name (see VnFieldTable.h).
     static const VnFieldTable& fields();
     const VnFieldTable* fieldTable() const override { return &fields(); }
-    void encode() override { encodeFields(); }
-    void decode() override { decodeField(); }
-    void encodeXML() override { encodeFieldsXML(); }
-    void decodeXML() override { decodeFieldsXML(); }
     VnString typeXML() const override { return VnString("work_id"); }
 
     int id() const { return id_; }

@@ -2,9 +2,12 @@
 
 // Object streams built by hand for the golden tests: big-endian bytes, field
 // by field (16-bit id, 16-bit type code, value). Expected streams are written
-// from the field tables with this, never from the encoders under test.
+// from the field tables with this, never from the encoders under test. And
+// the other way, the top-level fields of a packed stream.
 
+#include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,10 @@ struct WireBytes {
         b.insert(b.end(), more.begin(), more.end());
         return *this;
     }
+    WireBytes& raw(const std::string& more) {
+        b.insert(b.end(), more.begin(), more.end());
+        return *this;
+    }
 
     WireBytes& intField(int id, long long v) { return tag(id, kInt).i32(v); }
     WireBytes& ucharField(int id, int v) { return tag(id, kUChar).u8(v); }
@@ -63,10 +70,67 @@ struct WireBytes {
         tag(id, kObject).i32(code).i32(static_cast<long long>(body.b.size()));
         return raw(body.b);
     }
+    WireBytes& objField(int id, int code, const std::string& body) {
+        tag(id, kObject).i32(code).i32(static_cast<long long>(body.size()));
+        return raw(body);
+    }
 
     std::string bytes() const { return std::string(data(), b.size()); }
     const char* data() const { return reinterpret_cast<const char*>(b.data()); }
     int size() const { return static_cast<int>(b.size()); }
 };
+
+// One top-level field of a packed stream: id, type code and, for an object,
+// its type code (-1 for other fields).
+struct WireField {
+    int id;
+    int type;
+    int code;
+    bool operator==(const WireField& o) const {
+        return id == o.id && type == o.type && code == o.code;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const WireField& x) {
+    return os << "(" << x.id << "," << x.type << "," << x.code << ")";
+}
+
+// The top-level fields after the stream header, nested objects not entered;
+// stops at anything malformed (an unknown type code, a length past the end).
+inline std::vector<WireField> wireFields(const unsigned char* b, std::size_t n) {
+    const auto at32 = [b](std::size_t i) {
+        return (static_cast<std::uint32_t>(b[i]) << 24) |
+               (static_cast<std::uint32_t>(b[i + 1]) << 16) |
+               (static_cast<std::uint32_t>(b[i + 2]) << 8) | static_cast<std::uint32_t>(b[i + 3]);
+    };
+    std::vector<WireField> out;
+    std::size_t at = 4;
+    while (at + 4 <= n) {
+        const int id = (b[at] << 8) | b[at + 1];
+        const int type = (b[at + 2] << 8) | b[at + 3];
+        at += 4;
+        int code = -1;
+        if (type == 1 || type == 5) {
+            at += 4;
+        } else if (type == 2 || type == 6) {
+            at += 1;
+        } else if (type == 7) {
+            at += 8;
+        } else if (type == WireBytes::kString && at + 4 <= n) {
+            at += 4 + at32(at);
+        } else if (type == WireBytes::kObject && at + 8 <= n) {
+            code = static_cast<int>(at32(at));
+            at += 8 + at32(at + 4);
+        } else {
+            break;
+        }
+        out.push_back(WireField{id, type, code});
+    }
+    return out;
+}
+
+inline std::vector<WireField> wireFields(const std::string& bytes) {
+    return wireFields(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
 
 }  // namespace vntest

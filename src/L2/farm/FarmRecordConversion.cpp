@@ -7,6 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "farm/VnQt.h"
 
@@ -17,6 +20,7 @@
 #include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
 #include "core/VnString.h"
@@ -65,129 +69,304 @@ QString withoutTrailingDot(const VnString& text) {
     return out;
 }
 
+type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses);
+type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses);
+type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, StatusNames& statuses);
+
+// ---- a GUI member from a farm member, by the two types ----
+
+void convert(int& to, const int& from, StatusNames&) {
+    to = from;
+}
+void convert(QString& to, const VnString& from, StatusNames&) {
+    to = farm::toQString(from);
+}
+void convert(QString& to, const VnStatus& from, StatusNames& statuses) {
+    to = statuses.name(from);
+}
+void convert(QString& to, const VnState& from, StatusNames&) {
+    to = farm::toQString(from.value());
+}
+void convert(QString& to, const VnAddress& from, StatusNames&) {
+    to = farm::toQString(from.stringvalue());
+}
+void convert(QString& to, const VnMacAddress& from, StatusNames&) {
+    to = farm::toQString(from.value());
+}
+void convert(QDateTime& to, const VnTime& from, StatusNames&) {
+    to = farm::toQDateTime(from);
+}
+// The times a job may not have yet: "--" for none.
+void convert(QVariant& to, const VnTime& from, StatusNames&) {
+    to = dateTimeToVariant(farm::toQDateTime(from));
+}
+// Comma lists (host and group names, job types).
+void convert(QStringList& to, const VnString& from, StatusNames&) {
+    to = util::toList(farm::toQString(from), QStringLiteral(","));
+}
+// "key=value" texts (reservations, resources, properties).
+void convert(QMap<QString, QString>& to, const VnString& from, StatusNames&) {
+    to = util::propertiesStringToMap(farm::toQString(from));
+}
+void convert(type::VornStatusTally& to, const VnStatusTally& from, StatusNames&) {
+    to = util::buildStatusTally(from);
+}
+// Collections keep one entry per farm entry (a new record for a null one).
+void convert(QVector<type::VornWork>& to, const VnWorkList& from, StatusNames& statuses) {
+    to.reserve(from.length());
+    for (int i = 0; i < from.length(); ++i) {
+        const VnWork* work = from.get(i);
+        to.append(work ? vornWorkFromVnWork(*work, statuses) : type::VornWork());
+    }
+}
+void convert(QVector<type::VornSubJob>& to, const VnSubjobList& from, StatusNames& statuses) {
+    to.reserve(from.length());
+    for (int i = 0; i < from.length(); ++i) {
+        to.append(subJobFrom(from.get(i), statuses));
+    }
+}
+void convert(QVector<type::VornCallback>& to, const VnCallbackList& from, StatusNames& statuses) {
+    to.reserve(from.length());
+    for (int i = 0; i < from.length(); ++i) {
+        const VnCallback* callback = from.get(i);
+        to.append(callback ? vornCallbackFromVnCallback(*callback, statuses)
+                           : type::VornCallback());
+    }
+}
+// Reasons are sentences; lists show them without their full stop.
+void reasonText(QString& to, const VnString& from, StatusNames&) {
+    to = withoutTrailingDot(from);
+}
+
+// ---- GUI records filled from the farm records' field tables ----
+
+template <typename Out>
+using Fill = void (*)(Out& out, const VnPack& record, const VnFieldDesc& field,
+                      StatusNames& statuses);
+
+template <typename Out, auto Member, typename Src>
+void fillFrom(Out& out, const VnPack& record, const VnFieldDesc& field, StatusNames& statuses) {
+    convert(out.*Member, *static_cast<const Src*>(field.read(record)), statuses);
+}
+
+template <typename Out, auto Member, typename Src, auto Convert>
+void fillWith(Out& out, const VnPack& record, const VnFieldDesc& field, StatusNames& statuses) {
+    Convert(out.*Member, *static_cast<const Src*>(field.read(record)), statuses);
+}
+
+template <typename Dst, typename Src, typename = void>
+struct Converts : std::false_type {};
+template <typename Dst, typename Src>
+struct Converts<Dst, Src,
+                decltype(convert(std::declval<Dst&>(), std::declval<const Src&>(),
+                                 std::declval<StatusNames&>()))> : std::true_type {};
+
+// The farm member types a GUI member may be filled from.
+template <typename Out, auto Member, typename Src>
+Fill<Out> fillIf(const VnFieldDesc& field) {
+    using Dst = std::remove_reference_t<decltype(std::declval<Out&>().*Member)>;
+    if constexpr (Converts<Dst, Src>::value) {
+        if (field.typeTag == &vn_field::TypeTag<Src>::tag) {
+            return &fillFrom<Out, Member, Src>;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Out, auto Member>
+Fill<Out> pickFill(const VnFieldDesc& field) {
+    Fill<Out> fill = nullptr;
+    for (Fill<Out> f :
+         {fillIf<Out, Member, int>(field), fillIf<Out, Member, VnString>(field),
+          fillIf<Out, Member, VnStatus>(field), fillIf<Out, Member, VnState>(field),
+          fillIf<Out, Member, VnAddress>(field), fillIf<Out, Member, VnMacAddress>(field),
+          fillIf<Out, Member, VnTime>(field), fillIf<Out, Member, VnStatusTally>(field),
+          fillIf<Out, Member, VnWorkList>(field), fillIf<Out, Member, VnSubjobList>(field),
+          fillIf<Out, Member, VnCallbackList>(field)}) {
+        fill = fill != nullptr ? fill : f;
+    }
+    return fill;
+}
+
+template <typename Out, auto Member, typename Src, auto Convert>
+Fill<Out> pickWith(const VnFieldDesc& field) {
+    return field.typeTag == &vn_field::TypeTag<Src>::tag ? &fillWith<Out, Member, Src, Convert>
+                                                         : nullptr;
+}
+
+// One GUI member and the farm record's field (XML name) it is made from.
+template <typename Out>
+struct From {
+    const char* field;
+    Fill<Out> (*pick)(const VnFieldDesc& field);
+};
+
+// The member's conversion follows from the two member types (see convert).
+#define VN_FROM(Out, field, member)         \
+    From<Out> {                             \
+        field, &pickFill<Out, &Out::member> \
+    }
+// A conversion of its own: Convert(Dst&, const Src&, StatusNames&).
+#define VN_FROM_WITH(Out, field, member, Src, Convert)    \
+    From<Out> {                                           \
+        field, &pickWith<Out, &Out::member, Src, Convert> \
+    }
+
+// The rows of a GUI record, resolved once against the farm record's table.
+// A field the table lacks, or whose type has no conversion to the member's,
+// is a programming error: it stops the program at the first conversion.
+template <typename Out>
+class Fills {
+public:
+    Fills(const VnFieldTable& table, std::initializer_list<From<Out>> rows) {
+        for (const From<Out>& row : rows) {
+            const VnFieldDesc* field = table.byName(row.field);
+            const Fill<Out> fill = field != nullptr ? row.pick(*field) : nullptr;
+            if (fill == nullptr) {
+                qFatal("No conversion of the farm field '%s'", row.field);
+            }
+            rows_.push_back({field, fill});
+        }
+    }
+    void apply(Out& out, const VnPack& record, StatusNames& statuses) const {
+        for (const Resolved& r : rows_) {
+            r.fill(out, record, *r.field, statuses);
+        }
+    }
+
+private:
+    struct Resolved {
+        const VnFieldDesc* field;
+        Fill<Out> fill;
+    };
+    std::vector<Resolved> rows_;
+};
+
 type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses) {
+    using W = type::VornWork;
+    static const Fills<W> fills(VnWork::fields(), {
+                                                      VN_FROM(W, "name", name),
+                                                      VN_FROM(W, "host", host),
+                                                      VN_FROM(W, "data", data),
+                                                      VN_FROM(W, "dependency", dependency),
+                                                      VN_FROM(W, "result", result),
+                                                      VN_FROM(W, "address", address),
+                                                      VN_FROM(W, "mac_address", macAddress),
+                                                      VN_FROM(W, "status", status),
+                                                      VN_FROM(W, "time_start", timeStart),
+                                                      VN_FROM(W, "time_complete", timeComplete),
+                                                      VN_FROM(W, "last_update", lastUpdate),
+                                                      VN_FROM(W, "id", id),
+                                                      VN_FROM(W, "pid", pid),
+                                                      VN_FROM(W, "sub_id", subId),
+                                                      VN_FROM(W, "time_cumulative", timeCumulative),
+                                                  });
     type::VornWork out;
-    out.name = farm::toQString(work.name());
-    out.host = farm::toQString(work.host());
-    out.data = farm::toQString(work.data());
-    out.dependency = farm::toQString(work.dependency());
-    out.result = farm::toQString(work.result());
-    out.address = farm::toQString(work.address().stringvalue());
-    out.macAddress = farm::toQString(work.macaddress().value());
-    out.status = statuses.name(work.status());
+    fills.apply(out, work, statuses);
     out.workId = farm::toQString(work.workid());
-    out.timeStart = farm::toQDateTime(work.timestart());
-    out.timeComplete = farm::toQDateTime(work.timecomplete());
-    out.lastUpdate = farm::toQDateTime(work.lastupdate());
-    out.id = work.id();
-    out.pid = work.pid();
-    out.subId = work.subid();
-    out.timeCumulative = work.timecumulative();
     out.done = work.done();
     out.complete = work.complete();
     return out;
 }
 
 type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses) {
+    using S = type::VornSubJob;
+    static const Fills<S> fills(VnSubjob::fields(),
+                                {
+                                    VN_FROM(S, "host", host),
+                                    VN_FROM(S, "allocations", allocations),
+                                    VN_FROM(S, "data", data),
+                                    VN_FROM(S, "result", result),
+                                    VN_FROM(S, "status", status),
+                                    VN_FROM(S, "address", address),
+                                    VN_FROM(S, "mac_address", macAddress),
+                                    VN_FROM(S, "time_start", timeStart),
+                                    VN_FROM(S, "time_complete", timeComplete),
+                                    VN_FROM(S, "last_update", lastUpdate),
+                                    VN_FROM(S, "id", id),
+                                    VN_FROM(S, "pid", pid),
+                                    VN_FROM(S, "seq", seq),
+                                    VN_FROM(S, "count", count),
+                                    VN_FROM(S, "time_cumulative", timeCumulative),
+                                });
     type::VornSubJob out;
     if (subjob == nullptr) {
         return out;
     }
-    out.host = farm::toQString(subjob->host());
-    out.allocations = farm::toQString(subjob->allocations());
-    out.data = farm::toQString(subjob->data());
-    out.result = farm::toQString(subjob->result());
-    out.status = statuses.name(subjob->status());
-    out.address = farm::toQString(subjob->address().stringvalue());
-    out.macAddress = farm::toQString(subjob->macaddress().value());
-    out.timeStart = farm::toQDateTime(subjob->timestart());
-    out.timeComplete = farm::toQDateTime(subjob->timecomplete());
-    out.lastUpdate = farm::toQDateTime(subjob->lastupdate());
-    out.id = subjob->id();
-    out.pid = subjob->pid();
-    out.seq = subjob->seq();
-    out.count = subjob->count();
-    out.timeCumulative = subjob->timecumulative();
+    fills.apply(out, *subjob, statuses);
     out.jobSlots = subjob->jobSlots();
     out.done = subjob->done();
     out.complete = subjob->complete();
     return out;
 }
 
-type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback) {
+type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, StatusNames& statuses) {
+    using C = type::VornCallback;
+    static const Fills<C> fills(VnCallback::fields(), {
+                                                          VN_FROM(C, "ready", ready),
+                                                          VN_FROM(C, "triggers", triggers),
+                                                          VN_FROM(C, "code", code),
+                                                          VN_FROM(C, "id", id),
+                                                          VN_FROM(C, "count", count),
+                                                      });
     type::VornCallback out;
-    out.ready = farm::toQString(callback.ready());
-    out.triggers = farm::toQString(callback.triggers());
-    out.code = farm::toQString(callback.code());
+    fills.apply(out, callback, statuses);
     out.languageString = farm::toQString(callback.languagestring());
-    out.id = callback.id();
-    out.count = callback.count();
     return out;
 }
 
 std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) {
+    using J = type::VornJob;
+    static const Fills<J> fills(VnJob::fields(),
+                                {
+                                    VN_FROM(J, "id", id),
+                                    VN_FROM(J, "pgrp", pgrp),
+                                    VN_FROM(J, "priority", priority),
+                                    VN_FROM(J, "cpus", cpus),
+                                    VN_FROM(J, "max_cpus", maxCpus),
+                                    VN_FROM(J, "todo", todo),
+                                    VN_FROM(J, "name", name),
+                                    VN_FROM(J, "user", user),
+                                    VN_FROM_WITH(J, "reason", reason, VnString, reasonText),
+                                    VN_FROM(J, "range", range),
+                                    VN_FROM(J, "prototype", prototype),
+                                    VN_FROM(J, "cluster", cluster),
+                                    VN_FROM(J, "requirements", requirements),
+                                    VN_FROM(J, "restrictions", restrictions),
+                                    VN_FROM(J, "dependency", dependency),
+                                    VN_FROM(J, "status", status),
+                                    VN_FROM(J, "prod_show", show),
+                                    VN_FROM(J, "prod_seq", sequence),
+                                    VN_FROM(J, "prod_shot", shot),
+                                    VN_FROM(J, "prod_dept", department),
+                                    VN_FROM(J, "prod_client", client),
+                                    VN_FROM(J, "prod_custom1", custom1),
+                                    VN_FROM(J, "prod_custom2", custom2),
+                                    VN_FROM(J, "prod_custom3", custom3),
+                                    VN_FROM(J, "prod_custom4", custom4),
+                                    VN_FROM(J, "prod_custom5", custom5),
+                                    VN_FROM(J, "hosts", hosts),
+                                    VN_FROM(J, "groups", groups),
+                                    VN_FROM(J, "omit_hosts", omitHosts),
+                                    VN_FROM(J, "omit_groups", omitGroups),
+                                    VN_FROM(J, "reservations", reservations),
+                                    VN_FROM(J, "todo_tally", todoTally),
+                                    VN_FROM(J, "cpus_tally", cpusTally),
+                                    VN_FROM(J, "time_submit", timeSubmit),
+                                    VN_FROM(J, "last_update", lastUpdate),
+                                    VN_FROM(J, "time_start", timeStart),
+                                    VN_FROM(J, "time_complete", timeComplete),
+                                    VN_FROM(J, "eta", eta),
+                                    VN_FROM(J, "agenda", agenda),
+                                    VN_FROM(J, "subjobs", subJobs),
+                                    VN_FROM(J, "callbacks", callbacks),
+                                });
     auto out = std::make_shared<type::VornJob>();
     if (job == nullptr) {
         return out;
     }
     type::VornJob& j = *out;
-    j.id = job->id();
-    j.pgrp = job->pgrp();
-    j.priority = job->priority();
-    j.cpus = job->cpus();
-    j.maxCpus = job->max_cpus();
-    j.todo = job->todo();
-    j.name = farm::toQString(job->name());
-    j.user = farm::toQString(job->user());
-    j.reason = withoutTrailingDot(job->reason());
-    j.range = farm::toQString(job->range());
-    j.prototype = farm::toQString(job->prototype());
-    j.cluster = farm::toQString(job->cluster());
-    j.requirements = farm::toQString(job->requirements());
-    j.restrictions = farm::toQString(job->restrictions());
-    j.dependency = farm::toQString(job->dependency());
-    j.status = statuses.name(job->status());
-    j.show = farm::toQString(job->prod_show());
-    j.sequence = farm::toQString(job->prod_seq());
-    j.shot = farm::toQString(job->prod_shot());
-    j.department = farm::toQString(job->prod_dept());
-    j.client = farm::toQString(job->prod_client());
-    j.custom1 = farm::toQString(job->prod_custom1());
-    j.custom2 = farm::toQString(job->prod_custom2());
-    j.custom3 = farm::toQString(job->prod_custom3());
-    j.custom4 = farm::toQString(job->prod_custom4());
-    j.custom5 = farm::toQString(job->prod_custom5());
-    const QString comma(QStringLiteral(","));
-    j.hosts = util::toList(farm::toQString(job->hosts()), comma);
-    j.groups = util::toList(farm::toQString(job->groups()), comma);
-    j.omitHosts = util::toList(farm::toQString(job->omithosts()), comma);
-    j.omitGroups = util::toList(farm::toQString(job->omitgroups()), comma);
-    j.reservations = util::propertiesStringToMap(farm::toQString(job->reservations()));
-    j.todoTally = util::buildStatusTally(job->todotally());
-    j.cpusTally = util::buildStatusTally(job->cpustally());
-    j.timeSubmit = farm::toQDateTime(job->timesubmit());
-    j.lastUpdate = farm::toQDateTime(job->lastupdate());
-    j.timeStart = dateTimeToVariant(farm::toQDateTime(job->timestart()));
-    j.timeComplete = dateTimeToVariant(farm::toQDateTime(job->timecomplete()));
-    j.eta = dateTimeToVariant(farm::toQDateTime(job->eta()));
-
-    const VnWorkList& agenda = job->agenda();
-    j.agenda.reserve(agenda.length());
-    for (int i = 0; i < agenda.length(); ++i) {
-        const VnWork* work = agenda.get(i);
-        j.agenda.append(work ? vornWorkFromVnWork(*work, statuses) : type::VornWork());
-    }
-    const VnSubjobList& subjobs = job->subjobs();
-    j.subJobs.reserve(subjobs.length());
-    for (int i = 0; i < subjobs.length(); ++i) {
-        j.subJobs.append(subJobFrom(subjobs.get(i), statuses));
-    }
-    const VnCallbackList& callbacks = job->callbacks();
-    j.callbacks.reserve(callbacks.length());
-    for (int i = 0; i < callbacks.length(); ++i) {
-        const VnCallback* callback = callbacks.get(i);
-        j.callbacks.append(callback ? vornCallbackFromVnCallback(*callback) : type::VornCallback());
-    }
+    fills.apply(j, *job, statuses);
     // The package tree travels as a text; most jobs of a list have none.
     if (job->data().length() > 0) {
         std::unique_ptr<VnPackage> tree(job->package());
@@ -227,15 +406,34 @@ int workerIdFor(const QString& name, const VnAddress& address) {
 }
 
 std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& statuses) {
+    using V = type::VornWorker;
+    static const Fills<V> fills(VnHost::fields(),
+                                {
+                                    VN_FROM(V, "name", name),
+                                    VN_FROM(V, "resources", resources),
+                                    VN_FROM(V, "state", state),
+                                    VN_FROM(V, "properties", properties),
+                                    VN_FROM(V, "description", description),
+                                    VN_FROM(V, "cluster", cluster),
+                                    VN_FROM(V, "groups", groups),
+                                    VN_FROM(V, "job_types", jobTypes),
+                                    VN_FROM(V, "restrictions", restrictions),
+                                    VN_FROM(V, "locks", locks),
+                                    VN_FROM_WITH(V, "reason", reason, VnString, reasonText),
+                                    VN_FROM(V, "stats", statistics),
+                                    VN_FROM(V, "address", address),
+                                    VN_FROM(V, "mac_address", macAddress),
+                                    VN_FROM(V, "last_update", lastUpdate),
+                                    VN_FROM(V, "subjobs", subJobs),
+                                });
     auto out = std::make_shared<type::VornWorker>();
     if (host == nullptr) {
         return out;
     }
     type::VornWorker& w = *out;
+    fills.apply(w, *host, statuses);
     const QString slash(QStringLiteral("/"));
-    w.name = farm::toQString(host->name());
     w.id = workerIdFor(w.name, host->address());
-    w.resources = util::propertiesStringToMap(farm::toQString(host->resources()));
     const auto memory = w.resources.constFind(QStringLiteral("host.memory"));
     if (memory != w.resources.constEnd()) {
         const QStringList parts = memory.value().split(slash);
@@ -244,7 +442,6 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
             w.memory = parts.at(1).toInt();
         }
     }
-    w.state = farm::toQString(host->state().value());
     const auto processors = w.resources.constFind(QStringLiteral("host.processors"));
     if (processors != w.resources.constEnd()) {
         w.slot = processors.value();
@@ -262,21 +459,11 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
             w.cores = parts.at(1).toInt();
         }
     }
-    w.properties = util::propertiesStringToMap(farm::toQString(host->properties()));
     const auto os = w.properties.constFind(QStringLiteral("host.os"));
     if (os != w.properties.constEnd()) {
         w.os = os.value();
     }
-    w.description = farm::toQString(host->description());
-    w.cluster = farm::toQString(host->cluster());
-    w.groups = farm::toQString(host->groups());
-    w.jobTypes = util::toList(farm::toQString(host->jobtypes()), QStringLiteral(","));
-    w.restrictions = farm::toQString(host->restrictions());
-    w.locks = farm::toQString(host->locks());
-    w.reason = withoutTrailingDot(host->reason());
-    w.statistics = farm::toQString(host->stats());
-    w.address = farm::toQString(host->address().stringvalue());
-    w.macAddress = farm::toQString(host->macaddress().value());
+    // The flags as the farm's worker flag names.
     w.flags = farm::toQString(host->flagsstring());
 
     const QString unknown(QStringLiteral("Unknown"));
@@ -294,12 +481,6 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
             w.minorVersion = match.captured(2).toInt();
             w.pointVersion = match.captured(3);
         }
-    }
-    w.lastUpdate = farm::toQDateTime(host->lastupdate());
-    const VnSubjobList& subjobs = host->subjobs();
-    w.subJobs.reserve(subjobs.length());
-    for (int i = 0; i < subjobs.length(); ++i) {
-        w.subJobs.append(subJobFrom(subjobs.get(i), statuses));
     }
     return out;
 }

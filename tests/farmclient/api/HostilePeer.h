@@ -136,30 +136,22 @@ private:
 
 using vntest::be32;
 
-inline std::string fieldHead(int id, int type) {
-    std::string s(4, '\0');
-    s[0] = static_cast<char>(id >> 8);
-    s[1] = static_cast<char>(id);
-    s[2] = static_cast<char>(type >> 8);
-    s[3] = static_cast<char>(type);
-    return s;
-}
-
+// Fields as WireBytes.h writes them, as texts to join.
 inline std::string intField(int id, std::int64_t v) {
-    return fieldHead(id, 1) + be32(v);
+    return vntest::WireBytes().intField(id, v).bytes();
 }
 
 inline std::string stringField(int id, const std::string& text) {
-    return fieldHead(id, 3) + be32(static_cast<std::int64_t>(text.size())) + text;
+    return vntest::WireBytes().strField(id, text).bytes();
 }
 
 // A string field announcing `announced` bytes and carrying none.
 inline std::string badStringField(int id, std::int64_t announced) {
-    return fieldHead(id, 3) + be32(announced);
+    return vntest::WireBytes().tag(id, vntest::WireBytes::kString).i32(announced).bytes();
 }
 
 inline std::string objectField(int id, int code, const std::string& body) {
-    return fieldHead(id, 4) + be32(code) + be32(static_cast<std::int64_t>(body.size())) + body;
+    return vntest::WireBytes().objField(id, code, body).bytes();
 }
 
 // A reply message: tag, content type and (when given) the content.

@@ -276,8 +276,11 @@ TEST_F(HostilePeerTest, CountsAndNestingOfAnySizeAreHarmless) {
         }
         for (int i = 0; i < depth; ++i) {
             const bool isJob = i % 2 == 0;
-            nested += fieldHead(10, 4) + be32(isJob ? VnJob::kType : kJobList) +
-                      be32(after + (isJob ? 0 : 8));
+            nested += vntest::WireBytes()
+                          .tag(10, vntest::WireBytes::kObject)
+                          .i32(isJob ? VnJob::kType : kJobList)
+                          .i32(after + (isJob ? 0 : 8))
+                          .bytes();
             if (!isJob) {
                 nested += intField(1, 1);  // the children list's count
             }

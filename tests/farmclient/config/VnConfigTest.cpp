@@ -7,6 +7,7 @@
 
 #include "ConfigTempDir.h"
 #include "ConfigTestUtil.h"
+#include "WireBytes.h"
 #include "config/VnConfig.h"
 #include "core/VnContentRegistry.h"
 
@@ -262,26 +263,8 @@ TEST(VnConfigPack, BinaryAndXmlRoundTrip) {
 
     // Field order on the wire: address (1), key list (3), options (0), name (2).
     std::vector<int> ids;
-    for (size_t at = 4; at + 4 <= bytes.size();) {
-        const int id = static_cast<int16_t>((static_cast<unsigned char>(bytes[at]) << 8) |
-                                            static_cast<unsigned char>(bytes[at + 1]));
-        const int type = (static_cast<unsigned char>(bytes[at + 2]) << 8) |
-                         static_cast<unsigned char>(bytes[at + 3]);
-        ids.push_back(id);
-        at += 4;
-        auto be32 = [&](size_t p) {
-            return (static_cast<unsigned char>(bytes[p]) << 24) |
-                   (static_cast<unsigned char>(bytes[p + 1]) << 16) |
-                   (static_cast<unsigned char>(bytes[p + 2]) << 8) |
-                   static_cast<unsigned char>(bytes[p + 3]);
-        };
-        if (type == 4) {
-            at += 8 + static_cast<size_t>(be32(at + 4));
-        } else if (type == 3) {
-            at += 4 + static_cast<size_t>(be32(at));
-        } else {
-            break;
-        }
+    for (const vntest::WireField& f : vntest::wireFields(bytes)) {
+        ids.push_back(f.id);
     }
     EXPECT_EQ(ids, (std::vector<int>{1, 3, 0, 2}));
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScratchDir.h"
+#include "WireBytes.h"
 #include "core/VnDebug.h"
 #include "core/VnDomain.h"
 #include "core/VnHostname.h"
@@ -13,46 +14,11 @@
 
 namespace {
 
-// Builds binary object streams field by field.
-class Bytes {
-public:
-    Bytes& i16(int v) {
-        s_ += static_cast<char>((v >> 8) & 0xff);
-        s_ += static_cast<char>(v & 0xff);
-        return *this;
-    }
-    Bytes& i32(int v) {
-        const unsigned u = static_cast<unsigned>(v);
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            s_ += static_cast<char>((u >> shift) & 0xff);
-        }
-        return *this;
-    }
-    Bytes& header() { return i32(1); }
-    Bytes& integer(int id, int v) { return i16(id).i16(1).i32(v); }
-    Bytes& text(int id, const std::string& t) {
-        i16(id).i16(3).i32(static_cast<int>(t.size()));
-        s_ += t;
-        return *this;
-    }
-    Bytes& object(int id, int code, const std::string& fields) {
-        i16(id).i16(4).i32(code).i32(static_cast<int>(fields.size()));
-        s_ += fields;
-        return *this;
-    }
-    Bytes& raw(const std::string& more) {
-        s_ += more;
-        return *this;
-    }
-    const std::string& str() const { return s_; }
-    int size() const { return static_cast<int>(s_.size()); }
-
-private:
-    std::string s_;
-};
+// Streams built by hand.
+using Bytes = vntest::WireBytes;
 
 std::string blankMac() {
-    return Bytes().text(1, "").str();
+    return Bytes().strField(1, "").bytes();
 }
 
 // Sends the debug stream to a file of the test's own for the fixture's life.
@@ -100,36 +66,36 @@ TEST_F(VnMessageTest, EncodesFieldsInProtocolOrder) {
     m.vornregion(VnString("eu"));
     m.macaddress(VnMacAddress(VnString("0:1b:21:a:b:c")));
     m.content(new VnDomain(VnString("farm"), 3));
-    const std::string domain = Bytes().text(1, "farm").integer(2, 3).text(3, "").str();
+    const std::string domain = Bytes().strField(1, "farm").intField(2, 3).strField(3, "").bytes();
     const Bytes expected = Bytes()
                                .header()
-                               .integer(1, 401)
-                               .text(2, "ann")
-                               .text(5, "studio.lan")
-                               .object(6, 155, Bytes().text(1, "00:1B:21:0A:0B:0C").str())
-                               .integer(4, 62)
-                               .object(3, 62, domain)
-                               .integer(7, 530)
-                               .text(8, "farm")
-                               .text(9, "eu");
-    EXPECT_EQ(packed(m), expected.str());
+                               .intField(1, 401)
+                               .strField(2, "ann")
+                               .strField(5, "studio.lan")
+                               .objField(6, 155, Bytes().strField(1, "00:1B:21:0A:0B:0C").bytes())
+                               .intField(4, 62)
+                               .objField(3, 62, domain)
+                               .intField(7, 530)
+                               .strField(8, "farm")
+                               .strField(9, "eu");
+    EXPECT_EQ(packed(m), expected.bytes());
 }
 
 TEST_F(VnMessageTest, MessageWithoutContentHasNoContentField) {
     VnMessage m(12);
     const Bytes expected = Bytes()
                                .header()
-                               .integer(1, 12)
-                               .text(2, "")
-                               .text(5, "")
-                               .object(6, 155, blankMac())
-                               .integer(4, 0)
-                               .integer(7, 530)
-                               .text(8, "")
-                               .text(9, "");
-    EXPECT_EQ(packed(m), expected.str());
+                               .intField(1, 12)
+                               .strField(2, "")
+                               .strField(5, "")
+                               .objField(6, 155, blankMac())
+                               .intField(4, 0)
+                               .intField(7, 530)
+                               .strField(8, "")
+                               .strField(9, "");
+    EXPECT_EQ(packed(m), expected.bytes());
     VnMessage back;
-    ASSERT_EQ(back.unpack(expected.str().data(), expected.size()), 0);
+    ASSERT_EQ(back.unpack(expected.bytes().data(), expected.size()), 0);
     EXPECT_EQ(back.tag(), 12);
     EXPECT_EQ(back.content(), nullptr);
     EXPECT_EQ(back.contenttype(), 0);
@@ -159,14 +125,14 @@ TEST_F(VnMessageTest, DecodingCreatesTheContentFromItsTypeCode) {
 TEST_F(VnMessageTest, UnregisteredContentIsSkippedAndTheRestRead) {
     const Bytes in = Bytes()
                          .header()
-                         .integer(1, 4)
-                         .integer(4, 99)
-                         .object(3, 99, Bytes().integer(1, 5).text(2, "zz").str())
-                         .integer(7, 529)
-                         .text(8, "farm")
-                         .text(9, "eu");
+                         .intField(1, 4)
+                         .intField(4, 99)
+                         .objField(3, 99, Bytes().intField(1, 5).strField(2, "zz").bytes())
+                         .intField(7, 529)
+                         .strField(8, "farm")
+                         .strField(9, "eu");
     VnMessage m;
-    ASSERT_EQ(m.unpack(in.str().data(), in.size()), 0);
+    ASSERT_EQ(m.unpack(in.bytes().data(), in.size()), 0);
     EXPECT_EQ(m.content(), nullptr);
     EXPECT_EQ(m.contenttype(), 99);
     EXPECT_EQ(m.tag(), 4);
@@ -182,20 +148,21 @@ TEST_F(VnMessageTest, BadContentFieldsLeaveNoContent) {
         std::string bytes;
         int version;  // what field 7 after the content reads as
     };
-    const std::string domain = Bytes().text(1, "x").str();
+    const std::string domain = Bytes().strField(1, "x").bytes();
     const Case cases[] = {
         // The length reaches past the field: the rest of the stream is dropped.
         {"long length",
-         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(1000).str() + domain).str(), 530},
+         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(1000).bytes() + domain).bytes(),
+         530},
         {"negative length",
-         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(-4).str()).integer(7, 1).str(),
+         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).i32(-4).bytes()).intField(7, 1).bytes(),
          530},
         {"no room for the type code",
-         Bytes().header().raw(Bytes().i16(3).i16(4).i16(0).str()).str(), 530},
-        {"no room for the length", Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).str()).str(),
-         530},
+         Bytes().header().raw(Bytes().i16(3).i16(4).i16(0).bytes()).bytes(), 530},
+        {"no room for the length",
+         Bytes().header().raw(Bytes().i16(3).i16(4).i32(62).bytes()).bytes(), 530},
         // A content field of another kind is skipped by the stream.
-        {"string kind", Bytes().header().text(3, "abc").integer(7, 1).str(), 1},
+        {"string kind", Bytes().header().strField(3, "abc").intField(7, 1).bytes(), 1},
     };
     for (const auto& c : cases) {
         VnMessage m;
@@ -208,25 +175,25 @@ TEST_F(VnMessageTest, BadContentFieldsLeaveNoContent) {
 TEST_F(VnMessageTest, MacAddressOfAnotherClassIsSkipped) {
     const Bytes in = Bytes()
                          .header()
-                         .object(6, 62, Bytes().text(1, "11:22").str())
-                         .integer(1, 9)
-                         .object(6, 155, Bytes().text(1, "AA:BB").str())
-                         .integer(7, 100);
+                         .objField(6, 62, Bytes().strField(1, "11:22").bytes())
+                         .intField(1, 9)
+                         .objField(6, 155, Bytes().strField(1, "AA:BB").bytes())
+                         .intField(7, 100);
     VnMessage m;
-    ASSERT_EQ(m.unpack(in.str().data(), in.size()), 0);
+    ASSERT_EQ(m.unpack(in.bytes().data(), in.size()), 0);
     EXPECT_EQ(m.tag(), 9);
     EXPECT_EQ(m.macaddress().value().str(), "AA:BB");
     EXPECT_EQ(m.version(), 100);
 }
 
 TEST_F(VnMessageTest, AbsentVersionKeepsTheEnvelopes) {
-    const Bytes in = Bytes().header().integer(1, 3);
+    const Bytes in = Bytes().header().intField(1, 3);
     VnMessage fresh;
-    ASSERT_EQ(fresh.unpack(in.str().data(), in.size()), 0);
+    ASSERT_EQ(fresh.unpack(in.bytes().data(), in.size()), 0);
     EXPECT_EQ(fresh.version(), 530);
     VnMessage old;
     old.version(500);
-    old.unpack(in.str().data(), in.size());
+    old.unpack(in.bytes().data(), in.size());
     EXPECT_EQ(old.version(), 500);
 }
 

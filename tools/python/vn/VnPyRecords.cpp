@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "api/VnAccess.h"
@@ -12,6 +14,7 @@
 #include "config/VnEnv.h"
 #include "config/VnFlags.h"
 #include "core/VnAddress.h"
+#include "core/VnFieldTable.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
 #include "core/VnString.h"
@@ -185,61 +188,21 @@ void packageFromPython(py::handle value, VnPackage& node, int depth) {
     }
 }
 
-// ---- field tables ----
+// ---- a member's Python form, by the member's type ----
 
-template <typename Record>
-struct Field {
-    const char* key;
-    std::function<py::object(Record&)> get;
-    // Null: read only (the farm's own bookkeeping).
-    std::function<void(Record&, py::handle, const char*)> set;
-};
+py::dict recordToPython(const VnPack& record, RecordKind kind, const py::object& cls);
+void recordFromPython(py::handle value, VnPack& record, RecordKind kind, const char* what);
 
-#define VNPY_INT(R, key)                                                                           \
-    Field<R> {                                                                                     \
-#key, [](R &                                                                               \
-                 r) -> py::object { return py::int_(r.key()); }, [](R & r, py::handle v,           \
-                                                                    const char*                    \
-                                                                        k) { r.key(toInt(v, k)); } \
-    }
-#define VNPY_STR(R, key)                                                                           \
-    Field<R> {                                                                                     \
-#key, [](R & r) -> py::object { return toPython(r.key()); },                               \
-                                                                  [](R & r, py::handle v,          \
-                                                                     const char*                   \
-                                                                         k) { r.key(toVn(v, k)); } \
-    }
-#define VNPY_TIME(R, key)                                                                          \
-    Field<R> {                                                                                     \
-#key,                                                                                      \
-            [](R & r) -> py::object { return fromTime(r.key()); },                                 \
-                                                                [](R & r, py::handle v,            \
-                                                                   const char*                     \
-                                                                       k) { r.key(toTime(v, k)); } \
-    }
-#define VNPY_STATUS(R, key)                                                                          \
-    Field<R> {                                                                                       \
-#key,                                                                                        \
-            [](R & r)                                                                                \
-                 -> py::                                                                             \
-                     object { return toPython(r.key().value()); },                                   \
-                                                                [](R & r, py::handle v,              \
-                                                                   const char*                       \
-                                                                       k) { r.key(toStatus(v, k)); } \
-    }
-#define VNPY_ADDRESS(R, key)                                                   \
-    Field<R> {                                                                 \
-#key, [](R& r) -> py::object { return toPython(r.key().stringvalue()); },    \
-            [](R& r, py::handle v, const char* k) { r.key(VnAddress(toVn(v, k))); } \
-    }
-#define VNPY_MAC(R, key)                                                          \
-    Field<R> {                                                                    \
-#key, [](R& r) -> py::object { return toPython(r.key().value()); },             \
-            [](R& r, py::handle v, const char* k) { r.key(VnMacAddress(toVn(v, k))); } \
-    }
+void subjobFromPython(py::handle value, VnSubjob& subjob) {
+    recordFromPython(value, subjob, RecordKind::kSubjob, "subjob");
+}
+
+void callbackFromPython(py::handle value, VnCallback& callback) {
+    recordFromPython(value, callback, RecordKind::kCallback, "callback");
+}
 
 template <typename Record, typename List, typename Convert>
-py::list listToPython(List& list, Convert convert) {
+py::list listToPython(const List& list, Convert convert) {
     py::list out;
     for (int i = 0; i < list.length(); ++i) {
         Record* r = list.get(i);
@@ -250,121 +213,11 @@ py::list listToPython(List& list, Convert convert) {
     return out;
 }
 
-py::handle checkedList(py::handle value, const char* key) {
+template <typename Record, typename List, typename Read>
+void listFromPython(py::handle value, const char* key, List& list, Read read) {
     if (!py::isinstance<py::list>(value) && !py::isinstance<py::tuple>(value)) {
         wrongKind(key, "a list", value);
     }
-    return value;
-}
-
-template <typename Record>
-void recordFromPython(py::handle value, Record& record, const std::vector<Field<Record>>& table,
-                      const char* what) {
-    if (!py::isinstance<py::dict>(value)) {
-        throw VnError(std::string("a ") + what + " is a dictionary, not " +
-                      py::str(py::repr(value)).cast<std::string>());
-    }
-    const py::dict d = py::reinterpret_borrow<py::dict>(value);
-    for (auto item : d) {
-        const std::string key = py::str(item.first).cast<std::string>();
-        bool known = false;
-        for (const Field<Record>& f : table) {
-            known = known || key == f.key;
-        }
-        if (!known) {
-            throw VnError(std::string("a ") + what + " has no field '" + key + "'");
-        }
-    }
-    // Table order, not the dictionary's: flags before flagsstring, data
-    // before package.
-    for (const Field<Record>& f : table) {
-        if (!d.contains(f.key) || !f.set) {
-            continue;
-        }
-        py::object v = d[f.key];
-        if (v.is_none()) {
-            continue;
-        }
-        f.set(record, v, f.key);
-    }
-}
-
-template <typename Record>
-py::dict recordToPython(Record& record, const std::vector<Field<Record>>& table,
-                        const py::object& cls) {
-    py::dict d = cls();
-    for (const Field<Record>& f : table) {
-        d[f.key] = f.get(record);
-    }
-    return d;
-}
-
-const std::vector<Field<VnWork>>& workFields() {
-    static const std::vector<Field<VnWork>> table = {
-        VNPY_STR(VnWork, name),        VNPY_INT(VnWork, subid),
-        VNPY_STR(VnWork, host),        VNPY_STATUS(VnWork, status),
-        VNPY_ADDRESS(VnWork, address), VNPY_INT(VnWork, pid),
-        VNPY_STR(VnWork, data),        VNPY_INT(VnWork, id),
-        VNPY_STR(VnWork, result),      VNPY_INT(VnWork, retry),
-        VNPY_INT(VnWork, retrydelay),  VNPY_INT(VnWork, count),
-        VNPY_STR(VnWork, dependency),  VNPY_INT(VnWork, percent),
-        VNPY_TIME(VnWork, lastupdate), VNPY_INT(VnWork, seq),
-        VNPY_TIME(VnWork, timestart),  VNPY_TIME(VnWork, timecomplete),
-        VNPY_MAC(VnWork, macaddress),  VNPY_INT(VnWork, timecumulative),
-    };
-    return table;
-}
-
-const std::vector<Field<VnSubjob>>& subjobFields() {
-    static const std::vector<Field<VnSubjob>> table = {
-        VNPY_INT(VnSubjob, id),          VNPY_INT(VnSubjob, pid),
-        VNPY_STR(VnSubjob, host),        VNPY_STATUS(VnSubjob, status),
-        VNPY_ADDRESS(VnSubjob, address), VNPY_STR(VnSubjob, data),
-        VNPY_STR(VnSubjob, result),      VNPY_MAC(VnSubjob, macaddress),
-        VNPY_INT(VnSubjob, retry),       VNPY_INT(VnSubjob, count),
-        VNPY_TIME(VnSubjob, lastupdate), VNPY_INT(VnSubjob, seq),
-        VNPY_TIME(VnSubjob, timestart),  VNPY_TIME(VnSubjob, timecomplete),
-        VNPY_STR(VnSubjob, allocations), VNPY_INT(VnSubjob, timecumulative),
-    };
-    return table;
-}
-
-const std::vector<Field<VnCallback>>& callbackFields() {
-    static const std::vector<Field<VnCallback>> table = {
-        VNPY_INT(VnCallback, id),
-        VNPY_INT(VnCallback, pid),
-        VNPY_STR(VnCallback, code),
-        VNPY_STR(VnCallback, triggers),
-        // The language by name ("vorn", "python", ...), as submission
-        // forms write it; a number is the code itself.
-        {"language", [](VnCallback& c) -> py::object { return toPython(c.languagestring()); },
-         [](VnCallback& c, py::handle v, const char* k) {
-             if (py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v)) {
-                 c.language(toInt(v, k));
-             } else {
-                 c.languagestring(toVn(v, k));
-             }
-         }},
-        VNPY_INT(VnCallback, maximum),
-        VNPY_INT(VnCallback, count),
-        VNPY_STR(VnCallback, user),
-        VNPY_STR(VnCallback, ready),
-        VNPY_TIME(VnCallback, lastupdate),
-    };
-    return table;
-}
-
-void callbackFromPython(py::handle value, VnCallback& callback) {
-    recordFromPython(value, callback, callbackFields(), "callback");
-}
-
-void subjobFromPython(py::handle value, VnSubjob& subjob) {
-    recordFromPython(value, subjob, subjobFields(), "subjob");
-}
-
-template <typename Record, typename List, typename Read>
-void listFromPython(py::handle value, const char* key, List& list, Read read) {
-    checkedList(value, key);
     list.clear();
     for (auto item : value) {
         std::unique_ptr<Record> r(new Record());
@@ -373,205 +226,619 @@ void listFromPython(py::handle value, const char* key, List& list, Read read) {
     }
 }
 
-const std::vector<Field<VnJob>>& jobFields();
-
 // A job's children are jobs; their depth is bounded like the package's.
 thread_local int childDepth = 0;
 
-const std::vector<Field<VnJob>>& jobFields() {
-    static const std::vector<Field<VnJob>> table = {
-        VNPY_INT(VnJob, id),
-        VNPY_INT(VnJob, pid),
-        VNPY_INT(VnJob, pgrp),
-        VNPY_INT(VnJob, priority),
-        VNPY_INT(VnJob, p_agenda_priority),
-        VNPY_INT(VnJob, p_agenda_cpus),
-        VNPY_INT(VnJob, globalorder),
-        VNPY_INT(VnJob, localorder),
-        VNPY_INT(VnJob, flags),
-        {"flagsstring", [](VnJob& j) -> py::object { return toPython(j.flagsstring()); },
-         [](VnJob& j, py::handle v, const char* k) { j.flagsstring(toVn(v, k)); }},
-        VNPY_STATUS(VnJob, status),
-        VNPY_STATUS(VnJob, maskstatus),
-        VNPY_STATUS(VnJob, agendastatus),
-        VNPY_STATUS(VnJob, subjobstatus),
-        VNPY_STR(VnJob, user),
-        VNPY_STR(VnJob, domain),
-        // Goes to the supervisor only; never read back.
-        {"password", [](VnJob&) -> py::object { return py::str(""); },
-         [](VnJob& j, py::handle v, const char* k) { j.password(toVn(v, k)); }},
-        VNPY_STR(VnJob, name),
-        VNPY_STR(VnJob, label),
-        VNPY_STR(VnJob, cluster),
-        VNPY_TIME(VnJob, timesubmit),
-        VNPY_TIME(VnJob, timestart),
-        VNPY_TIME(VnJob, timecomplete),
-        VNPY_TIME(VnJob, eta),
-        VNPY_STR(VnJob, data),
-        {"package",
-         [](VnJob& j) -> py::object {
-             std::unique_ptr<VnPackage> tree(j.package());
-             py::object p = packageToPython(*tree);
-             // An empty package reads as a scalar: it is still a dictionary.
-             return py::isinstance<py::dict>(p) ? p : py::dict();
-         },
-         [](VnJob& j, py::handle v, const char* k) {
-             if (!py::isinstance<py::dict>(v)) {
-                 wrongKind(k, "a dictionary", v);
-             }
-             VnPackage tree;
-             packageFromPython(v, tree, 0);
-             j.package(tree);
-         }},
-        VNPY_STR(VnJob, queue),
-        {"env",
-         [](VnJob& j) -> py::object {
-             py::dict d;
-             const VnEnv env = j.env();
-             for (int i = 0; i < env.keys().length(); ++i) {
-                 const VnString* key = env.keys().get(i);
-                 if (key != nullptr) {
-                     d[toPython(*key)] = toPython(env.value(*key));
-                 }
-             }
-             return std::move(d);
-         },
-         [](VnJob& j, py::handle v, const char* k) {
-             if (!py::isinstance<py::dict>(v)) {
-                 wrongKind(k, "a dictionary", v);
-             }
-             VnEnv env;
-             for (auto item : py::reinterpret_borrow<py::dict>(v)) {
-                 env.set(toVn(item.first, k), toVn(item.second, k));
-             }
-             j.env(env);
-         }},
-        VNPY_INT(VnJob, cpus),
-        VNPY_INT(VnJob, immediatecpus),
-        VNPY_INT(VnJob, todo),
-        VNPY_STR(VnJob, prototype),
-        VNPY_STR(VnJob, kind),
-        VNPY_STR(VnJob, path),
-        VNPY_STR(VnJob, reason),
-        VNPY_STR(VnJob, account),
-        VNPY_STR(VnJob, notes),
-        VNPY_STR(VnJob, groups),
-        VNPY_STR(VnJob, hosts),
-        VNPY_STR(VnJob, omithosts),
-        VNPY_STR(VnJob, omitgroups),
-        VNPY_STR(VnJob, hostorder),
-        VNPY_STR(VnJob, logpath),
-        VNPY_STR(VnJob, restrictions),
-        VNPY_STR(VnJob, requirements),
-        VNPY_STR(VnJob, reservations),
-        VNPY_STR(VnJob, dependency),
-        VNPY_STR(VnJob, mailaddress),
-        VNPY_STR(VnJob, prototypepath),
-        VNPY_STR(VnJob, range),
-        VNPY_ADDRESS(VnJob, sourcehost),
-        {"cpustally", [](VnJob& j) -> py::object { return tallyToPython(j.cpustally()); }, nullptr},
-        {"todotally", [](VnJob& j) -> py::object { return tallyToPython(j.todotally()); }, nullptr},
-        VNPY_STR(VnJob, prod_show),
-        VNPY_STR(VnJob, prod_shot),
-        VNPY_STR(VnJob, prod_seq),
-        VNPY_STR(VnJob, prod_client),
-        VNPY_STR(VnJob, prod_dept),
-        VNPY_STR(VnJob, prod_custom1),
-        VNPY_STR(VnJob, prod_custom2),
-        VNPY_STR(VnJob, prod_custom3),
-        VNPY_STR(VnJob, prod_custom4),
-        VNPY_STR(VnJob, prod_custom5),
-        VNPY_STR(VnJob, preflights),
-        VNPY_STR(VnJob, postflights),
-        VNPY_STR(VnJob, agenda_preflights),
-        VNPY_STR(VnJob, agenda_postflights),
-        VNPY_TIME(VnJob, lastupdate),
-        VNPY_TIME(VnJob, deadline),
-        VNPY_INT(VnJob, timeout),
-        VNPY_INT(VnJob, agenda_timeout),
-        VNPY_INT(VnJob, auto_migrate_count),
-        VNPY_INT(VnJob, serverid),
-        VNPY_INT(VnJob, subjobswaiting),
-        VNPY_INT(VnJob, retrysubjob),
-        VNPY_INT(VnJob, retrywork),
-        VNPY_INT(VnJob, retrywork_delay),
-        VNPY_INT(VnJob, max_cpus),
-        // Collections: read by jobToPython only when asked for (agenda,
-        // subjobs) or always (callbacks, children); written when given.
-        {"agenda", nullptr,
-         [](VnJob& j, py::handle v, const char* k) {
-             listFromPython<VnWork>(v, k, j.agenda(), workFromPython);
-         }},
-        {"p_agenda", nullptr,
-         [](VnJob& j, py::handle v, const char* k) {
-             listFromPython<VnWork>(v, k, j.p_agenda(), workFromPython);
-         }},
-        {"subjobs", nullptr,
-         [](VnJob& j, py::handle v, const char* k) {
-             listFromPython<VnSubjob>(v, k, j.subjobs(), subjobFromPython);
-         }},
-        {"callbacks",
-         [](VnJob& j) -> py::object {
-             return listToPython<VnCallback>(j.callbacks(), callbackToPython);
-         },
-         [](VnJob& j, py::handle v, const char* k) {
-             listFromPython<VnCallback>(v, k, j.callbacks(), callbackFromPython);
-         }},
-        {"children",
-         [](VnJob& j) -> py::object {
-             return listToPython<VnJob>(j.children(),
-                                        [](VnJob& c) { return jobToPython(c, JobParts()); });
-         },
-         [](VnJob& j, py::handle v, const char* k) {
-             if (childDepth >= kMaxPackageDepth) {
-                 throw VnError("field 'children' nests too deeply");
-             }
-             ++childDepth;
-             try {
-                 listFromPython<VnJob>(v, k, j.children(), jobFromPython);
-             } catch (...) {
-                 --childDepth;
-                 throw;
-             }
-             --childDepth;
-         }},
-    };
-    return table;
+// Form<T>::toPython gives a member of type T as Python sees it; fromPython,
+// where the type has it, sets the member from a Python value (the others,
+// such as the farm's tallies and a worker's state, are the farm's own and
+// never written from Python).
+template <typename T>
+struct Form;
+
+template <>
+struct Form<int> {
+    static py::object toPython(int v) { return py::int_(v); }
+    static void fromPython(int& m, py::handle v, const char* k) { m = toInt(v, k); }
+};
+
+template <>
+struct Form<VnString> {
+    static py::object toPython(const VnString& v) { return vnpy::toPython(v); }
+    static void fromPython(VnString& m, py::handle v, const char* k) {
+        const VnString text = toVn(v, k);
+        m = text;
+    }
+};
+
+template <>
+struct Form<VnTime> {
+    static py::object toPython(const VnTime& v) { return fromTime(v); }
+    static void fromPython(VnTime& m, py::handle v, const char* k) { m = toTime(v, k); }
+};
+
+template <>
+struct Form<VnStatus> {
+    static py::object toPython(const VnStatus& v) { return vnpy::toPython(v.value()); }
+    static void fromPython(VnStatus& m, py::handle v, const char* k) { m = toStatus(v, k); }
+};
+
+template <>
+struct Form<VnState> {
+    static py::object toPython(const VnState& v) { return vnpy::toPython(v.value()); }
+};
+
+template <>
+struct Form<VnAddress> {
+    static py::object toPython(const VnAddress& v) { return vnpy::toPython(v.stringvalue()); }
+    static void fromPython(VnAddress& m, py::handle v, const char* k) { m = VnAddress(toVn(v, k)); }
+};
+
+template <>
+struct Form<VnMacAddress> {
+    static py::object toPython(const VnMacAddress& v) { return vnpy::toPython(v.value()); }
+    static void fromPython(VnMacAddress& m, py::handle v, const char* k) {
+        m = VnMacAddress(toVn(v, k));
+    }
+};
+
+template <>
+struct Form<VnStatusTally> {
+    static py::object toPython(const VnStatusTally& v) { return tallyToPython(v); }
+};
+
+template <>
+struct Form<VnEnv> {
+    static py::object toPython(const VnEnv& env) {
+        py::dict d;
+        for (int i = 0; i < env.keys().length(); ++i) {
+            const VnString* key = env.keys().get(i);
+            if (key != nullptr) {
+                d[vnpy::toPython(*key)] = vnpy::toPython(env.value(*key));
+            }
+        }
+        return std::move(d);
+    }
+    static void fromPython(VnEnv& m, py::handle v, const char* k) {
+        if (!py::isinstance<py::dict>(v)) {
+            wrongKind(k, "a dictionary", v);
+        }
+        VnEnv env;
+        for (auto item : py::reinterpret_borrow<py::dict>(v)) {
+            env.set(toVn(item.first, k), toVn(item.second, k));
+        }
+        m = env;
+    }
+};
+
+// A list of records: a list of their dictionaries.
+template <typename List, typename Record, py::dict (*To)(Record&),
+          void (*From)(py::handle, Record&)>
+struct ListForm {
+    static py::object toPython(const List& l) { return listToPython<Record>(l, To); }
+    static void fromPython(List& m, py::handle v, const char* k) {
+        listFromPython<Record>(v, k, m, From);
+    }
+};
+
+template <>
+struct Form<VnWorkList> : ListForm<VnWorkList, VnWork, workToPython, workFromPython> {};
+template <>
+struct Form<VnSubjobList> : ListForm<VnSubjobList, VnSubjob, subjobToPython, subjobFromPython> {};
+template <>
+struct Form<VnCallbackList>
+    : ListForm<VnCallbackList, VnCallback, callbackToPython, callbackFromPython> {};
+
+template <>
+struct Form<VnJobList> {
+    static py::object toPython(const VnJobList& l) {
+        return listToPython<VnJob>(l, [](VnJob& c) { return jobToPython(c, JobParts()); });
+    }
+    static void fromPython(VnJobList& m, py::handle v, const char* k) {
+        if (childDepth >= kMaxPackageDepth) {
+            throw VnError(where(k) + " nests too deeply");
+        }
+        ++childDepth;
+        try {
+            listFromPython<VnJob>(v, k, m, jobFromPython);
+        } catch (...) {
+            --childDepth;
+            throw;
+        }
+        --childDepth;
+    }
+};
+
+template <typename T, typename = void>
+struct Writable : std::false_type {};
+template <typename T>
+struct Writable<T, decltype(Form<T>::fromPython(std::declval<T&>(), py::handle(), ""))>
+    : std::true_type {};
+
+// The member types a field may have here, tried in turn by the field's type.
+template <typename... T>
+struct Forms {
+    static bool known(const VnFieldDesc& f) {
+        return ((f.typeTag == &vn_field::TypeTag<T>::tag) || ...);
+    }
+    static py::object read(const VnFieldDesc& f, const VnPack& record) {
+        py::object out;
+        (readAs<T>(f, record, out) || ...);
+        return out;
+    }
+    static bool writable(const VnFieldDesc& f) {
+        return ((Writable<T>::value && f.typeTag == &vn_field::TypeTag<T>::tag) || ...);
+    }
+    static void write(const VnFieldDesc& f, VnPack& record, py::handle v, const char* key) {
+        (writeAs<T>(f, record, v, key) || ...);
+    }
+
+private:
+    template <typename U>
+    static bool readAs(const VnFieldDesc& f, const VnPack& record, py::object& out) {
+        const U* m = f.get<U>(record);
+        if (m == nullptr) {
+            return false;
+        }
+        out = Form<U>::toPython(*m);
+        return true;
+    }
+    template <typename U>
+    static bool writeAs(const VnFieldDesc& f, VnPack& record, py::handle v, const char* key) {
+        if constexpr (Writable<U>::value) {
+            if (f.typeTag == &vn_field::TypeTag<U>::tag) {
+                Form<U>::fromPython(*f.set<U>(record), v, key);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+using MemberForms =
+    Forms<int, VnString, VnTime, VnStatus, VnState, VnAddress, VnMacAddress, VnStatusTally, VnEnv,
+          VnWorkList, VnSubjobList, VnCallbackList, VnJobList>;
+
+// ---- the keys of each record's dictionary ----
+
+// One key of a record's dictionary. It reads and writes the field of the
+// record's table named by field, in that member's form (see Form above),
+// unless get or set give a form of its own; a key without a field reads a
+// member that stays in this process (no wire field), through get and set.
+struct Key {
+    const char* key;
+    const char* field = nullptr;
+    // Not put into the record's dictionary (taken from one only).
+    bool unread = false;
+    py::object (*get)(const VnPack& record, const VnFieldDesc* field) = nullptr;
+    void (*set)(VnPack& record, const VnFieldDesc* field, py::handle value,
+                const char* key) = nullptr;
+    // The table's row of field, found once.
+    const VnFieldDesc* row = nullptr;
+
+    Key notRead() const {
+        Key k = *this;
+        k.unread = true;
+        return k;
+    }
+    Key reads(py::object (*fn)(const VnPack&, const VnFieldDesc*)) const {
+        Key k = *this;
+        k.get = fn;
+        return k;
+    }
+    Key writes(void (*fn)(VnPack&, const VnFieldDesc*, py::handle, const char*)) const {
+        Key k = *this;
+        k.set = fn;
+        return k;
+    }
+    // Whether a value of this key goes into the record.
+    bool writable() const {
+        return set != nullptr || (row != nullptr && MemberForms::writable(*row));
+    }
+};
+
+// The key of the table's field of the same name.
+Key same(const char* key) {
+    Key k;
+    k.key = key;
+    k.field = key;
+    return k;
 }
 
-const std::vector<Field<VnHost>>& hostFields() {
-    static const std::vector<Field<VnHost>> table = {
-        VNPY_STR(VnHost, name),
-        VNPY_STR(VnHost, cluster),
-        VNPY_STR(VnHost, description),
-        {"state", [](VnHost& h) -> py::object { return toPython(h.state().value()); }, nullptr},
-        VNPY_STR(VnHost, resources),
-        VNPY_STR(VnHost, restrictions),
-        VNPY_STR(VnHost, stats),
-        VNPY_STR(VnHost, reason),
-        VNPY_STR(VnHost, properties),
-        VNPY_STR(VnHost, groups),
-        VNPY_STR(VnHost, locks),
-        VNPY_ADDRESS(VnHost, address),
-        VNPY_MAC(VnHost, macaddress),
-        VNPY_INT(VnHost, recontact),
-        VNPY_INT(VnHost, requeue),
-        VNPY_INT(VnHost, flags),
-        {"flagsstring", [](VnHost& h) -> py::object { return toPython(h.flagsstring()); }, nullptr},
-        VNPY_STR(VnHost, jobtypes),
-        VNPY_TIME(VnHost, lastupdate),
-        {"version", [](VnHost& h) -> py::object { return toPython(h.version()); }, nullptr},
-        {"majorver", [](VnHost& h) -> py::object { return py::int_(h.majorver()); }, nullptr},
-        {"minorver", [](VnHost& h) -> py::object { return py::int_(h.minorver()); }, nullptr},
-        {"pointver", [](VnHost& h) -> py::object { return py::int_(h.pointver()); }, nullptr},
-        {"patchver", [](VnHost& h) -> py::object { return toPython(h.patchver()); }, nullptr},
-        {"subjobs",
-         [](VnHost& h) -> py::object {
-             return listToPython<VnSubjob>(h.subjobs(), subjobToPython);
-         },
-         nullptr},
-    };
-    return table;
+// A key named differently from its field (the farm's XML names separate
+// words, the dictionaries never have).
+Key named(const char* key, const char* field) {
+    Key k;
+    k.key = key;
+    k.field = field;
+    return k;
+}
+
+// A key of a member without a wire field.
+Key local(const char* key, py::object (*get)(const VnPack&, const VnFieldDesc*),
+          void (*set)(VnPack&, const VnFieldDesc*, py::handle, const char*) = nullptr) {
+    Key k;
+    k.key = key;
+    k.get = get;
+    k.set = set;
+    return k;
+}
+
+std::vector<Key> resolved(const VnFieldTable& table, std::initializer_list<Key> keys) {
+    std::vector<Key> out(keys);
+    for (Key& k : out) {
+        if (k.field != nullptr) {
+            k.row = table.byName(k.field);
+        }
+    }
+    return out;
+}
+
+int intOf(const VnPack& record, const VnFieldDesc* field) {
+    const int* v = field != nullptr ? field->get<int>(record) : nullptr;
+    return v != nullptr ? *v : 0;
+}
+
+void setInt(VnPack& record, const VnFieldDesc* field, int v) {
+    int* m = field != nullptr ? field->set<int>(record) : nullptr;
+    if (m != nullptr) {
+        *m = v;
+    }
+}
+
+// The flags as the farm's flag names ("grid,elite"), both ways.
+template <VnString (*Names)(int), int (*Bits)(const VnString&)>
+py::object flagNames(const VnPack& record, const VnFieldDesc* flags) {
+    return toPython(Names(intOf(record, flags)));
+}
+template <VnString (*Names)(int), int (*Bits)(const VnString&)>
+void flagBits(VnPack& record, const VnFieldDesc* flags, py::handle v, const char* k) {
+    setInt(record, flags, Bits(toVn(v, k)));
+}
+
+const std::vector<Key>& workKeys() {
+    static const std::vector<Key> keys =
+        resolved(VnWork::fields(), {
+                                       same("name"),
+                                       named("subid", "sub_id"),
+                                       same("host"),
+                                       same("status"),
+                                       same("address"),
+                                       same("pid"),
+                                       same("data"),
+                                       same("id"),
+                                       same("result"),
+                                       same("retry"),
+                                       same("retrydelay"),
+                                       same("count"),
+                                       same("dependency"),
+                                       same("percent"),
+                                       named("lastupdate", "last_update"),
+                                       same("seq"),
+                                       named("timestart", "time_start"),
+                                       named("timecomplete", "time_complete"),
+                                       named("macaddress", "mac_address"),
+                                       named("timecumulative", "time_cumulative"),
+                                   });
+    return keys;
+}
+
+const std::vector<Key>& subjobKeys() {
+    static const std::vector<Key> keys =
+        resolved(VnSubjob::fields(), {
+                                         same("id"),
+                                         same("pid"),
+                                         same("host"),
+                                         same("status"),
+                                         same("address"),
+                                         same("data"),
+                                         same("result"),
+                                         named("macaddress", "mac_address"),
+                                         same("retry"),
+                                         same("count"),
+                                         named("lastupdate", "last_update"),
+                                         same("seq"),
+                                         named("timestart", "time_start"),
+                                         named("timecomplete", "time_complete"),
+                                         same("allocations"),
+                                         named("timecumulative", "time_cumulative"),
+                                     });
+    return keys;
+}
+
+const std::vector<Key>& callbackKeys() {
+    static const std::vector<Key> keys =
+        resolved(VnCallback::fields(),
+                 {
+                     same("id"),
+                     same("pid"),
+                     same("code"),
+                     same("triggers"),
+                     // The language by name ("vorn", "python", ...), as submission
+                     // forms write it; a number is the code itself.
+                     same("language")
+                         .reads([](const VnPack& r, const VnFieldDesc*) -> py::object {
+                             return toPython(static_cast<const VnCallback&>(r).languagestring());
+                         })
+                         .writes([](VnPack& r, const VnFieldDesc* f, py::handle v, const char* k) {
+                             if (py::isinstance<py::int_>(v) && !py::isinstance<py::bool_>(v)) {
+                                 setInt(r, f, toInt(v, k));
+                             } else {
+                                 static_cast<VnCallback&>(r).languagestring(toVn(v, k));
+                             }
+                         }),
+                     named("maximum", "max"),
+                     same("count"),
+                     same("user"),
+                     same("ready"),
+                     same("lastupdate"),
+                 });
+    return keys;
+}
+
+// Job keys in the order a dictionary is read in (flags before flagsstring,
+// data before package) and a job's dictionary is written.
+const std::vector<Key>& jobKeys() {
+    static const std::vector<Key> keys = resolved(
+        VnJob::fields(),
+        {
+            same("id"),
+            same("pid"),
+            same("pgrp"),
+            same("priority"),
+            same("p_agenda_priority"),
+            same("p_agenda_cpus"),
+            named("globalorder", "global_order"),
+            named("localorder", "local_order"),
+            same("flags"),
+            named("flagsstring", "flags")
+                .reads(flagNames<vn_job_flag_string, vn_job_flag_int>)
+                .writes(flagBits<vn_job_flag_string, vn_job_flag_int>),
+            same("status"),
+            named("maskstatus", "mask_status"),
+            named("agendastatus", "agenda_status"),
+            named("subjobstatus", "subjob_status"),
+            same("user"),
+            same("domain"),
+            // Goes to the supervisor only; never read back. The job's setter
+            // keeps the text secure (wiped when dropped).
+            same("password")
+                .reads([](const VnPack&, const VnFieldDesc*) -> py::object { return py::str(""); })
+                .writes([](VnPack& r, const VnFieldDesc*, py::handle v, const char* k) {
+                    static_cast<VnJob&>(r).password(toVn(v, k));
+                }),
+            same("name"),
+            same("label"),
+            same("cluster"),
+            named("timesubmit", "time_submit"),
+            named("timestart", "time_start"),
+            named("timecomplete", "time_complete"),
+            same("eta"),
+            // The raw package text is offered as the dictionary below.
+            same("data").notRead(),
+            named("package", "data")
+                .reads([](const VnPack& r, const VnFieldDesc*) -> py::object {
+                    std::unique_ptr<VnPackage> tree(static_cast<const VnJob&>(r).package());
+                    py::object p = packageToPython(*tree);
+                    // An empty package reads as a scalar: it is still a dictionary.
+                    return py::isinstance<py::dict>(p) ? p : py::dict();
+                })
+                .writes([](VnPack& r, const VnFieldDesc*, py::handle v, const char* k) {
+                    if (!py::isinstance<py::dict>(v)) {
+                        wrongKind(k, "a dictionary", v);
+                    }
+                    VnPackage tree;
+                    packageFromPython(v, tree, 0);
+                    static_cast<VnJob&>(r).package(tree);
+                }),
+            same("queue"),
+            same("env"),
+            // The job's setter keeps at least one.
+            same("cpus").writes([](VnPack& r, const VnFieldDesc*, py::handle v, const char* k) {
+                static_cast<VnJob&>(r).cpus(toInt(v, k));
+            }),
+            named("immediatecpus", "immediate_cpus"),
+            same("todo"),
+            same("prototype"),
+            same("kind"),
+            same("path"),
+            same("reason"),
+            same("account"),
+            same("notes"),
+            same("groups"),
+            same("hosts"),
+            named("omithosts", "omit_hosts"),
+            named("omitgroups", "omit_groups"),
+            named("hostorder", "host_order"),
+            same("logpath"),
+            same("restrictions"),
+            same("requirements"),
+            same("reservations"),
+            same("dependency"),
+            named("mailaddress", "mail_address"),
+            named("prototypepath", "prototype_path"),
+            same("range"),
+            named("sourcehost", "source_host"),
+            named("cpustally", "cpus_tally"),
+            named("todotally", "todo_tally"),
+            same("prod_show"),
+            same("prod_shot"),
+            same("prod_seq"),
+            same("prod_client"),
+            same("prod_dept"),
+            same("prod_custom1"),
+            same("prod_custom2"),
+            same("prod_custom3"),
+            same("prod_custom4"),
+            same("prod_custom5"),
+            same("preflights"),
+            same("postflights"),
+            same("agenda_preflights"),
+            same("agenda_postflights"),
+            named("lastupdate", "last_update"),
+            same("deadline"),
+            same("timeout"),
+            same("agenda_timeout"),
+            same("auto_migrate_count"),
+            named("serverid", "server_id"),
+            local(
+                "subjobswaiting",
+                [](const VnPack& r, const VnFieldDesc*) -> py::object {
+                    return py::int_(static_cast<const VnJob&>(r).subjobswaiting());
+                },
+                [](VnPack& r, const VnFieldDesc*, py::handle v, const char* k) {
+                    static_cast<VnJob&>(r).subjobswaiting(toInt(v, k));
+                }),
+            named("retrysubjob", "retry_subjob"),
+            named("retrywork", "retry_work"),
+            same("retrywork_delay"),
+            same("max_cpus"),
+            // Collections: the agenda and the instances are read by
+            // jobToPython only when asked for, the callbacks and children
+            // always; all are written when given.
+            same("agenda").notRead(),
+            same("p_agenda").notRead(),
+            same("subjobs").notRead(),
+            same("callbacks"),
+            same("children"),
+        });
+    return keys;
+}
+
+template <typename Host, typename T, T (Host::*Get)() const>
+py::object hostLocal(const VnPack& r, const VnFieldDesc*) {
+    return Form<T>::toPython((static_cast<const Host&>(r).*Get)());
+}
+
+const std::vector<Key>& hostKeys() {
+    static const std::vector<Key> keys = resolved(
+        VnHost::fields(), {
+                              same("name"),
+                              same("cluster"),
+                              same("description"),
+                              same("state"),
+                              same("resources"),
+                              same("restrictions"),
+                              same("stats"),
+                              same("reason"),
+                              same("properties"),
+                              same("groups"),
+                              same("locks"),
+                              same("address"),
+                              named("macaddress", "mac_address"),
+                              // Kept by this process (see VnHost), as is the version below,
+                              // which follows from the properties.
+                              local("recontact", hostLocal<VnHost, int, &VnHost::recontact>),
+                              local("requeue", hostLocal<VnHost, int, &VnHost::requeue>),
+                              same("flags"),
+                              named("flagsstring", "flags")
+                                  .reads(flagNames<vn_worker_flag_string, vn_worker_flag_int>),
+                              named("jobtypes", "job_types"),
+                              named("lastupdate", "last_update"),
+                              local("version", hostLocal<VnHost, VnString, &VnHost::version>),
+                              local("majorver", hostLocal<VnHost, int, &VnHost::majorver>),
+                              local("minorver", hostLocal<VnHost, int, &VnHost::minorver>),
+                              local("pointver", hostLocal<VnHost, int, &VnHost::pointver>),
+                              local("patchver", hostLocal<VnHost, VnString, &VnHost::patchver>),
+                              same("subjobs"),
+                          });
+    return keys;
+}
+
+const std::vector<Key>& keysOf(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::kJob:
+            return jobKeys();
+        case RecordKind::kHost:
+            return hostKeys();
+        case RecordKind::kWork:
+            return workKeys();
+        case RecordKind::kSubjob:
+            return subjobKeys();
+        case RecordKind::kCallback:
+            break;
+    }
+    return callbackKeys();
+}
+
+const VnFieldTable& tableOf(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::kJob:
+            return VnJob::fields();
+        case RecordKind::kHost:
+            return VnHost::fields();
+        case RecordKind::kWork:
+            return VnWork::fields();
+        case RecordKind::kSubjob:
+            return VnSubjob::fields();
+        case RecordKind::kCallback:
+            break;
+    }
+    return VnCallback::fields();
+}
+
+py::object readKey(const VnPack& record, const Key& k) {
+    py::object v;
+    if (k.get != nullptr) {
+        v = k.get(record, k.row);
+    } else if (k.row != nullptr) {
+        v = MemberForms::read(*k.row, record);
+    }
+    return v ? v : py::none();
+}
+
+void writeKey(VnPack& record, const Key& k, py::handle v) {
+    if (k.set != nullptr) {
+        k.set(record, k.row, v, k.key);
+    } else if (k.row != nullptr) {
+        MemberForms::write(*k.row, record, v, k.key);
+    }
+}
+
+const Key* keyNamed(RecordKind kind, const char* name) {
+    for (const Key& k : keysOf(kind)) {
+        if (std::strcmp(k.key, name) == 0) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+void recordFromPython(py::handle value, VnPack& record, RecordKind kind, const char* what) {
+    if (!py::isinstance<py::dict>(value)) {
+        throw VnError(std::string("a ") + what + " is a dictionary, not " +
+                      py::str(py::repr(value)).cast<std::string>());
+    }
+    const std::vector<Key>& keys = keysOf(kind);
+    const py::dict d = py::reinterpret_borrow<py::dict>(value);
+    for (auto item : d) {
+        const std::string key = py::str(item.first).cast<std::string>();
+        if (keyNamed(kind, key.c_str()) == nullptr) {
+            throw VnError(std::string("a ") + what + " has no field '" + key + "'");
+        }
+    }
+    // Key order, not the dictionary's: flags before flagsstring, data
+    // before package.
+    for (const Key& k : keys) {
+        if (!d.contains(k.key) || !k.writable()) {
+            continue;
+        }
+        py::object v = d[k.key];
+        if (v.is_none()) {
+            continue;
+        }
+        writeKey(record, k, v);
+    }
+}
+
+py::dict recordToPython(const VnPack& record, RecordKind kind, const py::object& cls) {
+    py::dict d = cls();
+    for (const Key& k : keysOf(kind)) {
+        if (!k.unread) {
+            d[k.key] = readKey(record, k);
+        }
+    }
+    return d;
 }
 
 }  // namespace
@@ -610,37 +877,28 @@ VnString toVn(py::handle value, const char* key) {
 }
 
 py::dict workToPython(VnWork& work) {
-    return recordToPython(work, workFields(), recordClasses().work);
+    return recordToPython(work, RecordKind::kWork, recordClasses().work);
 }
 
 py::dict subjobToPython(VnSubjob& subjob) {
-    return recordToPython(subjob, subjobFields(), recordClasses().subjob);
+    return recordToPython(subjob, RecordKind::kSubjob, recordClasses().subjob);
 }
 
 py::dict callbackToPython(VnCallback& callback) {
-    return recordToPython(callback, callbackFields(), recordClasses().callback);
+    return recordToPython(callback, RecordKind::kCallback, recordClasses().callback);
 }
 
 py::dict hostToPython(VnHost& host) {
-    return recordToPython(host, hostFields(), recordClasses().host);
+    return recordToPython(host, RecordKind::kHost, recordClasses().host);
 }
 
 py::dict jobToPython(VnJob& job, const JobParts& parts) {
-    py::dict d = recordClasses().job();
-    for (const Field<VnJob>& f : jobFields()) {
-        if (f.get) {
-            d[f.key] = f.get(job);
-        }
-    }
-    // The raw package text is offered as the dictionary above.
-    if (d.contains("data")) {
-        PyDict_DelItemString(d.ptr(), "data");
-    }
+    py::dict d = recordToPython(job, RecordKind::kJob, recordClasses().job);
     if (parts.agenda) {
-        d["agenda"] = listToPython<VnWork>(job.agenda(), workToPython);
+        d["agenda"] = readKey(job, *keyNamed(RecordKind::kJob, "agenda"));
     }
     if (parts.subjobs) {
-        d["subjobs"] = listToPython<VnSubjob>(job.subjobs(), subjobToPython);
+        d["subjobs"] = readKey(job, *keyNamed(RecordKind::kJob, "subjobs"));
     }
     return d;
 }
@@ -678,7 +936,7 @@ py::dict accessToPython(const VnAccess& access) {
 }
 
 void jobFromPython(py::handle dict, VnJob& job) {
-    recordFromPython(dict, job, jobFields(), "job");
+    recordFromPython(dict, job, RecordKind::kJob, "job");
 }
 
 void workFromPython(py::handle value, VnWork& work) {
@@ -686,15 +944,30 @@ void workFromPython(py::handle value, VnWork& work) {
         work.name(toVn(value, "agenda"));
         return;
     }
-    recordFromPython(value, work, workFields(), "work item");
+    recordFromPython(value, work, RecordKind::kWork, "work item");
 }
 
 py::list jobFieldNames() {
     py::list l;
-    for (const Field<VnJob>& f : jobFields()) {
-        l.append(py::str(f.key));
+    for (const Key& k : jobKeys()) {
+        l.append(py::str(k.key));
     }
     return l;
+}
+
+std::vector<KeySource> keySources(RecordKind kind) {
+    std::vector<KeySource> out;
+    for (const Key& k : keysOf(kind)) {
+        KeySource s;
+        s.key = k.key;
+        s.field = k.field != nullptr ? k.field : "";
+        s.found = k.row != nullptr && k.row == tableOf(kind).byName(k.field);
+        s.converts = k.get != nullptr || (k.row != nullptr && MemberForms::known(*k.row));
+        s.read = !k.unread;
+        s.written = k.writable();
+        out.push_back(s);
+    }
+    return out;
 }
 
 }  // namespace vnpy

@@ -14,6 +14,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class VnAccess;
 class VnCallback;
@@ -75,5 +76,24 @@ void workFromPython(py::handle value, VnWork& work);
 // The names of the job fields that jobFromPython accepts, in the order in
 // which it applies them.
 py::list jobFieldNames();
+
+// Where the keys of each record's dictionary come from, so that the keys
+// can be checked against the records' field tables: a key reads and writes
+// the field of the record's table that has the XML name field, or, with an
+// empty field, a member that stays in this process.
+enum class RecordKind { kJob, kHost, kWork, kSubjob, kCallback };
+struct KeySource {
+    std::string key;
+    std::string field;
+    // The record's table has the field.
+    bool found = false;
+    // The key has a Python form: its own, or that of the field's type.
+    bool converts = false;
+    // In the record's dictionary; taken from a dictionary into the record.
+    bool read = false;
+    bool written = false;
+};
+// In the order of the dictionary's keys.
+std::vector<KeySource> keySources(RecordKind kind);
 
 }  // namespace vnpy
