@@ -16,7 +16,7 @@
 //                        whose heap gave it back); warm: it keeps it.
 //   BM_FarmAnswerVsClientDecode
 //                        the farm answering the query in this process
-//                        (selection and copies, packing, compression as its
+//                        (selection and packing straight from its records, compression as its
 //                        serving threads do it) against the client's inflate
 //                        and decode of that frame, alternated.
 //
@@ -243,8 +243,8 @@ void BM_DecodeVsInflateCold(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeVsInflateCold)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-// The farm's side of the query (selecting and copying the records, packing
-// the reply, compressing it as the serving threads do) against the client's
+// The farm's side of the query (selecting the records and packing them
+// into the reply, compressing it as the serving threads do) against the client's
 // side (inflating and decoding the frame), alternated in one process.
 void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
     FarmSimOptions o;
@@ -272,9 +272,9 @@ void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
         request.content(new VnQuery(listQuery()));
         VnMessage reply;
         auto t0 = clock::now();
-        sim.dispatch(request, reply, peer);
+        sim.dispatch(request, reply, peer);  // packs a query's reply too
         auto t1 = clock::now();
-        reply.pack();
+        FarmSim::packReply(reply);
         auto t2 = clock::now();
         int clen = 0;
         std::unique_ptr<char[]> frame(
@@ -303,7 +303,9 @@ void BM_FarmAnswerVsClientDecode(benchmark::State& state) {
     }
     VnCompress::fastLargeInputs(0, 1);
     state.counters["farm_over_client"] = median(ratios);
-    state.counters["select_copy_ms"] = median(handle) * 1e3;
+    // The farm packs a query's reply while it holds its records: selection
+    // and packing are one figure; pack_ms is what packing is left after it.
+    state.counters["select_pack_ms"] = median(handle) * 1e3;
     state.counters["pack_ms"] = median(pack) * 1e3;
     state.counters["compress_ms"] = median(compress) * 1e3;
     state.counters["client_decode_ms"] = median(decode) * 1e3;

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VnMessage reply;
     try {
         farm().dispatch(request, reply, peer);
-        reply.pack();
+        FarmSim::packReply(reply);
     } catch (const std::bad_alloc&) {
         // The serving thread turns this into a closed connection.
     }

@@ -119,30 +119,33 @@ void VnPack::encodeFields(int from, int to) {
     const int end = to < 0 || to > t.size() ? t.size() : to;
     for (int i = from; i < end; ++i) {
         const VnFieldDesc& f = t.field(i);
-        void* m = f.at(*this, VnFieldAccess::kEncode);
-        switch (f.kind) {
-            case VnFieldKind::kInt:
-                store(f.id, *static_cast<int*>(m));
-                break;
-            case VnFieldKind::kChar:
-                store(f.id, *static_cast<char*>(m));
-                break;
-            case VnFieldKind::kUChar:
-                store(f.id, *static_cast<unsigned char*>(m));
-                break;
-            case VnFieldKind::kFloat:
-                store(f.id, *static_cast<float*>(m));
-                break;
-            case VnFieldKind::kLongLong:
-                store(f.id, *static_cast<long long*>(m));
-                break;
-            case VnFieldKind::kString:
-                store(f.id, *static_cast<const VnString*>(m));
-                break;
-            case VnFieldKind::kObject:
-                store(f.id, *f.object(m));
-                break;
-        }
+        storeField(f, f.at(*this, VnFieldAccess::kEncode));
+    }
+}
+
+void VnPack::storeField(const VnFieldDesc& f, void* m) {
+    switch (f.kind) {
+        case VnFieldKind::kInt:
+            store(f.id, *static_cast<int*>(m));
+            break;
+        case VnFieldKind::kChar:
+            store(f.id, *static_cast<char*>(m));
+            break;
+        case VnFieldKind::kUChar:
+            store(f.id, *static_cast<unsigned char*>(m));
+            break;
+        case VnFieldKind::kFloat:
+            store(f.id, *static_cast<float*>(m));
+            break;
+        case VnFieldKind::kLongLong:
+            store(f.id, *static_cast<long long*>(m));
+            break;
+        case VnFieldKind::kString:
+            store(f.id, *static_cast<const VnString*>(m));
+            break;
+        case VnFieldKind::kObject:
+            store(f.id, *f.object(m));
+            break;
     }
 }
 

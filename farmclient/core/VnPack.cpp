@@ -189,50 +189,80 @@ void VnPack::reserve(long long n) {
     w.capacity = static_cast<int>(cap);
 }
 
+// The binary writers reserve a field's bytes once and write them in place
+// (a field header and its value are 5-12 bytes: a call to memcpy per part
+// cost more than the bytes). Every writer leaves a zero behind the bytes.
+namespace {
+
+inline char* putBe16(char* at, int v) {
+    at[0] = static_cast<char>((v >> 8) & 0xFF);
+    at[1] = static_cast<char>(v & 0xFF);
+    return at + 2;
+}
+
+inline char* putBe32(char* at, int v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    at[0] = static_cast<char>(u >> 24);
+    at[1] = static_cast<char>(u >> 16);
+    at[2] = static_cast<char>(u >> 8);
+    at[3] = static_cast<char>(u);
+    return at + 4;
+}
+
+inline char* putTag(char* at, short id, int type) {
+    return putBe16(putBe16(at, static_cast<unsigned short>(id)), type);
+}
+
+}  // namespace
+
+char* VnPack::room(long long n) {
+    reserve(n);
+    return wr_->out + wr_->used;
+}
+
+void VnPack::wrote(char* end) {
+    WriteState& w = *wr_;
+    w.used = static_cast<int>(end - w.out);
+    *end = '\0';
+}
+
 void VnPack::putBytes(const void* p, int n) {
     if (n <= 0) {
         return;
     }
-    reserve(n);
-    WriteState& w = *wr_;
-    std::memcpy(w.out + w.used, p, static_cast<size_t>(n));
-    w.used += n;
-    w.out[w.used] = '\0';
-}
-
-void VnPack::put16(int v) {
-    const char b[2] = {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
-    putBytes(b, 2);
+    char* at = room(n);
+    std::memcpy(at, p, static_cast<size_t>(n));
+    wrote(at + n);
 }
 
 void VnPack::put32(int v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    const char b[4] = {static_cast<char>(u >> 24), static_cast<char>(u >> 16),
-                       static_cast<char>(u >> 8), static_cast<char>(u)};
-    putBytes(b, 4);
+    wrote(putBe32(room(4), v));
 }
 
 void VnPack::putHeader(short id, int type) {
-    put16(static_cast<unsigned short>(id));
-    put16(type);
+    wrote(putTag(room(4), id, type));
 }
 
 // ---- binary writing ------------------------------------------------------
 
 void VnPack::store(short id, int v) {
-    putHeader(id, kInt);
-    put32(v);
+    wrote(putBe32(putTag(room(8), id, kInt), v));
 }
 
 void VnPack::store(short id, char v) {
-    putHeader(id, kChar);
-    putBytes(&v, 1);
+    char* at = putTag(room(5), id, kChar);
+    *at++ = v;
+    wrote(at);
 }
 
 void VnPack::store(short id, const VnString& v) {
-    putHeader(id, kString);
-    put32(v.length());
-    putBytes(v.value(), v.length());
+    const int n = v.length();
+    char* at = putBe32(putTag(room(8 + static_cast<long long>(n)), id, kString), n);
+    if (n > 0) {
+        std::memcpy(at, v.value(), static_cast<size_t>(n));
+        at += n;
+    }
+    wrote(at);
 }
 
 void VnPack::store(short id, const char* v) {
@@ -265,44 +295,37 @@ void VnPack::lendBuffer(VnPack& obj, Body&& body) {
 }
 
 void VnPack::store(short id, VnPack& obj) {
-    putHeader(id, kObject);
-    put32(obj.type());
-    const int lengthAt = wr_->used;
-    put32(0);
+    // The length (after the type code) is filled in once the object is written.
+    wrote(putBe32(putBe32(putTag(room(12), id, kObject), obj.type()), 0));
     const int start = wr_->used;
+    const int lengthAt = start - 4;
     if (&obj != this) {
         // The nested object writes straight behind our bytes: lend it our
         // buffer instead of copying its own (no copy per nesting level).
         lendBuffer(obj, [&obj] { obj.encode(); });
     }
-    char* out = wr_->out;
-    const uint32_t n = static_cast<uint32_t>(wr_->used - start);
-    out[lengthAt] = static_cast<char>(n >> 24);
-    out[lengthAt + 1] = static_cast<char>(n >> 16);
-    out[lengthAt + 2] = static_cast<char>(n >> 8);
-    out[lengthAt + 3] = static_cast<char>(n);
+    putBe32(wr_->out + lengthAt, wr_->used - start);
 }
 
 void VnPack::store(short id, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    putHeader(id, kFloat);
-    put32(static_cast<int>(bits));
+    wrote(putBe32(putTag(room(8), id, kFloat), static_cast<int>(bits)));
 }
 
 void VnPack::store(short id, unsigned char v) {
-    putHeader(id, kUChar);
-    putBytes(&v, 1);
+    char* at = putTag(room(5), id, kUChar);
+    *at++ = static_cast<char>(v);
+    wrote(at);
 }
 
 void VnPack::store(short id, long long v) {
-    putHeader(id, kLongLong);
     const uint64_t u = static_cast<uint64_t>(v);
-    char b[8];
+    char* at = putTag(room(12), id, kLongLong);
     for (int i = 0; i < 8; ++i) {
-        b[i] = static_cast<char>(u >> (56 - 8 * i));
+        *at++ = static_cast<char>(u >> (56 - 8 * i));
     }
-    putBytes(b, 8);
+    wrote(at);
 }
 
 // ---- binary reading ------------------------------------------------------

@@ -190,6 +190,13 @@ protected:
     // Copies the table's fields of other (a record of the same class); with
     // group >= 0 only the fields of that group.
     void copyFields(const VnPack& other, int group = -1);
+    // Writes one row of a field table with the value at member (a member of
+    // the row's type, from the row's at()): what encodeFields() writes per
+    // row, for writers that take a row's value from another record.
+    void storeField(const VnFieldDesc& f, void* member);
+    // Makes room for n more bytes in the output buffer at once (a writer
+    // that knows about how much it will write saves the growing copies).
+    void reserve(long long n);
 
     // Reads the next field header; false (and nothing read) when fewer than
     // four bytes remain.
@@ -245,9 +252,11 @@ private:
     void readWith(ReadState& state, bool xml);
     WriteState& writer();
 
-    void reserve(long long n);
+    // Room for n more bytes (reserved), then the end of what was written
+    // there: the used size moves to it and a zero follows.
+    char* room(long long n);
+    void wrote(char* end);
     void putBytes(const void* p, int n);
-    void put16(int v);
     void put32(int v);
     void putHeader(short id, int type);
     bool matches(short id, int type) const;

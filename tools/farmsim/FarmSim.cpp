@@ -18,6 +18,7 @@
 #include "core/VnTags.h"
 #include "farmsim/FarmSimKeys.h"
 #include "farmsim/FarmSimPool.h"
+#include "farmsim/FarmSimRecordCut.h"
 
 namespace {
 
@@ -560,6 +561,12 @@ bool FarmSim::forced(const FarmSimPeer& peer, VnMessage& reply, bool& drop) {
     return false;
 }
 
+void FarmSim::packReply(VnMessage& reply) {
+    if (dynamic_cast<FarmSimBorrowing*>(reply.content()) == nullptr) {
+        reply.pack();
+    }
+}
+
 bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
     reply.clear();
     reply.tag(VnMessage::kAcknowledged);
@@ -585,6 +592,12 @@ bool FarmSim::dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& 
     {
         std::lock_guard<std::recursive_mutex> guard(mutex_);
         fn(*this, request, reply, peer);
+        // A reply that borrows the farm's records is packed while the farm
+        // still holds them.
+        if (auto* borrowing = dynamic_cast<FarmSimBorrowing*>(reply.content())) {
+            reply.pack();
+            borrowing->release();
+        }
     }
     serviceLog(request.tag(), reply.tag(), peer, true);
     return true;
@@ -621,7 +634,7 @@ void FarmSim::serveTcp(VnConnection* c, const Port& port) {
     if (reply.tag() == kNoReply) {
         return;
     }
-    reply.pack();
+    packReply(reply);
     // The connection time-out bounded the request; the reply gets one of its
     // own (a big query may take the farm a while to answer).
     c->timeout(options_.connectionTimeout);
@@ -648,7 +661,7 @@ void FarmSim::serveUdp(VnConnection* c, const Port& port) {
     if (!dispatch(request, reply, peer) || reply.tag() == kNoReply) {
         return;
     }
-    reply.pack();
+    packReply(reply);
     if (reply.packSize() <= VnConnection::kMaxDatagram) {
         c->send(reply.packContents(), reply.packSize());
     }

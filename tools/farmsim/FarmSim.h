@@ -205,7 +205,11 @@ public:
     // the reply tag and content are what a peer would receive. For tests and
     // benchmarks of handlers without sockets. False when no handler knows
     // the tag (the reply then has tag 0).
+    // A reply that borrows the farm's records (a query's) is packed before
+    // this returns; its content then holds none (see packReply()).
     bool dispatch(VnMessage& request, VnMessage& reply, const FarmSimPeer& peer);
+    // Packs a reply dispatch() gave, unless dispatch() packed it already.
+    static void packReply(VnMessage& reply);
 
 private:
     struct Connection;

@@ -5,159 +5,112 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/VnQuery.h"
 #include "core/VnError.h"
+#include "core/VnFieldTable.h"
 #include "core/VnMessage.h"
 #include "core/VnTags.h"
+#include "core/VnTime.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/FarmSimRecordCut.h"
 #include "model/VnAssignmentList.h"
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #include "model/VnJob.h"
 #include "model/VnJobList.h"
+#include "model/VnStatus.h"
 #include "model/VnSupeList.h"
 
 namespace {
 
-// ---- field tables: how a named field reads (for filters and ordering) and
-// copies (for the reply's cut records) ----
+// ---- the fields a query names: the record's own field table, by its XML
+// names and by the names the supervisor's database gives some columns ----
 
-template <typename Record>
-struct FieldDef {
-    const char* name;
-    std::function<std::string(const Record&)> text;
-    std::function<void(Record&, const Record&)> copy;
+struct QueryFields {
+    const VnFieldTable& table;
+    // Query name, XML name.
+    std::vector<std::pair<const char*, const char*>> aliases;
+    // Fields a query cannot ask for by name.
+    std::vector<const char*> hidden;
+    // Always in a cut record, so that a client can tell them apart.
+    const char* key;
+
+    const VnFieldDesc* find(const VnString& name) const {
+        const char* n = name.value();
+        if (n == nullptr) {
+            return nullptr;
+        }
+        for (const auto& a : aliases) {
+            if (std::strcmp(n, a.first) == 0) {
+                n = a.second;
+                break;
+            }
+        }
+        for (const char* h : hidden) {
+            if (std::strcmp(n, h) == 0) {
+                return nullptr;
+            }
+        }
+        return table.byName(n);
+    }
 };
 
-std::string num(long long v) {
-    return std::to_string(v);
+const QueryFields& jobFields() {
+    static const QueryFields fields{VnJob::fields(),
+                                    {{"username", "user"},
+                                     {"omithosts", "omit_hosts"},
+                                     {"omitgroups", "omit_groups"},
+                                     {"cpustally", "cpus_tally"},
+                                     {"todotally", "todo_tally"},
+                                     {"lastupdate", "last_update"},
+                                     {"timesubmit", "time_submit"},
+                                     {"timestart", "time_start"},
+                                     {"timecomplete", "time_complete"},
+                                     // the GUI's job refresh asks for "work"
+                                     {"work", "agenda"}},
+                                    // a job's password never leaves the farm by name
+                                    {"password"},
+                                    "id"};
+    return fields;
 }
 
-#define VN_SIM_INT(Rec, fname, getter)                         \
-    {                                                          \
-        fname, [](const Rec& r) { return num(r.getter()); },   \
-            [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
-    }
-#define VN_SIM_STR(Rec, fname, getter)                         \
-    {                                                          \
-        fname, [](const Rec& r) { return r.getter().str(); },  \
-            [](Rec& d, const Rec& s) { d.getter(s.getter()); } \
-    }
-#define VN_SIM_TIME(Rec, fname, getter)                              \
-    {                                                                \
-        fname, [](const Rec& r) { return num(r.getter().value()); }, \
-            [](Rec& d, const Rec& s) { d.getter(s.getter()); }       \
-    }
-#define VN_SIM_STATUS(Rec, fname, getter)                             \
-    {                                                                 \
-        fname, [](const Rec& r) { return r.getter().value().str(); }, \
-            [](Rec& d, const Rec& s) { d.getter(s.getter()); }        \
-    }
-// A nested list of the record (instances, work items, callbacks, child
-// jobs): whole copies of its elements.
-#define VN_SIM_LIST(Rec, fname, getter)                                                 \
-    {                                                                                   \
-        fname, [](const Rec&) { return std::string(); },                                \
-            [](Rec& d, const Rec& s) { d.getter().copy(const_cast<Rec&>(s).getter()); } \
-    }
-#define VN_SIM_TALLY(Rec, fname, getter)                          \
-    {                                                             \
-        fname, [](const Rec&) { return std::string(); },          \
-            [](Rec& d, const Rec& s) { d.getter() = s.getter(); } \
-    }
-
-const std::vector<FieldDef<VnJob>>& jobFields() {
-    static const std::vector<FieldDef<VnJob>> table = {
-        VN_SIM_INT(VnJob, "id", id),
-        VN_SIM_INT(VnJob, "pid", pid),
-        VN_SIM_INT(VnJob, "pgrp", pgrp),
-        VN_SIM_STR(VnJob, "cluster", cluster),
-        VN_SIM_INT(VnJob, "priority", priority),
-        VN_SIM_STATUS(VnJob, "status", status),
-        VN_SIM_STR(VnJob, "username", user),
-        VN_SIM_STR(VnJob, "user", user),
-        VN_SIM_STR(VnJob, "name", name),
-        VN_SIM_STR(VnJob, "label", label),
-        VN_SIM_INT(VnJob, "flags", flags),
-        VN_SIM_INT(VnJob, "cpus", cpus),
-        VN_SIM_INT(VnJob, "max_cpus", max_cpus),
-        VN_SIM_INT(VnJob, "todo", todo),
-        VN_SIM_STR(VnJob, "data", data),
-        VN_SIM_STR(VnJob, "restrictions", restrictions),
-        VN_SIM_STR(VnJob, "requirements", requirements),
-        VN_SIM_STR(VnJob, "reservations", reservations),
-        VN_SIM_STR(VnJob, "hosts", hosts),
-        VN_SIM_STR(VnJob, "omithosts", omithosts),
-        VN_SIM_STR(VnJob, "groups", groups),
-        VN_SIM_STR(VnJob, "omitgroups", omitgroups),
-        {"env", [](const VnJob&) { return std::string(); },
-         [](VnJob& d, const VnJob& s) { d.env(s.env()); }},
-        VN_SIM_STR(VnJob, "prototype", prototype),
-        VN_SIM_STR(VnJob, "path", path),
-        VN_SIM_STR(VnJob, "reason", reason),
-        VN_SIM_TALLY(VnJob, "cpustally", cpustally),
-        VN_SIM_TALLY(VnJob, "todotally", todotally),
-        VN_SIM_TIME(VnJob, "lastupdate", lastupdate),
-        VN_SIM_TIME(VnJob, "timesubmit", timesubmit),
-        VN_SIM_TIME(VnJob, "timestart", timestart),
-        VN_SIM_TIME(VnJob, "timecomplete", timecomplete),
-        VN_SIM_TIME(VnJob, "eta", eta),
-        VN_SIM_STR(VnJob, "prod_show", prod_show),
-        VN_SIM_STR(VnJob, "prod_shot", prod_shot),
-        VN_SIM_STR(VnJob, "prod_seq", prod_seq),
-        VN_SIM_STR(VnJob, "prod_client", prod_client),
-        VN_SIM_STR(VnJob, "prod_dept", prod_dept),
-        VN_SIM_STR(VnJob, "prod_custom1", prod_custom1),
-        VN_SIM_STR(VnJob, "prod_custom2", prod_custom2),
-        VN_SIM_STR(VnJob, "prod_custom3", prod_custom3),
-        VN_SIM_STR(VnJob, "prod_custom4", prod_custom4),
-        VN_SIM_STR(VnJob, "prod_custom5", prod_custom5),
-        VN_SIM_STR(VnJob, "dependency", dependency),
-        // The job's nested records, asked for by these names (the GUI's job
-        // refresh asks for "work", "subjobs", "callbacks" and "data").
-        VN_SIM_LIST(VnJob, "work", agenda),
-        VN_SIM_LIST(VnJob, "agenda", agenda),
-        VN_SIM_LIST(VnJob, "subjobs", subjobs),
-        VN_SIM_LIST(VnJob, "callbacks", callbacks),
-        VN_SIM_LIST(VnJob, "children", children),
-    };
-    return table;
+const QueryFields& hostFields() {
+    static const QueryFields fields{VnHost::fields(), {{"lastupdate", "last_update"}}, {}, "name"};
+    return fields;
 }
 
-const std::vector<FieldDef<VnHost>>& hostFields() {
-    static const std::vector<FieldDef<VnHost>> table = {
-        VN_SIM_STR(VnHost, "name", name),
-        VN_SIM_STR(VnHost, "cluster", cluster),
-        VN_SIM_STR(VnHost, "description", description),
-        {"state", [](const VnHost& h) { return h.state().value().str(); },
-         [](VnHost& d, const VnHost& s) { d.state(s.state()); }},
-        VN_SIM_STR(VnHost, "resources", resources),
-        VN_SIM_STR(VnHost, "restrictions", restrictions),
-        VN_SIM_STR(VnHost, "reason", reason),
-        VN_SIM_STR(VnHost, "properties", properties),
-        VN_SIM_STR(VnHost, "groups", groups),
-        VN_SIM_STR(VnHost, "locks", locks),
-        VN_SIM_INT(VnHost, "flags", flags),
-        VN_SIM_TIME(VnHost, "lastupdate", lastupdate),
-    };
-    return table;
-}
-
-template <typename Record>
-const FieldDef<Record>* findField(const std::vector<FieldDef<Record>>& table,
-                                  const VnString& name) {
-    const std::string n = name.str();
-    for (const FieldDef<Record>& f : table) {
-        if (n == f.name) {
-            return &f;
-        }
+// How a field compares in a filter or an ordering: numbers as decimal text,
+// times as their farm seconds, states by name; lists and other nested
+// records have no text.
+std::string textOf(const VnFieldDesc& f, const VnPack& r) {
+    switch (f.kind) {
+        case VnFieldKind::kInt:
+            return std::to_string(*f.get<int>(r));
+        case VnFieldKind::kChar:
+            return std::to_string(static_cast<int>(*f.get<char>(r)));
+        case VnFieldKind::kUChar:
+            return std::to_string(static_cast<int>(*f.get<unsigned char>(r)));
+        case VnFieldKind::kLongLong:
+            return std::to_string(*f.get<long long>(r));
+        case VnFieldKind::kFloat:
+            return std::to_string(*f.get<float>(r));
+        case VnFieldKind::kString:
+            return static_cast<const VnString*>(f.read(r))->str();
+        case VnFieldKind::kObject:
+            if (const VnTime* t = f.get<VnTime>(r)) {
+                return std::to_string(t->value());
+            }
+            if (const VnStatus* st = f.get<VnStatus>(r)) {
+                return st->value().str();
+            }
+            return std::string();
     }
-    return nullptr;
+    return std::string();
 }
 
 bool isNumber(const std::string& s) {
@@ -220,25 +173,27 @@ bool compare(const std::string& have, const std::string& sign, const std::string
     return order == 0;
 }
 
-// A record passes when every filter holds; a filter holds when one of its
-// values compares true (a value's own sign before the filter's), inverted
-// by neg. A filter on an unknown field selects nothing, as the supervisor's
-// database would refuse the column.
-template <typename Record>
-bool selected(const Record& r, const VnFilterList& filters,
-              const std::vector<FieldDef<Record>>& table) {
+// One filter of a query with its field and values looked up once.
+struct Condition {
+    const VnFieldDesc* field = nullptr;  // null: a field the farm does not know
+    bool neg = false;
+    bool always = false;  // no values given: the filter holds
+    // Sign, value.
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+std::vector<Condition> conditionsOf(const VnFilterList& filters, const QueryFields& fields) {
+    std::vector<Condition> out;
     for (int i = 0; i < filters.length(); ++i) {
         const VnFilter* f = filters.get(i);
         if (f == nullptr) {
             continue;
         }
-        const FieldDef<Record>* def = findField(table, f->name());
-        if (def == nullptr) {
-            return false;
-        }
-        const std::string have = def->text(r);
-        bool any = f->fields().length() == 0;
-        for (int k = 0; k < f->fields().length() && !any; ++k) {
+        Condition c;
+        c.field = fields.find(f->name());
+        c.neg = f->neg() != 0;
+        c.always = f->fields().length() == 0;
+        for (int k = 0; k < f->fields().length(); ++k) {
             const VnField* v = f->fields().get(k);
             if (v == nullptr) {
                 continue;
@@ -250,9 +205,33 @@ bool selected(const Record& r, const VnFilterList& filters,
                 sign += '=';
                 want.erase(0, 1);
             }
-            any = compare(have, sign, want);
+            c.values.emplace_back(std::move(sign), std::move(want));
         }
-        if ((f->neg() != 0) == any) {
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// A record passes when every filter holds; a filter holds when one of its
+// values compares true (a value's own sign before the filter's), inverted
+// by neg. A filter on an unknown field selects nothing, as the supervisor's
+// database would refuse the column.
+bool selected(const VnPack& r, const std::vector<Condition>& conditions) {
+    for (const Condition& c : conditions) {
+        if (c.field == nullptr) {
+            return false;
+        }
+        bool any = c.always;
+        if (!any) {
+            const std::string have = textOf(*c.field, r);
+            for (const auto& v : c.values) {
+                if (compare(have, v.first, v.second)) {
+                    any = true;
+                    break;
+                }
+            }
+        }
+        if (c.neg == any) {
             return false;
         }
     }
@@ -261,10 +240,9 @@ bool selected(const Record& r, const VnFilterList& filters,
 
 // "field [ASC|DESC]" clauses separated by commas.
 template <typename Record>
-void order(std::vector<const Record*>& rows, const VnString& clause,
-           const std::vector<FieldDef<Record>>& table) {
+void order(std::vector<const Record*>& rows, const VnString& clause, const QueryFields& fields) {
     struct Key {
-        const FieldDef<Record>* def;
+        const VnFieldDesc* field;
         bool desc;
     };
     std::vector<Key> keys;
@@ -292,10 +270,10 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
         if (words.empty()) {
             continue;
         }
-        const FieldDef<Record>* def = findField(table, VnString(words[0].c_str()));
-        if (def != nullptr) {
+        const VnFieldDesc* f = fields.find(VnString(words[0].c_str()));
+        if (f != nullptr) {
             const bool desc = words.size() > 1 && (words[1] == "DESC" || words[1] == "desc");
-            keys.push_back({def, desc});
+            keys.push_back({f, desc});
         }
     }
     if (keys.empty()) {
@@ -303,8 +281,8 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
     }
     std::stable_sort(rows.begin(), rows.end(), [&keys](const Record* a, const Record* b) {
         for (const Key& k : keys) {
-            const std::string x = k.def->text(*a);
-            const std::string y = k.def->text(*b);
+            const std::string x = textOf(*k.field, *a);
+            const std::string y = textOf(*k.field, *b);
             if (x == y) {
                 continue;
             }
@@ -320,46 +298,46 @@ void order(std::vector<const Record*>& rows, const VnString& clause,
     });
 }
 
-// The reply records: whole copies when the query names no fields, else
-// records with only the named fields set (the id always, so that a client
-// can tell them apart).
+// The records of source the query selects, ordered and limited.
 template <typename Record, typename List>
-void answer(const VnQuery& q, const List& source, List& out,
-            const std::vector<FieldDef<Record>>& table, const char* key) {
+std::vector<const Record*> rowsOf(const VnQuery& q, const List& source, const QueryFields& fields) {
+    const std::vector<Condition> conditions = conditionsOf(q.filters(), fields);
     std::vector<const Record*> rows;
     for (int i = 0; i < source.length(); ++i) {
         const Record* r = source.get(i);
-        if (r != nullptr && selected(*r, q.filters(), table)) {
+        if (r != nullptr && selected(*r, conditions)) {
             rows.push_back(r);
         }
     }
-    order(rows, q.order_by(), table);
+    order(rows, q.order_by(), fields);
     if (q.limit() > 0 && rows.size() > static_cast<size_t>(q.limit())) {
         rows.resize(static_cast<size_t>(q.limit()));
     }
-    std::vector<const FieldDef<Record>*> wanted;
+    return rows;
+}
+
+// The reply for rows: whole records when the query names no fields, else
+// records with only the named fields (and the key) set. It borrows the
+// farm's records: the farm packs it before it lets go of its state.
+template <typename Record, typename List>
+List* cutOf(const VnQuery& q, const std::vector<const Record*>& rows, const QueryFields& fields) {
+    const VnFieldTable& t = fields.table;
+    std::vector<char> wanted(static_cast<size_t>(t.size()), q.fields().length() == 0 ? 1 : 0);
+    auto want = [&wanted](const VnFieldDesc* f) {
+        if (f != nullptr) {
+            wanted[static_cast<size_t>(f->index)] = 1;
+        }
+    };
     for (int i = 0; i < q.fields().length(); ++i) {
         const VnField* f = q.fields().get(i);
-        const FieldDef<Record>* def = f ? findField(table, f->value()) : nullptr;
-        if (def != nullptr) {
-            wanted.push_back(def);
-        }
+        want(f ? fields.find(f->value()) : nullptr);
     }
-    const FieldDef<Record>* id = findField(table, VnString(key));
+    want(t.byName(fields.key));
+    auto* out = new FarmSimRecordCut<List, Record>(std::move(wanted));
     for (const Record* r : rows) {
-        Record* copy = new Record();
-        if (q.fields().length() == 0) {
-            copy->copy(*r);
-        } else {
-            if (id != nullptr) {
-                id->copy(*copy, *r);
-            }
-            for (const FieldDef<Record>* def : wanted) {
-                def->copy(*copy, *r);
-            }
-        }
-        out.push(copy);
+        out->add(r);
     }
+    return out;
 }
 
 const VnQuery* queryOf(const VnMessage& request) {
@@ -380,20 +358,18 @@ const VnQuery* queryOrError(FarmSim& sim, const VnMessage& request, VnMessage& r
 // The records of source that the request's query selects, with its fields.
 template <typename Record, typename List>
 void answerQuery(FarmSim& sim, const VnMessage& request, VnMessage& reply, const List& source,
-                 const std::vector<FieldDef<Record>>& fields, const char* key) {
+                 const QueryFields& fields) {
     if (const VnQuery* q = queryOrError(sim, request, reply)) {
-        List* out = new List();
-        answer<Record>(*q, source, *out, fields, key);
-        reply.content(out);
+        reply.content(cutOf<Record, List>(*q, rowsOf<Record>(*q, source, fields), fields));
     }
 }
 
 void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    answerQuery<VnJob>(sim, request, reply, sim.state().jobs(), jobFields(), "id");
+    answerQuery<VnJob>(sim, request, reply, sim.state().jobs(), jobFields());
 }
 
 void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields(), "name");
+    answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields());
 }
 
 // Dispatch order: by priority (lower first), then by age.
@@ -402,31 +378,18 @@ void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
     if (q == nullptr) {
         return;
     }
-    VnJobList all;
-    answer<VnJob>(*q, sim.state().jobs(), all, jobFields(), "id");
-    std::vector<VnJob*> rows;
-    while (all.length() > 0) {
-        rows.push_back(all.shift());
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&sim](const VnJob* a, const VnJob* b) {
-        const VnJob* x = sim.state().findJob(a->id());
-        const VnJob* y = sim.state().findJob(b->id());
-        const int px = x ? x->priority() : 0;
-        const int py = y ? y->priority() : 0;
-        return px != py ? px < py : a->id() < b->id();
+    std::vector<const VnJob*> rows = rowsOf<VnJob>(*q, sim.state().jobs(), jobFields());
+    std::stable_sort(rows.begin(), rows.end(), [](const VnJob* a, const VnJob* b) {
+        return a->priority() != b->priority() ? a->priority() < b->priority() : a->id() < b->id();
     });
-    VnJobList* out = new VnJobList();
-    for (VnJob* j : rows) {
-        out->push(j);
-    }
-    reply.content(out);
+    reply.content(cutOf<VnJob, VnJobList>(*q, rows, jobFields()));
 }
 
 // Worker dispatch order: the workers in the farm's list order. The simulated
 // scheduler picks the worker with the most free processors at each start;
 // this reply does not rank them by that.
 void hostOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields(), "name");
+    answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields());
 }
 
 void dutyInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {

@@ -1,0 +1,178 @@
+// The farm's record queries answered straight from its records: the reply's
+// bytes are those of a list of cut copies, fields are asked by their XML
+// names or the supervisor's column names, and the borrowed records are never
+// packed after the farm let them go.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "api/VnQuery.h"
+#include "core/VnFieldTable.h"
+#include "core/VnMessage.h"
+#include "core/VnTags.h"
+#include "farmsim/FarmSim.h"
+#include "model/VnJob.h"
+#include "model/VnJobList.h"
+
+namespace {
+
+class FarmSimQueryTest : public ::testing::Test {
+protected:
+    FarmSimQueryTest() : sim_(options()) { peer_.side = FarmSimPeer::kSupervisor; }
+
+    static FarmSimOptions options() {
+        FarmSimOptions o;
+        o.state.jobs = 30;
+        o.state.workItems = 3;
+        o.state.instances = 2;
+        return o;
+    }
+
+    static VnQuery query(const std::vector<const char*>& fields) {
+        VnQuery q;
+        for (const char* f : fields) {
+            q.fields().push(new VnField(VnString(f)));
+        }
+        return q;
+    }
+
+    // The reply's packed bytes for the query.
+    std::string ask(const VnQuery& q, int tag = kVnJobInfo) {
+        VnMessage request(tag);
+        request.content(new VnQuery(q));
+        VnMessage reply;
+        EXPECT_TRUE(sim_.dispatch(request, reply, peer_));
+        FarmSim::packReply(reply);
+        return std::string(reply.packContents(), static_cast<size_t>(reply.packSize()));
+    }
+
+    static void decode(const std::string& bytes, VnMessage& into) {
+        ASSERT_EQ(into.unpack(bytes.data(), static_cast<int>(bytes.size())), 0);
+        ASSERT_EQ(into.contenttype(), VnJobList::kType);
+    }
+
+    FarmSim sim_;
+    FarmSimPeer peer_;
+};
+
+TEST_F(FarmSimQueryTest, RepliesAreTheBytesOfAListOfCutCopies) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> asked;  // query names
+        std::vector<const char*> xml;    // the table fields they name
+    };
+    const Case cases[] = {
+        {"whole records", {}, {}},
+        {"list columns",
+         {"name", "status", "username", "timesubmit", "cpus"},
+         {"name", "status", "user", "time_submit", "cpus"}},
+        {"nested records", {"work", "subjobs", "env"}, {"agenda", "subjobs", "env"}},
+        {"unknown names only", {"no_such_field"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = ask(query(c.asked));
+        VnMessage expected;
+        decode(bytes, expected);
+        // The same message with copies of the farm's records cut by hand.
+        auto* copies = new VnJobList();
+        const auto* got = static_cast<const VnJobList*>(expected.content());
+        ASSERT_EQ(got->length(), sim_.state().jobs().length());
+        for (int i = 0; i < got->length(); ++i) {
+            const VnJob* source = sim_.state().findJob(got->get(i)->id());
+            ASSERT_NE(source, nullptr);
+            auto* copy = new VnJob();
+            if (c.asked.empty()) {
+                copy->copy(*source);
+            } else {
+                VnJob::fields().byName("id")->copy(*copy, *source);
+                for (const char* x : c.xml) {
+                    VnJob::fields().byName(x)->copy(*copy, *source);
+                }
+            }
+            copies->push(copy);
+        }
+        expected.content(copies);
+        expected.pack();
+        EXPECT_EQ(bytes,
+                  std::string(expected.packContents(), static_cast<size_t>(expected.packSize())));
+    }
+}
+
+TEST_F(FarmSimQueryTest, ColumnNamesAndXmlNamesAskTheSameField) {
+    struct Names {
+        const char* column;
+        const char* xml;
+        bool filled;  // the made-up farm gives every job a value other than the default
+    };
+    const Names names[] = {
+        {"username", "user", true},
+        {"timesubmit", "time_submit", true},
+        {"work", "agenda", true},
+        {"omithosts", "omit_hosts", false},
+        {"cpustally", "cpus_tally", false},
+        {"lastupdate", "last_update", false},
+        {"timecomplete", "time_complete", false},
+    };
+    for (const Names& n : names) {
+        SCOPED_TRACE(n.column);
+        EXPECT_EQ(ask(query({n.column})), ask(query({n.xml})));
+        if (n.filled) {
+            EXPECT_NE(ask(query({n.column})), ask(query({"id"})));
+        }
+    }
+}
+
+TEST_F(FarmSimQueryTest, AJobsPasswordIsNeverAnsweredByName) {
+    sim_.state().jobs().get(0)->password(VnString("hunter2"));
+    VnMessage reply;
+    decode(ask(query({"password", "name"})), reply);
+    const auto* jobs = static_cast<const VnJobList*>(reply.content());
+    ASSERT_GT(jobs->length(), 0);
+    for (int i = 0; i < jobs->length(); ++i) {
+        EXPECT_EQ(jobs->get(i)->password().length(), 0);
+        EXPECT_GT(jobs->get(i)->name().length(), 0);
+    }
+}
+
+TEST_F(FarmSimQueryTest, FiltersAndOrderingReadTheTablesFields) {
+    const VnJob* first = sim_.state().jobs().get(0);
+    VnQuery q = query({"username", "priority"});
+    VnFilter* f = new VnFilter();
+    f->name(VnString("username"));
+    f->fields().push(new VnField(first->user()));
+    q.filters().push(f);
+    q.order_by(VnString("priority DESC, id"));
+    VnMessage reply;
+    decode(ask(q), reply);
+    const auto* jobs = static_cast<const VnJobList*>(reply.content());
+    int expected = 0;
+    for (int i = 0; i < sim_.state().jobs().length(); ++i) {
+        expected += sim_.state().jobs().get(i)->user() == first->user() ? 1 : 0;
+    }
+    ASSERT_EQ(jobs->length(), expected);
+    for (int i = 0; i < jobs->length(); ++i) {
+        EXPECT_TRUE(jobs->get(i)->user() == first->user());
+        if (i > 0) {
+            const VnJob& a = *jobs->get(i - 1);
+            const VnJob& b = *jobs->get(i);
+            EXPECT_TRUE(a.priority() > b.priority() ||
+                        (a.priority() == b.priority() && a.id() < b.id()));
+        }
+    }
+}
+
+TEST_F(FarmSimQueryTest, AReplyIsNeverPackedAfterTheFarmLetItsRecordsGo) {
+    VnMessage request(kVnJobInfo);
+    request.content(new VnQuery(query({"name"})));
+    VnMessage reply;
+    ASSERT_TRUE(sim_.dispatch(request, reply, peer_));
+    const std::string first(reply.packContents(), static_cast<size_t>(reply.packSize()));
+    FarmSim::packReply(reply);  // packed already: left as it is
+    EXPECT_EQ(first, std::string(reply.packContents(), static_cast<size_t>(reply.packSize())));
+    EXPECT_THROW(reply.pack(), std::logic_error);
+}
+
+}  // namespace
