@@ -22,7 +22,8 @@
 
 namespace {
 
-// How often the farm looks whether a second has passed (autoTick).
+// How often the farm looks whether a second has passed (autoTick), and
+// sweeps the refused connections it keeps open a moment.
 const int kPollMs = 50;
 
 bool loopback(const VnAddress& a) {
@@ -40,17 +41,6 @@ FarmSimPeer peerOf(VnConnection& c, int side, bool udp, int localPort, VnAddress
     peer.localPort = localPort;
     peer.localAddress = localAddress;
     return peer;
-}
-
-// Reads and drops what has already arrived, without waiting for more.
-void drainWithoutWaiting(int fd) {
-    char scrap[16384];
-    for (int i = 0; i < 64; ++i) {
-        const ssize_t r = ::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT);
-        if (r <= 0) {
-            return;
-        }
-    }
 }
 
 }  // namespace
@@ -355,6 +345,7 @@ void FarmSim::reapConnections(bool all) {
         }
     }
     ext<FarmSimPool>().stop();
+    lingering_.clear();
     std::lock_guard<std::mutex> guard(connectionsMutex_);
     connections_.clear();
 }
@@ -401,6 +392,7 @@ void FarmSim::take(int index) {
         VnConnection c(port.fd, VnConnection::kUdp, 30000);
         serveUdp(&c, port);
         pool.rearm(index);
+        lingering_.sweep();
         return;
     }
     struct sockaddr_in from {};
@@ -410,6 +402,8 @@ void FarmSim::take(int index) {
         fd = ::accept4(port.fd, reinterpret_cast<struct sockaddr*>(&from), &len, SOCK_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     pool.rearm(index);
+    // Refused connections are closed by the threads passing by.
+    lingering_.sweep();
     if (fd < 0) {
         return;  // another thread took it first
     }
@@ -438,10 +432,12 @@ void FarmSim::take(int index) {
     }
     if (full) {
         // Too many at once: refuse at once. This thread never waits on the
-        // peer; what the request has sent so far is read without waiting
-        // so that the close is orderly.
+        // peer; what the request has sent so far is read without waiting,
+        // and the socket, shut down for writing, stays open a moment for
+        // the rest (closed now, it would answer the rest with a reset that
+        // can fail the peer before it reads the refusal).
         c->timeout(100);
-        drainWithoutWaiting(fd);
+        FarmSimLingeringClose::drain(fd);
         VnMessage reply(VnMessage::kRejected);
         FarmSimPeer peer;
         peer.side = port.side;
@@ -450,9 +446,13 @@ void FarmSim::take(int index) {
         reply.pack();
         c->send(reply.packContents(), reply.packSize());
         ::shutdown(fd, SHUT_WR);
-        drainWithoutWaiting(fd);
+        const bool peerClosed = FarmSimLingeringClose::drain(fd);
         count(VnMessage::kRejected);
+        // The connection closes its own descriptor; the socket lingers on
+        // a copy of it.
+        const int kept = peerClosed ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         delete c;
+        lingering_.add(kept);
         return;
     }
     try {
@@ -462,6 +462,7 @@ void FarmSim::take(int index) {
         // connection, never the farm.
         std::fprintf(stderr, "farmsim: request not served: %s\n", e.what());
     }
+    lingering_.sweep();
     pool.released();
     // Closed before its slot is given up, as a connection counts until
     // then; closed() first so that stop() never shuts down a number handed
@@ -487,6 +488,7 @@ void FarmSim::loop() {
         const auto now = Clock::now();
         const int seconds = static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(now - lastTick).count());
+        lingering_.sweep();
         if (seconds > 0 && !stopping_) {
             lock.unlock();
             tick(seconds);

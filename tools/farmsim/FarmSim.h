@@ -18,6 +18,7 @@
 #include "core/VnMessage.h"
 #include "core/VnRsaPrivateKey.h"
 #include "core/VnString.h"
+#include "farmsim/FarmSimLingeringClose.h"
 #include "farmsim/FarmSimRegistry.h"
 #include "farmsim/FarmState.h"
 
@@ -287,4 +288,7 @@ private:
     std::mutex connectionsMutex_;
     std::map<int, std::unique_ptr<Connection>> connections_;
     int nextConnection_ = 0;
+    // Refused connections, shut down and kept open a moment for what their
+    // peers still send; swept by the serving and ticking threads.
+    FarmSimLingeringClose lingering_;
 };
