@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../farmclient/api/HostilePeer.h"
 #include "FarmSimFixture.h"
 #include "core/VnConnection.h"
 #include "core/VnDomain.h"
@@ -365,26 +368,135 @@ TEST_F(FarmSimTest, ConversationsAtOnceOnEveryPortAreAllAnswered) {
     sim().handle(7001, nullptr, sides);
 }
 
+namespace {
+
+// True when something (a refusal, the end) has come on fd.
+bool readable(int fd) {
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = POLLIN;
+    return ::poll(&p, 1, 0) == 1;
+}
+
+// Fills a farm of one connection with an idle one (idle, the caller's to
+// close): true once a ping is refused. A ping can overtake the idle
+// connection for the slot, which then refuses the idle one: it connects
+// again.
+bool fillTheOneSlot(int port, int& idle) {
+    idle = rawSocket(port);
+    for (int i = 0; i < 100 && idle >= 0; ++i) {
+        VnMessage request(400);
+        VnMessage reply;
+        if (!converse(port, request, reply)) {
+            return false;
+        }
+        if (reply.tag() == 5) {
+            return true;
+        }
+        if (readable(idle)) {
+            ::close(idle);
+            idle = rawSocket(port);
+        }
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// The descriptors this process has open.
+int openDescriptors() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// The reply the farm sends on a connection made beyond its limit, the
+// request (a ping) sent only after pauseMs, its header and body in two
+// writes. Tag -1 when none was read.
+int lateRequestReply(int port, int pauseMs, std::string& error) {
+    const int fd = rawSocket(port);
+    if (fd < 0) {
+        error = "cannot connect";
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    VnConnection c(fd, VnConnection::kTcp, 2000);
+    VnMessage request(400);
+    request.pack();
+    const std::string frame =
+        frameAround(std::string(request.packContents(), static_cast<size_t>(request.packSize())));
+    // In two writes, as a client writing the header apart from the body does.
+    for (size_t at : {size_t(0), size_t(9)}) {
+        const size_t n = at == 0 ? 9 : frame.size() - 9;
+        if (::send(fd, frame.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) {
+            error = std::string("send: ") + std::strerror(errno);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int len = 0;
+    char* buf = c.receive(len);
+    if (buf == nullptr) {
+        error = std::string("receive: ") + c.error().value().value();
+        return -1;
+    }
+    VnMessage reply;
+    const int bad = reply.unpack(buf, len);
+    delete[] buf;
+    return bad == 0 ? reply.tag() : -1;
+}
+
+}  // namespace
+
 TEST(FarmSimLimitTest, ConnectionsBeyondTheLimitAreRefused) {
     FarmSimOptions o = farmSimTestOptions();
     o.maxConnections = 1;
     FarmSimRunner farm(o);
     ASSERT_TRUE(farm.started()) << farm->error();
-    const int idle = rawSocket(farm->supervisorPort());
-    ASSERT_GE(idle, 0);
     // Once the farm has taken the idle connection on, the next is refused.
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        VnMessage request(400);
-        VnMessage reply;
-        ASSERT_TRUE(converse(farm->supervisorPort(), request, reply));
-        refused = reply.tag() == 5;
-        if (!refused) {
-            ::usleep(10000);
-        }
-    }
-    EXPECT_TRUE(refused);
+    int idle = -1;
+    EXPECT_TRUE(fillTheOneSlot(farm->supervisorPort(), idle));
     ::close(idle);
+}
+
+TEST(FarmSimLimitTest, ARefusalIsReadWhenTheRequestComesLate) {
+    const int before = openDescriptors();
+    {
+        FarmSimOptions o = farmSimTestOptions();
+        o.maxConnections = 1;
+        FarmSimRunner farm(o);
+        ASSERT_TRUE(farm.started()) << farm->error();
+        const int port = farm->supervisorPort();
+        int idle = -1;
+        const bool full = fillTheOneSlot(port, idle);
+        if (!full) {
+            ::close(idle);
+        }
+        ASSERT_TRUE(full);
+        // The farm has refused and shut its side down before the request
+        // comes: the client's writes must not meet a reset before it has
+        // read the refusal.
+        for (int i = 0; i < 3; ++i) {
+            std::string error;
+            EXPECT_EQ(lateRequestReply(port, 50, error), 5) << "try " << i << ": " << error;
+        }
+        {
+            // A refused connection still open when the farm stops.
+            const int last = rawSocket(port);
+            ASSERT_GE(last, 0);
+            VnConnection c(last, VnConnection::kTcp, 2000);
+            int len = 0;
+            char* buf = c.receive(len);
+            EXPECT_NE(buf, nullptr);
+            delete[] buf;
+            farm->stop();
+        }
+        ::close(idle);
+        // Nothing the refusals kept open outlives the farm's stop.
+        EXPECT_EQ(openDescriptors(), before);
+    }
 }
 
 namespace {
