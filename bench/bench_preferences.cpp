@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BuildPaths.h"
 #include "L2/database/ScopedSqlQuery.h"
 #include "L4/preference/StoreSettings.h"
 #include "L5/lib/PreferenceManager.h"
@@ -35,7 +36,7 @@ struct Store {
         static char name[] = "bench_preferences";
         static char* argv[] = {name, nullptr};
         app = new QCoreApplication(argc, argv);
-        if (!server.start() || !server.sqlFile(QStringLiteral(VN_SQL_DIR "/prefs.sql")) ||
+        if (!server.start() || !server.sqlFile(vntest::qBuiltPath(VN_SQL_DIR "/prefs.sql")) ||
             !server.sql(QStringLiteral("alter role prefs password '%1'").arg(password)) ||
             !server.sql(
                 QStringLiteral(

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BuildPaths.h"
 #include "config/InternalConfigManager.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/SubmissionPythonClasses.h"
@@ -56,7 +57,7 @@ struct World {
             {QStringLiteral("vornui"), QStringLiteral("--config"),
              home_.filePath(QStringLiteral("settings.json"))});
         config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
-        util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
         PythonQt::init();
         plugin::integration::registerSubmissionPythonClasses();
         manager = plugin::PluginManager::me();

@@ -25,6 +25,23 @@ function(vn_glob_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# vn_test_places(<target> <NAME> <path>...): compile definitions naming
+# places of the checkout and of the build for a test program, relative to
+# the build's root; vntest::builtPath (tests/support/BuildPaths.h) resolves
+# them when the test runs. An absolute path in a definition would change the
+# hash of every source of the target from one clone to the next, and a fresh
+# clone would compile them all again instead of taking them from the cache.
+function(vn_test_places target)
+  set(defs)
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest name place)
+    list(APPEND defs "${name}=\"$<PATH:RELATIVE_PATH,${place},${CMAKE_BINARY_DIR}>\"")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${defs})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endfunction()
+
 # vn_add_test_dir(<name> <dir> LIBS <lib>... [ENV <k=v>...] [MAIN <main.cpp>]
 #                 [COUNT_LEAKS])
 # One GoogleTest binary from every .cpp in <dir> (not recursive, so each
@@ -55,7 +72,7 @@ function(vn_add_test_dir name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests/support)
-  target_compile_definitions(${name} PRIVATE VN_TEST_DATA_DIR="${dir}/data")
+  vn_test_places(${name} VN_TEST_DATA_DIR ${dir}/data)
   set(props)
   if(ARG_ENV)
     list(APPEND props ENVIRONMENT "${ARG_ENV}")

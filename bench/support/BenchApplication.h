@@ -13,6 +13,10 @@
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 
+#ifdef VN_PYTHON_DIR
+#include "BuildPaths.h"
+#endif
+
 namespace vnbench {
 
 class BenchApplication {
@@ -28,7 +32,7 @@ public:
 #ifdef VN_PYTHON_DIR
     /// Starts the interpreter with the farm's Python files in the main context.
     PythonQtObjectPtr startPython() {
-        util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
         PythonQt::init();
         PythonQtObjectPtr main = util::getMainVornPythonContext();
         util::loadPythonFilesFromStandardDirectory(main, QStringLiteral("python"));

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include "BuildPaths.h"
 #include "PlatformTestEnvironment.h"
 #include "XvfbServer.h"
 
@@ -38,7 +39,7 @@ TEST(HotKeyWindow, ThePressTogglesTheCompactWindowOnScreen) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_HOTKEY_WINDOW_PROGRAM), QStringList());
+    program.start(vntest::qBuiltPath(VN_HOTKEY_WINDOW_PROGRAM), QStringList());
     ASSERT_TRUE(program.waitForStarted(5000));
     ASSERT_EQ(nextLine(program, 10000), "ready");
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include "BuildPaths.h"
 #include "PythonTestSupport.h"
 #include "python/PythonQtScriptingConsole.h"
 
@@ -129,7 +130,7 @@ TEST(PythonExit, ProgramWithPythonWidgetsExitsCleanly) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(VN_PYTHON_EXIT_PROGRAM), QStringList());
+    program.start(vntest::qBuiltPath(VN_PYTHON_EXIT_PROGRAM), QStringList());
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     const QString err = QString::fromUtf8(program.readAllStandardError());

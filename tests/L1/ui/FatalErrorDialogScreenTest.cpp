@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "BuildPaths.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(FatalErrorDialogOnScreen, ShowsAPaintedDialogInARealWindow) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_ONSCREEN_PROGRAM),
+    program.start(vntest::qBuiltPath(VN_ONSCREEN_PROGRAM),
                   {png, dir.filePath(QStringLiteral("vornUI.log"))});
     ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not finish";
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "BuildPaths.h"
 #include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "PostgresEnvironment.h"
@@ -44,7 +45,7 @@ protected:
         }
         ASSERT_TRUE(pg().running()) << pg().error().toStdString();
         static const bool loaded =
-            pg().sqlFile(QStringLiteral(VN_SQL_DIR "/vorn.sql")) &&
+            pg().sqlFile(vntest::qBuiltPath(VN_SQL_DIR "/vorn.sql")) &&
             pg().sql(QStringLiteral("alter role zav password '%1'").arg(zavPassword));
         ASSERT_TRUE(loaded) << pg().error().toStdString();
         util::db::FarmDatabaseConnection c = connection();
@@ -274,7 +275,7 @@ TEST_F(FarmDatabaseTest, TheFarmProgramMirrorsItsLivingFarmWithFarmDb) {
     QProcess farm;
     farm.setProcessChannelMode(QProcess::MergedChannels);
     farm.start(
-        QStringLiteral(FARMSIM_BINARY),
+        vntest::qBuiltPath(FARMSIM_BINARY),
         {QStringLiteral("--supervisor-port"), QStringLiteral("0"), QStringLiteral("--sub-port"),
          QStringLiteral("-1"), QStringLiteral("--worker-port"), QStringLiteral("0"),
          QStringLiteral("--jobs"), QStringLiteral("7"), QStringLiteral("--workers"),

@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "FeedTestSupport.h"
 
@@ -45,7 +46,7 @@ public:
               << "60"
               << "--ports-file" << dir_.filePath("ports") << extra;
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(FARMSIM_BINARY), args_);
+        process_.start(vntest::qBuiltPath(FARMSIM_BINARY), args_);
     }
     ~FarmSimProgram() {
         if (process_.state() != QProcess::NotRunning) {

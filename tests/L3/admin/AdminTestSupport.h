@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "BuildPaths.h"
 #include "ClientFarmFixture.h"
 #include "PrivateHome.h"
 #include "config/ConfigManager.h"
@@ -60,7 +61,7 @@ protected:
         config::InternalConfigManager::setArguments(
             {QStringLiteral("vornui"), QStringLiteral("--config"), settings});
         config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
-        ::util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        ::util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
         PythonQt::init();
         config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
         config::ConfigManager::init();

@@ -14,6 +14,7 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 
+#include "BuildPaths.h"
 #include "L5/lib/SecurityManager.h"
 #include "QtPrinters.h"
 #include "ui/widget/SecurityWidget.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QStringLiteral("securityLib.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VN_SECURITY_DATABASE), path));
+        ASSERT_TRUE(QFile::copy(vntest::qBuiltPath(VN_SECURITY_DATABASE), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         SecurityManager::resetForTesting();
         SecurityManager::setDatabasePath(path);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPaths.h"
 #include "OnscreenProgram.h"
 
 namespace {
@@ -12,10 +13,10 @@ TEST(AdminDialogsOnScreen, PingLockAndPasswordDialogsInRealWindows) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("admin-dialogs.png"));
-    vntest::runFramedOnscreenProgram(server, QStringLiteral(VN_ADMIN_DIALOGS_PROGRAM), png, 60000,
-                                     5);
+    vntest::runFramedOnscreenProgram(server, vntest::qBuiltPath(VN_ADMIN_DIALOGS_PROGRAM), png,
+                                     60000, 5);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "BuildPaths.h"
 #include "OnscreenProgram.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(CustomisationDialogsOnScreen, TreeLevelsViewersAndShortcutRecorderInRealWin
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString dir = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     const QStringList names{"tree-levels-presets",    "tree-levels",
                             "tree-levels-applied",    "external-viewers",
                             "external-viewers-table", "shortcut-recorder"};
@@ -31,7 +32,7 @@ TEST(CustomisationDialogsOnScreen, TreeLevelsViewersAndShortcutRecorderInRealWin
     QProcess program;
     program.setProcessEnvironment(vntest::onscreenEnvironment(server));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_CUSTOMISATION_DIALOGS_PROGRAM), {dir});
+    program.start(vntest::qBuiltPath(VN_CUSTOMISATION_DIALOGS_PROGRAM), {dir});
     ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not finish";
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "BuildPaths.h"
 #include "ListDockTestSupport.h"
 #include "PrivateHome.h"
 #include "TempFolder.h"
@@ -90,7 +91,7 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
         dir.write("vn.conf", "supervisor_port = " + std::to_string(farm.sim().supervisorPort()) +
                                  "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                                  "\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(shots));
     QFile::remove(shots + QStringLiteral("/job-list.png"));
     QFile::remove(shots + QStringLiteral("/mini-jobs.png"));
@@ -108,9 +109,9 @@ TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(
-        QStringLiteral(VN_LIST_DOCKS_PROGRAM),
+        vntest::qBuiltPath(VN_LIST_DOCKS_PROGRAM),
         {QString::fromStdString(conf), QString::number(proxy.feedPort()),
-         QString::number(proxy.catchUpPort()), QStringLiteral(VN_SHIPPED_THEMES "/Dark.qss"),
+         QString::number(proxy.catchUpPort()), vntest::qBuiltPath(VN_SHIPPED_THEMES "/Dark.qss"),
          QString::fromStdString(dir.path() + "/settings.json"), shots});
     QStringList seen;
     const QString shot = waitFor(program, seen, QStringLiteral("SHOT"), 40000);

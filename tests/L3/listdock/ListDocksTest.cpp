@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "BuildPaths.h"
 #include "ListDockTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "farm/ListRows.h"
@@ -266,7 +267,7 @@ TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {
 
 TEST_F(ListDocksTest, ScriptsReadAndSetTheSelectionThroughTheInterpreter) {
     if (!PythonQt::self()) {
-        util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
         PythonQt::init();
     }
     PythonQtObjectPtr main = util::getMainVornPythonContext();

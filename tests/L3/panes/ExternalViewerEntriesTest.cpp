@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "BuildPaths.h"
 #include "QtPrinters.h"
 #include "plugin/PluginManager.h"
 #include "type/ExternalViewer.h"
@@ -226,7 +227,7 @@ TEST_F(ViewerStarts, AFramePathWithShellCharactersReachesTheViewerAsOneArgument)
     viewers::Sources sources;
     sources.framePaths = [&frames] { return frames; };
     sources.selectedJobCount = [] { return 1; };
-    const QString program = QStringLiteral(VN_RECORD_ARGUMENTS_PROGRAM);
+    const QString program = vntest::qBuiltPath(VN_RECORD_ARGUMENTS_PROGRAM);
     // As Preferences stores it: quotes replaced.
     const QString stored =
         entry("true", program,
@@ -253,7 +254,7 @@ TEST_F(ViewerStarts, OneStartPerFolderAndPerSelectedJob) {
     sources.framePaths = [&frames] { return frames; };
     int jobs = 2;
     sources.selectedJobCount = [&jobs] { return jobs; };
-    const type::ExternalViewer viewer("rec", QStringLiteral(VN_RECORD_ARGUMENTS_PROGRAM),
+    const type::ExternalViewer viewer("rec", vntest::qBuiltPath(VN_RECORD_ARGUMENTS_PROGRAM),
                                       "{FRAME_FILENAME} {FRAME_START} {FRAME_END}", true);
     EXPECT_EQ(viewers::openFrames(viewer, sources), 4);
     const QList<QStringList> runs = recorded(4);

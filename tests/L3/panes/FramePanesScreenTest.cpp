@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include "BuildPaths.h"
 #include "OnscreenProgram.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(FramePanesOnScreen, AJobsFramesInstancesThumbnailsAndPreview) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString folder = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString folder = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     const QStringList names = {"frame-panes.png", "instance-panes.png", "running-instances.png",
                                "thumbnail-panes.png"};
     for (const QString& name : names) {
@@ -36,8 +37,8 @@ TEST(FramePanesOnScreen, AJobsFramesInstancesThumbnailsAndPreview) {
     QProcess program;
     program.setProcessEnvironment(vntest::onscreenEnvironment(server));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_FRAME_PANES_PROGRAM),
-                  {folder, QStringLiteral(VN_SHIPPED_THEMES)});
+    program.start(vntest::qBuiltPath(VN_FRAME_PANES_PROGRAM),
+                  {folder, vntest::qBuiltPath(VN_SHIPPED_THEMES)});
     if (!program.waitForFinished(120000)) {
         program.kill();
         program.waitForFinished(5000);

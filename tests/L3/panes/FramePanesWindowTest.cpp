@@ -42,6 +42,7 @@
 
 #pragma push_macro("slots")
 #undef slots
+#include "BuildPaths.h"
 #include "model/VnJobList.h"
 #include "model/VnSubjob.h"
 #include "model/VnWork.h"
@@ -423,7 +424,7 @@ TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     ASSERT_TRUE(framesOf(id));
     config::ConfigManager::config(config::constants::configUIExternalViewers)
         ->setValue(
-            QVariantMap{{"rec", QStringList{"true", QStringLiteral(VN_RECORD_ARGUMENTS_PROGRAM),
+            QVariantMap{{"rec", QStringList{"true", vntest::qBuiltPath(VN_RECORD_ARGUMENTS_PROGRAM),
                                             ::util::packForDB("\"{FRAME_PADDED_HASH_FILEPATH}\" "
                                                               "{FRAME_START} {FRAME_END}")}
                                     .join("%SEPARATOR%")}});

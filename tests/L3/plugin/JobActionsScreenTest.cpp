@@ -19,6 +19,8 @@
 #include "OnscreenProgram.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace {
 
 /// Reads the program's report lines until one starts with the key or the
@@ -82,17 +84,17 @@ TEST(JobActionsOnScreen, RemoveFromTheMenuAsksThenRemovesTheJob) {
                        std::to_string(farm.sim().supervisorPort()) +
                        "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                        "\nclient_timeout = 5000\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString menuPng = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+    const QString menuPng = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                     QStringLiteral("job-actions-menu.png"));
-    const QString questionPng = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+    const QString questionPng = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                         QStringLiteral("job-actions-question.png"));
 
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_JOB_ACTIONS_PROGRAM),
-                  {QString::fromStdString(conf), QStringLiteral(VN_PYTHON_DIR),
+    program.start(vntest::qBuiltPath(VN_JOB_ACTIONS_PROGRAM),
+                  {QString::fromStdString(conf), vntest::qBuiltPath(VN_PYTHON_DIR),
                    QString::fromStdString(dir.path()), QString::number(id), menuPng, questionPng});
     QStringList seen;
     const QStringList row = waitFor(program, seen, QStringLiteral("ROW"), 30000).split(' ');

@@ -18,6 +18,8 @@
 #include "OnscreenProgram.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace {
 
 /// Reads the program's report lines until one starts with the key or the
@@ -64,16 +66,16 @@ TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
         dir.write("vn.conf", "supervisor_port = " + std::to_string(farm.sim().supervisorPort()) +
                                  "\nworker_port = " + std::to_string(farm.sim().workerPort()) +
                                  "\nclient_logpath = " + dir.path() + "/nologs\n");
-    const QString png =
-        vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR), QStringLiteral("job-menu.png"));
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("job-menu.png"));
 
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_JOB_MENU_PROGRAM),
-                  {QString::fromStdString(conf), QStringLiteral(VN_PYTHON_DIR),
-                   QStringLiteral(VN_SHIPPED_PLUGINS "/menus/jobList"),
+    program.start(vntest::qBuiltPath(VN_JOB_MENU_PROGRAM),
+                  {QString::fromStdString(conf), vntest::qBuiltPath(VN_PYTHON_DIR),
+                   vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/jobList"),
                    QString::fromStdString(dir.path()), png});
     QStringList seen;
     const int id = waitFor(program, seen, QStringLiteral("JOB"), 30000).toInt();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdlib>
 
+#include "BuildPaths.h"
 #include "config/InternalConfigManager.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
@@ -72,7 +73,7 @@ void ensurePython() {
     config::InternalConfigManager::resetForTesting();
     config::InternalConfigManager::setArguments(
         {QStringLiteral("vornui"), QStringLiteral("--config"), privateHome().settingsFile});
-    util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+    util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
     PythonQt::init();
     PythonQtObjectPtr main = util::getMainVornPythonContext();
     util::loadPythonFilesFromStandardDirectory(main, QStringLiteral("python"));

@@ -22,6 +22,8 @@
 #include "ui/widget/PanelPluginWidget.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace {
 
 using plugin::PluginManager;
@@ -99,7 +101,8 @@ protected:
 };
 
 TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
-    m->addMenuPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/menus/jobList"), QString());
+    m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/jobList"),
+                                   QString());
     ASSERT_TRUE(m->pluginNames("menu", "job").contains("Raise priority"));
     const int id = submitAndSelectOwnJob();
     QMenu menu;
@@ -117,7 +120,7 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
 }
 
 TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndCancelChangesNothing) {
-    m->addMenuPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/menus/workerList"),
+    m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/workerList"),
                                    QString());
     const int id = submitAndSelectOwnJob();
     const QString worker = pythonValue("vn.hostinfo()[0]['name']").toString();
@@ -149,7 +152,7 @@ TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndCancelChangesNothing) {
 TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) {
     plugin::pack::MenuPlugin::addContext("frame",
                                          std::make_shared<plugin::pack::MenuPluginFrameContext>());
-    m->addMenuPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/menus/frameList"),
+    m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/frameList"),
                                    QString());
     plugintest::runPython(
         "_new = vn.submit({'name': 'frames', 'priority': 5, 'agenda': vn.genframes('1-3')})[0]\n");
@@ -164,7 +167,7 @@ TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) 
 }
 
 TEST_F(ShippedPluginsFarmTest, TheFarmSummaryPanelCountsTheFarm) {
-    m->addPanelPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/panels"), QString());
+    m->addPanelPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/panels"), QString());
     auto panel = std::dynamic_pointer_cast<plugin::pack::PanelPlugin>(
         m->plugin("panel", "panel", "Farm Summary"));
     ASSERT_TRUE(panel);

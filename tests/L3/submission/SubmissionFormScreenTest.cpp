@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
+#include "BuildPaths.h"
 #include "OnscreenProgram.h"
 
 namespace {
@@ -17,14 +18,14 @@ TEST(SubmissionFormOnScreen, PagesSearchCommandLineDefaultsMenuAndSubmission) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("submission-form.png"));
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_SUBMISSION_FORM_PROGRAM),
-                  {png, QStringLiteral(VN_PYTHON_DIR), QStringLiteral(VN_SHIPPED_PLUGINS)});
+    program.start(vntest::qBuiltPath(VN_SUBMISSION_FORM_PROGRAM),
+                  {png, vntest::qBuiltPath(VN_PYTHON_DIR), vntest::qBuiltPath(VN_SHIPPED_PLUGINS)});
     ASSERT_TRUE(program.waitForFinished(90000)) << "the program did not finish";
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QStringList frame;

@@ -20,6 +20,8 @@
 #include "python/VornPython.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace subtest {
 
 void ensurePython() {
@@ -30,7 +32,7 @@ void ensurePython() {
     config::InternalConfigManager::setArguments(
         {QStringLiteral("vornui"), QStringLiteral("--config"),
          vntest::privateHomePath() + QStringLiteral("/settings.json")});
-    util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+    util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
     PythonQt::init();
     plugin::integration::registerSubmissionPythonClasses();
     PythonQtObjectPtr main = util::getMainVornPythonContext();
@@ -124,7 +126,7 @@ std::shared_ptr<plugin::pack::SubmissionPlugin> SubmissionTest::load(const QStri
 
 std::shared_ptr<plugin::pack::SubmissionPlugin> SubmissionTest::loadShipped(const QString& name) {
     auto m = plugin::PluginManager::me();
-    m->addSubmissionPluginsFromDirectory(QStringLiteral(VN_SHIPPED_PLUGINS "/submission"),
+    m->addSubmissionPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/submission"),
                                          QString());
     if (!m->pluginNames("menu", "submission").contains(name)) {
         ADD_FAILURE() << "no shipped plug-in " << name.toStdString();

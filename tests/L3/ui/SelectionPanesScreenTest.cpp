@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include "BuildPaths.h"
 #include "OnscreenProgram.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(SelectionPanesOnScreen, LogBookmarksAndJobInternalsInARealWindow) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString dir = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QStringList pictures{"selection-window.png",        "selection-stdout-bookmarks.png",
                          "job-internals-package.png",   "job-internals-details.png",
                          "job-internals-callbacks.png", "job-internals-history.png"};
@@ -37,9 +38,9 @@ TEST(SelectionPanesOnScreen, LogBookmarksAndJobInternalsInARealWindow) {
     QProcess program;
     program.setProcessEnvironment(vntest::onscreenEnvironment(server));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(
-        QStringLiteral(VN_SELECTION_PANES_PROGRAM),
-        {QStringLiteral(VN_PYTHON_DIR), QStringLiteral(VN_SHIPPED_THEMES "/Dark.qss"), dir});
+    program.start(vntest::qBuiltPath(VN_SELECTION_PANES_PROGRAM),
+                  {vntest::qBuiltPath(VN_PYTHON_DIR),
+                   vntest::qBuiltPath(VN_SHIPPED_THEMES "/Dark.qss"), dir});
     ASSERT_TRUE(program.waitForStarted(10000));
     if (!program.waitForFinished(120000)) {
         program.kill();

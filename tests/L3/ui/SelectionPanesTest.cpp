@@ -35,6 +35,8 @@
 #undef slots
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
+
+#include "BuildPaths.h"
 #pragma pop_macro("slots")
 // clang-format on
 
@@ -122,7 +124,7 @@ protected:
     // The farm's Python module in the window's interpreter, pointed at the farm.
     void connectPythonModule() {
         PythonQtObjectPtr main = ::util::getMainVornPythonContext();
-        main.addVariable("_vn_dir", QStringLiteral(VN_PYTHON_DIR));
+        main.addVariable("_vn_dir", vntest::qBuiltPath(VN_PYTHON_DIR));
         main.addVariable("_vn_conf", QString::fromStdString(confPath()));
         main.evalScript(
             "import sys\nif _vn_dir not in sys.path: sys.path.insert(0, _vn_dir)\nimport vn\n"

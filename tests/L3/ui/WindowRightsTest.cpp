@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BuildPaths.h"
 #include "L5/lib/SecurityManager.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
@@ -51,7 +52,7 @@ protected:
         }
         ASSERT_TRUE(rights_.isValid());
         path_ = rights_.filePath(QStringLiteral("securityLib.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VN_SECURITY_DATABASE), path_));
+        ASSERT_TRUE(QFile::copy(vntest::qBuiltPath(VN_SECURITY_DATABASE), path_));
         QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
         SecurityManager::release();
         SecurityManager::setDatabasePath(path_);
@@ -105,7 +106,7 @@ TEST_F(WindowRightsTest, EachRoleSeesTheListsItsPrivilegesGrant) {
         SCOPED_TRACE(row.role ? row.role : "unknown user");
         SecurityManager::release();
         ASSERT_TRUE(QFile::remove(path_));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VN_SECURITY_DATABASE), path_));
+        ASSERT_TRUE(QFile::copy(vntest::qBuiltPath(VN_SECURITY_DATABASE), path_));
         QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
         if (row.role) {
             beMemberAs(QString::fromLatin1(row.role));

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "BuildPaths.h"
 #include "PrivateHome.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
@@ -21,7 +22,7 @@ TEST(FrameViewersOnScreen, GridAndPlayerDrawAndPlayARenderedSequence) {
         GTEST_SKIP() << server.reason().toStdString();
     }
     vntest::TempFolder work("frameviewers");
-    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(shots));
     for (const char* name : {"thumbnail-grid.png", "previewer-frame-1.png", "frame-viewers.png"}) {
         QFile::remove(shots + QLatin1Char('/') + QLatin1String(name));
@@ -39,7 +40,7 @@ TEST(FrameViewersOnScreen, GridAndPlayerDrawAndPlayARenderedSequence) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_FRAME_VIEWERS_PROGRAM),
+    program.start(vntest::qBuiltPath(VN_FRAME_VIEWERS_PROGRAM),
                   {shots, QString::fromStdString(work.path())});
     ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not finish";
     const QString output = QString::fromUtf8(program.readAllStandardOutput());

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
+#include "BuildPaths.h"
 #include "OnscreenProgram.h"
 
 namespace {
@@ -18,13 +19,13 @@ TEST(InputFormOnScreen, ShowsEveryKindInARealWindow) {
     if (!server.ok()) {
         GTEST_SKIP() << server.reason().toStdString();
     }
-    const QString png = vntest::freshScreenshot(QStringLiteral(VN_SCREENSHOT_DIR),
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("input-form.png"));
     const QProcessEnvironment env = vntest::onscreenEnvironment(server);
     QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VN_INPUT_FORM_PROGRAM), {png});
+    program.start(vntest::qBuiltPath(VN_INPUT_FORM_PROGRAM), {png});
     ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not finish";
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(program.exitCode(), 0);

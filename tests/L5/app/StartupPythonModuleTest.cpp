@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPaths.h"
 #include "PrivateHome.h"
 #include "RecordingLogger.h"
 #include "app/Startup.h"
@@ -31,10 +32,10 @@ protected:
     void searchFarmModule(bool on) {
         ::util::getMainVornPythonContext().evalScript(
             on ? QStringLiteral("import sys\nif %1 not in sys.path: sys.path.insert(0, %1)\n")
-                     .arg(QStringLiteral("'" VN_PYTHON_DIR "'"))
+                     .arg("'" + vntest::qBuiltPath(VN_PYTHON_DIR) + "'")
                : QStringLiteral("import sys\nsys.path = [p for p in sys.path if p != %1]\n"
                                 "sys.modules.pop('vn', None)\n")
-                     .arg(QStringLiteral("'" VN_PYTHON_DIR "'")));
+                     .arg("'" + vntest::qBuiltPath(VN_PYTHON_DIR) + "'"));
     }
 
     std::shared_ptr<vntest::RecordingLogger> verbose;

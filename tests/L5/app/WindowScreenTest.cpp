@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "BuildPaths.h"
 #include "PrivateHome.h"
 #include "XvfbServer.h"
 #include "util/SystemUtil.h"
@@ -82,37 +83,37 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString appDir = dir.path() + "/app";
-    ASSERT_TRUE(copyFolder(QStringLiteral(VN_SHIPPED_THEMES), appDir + "/plugins/themes"));
-    ASSERT_TRUE(
-        copyFolder(QStringLiteral(VN_PYTHON_DIR) + "/plugins/python", appDir + "/plugins/python"));
+    ASSERT_TRUE(copyFolder(vntest::qBuiltPath(VN_SHIPPED_THEMES), appDir + "/plugins/themes"));
+    ASSERT_TRUE(copyFolder(vntest::qBuiltPath(VN_PYTHON_DIR) + "/plugins/python",
+                           appDir + "/plugins/python"));
 
     Child farm;
     const QString portsFile = dir.path() + "/ports";
     farm.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    farm.process.start(QStringLiteral(FARMSIM_BINARY), {"--supervisor-port",
-                                                        "0",
-                                                        "--worker-port",
-                                                        "0",
-                                                        "--sub-port",
-                                                        "-1",
-                                                        "--proxy-port",
-                                                        "0",
-                                                        "--catchup-port",
-                                                        "0",
-                                                        "--jobs",
-                                                        "40",
-                                                        "--workers",
-                                                        "10",
-                                                        "--admin",
-                                                        util::username(),
-                                                        "--no-central-prefs",
-                                                        "--run-for",
-                                                        "170",
-                                                        "--ports-file",
-                                                        portsFile});
+    farm.process.start(vntest::qBuiltPath(FARMSIM_BINARY), {"--supervisor-port",
+                                                            "0",
+                                                            "--worker-port",
+                                                            "0",
+                                                            "--sub-port",
+                                                            "-1",
+                                                            "--proxy-port",
+                                                            "0",
+                                                            "--catchup-port",
+                                                            "0",
+                                                            "--jobs",
+                                                            "40",
+                                                            "--workers",
+                                                            "10",
+                                                            "--admin",
+                                                            util::username(),
+                                                            "--no-central-prefs",
+                                                            "--run-for",
+                                                            "170",
+                                                            "--ports-file",
+                                                            portsFile});
     ASSERT_TRUE(farm.process.waitForStarted(10000));
     const auto ports = readPorts(portsFile, 15000);
     ASSERT_FALSE(ports.isEmpty()) << "farmsim wrote no ports";
@@ -147,7 +148,7 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
         env.insert("XAUTHORITY", home + "/.Xauthority");
         env.insert("VORNUI_FARM_CONFIG", conf);
         env.insert("VN_SUPERVISOR", "127.0.0.1");
-        env.insert("PYTHONPATH", QStringLiteral(VN_PYTHON_DIR));
+        env.insert("PYTHONPATH", vntest::qBuiltPath(VN_PYTHON_DIR));
         env.insert("VN_SCENARIO", scenario);
         env.insert("VN_SHOT_PREFIX", shots + "/main-window");
         env.insert("VN_FEED_PORT", ports["proxy"]);
@@ -155,7 +156,7 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
         env.insert("VN_APP_DIR", appDir);
         program.process.setProcessEnvironment(env);
         program.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.process.start(QStringLiteral(VN_WINDOW_PROGRAM), {"--config", settings});
+        program.process.start(vntest::qBuiltPath(VN_WINDOW_PROGRAM), {"--config", settings});
         if (!program.process.waitForStarted(10000)) {
             return -1;
         }

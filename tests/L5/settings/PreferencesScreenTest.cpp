@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "BuildPaths.h"
 #include "PrivateHome.h"
 #include "XvfbServer.h"
 #include "util/SystemUtil.h"
@@ -106,37 +107,37 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString shots = QStringLiteral(VN_SCREENSHOT_DIR);
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString appDir = dir.path() + "/app";
-    ASSERT_TRUE(copyFolder(QStringLiteral(VN_SHIPPED_THEMES), appDir + "/plugins/themes"));
-    ASSERT_TRUE(
-        copyFolder(QStringLiteral(VN_PYTHON_DIR) + "/plugins/python", appDir + "/plugins/python"));
+    ASSERT_TRUE(copyFolder(vntest::qBuiltPath(VN_SHIPPED_THEMES), appDir + "/plugins/themes"));
+    ASSERT_TRUE(copyFolder(vntest::qBuiltPath(VN_PYTHON_DIR) + "/plugins/python",
+                           appDir + "/plugins/python"));
 
     Child farm;
     const QString portsFile = dir.path() + "/ports";
     farm.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    farm.process.start(QStringLiteral(FARMSIM_BINARY), {"--supervisor-port",
-                                                        "0",
-                                                        "--worker-port",
-                                                        "0",
-                                                        "--sub-port",
-                                                        "-1",
-                                                        "--proxy-port",
-                                                        "0",
-                                                        "--catchup-port",
-                                                        "0",
-                                                        "--jobs",
-                                                        "30",
-                                                        "--workers",
-                                                        "6",
-                                                        "--admin",
-                                                        util::username(),
-                                                        "--no-central-prefs",
-                                                        "--run-for",
-                                                        "170",
-                                                        "--ports-file",
-                                                        portsFile});
+    farm.process.start(vntest::qBuiltPath(FARMSIM_BINARY), {"--supervisor-port",
+                                                            "0",
+                                                            "--worker-port",
+                                                            "0",
+                                                            "--sub-port",
+                                                            "-1",
+                                                            "--proxy-port",
+                                                            "0",
+                                                            "--catchup-port",
+                                                            "0",
+                                                            "--jobs",
+                                                            "30",
+                                                            "--workers",
+                                                            "6",
+                                                            "--admin",
+                                                            util::username(),
+                                                            "--no-central-prefs",
+                                                            "--run-for",
+                                                            "170",
+                                                            "--ports-file",
+                                                            portsFile});
     ASSERT_TRUE(farm.process.waitForStarted(10000));
     const auto ports = readPorts(portsFile, 15000);
     ASSERT_FALSE(ports.isEmpty()) << "farmsim wrote no ports";
@@ -165,7 +166,7 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     env.insert("XAUTHORITY", home + "/.Xauthority");
     env.insert("VORNUI_FARM_CONFIG", conf);
     env.insert("VN_SUPERVISOR", "127.0.0.1");
-    env.insert("PYTHONPATH", QStringLiteral(VN_PYTHON_DIR));
+    env.insert("PYTHONPATH", vntest::qBuiltPath(VN_PYTHON_DIR));
     env.insert("VN_SHOT_PREFIX", shots + "/preferences");
     env.insert("VN_FEED_PORT", ports["proxy"]);
     env.insert("VN_CATCHUP_PORT", ports["catchup"]);
@@ -174,7 +175,7 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     Child program;
     program.process.setProcessEnvironment(env);
     program.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.process.start(QStringLiteral(VN_PREFERENCES_PROGRAM),
+    program.process.start(vntest::qBuiltPath(VN_PREFERENCES_PROGRAM),
                           {"--config", dir.path() + "/vornui.json"});
     ASSERT_TRUE(program.process.waitForStarted(10000));
     QStringList seen;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "BuildPaths.h"
 #include "LoopbackPeer.h"
 #include "ScratchDir.h"
 #include "core/VnCompress.h"
@@ -158,7 +159,7 @@ TEST_F(TcpTest, FramesOfEveryEncoderInflateToTheSameBytes) {
     for (int b = 0; b < 256; ++b) {
         payload += static_cast<char>(b);
     }
-    std::ifstream in(std::string(VN_TEST_DATA_DIR) + "/python_frame.bin", std::ios::binary);
+    std::ifstream in(vntest::builtPath(VN_TEST_DATA_DIR "/python_frame.bin"), std::ios::binary);
     const std::string python((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
     ASSERT_FALSE(python.empty());

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "BuildPaths.h"
 #include "L2/database/ScopedSqlQuery.h"
 #include "L4/preference/StoreSettings.h"
 #include "L5/lib/PreferenceManager.h"
@@ -13,7 +14,7 @@
 namespace vntest {
 
 bool StoreTest::loadSchema(PostgresServer& pg) {
-    return pg.sqlFile(QStringLiteral(VN_SQL_DIR "/prefs.sql")) &&
+    return pg.sqlFile(vntest::qBuiltPath(VN_SQL_DIR "/prefs.sql")) &&
            pg.sql(QStringLiteral("alter role prefs password '%1'").arg(storePassword));
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include "BuildPaths.h"
 #include "ClientFarmFixture.h"
 #include "L5/lib/SecurityManager.h"
 #include "PrivateHome.h"
@@ -35,7 +36,7 @@ protected:
         }
         ASSERT_TRUE(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("securityLib.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VN_SECURITY_DATABASE), path));
+        ASSERT_TRUE(QFile::copy(vntest::qBuiltPath(VN_SECURITY_DATABASE), path));
         SecurityManager::resetForTesting();
         SecurityManager::setDatabasePath(path);
         captured().clear();

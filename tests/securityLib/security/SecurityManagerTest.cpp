@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "BuildPaths.h"
 #include "L5/lib/SecurityManager.h"
 #include "PrivateHome.h"
 #include "QtPrinters.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         path = folder.filePath(QStringLiteral("securityLib.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VN_SECURITY_DATABASE), path));
+        ASSERT_TRUE(QFile::copy(vntest::qBuiltPath(VN_SECURITY_DATABASE), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         SecurityManager::resetForTesting();
         SecurityManager::setDatabasePath(path);

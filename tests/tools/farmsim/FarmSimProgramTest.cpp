@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "FarmSimFixture.h"
 #include "TempFolder.h"
 #include "core/VnConnection.h"
@@ -23,7 +24,7 @@ namespace {
 
 pid_t spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    std::string program = FARMSIM_BINARY;
+    std::string program = vntest::builtPath(FARMSIM_BINARY);
     argv.push_back(&program[0]);
     std::vector<std::string> copy = args;
     for (std::string& a : copy) {

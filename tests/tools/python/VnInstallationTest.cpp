@@ -17,13 +17,15 @@
 #include "python/VornPython.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace {
 
 class VnInstallationTest : public VnPythonFarmTest {
 protected:
     void SetUp() override {
         previousDir_ = QDir::currentPath();
-        util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+        util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
         config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
         VnPythonFarmTest::SetUp();
         if (HasFatalFailure()) {
@@ -57,7 +59,9 @@ protected:
 };
 
 TEST_F(VnInstallationTest, TheBootstrapFindsTheFarmModulesInTheApplicationDirectory) {
-    EXPECT_EQ(mainRepr("vn.__file__.startswith(" + literal(VN_PYTHON_DIR) + ")"), "True");
+    EXPECT_EQ(
+        mainRepr("vn.__file__.startswith(" + literal(vntest::qBuiltPath(VN_PYTHON_DIR)) + ")"),
+        "True");
     EXPECT_EQ(mainRepr("vnUtils.__name__"), "'vnUtils'");
     EXPECT_EQ(mainRepr("vn.getsupervisor()"), "'127.0.0.1'");
     EXPECT_EQ(mainRepr("[c.__name__ for c in (VnUIJob, VnUIHost, VnUIFrame, VnUISubjob)]"),

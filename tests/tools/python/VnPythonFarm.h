@@ -20,6 +20,8 @@
 #include "python/PythonQt.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 class VnPythonFarmTest : public FarmSimFixture {
 public:
     static void ensureInterpreter() {
@@ -29,7 +31,7 @@ public:
         PythonQtObjectPtr probe = PythonQt::self()->createUniqueModule();
         probe.evalScript(
             QStringLiteral("import sys\nif %1 not in sys.path:\n    sys.path.insert(0, %1)\n")
-                .arg(literal(QStringLiteral(VN_PYTHON_DIR))));
+                .arg(literal(vntest::qBuiltPath(VN_PYTHON_DIR))));
     }
 
     void SetUp() override {

@@ -53,6 +53,8 @@
 #include "ui/widget/SecurityWidget.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace {
 
 int failures = 0;
@@ -96,7 +98,7 @@ public:
 // The central store on a server of this program, with three variables and
 // two developers.
 bool prepareStore(vntest::PostgresServer& pg) {
-    if (!pg.start() || !pg.sqlFile(QStringLiteral(VN_SQL_DIR "/prefs.sql")) ||
+    if (!pg.start() || !pg.sqlFile(vntest::qBuiltPath(VN_SQL_DIR "/prefs.sql")) ||
         !pg.sql(QStringLiteral("alter role prefs password 'Onscreen-7'"))) {
         std::fprintf(stderr, "the store did not start: %s\n", pg.error().toUtf8().constData());
         return false;
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
     check("store", store, pg.error());
 
     const QString rights = tmp.filePath(QStringLiteral("securityLib.sqlite"));
-    QFile::copy(QStringLiteral(VN_SECURITY_DATABASE), rights);
+    QFile::copy(vntest::qBuiltPath(VN_SECURITY_DATABASE), rights);
     QFile::setPermissions(rights, QFile::ReadOwner | QFile::WriteOwner);
     SecurityManager::setDatabasePath(rights);
     SecurityManager::setChecksOn([] { return true; });

@@ -64,6 +64,8 @@
 #include "model/VornItemCustomTreeProxyModel.h"
 // clang-format on
 
+#include "BuildPaths.h"
+
 namespace {
 
 int failures = 0;
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
 
     // The level functions run in the embedded interpreter.
-    util::setPythonApplicationDirectory(QStringLiteral(VN_PYTHON_DIR));
+    util::setPythonApplicationDirectory(vntest::qBuiltPath(VN_PYTHON_DIR));
     PythonQt::init();
     plugin::integration::registerRecordPythonClasses();
 
