@@ -94,6 +94,7 @@ TEST_F(FarmSimQueryTest, RepliesAreTheBytesOfAListOfCutCopies) {
             }
             copies->push(copy);
         }
+        expected.clear();  // the decoded list is the message's own
         expected.content(copies);
         expected.pack();
         EXPECT_EQ(bytes,
