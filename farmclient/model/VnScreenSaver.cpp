@@ -5,11 +5,7 @@
 VnScreenSaver::~VnScreenSaver() = default;
 
 void VnScreenSaver::parse(const VnString& text) {
-    if (!text.isinteger()) {
-        return;
-    }
-    const int minutes = text.integervalue();
-    timeout_ = minutes <= 0 ? 60 : minutes * 60;
+    timeout_ = timeoutSeconds(text, timeout_);
 }
 
 VnString VnScreenSaver::compose() const {

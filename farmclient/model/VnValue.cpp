@@ -1,5 +1,6 @@
 #include "model/VnValue.h"
 
+#include <climits>
 #include <memory>
 
 #include "config/VnExpression.h"
@@ -23,6 +24,15 @@ void VnValue::refresh(VnStringHash&) {}
 
 void VnValue::parse(const VnString& text) {
     value_ = text;
+}
+
+int VnValue::timeoutSeconds(const VnString& minutes, int current) {
+    if (!minutes.isinteger()) {
+        return current;
+    }
+    constexpr int kLongest = INT_MAX / 60;
+    const int m = minutes.integervalue();
+    return m <= 0 ? 60 : (m > kLongest ? kLongest : m) * 60;
 }
 
 VnString VnValue::compose() const {

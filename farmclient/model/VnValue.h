@@ -48,6 +48,11 @@ public:
     void value(const VnString& text) { value_ = text; }
 
 protected:
+    // A time-out setting in minutes, in seconds: a minute for none or less,
+    // and a time too long to count in seconds stays the longest one there is
+    // instead of overflowing. Unchanged when the text is not a whole number.
+    static int timeoutSeconds(const VnString& minutes, int current);
+
     VnString value_;
 };
 

@@ -5,11 +5,7 @@
 VnWatchDog::~VnWatchDog() = default;
 
 void VnWatchDog::parse(const VnString& text) {
-    if (!text.isinteger()) {
-        return;
-    }
-    const int minutes = text.integervalue();
-    timeout_ = minutes <= 0 ? 60 : minutes * 60;
+    timeout_ = timeoutSeconds(text, timeout_);
 }
 
 VnString VnWatchDog::compose() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -57,6 +58,30 @@ TEST_F(VnMonitor, ParseValueBuildsEveryKind) {
     EXPECT_EQ(static_cast<VnWatchDog*>(dog.get())->timeout(), 600);
     EXPECT_EQ(dog->compose().str(), "10");
     EXPECT_EQ(parsevalue(VnString("WatchDog 10")), nullptr);
+}
+
+// The watchdog's and the screen saver's time-out settings, in minutes.
+TEST_F(VnMonitor, TimeoutSettingsInMinutes) {
+    constexpr int kLongest = INT_MAX / 60 * 60;
+    const struct {
+        const char* minutes;
+        int dog;    // seconds; 1800 before any setting
+        int saver;  // seconds; 120 before any setting
+    } cases[] = {
+        {"10", 600, 600},
+        {"0", 60, 60},
+        {"-5", 60, 60},
+        {"ten", 1800, 120},                  // not a number: unchanged
+        {"2017108970", kLongest, kLongest},  // past what seconds can count
+    };
+    for (const auto& c : cases) {
+        VnWatchDog dog;
+        dog.parse(VnString(c.minutes));
+        EXPECT_EQ(dog.timeout(), c.dog) << c.minutes;
+        VnScreenSaver saver;
+        saver.parse(VnString(c.minutes));
+        EXPECT_EQ(saver.compose().str(), std::to_string(c.saver / 60)) << c.minutes;
+    }
 }
 
 TEST_F(VnMonitor, ScreenSaver) {
