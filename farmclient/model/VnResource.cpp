@@ -208,17 +208,17 @@ bool VnResource::check(const VnReservation& r) const {
 bool VnResource::accept(const VnReservation& r) {
     if (r.maximum() > 0) {
         const int a = avail();
-        used_ += r.maximum() < a ? r.maximum() : a;
+        used_ = vnClampedAdd(used_, r.maximum() < a ? r.maximum() : a);
     } else if (r.greediness() != 0) {
         used_ = total_;
     } else {
-        used_ += r.count();
+        used_ = vnClampedAdd(used_, r.count());
     }
     return true;
 }
 
 bool VnResource::release(const VnReservation& r) {
-    used_ -= r.count();
+    used_ = vnClampedSub(used_, r.count());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "core/VnClampedInt.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
 
@@ -65,7 +66,7 @@ public:
     void fullname(const VnString& text);
     VnString simplename() const;
 
-    int avail() const { return total_ - used_; }
+    int avail() const { return vnClampedSub(total_, used_); }
     bool works(const VnReservation& r) const;
     bool check(const VnReservation& r) const;
     bool accept(const VnReservation& r);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ModelTestUtil.h"
 #include "core/VnStringHash.h"
 #include "model/VnReservation.h"
@@ -99,6 +101,33 @@ TEST(VnResourceText, MonitorSuppliesTheTotal) {
     EXPECT_EQ(r.fullname().str(), "host.slots=value 'a b'");
     r.total(new VnValue(VnString("a\nb")));
     EXPECT_EQ(r.fullname().str(), "host.slots=value {a\nb}");
+}
+
+// Counts come from the farm: sums past what an int holds stay at its ends.
+TEST(VnResourceCounts, SumsPastTheIntRangeStayAtItsEnds) {
+    const struct {
+        int total, used, count;
+        bool release;
+        int usedAfter, availAfter;
+    } cases[] = {
+        {8, 0, 3, false, 3, 5},
+        {8, 3, 3, true, 0, 8},
+        {8, -2072745074, -2072745074, false, INT_MIN, INT_MAX},
+        {INT_MAX, INT_MAX - 1, 5, false, INT_MAX, 0},
+        {8, INT_MIN + 1, 5, true, INT_MIN, INT_MAX},
+        {INT_MIN, 1, 0, false, 1, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        VnResource r(VnResource::kHost, VnString("slots"), c.total, c.used);
+        const VnReservation want(VnResource::kHost, VnString("slots"), c.count);
+        if (c.release) {
+            r.release(want);
+        } else {
+            r.accept(want);
+        }
+        EXPECT_EQ(r.used(), c.usedAfter) << c.total << " " << c.used << " " << c.count;
+        EXPECT_EQ(r.avail(), c.availAfter) << c.total << " " << c.used << " " << c.count;
+    }
 }
 
 TEST(VnReservationText, ParsesAndWritesTheTable) {
