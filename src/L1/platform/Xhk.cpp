@@ -3,6 +3,7 @@
 
 #include "platform/Xhk.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -112,6 +113,11 @@ std::uint32_t elapsedMs(Time from, Time to) {
                                       static_cast<std::uint32_t>(from));
 }
 
+// Presses of a held key come the server's auto-repeat delay apart at most
+// (660 ms by default); a press of a key seen down longer ago than this is a
+// new press whose key's release was never seen.
+constexpr std::uint32_t kRepeatGapMs = 2000;
+
 // Waits up to `ms` for the server to send more on the connection.
 void waitForInput(Display* display, unsigned int ms) {
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -198,6 +204,13 @@ xhkConfig* xhkInit(Display* display) {
     config->ownDisplay = own;
     config->bindings = nullptr;
     config->repeatThreshold = 10;
+    // On our own connection the server can tell held keys apart itself, which
+    // holds however late the events are read; on a connection lent by the
+    // caller its setting stays as it is, and the release-and-press pairs are
+    // told apart by the threshold.
+    Bool supported = False;
+    config->detectableRepeat =
+        own && XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
 
     const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
     const KeyCode scrollLock = XKeysymToKeycode(display, XK_Scroll_Lock);
@@ -337,6 +350,19 @@ void xhkPollKeys(xhkConfig* config, int wait) {
         unsigned int kind = 0;
         if (event.type == KeyPress) {
             kind = xhkKeyPress;
+            if (config->detectableRepeat) {
+                // A key still down that was pressed a moment ago repeats; a
+                // press long after (its release was lost to a grab moving
+                // elsewhere, say) is a new one.
+                Time& last = config->lastPress[event.xkey.keycode & 0xff];
+                if (last != 0 && elapsedMs(last, event.xkey.time) < kRepeatGapMs) {
+                    kind = xhkKeyPress | xhkKeyRepeat;
+                }
+                last = event.xkey.time != 0 ? event.xkey.time : 1;
+            }
+        } else if (event.type == KeyRelease && config->detectableRepeat) {
+            kind = xhkKeyRelease;
+            config->lastPress[event.xkey.keycode & 0xff] = 0;
         } else if (event.type == KeyRelease) {
             kind = xhkKeyRelease;
             // The server's auto-repeat sends a release and a press of the

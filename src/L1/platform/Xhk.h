@@ -57,6 +57,11 @@ struct xhkConfig {
     xhkBinding* bindings;  // in order of first binding
     xhkLockmasks lockmasks;
     unsigned int repeatThreshold;  // ms between a release and a press that count as auto-repeat
+    // The server sends held keys as presses only (detectable auto-repeat, set
+    // on a connection of our own): a press of a key that is still down is a
+    // repeat. lastPress holds each key's last press time while it is down.
+    bool detectableRepeat;
+    Time lastPress[256];
 };
 
 /// A configuration on the given connection, or on a new connection to the

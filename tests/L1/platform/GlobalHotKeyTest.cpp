@@ -186,6 +186,18 @@ TEST_F(GlobalHotKeyTest, TogglesWithNumLockOrCapsLockOn) {
 }
 
 TEST_F(GlobalHotKeyTest, HoldingTheKeyDownTogglesOnce) {
+    // The hot key's own connection lets the server tell held keys apart, so
+    // a late read of the events cannot split a repeat into release and press;
+    // a connection lent by a caller keeps its setting.
+    xhkConfig* own = xhkInit(nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->detectableRepeat);
+    xhkClose(own);
+    xhkConfig* lent = xhkInit(observer_);
+    ASSERT_NE(lent, nullptr);
+    EXPECT_FALSE(lent->detectableRepeat);
+    xhkClose(lent);
+
     registerAndWait(QStringLiteral("CTRL+SHIFT+J"));
     xdotool({"keydown", "ctrl+shift+j"});
     // Longer than the server's auto-repeat delay, so repeats would arrive.
