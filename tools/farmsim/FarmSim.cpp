@@ -246,15 +246,23 @@ bool FarmSim::openPorts() {
         }
         pair(options_.workerPort, workerPort_);
         if (ok) {
-            openWorkerAddresses(address);
-            return true;
+            // With a port of its own choosing the farm takes one where every
+            // worker has its own address too: another farm on this machine
+            // may hold that port on a worker's address, and a request to the
+            // worker would then reach the other farm.
+            if (openWorkerAddresses(address) || options_.workerPort != 0 ||
+                attempt + 1 == attempts) {
+                return true;
+            }
+            continue;
         }
         error_ = "cannot open port: " + std::string(server_->error().value().value());
     }
     return false;
 }
 
-void FarmSim::openWorkerAddresses(int shared) {
+bool FarmSim::openWorkerAddresses(int shared) {
+    bool all = true;
     workerAddresses_.clear();
     workersByAddress_.clear();
     std::lock_guard<std::recursive_mutex> guard(mutex_);
@@ -280,10 +288,13 @@ void FarmSim::openWorkerAddresses(int shared) {
                 server_->openport(own, 0, workerPort_, VnServer::kUdp);
                 where = h->address();
                 workersByAddress_[static_cast<unsigned>(own)] = {h->name(), h->macaddress()};
+            } else {
+                all = false;
             }
         }
         workerAddresses_[h->name().value()] = where;
     }
+    return all;
 }
 
 VnAddress FarmSim::workerAddress(const VnString& name) const {

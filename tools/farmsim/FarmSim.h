@@ -225,8 +225,10 @@ private:
 
     bool openPorts();
     // Opens the worker port on the workers' own addresses (shared: the
-    // bind address, already open).
-    void openWorkerAddresses(int shared);
+    // bind address, already open). False when a worker's own address could
+    // not be bound (another program holds that address and port): that
+    // worker is then answered on the shared address.
+    bool openWorkerAddresses(int shared);
     bool startServing();
     // On a serving thread: takes what the port has and serves it.
     void take(int port);
