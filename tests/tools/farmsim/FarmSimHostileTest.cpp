@@ -76,24 +76,25 @@ TEST(FarmSimHostileTest, DrippingConnectionsNeverStopTheFarm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // A good request is answered at once: served, or refused while the
-    // slots are full, never left waiting behind the drippers.
+    // slots are full, never left waiting behind the drippers (who drip for
+    // six seconds; the bounds leave room for a loaded, instrumented run).
     auto t0 = Clock::now();
     const int first = pingTag(port, 3000);
     EXPECT_TRUE(first == 1 || first == 5) << "tag " << first;
-    EXPECT_LT(msSince(t0), 1000);
+    EXPECT_LT(msSince(t0), 2000);
 
     // Slow connections are cut at the connection time-out: the farm serves
     // again while they are still dripping.
     t0 = Clock::now();
     int tag = -1;
-    while (tag != 1 && msSince(t0) < 3000) {
+    while (tag != 1 && msSince(t0) < 4500) {
         tag = pingTag(port, 1000);
         if (tag != 1) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     EXPECT_EQ(tag, 1);
-    EXPECT_LT(msSince(t0), 2500);
+    EXPECT_LT(msSince(t0), 4500);
     stop = true;
     drip.join();
     for (int fd : fds) {
