@@ -239,10 +239,6 @@ void VnPack::put32(int v) {
     wrote(putBe32(room(4), v));
 }
 
-void VnPack::putHeader(short id, int type) {
-    wrote(putTag(room(4), id, type));
-}
-
 // ---- binary writing ------------------------------------------------------
 
 void VnPack::store(short id, int v) {
@@ -255,14 +251,17 @@ void VnPack::store(short id, char v) {
     wrote(at);
 }
 
-void VnPack::store(short id, const VnString& v) {
-    const int n = v.length();
+void VnPack::storeText(short id, const char* text, int n) {
     char* at = putBe32(putTag(room(8 + static_cast<long long>(n)), id, kString), n);
     if (n > 0) {
-        std::memcpy(at, v.value(), static_cast<size_t>(n));
+        std::memcpy(at, text, static_cast<size_t>(n));
         at += n;
     }
     wrote(at);
+}
+
+void VnPack::store(short id, const VnString& v) {
+    storeText(id, v.value(), v.length());
 }
 
 void VnPack::store(short id, const char* v) {
@@ -270,9 +269,7 @@ void VnPack::store(short id, const char* v) {
     if (n > static_cast<size_t>(std::numeric_limits<int>::max())) {
         throw std::bad_alloc();
     }
-    putHeader(id, kString);
-    put32(static_cast<int>(n));
-    putBytes(v, static_cast<int>(n));
+    storeText(id, v, static_cast<int>(n));
 }
 
 template <typename Body>

@@ -258,7 +258,8 @@ private:
     void wrote(char* end);
     void putBytes(const void* p, int n);
     void put32(int v);
-    void putHeader(short id, int type);
+    // A string field of n bytes at text.
+    void storeText(short id, const char* text, int n);
     bool matches(short id, int type) const;
     bool need(int n);
     int get32();
