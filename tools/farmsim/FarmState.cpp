@@ -61,6 +61,7 @@ void FarmState::reset(const FarmStateOptions& options) {
         options_.workSeconds = 1;
     }
     random_.seed(options_.seed);
+    pastFramesLeft_ = 400;
     clock_ = options_.startTime != 0 ? options_.startTime : localClock();
     carry_ = 0;
     nextJobId_ = options_.firstJobId > 0 ? options_.firstJobId : 1;
@@ -76,6 +77,26 @@ void FarmState::reset(const FarmStateOptions& options) {
         users_.push_back(VnString(u));
     }
     generate();
+}
+
+void FarmState::produceFrame(const VnJob& job, VnWork& work, int index) {
+    if (options_.outputFolder.length() == 0 || job.id() % 4 != 0) {
+        return;
+    }
+    static const char* const kFormats[] = {"png", "jpg", "tif", "exr"};
+    const char* format = kFormats[(job.id() / 4) % 4];
+    char frame[16];
+    std::snprintf(frame, sizeof frame, "%04d", index + 1);
+    const std::string path = std::string(options_.outputFolder.value()) + "/" +
+                             std::to_string(job.id()) + "/" + job.name().value() + "." + frame +
+                             "." + format;
+    work.result(VnString(("(outputPaths=" + path + ")").c_str()));
+    // The renderer lost the third frame.
+    if (index == 2 || !options_.frameWriter) {
+        return;
+    }
+    --pastFramesLeft_;
+    options_.frameWriter(path, job.id(), index);
 }
 
 std::string FarmState::stamp() const {
@@ -123,7 +144,10 @@ void FarmState::generate() {
 
 void FarmState::makeHost(int index) {
     VnHost* h = new VnHost();
-    h->name(text("render%02d", index + 1));
+    const unsigned address = (127u << 24) | (1u << 8) | static_cast<unsigned>(index + 1);
+    h->name(options_.workersNamedByAddress ? text("127.%u.%u.%u", (address >> 16) & 0xFF,
+                                                  (address >> 8) & 0xFF, address & 0xFF)
+                                           : text("render%02d", index + 1));
     h->cluster(VnString("/"));
     h->description(text("farmsim worker %d", index + 1));
     // One worker in twenty is down.
@@ -137,8 +161,7 @@ void FarmState::makeHost(int index) {
              "host.processor_speed=%d",
              h->name().value(), 2400 + 100 * pick(10)));
     h->groups(VnString(index % 2 ? "linux,gpu" : "linux"));
-    h->address(
-        VnAddress(static_cast<int>((127u << 24) | (1u << 8) | static_cast<unsigned>(index + 1))));
+    h->address(VnAddress(static_cast<int>(address)));
     h->macaddress(
         VnMacAddress(text("02:00:00:00:%02x:%02x", (index + 1) >> 8, (index + 1) & 0xff)));
     h->lastupdate(VnTime(clock_));
@@ -244,6 +267,9 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
             w->status(VnStatus(code));
             w->timestart(VnTime(job.timesubmit().value() + 30 * i));
             w->timecomplete(VnTime(job.timesubmit().value() + 30 * i + options_.workSeconds));
+            if (code == VnStatus::kComplete && pastFramesLeft_ > 0) {
+                produceFrame(job, *w, i);
+            }
         }
         for (int i = 0; i < job.subjobs().length(); ++i) {
             VnSubjob* s = job.subjobs().get(i);
@@ -848,6 +874,7 @@ void FarmState::tick(int seconds) {
                 w->status(VnStatus(VnStatus::kComplete));
                 w->percent(100);
                 w->timecomplete(VnTime(clock_));
+                produceFrame(*job, *w, index);
                 appendLog(job->id(), sub->id(), kStdout,
                           stamp() + "  frame " + w->name().value() + " done in " +
                               std::to_string(w->timecumulative()) + " s\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -37,6 +38,18 @@ struct FarmStateOptions {
     VnString logFolder;
     // First job id.
     int firstJobId = 1000;
+    // Workers named by their own loopback address (127.0.1.1 ...) instead
+    // of render01 ..., so that a client finds each one without a name
+    // service.
+    bool workersNamedByAddress = false;
+    // Folder the jobs' output frames go below: one job in four writes a
+    // frame (PNG, JPEG, TIFF or OpenEXR, by job) as each work item
+    // completes and names it in the item's result; the third frame of
+    // each such job goes missing. Empty: no frames.
+    VnString outputFolder;
+    // Writes one frame (path, job id, frame index); without one the
+    // results still name the frames.
+    std::function<bool(const std::string& path, int jobId, int frame)> frameWriter;
 };
 
 // The farm's records: jobs with their instances, agenda and callbacks,
@@ -147,6 +160,9 @@ private:
     // child's own record (status, work left, last change).
     void syncChild(const VnJob& job);
     void fillAgenda(VnJob& job, int count);
+    // Names (and writes) the output frame of work item `index` of a job
+    // that writes frames; `budget` limits the writes of the farm's past.
+    void produceFrame(const VnJob& job, VnWork& work, int index);
     void fillInstances(VnJob& job, int count);
     void startInstance(VnJob& job, VnSubjob& sub, VnHost& host);
     void finishInstance(VnJob& job, VnSubjob& sub);
@@ -163,6 +179,7 @@ private:
     int childrenLeft_ = 0;
     int pick(int n) { return n > 0 ? static_cast<int>(random_() % static_cast<unsigned>(n)) : 0; }
     std::string stamp() const;
+    int pastFramesLeft_ = 400;
 
     FarmStateOptions options_;
     std::mt19937 random_;

@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "farmsim/FarmDbMirror.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
+#ifdef FARMSIM_WITH_FRAMES
+#include "farmsim/frames/FarmSimFrames.h"
+#endif
 #ifdef FARMSIM_WITH_PROXY
 #include <memory>
 
@@ -24,9 +29,15 @@
 namespace {
 
 volatile sig_atomic_t gStop = 0;
+// SIGUSR1 holds the farm still, SIGUSR2 lets it go again.
+volatile sig_atomic_t gHold = 0;
 
 void onSignal(int) {
     gStop = 1;
+}
+
+void onHold(int signal) {
+    gHold = signal == SIGUSR1 ? 1 : 0;
 }
 
 void usage(FILE* out) {
@@ -54,6 +65,14 @@ void usage(FILE* out) {
                  "  --farm-version V        release named in ping introductions (7.5-0)\n"
                  "  --supervisor-mode M     supervisor modes at start: reject_submit,\n"
                  "                          stop_activity, enforce_password (comma list or bits)\n"
+                 "  --worker-names FORM     render (render01 ...) or address: each worker\n"
+                 "                          named by its own loopback address (127.0.1.1 ...)\n"
+                 "                          and answering there, so that clients reach it\n"
+                 "                          without a name service\n"
+                 "  --output-folder PATH    one job in four writes its frames below PATH\n"
+                 "                          (PATH/<job id>/<name>.<frame>.png, .jpg, .tif or\n"
+                 "                          .exr by job; the third frame goes missing) and\n"
+                 "                          names them in its work items' results\n"
                  "  --log-folder PATH       write the job logs below PATH\n"
                  "  --service-logs PATH     write the services' logs PATH/supelog and\n"
                  "                          PATH/workerlog (a line per request)\n"
@@ -73,7 +92,9 @@ void usage(FILE* out) {
                  "                          changes (500)\n"
                  "  --proxy-history N       messages the proxy keeps for catch-up (10000)\n"
 #endif
-                 "  --help                  this text\n",
+                 "  --help                  this text\n"
+                 "SIGUSR1 holds the farm as a stopped supervisor would: connections are\n"
+                 "taken but every request (and the proxy's next look) waits, until SIGUSR2.\n",
                  static_cast<int>(VnMessage::kVersion));
 }
 
@@ -218,6 +239,18 @@ int main(int argc, char** argv) {
         } else if (arg == "--proxy-history") {
             integer(1, 10000000, proxyHistory);
 #endif
+        } else if (arg == "--worker-names") {
+            const std::string form = value;
+            if (form != "render" && form != "address") {
+                std::fprintf(stderr, "farmsim: bad value for --worker-names: %s\n", value);
+                return 2;
+            }
+            o.state.workersNamedByAddress = form == "address";
+        } else if (arg == "--output-folder") {
+            o.state.outputFolder = VnString(value);
+#ifdef FARMSIM_WITH_FRAMES
+            o.state.frameWriter = writeFarmSimFrame;
+#endif
         } else if (arg == "--log-folder") {
             o.state.logFolder = VnString(value);
         } else if (arg == "--service-logs") {
@@ -234,7 +267,16 @@ int main(int argc, char** argv) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    struct sigaction hold {};
+    hold.sa_handler = onHold;
+    sigemptyset(&hold.sa_mask);
+    sigaction(SIGUSR1, &hold, nullptr);
+    sigaction(SIGUSR2, &hold, nullptr);
 
+    if (o.state.workersNamedByAddress) {
+        // Every worker answers at the address it is named by.
+        o.workerAddresses = std::max(o.workerAddresses, o.state.workers);
+    }
     FarmSim sim(o);
     if (modeBits != 0) {
         auto lock = sim.lock();
@@ -317,8 +359,19 @@ int main(int argc, char** argv) {
     // Ten checks a second for the signal or the end of the run; the farm
     // database follows once a second.
     bool mirrorFailed = false;
+    std::unique_lock<std::recursive_mutex> held;
     for (long ticks = 0; !gStop && (runFor == 0 || ticks < runFor * 10L); ++ticks) {
         ::usleep(100 * 1000);
+        if (gHold && !held.owns_lock()) {
+            held = sim.lock();
+            std::fprintf(stderr, "farmsim: held (SIGUSR2 lets it go)\n");
+        } else if (!gHold && held.owns_lock()) {
+            held.unlock();
+            std::fprintf(stderr, "farmsim: going on\n");
+        }
+        if (held.owns_lock()) {
+            continue;
+        }
         if (mirror && ticks % 10 == 9) {
             auto lock = sim.lock();
             const bool ok = mirror->mirror(sim.state());
@@ -328,6 +381,9 @@ int main(int argc, char** argv) {
             }
             mirrorFailed = !ok;
         }
+    }
+    if (held.owns_lock()) {
+        held.unlock();
     }
 #ifdef FARMSIM_WITH_PROXY
     proxy.reset();

@@ -127,4 +127,35 @@ TEST_F(SharedWorkerPortTest, WithoutOwnAddressesTheFirstWorkerAnswers) {
     EXPECT_EQ(host.name().str(), "render01");
 }
 
+// A farm whose workers are named by their own addresses (the demo farm of
+// scripts/run) is reached by those names alone: no resolver, no name
+// service.
+class AddressNamedWorkersTest : public CommandFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        CommandFarmTest::configure(o);
+        o.state.workersNamedByAddress = true;
+    }
+};
+
+TEST_F(AddressNamedWorkersTest, EachWorkerAnswersAtTheAddressItIsNamedBy) {
+    for (const char* name : {"127.0.1.2", "127.0.1.4"}) {
+        SCOPED_TRACE(name);
+        VnString mac;
+        {
+            auto lock = sim().lock();
+            const VnHost* h = sim().state().findHost(VnString(name));
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(h->address().stringvalue().str(), name);
+            mac = h->macaddress().value();
+        }
+        VnString out;
+        ASSERT_TRUE(vnworkerping(VnString(name), out));
+        EXPECT_EQ(out.str().rfind(std::string(name) + " " + mac.str(), 0), 0u) << out.str();
+        VnConfig config;
+        ASSERT_TRUE(vnworkerconfig(VnString(name), config));
+        EXPECT_EQ(config.name().str(), name);
+    }
+}
+
 }  // namespace

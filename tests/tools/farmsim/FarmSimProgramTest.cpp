@@ -167,3 +167,90 @@ TEST(FarmSimProgramTest, OldPeerOptionsAnswerInTheOlderForms) {
     }
     EXPECT_EQ(terminate(pid), 0);
 }
+
+// SIGUSR1 holds the farm as a stopped supervisor: connections are taken
+// and nothing is answered; SIGUSR2 lets it answer again.
+TEST(FarmSimProgramTest, HeldBySigusr1ItAnswersAgainAfterSigusr2) {
+    const vntest::TempFolder folder("farmsimprog");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string portsFile = folder.path() + "/ports";
+    const pid_t pid =
+        spawn({"--supervisor-port", "0", "--sub-port", "-1", "--worker-port", "0", "--jobs", "5",
+               "--workers", "2", "--run-for", "60", "--ports-file", portsFile});
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 10000);
+    ASSERT_EQ(ports.count("supervisor"), 1u);
+    const int port = ports.at("supervisor");
+    EXPECT_EQ(pingTag(port), 1);
+    ::kill(pid, SIGUSR1);
+    bool silent = false;
+    for (int i = 0; i < 10 && !silent; ++i) {
+        silent = pingTag(port) == -1;  // a ping waits its two seconds
+    }
+    EXPECT_TRUE(silent) << "the held farm still answered";
+    ::kill(pid, SIGUSR2);
+    bool answered = false;
+    for (int i = 0; i < 10 && !answered; ++i) {
+        answered = pingTag(port) == 1;
+    }
+    EXPECT_TRUE(answered) << "the farm did not answer after SIGUSR2";
+    EXPECT_EQ(terminate(pid), 0);
+}
+
+#ifdef FARMSIM_WRITES_FRAMES
+// The frames of --output-folder are real pictures of each format, and the
+// third frame of each writing job is missing.
+TEST(FarmSimProgramTest, OutputFramesArePicturesOfEachFormat) {
+    const vntest::TempFolder folder("farmsimprog");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string frames = folder.path() + "/frames";
+    const pid_t pid = spawn({"--supervisor-port",
+                             "0",
+                             "--sub-port",
+                             "-1",
+                             "--worker-port",
+                             "0",
+                             "--jobs",
+                             "48",
+                             "--workers",
+                             "16",
+                             "--work-items",
+                             "4",
+                             "--rate",
+                             "20",
+                             "--work-seconds",
+                             "2",
+                             "--run-for",
+                             "60",
+                             "--output-folder",
+                             frames});
+    ASSERT_GT(pid, 0);
+    const std::map<std::string, std::string> magic = {{".png", "\x89PNG"},
+                                                      {".jpg", "\xFF\xD8\xFF"},
+                                                      {".tif", "II*"},
+                                                      {".exr", "\x76\x2F\x31\x01"}};
+    std::map<std::string, int> found;
+    int missingThird = 0;
+    for (int waited = 0; waited < 30000 && found.size() < magic.size(); waited += 200) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        found.clear();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(frames, error)) {
+            const std::string ext = entry.path().extension().string();
+            if (magic.count(ext) == 0) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string head(magic.at(ext).size(), '\0');
+            in.read(&head[0], static_cast<std::streamsize>(head.size()));
+            EXPECT_EQ(head, magic.at(ext)) << entry.path() << " " << in.gcount() << " of "
+                                           << std::filesystem::file_size(entry.path(), error);
+            ++found[ext];
+            missingThird += entry.path().string().find(".0003.") != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(found.size(), magic.size());
+    EXPECT_EQ(missingThird, 0);
+    EXPECT_EQ(terminate(pid), 0);
+}
+#endif

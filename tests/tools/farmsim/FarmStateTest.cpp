@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "FarmSimFixture.h"
@@ -207,4 +208,44 @@ TEST(FarmSimKeyTest, DefaultPasswordKeyDecryptsInTheFarm) {
         ASSERT_GT(cipher.length(), 0);
         EXPECT_STREQ(key.decrypt(cipher).value(), p);
     }
+}
+
+TEST(FarmStateTest, OneJobInFourWritesItsFramesAndNamesThemInTheResults) {
+    FarmStateOptions o = small();
+    o.jobs = 16;  // four jobs that write, one per format
+    o.outputFolder = VnString("/frames");
+    std::set<std::string> written;
+    o.frameWriter = [&written](const std::string& path, int, int) {
+        written.insert(path);
+        return true;
+    };
+    FarmState s(o);
+    for (int i = 0; i < 200; ++i) {
+        s.tick(5);
+    }
+    std::set<std::string> formats;
+    int named = 0;
+    for (int j = 0; j < s.jobs().length(); ++j) {
+        const VnJob* job = s.jobs().get(j);
+        SCOPED_TRACE(job->id());
+        for (int i = 0; i < job->agenda().length(); ++i) {
+            const VnWork* w = job->agenda().get(i);
+            if (job->id() % 4 != 0 || !w->status().complete()) {
+                EXPECT_EQ(w->result().str(), "");
+                continue;
+            }
+            const std::string prefix = "/frames/" + std::to_string(job->id()) + "/" +
+                                       job->name().str() + ".000" + std::to_string(i + 1) + ".";
+            const std::string result = w->result().str();
+            ASSERT_EQ(result.rfind("(outputPaths=" + prefix, 0), 0u) << result;
+            ASSERT_EQ(result.back(), ')');
+            const std::string path = result.substr(13, result.size() - 14);
+            formats.insert(path.substr(path.rfind('.') + 1));
+            // The third frame is named but never written.
+            EXPECT_EQ(written.count(path), i == 2 ? 0u : 1u) << path;
+            ++named;
+        }
+    }
+    EXPECT_GT(named, 4);
+    EXPECT_EQ(formats, (std::set<std::string>{"exr", "jpg", "png", "tif"}));
 }
