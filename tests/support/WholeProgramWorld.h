@@ -1,0 +1,503 @@
+#pragma once
+// The world of a whole-program test: the program installed as a site
+// installs it (cmake --install of the build, the farm's Python files beside
+// it, as scripts/run lays it out), farmsim, an X server of its own and the
+// program's private home, all inside the test's own network namespace (the
+// binary's main re-executes itself there, see tests/whole/WholeProgramMain.cpp),
+// so the program's fixed ports meet only this farm. Everything is measured
+// from outside the program: its processor time and resident memory from
+// /proc, the farm connections from the namespace's TCP counters, and the
+// window's answer to a window manager's ping (tools/winping).
+//
+// The test binary defines FARMSIM_BINARY, FEEDFLOOD_BINARY, WINPING_BINARY,
+// VN_PYTHON_DIR and VN_SCREENSHOT_DIR (vn_test_places). VN_WHOLE_APP names
+// an installed program (its prefix) to run instead of the build's own.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "BuildPaths.h"
+#include "XvfbServer.h"
+
+namespace vntest {
+
+/// A child process that is always ended with the test.
+struct WholeChild {
+    QProcess process;
+    ~WholeChild() { end(); }
+    qint64 pid() const { return process.processId(); }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    void signal(int sig) const {
+        if (running()) {
+            ::kill(static_cast<pid_t>(process.processId()), sig);
+        }
+    }
+    void end() {
+        if (running()) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+};
+
+/// What the window's answers to pings were over a time.
+struct PingRun {
+    bool ran = false;  // winping found the window and reported
+    int pings = 0;
+    int answered = 0;
+    int longestMs = 0;
+    int unanswered = 0;
+    QString text;  // winping's own words
+};
+
+/// Processor seconds (user + system) of a process, -1 when it is gone.
+inline double processCpuSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray stat = f.readAll();
+    // The command name may hold blanks: the fields follow its ")".
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return -1;
+    }
+    // Fields 14 and 15 of the whole line (utime, stime) in clock ticks.
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) / ticks;
+}
+
+/// Resident memory of a process in KiB (VmRSS), -1 when it is gone.
+inline qint64 processRssKb(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+/// The namespace's count of accepted TCP connections (PassiveOpens of
+/// /proc/net/snmp): inside the test's own network every one of them is a
+/// connection to the farm.
+inline qint64 tcpPassiveOpens() {
+    QFile f(QStringLiteral("/proc/net/snmp"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    QList<QByteArray> names;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.startsWith("Tcp: ")) {
+            continue;
+        }
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (names.isEmpty()) {
+            names = words;
+            continue;
+        }
+        const int at = names.indexOf("PassiveOpens");
+        return at > 0 ? words.value(at).toLongLong() : -1;
+    }
+    return -1;
+}
+
+/// Waits up to `timeoutMs` for `done`, looking every 100 ms.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+class WholeProgramWorld {
+    QTemporaryDir dir_;  // first made, last removed
+    XvfbServer server_;  // ended after the program
+
+public:
+    struct Farm {
+        int jobs = 300;
+        int workers = 40;
+        bool proxy = true;   // farmsim's own change feed on the program's ports
+        bool flood = false;  // feedflood serves the feed instead
+        int runForSeconds = 600;
+    };
+
+    WholeProgramWorld() : server_(1600, 1000) {}
+
+    /// The X server, the installed program, farmsim (and the flooding feed)
+    /// and the farm configuration; false with the reason in `why`.
+    bool start(const Farm& farm, QString* why) {
+        if (::access("/proc/net/snmp", R_OK) != 0 || qgetenv("VN_PRIVATE_NETWORK") != "1") {
+            return fail(why, "not in a private network (run the binary itself, it re-enters one)");
+        }
+        if (!server_.ok()) {
+            return fail(why, server_.reason());
+        }
+        if (!dir_.isValid()) {
+            return fail(why, "no temporary folder");
+        }
+        home = path("home");
+        QDir().mkpath(home + "/config");
+        QDir().mkpath(path("runtime"));
+        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+        shots = qBuiltPath(VN_SCREENSHOT_DIR);
+        QDir().mkpath(shots);
+        if (!install(why)) {
+            return false;
+        }
+        const QString portsFile = path("farm.ports");
+        QStringList args = {"--supervisor-port",
+                            "0",
+                            "--worker-port",
+                            "0",
+                            "--sub-port",
+                            "0",
+                            "--jobs",
+                            QString::number(farm.jobs),
+                            "--workers",
+                            QString::number(farm.workers),
+                            "--instances",
+                            "4",
+                            "--work-items",
+                            "24",
+                            "--work-seconds",
+                            "40",
+                            "--rate",
+                            "1",
+                            "--no-central-prefs",
+                            "--admin",
+                            "root",
+                            "--log-folder",
+                            path("logs"),
+                            "--service-logs",
+                            path("logs"),
+                            "--run-for",
+                            QString::number(farm.runForSeconds),
+                            "--ports-file",
+                            portsFile};
+        if (userName() != "root") {
+            args << "--admin" << userName();
+        }
+        if (!farm.proxy || farm.flood) {
+            args << "--proxy-port"
+                 << "-1";
+        }
+        QDir().mkpath(path("logs"));
+        farmSim.process.setStandardOutputFile(path("farmsim.log"));
+        farmSim.process.setStandardErrorFile(path("farmsim.log"), QIODevice::Append);
+        farmSim.process.start(qBuiltPath(FARMSIM_BINARY), args);
+        if (!farmSim.process.waitForStarted(10000)) {
+            return fail(why, "farmsim did not start");
+        }
+        ports = readPorts(portsFile, "supervisor", 60000);
+        if (ports.isEmpty()) {
+            return fail(why, "farmsim wrote no ports: " + readFile(path("farmsim.log")));
+        }
+        if (farm.flood) {
+            const QString floodPorts = path("flood.ports");
+            flood.process.setProcessChannelMode(QProcess::MergedChannels);
+            flood.process.start(qBuiltPath(FEEDFLOOD_BINARY),
+                                {"--seconds", "20", "--ports-file", floodPorts});
+            if (!flood.process.waitForStarted(10000) ||
+                readPorts(floodPorts, "proxy", 15000).isEmpty()) {
+                return fail(why, "feedflood did not start");
+            }
+        }
+        QFile conf(path("vn.conf"));
+        if (!conf.open(QIODevice::WriteOnly) ||
+            conf.write(QStringLiteral("supervisor_host = 127.0.0.1\nsupervisor_port = %1\n"
+                                      "supervisor_sub_port = %2\nworker_port = %3\n"
+                                      "worker_address = 127.0.0.1\nclient_logpath = %4\n")
+                           .arg(ports["supervisor"], ports["sub"], ports["worker"], path("logs"))
+                           .toUtf8()) < 0) {
+            return fail(why, "the farm configuration could not be written");
+        }
+        conf.close();
+        QFile py(appDir + "/plugins/python/zz_whole_program_farm.py");
+        if (!py.open(QIODevice::WriteOnly) ||
+            py.write(
+                QStringLiteral("import vn\nvn.setconfig('%1')\nvn.setsupervisor('127.0.0.1')\n")
+                    .arg(path("vn.conf"))
+                    .toUtf8()) < 0) {
+            return fail(why, "the farm plug-in could not be written");
+        }
+        return true;
+    }
+
+    /// Starts the program with the settings file `settings` (the world's
+    /// vornui.json unless given) and waits until its main window answers
+    /// pings; false with the reason in `why`.
+    bool startProgram(QString* why, const QString& settings = QString()) {
+        settingsFile = settings.isEmpty() ? path("vornui.json") : settings;
+        program.process.setProcessEnvironment(environment());
+        program.process.setStandardOutputFile(path("program.out"));
+        program.process.setStandardErrorFile(path("program.out"), QIODevice::Append);
+        program.process.start(appPrefix + "/bin/vornui", {"--config", settingsFile});
+        if (!program.process.waitForStarted(10000)) {
+            return fail(why, "the program did not start");
+        }
+        const PingRun first = ping(1, 90);
+        if (!first.ran || first.answered == 0) {
+            return fail(why, "the main window did not answer: " + first.text + "\n" + output());
+        }
+        return true;
+    }
+
+    /// Waits until the program has loaded the lists: the farm has answered
+    /// its job and worker queries, and its processor time has settled (or
+    /// `timeoutMs` is over; a program that never rests is measured as it
+    /// is). False when the queries were not answered in time.
+    bool waitForLists(int timeoutMs = 60000) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool asked = waitFor(
+            [&] {
+                const QString log = supervisorLog();
+                return log.contains("(job info) from 127.0.0.1 answered") &&
+                       log.contains("(host info) from 127.0.0.1 answered");
+            },
+            timeoutMs);
+        double last = processCpuSeconds(program.pid());
+        for (int settled = 0; settled < 10 && clock.elapsed() < timeoutMs + 20000; ++settled) {
+            QThread::msleep(2000);
+            const double now = processCpuSeconds(program.pid());
+            if (now - last < 0.1) {
+                break;
+            }
+            last = now;
+        }
+        return asked;
+    }
+
+    /// The farm's supervisor log (a line per request answered) from byte
+    /// `from` on.
+    QString supervisorLog(qint64 from = 0) const {
+        QFile f(path("logs/supelog"));
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(from)) {
+            return {};
+        }
+        return QString::fromUtf8(f.readAll());
+    }
+    qint64 supervisorLogSize() const { return QFileInfo(path("logs/supelog")).size(); }
+
+    /// Pings the window every 250 ms for `seconds` (after finding it within
+    /// `findSeconds`).
+    PingRun ping(double seconds, int findSeconds = 10) const {
+        PingRun run;
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY),
+                {"--name", "Vorn!", "--seconds", QString::number(seconds), "--find-seconds",
+                 QString::number(findSeconds)});
+        p.waitForFinished(static_cast<int>((seconds + findSeconds + 10) * 1000));
+        run.text =
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+        const QRegularExpressionMatch m =
+            QRegularExpression("pings (\\d+) answered (\\d+) longest_ms (\\d+) unanswered (\\d+)")
+                .match(run.text);
+        if (m.hasMatch()) {
+            run.ran = true;
+            run.pings = m.captured(1).toInt();
+            run.answered = m.captured(2).toInt();
+            run.longestMs = m.captured(3).toInt();
+            run.unanswered = m.captured(4).toInt();
+        }
+        return run;
+    }
+
+    /// Starts pinging in the background for `seconds`; `finishPing` reads it.
+    void startPing(double seconds) {
+        pinger.process.setProcessEnvironment(displayEnvironment());
+        pinger.process.start(qBuiltPath(WINPING_BINARY),
+                             {"--name", "Vorn!", "--seconds", QString::number(seconds)});
+        pinger.process.waitForStarted(5000);
+    }
+    PingRun finishPing(int timeoutMs) {
+        PingRun run;
+        pinger.process.waitForFinished(timeoutMs);
+        run.text = QString::fromUtf8(pinger.process.readAllStandardOutput() +
+                                     pinger.process.readAllStandardError())
+                       .trimmed();
+        const QRegularExpressionMatch m =
+            QRegularExpression("pings (\\d+) answered (\\d+) longest_ms (\\d+) unanswered (\\d+)")
+                .match(run.text);
+        if (m.hasMatch()) {
+            run.ran = true;
+            run.pings = m.captured(1).toInt();
+            run.answered = m.captured(2).toInt();
+            run.longestMs = m.captured(3).toInt();
+            run.unanswered = m.captured(4).toInt();
+        }
+        return run;
+    }
+
+    /// Asks the main window to close, as its close button does, and waits
+    /// for the program to end; false when it did not within `timeoutMs`.
+    bool closeProgram(int timeoutMs = 30000) {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY), {"--name", "Vorn!", "--close", "--find-seconds", "5"});
+        p.waitForFinished(15000);
+        return program.process.waitForFinished(timeoutMs);
+    }
+
+    /// The whole screen as `<shots>/<name>.png`; the path, empty on failure.
+    QString screenshot(const QString& name) const {
+        const QString ppm = path(name + ".ppm");
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY), {"--shot", ppm});
+        p.waitForFinished(20000);
+        QImage image(ppm);
+        const QString png = shots + "/" + name + ".png";
+        QFile::remove(png);
+        if (image.isNull() || !image.save(png)) {
+            return {};
+        }
+        QFile::remove(ppm);
+        return png;
+    }
+
+    double cpuSeconds() const { return processCpuSeconds(program.pid()); }
+    qint64 rssKb() const { return processRssKb(program.pid()); }
+
+    /// What the program wrote: its standard output and error, then its log.
+    QString output() const {
+        return readFile(path("program.out")) + "\n--- log ---\n" + readFile(logPath());
+    }
+    QString logPath() const { return home + "/vornUI.log"; }
+
+    /// A file of the world's temporary folder.
+    QString path(const QString& name) const { return dir_.path() + "/" + name; }
+
+    static QString readFile(const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QString home;          // the program's home
+    QString shots;         // the build's screenshot folder
+    QString appPrefix;     // the installed program's prefix
+    QString appDir;        // its application directory
+    QString settingsFile;  // the settings file the program was given
+    QMap<QString, QString> ports;
+    WholeChild farmSim;
+    WholeChild flood;
+    WholeChild pinger;
+    WholeChild program;  // ended first: declared last
+
+private:
+    static bool fail(QString* why, const QString& reason) {
+        if (why) {
+            *why = reason;
+        }
+        return false;
+    }
+
+    static QString userName() {
+        const QByteArray user = qgetenv("USER");
+        return user.isEmpty() ? QStringLiteral("root") : QString::fromLocal8Bit(user);
+    }
+
+    QProcessEnvironment displayEnvironment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server_.display());
+        return env;
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = displayEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        env.insert("XDG_RUNTIME_DIR", path("runtime"));
+        env.insert("XAUTHORITY", home + "/.Xauthority");
+        env.insert("VORNUI_FARM_CONFIG", path("vn.conf"));
+        env.insert("VN_SUPERVISOR", "127.0.0.1");
+        env.insert("PYTHONPATH", qBuiltPath(VN_PYTHON_DIR));
+        env.remove("QT_QPA_PLATFORMTHEME");
+        return env;
+    }
+
+    // The program as a site installs it, and the farm's Python files beside
+    // it as a farm installation brings them.
+    bool install(QString* why) {
+        appPrefix = qEnvironmentVariable("VN_WHOLE_APP");
+        if (appPrefix.isEmpty()) {
+            appPrefix = path("app");
+            QProcess cmake;
+            cmake.setProcessChannelMode(QProcess::MergedChannels);
+            cmake.start("cmake",
+                        {"--install", QString::fromStdString(buildRoot()), "--prefix", appPrefix});
+            if (!cmake.waitForFinished(120000) || cmake.exitCode() != 0) {
+                return fail(why, "cmake --install failed: " +
+                                     QString::fromUtf8(cmake.readAllStandardOutput()));
+            }
+        }
+        appDir = QFileInfo(QFileInfo(appPrefix + "/bin/vornui").canonicalFilePath()).path();
+        if (appDir.isEmpty() || appDir == ".") {
+            return fail(why, "no program at " + appPrefix + "/bin/vornui");
+        }
+        if (!qEnvironmentVariableIsEmpty("VN_WHOLE_APP")) {
+            return true;  // laid out by whoever installed it
+        }
+        const QString from = qBuiltPath(VN_PYTHON_DIR) + "/plugins/python";
+        const QString to = appDir + "/plugins/python";
+        QDir().mkpath(to);
+        QProcess copy;
+        copy.start("cp", {"-r", from + "/.", to + "/"});
+        if (!copy.waitForFinished(30000) || copy.exitCode() != 0) {
+            return fail(why, "the farm's Python files could not be copied");
+        }
+        return true;
+    }
+
+    // A ports file ("name=port" lines) once it names `key`.
+    static QMap<QString, QString> readPorts(const QString& file, const QString& key,
+                                            int timeoutMs) {
+        QMap<QString, QString> found;
+        waitFor(
+            [&] {
+                found.clear();
+                for (const QString& line : readFile(file).split('\n')) {
+                    const int eq = line.indexOf('=');
+                    if (eq > 0) {
+                        found.insert(line.left(eq), line.mid(eq + 1).trimmed());
+                    }
+                }
+                return found.contains(key);
+            },
+            timeoutMs);
+        return found.contains(key) ? found : QMap<QString, QString>();
+    }
+};
+
+}  // namespace vntest

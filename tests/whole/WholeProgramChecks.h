@@ -1,0 +1,54 @@
+#pragma once
+// What the whole-program tests share: their figures, and the window's
+// answers as they judge them.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+
+#include "WholeProgramWorld.h"
+
+namespace vntest {
+
+/// One line of figures ("FIGURE ...") in the test's output.
+inline void figure(const QString& text) {
+    std::printf("FIGURE %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+inline QString pingText(const PingRun& run) {
+    return QStringLiteral("pings=%1 answered=%2 longest_ms=%3 unanswered=%4")
+        .arg(run.pings)
+        .arg(run.answered)
+        .arg(run.longestMs)
+        .arg(run.unanswered);
+}
+
+/// The window answered every ping of `run` within two seconds.
+inline void expectAnswering(const PingRun& run, const char* when) {
+    ASSERT_TRUE(run.ran) << when << ": " << run.text.toStdString();
+    EXPECT_GT(run.pings, 0) << when;
+    EXPECT_EQ(run.unanswered, 0) << when << ": " << pingText(run).toStdString();
+    EXPECT_LE(run.longestMs, 2000) << when << ": " << pingText(run).toStdString();
+}
+
+/// Resident memory in MiB, sampled every half second for `seconds` (the
+/// largest; the last in `last`), while whatever runs in the background goes
+/// on.
+inline qint64 peakRssMbOver(const WholeProgramWorld& world, int seconds, qint64* last = nullptr) {
+    qint64 peak = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < seconds * 1000) {
+        const qint64 rss = world.rssKb() / 1024;
+        peak = qMax(peak, rss);
+        if (last) {
+            *last = rss;
+        }
+        QThread::msleep(500);
+    }
+    return peak;
+}
+
+}  // namespace vntest
