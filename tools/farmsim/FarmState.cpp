@@ -226,6 +226,14 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     if (job.agenda().length() == 0 && options_.workItems > 0) {
         fillAgenda(job, options_.workItems);
     }
+    // Submitted work items come without a status (vn.genframes, the
+    // submission forms): they wait to be done, as on the farm.
+    for (int i = 0; fresh && i < job.agenda().length(); ++i) {
+        VnWork* w = job.agenda().get(i);
+        if (w && w->status().none()) {
+            w->status(VnStatus(VnStatus::kPending));
+        }
+    }
     if (job.subjobs().length() == 0) {
         fillInstances(job, instances);
     }

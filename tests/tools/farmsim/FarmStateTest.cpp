@@ -196,6 +196,26 @@ TEST(FarmStateTest, AddedJobsGetIdsInstancesAndWork) {
     EXPECT_EQ(s.findJob(1002), nullptr);
 }
 
+// Work items submitted without a status (vn.genframes, the submission
+// forms) wait and then run: the job is done in the end.
+TEST(FarmStateTest, ASubmittedJobRuns) {
+    FarmState s(small());
+    VnJob* job = new VnJob();
+    job->name(VnString("from a form"));
+    for (const char* frame : {"1", "2", "3"}) {
+        VnWork* w = new VnWork();
+        w->name(VnString(frame));
+        job->agenda().push(w);
+    }
+    const int id = s.addJob(job);
+    ASSERT_TRUE(job->agenda().get(0)->status().pending());
+    for (int i = 0; i < 400 && !s.findJob(id)->status().complete(); ++i) {
+        s.tick(5);
+    }
+    EXPECT_TRUE(s.findJob(id)->status().complete());
+    EXPECT_EQ(s.findJob(id)->agenda().get(2)->percent(), 100);
+}
+
 TEST(FarmSimKeyTest, DefaultPasswordKeyDecryptsInTheFarm) {
     const VnRsaPrivateKey& key = FarmSim::passwordKey();
     EXPECT_STREQ(key.modulus().stringvalue().value(), VnRsaPublicKey::kBuiltinModulus);
