@@ -1,12 +1,12 @@
 // bench-links: vnL2 farmsim_proxy_lib
 // The supervisor change feed: 10,000 update frames of one job each (rows of
 // the simulated farm, as its proxy makes them) sent over a loopback web
-// socket from a thread of their own, decoded by the client on the GUI
-// thread and delivered in serial order by its delivery task to a receiver
-// on the GUI thread.
+// socket from a thread of their own, read by the client's reader thread and
+// handed to a receiver on the GUI thread in batches (each job's last row).
 //
 //   BM_FeedDelivered   frames per second from the first frame sent to the
-//                      last one received by the GUI thread's receiver; the
+//                      last one handed to the GUI thread's receiver; the
+//                      batches the GUI thread took; the
 //                      GUI thread's CPU time as a share of that wall time;
 //                      the same frames decoded alone (no sockets, no
 //                      threads) per second, and the feed's rate against it;
@@ -107,6 +107,7 @@ void BM_FeedDelivered(benchmark::State& state) {
     double guiShare = 0;
     double decodeRate = 0;
     double sendSeconds = 0;
+    double batchCount = 0;
     for (auto _ : state) {
         QThread thread;
         auto* sender = new Sender();
@@ -121,14 +122,20 @@ void BM_FeedDelivered(benchmark::State& state) {
             return;
         }
         int received = 0;
+        int batches = 0;
         QObject receiver;
         QElapsedTimer clock;
         double cpuStart = 0;
         {
             proxy::VornSupervisorProxyClient client(
                 QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+            // A batch holds each job's last row: the messages handed on are
+            // counted by the client.
             QObject::connect(&client, &proxy::VornSupervisorProxyClient::jobsUpdated, &receiver,
-                             [&](const type::VornItemModelData& rows) { received += rows.size(); });
+                             [&](const type::VornItemModelData&) {
+                                 ++batches;
+                                 received = static_cast<int>(client.statistics().messagesDelivered);
+                             });
             QObject::connect(&client, &proxy::VornSupervisorProxyClient::connected, &receiver, [&] {
                 clock.start();
                 cpuStart = threadCpuSeconds();
@@ -145,6 +152,7 @@ void BM_FeedDelivered(benchmark::State& state) {
             }
             feedRate = kFrames / wall;
             guiShare = cpu / wall;
+            batchCount = batches;
         }
         sendSeconds = sender->sendSeconds_.load();
         QMetaObject::invokeMethod(
@@ -168,6 +176,7 @@ void BM_FeedDelivered(benchmark::State& state) {
     state.counters["decode_only_per_s"] = decodeRate;
     state.counters["feed_over_decode"] = feedRate / decodeRate;
     state.counters["sender_s"] = sendSeconds;
+    state.counters["batches"] = batchCount;
     state.counters["frame_bytes"] = static_cast<double>(frames().front().size());
 }
 BENCHMARK(BM_FeedDelivered)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -31,6 +31,8 @@ namespace {
 volatile sig_atomic_t gStop = 0;
 // SIGUSR1 holds the farm still, SIGUSR2 lets it go again.
 volatile sig_atomic_t gHold = 0;
+// SIGRTMIN starts a flood of the change feed.
+volatile sig_atomic_t gFlood = 0;
 
 void onSignal(int) {
     gStop = 1;
@@ -38,6 +40,10 @@ void onSignal(int) {
 
 void onHold(int signal) {
     gHold = signal == SIGUSR1 ? 1 : 0;
+}
+
+void onFloodSignal(int) {
+    gFlood = 1;
 }
 
 void usage(FILE* out) {
@@ -85,12 +91,23 @@ void usage(FILE* out) {
                  "                          (the disable_central_prefs supervisor flag)\n"
 #ifdef FARMSIM_WITH_PROXY
                  "  --proxy-port N          supervisor proxy's change feed, web socket\n"
-                 "                          (50555; 0: any free; -1: no proxy). The default\n"
-                 "                          port in use only leaves the proxy out\n"
+                 "                          (50555; 0: any free; -1: no proxy). A port in\n"
+                 "                          use, the default too, stops farmsim with an error\n"
+                 "                          (exit status 1)\n"
                  "  --catchup-port N        the proxy's catch-up, TCP (50556; 0: any free)\n"
                  "  --proxy-scan-ms N       milliseconds between the proxy's looks for\n"
                  "                          changes (500)\n"
                  "  --proxy-history N       messages the proxy keeps for catch-up (10000)\n"
+                 "  --flood SECONDS         length of a flood of valid change-feed frames (20);\n"
+                 "                          SIGRTMIN starts one (kill -s RTMIN), as fast as\n"
+                 "                          the clients read (the proxy holds back while a\n"
+                 "                          client has 4 MB unread); its start and end\n"
+                 "                          (frames, ms) go to standard output\n"
+                 "  --flood-after SECONDS   also start a flood this long after the start\n"
+                 "  --flood-kind KIND       removals (of 10,000 ids the farm never has; the\n"
+                 "                          default) or updates (the farm's rows of its first\n"
+                 "                          100 jobs again and again)\n"
+                 "  --flood-rate N          frames per second at most (0: no limit)\n"
 #endif
                  "  --help                  this text\n"
                  "SIGUSR1 holds the farm as a stopped supervisor would: connections are\n"
@@ -125,7 +142,8 @@ int main(int argc, char** argv) {
     int catchUpPort = 50556;
     int proxyScanMs = 500;
     int proxyHistory = 10000;
-    bool proxyPortsGiven = false;
+    FarmSimFloodOptions flood;
+    int floodAfter = -1;
 #endif
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -227,17 +245,34 @@ int main(int argc, char** argv) {
                 return 2;
             }
             admins.emplace_back(value);
-#ifdef FARMSIM_WITH_PROXY
+#ifndef FARMSIM_WITH_PROXY
+        } else if (arg == "--proxy-port" && std::strcmp(value, "-1") == 0) {
+            // No proxy is what this farm serves anyway.
+#else
         } else if (arg == "--proxy-port") {
             integer(-1, 65535, proxyPort);
-            proxyPortsGiven = true;
         } else if (arg == "--catchup-port") {
             integer(0, 65535, catchUpPort);
-            proxyPortsGiven = true;
         } else if (arg == "--proxy-scan-ms") {
             integer(0, 86400 * 1000, proxyScanMs);
         } else if (arg == "--proxy-history") {
             integer(1, 10000000, proxyHistory);
+        } else if (arg == "--flood") {
+            integer(1, 86400, flood.seconds);
+        } else if (arg == "--flood-after") {
+            integer(0, 86400, floodAfter);
+        } else if (arg == "--flood-rate") {
+            integer(0, 100000000, flood.rate);
+        } else if (arg == "--flood-kind") {
+            const std::string kind = value;
+            if (kind == "removals") {
+                flood.kind = FarmSimFloodOptions::Removals;
+            } else if (kind == "updates") {
+                flood.kind = FarmSimFloodOptions::Updates;
+            } else {
+                std::fprintf(stderr, "farmsim: bad value for --flood-kind: %s\n", value);
+                return 2;
+            }
 #endif
         } else if (arg == "--worker-names") {
             const std::string form = value;
@@ -272,6 +307,12 @@ int main(int argc, char** argv) {
     sigemptyset(&hold.sa_mask);
     sigaction(SIGUSR1, &hold, nullptr);
     sigaction(SIGUSR2, &hold, nullptr);
+#ifdef FARMSIM_WITH_PROXY
+    struct sigaction floodAction {};
+    floodAction.sa_handler = onFloodSignal;
+    sigemptyset(&floodAction.sa_mask);
+    sigaction(SIGRTMIN, &floodAction, nullptr);
+#endif
 
     if (o.state.workersNamedByAddress) {
         // Every worker answers at the address it is named by.
@@ -320,14 +361,16 @@ int main(int argc, char** argv) {
                         proxy->feedPort(), proxy->catchUpPort());
             proxyPorts = "proxy=" + std::to_string(proxy->feedPort()) +
                          "\ncatchup=" + std::to_string(proxy->catchUpPort()) + "\n";
-        } else if (proxyPortsGiven) {
-            std::fprintf(stderr, "farmsim: %s\n", problem.c_str());
+        } else {
+            // Another farm has the port: running without a proxy would leave
+            // this farm's clients listening to the other farm's changes.
+            std::fprintf(stderr,
+                         "farmsim: cannot serve the supervisor proxy: %s (--proxy-port 0 and "
+                         "--catchup-port 0 take free ports, --proxy-port -1 runs without)\n",
+                         problem.c_str());
+            proxy.reset();
             sim.stop();
             return 1;
-        } else {
-            // Another farm has the default ports: this one runs without.
-            std::fprintf(stderr, "farmsim: no supervisor proxy: %s\n", problem.c_str());
-            proxy.reset();
         }
     }
 #endif
@@ -372,6 +415,12 @@ int main(int argc, char** argv) {
         if (held.owns_lock()) {
             continue;
         }
+#ifdef FARMSIM_WITH_PROXY
+        if (proxy && (gFlood || (floodAfter >= 0 && ticks == floodAfter * 10L))) {
+            gFlood = 0;
+            proxy->startFlood(flood);
+        }
+#endif
         if (mirror && ticks % 10 == 9) {
             auto lock = sim.lock();
             const bool ok = mirror->mirror(sim.state());

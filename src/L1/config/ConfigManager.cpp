@@ -282,6 +282,8 @@ void ConfigManager::addConfigs() {
                             },
                             Qt::DirectConnection);
                     }});
+    entries.append({&constants::configVornChangeFeedPort, none});
+    entries.append({&constants::configVornChangeFeedCatchUpPort, none});
     entries.append({&constants::configUIExternalViewers, none});
     entries.append({&constants::configUIViewerPathRemapping, none});
     entries.append({&constants::configSecAutomaticallyAddUnknownUsers, notFromEnvironment});

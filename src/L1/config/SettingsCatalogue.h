@@ -198,6 +198,27 @@ inline const type::ConfigDetail configVornSupervisorTimeout{
     60.0,
     10,
     true};
+/// The supervisor proxy's change feed on the supervisor host: its web
+/// socket and its catch-up port. Read once, when the window first opens the
+/// feed.
+inline const type::ConfigDetail configVornChangeFeedPort{
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_CHANGE_FEED_PORT"),
+    QStringLiteral("Change feed port (requires restart)"),
+    QStringLiteral("Port of the supervisor proxy's change feed (web socket) on the supervisor"),
+    50555,
+    11,
+    true};
+inline const type::ConfigDetail configVornChangeFeedCatchUpPort{
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_CHANGE_FEED_CATCH_UP_PORT"),
+    QStringLiteral("Change feed catch-up port (requires restart)"),
+    QStringLiteral("Port on the supervisor where the change feed fetches the changes it missed"),
+    50556,
+    12,
+    true};
 /// The fields of the last supervisor ping reply; kept in memory only.
 inline const type::ConfigDetail configVornSupervisorInformation{
     configVornArea,

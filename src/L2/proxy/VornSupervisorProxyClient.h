@@ -1,33 +1,35 @@
 #pragma once
 
 // The supervisor change feed: a web socket to the supervisor proxy whose
-// binary frames are numbered changes of the farm's jobs and workers. A
-// frame's header (serial, change type) is read on the GUI thread, which keeps
-// the order and asks for what is missing; its body is read by the delivery
-// task, so the GUI thread's share of a busy feed stays small. Missed
-// serials are fetched over a TCP catch-up connection; the messages are handed
-// on strictly in serial order, as signals emitted from a delivery task on
-// Qt's global thread pool (receivers on the GUI thread get them queued).
+// binary frames are numbered changes of the farm's jobs and workers.
+// Everything of a frame is read on the client's reader thread
+// (FeedReader): the order of the serials, what is missing (fetched over a
+// TCP catch-up connection, one at a time, gaps merged) and the frame's
+// body. The GUI thread gets the changes in batches: everything that came in
+// order while it was busy with the last batch, folded into one net change
+// per item, one batch on its way at a time. The signals below are emitted
+// on the GUI thread when it takes a batch, at most one of each per batch,
+// so that a receiver applies a batch in one pass.
 //
-// The feed's peer is not trusted: frames are read with the stream checked and
-// dropped with a warning when they do not read whole, the queue and every
-// catch-up reply are bounded, a catch-up that never completes is released,
-// and a gap that cannot be filled is given up after a bounded wait (with one
-// retry): the lists are told to reload (reconnected()) and delivery goes on
-// from the next serial it has. A proxy whose serials start again below the
-// last one is treated the same way.
+// The feed's peer is not trusted: frames are read with the stream checked
+// and dropped with a warning (of each kind at most every few seconds) when
+// they do not read whole; what is held for delivery is bounded (messages
+// behind a gap and their bytes, the entries of the batch waiting for the
+// GUI thread, the socket's read buffer); past a bound everything held is
+// dropped and the lists are told to reload once (reconnected()). A catch-up
+// reply is bounded and a catch-up that never completes is released; a gap
+// that cannot be filled is given up after a bounded wait (with one retry)
+// and the lists reload; a proxy whose serials start again below the last
+// one is treated the same way.
 
 #include <QAbstractSocket>
-#include <QList>
 #include <QObject>
-#include <QSslError>
-#include <QThreadPool>
-#include <QTimer>
+#include <QThread>
 #include <QUrl>
 #include <QVariantList>
-#include <QWebSocket>
 #include <memory>
 
+#include "proxy/FeedExchange.h"
 #include "type/NetworkMessage.h"
 
 namespace proxy {
@@ -40,45 +42,60 @@ constexpr int proxyCatchUpPort = 50556;
 constexpr bool webSocketUseSSL = false;
 constexpr bool webSocketUseEncryption = false;
 
+class FeedReader;
+struct FeedExchange;
+
 class VornSupervisorProxyClient : public QObject {
     Q_OBJECT
 
 public:
-    /// Opens the web socket to `url` at once and starts the delivery task.
+    using Statistics = FeedStatistics;
+
+    /// Starts the reader thread, which opens the web socket to `url` at once.
     explicit VornSupervisorProxyClient(const QUrl& url, QObject* parent = nullptr);
-    /// Stops delivery, waits for the delivery task to end (it never touches
-    /// the client afterwards), closes the socket with the normal close code.
+    /// Stops delivery, ends the reader thread (the socket is closed with the
+    /// normal close code there); nothing of the feed runs afterwards.
     ~VornSupervisorProxyClient() override;
 
-    /// Ends delivery: frames are still received and queued, nothing is
-    /// emitted any more.
+    /// Ends delivery: frames are still received and held (within the
+    /// bounds), nothing is emitted any more.
     void stop();
 
     // ---- limits and waits (the defaults suit the program; tests shorten) ----
     /// How long delivery may wait at a missing serial before the catch-up is
     /// tried once more, and after that before the gap is given up.
     void setGapTimeout(int milliseconds);
-    int gapTimeout() const { return gapTimeoutMs_; }
-    /// Messages held for delivery at most; a frame beyond is dropped (its
-    /// serial is fetched again by catch-up later, or given up).
+    int gapTimeout() const;
+    /// Messages held behind a missing serial at most (and serials a catch-up
+    /// asks for at once); past it the held messages are dropped and the lists
+    /// reload.
     void setQueueLimit(int messages);
+    /// Bytes of the frames held behind a missing serial at most.
+    void setQueueByteLimit(qint64 bytes);
+    /// Rows and removed ids the batch waiting for the GUI thread may gather;
+    /// past it the batch is dropped and the lists reload.
+    void setBatchEntryLimit(int entries);
     /// Bytes a catch-up reply may take at most, and how long its connection
     /// may take in all before it is released.
     void setCatchUpLimits(qint64 maxBytes, int timeoutMs);
     /// How long the client waits after a drop before it opens the socket
-    /// again (while the GUI thread keeps processing events).
+    /// again.
     void setReconnectDelay(int milliseconds);
     /// The catch-up's TCP port on the feed's host (proxyCatchUpPort).
-    void setCatchUpPort(int port) { catchUpPort_ = port; }
-    int catchUpPort() const { return catchUpPort_; }
+    void setCatchUpPort(int port);
+    int catchUpPort() const;
+    QUrl url() const { return url_; }
 
     // ---- state, for the window's diagnostics and for tests ----
-    quint64 lastReceivedSerial() const { return lastReceived_; }
+    quint64 lastReceivedSerial() const;
+    /// The serial of the last message emitted (its batch's signals are out).
     quint64 lastDeliveredSerial() const;
+    /// Messages received and not handed on yet.
     int queuedCount() const;
-    /// Catch-up connections open now.
-    int catchUpsInFlight() const { return catchUps_; }
-    QAbstractSocket::SocketState socketState() const { return socket_.state(); }
+    /// Catch-up connections open now (0 or 1).
+    int catchUpsInFlight() const;
+    QAbstractSocket::SocketState socketState() const;
+    Statistics statistics() const;
 
 signals:
     void jobsUpdated(const type::VornItemModelData& data);
@@ -91,64 +108,16 @@ signals:
     /// Declared for receivers; the client itself never emits it.
     void sendRequired();
 
-public slots:
-    void onConnected();
-    void onDisconnected();
-    void onBinaryMessageReceived(const QByteArray& message);
-    void onSslErrors(const QList<QSslError>& errors);
-
 private:
-    struct Shared;
+    /// Takes the batch the reader handed over and emits it (GUI thread).
+    void takeBatch();
+    void onSocketConnected();
 
-    /// Starts a catch-up for the serials from..to (both included).
-    void requestMissingMessages(quint64 from, quint64 to);
-    /// Reads a frame into a message; false (with a warning) when it does not
-    /// read whole. Called by the delivery task.
-    bool rawNetworkDataToNetworkMessage(const QByteArray& frame, type::NetworkMessage& message);
-    /// Emits one message's signal (delivery task).
-    void processNetworkMessage(const type::NetworkMessage& message);
-    /// Stores a message under its serial unless the queue is full; a live
-    /// frame is stored with its body still to be read.
-    bool enqueue(type::NetworkMessage message, const QByteArray& frame = QByteArray());
-    /// Starts reading a queued frame's body on a reader thread.
-    void readAhead(quint64 serial, const QByteArray& frame);
-    /// A live frame whose body did not read whole: fetched by catch-up.
-    void onUnreadableFrame(quint64 serial);
-    /// Looks whether delivery waits at a missing serial; retries the catch-up
-    /// once, then gives the gap up.
-    void checkStall();
-    /// Drops what is queued and takes `serial` as the start of the feed; the
-    /// lists are told to reload.
-    void restartAt(quint64 serial);
-    void deliveryLoop();
-
-    QWebSocket socket_;
-    QUrl url_;
-    std::shared_ptr<Shared> shared_;
-    QTimer stallTimer_;
-    // Read queued frames' bodies ahead of the delivery task.
-    QThreadPool readers_;
-
-    // GUI thread only.
-    quint64 lastReceived_ = 0;
-    bool baseline_ = true;
+    const QUrl url_;
+    const std::shared_ptr<FeedExchange> exchange_;
+    QThread readerThread_;
+    FeedReader* reader_ = nullptr;
     bool everConnected_ = false;
-    bool reconnecting_ = false;
-    bool destroying_ = false;
-    int catchUps_ = 0;
-    quint64 stalledAt_ = 0;
-    qint64 stalledSinceMs_ = 0;
-    bool retried_ = false;
-    // Counts the restarts of the feed: a catch-up of an older feed brings
-    // serials that mean other changes now.
-    quint64 generation_ = 0;
-
-    int gapTimeoutMs_ = 3000;
-    int queueLimit_ = 100000;
-    qint64 catchUpMaxBytes_ = qint64(256) * 1024 * 1024;
-    int catchUpTimeoutMs_ = 10000;
-    int reconnectDelayMs_ = 3000;
-    int catchUpPort_;
 };
 
 }  // namespace proxy

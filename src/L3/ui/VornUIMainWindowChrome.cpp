@@ -32,6 +32,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
@@ -84,6 +85,8 @@ void VornUIMainWindow::setConnected(bool connected) {
 namespace {
 struct ChangeFeed {
     std::shared_ptr<proxy::VornSupervisorProxyClient> client;
+    // Ports given by setChangeFeedPorts; otherwise the settings hold them.
+    bool portsGiven = false;
     int feedPort = proxy::webSocketPort;
     int catchUpPort = proxy::proxyCatchUpPort;
     bool made = false;
@@ -92,11 +95,43 @@ ChangeFeed& changeFeed() {
     static ChangeFeed feed;
     return feed;
 }
+
+// A port setting's value; its default (with a warning) when the value is no
+// port.
+int portSetting(const type::ConfigDetail& detail) {
+    const int fallback = detail.defaultValue.toInt();
+    const std::shared_ptr<config::IConfig> setting = config::ConfigManager::config(detail);
+    if (!setting) {
+        return fallback;
+    }
+    const QVariant value = setting->value();
+    bool ok = false;
+    const int port = value.toInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
+        logging::LogManager::log(QStringLiteral("WARNING"),
+                                 QStringLiteral("The setting %1 is no port (%2); using %3")
+                                     .arg(detail.key, value.toString())
+                                     .arg(fallback),
+                                 QStringLiteral(__FILE__), __LINE__);
+        return fallback;
+    }
+    return port;
+}
 }  // namespace
 
 void util::setChangeFeedPorts(int feedPort, int catchUpPort) {
+    changeFeed().portsGiven = feedPort > 0;
     changeFeed().feedPort = feedPort;
     changeFeed().catchUpPort = catchUpPort;
+}
+
+QPair<int, int> util::changeFeedPorts() {
+    const ChangeFeed& feed = changeFeed();
+    if (feed.portsGiven) {
+        return qMakePair(feed.feedPort, feed.catchUpPort);
+    }
+    return qMakePair(portSetting(config::constants::configVornChangeFeedPort),
+                     portSetting(config::constants::configVornChangeFeedCatchUpPort));
 }
 
 bool util::webSocketClientExists() {
@@ -108,12 +143,19 @@ std::shared_ptr<proxy::VornSupervisorProxyClient> util::webSocketClient() {
     if (!feed.made) {
         // Made once: the address is the supervisor known at this moment.
         feed.made = true;
+        const QPair<int, int> ports = changeFeedPorts();
         const QUrl url(QStringLiteral("ws://%1:%2")
                            .arg(config::InternalConfigManager::supervisorAddress())
-                           .arg(feed.feedPort));
+                           .arg(ports.first));
         feed.client = std::make_shared<proxy::VornSupervisorProxyClient>(url);
-        feed.client->setCatchUpPort(feed.catchUpPort);
-        auto* window = qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
+        feed.client->setCatchUpPort(ports.second);
+        // The window the plug-ins know, if it still lives (a window that
+        // went before this client was made leaves its address behind).
+        QMainWindow* known = plugin::PluginManager::me()->mainWindow();
+        VornUIMainWindow* window = nullptr;
+        if (known != nullptr && QApplication::topLevelWidgets().contains(known)) {
+            window = qobject_cast<VornUIMainWindow*>(known);
+        }
         QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected,
                             nullptr, nullptr);
         QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
@@ -134,6 +176,7 @@ void util::releaseWebSocketClient() {
         feed.client->stop();
         feed.client.reset();
     }
+    feed.made = false;
 }
 
 std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() {

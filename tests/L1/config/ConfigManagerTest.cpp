@@ -59,7 +59,7 @@ TEST_F(ConfigManagerTest, CentralStartUpRegistersTheWholeCatalogue) {
     wireStoreToSettings();
     startUp();
     const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 43);
+    EXPECT_EQ(registered.size(), 45);
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
         EXPECT_EQ(it.value(), ownKinds.value(it.key(), "CentralizedConfig"))
             << it.key().toStdString();
@@ -108,7 +108,7 @@ TEST_F(ConfigManagerTest, NoStateIsLocalButStillLinksTheLogSettings) {
     wireStoreToSettings();
     startUp();
     const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 43);
+    EXPECT_EQ(registered.size(), 45);
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
         EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig")) << it.key().toStdString();
     }
@@ -124,7 +124,7 @@ TEST_F(ConfigManagerTest, CentralPreferencesOffOnTheSupervisor) {
     startUp();
     EXPECT_TRUE(InternalConfigManager::centralizedPreferencesDisabledOnSupervisor());
     const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 43);
+    EXPECT_EQ(registered.size(), 45);
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
         EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig"));
     }
@@ -248,7 +248,7 @@ TEST_F(ConfigManagerTest, DatabaseErrorWhileBuildingTheCatalogue) {
     store->setFailing(true);
     startUp();
     const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 43);
+    EXPECT_EQ(registered.size(), 45);
     for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
         EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig")) << it.key().toStdString();
     }
@@ -261,7 +261,7 @@ TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {
     ConfigManager::reset();
     ConfigManager::reset();
     ConfigManager::vornSpecificInit();
-    EXPECT_EQ(kinds().size(), 43);
+    EXPECT_EQ(kinds().size(), 45);
     waitForLinking();
     ASSERT_TRUE(logCount()->sourceConfig());
 }

@@ -23,7 +23,7 @@ struct Row {
     const char* label;
 };
 
-// The whole catalogue: 43 declarations.
+// The whole catalogue: 45 declarations.
 const Row catalogue[] = {
     {&constants::configUIMiniUIShortcut, "UI", "UI", "UI_MINIUI_SHORTCUT", "QString", 0, false,
      "Mini Joblist shortcut"},
@@ -56,6 +56,11 @@ const Row catalogue[] = {
      false, "Users who have pipeline level access"},
     {&constants::configVornSupervisorTimeout, "Vorn", "Supervisor", "VORN_SUPERVISOR_TIMEOUT",
      "double", 10, true, "Supervisor timeout"},
+    {&constants::configVornChangeFeedPort, "Vorn", "Supervisor", "VORN_CHANGE_FEED_PORT", "int", 11,
+     true, "Change feed port (requires restart)"},
+    {&constants::configVornChangeFeedCatchUpPort, "Vorn", "Supervisor",
+     "VORN_CHANGE_FEED_CATCH_UP_PORT", "int", 12, true,
+     "Change feed catch-up port (requires restart)"},
     {&constants::configVornSupervisorInformation, "Vorn", "Supervisor",
      "VORN_SUPERVISOR_INFORMATION", "QVariantMap", 20, true, "Supervisor information"},
     {&constants::configVornAutoRefreshLogs, "Vorn", "Log updating", "VORN_AUTO_REFRESH_LOGS",
@@ -116,7 +121,7 @@ const Row catalogue[] = {
 };
 
 TEST(SettingsCatalogueTest, EveryDeclaration) {
-    ASSERT_EQ(std::size(catalogue), 43u);
+    ASSERT_EQ(std::size(catalogue), 45u);
     QSet<QString> keys;
     for (const Row& row : catalogue) {
         const type::ConfigDetail& d = *row.detail;
@@ -130,12 +135,14 @@ TEST(SettingsCatalogueTest, EveryDeclaration) {
         EXPECT_EQ(d.label, row.label);
         keys.insert(d.key);
     }
-    EXPECT_EQ(keys.size(), 43);
+    EXPECT_EQ(keys.size(), 45);
 }
 
 TEST(SettingsCatalogueTest, DefaultsAndDescriptions) {
     EXPECT_EQ(constants::configUIMiniUIShortcut.defaultValue, QVariant("CTRL+SHIFT+J"));
     EXPECT_EQ(constants::configUIFontSize.defaultValue, QVariant(9));
+    EXPECT_EQ(constants::configVornChangeFeedPort.defaultValue, QVariant(50555));
+    EXPECT_EQ(constants::configVornChangeFeedCatchUpPort.defaultValue, QVariant(50556));
     EXPECT_EQ(constants::configUIStatusButtonIconSize.defaultValue, QVariant(26));
     EXPECT_EQ(constants::configUIStatusButtonShowIcons.defaultValue, QVariant(true));
     EXPECT_EQ(constants::configUIStatusButtonShowLabels.defaultValue, QVariant(false));

@@ -276,11 +276,12 @@ TEST_F(FarmDatabaseTest, TheFarmProgramMirrorsItsLivingFarmWithFarmDb) {
     farm.setProcessChannelMode(QProcess::MergedChannels);
     farm.start(
         vntest::qBuiltPath(FARMSIM_BINARY),
-        {QStringLiteral("--supervisor-port"), QStringLiteral("0"), QStringLiteral("--sub-port"),
-         QStringLiteral("-1"), QStringLiteral("--worker-port"), QStringLiteral("0"),
-         QStringLiteral("--jobs"), QStringLiteral("7"), QStringLiteral("--workers"),
-         QStringLiteral("3"), QStringLiteral("--run-for"), QStringLiteral("60"),
-         QStringLiteral("--ports-file"), ports, QStringLiteral("--farm-db"), mirrorUrl()});
+        {QStringLiteral("--proxy-port"), QStringLiteral("-1"), QStringLiteral("--supervisor-port"),
+         QStringLiteral("0"), QStringLiteral("--sub-port"), QStringLiteral("-1"),
+         QStringLiteral("--worker-port"), QStringLiteral("0"), QStringLiteral("--jobs"),
+         QStringLiteral("7"), QStringLiteral("--workers"), QStringLiteral("3"),
+         QStringLiteral("--run-for"), QStringLiteral("60"), QStringLiteral("--ports-file"), ports,
+         QStringLiteral("--farm-db"), mirrorUrl()});
     ASSERT_TRUE(farm.waitForStarted(5000));
     QList<int> ids;
     QStringList names;

@@ -1,6 +1,7 @@
 // The farmsim program serves the supervisor proxy: its ports go to the
 // ports file, and a client hears the farm's changes as the farm moves.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QFile>
 #include <QProcess>
@@ -45,7 +46,6 @@ public:
               << "--run-for"
               << "60"
               << "--ports-file" << dir_.filePath("ports") << extra;
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(vntest::qBuiltPath(FARMSIM_BINARY), args_);
     }
     ~FarmSimProgram() {
@@ -67,11 +67,22 @@ public:
         return readPorts(dir_.filePath("ports"));
     }
     QProcess& process() { return process_; }
+    // What the farm wrote so far to its standard output and error.
+    QString output() {
+        output_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        return output_;
+    }
+    QString errors() {
+        errors_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return errors_;
+    }
 
 private:
     QTemporaryDir dir_;
     QStringList args_;
     QProcess process_;
+    QString output_;
+    QString errors_;
 };
 
 TEST(FarmSimProgramFeed, PublishesTheFarmsChanges) {
@@ -98,13 +109,51 @@ TEST(FarmSimProgramFeed, PublishesTheFarmsChanges) {
     EXPECT_GT(client.lastDeliveredSerial(), 0u);
 }
 
-TEST(FarmSimProgramFeed, AGivenPortInUseIsAnError) {
-    QTcpServer taken;
-    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-    FarmSimProgram farm(
-        {"--proxy-port", QString::number(taken.serverPort()), "--catchup-port", "0"});
-    ASSERT_TRUE(farm.process().waitForFinished(10000));
-    EXPECT_EQ(farm.process().exitCode(), 1);
+TEST(FarmSimProgramFeed, APortInUseStopsTheFarmWithAnError) {
+    // On an address of its own, so that no other farm's default ports count.
+    const QHostAddress address(QStringLiteral("127.0.0.61"));
+    struct Case {
+        const char* what;
+        bool givenPort;
+    };
+    for (const Case& c : {Case{"port given", true}, Case{"default port", false}}) {
+        SCOPED_TRACE(c.what);
+        QTcpServer taken;
+        ASSERT_TRUE(taken.listen(address, c.givenPort ? 0 : 50555))
+            << taken.errorString().toStdString();
+        QStringList args{"--bind", address.toString(), "--catchup-port", "0"};
+        if (c.givenPort) {
+            args << "--proxy-port" << QString::number(taken.serverPort());
+        }
+        FarmSimProgram farm(args);
+        ASSERT_TRUE(farm.process().waitForFinished(10000));
+        EXPECT_EQ(farm.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(farm.process().exitCode(), 1);
+        EXPECT_TRUE(farm.ports().isEmpty());
+        EXPECT_TRUE(farm.errors().contains("cannot serve the supervisor proxy"))
+            << farm.errors().toStdString();
+    }
+}
+
+TEST(FarmSimProgramFeed, ARealTimeSignalFloodsTheFeedWithValidFrames) {
+    FarmSimProgram farm({"--proxy-port", "0", "--catchup-port", "0", "--proxy-scan-ms", "0",
+                         "--flood", "1", "--flood-rate", "20000"});
+    const QMap<QString, int> ports = farm.ports();
+    ASSERT_GT(ports.value("proxy"), 0);
+    proxy::VornSupervisorProxyClient client(
+        QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(ports.value("proxy"))));
+    client.setCatchUpPort(ports.value("catchup"));
+    vntest::FeedRecorder recorder;
+    recorder.attach(client);
+    ASSERT_TRUE(spinUntil([&] { return recorder.count("connected") == 1; }, 10000));
+    ::kill(static_cast<pid_t>(farm.process().processId()), SIGRTMIN);
+    ASSERT_TRUE(spinUntil([&] { return farm.output().contains("flood ended"); }, 20000))
+        << farm.output().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return client.statistics().messagesDelivered >= 1000; }, 20000));
+    EXPECT_EQ(client.statistics().unreadableFrames, 0);
+    EXPECT_EQ(client.statistics().catchUps, 0);
+    EXPECT_EQ(recorder.count("reconnected"), 0);
+    EXPECT_TRUE(farm.output().contains("flood of 1 s started")) << farm.output().toStdString();
 }
 
 TEST(FarmSimProgramFeed, NoProxyWhenAskedForNone) {

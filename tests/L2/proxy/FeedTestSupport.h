@@ -73,6 +73,28 @@ public:
         }
         return ids;
     }
+    // The rows of every update event of one signal, later ones winning.
+    type::VornItemModelData rowsOf(const QString& signal) const {
+        type::VornItemModelData rows;
+        for (const FeedEvent& e : events_) {
+            if (e.signal == signal) {
+                for (auto it = e.rows.cbegin(); it != e.rows.cend(); ++it) {
+                    rows.insert(it.key(), it.value());
+                }
+            }
+        }
+        return rows;
+    }
+    // Where the event that names `tag` among its removed ids is; -1: none.
+    int indexOfTag(int tag) const {
+        for (int i = 0; i < events_.size(); ++i) {
+            if (events_[i].signal == QLatin1String("jobsRemoved") &&
+                events_[i].ids.contains(QVariant(tag))) {
+                return i;
+            }
+        }
+        return -1;
+    }
     QStringList signalNames() const {
         QStringList names;
         for (const FeedEvent& e : events_) {

@@ -43,14 +43,14 @@ TEST_F(ProxyClientTest, DeliversFarmRowsInSerialOrder) {
     proxy().publish(twins);
     publishTag(1005);
 
-    ASSERT_TRUE(spinUntil([&] { return recorder().events().size() >= 5; }));
-    const auto events = recorder().events();
-    ASSERT_EQ(events.size(), 5);
-    EXPECT_EQ(events[1].signal, "jobsUpdated");
-    EXPECT_EQ(events[1].ids, (QVariantList{1000, 1001}));
+    // The four messages come in one batch or several, each change once.
+    ASSERT_TRUE(spinUntil([&] { return client.lastDeliveredSerial() == 4u; }));
+    ASSERT_TRUE(spinUntil([&] { return recorder().removedIds() == QList<int>{1005}; }));
+    const type::VornItemModelData jobs = recorder().rowsOf("jobsUpdated");
+    EXPECT_EQ(jobs.keys(), (QVariantList{1000, 1001}));
     {
         auto lock = sim().lock();
-        const type::VornItemData& row = events[1].rows.value(1001);
+        const type::VornItemData& row = jobs.value(1001);
         EXPECT_EQ(row.kind, type::VornItemData::kJob);
         EXPECT_EQ(row.values.value(0).toInt(), 1001);
         EXPECT_EQ(row.values.value(3).toString(),
@@ -58,12 +58,14 @@ TEST_F(ProxyClientTest, DeliversFarmRowsInSerialOrder) {
         ASSERT_TRUE(row.element && row.element->asJob());
         EXPECT_EQ(row.element->asJob()->id, 1001);
     }
-    EXPECT_EQ(events[2].signal, "workersUpdated");
-    EXPECT_EQ(events[2].ids, QVariantList{QStringLiteral("render01")});
-    EXPECT_EQ(events[3].rows.size(), 2);
-    EXPECT_EQ(events[4].signal, "jobsRemoved");
-    EXPECT_EQ(events[4].ids, QVariantList{1005});
-    EXPECT_EQ(client.lastDeliveredSerial(), 4u);
+    EXPECT_EQ(recorder().rowsOf("workersUpdated").keys(),
+              (QVariantList{QStringLiteral("Render02"), QStringLiteral("render01"),
+                            QStringLiteral("render02")}));
+    // A batch makes at most one event of each kind, after the job rows.
+    const QStringList names = recorder().signalNames();
+    EXPECT_LE(names.count("workersUpdated"), 2);
+    EXPECT_LT(names.indexOf("jobsUpdated"), names.indexOf("workersUpdated"));
+    EXPECT_EQ(client.statistics().messagesDelivered, 4);
     EXPECT_EQ(proxy().catchUpRequests(), 0);
 }
 
@@ -152,6 +154,8 @@ TEST_F(ProxyClientTest, GapThatCannotBeFilledIsGivenUpAndReloaded) {
         const char* what;
         bool stall;
     };
+    // One catch-up at a time: a stalled one is released only after the gap
+    // was given up, so its retry never goes.
     for (const Case& c : {Case{"serial forgotten", false}, Case{"catch-up stalls", true}}) {
         SCOPED_TRACE(c.what);
         recorder().clear();
@@ -167,8 +171,11 @@ TEST_F(ProxyClientTest, GapThatCannotBeFilledIsGivenUpAndReloaded) {
         EXPECT_EQ(recorder().count("reconnected"), 1);
         // Delivery stopped at 3; the lists were told to reload before 4.
         const QStringList names = recorder().signalNames();
-        EXPECT_EQ(names.indexOf("reconnected"), 3) << names.join(",").toStdString();
-        EXPECT_EQ(proxy().catchUpRequests(), requests + 2);  // the request and one retry
+        const int reload = names.indexOf("reconnected");
+        EXPECT_LT(recorder().indexOfTag(2), reload) << names.join(",").toStdString();
+        EXPECT_GT(recorder().indexOfTag(4), reload) << names.join(",").toStdString();
+        // The request and one retry.
+        EXPECT_EQ(proxy().catchUpRequests(), requests + (c.stall ? 1 : 2));
         EXPECT_TRUE(spinUntil([&] { return client.catchUpsInFlight() == 0; }));
         // Delivery goes on as usual afterwards.
         publishTag(6);
@@ -279,19 +286,28 @@ TEST_F(ProxyClientTest, HostileFramesAreDroppedWithAWarningAndTheFeedGoesOn) {
     EXPECT_EQ(drops.filter(QStringLiteral("unknown change type 9")).size(), 1);
 }
 
-TEST_F(ProxyClientTest, QueueIsBounded) {
+TEST_F(ProxyClientTest, MessagesHeldBehindAGapAreBoundedAndRunningOverReloadsOnce) {
     auto& client = connectClient(60000);
     client.setQueueLimit(3);
     publishTag(1);
     ASSERT_TRUE(waitForTags({1}));
-    proxy().forgetSerial(2);  // delivery holds at 2 for the rest of the test
+    proxy().forgetSerial(2);  // delivery would hold at 2 for the rest of the test
     for (int tag = 2; tag <= 9; ++tag) {
         publishTag(tag);
     }
-    ASSERT_TRUE(spinUntil([&] { return client.lastReceivedSerial() == 9u; }));
+    ASSERT_TRUE(spinUntil([&] { return recorder().count("reconnected") == 1; }));
+    // Serial 2 is never sent: frames 1 and 3 to 9.
+    ASSERT_TRUE(spinUntil([&] { return client.statistics().frames == 8; }));
     spinFor(100);
-    EXPECT_EQ(client.queuedCount(), 3);
-    EXPECT_EQ(recorder().removedIds(), QList<int>{1});
+    EXPECT_LE(client.queuedCount(), 3);
+    EXPECT_EQ(client.statistics().overflows, 1);
+    // After the reload the feed starts afresh with the next frame.
+    publishTag(10);
+    ASSERT_TRUE(spinUntil([&] { return recorder().removedIds().contains(10); }));
+    EXPECT_EQ(recorder().count("reconnected"), 1);
+    EXPECT_EQ(recorder().removedIds().first(), 1);
+    EXPECT_FALSE(recorder().removedIds().contains(2));
+    EXPECT_LE(proxy().catchUpRequests(), 1);
 }
 
 TEST_F(ProxyClientTest, DestructionWhileFramesArriveIsClean) {

@@ -20,9 +20,12 @@
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
+#include "config/ConfigManager.h"
+#include "config/SettingsCatalogue.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
+#include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/AdministrationWidget.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/HostConfigurationWidget.h"
@@ -229,6 +232,29 @@ TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
     ASSERT_TRUE(proxy_->start(error)) << error;
     EXPECT_TRUE(vntest::spinUntil([&] { return w.errorBarMessage().isEmpty(); }, 15000))
         << w.errorBarMessage().toStdString();
+}
+
+TEST_F(MainWindowTest, TheChangeFeedTakesItsPortsFromTheSettings) {
+    using config::ConfigManager;
+    namespace constants = config::constants;
+    ui::util::releaseWebSocketClient();
+    ui::util::setChangeFeedPorts(0, 0);
+    EXPECT_EQ(ui::util::changeFeedPorts(), qMakePair(50555, 50556));
+    // The farm's proxy is on free ports; the settings name them.
+    ConfigManager::config(constants::configVornChangeFeedPort)->setValue(proxy_->feedPort());
+    ConfigManager::config(constants::configVornChangeFeedCatchUpPort)
+        ->setValue(proxy_->catchUpPort());
+    const auto feed = ui::util::webSocketClient();
+    EXPECT_EQ(feed->url().port(), proxy_->feedPort());
+    EXPECT_EQ(feed->catchUpPort(), proxy_->catchUpPort());
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] { return feed->socketState() == QAbstractSocket::ConnectedState; }, 10000));
+    // A value that is no port gives the default.
+    ConfigManager::config(constants::configVornChangeFeedPort)->setValue(70000);
+    EXPECT_EQ(ui::util::changeFeedPorts().first, 50555);
+    ConfigManager::config(constants::configVornChangeFeedPort)->setValue(50555);
+    ConfigManager::config(constants::configVornChangeFeedCatchUpPort)->setValue(50556);
+    ui::util::releaseWebSocketClient();
 }
 
 TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {

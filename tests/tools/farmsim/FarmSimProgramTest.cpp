@@ -98,9 +98,9 @@ TEST(FarmSimProgramTest, ServesUntilTerminated) {
     ASSERT_FALSE(folder.path().empty());
     const std::string& dir = folder.path();
     const std::string portsFile = dir + "/ports";
-    const pid_t pid = spawn({"--supervisor-port", "0", "--sub-port", "0", "--worker-port", "0",
-                             "--jobs", "5", "--workers", "2", "--run-for", "60", "--ports-file",
-                             portsFile, "--log-folder", dir + "/logs"});
+    const pid_t pid = spawn({"--proxy-port", "-1", "--supervisor-port", "0", "--sub-port", "0",
+                             "--worker-port", "0", "--jobs", "5", "--workers", "2", "--run-for",
+                             "60", "--ports-file", portsFile, "--log-folder", dir + "/logs"});
     ASSERT_GT(pid, 0);
     const auto ports = readPorts(portsFile, 10000);
     // Supervisor, sub and worker ports (and the proxy's when it is built in).
@@ -152,9 +152,9 @@ TEST(FarmSimProgramTest, OldPeerOptionsAnswerInTheOlderForms) {
     ASSERT_FALSE(folder.path().empty());
     const std::string& dir = folder.path();
     const std::string portsFile = dir + "/ports";
-    const pid_t pid = spawn({"--supervisor-port", "0", "--sub-port", "-1", "--worker-port", "0",
-                             "--jobs", "2", "--workers", "1", "--run-for", "60", "--old-peer",
-                             "--ping-form", "none", "--ports-file", portsFile});
+    const pid_t pid = spawn({"--proxy-port", "-1", "--supervisor-port", "0", "--sub-port", "-1",
+                             "--worker-port", "0", "--jobs", "2", "--workers", "1", "--run-for",
+                             "60", "--old-peer", "--ping-form", "none", "--ports-file", portsFile});
     ASSERT_GT(pid, 0);
     const auto ports = readPorts(portsFile, 10000);
     VnMessage reply;
@@ -175,17 +175,20 @@ TEST(FarmSimProgramTest, HeldBySigusr1ItAnswersAgainAfterSigusr2) {
     ASSERT_FALSE(folder.path().empty());
     const std::string portsFile = folder.path() + "/ports";
     const pid_t pid =
-        spawn({"--supervisor-port", "0", "--sub-port", "-1", "--worker-port", "0", "--jobs", "5",
-               "--workers", "2", "--run-for", "60", "--ports-file", portsFile});
+        spawn({"--proxy-port", "-1", "--supervisor-port", "0", "--sub-port", "-1", "--worker-port",
+               "0", "--jobs", "5", "--workers", "2", "--run-for", "60", "--ports-file", portsFile});
     ASSERT_GT(pid, 0);
     const auto ports = readPorts(portsFile, 10000);
     ASSERT_EQ(ports.count("supervisor"), 1u);
     const int port = ports.at("supervisor");
     EXPECT_EQ(pingTag(port), 1);
     ::kill(pid, SIGUSR1);
+    // The farm takes the signal at its next tenth of a second: pings until
+    // one goes unanswered (it waits its two seconds), for 10 s at most.
     bool silent = false;
-    for (int i = 0; i < 10 && !silent; ++i) {
-        silent = pingTag(port) == -1;  // a ping waits its two seconds
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!silent && std::chrono::steady_clock::now() < until) {
+        silent = pingTag(port) == -1;
     }
     EXPECT_TRUE(silent) << "the held farm still answered";
     ::kill(pid, SIGUSR2);
@@ -204,7 +207,9 @@ TEST(FarmSimProgramTest, OutputFramesArePicturesOfEachFormat) {
     const vntest::TempFolder folder("farmsimprog");
     ASSERT_FALSE(folder.path().empty());
     const std::string frames = folder.path() + "/frames";
-    const pid_t pid = spawn({"--supervisor-port",
+    const pid_t pid = spawn({"--proxy-port",
+                             "-1",
+                             "--supervisor-port",
                              "0",
                              "--sub-port",
                              "-1",

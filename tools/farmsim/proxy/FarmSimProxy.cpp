@@ -48,7 +48,10 @@ FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QOb
       feed_(new QWebSocketServer(QStringLiteral("farmsim supervisor proxy"),
                                  QWebSocketServer::NonSecureMode, this)),
       catchUp_(new QTcpServer(this)),
-      scanTimer_(this) {
+      scanTimer_(this),
+      floodTimer_(this) {
+    floodTimer_.setInterval(1);
+    connect(&floodTimer_, &QTimer::timeout, this, &FarmSimProxy::floodSome);
     connect(feed_, &QWebSocketServer::newConnection, this, &FarmSimProxy::onNewClient);
     connect(catchUp_, &QTcpServer::newConnection, this, &FarmSimProxy::onNewCatchUp);
     connect(&scanTimer_, &QTimer::timeout, this, [this] {
@@ -69,8 +72,20 @@ FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QOb
     });
 }
 
+namespace {
+// Unsent bytes of a client past which a flood waits for it.
+constexpr qint64 kFloodBacklog = 4 * 1024 * 1024;
+// Frames a flood publishes per turn of the event loop at most.
+constexpr int kFloodTurn = 2000;
+// The first id of a flood's removals: far beyond the farm's jobs.
+constexpr int kFloodFirstId = 1000000000;
+}  // namespace
+
 FarmSimProxy::~FarmSimProxy() {
     stop();
+    for (QTcpSocket* socket : catchUp_->findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+    }
 }
 
 bool FarmSimProxy::start(QString* error) {
@@ -100,6 +115,7 @@ bool FarmSimProxy::start(QString* error) {
 
 void FarmSimProxy::stop() {
     scanTimer_.stop();
+    floodTimer_.stop();
     closeClients();
     feed_->close();
     catchUp_->close();
@@ -267,6 +283,8 @@ void FarmSimProxy::onNewClient() {
 void FarmSimProxy::onNewCatchUp() {
     while (catchUp_->hasPendingConnections()) {
         QTcpSocket* socket = catchUp_->nextPendingConnection();
+        mostCatchUpsAtOnce_ = qMax(mostCatchUpsAtOnce_, ++openCatchUps_);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { --openCatchUps_; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answerCatchUp(socket); });
         if (socket->bytesAvailable() > 0) {
@@ -317,4 +335,61 @@ void FarmSimProxy::writePieces(QTcpSocket* socket, QByteArray data) {
             writePieces(guard, rest);
         }
     });
+}
+
+void FarmSimProxy::startFlood(const FarmSimFloodOptions& options) {
+    flood_ = options;
+    floodRows_.clear();
+    if (flood_.kind == FarmSimFloodOptions::Updates) {
+        QList<int> ids;
+        {
+            auto lock = sim_.lock();
+            const FarmState& state = sim_.state();
+            for (int i = 0; i < state.jobs().length() && ids.size() < 100; ++i) {
+                ids << state.jobs().get(i)->id();
+            }
+        }
+        for (int id : ids) {
+            floodRows_.append(jobsMessage({id}));
+        }
+    }
+    if (!floodTimer_.isActive()) {
+        floodSent_ = 0;
+    }
+    floodClock_.start();
+    floodTimer_.start();
+}
+
+void FarmSimProxy::floodSome() {
+    const qint64 elapsed = floodClock_.elapsed();
+    if (elapsed >= qint64(flood_.seconds) * 1000 ||
+        (flood_.frames > 0 && floodSent_ >= flood_.frames)) {
+        floodTimer_.stop();
+        emit floodEnded(floodSent_, elapsed);
+        return;
+    }
+    int allowed = kFloodTurn;
+    if (flood_.rate > 0) {
+        const qint64 due = qint64(flood_.rate) * elapsed / 1000 + 1;
+        allowed = static_cast<int>(qBound<qint64>(0, due - floodSent_, kFloodTurn));
+    }
+    if (flood_.frames > 0) {
+        allowed = static_cast<int>(qMin<qint64>(allowed, flood_.frames - floodSent_));
+    }
+    for (int i = 0; i < allowed; ++i) {
+        for (QWebSocket* client : qAsConst(clients_)) {
+            if (client->bytesToWrite() > kFloodBacklog) {
+                return;  // the next turn looks again
+            }
+        }
+        type::NetworkMessage message;
+        if (floodRows_.isEmpty()) {
+            message.changeType = type::NetworkMessage::JobsRemoved;
+            message.removedIds << kFloodFirstId + static_cast<int>(floodSent_ % 10000);
+        } else {
+            message = floodRows_.at(static_cast<int>(floodSent_ % floodRows_.size()));
+        }
+        publish(std::move(message));
+        ++floodSent_;
+    }
 }

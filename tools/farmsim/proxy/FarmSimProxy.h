@@ -17,6 +17,7 @@
 // made there. It takes the farm's state lock while it looks.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -34,6 +35,27 @@ class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
+
+// A flood of valid frames on demand (farmsim --flood, SIGUSR1): messages
+// under consecutive serials, as fast as the clients read them (a client
+// whose unsent frames pass a few megabytes holds the flood back, so the
+// proxy's own memory stays bounded) or at a given rate.
+struct FarmSimFloodOptions {
+    enum Kind {
+        // "jobs removed" frames of ids the farm never has: the lists stay
+        // as they are.
+        Removals,
+        // "jobs updated" frames with the farm's own rows of its first jobs,
+        // taken once when the flood starts.
+        Updates,
+    };
+    int seconds = 20;
+    Kind kind = Removals;
+    // Frames per second at most; 0: as fast as the clients take them.
+    int rate = 0;
+    // Frames in all; 0: until the time is up.
+    qint64 frames = 0;
+};
 
 struct FarmSimProxyOptions {
     QHostAddress bindAddress{QHostAddress::LocalHost};
@@ -87,20 +109,28 @@ public:
     void setCatchUpPieces(int bytes, int pauseMs);
     /// A raw frame to every client, outside the serials (hostile peers).
     void sendRaw(const QByteArray& frame);
+    /// Starts a flood (a running one goes on with the new options and
+    /// length from now); floodEnded() tells how many frames it published.
+    void startFlood(const FarmSimFloodOptions& options);
+    bool flooding() const { return floodTimer_.isActive(); }
 
     int clientCount() const { return clients_.size(); }
     quint64 lastSerial() const { return nextSerial_ - 1; }
     int catchUpRequests() const { return catchUpRequests_; }
+    /// Catch-up connections open at once at most, since the start.
+    int mostCatchUpsAtOnce() const { return mostCatchUpsAtOnce_; }
 
 signals:
     void clientConnected();
     void catchUpAnswered(qint64 from, qint64 to, int messages);
+    void floodEnded(qint64 frames, qint64 milliseconds);
 
 private:
     void onNewClient();
     void onNewCatchUp();
     void answerCatchUp(QTcpSocket* socket);
     void writePieces(QTcpSocket* socket, QByteArray data);
+    void floodSome();
 
     FarmSim& sim_;
     FarmSimProxyOptions options_;
@@ -116,6 +146,13 @@ private:
     int pieceBytes_ = 0;
     int piecePauseMs_ = 0;
     int catchUpRequests_ = 0;
+    int openCatchUps_ = 0;
+    int mostCatchUpsAtOnce_ = 0;
+    QTimer floodTimer_;
+    FarmSimFloodOptions flood_;
+    QElapsedTimer floodClock_;
+    qint64 floodSent_ = 0;
+    QVector<type::NetworkMessage> floodRows_;
     bool baseline_ = false;
     // What the last look saw: a fingerprint of each row.
     QHash<int, std::uint64_t> jobPrints_;

@@ -1,13 +1,35 @@
 #include "farmsim/proxy/FarmSimProxyRunner.h"
 
 #include <QCoreApplication>
-#include <mutex>
+#include <QEvent>
+#include <cstdio>
 
 namespace {
 
 int gArgc = 1;
 char gName[] = "farmsim";
 char* gArgv[] = {gName, nullptr};
+
+// Receives the wake-ups of the proxy's thread: an event of its own type
+// that carries nothing; the work is in the runner's queue.
+class Mailbox : public QObject {
+public:
+    explicit Mailbox(std::function<void()> onWake) : onWake_(std::move(onWake)) {}
+    static QEvent::Type wakeType() {
+        static const int type = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(type);
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == wakeType()) {
+            onWake_();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> onWake_;
+};
 
 }  // namespace
 
@@ -16,6 +38,40 @@ FarmSimProxyRunner::FarmSimProxyRunner(FarmSim& sim, const FarmSimProxyOptions& 
     if (!QCoreApplication::instance()) {
         app_.reset(new QCoreApplication(gArgc, gArgv));
     }
+    Mailbox::wakeType();
+    // Both run on the proxy's thread (direct: emitted there, no receiver).
+    QObject::connect(&thread_, &QThread::started, [this] {
+        auto* proxy = new FarmSimProxy(sim_, options_);
+        QObject::connect(proxy, &FarmSimProxy::floodEnded, proxy, [](qint64 frames, qint64 ms) {
+            std::printf("farmsim: flood ended: %lld frames in %lld ms\n",
+                        static_cast<long long>(frames), static_cast<long long>(ms));
+            std::fflush(stdout);
+        });
+        QString problem;
+        const bool ok = proxy->start(&problem);
+        auto* mailbox = new Mailbox([this] { runQueued(); });
+        std::lock_guard<std::mutex> lock(mutex_);
+        proxy_ = proxy;
+        mailbox_ = mailbox;
+        started_ = true;
+        running_ = ok;
+        feedPort_ = proxy->feedPort();
+        catchUpPort_ = proxy->catchUpPort();
+        if (!ok) {
+            problemText_ = problem.toStdString();
+        }
+        changed_.notify_all();
+    });
+    QObject::connect(&thread_, &QThread::finished, [this] {
+        runQueued();
+        std::lock_guard<std::mutex> lock(mutex_);
+        delete mailbox_;
+        mailbox_ = nullptr;
+        delete proxy_;
+        proxy_ = nullptr;
+        running_ = false;
+        changed_.notify_all();
+    });
 }
 
 FarmSimProxyRunner::~FarmSimProxyRunner() {
@@ -24,55 +80,79 @@ FarmSimProxyRunner::~FarmSimProxyRunner() {
 
 bool FarmSimProxyRunner::start(std::string& error) {
     thread_.start();
-    proxy_ = new FarmSimProxy(sim_, options_);
-    proxy_->moveToThread(&thread_);
-    // What the proxy's thread found, handed back under a lock of its own
-    // (the blocking call's own hand-over is Qt's).
-    struct Started {
-        std::mutex mutex;
-        bool ok = false;
-        QString problem;
-        int feedPort = -1;
-        int catchUpPort = -1;
-    } started;
-    FarmSimProxy* const proxy = proxy_;
-    QMetaObject::invokeMethod(
-        proxy,
-        [proxy, &started] {
-            QString problem;
-            const bool ok = proxy->start(&problem);
-            std::lock_guard<std::mutex> lock(started.mutex);
-            started.ok = ok;
-            started.problem = problem;
-            started.feedPort = proxy->feedPort();
-            started.catchUpPort = proxy->catchUpPort();
-        },
-        Qt::BlockingQueuedConnection);
     bool ok = false;
-    QString problem;
     {
-        std::lock_guard<std::mutex> lock(started.mutex);
-        ok = started.ok;
-        problem = started.problem;
-        feedPort_ = started.feedPort;
-        catchUpPort_ = started.catchUpPort;
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return started_; });
+        ok = running_;
+        error = problemText_;
     }
     if (!ok) {
-        error = problem.toStdString();
         stop();
     }
     return ok;
 }
 
-void FarmSimProxyRunner::stop() {
-    if (proxy_) {
-        FarmSimProxy* proxy = proxy_;
-        proxy_ = nullptr;
-        QMetaObject::invokeMethod(
-            proxy, [proxy] { delete proxy; }, Qt::BlockingQueuedConnection);
+void FarmSimProxyRunner::post(std::function<void(FarmSimProxy&)> work, bool wait) {
+    auto done = std::make_shared<bool>(false);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!running_ || !mailbox_) {
+            return;
+        }
+        work_.push_back({std::move(work), done});
+        QCoreApplication::postEvent(mailbox_, new QEvent(Mailbox::wakeType()));
     }
+    if (wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return *done || !running_; });
+    }
+}
+
+void FarmSimProxyRunner::runQueued() {
+    for (;;) {
+        Work work;
+        FarmSimProxy* proxy = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (work_.empty()) {
+                return;
+            }
+            work = std::move(work_.front());
+            work_.pop_front();
+            proxy = proxy_;
+        }
+        if (proxy) {
+            work.run(*proxy);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        *work.done = true;
+        changed_.notify_all();
+    }
+}
+
+void FarmSimProxyRunner::startFlood(const FarmSimFloodOptions& options) {
+    post(
+        [options](FarmSimProxy& proxy) {
+            if (!proxy.flooding()) {
+                std::printf("farmsim: flood of %d s started\n", options.seconds);
+                std::fflush(stdout);
+            }
+            proxy.startFlood(options);
+        },
+        false);
+}
+
+void FarmSimProxyRunner::call(const std::function<void(FarmSimProxy&)>& work) {
+    post(work, true);
+}
+
+void FarmSimProxyRunner::stop() {
     if (thread_.isRunning()) {
         thread_.quit();
         thread_.wait();
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = false;
+    work_.clear();
 }

@@ -21,7 +21,8 @@ def main(farmsim, module_dir):
         # No user file is read: the client's per-user settings live in HOME.
         os.environ['HOME'] = folder
         ports_file = os.path.join(folder, 'ports')
-        farm = subprocess.Popen([farmsim, '--supervisor-port', '0', '--worker-port', '0',
+        farm = subprocess.Popen([farmsim, '--proxy-port', '-1', '--supervisor-port', '0',
+                                 '--worker-port', '0',
                                  '--sub-port', '-1', '--jobs', '4', '--run-for', '60',
                                  '--ports-file', ports_file],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the change feed's reader thread and the GUI thread share, under one
+// standard mutex (never held while a signal is emitted): the limits the GUI
+// thread sets, the one batch on its way to the GUI thread, and the figures
+// the reader shows.
+
+#include <QAbstractSocket>
+#include <QtGlobal>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "proxy/FeedBatch.h"
+
+namespace proxy {
+
+/// Counts of one feed since it was made (for the window's diagnostics, the
+/// tests and the benchmarks).
+struct FeedStatistics {
+    qint64 frames = 0;            // web socket frames received
+    qint64 unreadableFrames = 0;  // frames whose header or body did not read
+    qint64 messagesDelivered = 0;
+    qint64 batchesDelivered = 0;  // hand-overs to the GUI thread
+    qint64 reloads = 0;           // batches that told the lists to reload
+    qint64 overflows = 0;         // times the held messages ran over the bounds
+    qint64 catchUps = 0;          // catch-up connections opened
+    int mostHeld = 0;             // messages held at most at once
+    int largestBatch = 0;         // entries of the largest batch
+};
+
+struct FeedExchange {
+    mutable std::mutex mutex;
+
+    // ---- limits: set by the GUI thread, read by the reader ----
+    int gapTimeoutMs = 3000;
+    // Messages held behind a gap, and their frames' bytes.
+    int queueLimit = 100000;
+    qint64 queueByteLimit = qint64(64) * 1024 * 1024;
+    // Rows and ids a batch waiting for the GUI thread may gather.
+    int batchEntryLimit = 200000;
+    qint64 catchUpMaxBytes = qint64(256) * 1024 * 1024;
+    int catchUpTimeoutMs = 10000;
+    int reconnectDelayMs = 3000;
+    int catchUpPort = 0;
+
+    // ---- the hand-over: one batch at a time ----
+    std::unique_ptr<FeedBatch> outbox;
+
+    // ---- what the reader shows ----
+    quint64 lastReceived = 0;
+    quint64 lastDelivered = 0;
+    int held = 0;
+    int catchUpsInFlight = 0;
+    QAbstractSocket::SocketState socketState = QAbstractSocket::UnconnectedState;
+    FeedStatistics statistics;
+
+    // Cleared by stop(): nothing is handed on any more.
+    std::atomic<bool> running{true};
+};
+
+}  // namespace proxy

@@ -1,0 +1,131 @@
+#pragma once
+
+// The reading side of the change feed, on a thread of its own (the client's
+// reader thread): the web socket, the catch-up connections, the order of
+// the serials and what is held until the GUI thread takes it. Nothing of a
+// frame is read on the GUI thread.
+//
+// Messages that come in order are folded into the batch waiting for the
+// GUI thread (FeedBatch); messages behind a missing serial are held until
+// the catch-up brings it or the gap is given up. One batch at a time is on
+// its way to the GUI thread: batchReady() says that it waits in the
+// exchange, and the next one goes only after the GUI thread took it
+// (batchTaken()). What is held is bounded (messages behind a gap, their
+// bytes, the entries of the waiting batch, the socket's read buffer): past
+// a bound everything held is dropped and the lists are told to reload once;
+// frames are dropped until the GUI thread has taken that reload, and the
+// feed then starts afresh from the next frame.
+//
+// At most one catch-up connection is open; serials that go missing
+// meanwhile are merged and asked for by the next one.
+//
+// Made on the GUI thread without children and moved to the reader thread;
+// start() and everything after run there.
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <map>
+#include <memory>
+
+#include "proxy/FeedBatch.h"
+#include "proxy/FeedExchange.h"
+
+class QTcpSocket;
+class QWebSocket;
+
+namespace proxy {
+
+class FeedReader : public QObject {
+    Q_OBJECT
+
+public:
+    FeedReader(const QUrl& url, std::shared_ptr<FeedExchange> exchange);
+    ~FeedReader() override;
+
+    /// Makes the socket and opens the feed (reader thread).
+    void start();
+
+signals:
+    /// A batch waits in the exchange's outbox.
+    void batchReady();
+    /// Emitted by the GUI thread once it has taken the batch.
+    void batchTaken();
+    void socketConnected();
+    /// About the reconnect delay after a drop, once the reopening started.
+    void socketDisconnected();
+
+private:
+    struct Held {
+        type::NetworkMessage message;
+        qint64 bytes = 0;
+    };
+    struct CatchUp;
+
+    void onBinaryMessage(const QByteArray& frame);
+    void onDisconnected();
+    void onBatchTaken();
+    /// A decoded message, live or caught up.
+    void accept(type::NetworkMessage&& message, qint64 bytes);
+    /// Folds the messages held right behind the next serial in.
+    void foldHeldRun();
+    void markMissing(quint64 from, quint64 to);
+    void startCatchUp();
+    void readCatchUp();
+    void releaseCatchUp(const QString& problem);
+    void checkStall();
+    /// The proxy started its serials again at `serial`.
+    void restartAt(quint64 serial);
+    /// Drops everything held; the lists reload once.
+    void overflow(const QString& why);
+    /// Hands the waiting batch on when none is on its way.
+    void pump();
+    void publishState();
+    /// Logs a warning of a kind at most every few seconds, with a count of
+    /// the ones left out meanwhile.
+    void warnLimited(const QString& kind, const QString& text);
+
+    const QUrl url_;
+    const std::shared_ptr<FeedExchange> exchange_;
+    QWebSocket* socket_ = nullptr;
+    QTimer* stallTimer_ = nullptr;
+
+    // Gap finding on live frames.
+    quint64 lastReceived_ = 0;
+    bool baseline_ = true;
+    // Delivery: the next serial to fold in (meaningless until started_).
+    bool started_ = false;
+    quint64 next_ = 0;
+    // Messages behind a missing serial, by serial, and their frames' bytes.
+    std::map<quint64, Held> held_;
+    qint64 heldBytes_ = 0;
+    // The batch waiting for the GUI thread, and whether one is on its way.
+    FeedBatch ready_;
+    bool inFlight_ = false;
+    bool reloadInFlight_ = false;
+    // Past a bound: frames are dropped until the reload was taken.
+    bool discarding_ = false;
+    // Missing serials not asked for yet: first -> last, merged.
+    std::map<quint64, quint64> missing_;
+    std::unique_ptr<CatchUp> catchUp_;
+    // Counts restarts and overflows: a catch-up of before brings serials
+    // that mean other changes now.
+    quint64 generation_ = 0;
+    // Waiting at a missing serial.
+    quint64 stalledAt_ = 0;
+    qint64 stalledSinceMs_ = 0;
+    bool retried_ = false;
+    bool reconnecting_ = false;
+    QElapsedTimer clock_;
+    struct Warned {
+        qint64 atMs = -1;
+        int leftOut = 0;
+    };
+    QHash<QString, Warned> warned_;
+    int mostHeld_ = 0;
+};
+
+}  // namespace proxy
