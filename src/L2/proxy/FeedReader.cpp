@@ -13,6 +13,7 @@
 #include "proxy/FeedFrames.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "type/StreamSupport.h"
+#include "util/ThreadHandOver.h"
 
 namespace proxy {
 
@@ -66,6 +67,9 @@ FeedReader::FeedReader(const QUrl& url, std::shared_ptr<FeedExchange> exchange)
 }
 
 FeedReader::~FeedReader() {
+    // What the client's thread did before it ended this one (its last use
+    // of the connections that go with this object).
+    util::takeOver(exchange_.get());
     if (catchUp_) {
         catchUp_->socket->disconnect(this);
         catchUp_->socket->abort();

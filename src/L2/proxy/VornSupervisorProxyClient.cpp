@@ -4,6 +4,7 @@
 
 #include "proxy/FeedReader.h"
 #include "type/ValueTypes.h"
+#include "util/ThreadHandOver.h"
 
 namespace proxy {
 
@@ -29,9 +30,12 @@ VornSupervisorProxyClient::VornSupervisorProxyClient(const QUrl& url, QObject* p
 
 VornSupervisorProxyClient::~VornSupervisorProxyClient() {
     exchange_->running = false;
-    // Nothing of the reader reaches the client any more; what it posted is
-    // dropped with the client.
-    reader_->disconnect(this);
+    // The reader ends on its thread (deleted there, with its connections to
+    // the client, which this thread used last); what it posted to the client
+    // meanwhile is dropped with the client. The reader is not touched from
+    // here, and the thread's end is handed over through Qt's event loop:
+    // marked for the thread sanitizer.
+    util::handOver(exchange_.get());
     readerThread_.quit();
     readerThread_.wait();
 }

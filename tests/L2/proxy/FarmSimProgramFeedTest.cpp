@@ -147,7 +147,8 @@ TEST(FarmSimProgramFeed, ARealTimeSignalFloodsTheFeedWithValidFrames) {
     recorder.attach(client);
     ASSERT_TRUE(spinUntil([&] { return recorder.count("connected") == 1; }, 10000));
     ::kill(static_cast<pid_t>(farm.process().processId()), SIGRTMIN);
-    ASSERT_TRUE(spinUntil([&] { return farm.output().contains("flood ended"); }, 20000))
+    // Bounded, with room for an instrumented farm on a loaded machine.
+    ASSERT_TRUE(spinUntil([&] { return farm.output().contains("flood ended"); }, 60000))
         << farm.output().toStdString();
     ASSERT_TRUE(spinUntil([&] { return client.statistics().messagesDelivered >= 1000; }, 20000));
     EXPECT_EQ(client.statistics().unreadableFrames, 0);

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <cstdio>
 
+#include "util/ThreadHandOver.h"
+
 namespace {
 
 int gArgc = 1;
@@ -20,6 +22,8 @@ public:
         return static_cast<QEvent::Type>(type);
     }
     bool event(QEvent* event) override {
+        // A wake-up was made on the posting thread (marked there).
+        util::takeOver(event);
         if (event->type() == wakeType()) {
             onWake_();
             return true;
@@ -101,7 +105,9 @@ void FarmSimProxyRunner::post(std::function<void(FarmSimProxy&)> work, bool wait
             return;
         }
         work_.push_back({std::move(work), done});
-        QCoreApplication::postEvent(mailbox_, new QEvent(Mailbox::wakeType()));
+        auto* wake = new QEvent(Mailbox::wakeType());
+        util::handOver(wake);
+        QCoreApplication::postEvent(mailbox_, wake);
     }
     if (wait) {
         std::unique_lock<std::mutex> lock(mutex_);
