@@ -97,8 +97,9 @@ TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOn
     for (const QString& line : seen) {
         EXPECT_FALSE(line.startsWith("TIMEOUT") || line.startsWith("MODAL")) << line.toStdString();
     }
-    for (const char* name : {"-ui-page.png", "-recorded.png", "-customization-page.png",
-                             "-plugins-page.png", "-vorn-advanced.png", "-mini-view.png"}) {
+    for (const char* name :
+         {"-ui-page.png", "-recorded.png", "-customization-page.png", "-plugins-page.png",
+          "-vorn-supervisor.png", "-vorn-advanced.png", "-mini-view.png"}) {
         EXPECT_FALSE(QImage(shots + "/preferences" + name).isNull()) << name;
     }
 }

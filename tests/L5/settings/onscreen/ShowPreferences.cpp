@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
                                     showGroup(view, QStringLiteral("Context Menus"));
                                     shot(QStringLiteral("-plugins-page.png"));
                                     view->openPage(QStringLiteral("Vorn"));
+                                    showGroup(view, QStringLiteral("Supervisor"));
+                                    shot(QStringLiteral("-vorn-supervisor.png"));
                                     showGroup(view, QStringLiteral("Advanced"));
                                     shot(QStringLiteral("-vorn-advanced.png"));
                                     *themes = 0;
