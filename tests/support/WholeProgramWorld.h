@@ -367,6 +367,15 @@ public:
         return program.process.waitForFinished(timeoutMs);
     }
 
+    /// A click of the left mouse button at (x, y) of the screen, as a user
+    /// clicks (xdotool).
+    bool click(int x, int y) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        return p.waitForFinished(10000) && p.exitCode() == 0;
+    }
+
     /// The whole screen as `<shots>/<name>.png`; the path, empty on failure.
     QString screenshot(const QString& name) const {
         const QString ppm = path(name + ".ppm");

@@ -1,6 +1,8 @@
 // The supervisor stops answering for 30 s (its connections are taken, its
-// requests wait) and comes back: the window answers throughout, and the
-// job list is current again soon after.
+// requests wait) and comes back: the window answers throughout, even when
+// the user asks for the job list meanwhile, and the list is current again
+// soon after the supervisor's return. The error bar's share of the screen
+// while it was stopped and afterwards is among the figures.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -29,8 +31,12 @@ TEST(WholeProgram, AStoppedSupervisorLeavesTheWindowAnsweringAndTheListsComeBack
 
     world.farmSim.signal(SIGUSR1);  // the supervisor stops answering
     world.startPing(60);
-    QThread::sleep(25);
-    EXPECT_FALSE(world.screenshot("whole-program-supervisor-stopped").isEmpty());
+    QThread::sleep(1);
+    // The user asks for the job list again (its reload button, top right of
+    // the Jobs dock in the first layout).
+    EXPECT_TRUE(world.click(789, 162));
+    QThread::sleep(24);
+    const QString stopped = world.screenshot("whole-program-supervisor-stopped");
     QThread::sleep(5);
     const qint64 opensAtReturn = vntest::tcpPassiveOpens();
     const qint64 supelogAtReturn = world.supervisorLogSize();
@@ -46,7 +52,7 @@ TEST(WholeProgram, AStoppedSupervisorLeavesTheWindowAnsweringAndTheListsComeBack
         30000);
     const qint64 currentAfterMs = back.elapsed();
     QThread::sleep(static_cast<unsigned long>(qMax<qint64>(1, 28 - back.elapsed() / 1000)));
-    EXPECT_FALSE(world.screenshot("whole-program-supervisor-back").isEmpty());
+    const QString returned = world.screenshot("whole-program-supervisor-back");
     const PingRun run = world.finishPing(40000);
     const qint64 opensAfter = vntest::tcpPassiveOpens() - opensAtReturn;
     ASSERT_TRUE(world.program.running()) << world.output().toStdString();
@@ -54,12 +60,17 @@ TEST(WholeProgram, AStoppedSupervisorLeavesTheWindowAnsweringAndTheListsComeBack
     log.open(QIODevice::ReadOnly);
     log.seek(logBefore);
     const QString told = QString::fromUtf8(log.readAll());
+    const int barWhileStopped = vntest::errorBarPixels(stopped);
+    const int barAfterwards = vntest::errorBarPixels(returned);
     figure(QStringLiteral("supervisor-stopped ping: %1 log_lines_while_stopped=%2 "
-                          "connections_after_return=%3 job_list_answered_after_ms=%4")
+                          "connections_after_return=%3 job_list_answered_after_ms=%4 "
+                          "error_bar_pixels_while_stopped=%5 error_bar_pixels_after=%6")
                .arg(pingText(run))
                .arg(told.count('\n'))
                .arg(opensAfter)
-               .arg(current ? currentAfterMs : -1));
+               .arg(current ? currentAfterMs : -1)
+               .arg(barWhileStopped)
+               .arg(barAfterwards));
     expectAnswering(run, "while the supervisor was stopped and after");
     EXPECT_TRUE(current) << "no job list within 30 s of the supervisor's return";
 }

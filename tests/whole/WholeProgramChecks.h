@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 #include <cstdio>
 
@@ -49,6 +50,22 @@ inline qint64 peakRssMbOver(const WholeProgramWorld& world, int seconds, qint64*
         QThread::msleep(500);
     }
     return peak;
+}
+
+/// The pixels of the error bar's red (#FF0000, a colour nothing else on
+/// the screen shows) in the screenshot `png`; -1 when there is no picture.
+inline int errorBarPixels(const QString& png) {
+    const QImage image(png);
+    if (image.isNull()) {
+        return -1;
+    }
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 }  // namespace vntest
