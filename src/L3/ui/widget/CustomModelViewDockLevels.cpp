@@ -127,8 +127,11 @@ void CustomModelViewDock::clearLevels() {
 }
 
 void CustomModelViewDock::createLevels(const QStringList& levels) {
+    // Each new box rewrites the dock's level state, which is what callers
+    // such as the reset hand in: work from a copy of the list asked for.
+    const QStringList wanted = levels;
     clearLevels();
-    for (const QString& level : levels) {
+    for (const QString& level : wanted) {
         addLevelCombo(level);
     }
     fullRebuildLevels();
