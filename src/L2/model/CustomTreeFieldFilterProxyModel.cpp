@@ -1,6 +1,7 @@
 #include "model/CustomTreeFieldFilterProxyModel.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "exception/Assert.h"
 #include "model/ValueOrder.h"
@@ -16,6 +17,13 @@ CustomTreeFieldFilterProxyModel::CustomTreeFieldFilterProxyModel(const QList<int
     setFilterCaseSensitivity(Qt::CaseInsensitive);
     connect(this, &QAbstractProxyModel::sourceModelChanged, this,
             &CustomTreeFieldFilterProxyModel::rebuildColumnNames);
+    auto forgetCounts = [this] { shownCounts_.clear(); };
+    connect(this, &QAbstractItemModel::rowsInserted, this, forgetCounts);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetCounts);
+    connect(this, &QAbstractItemModel::rowsMoved, this, forgetCounts);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forgetCounts);
+    connect(this, &QAbstractItemModel::modelReset, this, forgetCounts);
+    connect(this, &QAbstractItemModel::dataChanged, this, forgetCounts);
 }
 
 CustomTreeFieldFilterProxyModel::~CustomTreeFieldFilterProxyModel() = default;
@@ -24,8 +32,23 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     auto* grouping = qobject_cast<VornItemCustomTreeProxyModel*>(model);
     // Checked before anything changes, so a refused model leaves the proxy as it was.
     VN_ASSERT(grouping, QStringLiteral("Invalid Tree Proxy"));
+    if (grouping_) {
+        disconnect(grouping_, nullptr, this, nullptr);
+    }
     grouping_ = grouping;
     QSortFilterProxyModel::setSourceModel(model);
+    // Connected after the base class, so these run once it has followed.
+    connect(grouping, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                recheckLevelsAbove(topLeft.parent(), topLeft.row(), bottomRight.row());
+            });
+    connect(grouping, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                recheckLevelsAbove(parent, first, last);
+            });
+    // Removed rows cannot bring a hidden group back: no rows to look at.
+    connect(grouping, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex& parent, int, int) { recheckLevelsAbove(parent, 0, -1); });
 }
 
 void CustomTreeFieldFilterProxyModel::rebuildColumnNames() {
@@ -66,6 +89,10 @@ void CustomTreeFieldFilterProxyModel::setPositionalNumericalSorting(int column, 
     sortRules_.setPositionalNumerical(column, position);
 }
 
+void CustomTreeFieldFilterProxyModel::setNaturalSorting(int column) {
+    sortRules_.setNatural(column);
+}
+
 void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QString& pattern) {
     setFilterRegExp(QRegExp(pattern, filterCaseSensitivity(), QRegExp::RegExp));
 }
@@ -80,6 +107,11 @@ void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QRegExp& expression)
     invalidate();
 }
 
+bool CustomTreeFieldFilterProxyModel::filtering() const {
+    return !filterRegExp().pattern().isEmpty() || (statusColumn_ != -1 && !statuses_.isEmpty()) ||
+           forcedColumn_ != -1;
+}
+
 bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
                                                        const QModelIndex& sourceParent) const {
     if (!grouping_) {
@@ -92,9 +124,19 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
     if (!node) {
         return true;
     }
-    // Level rows have no second value: they always stay.
+    // Level rows have no second value. Without a filter they all stay;
+    // with one, those it leaves no row below are hidden.
     if (!node->data(1).isValid()) {
-        return true;
+        return !filtering() || anyRowBelowAccepted(grouping_->index(sourceRow, 0, sourceParent));
+    }
+    return itemAccepted(sourceRow, sourceParent);
+}
+
+bool CustomTreeFieldFilterProxyModel::itemAccepted(int sourceRow,
+                                                   const QModelIndex& sourceParent) const {
+    const std::shared_ptr<type::VornItem> node = grouping_->nodeAt(sourceRow, sourceParent);
+    if (!node) {
+        return false;
     }
     if (statusColumn_ != -1 && statusColumn_ < grouping_->columnCount() && !statuses_.isEmpty() &&
         !statuses_.contains(node->data(statusColumn_).toString(), Qt::CaseSensitive)) {
@@ -104,6 +146,92 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
         return false;
     }
     return filterOnColumns(sourceRow, sourceParent);
+}
+
+bool CustomTreeFieldFilterProxyModel::anyRowBelowAccepted(const QModelIndex& sourceLevel) const {
+    const int rows = grouping_->rowCount(sourceLevel);
+    for (int row = 0; row < rows; ++row) {
+        const std::shared_ptr<type::VornItem> child = grouping_->nodeAt(row, sourceLevel);
+        if (!child) {
+            continue;
+        }
+        if (child->isLevel() ? anyRowBelowAccepted(grouping_->index(row, 0, sourceLevel))
+                             : itemAccepted(row, sourceLevel)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CustomTreeFieldFilterProxyModel::recheckLevelsAbove(const QModelIndex& sourceParent, int first,
+                                                         int last) {
+    if (!grouping_ || !filtering()) {
+        return;
+    }
+    bool stale = false;
+    for (QModelIndex level = sourceParent; level.isValid() && !stale; level = level.parent()) {
+        const auto* node = static_cast<const type::VornItem*>(level.internalPointer());
+        if (!node || !node->isLevel()) {
+            continue;
+        }
+        const QModelIndex shown = mapFromSource(level);
+        if (shown.isValid()) {
+            // Shown with nothing left below it.
+            stale = rowCount(shown) == 0;
+        } else if (level == sourceParent) {
+            // Hidden: only the rows that changed or came can bring it back.
+            for (int row = std::max(first, 0); row <= last && !stale; ++row) {
+                const std::shared_ptr<type::VornItem> child = grouping_->nodeAt(row, level);
+                stale = child &&
+                        (child->isLevel() ? anyRowBelowAccepted(grouping_->index(row, 0, level))
+                                          : itemAccepted(row, level));
+            }
+        }
+    }
+    if (stale) {
+        // Rare (a group that the filter empties or fills again): the base
+        // class asks its mapped rows again and announces what changed.
+        invalidateFilter();
+    }
+}
+
+QVariant CustomTreeFieldFilterProxyModel::data(const QModelIndex& index, int role) const {
+    if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::EditRole) && filtering() &&
+        grouping_) {
+        const QModelIndex source = mapToSource(index);
+        const auto* node = static_cast<const type::VornItem*>(source.internalPointer());
+        if (node && node->isLevel()) {
+            return QStringLiteral("%1 (%2)")
+                .arg(node->data(0).toString())
+                .arg(shownRowsBelow(index));
+        }
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+int CustomTreeFieldFilterProxyModel::shownRowsBelow(const QModelIndex& level) const {
+    const void* key = mapToSource(level).internalPointer();
+    const auto cached = shownCounts_.constFind(key);
+    if (cached != shownCounts_.cend()) {
+        return cached.value();
+    }
+    // As the grouping model counts: the rows below that are not level rows
+    // and have nothing shown below them.
+    int count = 0;
+    const int rows = rowCount(level);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = index(row, 0, level);
+        const auto* node = static_cast<const type::VornItem*>(mapToSource(child).internalPointer());
+        if (node && node->isLevel()) {
+            count += shownRowsBelow(child);
+        } else if (rowCount(child) > 0) {
+            count += shownRowsBelow(child);
+        } else {
+            ++count;
+        }
+    }
+    shownCounts_.insert(key, count);
+    return count;
 }
 
 bool CustomTreeFieldFilterProxyModel::filterOnColumns(int sourceRow,

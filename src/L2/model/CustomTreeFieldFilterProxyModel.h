@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSortFilterProxyModel>
@@ -17,9 +18,11 @@ class VornItemCustomTreeProxyModel;
 // Rows pass the filter text (in the filter-text language, free text
 // searching the filter columns given at construction), an optional list of
 // accepted statuses and an optional forced column value; level rows always
-// stay visible. Rows of one parent sort by the sorted column's values;
-// level rows keep the order their grouping level gives them, in either
-// sort direction. The source must be a grouping tree model. GUI thread only.
+// stay visible unless a filter leaves no row below them, and while a filter
+// is set their counts count the rows it lets through. Rows of one parent
+// sort by the sorted column's values; level rows keep the order their
+// grouping level gives them, in either sort direction. The source must be
+// a grouping tree model. GUI thread only.
 class CustomTreeFieldFilterProxyModel : public QSortFilterProxyModel {
 public:
     explicit CustomTreeFieldFilterProxyModel(const QList<int>& filterColumns,
@@ -39,6 +42,8 @@ public:
     void setNumericalSorting(int column);
     void setDotNumericalSorting(int column);
     void setPositionalNumericalSorting(int column, int position);
+    // The column's texts sort naturally: "render9" before "render10".
+    void setNaturalSorting(int column);
 
     // Sets the filter text. The rows are filtered again as one layout
     // change, which keeps the view's expansion and selection of rows that
@@ -50,11 +55,22 @@ public:
     // The filter-text test of one row.
     bool filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const;
 
+    // A level row's text counts the rows shown below it while a filter is set.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    bool filtering() const;
+    bool itemAccepted(int sourceRow, const QModelIndex& sourceParent) const;
+    bool anyRowBelowAccepted(const QModelIndex& sourceLevel) const;
+    int shownRowsBelow(const QModelIndex& level) const;
+    // After a change below a level row, shows or hides the level rows above
+    // it whose answer changed (the base class asks only the changed rows).
+    void recheckLevelsAbove(const QModelIndex& sourceParent, int first, int last);
+
     NumericSortRules sortRules_;
     QMap<QString, int> columnNames_;
     QList<int> filterColumns_;
@@ -66,6 +82,8 @@ private:
     mutable filter::FilterEvaluator evaluator_;
     // While the base class takes a new pattern, the rows shown stay shown.
     bool keepShown_ = false;
+    // Shown rows below each level row, by node, until the rows shown change.
+    mutable QHash<const void*, int> shownCounts_;
 };
 
 }  // namespace model

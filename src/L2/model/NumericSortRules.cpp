@@ -24,7 +24,77 @@ const QRegularExpression& numberInside() {
     return expression;
 }
 
+// One run of a text: all digits or no digit.
+struct Run {
+    QStringRef text;
+    bool digits = false;
+};
+
+Run nextRun(const QString& text, int* at) {
+    const int start = *at;
+    const bool digits = text.at(start).isDigit();
+    int end = start + 1;
+    while (end < text.size() && text.at(end).isDigit() == digits) {
+        ++end;
+    }
+    *at = end;
+    return Run{text.midRef(start, end - start), digits};
+}
+
+// Digit runs by value, however long: leading zeros dropped, then the
+// longer run is the bigger number, then the digits decide.
+int compareDigits(const QStringRef& left, const QStringRef& right) {
+    auto trimmed = [](const QStringRef& run) {
+        int zeros = 0;
+        while (zeros + 1 < run.size() && run.at(zeros) == QLatin1Char('0')) {
+            ++zeros;
+        }
+        return run.mid(zeros);
+    };
+    const QStringRef l = trimmed(left);
+    const QStringRef r = trimmed(right);
+    if (l.size() != r.size()) {
+        return l.size() < r.size() ? -1 : 1;
+    }
+    return l.compare(r, Qt::CaseSensitive);
+}
+
+// A text run against a digit run: the run's first character against the
+// digits, so the answer is the same for every digit run.
+int compareTextWithDigits(const QStringRef& text) {
+    return text.at(0).toCaseFolded() < QLatin1Char('0') ? -1 : 1;
+}
+
 }  // namespace
+
+bool naturalLess(const QString& left, const QString& right) {
+    int l = 0;
+    int r = 0;
+    while (l < left.size() && r < right.size()) {
+        const Run a = nextRun(left, &l);
+        const Run b = nextRun(right, &r);
+        int order = 0;
+        if (a.digits && b.digits) {
+            order = compareDigits(a.text, b.text);
+        } else if (!a.digits && !b.digits) {
+            order = a.text.compare(b.text, Qt::CaseInsensitive);
+        } else {
+            order = a.digits ? -compareTextWithDigits(b.text) : compareTextWithDigits(a.text);
+        }
+        if (order != 0) {
+            return order < 0;
+        }
+    }
+    if ((l < left.size()) != (r < right.size())) {
+        return r < right.size();  // the shorter text first
+    }
+    return left < right;
+}
+
+void NumericSortRules::setNatural(int column) {
+    VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
+    natural_.append(column);
+}
 
 void NumericSortRules::setNumerical(int column) {
     VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
@@ -84,6 +154,10 @@ bool NumericSortRules::decide(int column, const QVariant& left, const QVariant& 
             return true;
         }
         return false;
+    }
+    if (natural_.contains(column)) {
+        *less = naturalLess(left.toString(), right.toString());
+        return true;
     }
     return false;
 }

@@ -179,6 +179,7 @@ private:
     static const QVector<int>& kDisplayAndEditRoles();
     QModelIndex indexOfNode(const Node& node, int column = 0) const;
     bool inTree(const Node& node) const;
+    void announceChanged(const Node& node, int lastColumn);
 
     QHash<RowId, Rows> rows_;
     QHash<int, QVector<int>> processGroupMembers_;

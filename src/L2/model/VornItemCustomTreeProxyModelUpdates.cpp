@@ -65,9 +65,9 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
     }
 
     const int columns = columnCount();
+    const int last = std::max(columns - 1, 0);
     QVector<PendingAppend> appends;
     QVector<Node> emptied;
-    QVector<Node> changed;
     for (auto it = details.cbegin(); it != details.cend(); ++it) {
         const type::VornItemData& data = it.value();
         const RowId id = rowIdOf(it.key(), data);
@@ -97,8 +97,16 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
         if (!levels_.isEmpty()) {
             replaceIfNeeded(id, rows, appends, emptied, leaders);
         }
-        changed += rows.placed;
-        changed += rows.copies;
+        // Announced row by row as each row changes: a sorting view above
+        // re-places one changed row among rows that are all in order. Told
+        // of many changed rows at once, it would look for each one's place
+        // among the others' stale positions and leave rows out of order.
+        for (const Node& node : rows.placed) {
+            announceChanged(node, last);
+        }
+        for (const Node& node : rows.copies) {
+            announceChanged(node, last);
+        }
     }
     flushAppends(appends);
     sweepEmptyLevels(emptied);
@@ -107,13 +115,17 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
             ensureCopies(leader);
         }
     }
-    const int last = std::max(columns - 1, 0);
-    for (const Node& node : changed) {
-        const QModelIndex first = indexOfNode(node, 0);
-        if (first.isValid() && inTree(node)) {
-            emit dataChanged(first, createIndex(first.row(), last, node.get()),
-                             kDisplayAndEditRoles());
-        }
+}
+
+void VornItemCustomTreeProxyModel::announceChanged(const Node& node, int lastColumn) {
+    // A row waiting to be appended is announced by its insertion.
+    if (!inTree(node)) {
+        return;
+    }
+    const QModelIndex first = indexOfNode(node, 0);
+    if (first.isValid()) {
+        emit dataChanged(first, createIndex(first.row(), lastColumn, node.get()),
+                         kDisplayAndEditRoles());
     }
 }
 

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QTreeView>
+#include <random>
 
 #include "FilterTestSupport.h"
 #include "GroupingTestSupport.h"
 #include "QtPrinters.h"
 #include "exception/AssertionFailureError.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/NumericSortRules.h"
 
 using namespace modeltest;
 
@@ -69,21 +71,50 @@ TEST(TreeFilterProxy, LevelRowsStayAndTheirKeySelectsTheirRows) {
     chain.group({kUser});
     chain.filter("");
     EXPECT_EQ(chain.shown(), "ann (1){1} bob (1){2} me (2){3 4}");
+    // Rows under a level whose key holds the text stay; a level row counts
+    // the rows the filter lets through, and one left with none is hidden.
     chain.filter("run");
-    // Rows under a level whose key holds the text stay; other level rows stay, empty.
-    EXPECT_EQ(chain.shown(), "ann (1){1} bob (1) me (2){3}");
+    EXPECT_EQ(chain.shown(), "ann (1){1} me (1){3}");
     chain.filter("bo");
-    EXPECT_EQ(chain.shown(), "ann (1) bob (1){2} me (2)");
-    // Statuses are compared exactly; level rows stay visible.
+    EXPECT_EQ(chain.shown(), "bob (1){2}");
+    chain.filter("nothing matches this");
+    EXPECT_EQ(chain.shown(), "");
+    // Statuses are compared exactly.
     chain.filter("");
     chain.proxy.setStatuses(kStatus, {"running", "pending"});
-    EXPECT_EQ(chain.shown(), "ann (1){1} bob (1){2} me (2)");
+    EXPECT_EQ(chain.shown(), "ann (1){1} bob (1){2}");
     chain.proxy.setStatuses(7, {});  // an empty list filters nothing
     EXPECT_EQ(chain.shown(), "ann (1){1} bob (1){2} me (2){3 4}");
     chain.proxy.forceExcludeNotMatchedOnColumn(kUser, "me");
-    EXPECT_EQ(chain.shown(), "ann (1) bob (1) me (2){3 4}");
+    EXPECT_EQ(chain.shown(), "me (2){3 4}");
     chain.proxy.forceExcludeNotMatchedOnColumn(-1, QString());
     EXPECT_EQ(chain.shown(), "ann (1){1} bob (1){2} me (2){3 4}");
+}
+
+TEST(TreeFilterProxy, FilteredCountsAndHiddenGroupsFollowLiveChanges) {
+    ProxyChain chain;
+    chain.reload(someJobs());
+    chain.group({kUser, kStatus});
+    chain.filter("status:=run");
+    EXPECT_EQ(chain.shown(), "ann (1){running (1){1}} me (1){Running (1){3}}");
+    // A row that starts to pass brings its hidden groups back and counts.
+    JobFields light{2, "lighting", "running", 60, "/", "bob"};
+    chain.push(jobs({light}));
+    EXPECT_EQ(chain.shown(),
+              "ann (1){running (1){1}} bob (1){running (1){2}} me (1){Running (1){3}}");
+    // One that stops passing takes its group out when it was the last.
+    JobFields render{1, "render", "failed", 50, "/", "ann"};
+    chain.push(jobs({render}));
+    EXPECT_EQ(chain.shown(), "bob (1){running (1){2}} me (1){Running (1){3}}");
+    // A new row that passes counts in its group; a removed one leaves it.
+    JobFields extra{5, "extra", "running", 10, "/", "me"};
+    chain.push(jobs({extra}));
+    EXPECT_EQ(chain.shown(), "bob (1){running (1){2}} me (2){Running (1){3} running (1){5}}");
+    chain.remove({2});
+    EXPECT_EQ(chain.shown(), "me (2){Running (1){3} running (1){5}}");
+    // Without a filter every group and count is back as the grouping has them.
+    chain.filter("");
+    EXPECT_EQ(chain.shown(), chain.text());
 }
 
 TEST(TreeFilterProxy, ChangedValuesRefilterAndResort) {
@@ -93,28 +124,28 @@ TEST(TreeFilterProxy, ChangedValuesRefilterAndResort) {
     chain.proxy.sort(kPriority, Qt::DescendingOrder);
     EXPECT_EQ(chain.shown(), "ann (1){1} bob (1){2} me (2){4 3}");
     chain.filter("status:=run");
-    EXPECT_EQ(chain.shown(), "ann (1){1} bob (1) me (2){3}");
+    EXPECT_EQ(chain.shown(), "ann (1){1} me (1){3}");
     // A job that stops matching leaves; one that starts matching comes in.
     JobFields render{1, "render", "failed", 50, "/", "ann"};
     JobFields sim{4, "sim", "running", 70, "/", "me"};
     chain.push(jobs({render, sim}));
-    EXPECT_EQ(chain.shown(), "ann (1) bob (1) me (2){4 3}");
+    EXPECT_EQ(chain.shown(), "me (2){4 3}");
     // A priority change re-sorts.
     JobFields comp{3, "comp", "Running", 90, "/", "me"};
     chain.push(jobs({comp}));
-    EXPECT_EQ(chain.shown(), "ann (1) bob (1) me (2){3 4}");
+    EXPECT_EQ(chain.shown(), "me (2){3 4}");
     // A job that changes level moves with its filter state.
     JobFields moved{3, "comp", "Running", 90, "/", "bob"};
     chain.push(jobs({moved}));
-    EXPECT_EQ(chain.shown(), "ann (1) bob (2){3} me (1){4}");
+    EXPECT_EQ(chain.shown(), "bob (1){3} me (1){4}");
     chain.remove({3});
-    EXPECT_EQ(chain.shown(), "ann (1) bob (1) me (1){4}");
+    EXPECT_EQ(chain.shown(), "me (1){4}");
 }
 
 TEST(TreeFilterProxy, SortingRules) {
     struct Case {
         const char* name;
-        int rule;  // 0 none, 1 positional at 2, 2 dotted, 3 numerical
+        int rule;  // 0 none, 1 positional at 2, 2 dotted, 3 numerical, 4 positional at 1, 5 natural
         QVariantList values;
         const char* ascending;
     };
@@ -128,6 +159,19 @@ TEST(TreeFilterProxy, SortingRules) {
         {"numerical", 3, {"10", "9.5", "9"}, "9 9.5 10"},
         {"numbers inside texts", 3, {"a9", "b3"}, "b3 a9"},
         {"plain values", 0, {"b", 3, "a", QVariant(), 1}, " 1 3 a b"},
+        {"percentages as plain texts", 0, {"50%", "45%", "100%", "41%"}, "100% 41% 45% 50%"},
+        {"percentages by their number",
+         4,
+         {"50%", "45%", "100%", "41%", "9%"},
+         "9% 41% 45% 50% 100%"},
+        {"names as plain texts",
+         0,
+         {"render11", "render100", "render10"},
+         "render10 render100 render11"},
+        {"names naturally",
+         5,
+         {"render100", "render11", "gpu2", "render9", "Render10", "render", "render-a", "render09"},
+         "gpu2 render render09 render9 Render10 render11 render100 render-a"},
     };
     for (const Case& c : cases) {
         ProxyChain chain;
@@ -144,6 +188,10 @@ TEST(TreeFilterProxy, SortingRules) {
             chain.proxy.setDotNumericalSorting(kStatus);
         } else if (c.rule == 3) {
             chain.proxy.setNumericalSorting(kStatus);
+        } else if (c.rule == 4) {
+            chain.proxy.setPositionalNumericalSorting(kStatus, 1);
+        } else if (c.rule == 5) {
+            chain.proxy.setNaturalSorting(kStatus);
         }
         chain.proxy.sort(kStatus, Qt::AscendingOrder);
         chain.proxy.invalidate();
@@ -152,6 +200,86 @@ TEST(TreeFilterProxy, SortingRules) {
             order.append(chain.proxy.index(row, kStatus).data().toString());
         }
         EXPECT_EQ(order.join(' '), c.ascending) << c.name;
+    }
+}
+
+TEST(TreeFilterProxy, TheNaturalOrderIsATotalOrder) {
+    const QStringList texts{"",       "0",       "00",
+                            "1",      "01",      "9",
+                            "10",     "a",       "A",
+                            "a1",     "a01",     "a10",
+                            "a2b",    "a2",      "a-1",
+                            "a_1",    "-1",      "render",
+                            "Render", "render9", "r10x2",
+                            "r10x10", "r9x100",  "b",
+                            "1a",     "1-",      "99999999999999999999"};
+    for (const QString& a : texts) {
+        EXPECT_FALSE(model::naturalLess(a, a)) << a.toStdString();
+        for (const QString& b : texts) {
+            if (a != b) {
+                EXPECT_NE(model::naturalLess(a, b), model::naturalLess(b, a))
+                    << a.toStdString() << " " << b.toStdString();
+            }
+            for (const QString& c : texts) {
+                if (model::naturalLess(a, b) && model::naturalLess(b, c)) {
+                    EXPECT_TRUE(model::naturalLess(a, c))
+                        << a.toStdString() << " " << b.toStdString() << " " << c.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// Percentages sorted by their number, changed many at a time as the feed
+// changes them: after every batch the rows stand in order.
+TEST(TreeFilterProxy, ASortedListStaysInOrderUnderLiveChanges) {
+    for (bool grouped : {false, true}) {
+        ProxyChain chain;
+        chain.proxy.setPositionalNumericalSorting(kPriority, 1);
+        std::mt19937 random(36);
+        auto row = [](int id, int percent) {
+            type::VornItemData data =
+                jobRow(JobFields{id, "", "running", 0, "/", id % 3 ? "ann" : "bob"});
+            data.values[kPriority] = QStringLiteral("%1%").arg(percent);
+            return data;
+        };
+        QMap<QVariant, type::VornItemData> rows;
+        for (int id = 1; id <= 40; ++id) {
+            rows.insert(id, row(id, static_cast<int>(random() % 101)));
+        }
+        chain.reload(type::UpdateDetail(rows));
+        if (grouped) {
+            chain.group({kUser});
+        }
+        chain.proxy.sort(kPriority, Qt::DescendingOrder);
+        auto inOrder = [&chain](const QModelIndex& parent) {
+            int before = 1000;
+            for (int r = 0; r < chain.proxy.rowCount(parent); ++r) {
+                const int percent =
+                    chain.proxy.index(r, kPriority, parent).data().toString().chopped(1).toInt();
+                if (percent > before) {
+                    return false;
+                }
+                before = percent;
+            }
+            return true;
+        };
+        for (int round = 0; round < 30; ++round) {
+            QMap<QVariant, type::VornItemData> changed;
+            for (int n = 0; n < 8; ++n) {
+                const int id = 1 + static_cast<int>(random() % 40);
+                changed.insert(id, row(id, static_cast<int>(random() % 101)));
+            }
+            chain.push(type::UpdateDetail(changed));
+            if (grouped) {
+                for (int level = 0; level < chain.proxy.rowCount(); ++level) {
+                    EXPECT_TRUE(inOrder(chain.proxy.index(level, 0)))
+                        << "round " << round << ": " << chain.shown().toStdString();
+                }
+            } else {
+                EXPECT_TRUE(inOrder(QModelIndex())) << "round " << round;
+            }
+        }
     }
 }
 
@@ -196,8 +324,7 @@ TEST(TreeFilterProxy, AViewAboveKeepsWorking) {
     JobFields comp{3, "comp", "Running", 90, "/", "me"};
     chain.push(jobs({comp}));
     EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(chain.shown(),
-              "ann (1){running (1)} bob (1){pending (1)} me (2){failed (1){4} Running (1){3}}");
+    EXPECT_EQ(chain.shown(), "me (2){failed (1){4} Running (1){3}}");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSpacerItem>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "config/SettingsCatalogue.h"
 #include "model/SpacedItemDelegate.h"
 #include "type/VornJob.h"
+#include "type/VornWorker.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/LightToolButton.h"
 #include "ui/widget/RemovableComboBox.h"
@@ -350,6 +352,84 @@ TEST_F(LevelsTest, LinkingShowsTheSameListInAnotherDock) {
     EXPECT_EQ(other.levelState(), QStringList{"Status"});
     EXPECT_EQ(other.statuses(), (QStringList{"running", "failed"}));
     EXPECT_EQ(other.items().size(), 12);
+}
+
+// The journey that crashed: two levels, a user and a status expanded, a
+// level row clicked, then the reset button, which rebuilds the levels from
+// the state that each rebuilt box rewrites.
+TEST_F(LevelsTest, ResetAfterClickingALevelRowKeepsTheLevels) {
+    dock_->resize(600, 400);
+    dock_->show();
+    dock_->setLevelState({"User", "Status"});
+    QTreeView* tree = dock_->treeView();
+    QAbstractItemModel* view = tree->model();
+    ASSERT_EQ(view->rowCount(), 2);
+    const QModelIndex user = view->index(0, 0);
+    tree->expand(user);
+    const QModelIndex status = view->index(0, 0, user);
+    tree->expand(status);
+    ASSERT_GT(view->rowCount(status), 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualRect(status).center());
+    ASSERT_EQ(tree->currentIndex(), status);
+    for (int round = 0; round < 3; ++round) {
+        button("resetButton")->released();
+        ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
+        EXPECT_EQ(dock_->levelState(), (QStringList{"User", "Status"}));
+        ASSERT_EQ(boxes().size(), 2);
+        EXPECT_EQ(boxes().at(0)->currentText(), QStringLiteral("User"));
+        EXPECT_EQ(boxes().at(1)->currentText(), QStringLiteral("Status"));
+        EXPECT_EQ(dock_->groupingModel()->levelCount(), 2);
+        EXPECT_EQ(vntest::leafTexts(view).size(), 12);
+    }
+}
+
+// Progress sorts by its number and worker names as people read them.
+TEST(ListDockSorting, ProgressByNumberAndWorkerNamesNaturally) {
+    vntest::installMemoryDockStore();
+    vntest::installTestLevels();
+    CustomModelViewDock::setPollEnabled(false);
+    auto jobRows = [] {
+        CustomModelViewDock::Rows rows;
+        const QStringList progress{"50%", "45%", "100%", "41%", "9%", "0%"};
+        for (int id = 1; id <= progress.size(); ++id) {
+            auto job = std::make_shared<type::VornJob>();
+            job->id = id;
+            type::VornItemData row;
+            row.element = job;
+            row.values.insert(0, id);
+            row.values.insert(1, progress.at(id - 1));
+            rows.insert(id, row);
+        }
+        return rows;
+    };
+    auto workerRows = [] {
+        CustomModelViewDock::Rows rows;
+        for (const QString& name : {"render100", "render10", "render11", "render9", "gpu2"}) {
+            auto worker = std::make_shared<type::VornWorker>();
+            worker->name = name;
+            type::VornItemData row;
+            row.kind = type::VornItemData::kWorker;
+            row.element = worker;
+            row.values.insert(0, name);
+            rows.insert(name, row);
+        }
+        return rows;
+    };
+    CustomModelViewDock jobs;
+    jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), jobRows,
+              {});
+    CustomModelViewDock workers;
+    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"), ui::listdock::workerColumns(),
+                 workerRows, {});
+    ASSERT_TRUE(spinUntil([&] { return !jobs.reloading() && !workers.reloading(); }));
+    jobs.treeView()->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(vntest::rowTexts(jobs.treeView()->model(), QModelIndex(), 1),
+              (QStringList{"100%", "50%", "45%", "41%", "9%", "0%"}));
+    workers.treeView()->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(vntest::rowTexts(workers.treeView()->model()),
+              (QStringList{"gpu2", "render9", "render10", "render11", "render100"}));
+    CustomModelViewDock::setPollEnabled(true);
 }
 
 TEST(BuiltInLevels, JobAndWorkerDocksOfferTheirTablesThenTheUsersOwn) {

@@ -174,6 +174,15 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
     }
     filterProxy_ = std::make_shared<model::CustomTreeFieldFilterProxyModel>(filterColumns);
     filterProxy_->setSourceModel(groupingModel_.get());
+    // Progress ("45%") sorts by its number, worker names as people read
+    // them ("render9" before "render10"), not as plain texts.
+    const int progress = columns_.indexOf(QStringLiteral("Progress"));
+    if (type_ == config::constants::modelListJob && progress >= 0) {
+        filterProxy_->setPositionalNumericalSorting(progress, 1);
+    }
+    if (type_ == config::constants::modelListWorker && !columns_.isEmpty()) {
+        filterProxy_->setNaturalSorting(0);
+    }
     view->setModel(filterProxy_.get());
 
     connect(config::ConfigManager::config(config::constants::configUIJobListAsTree).get(),
