@@ -117,12 +117,18 @@ void CentralizedConfig::saveDefault(const QString& level, bool mandated) {
     if (!record_ || !store) {
         return;
     }
-    record_->setMandated(mandated);
-    record_->setUsername(username_);
-    record_->setLevel(level);
-    record_->setComment(mandated ? QStringLiteral("Mandated in %1").arg(level)
-                                 : QStringLiteral("Default set in %1").arg(level));
-    store->setValueForUserPreference(record_);
+    // The record is shared with the store's cache: the default is written
+    // from a copy, which takes the record's place only once the store has
+    // taken it (a refused write leaves the setting as it was).
+    auto saved = std::make_shared<preference::Preference>(*record_);
+    saved->setMandated(mandated);
+    saved->setUsername(username_);
+    saved->setLevel(level);
+    saved->setComment(mandated ? QStringLiteral("Mandated in %1").arg(level)
+                               : QStringLiteral("Default set in %1").arg(level));
+    if (store->setValueForUserPreference(saved)) {
+        record_ = saved;
+    }
 }
 
 void CentralizedConfig::clearDefault() {

@@ -30,8 +30,9 @@ public:
                                   const QString& typeName, int availableInPreferences,
                                   int pipeline) = 0;
     /// Writes the record's value, mandate and comment at its level, for the
-    /// record's user at the user level and for all users at other levels.
-    virtual void setValueForUserPreference(const PreferencePtr& record) = 0;
+    /// record's user at the user level and for all users at other levels;
+    /// false when the store did not take it (refused, off or failed).
+    virtual bool setValueForUserPreference(const PreferencePtr& record) = 0;
     /// Deletes the values of the user that the record's level implies.
     virtual void removeValueForUserPreference(const PreferencePtr& record) = 0;
     /// Whether a value of the record's key exists for the user its level implies.

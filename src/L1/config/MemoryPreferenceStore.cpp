@@ -156,9 +156,9 @@ void MemoryPreferenceStore::createPreference(const QString& key, const QString& 
     definitions_.insert(key, Definition{typeName, description, availableInPreferences, pipeline});
 }
 
-void MemoryPreferenceStore::setValueForUserPreference(const PreferencePtr& record) {
+bool MemoryPreferenceStore::setValueForUserPreference(const PreferencePtr& record) {
     if (!record || !usable()) {
-        return;
+        return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!definitions_.contains(record->key())) {
@@ -174,6 +174,7 @@ void MemoryPreferenceStore::setValueForUserPreference(const PreferencePtr& recor
         rows_.append(row);
     }
     ++writes_;
+    return true;
 }
 
 void MemoryPreferenceStore::removeValueForUserPreference(const PreferencePtr& record) {

@@ -252,6 +252,23 @@ TEST_F(SettingObjectTest, CentralDefaultsAtLevels) {
     EXPECT_FALSE(config::pack::util::hasDefault(nullptr));
 }
 
+// The setting's record is shared with the store's cache: a default the
+// store does not take changes neither of them.
+TEST_F(SettingObjectTest, ARefusedDefaultLeavesTheSharedRecordAsItWas) {
+    auto setting = std::make_shared<CentralizedConfig>(testDetail(5));
+    setting->setValue(6);
+    const int writes = store->writeCount();
+    store->setFailing(true);
+    setting->saveDefault(config::constants::preferencesStudioLevelName, true);
+    store->setFailing(false);
+    EXPECT_EQ(store->writeCount(), writes);
+    EXPECT_TRUE(setting->comment().isEmpty()) << setting->comment().toStdString();
+    // Taken, the default is the setting's record.
+    setting->saveDefault(config::constants::preferencesStudioLevelName, true);
+    EXPECT_EQ(store->writeCount(), writes + 1);
+    EXPECT_EQ(setting->comment(), "Mandated in Studio Defaults");
+}
+
 TEST_F(SettingObjectTest, MissingCentralRecordIsHandled) {
     // No store at all: invalid, and nothing is dereferenced anywhere.
     config::setPreferenceStore(nullptr);

@@ -70,7 +70,9 @@ TEST_F(PreferenceManagerTest, AUsersValueIsResolvedOverTheLevelsWithMandates) {
     }
 }
 
-TEST_F(PreferenceManagerTest, WritesAtEachLevelKeepTheOtherLevelsApart) {
+// The store keeps one "!all" row per preference, whatever its level: a write
+// at another level moves that row; each user has a row of their own.
+TEST_F(PreferenceManagerTest, OneRowForAllUsersPerPreferenceAndOnePerUser) {
     PreferenceManager::createPreference(QStringLiteral("UI_SIZE"), QStringLiteral("Size"),
                                         QStringLiteral("integer"), 1, 0);
     ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
@@ -80,15 +82,21 @@ TEST_F(PreferenceManagerTest, WritesAtEachLevelKeepTheOtherLevelsApart) {
     ASSERT_TRUE(PreferenceManager::setValueForUserPreference(
         record(QStringLiteral("UI_SIZE"), 14, userLevel, QStringLiteral("alice"), false,
                QStringLiteral("integer"))));
-    // Once more at the studio level: the studio row changes, nothing else.
-    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
-        QStringLiteral("UI_SIZE"), 12, studio, QString(), false, QStringLiteral("integer"))));
-
-    EXPECT_EQ(rowCount(), 3);
+    EXPECT_EQ(rowCount(), 2);
     EXPECT_EQ(server().scalar(QStringLiteral(
                   "select string_agg(level || ':' || \"user\" || ':' || value, ',' order by "
                   "level) from prefs.preference_values")),
-              QStringLiteral("0:!all:9,1:!all:12,3:alice:14"));
+              QStringLiteral("1:!all:11,3:alice:14"));
+    // Once more at the project level: the one row for all users moves there.
+    ASSERT_TRUE(PreferenceManager::setValueForUserPreference(record(
+        QStringLiteral("UI_SIZE"), 12, project, QString(), false, QStringLiteral("integer"))));
+    EXPECT_EQ(server().scalar(QStringLiteral(
+                  "select string_agg(level || ':' || \"user\" || ':' || value, ',' order by "
+                  "level) from prefs.preference_values")),
+              QStringLiteral("2:!all:12,3:alice:14"));
+    // Whether a value exists asks for the key and the storing user, at any level.
+    EXPECT_TRUE(
+        PreferenceManager::preferenceExistsForUser(QStringLiteral("UI_SIZE"), studio, QString()));
 
     auto alice =
         PreferenceManager::preferenceForUser(QStringLiteral("UI_SIZE"), QStringLiteral("alice"), 1);
@@ -98,13 +106,17 @@ TEST_F(PreferenceManagerTest, WritesAtEachLevelKeepTheOtherLevelsApart) {
 
     // Removing alice's value removes that value only.
     ASSERT_TRUE(PreferenceManager::removeValueForUserPreference(alice));
-    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(rowCount(), 1);
     PreferenceManager::clearCache();
     alice =
         PreferenceManager::preferenceForUser(QStringLiteral("UI_SIZE"), QStringLiteral("alice"), 1);
     ASSERT_TRUE(alice);
     EXPECT_EQ(alice->value().toInt(), 12);
-    EXPECT_EQ(alice->level(), studio);
+    EXPECT_EQ(alice->level(), project);
+    // Removing the value for all users takes its row, whatever level it has.
+    ASSERT_TRUE(PreferenceManager::removeValueForUserPreference(record(
+        QStringLiteral("UI_SIZE"), 0, factory, QString(), false, QStringLiteral("integer"))));
+    EXPECT_EQ(rowCount(), 0);
 }
 
 TEST_F(PreferenceManagerTest, AnUnknownLevelIsTheUserLevelAndValuesKeepQuotesAndTypes) {
@@ -140,17 +152,25 @@ TEST_F(PreferenceManagerTest, ARowOfAnotherVersionIsNeitherUpdatedNorDoubled) {
               QStringLiteral("v7"));
 }
 
-TEST_F(PreferenceManagerTest, AKeyWithQuoteCharactersIsStoredAndFoundAgain) {
+TEST_F(PreferenceManagerTest, AKeyIsLookedUpWithoutItsQuoteCharacters) {
     const QString key = QStringLiteral("PLUGIN_it's_\"x\"");
+    const QString bare = QStringLiteral("PLUGIN_its_x");
     ASSERT_TRUE(PreferenceManager::createPreference(key, QString(), QStringLiteral("text"), 1, 0));
     EXPECT_TRUE(PreferenceManager::preferenceExists(key));
+    EXPECT_TRUE(PreferenceManager::preferenceExists(bare));
+    EXPECT_GE(PreferenceManager::me()->preferenceIdFromKey(key), 0);
+    EXPECT_EQ(PreferenceManager::me()->preferenceType(key), QStringLiteral("text"));
     ASSERT_TRUE(PreferenceManager::setValueForUserPreference(
         record(key, QStringLiteral("o'k"), userLevel, QStringLiteral("alice"))));
-    const auto found =
-        PreferenceManager::preferenceForUser(key, QStringLiteral("alice"), QVariant());
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->key(), key);
-    EXPECT_EQ(found->value().toString(), QStringLiteral("o'k"));
+    EXPECT_TRUE(
+        PreferenceManager::preferenceExistsForUser(key, userLevel, QStringLiteral("alice")));
+    for (const QString& asked : {key, bare}) {
+        const auto found =
+            PreferenceManager::preferenceForUser(asked, QStringLiteral("alice"), QVariant());
+        ASSERT_TRUE(found) << asked.toStdString();
+        EXPECT_EQ(found->key(), bare);
+        EXPECT_EQ(found->value().toString(), QStringLiteral("o'k"));
+    }
 }
 
 TEST_F(PreferenceManagerTest, ADefaultIsRecordedOnceForAKnownKeyAndNeverForAnUnknownOne) {

@@ -16,8 +16,8 @@ void CentralPreferenceStore::createPreference(const QString& key, const QString&
                                         pipeline);
 }
 
-void CentralPreferenceStore::setValueForUserPreference(const PreferencePtr& record) {
-    PreferenceManager::setValueForUserPreference(record);
+bool CentralPreferenceStore::setValueForUserPreference(const PreferencePtr& record) {
+    return PreferenceManager::setValueForUserPreference(record);
 }
 
 void CentralPreferenceStore::removeValueForUserPreference(const PreferencePtr& record) {

@@ -15,7 +15,7 @@ public:
                                     const QVariant& defaultValue) override;
     void createPreference(const QString& key, const QString& description, const QString& typeName,
                           int availableInPreferences, int pipeline) override;
-    void setValueForUserPreference(const PreferencePtr& record) override;
+    bool setValueForUserPreference(const PreferencePtr& record) override;
     void removeValueForUserPreference(const PreferencePtr& record) override;
     bool preferenceExistsForUser(const PreferencePtr& record) override;
 };

@@ -226,10 +226,12 @@ PreferenceManager::PreferenceMap PreferenceManager::getPreferencesForUserFromDB(
 }
 
 PreferenceManager::PreferencePtr PreferenceManager::preferenceForUser(
-    const QString& key, const QString& username, const QVariant& defaultValue) {
+    const QString& givenKey, const QString& username, const QVariant& defaultValue) {
     if (!enabled()) {
         return nullptr;
     }
+    // Keys are looked up without quote characters.
+    const QString key = ::util::sanitiseStringForDB(givenKey);
     const std::shared_ptr<PreferenceManager> manager = me();
     const PreferenceMap map = manager->getPreferencesForUserFromDB(username);
     const PreferencePtr found = map.value(key);
@@ -307,11 +309,13 @@ bool PreferenceManager::storeValue(const PreferencePtr& record, bool recordingDe
     const int mandate = record->mandated() ? 1 : 0;
     bool ok = false;
     if (stored) {
+        // The row moves to the level written: the store keeps one "!all" row
+        // per preference, whatever its level, and one row per user.
         VN_SQL_QUERY(update,
-                     QStringLiteral("update preference_values set value = ?, mandate = ?, "
-                                    "comment = ? where preference = ? and level = ? and "
+                     QStringLiteral("update preference_values set value = ?, level = ?, "
+                                    "mandate = ?, comment = ? where preference = ? and "
                                     "lower(\"user\") = lower(?) and version = 0"),
-                     text, mandate, record->comment(), preferenceId, level, storingUser);
+                     text, level, mandate, record->comment(), preferenceId, storingUser);
         ok = update.ok();
         if (ok && update.numRowsAffected() == 0) {
             // The row is there but could not be changed: another version, or
@@ -373,12 +377,12 @@ bool PreferenceManager::removeValueForUserPreference(const PreferencePtr& record
     if (!preferenceExistsForUser(record)) {
         return true;
     }
-    // That level's value of that user only: the other levels stay.
+    // Every row of that preference under the storing user, of every level
+    // and version.
     VN_SQL_QUERY(remove,
-                 QStringLiteral("delete from preference_values where preference = ? and level = "
-                                "? and lower(\"user\") = lower(?)"),
-                 manager->preferenceIdFromKey(record->key()), manager->levelId(record->level()),
-                 storingUser);
+                 QStringLiteral("delete from preference_values where preference = ? and "
+                                "lower(\"user\") = lower(?)"),
+                 manager->preferenceIdFromKey(record->key()), storingUser);
     return remove.ok();
 }
 
@@ -388,7 +392,7 @@ bool PreferenceManager::preferenceExists(const QString& key) {
     if (!enabled()) {
         return false;
     }
-    return me()->keyIds_.contains(key);
+    return me()->keyIds_.contains(::util::sanitiseStringForDB(key));
 }
 
 bool PreferenceManager::preferenceExists(const PreferencePtr& record) {
@@ -405,10 +409,9 @@ bool PreferenceManager::preferenceExistsForUser(const QString& key, const QStrin
     const QString storingUser =
         ::util::computeCorrectUsername(username, level, manager->currentUser_);
     VN_SQL_QUERY(query,
-                 QStringLiteral("select 1 from preference_values v join preferences p on p.id = "
-                                "v.preference where p.key = ? and v.level = ? and "
-                                "lower(v.\"user\") = lower(?)"),
-                 key, manager->levelId(level), storingUser);
+                 QStringLiteral("select key from v_all_preferences where lower(\"user\") = "
+                                "lower(?) and key = ?"),
+                 storingUser, ::util::sanitiseStringForDB(key));
     return query.next();
 }
 
@@ -424,12 +427,12 @@ QString PreferenceManager::preferenceType(const QString& key) {
     VN_SQL_QUERY(query,
                  QStringLiteral("select t.name from preferences p join types t on t.id = p.type "
                                 "where p.key = ?"),
-                 key);
+                 ::util::sanitiseStringForDB(key));
     return query.next() ? query.value(0).toString() : ::util::stringTypeText;
 }
 
 int PreferenceManager::preferenceIdFromKey(const QString& key) const {
-    return enabled() ? keyIds_.value(key, -1) : -1;
+    return enabled() ? keyIds_.value(::util::sanitiseStringForDB(key), -1) : -1;
 }
 
 int PreferenceManager::typeIdFromName(const QString& name) const {
@@ -527,7 +530,10 @@ bool PreferenceManager::createPreference(const QString& key, const QString& desc
                      QStringLiteral("insert into preferences (key, description, type, "
                                     "\"availableInPreferences\", pipeline) values (?, ?, ?, ?, ?) "
                                     "on conflict (key) do nothing"),
-                     key, description, typeId, availableInPreferences, pipeline);
+                     // Stored as every look-up spells it, without quote
+                     // characters, so that such a key is found again.
+                     ::util::sanitiseStringForDB(key), description, typeId, availableInPreferences,
+                     pipeline);
         ok = insert.ok();
     }
     clearCache();
@@ -542,7 +548,7 @@ bool PreferenceManager::createPreference(const PreferencePtr& record) {
 
 void PreferenceManager::createPreferenceIfDoesntExist(const PreferencePtr& record) {
     VN_ASSERT(record != nullptr, QStringLiteral("Invalid preference"));
-    if (!keyIds_.contains(record->key())) {
+    if (!keyIds_.contains(::util::sanitiseStringForDB(record->key()))) {
         createPreference(record);
     }
 }
