@@ -17,9 +17,12 @@ class UserUIPlugin(object):
         return {'title': 'Omit workers',
                 'text': 'Keep your unfinished jobs off %d worker(s)?' % len(hosts),
                 'info_text': ', '.join(h.name for h in hosts),
-                'buttons': ['yes', 'cancel']}
+                'buttons': ['yes', 'no']}
 
     def run(self, hosts, user_response=True):
+        # run is called whatever the answer: No leaves the jobs as they are.
+        if not user_response:
+            return {}
         import vn
         me = getpass.getuser()
         names = [h.name for h in hosts]

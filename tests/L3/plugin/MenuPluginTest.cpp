@@ -179,7 +179,8 @@ TEST_F(MenuPluginTest, StatusAndPermissionRules) {
     };
     const std::vector<PermissionCase> cases = {
         {"modify", "host", {}, true},  // the last key grants
-        {"kill", "host", {}, true},    // an earlier key grants too
+        {"kill", "host", {}, false},   // only an earlier key lists it: the last decides
+        {"kill", "job", {me}, true},   // own jobs on the job list all the same
         {"shove", "host", {}, false},  // no key grants
         {"shove", "job", {me}, true},  // own jobs on the job list
         {"shove", "job", {me, "x"}, false},
@@ -309,7 +310,7 @@ void answerNextQuestion(QMessageBox::StandardButton button, bool tick, QString* 
     });
 }
 
-TEST_F(MenuPluginTest, TheQuestionDecidesTheResponseAndCancelMeansNoRun) {
+TEST_F(MenuPluginTest, TheQuestionDecidesTheResponseAndRunIsCalledForEveryAnswer) {
     const QString ask =
         "    def askUser(self, jobs):\n"
         "        return {'title': 'Kill', 'text': 'Kill %d jobs?' % len(jobs),\n"
@@ -333,12 +334,14 @@ TEST_F(MenuPluginTest, TheQuestionDecidesTheResponseAndCancelMeansNoRun) {
     EXPECT_EQ(buttons, expected);
     answerNextQuestion(QMessageBox::Yes, false);
     m->runAction("menu", "job", "Ask");
+    // Cancel runs the plug-in too, with True: only No says False.
     answerNextQuestion(QMessageBox::Cancel, false);
     m->runAction("menu", "job", "Ask");
     QVariantList r = runs();
-    ASSERT_EQ(r.size(), 2);
+    ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0].toList().value(1), false);
     EXPECT_EQ(r[1].toList().value(1), true);
+    EXPECT_EQ(r[2].toList().value(1), true);
 
     // "Don't show this message again", then No: this run says False, later
     // runs ask nothing and say True.
@@ -347,9 +350,9 @@ TEST_F(MenuPluginTest, TheQuestionDecidesTheResponseAndCancelMeansNoRun) {
     EXPECT_EQ(config::InternalConfigManager::settings()->value(p->questionKey()).toBool(), false);
     m->runAction("menu", "job", "Ask");
     r = runs();
-    ASSERT_EQ(r.size(), 4);
-    EXPECT_EQ(r[2].toList().value(1), false);
-    EXPECT_EQ(r[3].toList().value(1), true);
+    ASSERT_EQ(r.size(), 5);
+    EXPECT_EQ(r[3].toList().value(1), false);
+    EXPECT_EQ(r[4].toList().value(1), true);
     config::InternalConfigManager::settings()->remove(p->questionKey());
 }
 

@@ -119,7 +119,7 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }
 
-TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndCancelChangesNothing) {
+TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndNoChangesNothing) {
     m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/workerList"),
                                    QString());
     const int id = submitAndSelectOwnJob();
@@ -138,7 +138,7 @@ TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndCancelChangesNothing) {
         });
     };
     const QString omitted = QStringLiteral("vn.jobinfo(id=%1)[0]['omithosts']").arg(id);
-    answer(QMessageBox::Cancel);
+    answer(QMessageBox::No);
     m->runAction("menu", "host", "Omit from my jobs");
     EXPECT_FALSE(pythonValue(omitted).toString().contains(worker));
     answer(QMessageBox::Yes);

@@ -226,9 +226,9 @@ void MenuPlugin::updateEnabled_(const QStringList& statuses, const QStringList& 
     if (e && !permission_.isEmpty()) {
         const QVariantMap entry = usersTable().value(user).toMap();
         bool granted = false;
-        // Every key of the user's entry is weighed: holding the permission
-        // under any of them grants it.
-        for (auto it = entry.constBegin(); it != entry.constEnd() && !granted; ++it) {
+        // The keys are weighed in order and each one's list answers anew:
+        // the list of the last key decides.
+        for (auto it = entry.constBegin(); it != entry.constEnd(); ++it) {
             QStringList perms = it.value().toStringList();
             if (perms.contains(QLatin1String("all"))) {
                 perms += allPermsSet();
@@ -245,7 +245,7 @@ void MenuPlugin::updateEnabled_(const QStringList& statuses, const QStringList& 
     enabled_ = e;
 }
 
-bool MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
+void MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     PythonQtObjectPtr main = util::getMainVornPythonContext();
     evalLogged(main,
                QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
@@ -254,7 +254,7 @@ bool MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     const QVariantMap details = main.getVariable(QStringLiteral("askDetails")).toMap();
     const QString text = details.value(QStringLiteral("text")).toString();
     if (text.isEmpty()) {
-        return true;
+        return;
     }
     QMessageBox box;
     box.setWindowTitle(details.value(QStringLiteral("title")).toString());
@@ -269,13 +269,9 @@ bool MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     QObject::connect(dontShow, &QCheckBox::toggled, &box, [key](bool checked) {
         config::InternalConfigManager::settings()->setValue(key, !checked);
     });
-    const int answer = box.exec();
-    if (answer == QMessageBox::Cancel || answer == QMessageBox::Abort ||
-        answer == QMessageBox::Close) {
-        return false;
-    }
-    response = answer != QMessageBox::No;
-    return true;
+    // Only No answers False; the plug-in's run decides what any other
+    // answer (Cancel, Close, Escape included) means.
+    response = box.exec() != QMessageBox::No;
 }
 
 void MenuPlugin::run__(const QVariant& userData) {
@@ -305,8 +301,8 @@ void MenuPlugin::run__(const QVariant& userData) {
         canAsk = canAsk && settings->value(key).toBool();
     }
     bool response = true;
-    if (canAsk && !ask(*context, response)) {
-        return;
+    if (canAsk) {
+        ask(*context, response);
     }
     evalLogged(main,
                QStringLiteral("plugin.vornui2 = PythonQt.zav.VornUI() "

@@ -61,8 +61,9 @@ protected:
 
 private:
     void load(const QString& nameFilter);
-    /// Asks the plug-in's question; false when the user cancelled.
-    bool ask(const IMenuPluginContext& context, bool& response);
+    /// Asks the plug-in's question, if it has one; `response` is false only
+    /// when the user answered No.
+    void ask(const IMenuPluginContext& context, bool& response);
 
     QString registeredName_;
     QString permission_;
