@@ -348,18 +348,15 @@ TEST_F(InternalActionsTest, PrioritizeAsksWithTheFarmsPriorityAndSetsEveryJob) {
 }
 
 TEST_F(InternalActionsTest, WindowEntriesFilterAndCopy) {
-    auto job = std::make_shared<type::VornJob>();
-    job->id = 42;
-    job->pgrp = 17;
-    job->status = "running";
-    window_->jobs = {job};
-    window_->selectJob(50, "running", "x");
+    // The first selected id becomes the filter text; the others are left out.
+    window_->selectJob(17, "running", "x");
+    window_->selectJob(42, "running", "x");
     m->runAction("menu", "job", "Filter by PGRP");
-    EXPECT_EQ(window_->jobFilters, QStringList({"id:==17"}));
+    EXPECT_EQ(window_->jobFilters, QStringList({"17"}));
     window_->jobs.clear();
-    window_->selectJob(1012, "running", "x");  // leads no group: its own id
+    window_->selectJob(1012, "running", "x");
     m->runAction("menu", "job", "Filter by PGRP");
-    EXPECT_EQ(window_->jobFilters.last(), "id:==1012");
+    EXPECT_EQ(window_->jobFilters.last(), "1012");
     m->runAction("menu", "job", "Copy IDs to clipboard");
     EXPECT_EQ(window_->clipboardCopies, 1);
 }
@@ -415,19 +412,22 @@ TEST_F(InternalActionsTest, ModifyJobOpensTheModifyRoad) {
     EXPECT_EQ(boxes_.seen.first().className, "ui::SubmissionView");
 }
 
-TEST_F(InternalActionsTest, WorkerOrdersAreAlwaysAskedAndNameTheirWorkers) {
+TEST_F(InternalActionsTest, WorkerOrdersAskUnlessToldNotToAndNameTheirWorkers) {
+    const std::shared_ptr<QSettings> settings = config::InternalConfigManager::settings(false);
+    for (const char* key : {"showDialog/VORNUI_HOST_REBOOT", "showDialog/VORNUI_HOST_SHUT_DOWN",
+                            "showDialog/VORNUI_HOST_BAN"}) {
+        settings->remove(key);
+    }
     window_->selectWorker("render01", "active");
     window_->selectWorker("render02", "active");
-    // A stored answer does not skip the question of an order that ends work.
-    config::InternalConfigManager::settings(false)->setValue("showDialog/VORNUI_HOST_REBOOT",
-                                                             false);
     boxes_.press(QMessageBox::Yes);
     runAndWait("host", "Reboot host");
     ASSERT_FALSE(boxes_.seen.isEmpty());
     EXPECT_EQ(boxes_.seen.first().title, "Reboot host(s)?");
     EXPECT_EQ(boxes_.seen.first().text, "Rebooting host(s) render01, render02");
     EXPECT_EQ(boxes_.seen.first().informative, "Are you sure you want to reboot these host(s)?");
-    EXPECT_FALSE(boxes_.seen.first().checkBox);
+    // The user may choose not to be asked again.
+    EXPECT_TRUE(boxes_.seen.first().checkBox);
     EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
     const QStringList verbose = plugintest::logOf("VERBOSE").messages();
     EXPECT_TRUE(verbose.contains("Will reboot")) << verbose.join('|').toStdString();
@@ -469,8 +469,23 @@ TEST_F(InternalActionsTest, WorkerOrdersAreAlwaysAskedAndNameTheirWorkers) {
     runAndWait("host", "Ban host");
     EXPECT_EQ(boxes_.seen.first().title, "Ban host(s)?");
     EXPECT_EQ(boxes_.seen.first().text, "Banning host(s) render04");
-    auto lock = sim().lock();
-    EXPECT_EQ(sim().state().findHost(VnString("render04")), nullptr);
+    {
+        auto lock = sim().lock();
+        EXPECT_EQ(sim().state().findHost(VnString("render04")), nullptr);
+    }
+
+    // Told not to ask for its key, the order goes without a question.
+    settings->setValue("showDialog/VORNUI_HOST_BAN", false);
+    window_->workers.clear();
+    window_->selectWorker("render03", "active");
+    boxes_.seen.clear();
+    runAndWait("host", "Ban host");
+    EXPECT_TRUE(boxes_.seen.isEmpty());
+    {
+        auto lock = sim().lock();
+        EXPECT_EQ(sim().state().findHost(VnString("render03")), nullptr);
+    }
+    settings->remove("showDialog/VORNUI_HOST_BAN");
 }
 
 TEST_F(InternalActionsTest, FailedWorkerOrdersSayWhichWorkersAndWhy) {

@@ -139,16 +139,8 @@ void filterByProcessGroup(const QVariant& userData) {
     if (ids.isEmpty() || window() == nullptr) {
         return;
     }
-    int group = 0;
-    if (ISelectionSource* selection = PluginManager::me()->selection()) {
-        for (const auto& job : selection->selectedJobs()) {
-            if (job && job->id == ids.first()) {
-                group = job->pgrp;
-                break;
-            }
-        }
-    }
-    window()->setJobFilter(QStringLiteral("id:==%1").arg(group > 0 ? group : ids.first()));
+    // The first selected id is the filter text; the others are left out.
+    window()->setJobFilter(QString::number(ids.first()));
 }
 
 void copyIds(const QVariant&) {

@@ -59,6 +59,7 @@ struct EndOrder {
     QString title;
     QString text;  // %1: the host names
     QString informative;
+    QString key;      // the question's settings key
     QString refusal;  // the assertion text of an order naming nobody
     QString will;     // logged before sending
     QString done;     // logged with each reached host
@@ -70,8 +71,8 @@ void endWork(const EndOrder& how, const QVariant& userData) {
     const QStringList hosts = userData.toStringList();
     auto order = std::make_shared<VnOrder>(util::buildVnOrderFromHosts(hosts));
     const QString names = hosts.join(QStringLiteral(", "));
-    ui::dialog::askAndRun(
-        how.title, how.text.arg(names), how.informative, [how, hosts, order, names] {
+    ui::dialog::askPermissionAndRun(
+        how.title, how.text.arg(names), how.informative, how.key, [how, hosts, order, names] {
             VN_ASSERT(util::orderIsSafe(*order), how.refusal);
             VN_LOG_VERBOSE(how.will);
             runFarmOrder(how.failure, how.text.arg(names), [how, hosts, order] {
@@ -99,6 +100,7 @@ void reboot(const QVariant& userData) {
     endWork(
         {QStringLiteral("Reboot host(s)?"), QStringLiteral("Rebooting host(s) %1"),
          QStringLiteral("Are you sure you want to reboot these host(s)?"),
+         QStringLiteral("showDialog/VORNUI_HOST_REBOOT"),
          QStringLiteral("Cowardly refusing to reboot all workers"), QStringLiteral("Will reboot"),
          QStringLiteral("Rebooted"), QStringLiteral("Could not reboot host(s)"), vnworkerreboot},
         userData);
@@ -107,6 +109,7 @@ void reboot(const QVariant& userData) {
 void shutDown(const QVariant& userData) {
     endWork({QStringLiteral("Shut down host(s)?"), QStringLiteral("Shuting host(s) %1 down"),
              QStringLiteral("Are you sure you want to shut these host(s) down?"),
+             QStringLiteral("showDialog/VORNUI_HOST_SHUT_DOWN"),
              QStringLiteral("Cowardly refusing to shut down all workers"),
              QStringLiteral("Will shutdown"), QStringLiteral("Shut down"),
              QStringLiteral("Could not shut down host(s)"), vnworkershutdown},
@@ -116,22 +119,23 @@ void shutDown(const QVariant& userData) {
 void ban(const QVariant& userData) {
     const QStringList hosts = userData.toStringList();
     const QString text = QStringLiteral("Banning host(s) %1").arg(hosts.join(QStringLiteral(", ")));
-    ui::dialog::askAndRun(QStringLiteral("Ban host(s)?"), text,
-                          QStringLiteral("Are you sure you want to ban these host(s)?"),
-                          [hosts, text] {
-                              runFarmOrder(QStringLiteral("Could not ban host(s)"), text, [hosts] {
-                                  VnStringList list;
-                                  for (const QString& host : hosts) {
-                                      list.push(new VnString(farm::toVnString(host)));
-                                  }
-                                  FarmOutcome outcome;
-                                  outcome.sent = vnworkerdelete(list);
-                                  if (!outcome.sent) {
-                                      outcome.error = lastFarmError();
-                                  }
-                                  return outcome;
-                              });
-                          });
+    ui::dialog::askPermissionAndRun(QStringLiteral("Ban host(s)?"), text,
+                                    QStringLiteral("Are you sure you want to ban these host(s)?"),
+                                    QStringLiteral("showDialog/VORNUI_HOST_BAN"), [hosts, text] {
+                                        runFarmOrder(
+                                            QStringLiteral("Could not ban host(s)"), text, [hosts] {
+                                                VnStringList list;
+                                                for (const QString& host : hosts) {
+                                                    list.push(new VnString(farm::toVnString(host)));
+                                                }
+                                                FarmOutcome outcome;
+                                                outcome.sent = vnworkerdelete(list);
+                                                if (!outcome.sent) {
+                                                    outcome.error = lastFarmError();
+                                                }
+                                                return outcome;
+                                            });
+                                    });
 }
 
 void ping(const QVariant& userData) {

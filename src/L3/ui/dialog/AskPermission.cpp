@@ -39,19 +39,5 @@ void askPermissionAndRun(const QString& title, const QString& text, const QStrin
     }
 }
 
-void askAndRun(const QString& title, const QString& text, const QString& informativeText,
-               const std::function<void()>& action) {
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setInformativeText(informativeText);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    box.setIcon(QMessageBox::Question);
-    if (box.exec() == QMessageBox::Yes) {
-        action();
-    }
-}
-
 }  // namespace dialog
 }  // namespace ui

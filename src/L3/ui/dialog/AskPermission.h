@@ -16,11 +16,5 @@ namespace dialog {
 void askPermissionAndRun(const QString& title, const QString& text, const QString& informativeText,
                          const QString& key, const std::function<void()>& action);
 
-/// Always asks, without the check box, and runs the action on Yes inside
-/// this call: for orders that end a machine's work, which no stored
-/// answer may skip.
-void askAndRun(const QString& title, const QString& text, const QString& informativeText,
-               const std::function<void()>& action);
-
 }  // namespace dialog
 }  // namespace ui
