@@ -1,7 +1,5 @@
 #include "app/VornUIApplication.h"
 
-#include <exception>
-
 #include "exception/VornUIError.h"
 #include "logging/LogManager.h"
 #include "ui/dialog/FatalErrorDialog.h"
@@ -30,20 +28,14 @@ void VornUIApplication::presentError(const exception::VornUIError& error) {
 }
 
 bool VornUIApplication::notify(QObject* receiver, QEvent* event) {
+    return deliver([&] { return QApplication::notify(receiver, event); });
+}
+
+bool VornUIApplication::deliver(const std::function<bool()>& delivery) {
     try {
-        return QApplication::notify(receiver, event);
+        return delivery();
     } catch (const exception::VornUIError& error) {
         handle(error);
-    } catch (const std::exception& error) {
-        // Any other escape is treated like a fatal program error: the program
-        // ends through its own path, with the text logged and shown.
-        exception::VornUIError wrapped(QString::fromUtf8(error.what()));
-        wrapped.setIsFatal(true);
-        handle(wrapped);
-    } catch (...) {
-        exception::VornUIError wrapped(QStringLiteral("An unknown error was raised"));
-        wrapped.setIsFatal(true);
-        handle(wrapped);
     }
     return false;
 }
