@@ -1,7 +1,5 @@
 #include "ui/ListDockFetch.h"
 
-#include <QDateTime>
-
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
@@ -196,8 +194,8 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
         if (running != 0 && eta > 0.0 && eta < 1e10) {
             model->setData(index, ::type::prettyPrintSecondsAsTime(static_cast<qint64>(eta)),
                            Qt::EditRole);
-            // The record keeps the completion time, the kind the farm gives.
-            job->eta = QDateTime::currentDateTimeUtc().addMSecs(static_cast<qint64>(eta * 1000.0));
+            // The record keeps the estimate in seconds.
+            job->eta = eta;
         } else {
             model->setData(index, QStringLiteral("--"), Qt::EditRole);
             job->eta = QStringLiteral("--");

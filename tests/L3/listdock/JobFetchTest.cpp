@@ -120,9 +120,9 @@ TEST(JobColumnFunctions, EtaFromRunningItemsAndAverageTime) {
     OneJob one(job);
     ui::listdock::etaColumnFunction()(one.grouping, one.cell(6));
     EXPECT_EQ(one.cell(6).data().toString(), QStringLiteral("01:30"));
-    // The record keeps the completion time: 90 s from now.
-    ASSERT_EQ(job->eta.userType(), QMetaType::QDateTime);
-    EXPECT_NEAR(QDateTime::currentDateTimeUtc().msecsTo(job->eta.toDateTime()), 90000, 3000);
+    // The record keeps the estimate, in seconds.
+    ASSERT_EQ(job->eta.userType(), QMetaType::Double);
+    EXPECT_EQ(job->eta.toDouble(), 90.0);
     ui::listdock::averageColumnFunction()(one.grouping, one.cell(9));
     EXPECT_EQ(one.cell(9).data().toString(), QStringLiteral("30s"));
 
