@@ -377,12 +377,8 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
             if (!argument || !argument->isRequired()) {
                 continue;
             }
-            const bool numeric = argument->type() == QLatin1String("int") ||
-                                 argument->type() == QLatin1String("float");
-            // A number is set even at 0.
-            const bool set =
-                !argument->stringValue().isEmpty() || (numeric && argument->value().isValid());
-            if (!set) {
+            // A number at 0 has the empty text: an empty field is not set.
+            if (argument->stringValue().isEmpty()) {
                 form_->submitButton->setEnabled(false);
                 form_->submitButton->setToolTip(
                     QStringLiteral("Argument '%1' in page '%2' is required to be set before "
@@ -454,8 +450,12 @@ QVariant SubmissionView::callHook(const QString& key, bool editable, const QVari
     const QVariant result = callable.call({QVariant::fromValue<QObject*>(wrapper), second});
     util::checkCallbackError();
     if (PythonQt::self()->hadError()) {
-        throw SubmissionViewError(QStringLiteral("Error in %1 of '%2': %3")
-                                      .arg(key, typeName_, plugin::lastPythonErrorText()));
+        // A plain Python error only makes the call yield no value; each hook
+        // goes on by its own rule (a validation fails, pre_submit stops the
+        // submission, the others carry on). The error is in the log.
+        VN_LOG_ERROR(QStringLiteral("Error in %1 of '%2': %3")
+                         .arg(key, typeName_, plugin::lastPythonErrorText()));
+        return QVariant();
     }
     return result;
 }

@@ -215,19 +215,47 @@ TEST_F(SubmissionPluginTest, HookErrorsAreShownInTheFormAndNeverRaisedAgain) {
     EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
 }
 
-TEST_F(SubmissionPluginTest, APlainPythonErrorInAHookIsShownAndTheFormStillOpens) {
-    writePlugin("bad.py", pluginCode("Bad", "prototype='cmdline'", {"P|Name|{}"},
-                                     "def _pre_dialog(view, job):\n"
-                                     "    raise ValueError('broken hook')\n"
-                                     "_t.callbacks['pre_dialog'] = _pre_dialog\n"));
-    auto p = load("Bad");
-    ASSERT_TRUE(p);
-    BoxWatcher boxes;
-    p->run(QVariant());
-    EXPECT_TRUE(p->view()->isVisible());
-    ASSERT_EQ(boxes.titles, QStringList{"Submission Plugin Error"});
-    EXPECT_TRUE(boxes.texts.first().contains("ValueError: broken hook"))
-        << boxes.all().toStdString();
+// A plain Python error makes a hook yield no value: a failed
+// pre_show_validate warns, pre_dialog and post_dialog carry on.
+TEST_F(SubmissionPluginTest, APlainPythonErrorInAHookFollowsThatHooksRule) {
+    struct Case {
+        const char* hook;
+        const char* boxTitle;  // when the form opens
+    };
+    const Case cases[] = {{"pre_show_validate", "Pre show validation failed"},
+                          {"pre_dialog", ""},
+                          {"post_dialog", ""}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        const QString name = QStringLiteral("Bad%1").arg(++n);
+        writePlugin(name.toLower() + ".py",
+                    pluginCode(name, "prototype='cmdline'", {"P|Name|{'default': 'x'}"},
+                               QStringLiteral("calls = []\n"
+                                              "def _hook(view, job):\n"
+                                              "    calls.append('%1')\n"
+                                              "    raise ValueError('broken hook')\n"
+                                              "_t.callbacks['%1'] = _hook\n")
+                                   .arg(c.hook)));
+        auto p = load(name);
+        ASSERT_TRUE(p);
+        BoxWatcher boxes;
+        p->run(QVariant());
+        EXPECT_TRUE(p->view()->isVisible());
+        EXPECT_EQ(boxes.titles.join('|'), QString(c.boxTitle)) << boxes.all().toStdString();
+        EXPECT_FALSE(boxes.all().contains("Submission failed")) << boxes.all().toStdString();
+        if (QString(c.hook) == "post_dialog") {
+            // Submitting goes on past it.
+            boxes.titles.clear();
+            boxes.texts.clear();
+            p->view()->form()->submitButton->click();
+            EXPECT_FALSE(boxes.all().contains("Submission Plugin Error"))
+                << boxes.all().toStdString();
+            EXPECT_EQ(pythonValueIn(p->pythonContext(), "calls").toStringList(),
+                      QStringList{"post_dialog"});
+        }
+        p->view()->hide();
+    }
 }
 
 TEST_F(SubmissionPluginTest, APreSubmitThatReturnsNothingClosesTheFormAndSubmitsNothing) {

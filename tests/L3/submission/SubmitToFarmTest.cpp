@@ -139,18 +139,43 @@ TEST_F(SubmitToFarmTest, RequiredFieldsKeepTheFormOpenAndNameTheFields) {
         EXPECT_FALSE(p->createJob(QString()));
         ASSERT_EQ(boxes.titles.size(), 1);
         EXPECT_EQ(boxes.titles.first(),
-                  "Arguments 'A' & 'B' are required for submission but are not currently set.\n")
-            << "the number 0 is set";
+                  "Arguments 'A', 'B' & 'C' are required for submission but are not currently "
+                  "set.\n")
+            << "a number at 0 is an empty field";
     }
     edit(*p, "Main", "A", "x");
     edit(*p, "Main", "B", "y");
+    EXPECT_FALSE(p->view()->form()->submitButton->isEnabled());
+    EXPECT_EQ(p->view()->form()->submitButton->toolTip(),
+              "Argument 'C' in page 'Main' is required to be set before submission");
+    edit(*p, "Main", "C", "3");
     EXPECT_TRUE(p->view()->form()->submitButton->isEnabled());
     BoxWatcher boxes;
     p->view()->form()->submitButton->click();
     ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
     const QVariantMap package = farmJob(p->submittedIds().first().toInt()).value("package").toMap();
     EXPECT_EQ(package.value("a").toString(), "x");
-    EXPECT_EQ(package.value("c").toInt(), 0) << "0 reaches the job";
+    EXPECT_EQ(package.value("c").toInt(), 3);
+}
+
+// After a successful submission a plain Python error in post_submit is the
+// plug-in's: the job is in, the user is told so and not that it failed.
+TEST_F(SubmitToFarmTest, APlainErrorInPostSubmitAfterASubmissionSaysSubmitted) {
+    writePlugin("post.py",
+                subtest::pluginCode("Post", "prototype='cmdline'",
+                                    {"Main|A|{'default': 'x', 'destination': 'package.a'}"},
+                                    "def _post_submit(view, job):\n"
+                                    "    raise ValueError('after the job went in')\n"
+                                    "_t.callbacks['post_submit'] = _post_submit\n"));
+    auto p = load("Post");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"}) << boxes.all().toStdString();
+    EXPECT_FALSE(boxes.all().contains("Submission failed")) << boxes.all().toStdString();
+    EXPECT_FALSE(p->view()->isVisible());
 }
 
 TEST_F(SubmitToFarmTest, DelayedStartSubmitsTheJobBlockedWithItsCallback) {

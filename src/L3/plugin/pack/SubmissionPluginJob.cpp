@@ -53,7 +53,8 @@ bool isNumericType(const QString& type) {
 }
 
 /// Whether the argument holds a value the job should get. Numbers count
-/// with 0 and choices with an empty entry: both are values the user chose.
+/// with 0 and choices with an empty entry: both are values the user chose
+/// (a form showing 0 retries must not leave the job at its 3).
 bool holdsValue(const Argument& argument, const QString& text) {
     if (!text.isEmpty()) {
         return true;
@@ -283,8 +284,10 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
             const ArgumentMap arguments = page.value();
             for (auto a = arguments.begin(); a != arguments.end(); ++a) {
                 const auto& argument = a.value();
-                if (argument && argument->isRequired() &&
-                    !holdsValue(*argument, argument->stringValue())) {
+                // A required number at 0 reads as an empty field: not set.
+                const QString text = argument ? argument->stringValue() : QString();
+                if (argument && argument->isRequired() && text.isEmpty() &&
+                    argument->type() != QLatin1String("combo")) {
                     missing.append(QStringLiteral("'%1'").arg(argument->name()));
                 }
             }
