@@ -276,7 +276,6 @@ void SubmissionPlugin::run__(const QVariant& /*selection*/) {
     view_->setWindowTitle(typeName_);
     if (modify_) {
         view_->setModify();
-        rememberModifyBaseline();
         view_->exec();
     } else {
         view_->show();

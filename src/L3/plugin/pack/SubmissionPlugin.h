@@ -99,9 +99,6 @@ public:
     /// Keeps only the basic-page arguments whose names are in the list;
     /// pages left empty go.
     void filterBasicPages(const QStringList& names);
-    /// Notes the basic pages' current values: modifyJob sends only the
-    /// fields that differ from them.
-    void rememberModifyBaseline();
 
 signals:
     void commandLineChanged();
@@ -134,7 +131,6 @@ private:
     QString commandTemplate_;
     QString submitType_;
     QPointer<ui::SubmissionView> view_;
-    QMap<QString, QString> modifyBaseline_;
     QStringList submittedIds_;
     bool rangeFlag_ = false;
     bool chunkFlag_ = false;

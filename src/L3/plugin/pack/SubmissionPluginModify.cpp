@@ -48,19 +48,6 @@ void SubmissionPlugin::filterBasicPages(const QStringList& names) {
     basicPages_ = filtered;
 }
 
-void SubmissionPlugin::rememberModifyBaseline() {
-    modifyBaseline_.clear();
-    for (auto page = basicPages_.begin(); page != basicPages_.end(); ++page) {
-        const ArgumentMap arguments = page.value();
-        for (auto a = arguments.begin(); a != arguments.end(); ++a) {
-            if (a.value()) {
-                modifyBaseline_.insert(page.key() + QStringLiteral("::") + a.key(),
-                                       a.value()->stringValue());
-            }
-        }
-    }
-}
-
 void SubmissionPlugin::modifyJob() const {
     VnModifyCommand command;
     for (const QString& text : jobsToModify_) {
@@ -81,20 +68,16 @@ void SubmissionPlugin::modifyJob() const {
             exception::zavAssert(
                 table.contains(a.key()), kSource, __LINE__,
                 QStringLiteral("Attempting to modify an invalid argument (%1)").arg(a.key()));
+            // Every field the form shows goes to every selected job, changed
+            // or not: the jobs receive the values the form holds.
             const std::shared_ptr<Argument> argument = a.value();
-            // Only what the user changed goes to the jobs: every other field
-            // of every selected job keeps its own value.
-            const QString key = page.key() + QStringLiteral("::") + a.key();
-            if (!argument || argument->stringValue() == modifyBaseline_.value(key)) {
+            if (!argument) {
                 continue;
             }
             const util::VornJobModifyParameter& row = table[a.key()];
             command.fields().push(new VnField(row.fieldName));
             row.setter(job, argument->value());
         }
-    }
-    if (command.fields().length() == 0) {
-        return;
     }
     command.job(job);
     VnJobIdList ids;
