@@ -459,11 +459,14 @@ namespace util {
 std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
 /// Whether the client was made.
 bool webSocketClientExists();
-/// The feed and catch-up ports (50555 and 50556 unless set before the
-/// first webSocketClient() call; a farm on free ports in tests).
+/// Ports that replace the settings VORN_CHANGE_FEED_PORT and
+/// VORN_CHANGE_FEED_CATCH_UP_PORT for clients made from now on (a farm on
+/// free ports in tests); a feed port of 0 goes back to the settings
+/// (ui/util/ChangeFeedPorts.h).
 void setChangeFeedPorts(int feedPort, int catchUpPort);
 /// Stops the client and lets it go (the window's end: nothing of it runs
-/// after the window is destroyed).
+/// after the window is destroyed); a later call of webSocketClient() makes
+/// a new one.
 void releaseWebSocketClient();
 }  // namespace util
 
