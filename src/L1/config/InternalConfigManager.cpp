@@ -1,5 +1,6 @@
 #include "config/InternalConfigManager.h"
 
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -180,11 +181,22 @@ std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
     }
     std::shared_ptr<QSettings> store;
     if (manager->useSpecificConfigFile_) {
+        manager->checkSettingsFile(manager->specificConfigFile_);
         store = std::make_shared<QSettings>(manager->specificConfigFile_, format);
     } else if (manager->useState_ || force) {
         store = std::make_shared<QSettings>(format, QSettings::UserScope,
                                             constants::applicationOrganizationName,
                                             constants::safeApplicationName);
+        if (!manager->checkedSettingsFiles_.contains(store->fileName())) {
+            // Nothing was written through this first object; the store
+            // proper is opened on what the check leaves.
+            const QString path = store->fileName();
+            store.reset();
+            manager->checkSettingsFile(path);
+            store = std::make_shared<QSettings>(format, QSettings::UserScope,
+                                                constants::applicationOrganizationName,
+                                                constants::safeApplicationName);
+        }
     } else {
         if (!manager->noStateKeeper_) {
             manager->noStateKeeper_ = std::make_shared<QSettings>(noStateStorePath(), format);
@@ -192,7 +204,25 @@ std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
         store = std::make_shared<QSettings>(noStateStorePath(), format);
     }
     VN_ASSERT(store != nullptr, QStringLiteral("Invalid settings loaded"));
+    // Written whole to a temporary file beside it and renamed over it, so
+    // that a crash or a full disk never leaves half a file (Qt's default,
+    // asked for here so that nothing relies on it by chance).
+    store->setAtomicSyncRequired(true);
     return store;
+}
+
+void InternalConfigManager::checkSettingsFile(const QString& path) {
+    if (path.isEmpty() || checkedSettingsFiles_.contains(path)) {
+        return;
+    }
+    checkedSettingsFiles_.insert(path);
+    if (const auto damage = SettingsFileRecovery::recover(path, QDateTime::currentDateTime())) {
+        settingsFileDamage_.append(*damage);
+    }
+}
+
+QList<SettingsFileDamage> InternalConfigManager::settingsFileDamage() {
+    return me()->settingsFileDamage_;
 }
 
 bool InternalConfigManager::isStatelessStore(const QSettings& store) {
@@ -294,6 +324,8 @@ void InternalConfigManager::resetForTesting() {
     manager->useSpecificConfigFile_ = false;
     manager->specificConfigFile_.clear();
     manager->noStateKeeper_.reset();
+    manager->checkedSettingsFiles_.clear();
+    manager->settingsFileDamage_.clear();
     manager->submitFromCommandLine_ = -1;
     manager->slowNoticeThresholdMs_ = 1000;
 }

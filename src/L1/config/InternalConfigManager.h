@@ -2,14 +2,18 @@
 
 #include <QCommandLineParser>
 #include <QFont>
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
+
+#include "config/SettingsFileRecovery.h"
 
 namespace config {
 
@@ -72,6 +76,10 @@ public:
     static bool isStatelessStore(const QSettings& store);
     /// The JSON format registered with QSettings.
     static QSettings::Format jsonFormat();
+    /// The settings files of this run that did not read whole and were kept
+    /// aside before the store first opened them (see SettingsFileRecovery);
+    /// the main window tells the user at start.
+    static QList<SettingsFileDamage> settingsFileDamage();
 
     /// Asks the supervisor at the first call, then answers from memory.
     static bool supportsCentralizedPreferences();
@@ -113,6 +121,9 @@ private:
     bool optionSet(const QString& name) const;
     QString optionValue(const QString& name) const;
     static QString noStateStorePath();
+    // Before the first store on a JSON file opens it: a file that does not
+    // read whole is kept aside (once per file and run).
+    void checkSettingsFile(const QString& path);
 
     QMap<QString, QString> internalValues_;
     std::unique_ptr<QCommandLineParser> parser_;
@@ -133,6 +144,8 @@ private:
     // Keeps the no-state store's entries alive for the run: store objects
     // on one file share its contents while one of them exists.
     std::shared_ptr<QSettings> noStateKeeper_;
+    QSet<QString> checkedSettingsFiles_;
+    QList<SettingsFileDamage> settingsFileDamage_;
 
     int submitFromCommandLine_ = -1;  // -1 not yet decided
     int slowNoticeThresholdMs_ = 1000;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "config/Constants.h"
+#include "config/SettingsFileRecovery.h"
 #include "logging/LogManager.h"
 #include "util/StringUtil.h"
 
@@ -150,8 +151,10 @@ QVariant fromStoredValue(const QString& key, const QVariant& stored) {
 }  // namespace json
 
 bool readJSONSettings(QIODevice& device, QMap<QString, QVariant>& map) {
-    const QJsonDocument document = QJsonDocument::fromJson(device.readAll());
-    const QVariantMap read = document.isObject() ? document.toVariant().toMap() : QVariantMap();
+    // A damaged file gives the members that still read (the store keeps
+    // them); the settings manager has kept such a file aside before.
+    const QVariantMap read =
+        SettingsFileRecovery::readableMembers(device.readAll(), nullptr).toVariantMap();
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         map.insert(it.key(), json::fromStoredValue(it.key(), numbersAsDoubles(it.value())));
     }

@@ -12,8 +12,8 @@
 
 namespace config {
 
-/// Reads the whole device; an unparsable file or one whose top level is not
-/// an object gives no entries. Always true.
+/// Reads the whole device; of a damaged file the members that still read are
+/// given, of one whose top level is not an object none. Always true.
 bool readJSONSettings(QIODevice& device, QMap<QString, QVariant>& map);
 /// Writes every entry, indented. Always true.
 bool writeJSONSettings(QIODevice& device, const QMap<QString, QVariant>& map);

@@ -385,6 +385,9 @@ private:
     QString username_;
     QString title_;
     QString errorBarMessage_;
+    // The settings files that did not read whole are told of once, at the
+    // first show.
+    bool settingsFileDamageTold_ = false;
     std::shared_ptr<logging::pack::TextFieldLogger> logPanelLogger_;
     QMenu* jobContextMenu_ = nullptr;
     QMenu* workerContextMenu_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include "config/ConfigManager.h"
@@ -32,6 +33,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/dialog/SettingsFileDamageNotice.h"
 #include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
@@ -320,6 +322,14 @@ void VornUIMainWindow::showEvent(QShowEvent* event) {
         dock->init();
     }
     QMainWindow::showEvent(event);
+    if (!settingsFileDamageTold_) {
+        settingsFileDamageTold_ = true;
+        // Over the window once it is on screen.
+        QTimer::singleShot(0, this, [this] {
+            dialog::showSettingsFileDamage(this,
+                                           config::InternalConfigManager::settingsFileDamage());
+        });
+    }
 }
 
 bool VornUIMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {

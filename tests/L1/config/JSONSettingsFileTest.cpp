@@ -103,6 +103,28 @@ TEST(JSONSettingsFileTest, ValuesComeBack) {
     EXPECT_EQ(number.value("N").toInt(), 3);
 }
 
+// The job column filters, a table, are stored under the table's full type
+// name, so the text starts with "type::type::Table, ": that is the type form
+// with the type name "type::Table", and it reads back to the same table and
+// is written again byte for byte, empty or not.
+TEST(JSONSettingsFileTest, JobColumnFiltersComeBackAsTheyWere) {
+    const QString empty = "type::type::Table, []";
+    const QMap<QString, QVariant> read1 =
+        read("{\"UI_JOB_COLUMN_FILTERS\": \"" + empty.toUtf8() + "\"}");
+    const QVariant value = read1.value("UI_JOB_COLUMN_FILTERS");
+    ASSERT_EQ(value.userType(), qMetaTypeId<type::Table>());
+    EXPECT_TRUE(value.value<type::Table>().isEmpty());
+    EXPECT_EQ(value, constants::configUIJobColumnFilters.defaultValue);
+    EXPECT_EQ(written(read1).value("UI_JOB_COLUMN_FILTERS").toString(), empty);
+
+    const type::Table rows{{"username", ":=", "USERNAME"}, {"name", ":~", "a, \"b\" [c]"}};
+    const QJsonObject file = written({{"UI_JOB_COLUMN_FILTERS", QVariant::fromValue(rows)}});
+    EXPECT_TRUE(file.value("UI_JOB_COLUMN_FILTERS").toString().startsWith("type::type::Table, "));
+    const QMap<QString, QVariant> back = read(QJsonDocument(file).toJson(QJsonDocument::Indented));
+    EXPECT_EQ(back.value("UI_JOB_COLUMN_FILTERS").value<type::Table>(), rows);
+    EXPECT_EQ(written(back), file);
+}
+
 TEST(JSONSettingsFileTest, PlainTextThatLooksLikeATypeSurvives) {
     const QStringList texts{
         "type::QByteArray, AAAA",
