@@ -56,7 +56,6 @@ inline const QString applicationDescription = QStringLiteral("Graphical interfac
 inline const QString applicationOrganizationName = QStringLiteral("Corvane");
 /// Build setting (VORNUI_ORGANIZATION_DOMAIN).
 extern const QString applicationOrganizationDomain;
-inline const QString stringVersionNumberUI = QStringLiteral("7.5-0");
 constexpr float minimumSupportedSupervisorVersion = 7.5f;
 
 /// Build settings (VORNUI_URL_DOCUMENTATION_UI, VORNUI_URL_DOCUMENTATION_FARM).

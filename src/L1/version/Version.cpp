@@ -53,6 +53,10 @@ util::HostLookup currentLookup() {
 
 }  // namespace
 
+QString programVersion() {
+    return QStringLiteral("%1-%2").arg(releaseString, buildNumber);
+}
+
 QString versionString() {
     return util::buildVersionString();
 }
@@ -86,8 +90,8 @@ QString buildVersionString() {
         logging::runLongTask(lookupThresholdMs, [&] { found = lookup(address); });
         host = found.isEmpty() ? address : found;
     }
-    const QString text = QStringLiteral("%1-%2 [Supervisor %3: %4]")
-                             .arg(releaseString, buildNumber, supervisorVersion, host);
+    const QString text =
+        QStringLiteral("%1 [Supervisor %2: %3]").arg(programVersion(), supervisorVersion, host);
     info.insert(keyHostname, host);
     info.insert(keyReleaseString, releaseString);
     store->setValueSilently(info);

@@ -26,6 +26,10 @@ public:
     virtual void setValueSilently(const QVariantMap& info) = 0;
 };
 
+/// The program's own version, "7.5-2-23286" (release and build): what the
+/// title and the about box show.
+QString programVersion();
+
 /// "7.5-2-23286 [Supervisor <version>: <host>]", built anew on every call.
 QString versionString();
 

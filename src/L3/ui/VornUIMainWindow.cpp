@@ -29,6 +29,7 @@
 #include "python/VornPython.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
+#include "ui/dialog/OpenAddress.h"
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
@@ -90,10 +91,13 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     widget::support::setStandardButtonSizeSource(
         [self] { return self ? self->standardButtonSize() : 22; });
 
-    connect(ui_->vornUIDocumentationAction, &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVornUI)); });
-    connect(ui_->vornDocumentationAction, &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(config::constants::urlDocumentationVorn)); });
+    // Without a browser the user is told, with the address.
+    connect(ui_->vornUIDocumentationAction, &QAction::triggered, this, [this] {
+        dialog::openAddressOrTell(this, QUrl(config::constants::urlDocumentationVornUI));
+    });
+    connect(ui_->vornDocumentationAction, &QAction::triggered, this, [this] {
+        dialog::openAddressOrTell(this, QUrl(config::constants::urlDocumentationVorn));
+    });
     connect(
         this, &VornUIMainWindow::titleStringChanged, this,
         [this](const QString& title) {
@@ -230,8 +234,8 @@ void VornUIMainWindow::replaceFormDocks() {
 
 void VornUIMainWindow::showAbout() {
     QStringList lines;
-    lines << QStringLiteral("Vorn! UI (%1)").arg(config::constants::stringVersionNumberUI)
-          << QString();
+    // The program's own release and build, as the title shows them.
+    lines << QStringLiteral("Vorn! UI (%1)").arg(version::programVersion()) << QString();
     for (const auto& pair : version::versionInformation()) {
         lines << QStringLiteral("%1 - %2").arg(pair.first, pair.second);
     }

@@ -91,7 +91,6 @@ TEST(ConstantsTest, VocabularySamples) {
     EXPECT_FALSE(constants::applicationOrganizationDomain.isEmpty());
     EXPECT_FALSE(constants::urlDocumentationVornUI.isEmpty());
     EXPECT_FALSE(constants::urlDocumentationVorn.isEmpty());
-    EXPECT_EQ(constants::stringVersionNumberUI, "7.5-0");
     EXPECT_FLOAT_EQ(constants::minimumSupportedSupervisorVersion, 7.5f);
     EXPECT_EQ(constants::supportedPipelineVariableTypes,
               (QStringList{"boolean", "text", "stringlist", "stringmap", "integer", "real"}));

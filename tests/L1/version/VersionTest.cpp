@@ -50,6 +50,13 @@ TEST_F(VersionTest, UnresolvedAddressIsShownAsStored) {
     EXPECT_EQ(supervisorInformation()->value().value("hostname").toString(), "sup.nowhere");
 }
 
+// One source of the program's version: the title's text begins with it and
+// the about box shows it.
+TEST_F(VersionTest, TheProgramVersionIsReleaseAndBuild) {
+    EXPECT_EQ(version::programVersion(), "7.5-2-23286");
+    EXPECT_TRUE(version::versionString().startsWith(version::programVersion() + " [Supervisor"));
+}
+
 TEST_F(VersionTest, WithoutSupervisorInformationThePartsAreEmpty) {
     EXPECT_EQ(version::versionString(), "7.5-2-23286 [Supervisor : ]");
     EXPECT_TRUE(lookedUp_.isEmpty());

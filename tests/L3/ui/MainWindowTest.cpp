@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -17,18 +20,23 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
+#include "ModalAnswers.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
+#include "ui/dialog/OpenAddress.h"
 #include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/AdministrationWidget.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/HostConfigurationWidget.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -263,6 +271,54 @@ TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {
         vntest::spinUntil([&] { return w.windowTitle() != QStringLiteral("Vorn!"); }, 5000));
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Vorn! 7.5-2-23286")))
         << w.windowTitle().toStdString();
+}
+
+// The about box names the same version as the title: one source.
+TEST_F(MainWindowTest, AboutShowsTheTitlesVersion) {
+    auto& w = window();
+    vntest::ModalAnswers answers;
+    w.form()->aboutAction->trigger();
+    ASSERT_EQ(answers.seen().size(), 1);
+    EXPECT_TRUE(answers.seen().first().startsWith(
+        QStringLiteral("About Vorn! UI|Vorn! UI (%1)").arg(version::programVersion())))
+        << answers.seen().first().toStdString();
+    ASSERT_TRUE(
+        vntest::spinUntil([&] { return w.windowTitle() != QStringLiteral("Vorn!"); }, 5000));
+    EXPECT_TRUE(w.windowTitle().startsWith("Vorn! " + version::programVersion()));
+}
+
+// Help's user guides: when no browser opens, the user is told with the
+// address; when one does, nothing more is said.
+TEST_F(MainWindowTest, DocumentationWithoutABrowserTellsTheAddress) {
+    auto& w = window();
+    QList<QUrl> asked;
+    bool opens = false;
+    ui::dialog::setAddressOpener([&](const QUrl& url) {
+        asked << url;
+        return opens;
+    });
+    w.form()->vornUIDocumentationAction->trigger();
+    ASSERT_EQ(asked, QList<QUrl>{QUrl(config::constants::urlDocumentationVornUI)});
+    auto* box = w.findChild<QMessageBox*>(QStringLiteral("openAddressBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(config::constants::urlDocumentationVornUI))
+        << box->text().toStdString();
+#ifdef VN_SCREENSHOT_DIR
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/documentation-no-browser.png")));
+#endif
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] { return w.findChild<QMessageBox*>(QStringLiteral("openAddressBox")) == nullptr; },
+        5000));
+    opens = true;
+    w.form()->vornDocumentationAction->trigger();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last(), QUrl(config::constants::urlDocumentationVorn));
+    EXPECT_EQ(w.findChild<QMessageBox*>(QStringLiteral("openAddressBox")), nullptr);
+    ui::dialog::setAddressOpener({});
 }
 
 TEST_F(MainWindowTest, InitLeavesPluginsForLaterAndPreferencesOff) {
