@@ -85,6 +85,21 @@ TEST(JobPanes, PropertiesTextListsTheJobInItsFixedOrder) {
     EXPECT_EQ(lines, expected);
 }
 
+// Every time of the pane in the submit time's form (not one in Qt's text
+// form and the others in ISO form); a time the farm lacks stays "--".
+TEST(JobPanes, TheJobTimesShareOneForm) {
+    type::VornJob job = baseJob();
+    const QDateTime started = QDateTime::fromSecsSinceEpoch(1000600, Qt::UTC);
+    job.timeStart = started;
+    job.eta = started.addSecs(3600);
+    job.timeComplete = QStringLiteral("--");
+    double average = 0;
+    const QStringList lines = jobPropertiesText(job, average).split('\n');
+    EXPECT_TRUE(lines.contains("Started: " + started.toString(Qt::TextDate)));
+    EXPECT_TRUE(lines.contains("ETA: " + started.addSecs(3600).toString(Qt::TextDate)));
+    EXPECT_TRUE(lines.contains("Completed: --"));
+}
+
 TEST(JobPanes, PendingReasonOnlyForTheExactWordAndAveragesFromInstancesWithoutFrames) {
     struct Case {
         const char* status;
@@ -167,14 +182,14 @@ TEST(JobPanes, DetailsLeaveOutInternalKeysAndPrintByType) {
                         {"cpus", 4},
                         {"env", QVariantMap{{"A", "1"}, {"B", 2}}},
                         {"flags", 8},
-                        {"ratio", 0.5}};
+                        {"ratio", 0.5},
+                        {"tags", QVariantList{"a", "b"}}};
     const auto sections = ui::util::jobDetailsSections(jobinfo);
     ASSERT_EQ(sections.size(), 1);
-    EXPECT_EQ(
-        names(sections.first().properties),
-        (QStringList{"env={A:1, B:2}", "flags=8", "lastupdate=2026-12-17 10:00:00", "ratio="}));
+    EXPECT_EQ(names(sections.first().properties),
+              (QStringList{"env={A:1, B:2}", "flags=8", "lastupdate=2026-12-17 10:00:00",
+                           "ratio=0.5", "tags=[a, b]"}));
     EXPECT_EQ(ui::util::excludedInternalKeys().size(), 41);
-    EXPECT_EQ(ui::util::typePrinterMap().size(), 3);
 }
 
 TEST(JobPanes, HostSectionsDetailsPropertiesAndJobTypes) {

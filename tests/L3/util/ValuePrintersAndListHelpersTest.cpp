@@ -26,11 +26,34 @@ TEST(ValuePrinters, EachPrinterTakesOnlyItsOwnType) {
 TEST(ValuePrinters, MapsPrintInKeyOrderWithNestedMapsInBraces) {
     QVariantMap inner{{"z", 2}, {"y", QStringLiteral("t")}};
     QVariantMap outer{{"b", QStringLiteral("x")}, {"a", 1}, {"c", inner}, {"d", 1.5}};
-    EXPECT_EQ(variantToString(outer), QStringLiteral("{a:1, b:x, c:{y:t, z:2}, d:}"));
+    EXPECT_EQ(variantToString(outer), QStringLiteral("{a:1, b:x, c:{y:t, z:2}, d:1.5}"));
     EXPECT_EQ(variantToString(QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}}),
               QStringLiteral("{a:1, b:x}"));
-    EXPECT_EQ(variantToString(QVariant(2.5)), QString());
     EXPECT_EQ(variantToString(QVariant()), QString());
+}
+
+// The farm's job record holds lists, floating-point and long numbers and
+// truth values too: each shows (none printed empty with a warning, which
+// filled the log at every selection).
+TEST(ValuePrinters, EveryValueOfAJobRecordShows) {
+    const struct {
+        QVariant value;
+        QString text;
+    } cases[] = {
+        {QVariantList{QStringLiteral("a"), 2, QVariantList{}}, "[a, 2, []]"},
+        {QStringList{"x", "y"}, "[x, y]"},
+        {QVariantList{}, "[]"},
+        {2.5, "2.5"},
+        {3.0, "3"},
+        {QVariant(qlonglong(4294967296LL)), "4294967296"},
+        {QVariant(7u), "7"},
+        {true, "true"},
+        {QVariantList{QVariantMap{{"k", false}}}, "[{k:false}]"},
+        {QVariant(QVariant::String), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(variantToString(c.value), c.text) << c.value.typeName();
+    }
 }
 
 type::VornWork work(const QString& status, int seconds) {

@@ -72,6 +72,15 @@ void prettyPrintCallbacks(const QVector<type::VornCallback>& callbacks, QString&
     }
 }
 
+namespace {
+// The job's times all in the pane's one date form (the submit time's); a
+// time the farm does not have yet is the record's text ("--").
+QString timeText(const QVariant& value) {
+    return value.userType() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::TextDate)
+                                                    : value.toString();
+}
+}  // namespace
+
 QString jobPropertiesText(const type::VornJob& job, double& average) {
     average = job.todo < 1 ? computeAverageTime(job.subJobs, job.cpusTally)
                            : computeAverageTime(job.agenda, job.todoTally);
@@ -83,9 +92,9 @@ QString jobPropertiesText(const type::VornJob& job, double& average) {
     }
     lines << QString() << QStringLiteral("Job Times");
     lines << QStringLiteral("Submitted: %1").arg(job.timeSubmit.toString(Qt::TextDate));
-    lines << QStringLiteral("Started: %1").arg(job.timeStart.toString());
-    lines << QStringLiteral("ETA: %1").arg(job.eta.toString());
-    lines << QStringLiteral("Completed: %1").arg(job.timeComplete.toString());
+    lines << QStringLiteral("Started: %1").arg(timeText(job.timeStart));
+    lines << QStringLiteral("ETA: %1").arg(timeText(job.eta));
+    lines << QStringLiteral("Completed: %1").arg(timeText(job.timeComplete));
     lines << QStringLiteral("Average Frame: %1").arg(QString::number(average, 'g', 6));
     lines << QString() << QStringLiteral("Basic Job Properties");
     lines << QStringLiteral("Name: %1").arg(job.name);

@@ -1,7 +1,7 @@
 #pragma once
-// Value printers of the Job Details page: one printer per value type (Int,
-// String, Map), picked by variantToString(); a value of any other type
-// prints as the empty text.
+// Value printers of the Job Details page: one printer per value type, picked
+// by variantToString(). The farm's job record holds texts, whole and
+// floating-point numbers, truth values, lists and maps; each shows as text.
 
 #include <QMap>
 #include <QString>
@@ -41,13 +41,28 @@ public:
     virtual void MapValuePrinterDummy();  // NOLINT: the name is part of the printer's interface
 };
 
-/// The printer table: one shared printer per value type (Int, String, Map).
+/// Lists (and string lists) as "[a, b]" in their order, the entries printed
+/// by variantToString().
+class ListValuePrinter : public TypeValuePrinter {
+public:
+    QString toString_(const QVariant& value) const override;
+};
+
+/// Numbers other than Int and truth values by Qt's text conversion (0.5,
+/// 3, 4294967296, true); any other type: the empty text.
+class ScalarValuePrinter : public TypeValuePrinter {
+public:
+    QString toString_(const QVariant& value) const override;
+};
+
+/// The printer table: one shared printer per value type (Int, String, Map,
+/// the lists and the other scalars).
 QMap<int, std::shared_ptr<TypeValuePrinter>> buildTypePrinterMap();
 /// The table every caller shares, built on the first call.
 const QMap<int, std::shared_ptr<TypeValuePrinter>>& typePrinterMap();
 
-/// The text of the value by the printer of its type; the empty text (and a
-/// debug line) for a type without printer.
+/// The text of the value by the printer of its type; the empty text for an
+/// empty value, and (with a debug line) for a type without printer.
 QString variantToString(const QVariant& value);
 
 }  // namespace util
