@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTreeView>
@@ -100,6 +101,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     dock->setColumnFunctions(functions);
     connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
             [this, guarded](const QPoint& point) { showJobMenu(guarded, point); });
+    dock->treeView()->installEventFilter(this);
     applyFirstPreset(dock);
     connectJobFeed(dock);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
@@ -379,6 +381,27 @@ QStringList ListDocks::selectedWorkerNames() const {
         names << worker->name;
     }
     return names;
+}
+
+bool ListDocks::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        if (type == QEvent::ShortcutOverride) {
+            // The key comes to the list, not to a window shortcut.
+            event->accept();
+            return true;
+        }
+        for (QObject* o = watched; o != nullptr; o = o->parent()) {
+            if (auto* dock = qobject_cast<Dock*>(o)) {
+                lastJobDock_ = dock;
+                break;
+            }
+        }
+        copyJobIdsToClipboard();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ListDocks::copyJobIdsToClipboard() {

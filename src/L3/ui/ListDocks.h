@@ -147,6 +147,12 @@ public:
     QMenu* jobHeaderMenu() const { return jobHeaderMenu_; }
     QMenu* workerHeaderMenu() const { return workerHeaderMenu_; }
 
+protected:
+    /// Copy (Ctrl+C) in a job list puts the selected jobs' ids on the
+    /// clipboard, as "Copy IDs to clipboard" does, instead of the text of
+    /// the current cell.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showJobMenu(Dock* dock, const QPoint& point);
     void showWorkerMenu(Dock* dock, const QPoint& point);

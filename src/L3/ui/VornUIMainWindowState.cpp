@@ -119,6 +119,8 @@ void VornUIMainWindow::loadUIState() {
     if (config::InternalConfigManager::runInNoStateMode()) {
         applyLayout(config::constants::uiLayoutContextNameBuiltIn, kDefaultLayout);
         alignMainWindow();
+        mainJobDock_->widenColumnsAtFirstLoad();
+        mainWorkerDock_->widenColumnsAtFirstLoad();
         return;
     }
     auto store = config::InternalConfigManager::settings(false);
@@ -163,6 +165,14 @@ void VornUIMainWindow::loadUIState() {
         if (header.second != nullptr && store->contains(key)) {
             header.second->restoreState(store->value(key).toByteArray());
         }
+    }
+    // Columns the user never sized (the first start) are widened to what
+    // the first rows show, so that names and times are not cut off.
+    if (!store->contains(kTreeKey.arg(QStringLiteral("JOBS")))) {
+        mainJobDock_->widenColumnsAtFirstLoad();
+    }
+    if (!store->contains(kTreeKey.arg(QStringLiteral("WORKERS")))) {
+        mainWorkerDock_->widenColumnsAtFirstLoad();
     }
     for (widget::CustomModelViewDock* dock : restored) {
         const QString key = kTreeKey.arg(dock->objectName().toUpper());

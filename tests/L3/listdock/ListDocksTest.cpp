@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -23,6 +25,7 @@
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/widget/LightToolButton.h"
+#include "util/TimeUtil.h"
 
 using ui::ListDocks;
 using ui::widget::CustomModelViewDock;
@@ -263,6 +266,65 @@ TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {
     EXPECT_EQ(docks_->selectedWorkerNames(), QStringList{name});
     docks_->setJobFilter(QStringLiteral("id:==%1").arg(wanted[0]));
     EXPECT_EQ(docks_->jobProxyModel()->rowCount(), 1);
+}
+
+// Ctrl+C in a job list copies the selected jobs' ids, as "Copy IDs to
+// clipboard" does, from the list it was pressed in (not the current cell's
+// text, and not another list's selection).
+TEST_F(ListDocksTest, CopyKeyCopiesTheSelectedIdsOfThatList) {
+    CustomModelViewDock* other = docks_->addCustomJobDock(QStringLiteral("Jobs (Mine)"), true);
+    ASSERT_TRUE(spinUntil([&] { return !other->reloading(); }, 10000));
+    const auto items = jobs_->items();
+    ASSERT_GE(items.size(), 6);
+    other->setSelection({itemWith(other, items.at(5)->data(0))});
+    jobs_->setSelection({items.at(2), items.at(0)});
+    const QString expected =
+        QStringLiteral("%1 %2").arg(items.at(2)->data(0).toInt()).arg(items.at(0)->data(0).toInt());
+    QStringList wanted = expected.split(' ');
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    window_->show();
+    jobs_->treeView()->setFocus();
+    QTest::keySequence(jobs_->treeView(), QKeySequence::Copy);
+    QStringList copied = QGuiApplication::clipboard()->text().split(' ');
+    copied.sort();
+    wanted.sort();
+    EXPECT_EQ(copied, wanted);
+    EXPECT_EQ(docks_->lastJobDock(), jobs_);
+
+    QTest::keySequence(other->treeView(), QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), items.at(5)->data(0).toString());
+}
+
+// The list shows its date-times in the lists' one form, and at a first
+// start its columns are widened to what the first rows show.
+TEST_F(ListDocksTest, DatesInTheListFormAndColumnsWidenedToTheirContents) {
+    QTreeView* view = jobs_->treeView();
+    const QModelIndex submitted = view->model()->index(0, 7);
+    const QVariant value = submitted.data(Qt::DisplayRole);
+    ASSERT_EQ(value.userType(), QMetaType::QDateTime);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->displayText(value, QLocale()),
+              ::util::formatDateTimeWithSeconds(value.toDateTime()));
+
+    QMap<int, int> fitted;
+    for (int column : {3, 7}) {
+        view->resizeColumnToContents(column);
+        fitted[column] = qMin(view->columnWidth(column), CustomModelViewDock::maxWidenedColumnWidth);
+        view->setColumnWidth(column, 12);
+    }
+    const int wide = view->columnWidth(4) + 50;
+    view->setColumnWidth(4, wide);
+    jobs_->widenColumnsAtFirstLoad();
+    for (int column : {3, 7}) {
+        EXPECT_EQ(view->columnWidth(column), fitted[column]) << column;
+        EXPECT_GT(view->columnWidth(column), 12) << column;
+    }
+    EXPECT_EQ(view->columnWidth(4), wide) << "never narrower than it was";
+    // Once: a later narrowing by the user stays.
+    view->setColumnWidth(3, 12);
+    jobs_->updateData({});
+    EXPECT_EQ(view->columnWidth(3), 12);
 }
 
 TEST_F(ListDocksTest, ScriptsReadAndSetTheSelectionThroughTheInterpreter) {

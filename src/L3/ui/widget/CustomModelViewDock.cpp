@@ -247,6 +247,30 @@ void CustomModelViewDock::fitColumns() {
     view->setColumnWidth(0, view->columnWidth(0) + 10);
 }
 
+void CustomModelViewDock::widenColumnsAtFirstLoad() {
+    widenColumnsPending_ = true;
+    widenColumnsIfPending();
+}
+
+void CustomModelViewDock::widenColumnsIfPending() {
+    QTreeView* view = ui_->modelTreeView;
+    QAbstractItemModel* model = view->model();
+    if (!widenColumnsPending_ || model == nullptr || model->rowCount() == 0) {
+        return;
+    }
+    widenColumnsPending_ = false;
+    for (int column = 1; column < view->header()->count(); ++column) {
+        if (view->isColumnHidden(column)) {
+            continue;
+        }
+        // What the contents (and the title) need, never narrower than now.
+        const int before = view->columnWidth(column);
+        view->resizeColumnToContents(column);
+        const int wanted = qMin(view->columnWidth(column), maxWidenedColumnWidth);
+        view->setColumnWidth(column, qMax(before, wanted));
+    }
+}
+
 QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {
     if (filterProxy_ && index.model() == filterProxy_.get()) {
         return filterProxy_->mapToSource(index);

@@ -120,6 +120,11 @@ public:
     void setIsRemovable(bool removable);
     int standardButtonSize() const;
     void fitColumns();
+    /// Once rows have arrived, widens every shown column narrower than its
+    /// contents (and title) to them, up to maxWidenedColumnWidth; for
+    /// columns the user never sized. Once per call.
+    void widenColumnsAtFirstLoad();
+    static constexpr int maxWidenedColumnWidth = 480;
     QModelIndex mapToSourceIfRequired(const QModelIndex& index) const;
 
     // Selection.
@@ -220,6 +225,7 @@ private slots:
 private:
     void reload();
     void applyUpdate(const type::UpdateDetail& detail);
+    void widenColumnsIfPending();
     void runColumnFunctions(const QModelIndex& mapped);
     void statusButtonToggled();
     void fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart);
@@ -256,6 +262,7 @@ private:
     quint64 reloadGeneration_ = 0;
     bool reloadCursor_ = false;
     bool initialised_ = false;
+    bool widenColumnsPending_ = false;
 };
 
 }  // namespace widget

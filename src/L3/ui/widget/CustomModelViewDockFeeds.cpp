@@ -151,6 +151,7 @@ void CustomModelViewDock::applyUpdate(const type::UpdateDetail& detail) {
         itemModel_->update(detail);
         groupingModel_->update(detail);
         fitColumns();
+        widenColumnsIfPending();
     }
     if (!reloading_) {
         ui_->resetButton->setEnabled(true);
