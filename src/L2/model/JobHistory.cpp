@@ -46,9 +46,7 @@ void displayMissingLogWarning() {
         return;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Could not find log on server"),
-                    QStringLiteral("Vorn could not find the appropriate log on the server, please "
-                                   "notify your systems administrator."),
-                    QMessageBox::Ok);
+                    JobHistory::missingLogText(), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -99,6 +97,12 @@ JobHistory::JobHistory(const VnHistoryList& list) {
             instanceHistory_[entry->subid()].append(*entry);
         }
     }
+}
+
+QString JobHistory::missingLogText() {
+    return QStringLiteral(
+        "Vorn could not find the appropriate log on the server, please notify your systems "
+        "administrator.");
 }
 
 QRegularExpression JobHistory::workStartedOnInstanceRegex() {

@@ -36,6 +36,10 @@ public:
     /// that the log is missing (GUI thread only) and gives an empty list.
     QStringList workHistory(const QString& workName) const;
     QStringList instanceHistory(int instanceId) const;
+    /// Whether the instance has entries; asks quietly.
+    bool hasInstanceHistory(int instanceId) const { return instanceHistory_.contains(instanceId); }
+    /// The missing-log warning's text, for a pane that says it in place.
+    static QString missingLogText();
     /// The work items that have entries, in Qt's string order.
     QStringList workNames() const;
     QMap<QString, QList<int>> workRanOnInstanceHistory() const { return workRanOnInstanceHistory_; }

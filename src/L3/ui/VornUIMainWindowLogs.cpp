@@ -122,9 +122,20 @@ void VornUIMainWindow::fillInstanceHistory(const std::shared_ptr<model::Instance
     // nothing of this instance.
     int owner = -1;
     const model::JobHistory history = jobHistoryCopy(&owner);
-    const QString text = owner == instance->jobId()
-                             ? history.instanceHistory(instance->id()).join(QLatin1Char('\n'))
-                             : QString();
+    QString text;
+    if (owner == instance->jobId()) {
+        if (history.hasInstanceHistory(instance->id())) {
+            text = history.instanceHistory(instance->id()).join(QLatin1Char('\n'));
+        } else {
+            // Said in the pane, where the user finds it when the pane shows;
+            // the box only over a pane that is on screen (a reset or a
+            // selection while the history tab is hidden stays quiet).
+            text = model::JobHistory::missingLogText();
+            if (shownOnScreen(ui_->jobHistoryText)) {
+                history.instanceHistory(instance->id());
+            }
+        }
+    }
     ui_->jobHistoryText->setText(text);
     ui_->jobHistoryText->setFont(config::InternalConfigManager::fixedFont());
 }

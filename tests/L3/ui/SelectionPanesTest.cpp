@@ -522,13 +522,25 @@ TEST_F(SelectionPanesTest, InstanceHistoryShowsThatInstancesLinesOfTheJobShown) 
     for (const QString& line : lines) {
         EXPECT_TRUE(line.contains(QStringLiteral("]  %1.0 - ").arg(id))) << line.toStdString();
     }
-    // An instance without entries: the user is told, the pane is empty.
+    // An instance without entries: the user is told, in a box over the pane
+    // on screen and in the pane itself.
+    const QString missing = QStringLiteral(
+        "Vorn could not find the appropriate log on the server, please notify your systems "
+        "administrator.");
     vntest::ModalAnswers answers;
+    auto* tabs = window().form()->jobInternalsTabWidget;
+    tabs->setCurrentWidget(window().form()->jobHistory);
     window().fillInstanceHistory(instance(id, 7));
-    EXPECT_EQ(answers.seen(), QStringList{"Could not find log on server|Vorn could not find the "
-                                          "appropriate log on the server, please notify your "
-                                          "systems administrator."});
-    EXPECT_TRUE(historyText().isEmpty());
+    EXPECT_EQ(answers.seen(), QStringList{"Could not find log on server|" + missing});
+    EXPECT_EQ(historyText(), missing);
+    // While the history tab is hidden (a reset re-selects instances) no box
+    // comes; the pane says it when it is shown.
+    tabs->setCurrentWidget(window().form()->jobPackage);
+    window().fillInstanceHistory(instance(id, 8));
+    EXPECT_EQ(answers.seen().size(), 1);
+    EXPECT_EQ(historyText(), missing);
+    tabs->setCurrentWidget(window().form()->jobHistory);
+    window().fillInstanceHistory(instance(id, 0));
     // An instance of another job than the history's: nothing of this one.
     window().fillInstanceHistory(instance(id + 1, 0));
     EXPECT_TRUE(historyText().isEmpty());
