@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QSignalSpy>
 
+#include "BuildPaths.h"
 #include "QtPrinters.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/ThemeManager.h"
+#include "ui/widget/ThumbnailViewer.h"
 
 namespace {
 
@@ -96,6 +102,53 @@ TEST(ThemeApplication, AnUnknownThemeFailsAndChangesNothing) {
     EXPECT_THROW(ThemeManager::applyTheme("missing"), exception::AssertionFailureError);
     EXPECT_EQ(qApp->styleSheet(), before);
     EXPECT_EQ(ThemeManager::currentTheme(), QStringLiteral("known"));
+}
+
+}  // namespace
+
+namespace {
+
+QString shippedTheme(const QString& name) {
+    QFile file(vntest::qBuiltPath(VN_SHIPPED_THEMES) + "/" + name + ".qss");
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll())
+                                                            : QString();
+}
+
+// The thumbnail grid follows the theme: the Light theme's is light with dark
+// captions (it was black); a theme that names no thumbnail colours keeps the
+// dark grid with white captions, also for captions already shown.
+TEST(ThemeColours, TheThumbnailGridFollowsTheTheme) {
+    const QString light = shippedTheme("Light");
+    const QString blue = shippedTheme("Blue");
+    ASSERT_FALSE(light.isEmpty());
+    ASSERT_FALSE(blue.isEmpty());
+    ThemeManager::addTheme("Light", light);
+    ThemeManager::addTheme("Blue", blue);
+    ThemeManager::applyTheme("Blue");
+    ui::widget::ThumbnailViewer viewer;
+    EXPECT_EQ(viewer.backgroundBrush().color(), QColor(20, 20, 20));
+    EXPECT_EQ(viewer.textColour(), QColor(Qt::white));
+    auto* scene = new QGraphicsScene(&viewer);
+    viewer.setScene(scene);
+    QGraphicsTextItem* caption = scene->addText("frame.0001.exr");
+    caption->setDefaultTextColor(viewer.textColour());
+
+    ThemeManager::applyTheme("Light");
+    const QColor backdrop = viewer.backgroundBrush().color();
+    EXPECT_EQ(backdrop, QColor("#f4f6f8"));
+    EXPECT_GT(backdrop.lightness(), 200);
+    EXPECT_EQ(viewer.textColour(), QColor("#1e2630"));
+    EXPECT_EQ(caption->defaultTextColor(), QColor("#1e2630"));
+#ifdef VN_SCREENSHOT_DIR
+    viewer.resize(320, 120);
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(viewer.grab().save(dir + "/thumbnails-light-theme.png"));
+#endif
+
+    ThemeManager::applyTheme("Blue");
+    EXPECT_EQ(viewer.backgroundBrush().color(), QColor(20, 20, 20));
+    EXPECT_EQ(caption->defaultTextColor(), QColor(Qt::white));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "image/ImageManager.h"
+#include "ui/ThemeManager.h"
 #include "util/PathUtil.h"
 #include "util/StringUtil.h"
 
@@ -43,12 +44,31 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
     : QGraphicsView(parent), category_(config::constants::imageCategoryThumbnailer) {
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::SmoothPixmapTransform);
-    setBackgroundBrush(QBrush(QColor(20, 20, 20), Qt::SolidPattern));
+    applyThemeColours();
+    // A light theme gets a light grid (the dark one hid nothing but looked
+    // broken), with captions that read on it.
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, this,
+            &ThumbnailViewer::applyThemeColours);
     connect(image::ImageManager::me().get(), &image::ImageManager::imageLoadedInBackground, this,
             &ThumbnailViewer::imageArrived, Qt::QueuedConnection);
 }
 
 ThumbnailViewer::~ThumbnailViewer() = default;
+
+void ThumbnailViewer::applyThemeColours() {
+    const QColor backdrop = ThemeManager::thumbnailBackgroundColor();
+    const QColor text = ThemeManager::thumbnailTextColor();
+    setBackgroundBrush(
+        QBrush(backdrop.isValid() ? backdrop : QColor(20, 20, 20), Qt::SolidPattern));
+    textColour_ = text.isValid() ? text : QColor(Qt::white);
+    if (QGraphicsScene* shown = scene()) {
+        for (QGraphicsItem* item : shown->items()) {
+            if (auto* words = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
+                words->setDefaultTextColor(textColour_);
+            }
+        }
+    }
+}
 
 void ThumbnailViewer::setThumbnailWidth(int width) {
     thumbnailWidth_ = width;
@@ -98,7 +118,7 @@ void ThumbnailViewer::addImage(const QString& given) {
             }
             auto* header = new QGraphicsTextItem();
             header->setPlainText(directoryNames_.value(directory) + QLatin1Char(':'));
-            header->setDefaultTextColor(Qt::white);
+            header->setDefaultTextColor(textColour_);
             header->setPos(0, laidOutHeight_ + thumbnailWidth_);
             header->setVisible(false);
             headerItems_.insert(directory, header);
@@ -133,7 +153,7 @@ void ThumbnailViewer::addImage(const QString& given) {
             cursor.insertText(path);
             caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
         }
-        caption->setDefaultTextColor(Qt::white);
+        caption->setDefaultTextColor(textColour_);
         // The layout's font from the start: its text is laid out here, a
         // frame at a time, rather than all at once by the layout.
         caption->setFont(captionFont());
@@ -222,7 +242,7 @@ void ThumbnailViewer::layoutThumbnails(bool force) {
         }
         if (withHeaders && header) {
             const int top = headersPlaced > 0 ? y + 50 : y;
-            header->setDefaultTextColor(Qt::white);
+            header->setDefaultTextColor(textColour_);
             header->setFont(font);
             header->setZValue(10000);
             header->setPos(0, top);

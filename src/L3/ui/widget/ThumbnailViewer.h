@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QGraphicsView>
 #include <QList>
 #include <QMap>
@@ -60,6 +61,11 @@ public:
     QGraphicsTextItem* headerItem(const QString& directory) const;
     int layoutCount() const { return layoutCount_; }
 
+    /// The backdrop and caption colours of the current theme, or dark grey
+    /// (20, 20, 20) and white where it names none; applied to what shows.
+    void applyThemeColours();
+    QColor textColour() const { return textColour_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -78,6 +84,7 @@ private:
     QString category_;
     int columnCount_ = -1;
     int thumbnailWidth_ = 200;
+    QColor textColour_ = Qt::white;
     int spacing_ = 10;
     bool layoutScheduled_ = false;
     QStringList pendingAdds_;
