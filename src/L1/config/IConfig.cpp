@@ -70,6 +70,13 @@ QString IConfig::comment() const {
 }
 
 QString IConfig::dataTypeName_() const {
+    // The declaration's default fixes the setting's type: a whole number
+    // read back from the settings file as a double is still edited as a
+    // whole number (9, not 9.00). Without a default the value tells.
+    const char* const declared = detail_.defaultValue.typeName();
+    if (declared != nullptr && !detail_.defaultValue.isNull()) {
+        return QString::fromLatin1(declared);
+    }
     const char* const name = value_.typeName();
     return name ? QString::fromLatin1(name) : QString();
 }

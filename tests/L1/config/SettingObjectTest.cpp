@@ -159,6 +159,21 @@ TEST_F(SettingObjectTest, LocalSettingWritesItsDefaultOnce) {
               "LocalConfig name is empty (area: Test key: K)");
 }
 
+// The settings file gives whole numbers back as doubles; the editor is still
+// chosen by the declared type, so Preferences shows 9, not 9.00.
+TEST_F(SettingObjectTest, TheDeclaredTypeNamesTheEditorWhateverTheFileGaveBack) {
+    InternalConfigManager::settings()->setValue("TEST_SETTING", 9.0);
+    LocalConfig whole(testDetail(5));
+    EXPECT_EQ(whole.value().userType(), QMetaType::Double);
+    EXPECT_EQ(whole.dataTypeName(), "int");
+    InternalConfigManager::settings()->setValue("TEST_REAL", 2.0);
+    LocalConfig real(testDetail(1.5, QStringLiteral("TEST_REAL")));
+    EXPECT_EQ(real.dataTypeName(), "double");
+    InternalConfigManager::settings()->setValue("TEST_FLAG", false);
+    LocalConfig flag(testDetail(true, QStringLiteral("TEST_FLAG")));
+    EXPECT_EQ(flag.dataTypeName(), "bool");
+}
+
 TEST_F(SettingObjectTest, NoStateLocalSettingReadsItsDefault) {
     startWith({"vornui", "--nostate"});
     LocalConfig setting(testDetail(5));

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +23,9 @@
 #include <QToolButton>
 #include <memory>
 
+#include "BuildPaths.h"
 #include "SettingsTestSupport.h"
+#include "config/InternalConfigManager.h"
 #include "config/LocalConfig.h"
 #include "config/SettingsCatalogue.h"
 #include "type/ValueTypes.h"
@@ -173,6 +177,28 @@ TEST_F(CatalogueTest, AnEditReachesTheSettingAtOnceAndTheFile) {
     }
     config::pack::LocalConfig again(configUIFontSize);
     EXPECT_EQ(again.value().toInt(), 13);
+}
+
+// The settings file gives whole numbers back as doubles: the font size is
+// still edited as a whole number, 9 and not 9.00.
+TEST_F(CatalogueTest, AWholeNumberReadBackAsADoubleShowsAsAWholeNumber) {
+    config::InternalConfigManager::settings()->setValue("UI_FONT_SIZE", 9.0);
+    auto fontSize = setting(configUIFontSize);
+    ASSERT_EQ(fontSize->value().userType(), QMetaType::Double);
+    SettingsView view(nullptr);
+    QWidget* input = view.inputWidget("UI", "UI_FONT_SIZE");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->findChild<QDoubleSpinBox*>(), nullptr);
+    auto* spin = input->findChild<QSpinBox*>("intSpin");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->text(), "9");
+    view.resize(700, 500);
+    view.show();
+    QDir().mkpath(vntest::qBuiltPath("screenshots"));
+    EXPECT_TRUE(
+        view.grab().save(vntest::qBuiltPath("screenshots") + "/preferences-whole-numbers.png"));
+    spin->setValue(10);
+    EXPECT_EQ(fontSize->value().toInt(), 10);
 }
 
 TEST_F(CatalogueTest, ReadOnlySettingsAreDisabledAndTheirPageStaysUsable) {
