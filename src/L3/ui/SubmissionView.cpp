@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QShowEvent>
 #include <QSpacerItem>
 #include <cstdio>
@@ -221,6 +222,8 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
                 valueRow->addWidget(new QLabel(argument->label(), this));
             }
             if (argument->isRequired()) {
+                // Red until set (refreshRequiredMarks).
+                requiredMarks_.insert(argument.get(), RequiredMark{label, label->text(), pageName});
                 label->setText(QStringLiteral("<font color='Red'>%1</font>").arg(label->text()));
                 pageRow->setForeground(QBrush(Qt::red, Qt::SolidPattern));
             }
@@ -367,9 +370,44 @@ void SubmissionView::checkHaveRequiredArgumentsSet() {
     doCheckHaveRequiredArgumentsSet(modify_ ? basicPages_ : combinedPages_);
 }
 
+bool SubmissionView::requiredArgumentSet(const plugin::Argument& argument) {
+    // A number at 0 has the empty text: an empty field is not set.
+    return !argument.stringValue().isEmpty();
+}
+
+void SubmissionView::refreshRequiredMarks() {
+    QSet<QString> pagesUnset;
+    QSet<QString> pagesMarked;
+    for (auto it = requiredMarks_.cbegin(); it != requiredMarks_.cend(); ++it) {
+        const RequiredMark& mark = it.value();
+        if (mark.label.isNull()) {
+            continue;
+        }
+        pagesMarked.insert(mark.page);
+        const bool set = requiredArgumentSet(*it.key());
+        if (!set) {
+            pagesUnset.insert(mark.page);
+        }
+        const QString text =
+            set ? mark.text : QStringLiteral("<font color='Red'>%1</font>").arg(mark.text);
+        if (mark.label->text() != text) {
+            mark.label->setText(text);
+        }
+    }
+    for (int row = 0; row < form_->sectionList->count(); ++row) {
+        QListWidgetItem* item = form_->sectionList->item(row);
+        if (pagesUnset.contains(item->text())) {
+            item->setForeground(QBrush(Qt::red, Qt::SolidPattern));
+        } else if (pagesMarked.contains(item->text())) {
+            item->setData(Qt::ForegroundRole, QVariant());
+        }
+    }
+}
+
 void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arguments) {
     form_->submitButton->setEnabled(true);
     form_->submitButton->setToolTip(QString());
+    refreshRequiredMarks();
     for (auto page = arguments.begin(); page != arguments.end(); ++page) {
         const ArgumentMap map = page.value();
         for (auto a = map.begin(); a != map.end(); ++a) {
@@ -377,8 +415,7 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
             if (!argument || !argument->isRequired()) {
                 continue;
             }
-            // A number at 0 has the empty text: an empty field is not set.
-            if (argument->stringValue().isEmpty()) {
+            if (!requiredArgumentSet(*argument)) {
                 form_->submitButton->setEnabled(false);
                 form_->submitButton->setToolTip(
                     QStringLiteral("Argument '%1' in page '%2' is required to be set before "

@@ -11,10 +11,13 @@
 #include <QDialog>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+
+class QLabel;
 
 #include "plugin/PagedArgumentMap.h"
 #include "python/PythonQtObjectPtr.h"
@@ -94,6 +97,19 @@ private:
     QVariant callHook(const QString& key, bool editable, const QVariant& second);
     void showHookError(const QString& message);
     ArgumentMap currentPage() const;
+    /// Whether a required argument counts as set (a number even at 0).
+    static bool requiredArgumentSet(const plugin::Argument& argument);
+    /// Red labels for the required arguments not set yet, and red page
+    /// rows for pages that hold one; plain again once set.
+    void refreshRequiredMarks();
+
+    // The label of each required argument with its plain text, and its page.
+    struct RequiredMark {
+        QPointer<QLabel> label;
+        QString text;
+        QString page;
+    };
+    QMap<const plugin::Argument*, RequiredMark> requiredMarks_;
 
     QMap<QString, PythonQtObjectPtr> callbacks_;
     QMap<QString, QWidget*> pageWidgets_;

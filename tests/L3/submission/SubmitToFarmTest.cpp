@@ -4,6 +4,8 @@
 #include "SubmissionTestSupport.h"
 // clang-format off
 #include "farmsim/handlers/FarmBook.h"
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -143,12 +145,40 @@ TEST_F(SubmitToFarmTest, RequiredFieldsKeepTheFormOpenAndNameTheFields) {
                   "set.\n")
             << "a number at 0 is an empty field";
     }
+    // The red marks name what is missing (A, B and C at 0) and their
+    // page; each clears as soon as its field is set.
+    auto redLabels = [&] {
+        QStringList red;
+        for (QLabel* label : p->view()->findChildren<QLabel*>()) {
+            if (label->text().startsWith("<font color='Red'>")) {
+                red << label->text().section('>', 1).section('<', 0, 0);
+            }
+        }
+        red.sort();
+        return red;
+    };
+    auto pageRow = [&] {
+        const auto rows = p->view()->form()->sectionList->findItems("Main", Qt::MatchExactly);
+        return rows.isEmpty() ? nullptr : rows.first();
+    };
+    ASSERT_NE(pageRow(), nullptr);
+    EXPECT_EQ(redLabels(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(pageRow()->foreground().color(), QColor(Qt::red));
     edit(*p, "Main", "A", "x");
+    EXPECT_EQ(redLabels(), (QStringList{"B", "C"}));
+    EXPECT_EQ(pageRow()->foreground().color(), QColor(Qt::red));
+    edit(*p, "Main", "B", "");
     edit(*p, "Main", "B", "y");
+    EXPECT_EQ(redLabels(), QStringList{"C"});
     EXPECT_FALSE(p->view()->form()->submitButton->isEnabled());
     EXPECT_EQ(p->view()->form()->submitButton->toolTip(),
               "Argument 'C' in page 'Main' is required to be set before submission");
     edit(*p, "Main", "C", "3");
+    EXPECT_TRUE(redLabels().isEmpty());
+    EXPECT_FALSE(pageRow()->data(Qt::ForegroundRole).isValid());
+    edit(*p, "Main", "B", "");
+    EXPECT_EQ(redLabels(), QStringList{"B"});
+    edit(*p, "Main", "B", "y");
     EXPECT_TRUE(p->view()->form()->submitButton->isEnabled());
     BoxWatcher boxes;
     p->view()->form()->submitButton->click();
