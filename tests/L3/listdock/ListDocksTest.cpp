@@ -310,21 +310,24 @@ TEST_F(ListDocksTest, DatesInTheListFormAndColumnsWidenedToTheirContents) {
     QMap<int, int> fitted;
     for (int column : {3, 7}) {
         view->resizeColumnToContents(column);
-        fitted[column] = qMin(view->columnWidth(column), CustomModelViewDock::maxWidenedColumnWidth);
+        fitted[column] =
+            qMin(view->columnWidth(column), CustomModelViewDock::maxWidenedColumnWidth);
         view->setColumnWidth(column, 12);
     }
+    const int least = view->columnWidth(3);
     const int wide = view->columnWidth(4) + 50;
     view->setColumnWidth(4, wide);
     jobs_->widenColumnsAtFirstLoad();
     for (int column : {3, 7}) {
         EXPECT_EQ(view->columnWidth(column), fitted[column]) << column;
-        EXPECT_GT(view->columnWidth(column), 12) << column;
+        EXPECT_GT(view->columnWidth(column), least) << column;
     }
     EXPECT_EQ(view->columnWidth(4), wide) << "never narrower than it was";
     // Once: a later narrowing by the user stays.
     view->setColumnWidth(3, 12);
+    const int narrowed = view->columnWidth(3);  // the header's least width
     jobs_->updateData({});
-    EXPECT_EQ(view->columnWidth(3), 12);
+    EXPECT_EQ(view->columnWidth(3), narrowed);
 }
 
 TEST_F(ListDocksTest, ScriptsReadAndSetTheSelectionThroughTheInterpreter) {
