@@ -1,7 +1,8 @@
 #pragma once
 
 // The farm client library's own messages in the program's log: its errors
-// and warnings at ERROR or WARNING (by the word they begin with), the text
+// and warnings at ERROR or WARNING (by the word they begin with; a text the
+// library repeats is logged once and then counted, RepeatedFailureLog), the text
 // of its display helpers at VERBOSE, each as one record whose source is the
 // client library. The line end the library writes is dropped; the text is
 // otherwise kept as it is (UTF-8).
