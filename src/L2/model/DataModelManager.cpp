@@ -21,9 +21,11 @@ DataModelManager::DataModelManager()
                    std::make_shared<VornItemModel>(
                        QStringList{"Name", "State", "Slots", "Memory", "OS", "Cluster", "Groups",
                                    "Version", "Running Jobs", "Address", "MAC Address"}));
-    // The running-instance loads end in the same announcement as reloads.
+    // The running-instance loads have an announcement of their own: the
+    // refresh of the instance views (instancesUpdated) reloads the running
+    // instances, so announcing a load with it would start the next one.
     connect(runningInstanceModel_.get(), &RunningInstanceModel::loaded, this,
-            [this](bool) { emit instancesUpdated(); });
+            [this](bool) { emit runningInstancesUpdated(); });
 }
 
 DataModelManager::~DataModelManager() = default;

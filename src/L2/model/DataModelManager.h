@@ -42,8 +42,8 @@ public:
     static void updateFrames();
     static void updateInstances(const std::shared_ptr<type::VornJob>& job);
     static void updateInstances();
-    // Asks the farm again (in the background); instancesUpdated() follows
-    // once the rows are in.
+    // Asks the farm again (in the background, joining a load on the way);
+    // runningInstancesUpdated() follows once the answer is in.
     static void updateRunningInstances();
 
     static std::shared_ptr<type::VornJob>& currentJob();
@@ -60,6 +60,8 @@ signals:
     void instanceSelected(qint32 instanceId);
     void framesUpdated();
     void instancesUpdated();
+    // A load of the running instances has ended (every load, whoever asked).
+    void runningInstancesUpdated();
 
 private:
     DataModelManager();

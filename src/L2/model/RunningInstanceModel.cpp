@@ -1,6 +1,7 @@
 #include "model/RunningInstanceModel.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "farm/FarmRecordConversion.h"
 #include "farm/VnQt.h"
@@ -63,16 +64,16 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
     now.setToNow();
     for (int i = 0; i < duties.length(); ++i) {
         const VnDuty* duty = duties.get(i);
-        if (!duty) {
+        // An instance that has not started yet is waiting for a worker, not
+        // running on one.
+        if (!duty || duty->subjob().status().pending()) {
             continue;
         }
         const VnJob& job = duty->job();
         Row row;
         row.values << job.id() << duty->subjob().id() << farm::toQString(duty->host().name())
                    << slotsRequested(farm::toQString(job.reservations()))
-                   << duty->subjob().jobSlots()
-                   << ::type::prettyPrintSecondsAsTime(static_cast<qint64>(now.value()) -
-                                                       job.timestart().value())
+                   << duty->subjob().jobSlots() << runTimeText(job.timestart().value(), now.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();
         auto copy = std::make_shared<VnDuty>();
@@ -83,7 +84,20 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
     return true;
 }
 
+QString RunningInstanceModel::runTimeText(qint64 start, qint64 now) {
+    if (start <= 0) {
+        return QString();
+    }
+    return ::type::prettyPrintSecondsAsTime(std::max<qint64>(0, now - start));
+}
+
 void RunningInstanceModel::update() {
+    // The answer on the way is at most one query old: a request meanwhile
+    // joins it instead of asking the farm once more.
+    if (loading_) {
+        return;
+    }
+    loading_ = true;
     struct Answer {
         bool ok = false;
         std::vector<Row> rows;
@@ -98,19 +112,27 @@ void RunningInstanceModel::update() {
             return answer;
         },
         [this](std::shared_ptr<Answer> answer) {
+            loading_ = false;
             if (!answer->ok) {
-                VN_LOG_ERROR(
+                failures_.failed(
                     QStringLiteral("The running instances could not be read from the farm; "
-                                   "the list stays as it was"));
+                                   "the list stays as it was"),
+                    QStringLiteral(__FILE__), __LINE__);
                 emit loaded(false);
                 return;
             }
+            failures_.succeeded(QStringLiteral(__FILE__), __LINE__);
             beginResetModel();
             root_->clear();
             setupModelData(root_, answer->rows);
             endResetModel();
             populateModelDataMap();
             emit loaded(true);
+        },
+        // The task's failure is logged where it is caught.
+        [this](const QString&) {
+            loading_ = false;
+            emit loaded(false);
         });
 }
 

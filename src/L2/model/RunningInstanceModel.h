@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "logging/RepeatedFailureLog.h"
 #include "model/RunningInstanceItem.h"
 #include "model/VornModel.h"
 
@@ -21,8 +22,11 @@ namespace model {
 //
 // Each load asks the supervisor on a pool thread; the rows are replaced
 // (model reset) on the GUI thread when the answer is there, and loaded()
-// follows. A failed query keeps the rows and is logged; the answer of a
-// load that a newer one superseded is dropped. GUI thread only.
+// follows. A load asked for while one is on the way joins that one: at most
+// one query is in flight, and the end of a load never starts another. A
+// failed query keeps the rows and is logged (a run of failures once, then
+// counted). Instances not yet started (pending) are not running and get no
+// row. GUI thread only.
 class RunningInstanceModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -36,8 +40,10 @@ public:
     explicit RunningInstanceModel(QObject* parent = nullptr);
     ~RunningInstanceModel() override;
 
-    // Starts a load.
+    // Starts a load, or joins the one on the way.
     void update();
+    // Whether a load is on the way.
+    bool loading() const { return loading_; }
     // The rows of the farm's duties, read on the calling thread; false when
     // the query failed.
     static bool queryRows(std::vector<Row>* rows);
@@ -54,6 +60,9 @@ public:
 
     // The processor count asked for in a job's reservation text, 0 without.
     static int slotsRequested(const QString& reservations);
+    // "Instance Run Time" of a job started at `start` (farm seconds), at
+    // `now`: empty for a job without a start time (the farm's 0).
+    static QString runTimeText(qint64 start, qint64 now);
 
     QModelIndex index(int row, int column,
                       const QModelIndex& parent = QModelIndex()) const override;
@@ -81,6 +90,8 @@ private:
     QStringList statusFilter_;
     QStringList referenceStatuses_;
     std::shared_ptr<RunningInstanceItem> root_;
+    bool loading_ = false;
+    logging::RepeatedFailureLog failures_;
 };
 
 }  // namespace model

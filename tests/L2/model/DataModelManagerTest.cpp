@@ -44,15 +44,18 @@ TEST_F(DataModelManagerTest, ModelsSelectionAndAnnouncements) {
     QSignalSpy jobSelected(Manager::get(), SIGNAL(jobSelected(std::shared_ptr<type::VornJob>)));
     QSignalSpy frameSelected(Manager::get(), SIGNAL(frameSelected(const model::FrameItem*)));
     QSignalSpy instanceSelected(Manager::get(), SIGNAL(instanceSelected(qint32)));
+    QSignalSpy runningUpdated(Manager::get(), SIGNAL(runningInstancesUpdated()));
     auto frameChecker = modeltest::tester(Manager::frameModel().get());
     auto instanceChecker = modeltest::tester(Manager::instanceModel().get());
     auto runningChecker = modeltest::tester(Manager::runningInstanceModel().get());
 
-    // The first load of the running instances is announced like a reload.
-    ASSERT_TRUE(instancesUpdated.wait(10000));
+    // The first load of the running instances has its own announcement
+    // (the refresh of the instance views asks for running instances).
+    ASSERT_TRUE(runningUpdated.wait(10000));
     EXPECT_GT(Manager::runningInstanceModel()->rowCount(), 0);
     EXPECT_EQ(framesUpdated.count(), 0);
-    instancesUpdated.clear();
+    EXPECT_EQ(instancesUpdated.count(), 0);
+    runningUpdated.clear();
 
     // Nothing to reload before a job is chosen.
     Manager::updateFrames();
@@ -87,10 +90,13 @@ TEST_F(DataModelManagerTest, ModelsSelectionAndAnnouncements) {
     EXPECT_THROW(Manager::setCurrentFrame(nullptr), exception::AssertionFailureError);
     EXPECT_THROW(Manager::setCurrentInstance(nullptr), exception::AssertionFailureError);
 
-    // A reload of the running instances announces instances, not frames.
+    // A reload of the running instances announces itself, not frames or
+    // the selected job's instances.
+    instancesUpdated.clear();
     Manager::updateRunningInstances();
-    ASSERT_TRUE(instancesUpdated.wait(10000));
+    ASSERT_TRUE(runningUpdated.wait(10000));
     EXPECT_EQ(framesUpdated.count(), 1);
+    EXPECT_EQ(instancesUpdated.count(), 0);
 }
 
 TEST_F(DataModelManagerTest, ColumnCatalogues) {

@@ -3,8 +3,10 @@
 
 #include <QSignalSpy>
 
+#include "EventLoopHelpers.h"
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
+#include "RecordingLogger.h"
 #include "model/RunningInstanceModel.h"
 
 // The client library's members include names that Qt defines as macros
@@ -13,6 +15,7 @@
 #undef slots
 #include "ClientFarmFixture.h"
 #include "model/VnDuty.h"
+#include "model/VnHost.h"
 #include "model/VnJobList.h"
 #pragma pop_macro("slots")
 
@@ -30,7 +33,9 @@ protected:
         for (int i = 0; i < jobs.length(); ++i) {
             const VnJob* job = jobs.get(i);
             for (int s = 0; job && s < job->subjobs().length(); ++s) {
-                if (job->subjobs().get(s)->status().active()) {
+                // Started instances only: a pending one runs nowhere yet.
+                const VnStatus& status = job->subjobs().get(s)->status();
+                if (status.active() && !status.pending()) {
                     duties.append({job->id(), job->agenda().length()});
                 }
             }
@@ -79,6 +84,137 @@ TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndKeepsThemOnFailure
     ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(loaded.first().first().toBool(), false);
     EXPECT_EQ(model.rowCount(), rows);
+}
+
+TEST_F(RunningInstances, PendingInstancesAreLeftOutAndAJobWithoutStartHasNoRunTime) {
+    int pendingJob = -1;
+    int pendingInstance = -1;
+    int unstartedJob = -1;
+    int instancesAtFarm = 0;
+    {
+        auto lock = sim().lock();
+        sim().tick(30);
+        VnJobList& jobs = sim().state().jobs();
+        for (int i = 0; i < jobs.length(); ++i) {
+            VnJob* job = jobs.get(i);
+            for (int s = 0; job && s < job->subjobs().length(); ++s) {
+                VnSubjob* sub = job->subjobs().get(s);
+                if (!sub->status().running()) {
+                    continue;
+                }
+                ++instancesAtFarm;
+                // One started instance goes back to waiting; the job of
+                // another one has no start time (the farm's 0).
+                if (pendingJob < 0) {
+                    pendingJob = job->id();
+                    pendingInstance = sub->id();
+                    sub->status(VnStatus(VnStatus::kPending));
+                } else if (unstartedJob < 0 && job->id() != pendingJob) {
+                    unstartedJob = job->id();
+                    job->timestart(VnTime(0));
+                }
+            }
+        }
+    }
+    ASSERT_GE(unstartedJob, 0) << "the farm should run instances of two jobs";
+    model::RunningInstanceModel model;
+    auto checker = modeltest::tester(&model);
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.first().first().toBool());
+    EXPECT_EQ(model.rowCount(), farmDuties().size());
+    bool sawUnstarted = false;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const int job = model.index(row, 0).data().toInt();
+        const int instance = model.index(row, 1).data().toInt();
+        const QString runTime = model.index(row, 5).data().toString();
+        const auto* item =
+            static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
+        EXPECT_FALSE(item->runningInstance()->subjob().status().pending())
+            << job << "." << instance;
+        EXPECT_FALSE(job == pendingJob && instance == pendingInstance);
+        if (job == unstartedJob) {
+            sawUnstarted = true;
+            EXPECT_TRUE(runTime.isEmpty()) << runTime.toStdString();
+        } else {
+            // Counted from the job's start (this farm's clock starts in
+            // 2026), not from the farm's 0 (236,000 hours and more).
+            EXPECT_FALSE(runTime.isEmpty()) << job;
+            EXPECT_LT(runTime.section(':', 0, 0).toLongLong(), 100000) << runTime.toStdString();
+        }
+    }
+    EXPECT_TRUE(sawUnstarted);
+    EXPECT_LT(model.rowCount(), instancesAtFarm);
+}
+
+TEST_F(RunningInstances, ALoadAskedForMeanwhileJoinsTheOneOnTheWayAndNoLoadStartsAnother) {
+    const int before = sim().served(kDutyInfo);
+    model::RunningInstanceModel model;
+    auto checker = modeltest::tester(&model);
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    EXPECT_TRUE(model.loading());
+    model.update();
+    model.update();
+    ASSERT_TRUE(loaded.wait(10000));
+    EXPECT_FALSE(model.loading());
+    // The end of a load asks for nothing more: the farm stays at one query.
+    vntest::spinFor(300);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(sim().served(kDutyInfo) - before, 1);
+    // A request after the answer is a load of its own.
+    model.update();
+    ASSERT_TRUE(loaded.wait(10000));
+    vntest::spinFor(100);
+    EXPECT_EQ(sim().served(kDutyInfo) - before, 2);
+}
+
+TEST_F(RunningInstances, AFarmThatStaysAwayIsLoggedOnceThenCounted) {
+    const auto errors = vntest::recorderFor(logging::logLevelError);
+    model::RunningInstanceModel model;
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    sim().stop();
+    errors->clear();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        loaded.clear();
+        model.update();
+        ASSERT_TRUE(loaded.wait(30000)) << attempt;
+        EXPECT_FALSE(loaded.first().first().toBool());
+    }
+    int told = 0;
+    for (const QString& message : errors->messages()) {
+        told +=
+            message.startsWith(QStringLiteral("The running instances could not be read")) ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1) << errors->messages().join('\n').toStdString();
+}
+
+TEST(RunningInstanceRules, RunTime) {
+    EXPECT_EQ(model::RunningInstanceModel::runTimeText(0, 850000000), QString());
+    EXPECT_EQ(model::RunningInstanceModel::runTimeText(1000, 1090), QStringLiteral("01:30"));
+    EXPECT_EQ(model::RunningInstanceModel::runTimeText(1000, 1000), QStringLiteral("0s"));
+    // A start after the farm's now (clocks apart) counts no time.
+    EXPECT_EQ(model::RunningInstanceModel::runTimeText(1000, 990), QStringLiteral("0s"));
+}
+
+TEST_F(RunningInstances, TheWorkerStateOfAnInstance) {
+    model::RunningInstanceModel model;
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    struct Case {
+        const char* state;
+        QStringList counts;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"active", {"0", "4"}, "idle"}, Case{"active", {"2", "0"}, "locked"},
+                          Case{"active", {"2", "4"}, "running"}, Case{"down", {"2", "4"}, "down"},
+                          Case{"down", {"0", "0"}, "down"}}) {
+        VnHost host;
+        host.state(VnState(VnString(c.state)));
+        EXPECT_EQ(QString::fromUtf8(model.getRunningInstanceState(c.counts, &host).value()),
+                  QString::fromLatin1(c.expected))
+            << c.state << " " << c.counts.join(',').toStdString();
+    }
 }
 
 TEST(RunningInstanceRules, SlotsRequestedAndStatusFilters) {

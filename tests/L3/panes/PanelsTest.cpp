@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QHeaderView>
 #include <QSet>
 #include <QSignalSpy>
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+#include "BuildPaths.h"
+#include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "config/InternalConfigManager.h"
 #include "exception/AssertionFailureError.h"
@@ -240,6 +243,9 @@ TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTall) {
 
 // ---- running instances ----------------------------------------------------
 
+// The farm's running-instance query (request tag).
+constexpr int kDutyInfo = 112;
+
 class RunningInstancesPanel : public ClientFarmTest {
 protected:
     void configure(FarmSimOptions& o) override {
@@ -260,11 +266,19 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("Running Instances"));
     EXPECT_TRUE(panel.refreshButton()->text().isEmpty());
     EXPECT_FALSE(panel.refreshButton()->icon().isNull());
+    // A hidden panel asks the farm nothing; it loads once shown.
+    const int asked = sim().served(kDutyInfo);
+    panel.updateInstances();
+    EXPECT_TRUE(panel.stale());
+    vntest::spinFor(100);
+    EXPECT_EQ(sim().served(kDutyInfo), asked);
     // The model is the process's one: rows of an earlier farm may be there
     // until this farm's answer is in.
     loaded.clear();
-    panel.updateInstances();
+    panel.resize(700, 300);
+    panel.show();
     ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(panel.stale());
     QTreeView* tree = panel.runningInstancesList();
     const int rows = panel.runningInstancesModel()->rowCount();
     ASSERT_GT(rows, 1);
@@ -287,13 +301,20 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     ASSERT_EQ(panel.selectedIndexList().size(), 1);
     EXPECT_EQ(panel.selectedIndexList().first().column(), 0);
 
-    // The button asks the farm again even when nothing changed, and the
-    // reset clears the selection.
+    // The button asks the farm again even when nothing changed, once, and
+    // the reset clears the selection; the end of that load asks nothing.
     loaded.clear();
+    const int before = sim().served(kDutyInfo);
     QMetaObject::invokeMethod(panel.refreshButton(), "released");
     ASSERT_TRUE(loaded.wait(20000));
     EXPECT_EQ(panel.runningInstancesModel()->rowCount(), rows);
     EXPECT_TRUE(panel.selectedIndexList().isEmpty());
+    vntest::spinFor(300);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(sim().served(kDutyInfo) - before, 1);
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(panel.grab().save(shots + QStringLiteral("/running_instances_panel.png")));
 }
 
 }  // namespace

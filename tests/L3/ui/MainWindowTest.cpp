@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedBy
         EXPECT_EQ(seen.first(), dock == w.mainJobDock() ? QStringLiteral("Hide ID")
                                                         : QStringLiteral("Hide Name"));
     }
-    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(instancesUpdated()));
+    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(runningInstancesUpdated()));
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));
     EXPECT_TRUE(updated.wait(10000));
 }

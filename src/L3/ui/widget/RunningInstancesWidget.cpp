@@ -59,8 +59,22 @@ QModelIndexList RunningInstancesWidget::selectedIndexList() const {
 }
 
 void RunningInstancesWidget::updateInstances() {
+    // Behind another tab or closed, nobody sees the rows: the farm is asked
+    // once the panel shows again.
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     model::DataModelManager::runningInstanceModel()->update();
     fitColumns();
+}
+
+void RunningInstancesWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) {
+        updateInstances();
+    }
 }
 
 void RunningInstancesWidget::fitColumns() {

@@ -31,17 +31,25 @@ public:
     QModelIndexList selectedIndexList() const;
     QToolButton* refreshButton() const;
 
+    /// Whether a refresh was asked for while the panel was hidden.
+    bool stale() const { return stale_; }
+
 public slots:
     /// Asks the farm again for its running instances (the model loads in
-    /// the background and resets when the answer is in) and fits the
-    /// columns; they are fitted again once the rows are in.
+    /// the background, joining a load on the way, and resets when the
+    /// answer is in) and fits the columns; they are fitted again once the
+    /// rows are in. A hidden panel asks nothing: it loads when it is shown.
     void updateInstances();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fitColumns();
 
     Ui::RunningInstancesWidget* ui_;
     model::CustomFieldFilterProxyModel* proxy_ = nullptr;
+    bool stale_ = false;
 };
 
 }  // namespace widget
