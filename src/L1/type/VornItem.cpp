@@ -85,7 +85,11 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
             completion = now.addMSecs(static_cast<qint64>(seconds * 1000.0));
         }
     }
-    const double remaining = completion.isValid() ? now.msecsTo(completion) / 1000.0 : 0.0;
+    // A job with no work item running has nothing left to estimate (it
+    // finished, or waits): its old estimate does not stay behind.
+    const bool running = job->todoTally.running > 0;
+    const double remaining =
+        running && completion.isValid() ? now.msecsTo(completion) / 1000.0 : 0.0;
     if (remaining > 0) {
         setData(kEtaColumn, durationText(remaining));
         job->eta = completion;

@@ -238,6 +238,7 @@ TEST(VornItemTest, ElementCarryOver) {
         old->averageTime = c.oldAverage;
         item->setElement(old);
         auto fresh = std::make_shared<type::VornJob>();
+        fresh->todoTally.running = 2;
         item->setElement(fresh);
         EXPECT_EQ(item->element(), fresh);
         EXPECT_EQ(item->data(9).toString().toStdString(), c.column9.toStdString());
@@ -259,6 +260,19 @@ TEST(VornItemTest, ElementCarryOver) {
         }
     }
     EXPECT_EQ(::type::prettyPrintSecondsAsTime(90), "01:30");
+
+    // A job whose work items no longer run (it finished a moment before its
+    // estimate) keeps no estimate: "--", not the seconds that were left.
+    auto item = node(jobRowValues());
+    auto running = std::make_shared<type::VornJob>();
+    running->todoTally.running = 1;
+    running->eta = now.addSecs(4);
+    item->setElement(running);
+    auto finished = std::make_shared<type::VornJob>();
+    finished->status = QStringLiteral("complete");
+    item->setElement(finished);
+    EXPECT_EQ(item->data(6).toString(), QStringLiteral("--"));
+    EXPECT_EQ(finished->eta, dashes);
 }
 
 TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
@@ -286,6 +300,7 @@ TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
     auto shortRow = node({1, 2, 3});
     shortRow->setElement(withEta());
     auto fresh = std::make_shared<type::VornJob>();
+    fresh->todoTally.running = 1;
     shortRow->setElement(fresh);
     EXPECT_EQ(shortRow->data(), (Values{1, 2, 3}));
     EXPECT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
