@@ -1,5 +1,7 @@
 # A dock with the farm at a glance: jobs by status and workers by state,
-# read from the supervisor whenever the selected job changes.
+# read from the supervisor whenever the selected job changes and, while the
+# dock is shown, each time the job list is brought up to date with the farm
+# (its poll once a minute, a reload after the supervisor came back).
 from PythonQt import QtGui
 
 
@@ -15,6 +17,7 @@ class UserUIPlugin(object):
     type = 'panel'
     context = 'panel'
     update_on_job_change = True
+    update_on_farm_change = True
 
     def build_layout(self):
         import vn

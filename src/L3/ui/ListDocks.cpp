@@ -104,6 +104,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     dock->treeView()->installEventFilter(this);
     applyFirstPreset(dock);
     connectJobFeed(dock);
+    connect(dock, &Dock::rowsApplied, this, &ListDocks::jobRowsApplied);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
     connect(dock, &Dock::doubleClicked, this, [this] {
         if (doubleClick_) {

@@ -123,6 +123,11 @@ public slots:
     void setJobFilter(const QString& text);
     void setWorkerFilter(const QString& text);
 
+signals:
+    /// Rows a job dock has just taken in (any feed), for what follows the
+    /// shown job.
+    void jobRowsApplied(const QMap<QVariant, type::VornItemData>& rows);
+
 public:
     // ---- header menus ----
     /// Fills the menu with "Show %1"/"Hide %1" per column of the view (an

@@ -82,6 +82,7 @@ struct PropertySection;
 }  // namespace widget
 class ListDocks;
 class MiniJobsView;
+class SelectedJobFollower;
 
 class VornUIMainWindow : public QMainWindow,
                          public plugin::ISelectionSource,
@@ -216,6 +217,8 @@ public:
     void jobDoubleClicked();
     /// The job whose details the panes show (null until the first).
     std::shared_ptr<type::VornJob> shownJob() const { return currentJob; }
+    /// What keeps the panes on the shown job's newest record.
+    SelectedJobFollower* jobFollower() const { return jobFollower_; }
 
     void fillJobProperties(const std::shared_ptr<type::VornJob>& job);
     void fillJobPackage(const std::shared_ptr<type::VornJob>& job);
@@ -311,6 +314,12 @@ signals:
     void frameSelectionChanged();
     void instanceSelectionChanged();
     void endSettings();
+    /// The main job list has been brought up to date with the farm: a poll
+    /// cycle reached it, or a full reload's rows are in (start, reset,
+    /// reconnect of the change feed). What shows the farm as a whole
+    /// refreshes then (the running instances while shown, panel plug-ins
+    /// that ask for it).
+    void farmRefreshed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -354,6 +363,14 @@ private:
     // --- selected job / worker panes -----------------------------------
     /// Connects the list docks' selection reactions and the panes' docks.
     void configureSelectionPanes();
+    /// Shows a newer record of the shown job in the panes that are made
+    /// from the record (Job Properties, Package, Callbacks, Frames,
+    /// Instances), keeping the frame and instance rows selected; the logs,
+    /// history and pictures stay as they are.
+    void followJob(const std::shared_ptr<type::VornJob>& job);
+    /// The reaction to farmRefreshed: the running instances are asked for
+    /// again (only while their panel shows).
+    void refreshFarmPanes();
     void applySections(QWidget* pane, const QList<widget::PropertySection>& sections);
     /// The log-cache entry of the job and type (made on first use), handed
     /// the history; pool threads, under logCacheMutex_.
@@ -410,9 +427,10 @@ private:
     QMenu* runningInstancesHeaderMenu_ = nullptr;
     QGraphicsScene* thumbnailScene_ = nullptr;
     widget::PreviewWidget* previewWidget_ = nullptr;
-    /// A refresh of the running instances asked by updateInstancesTree()
-    /// is under way (its own announcement must not ask again).
-    bool runningRefreshPending_ = false;
+    SelectedJobFollower* jobFollower_ = nullptr;
+    /// Set while followJob() rebuilds the frame and instance models: the
+    /// farm's running instances are not asked for again for that.
+    bool followingJob_ = false;
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;

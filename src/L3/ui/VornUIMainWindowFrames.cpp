@@ -129,10 +129,6 @@ void VornUIMainWindow::configureFramePanes() {
             &VornUIMainWindow::updateFramesTree);
     connect(manager.get(), &model::DataModelManager::instancesUpdated, this,
             &VornUIMainWindow::updateInstancesTree);
-    // A refresh of the running instances started here ends in an
-    // instancesUpdated() of its own, which must not start another one.
-    connect(model::DataModelManager::runningInstanceModel().get(),
-            &model::RunningInstanceModel::loaded, this, [this] { runningRefreshPending_ = false; });
 
     // Docks becoming visible fit their first columns.
     connect(ui_->framesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -492,11 +488,17 @@ void VornUIMainWindow::updateFramesTree() {
 
 void VornUIMainWindow::updateInstancesTree() {
     ui_->instancesTree->viewport()->update();
-    if (!runningRefreshPending_) {
-        runningRefreshPending_ = true;
+    // The running instances have their own announcement, so this never
+    // answers one of their loads; a hidden panel asks when it shows, and a
+    // record that followed the farm asks nothing.
+    if (!followingJob_) {
         ui_->runningInstancesWidget->updateInstances();
     }
     fitColumns(ui_->instancesTree, 0);
+}
+
+void VornUIMainWindow::refreshFarmPanes() {
+    ui_->runningInstancesWidget->updateInstances();
 }
 
 // ---- plug-in folders --------------------------------------------------------

@@ -127,6 +127,13 @@ void VornUIMainWindow::configureListDocks() {
     listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
     listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
     installListHeaderMenus();
+    if (mainJobDock_ != nullptr) {
+        connect(mainJobDock_, &widget::CustomModelViewDock::polled, this,
+                &VornUIMainWindow::farmRefreshed);
+        connect(mainJobDock_, &widget::CustomModelViewDock::reloaded, this,
+                &VornUIMainWindow::farmRefreshed);
+    }
+    connect(this, &VornUIMainWindow::farmRefreshed, this, &VornUIMainWindow::refreshFarmPanes);
 }
 
 void VornUIMainWindow::installSettingsReactions() {

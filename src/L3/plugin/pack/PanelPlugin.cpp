@@ -53,16 +53,22 @@ PanelPlugin::PanelPlugin(const QString& path, const QString& nameFilter, QObject
     updateOnFrameChange_ = attribute(instance, QStringLiteral("update_on_frame_change")).toBool();
     updateOnInstanceChange_ =
         attribute(instance, QStringLiteral("update_on_instance_change")).toBool();
-    if (updateOnJobChange_ && mainWindow_) {
-        const int signal =
-            mainWindow_->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(
-                "jobSelectionChanged(std::shared_ptr<type::VornJob>)"));
-        const int slot = metaObject()->indexOfSlot(QMetaObject::normalizedSignature(
-            "jobSelectionChanged(std::shared_ptr<type::VornJob>)"));
+    updateOnFarmChange_ = attribute(instance, QStringLiteral("update_on_farm_change")).toBool();
+    // The window is reached through its meta-object (it lives above the
+    // plug-ins): the signal and this slot share their signature.
+    const auto follow = [this](bool wanted, const char* signature) {
+        if (!wanted || !mainWindow_) {
+            return;
+        }
+        const QByteArray normalised = QMetaObject::normalizedSignature(signature);
+        const int signal = mainWindow_->metaObject()->indexOfSignal(normalised);
+        const int slot = metaObject()->indexOfSlot(normalised);
         if (signal >= 0 && slot >= 0) {
             QMetaObject::connect(mainWindow_, signal, this, slot);
         }
-    }
+    };
+    follow(updateOnJobChange_, "jobSelectionChanged(std::shared_ptr<type::VornJob>)");
+    follow(updateOnFarmChange_, "farmRefreshed()");
     dock_ = new QDockWidget(QStringLiteral("  %1   ").arg(name_));
     dock_->setObjectName(name_);
     frame_ = new QFrame(dock_);
@@ -89,6 +95,12 @@ void PanelPlugin::jobSelectionChanged(std::shared_ptr<type::VornJob> job) {
     }
     lastJobId_ = job->id;
     widget_->buildUI();
+}
+
+void PanelPlugin::farmRefreshed() {
+    if (widget_ && !widget_->visibleRegion().isEmpty()) {
+        widget_->buildUI();
+    }
 }
 
 void PanelPlugin::updateEnabled_() {

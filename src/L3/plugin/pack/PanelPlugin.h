@@ -1,7 +1,9 @@
 #pragma once
 // A dock of the main window whose content a Python file builds: the class
 // UserUIPlugin with a name, type "panel", optional update_on_*_change
-// flags and build_layout(). The dock is made here and placed by the plug-in
+// flags (update_on_farm_change: rebuilt, while visible, each time the main
+// job list has been brought up to date with the farm: its poll, its full
+// reloads) and build_layout(). The dock is made here and placed by the plug-in
 // manager's setupPanels; the content is a ui::widget::PanelPluginWidget.
 // GUI thread only.
 #include <QDockWidget>
@@ -35,11 +37,14 @@ public:
     bool updateOnWorkerChange() const { return updateOnWorkerChange_; }
     bool updateOnFrameChange() const { return updateOnFrameChange_; }
     bool updateOnInstanceChange() const { return updateOnInstanceChange_; }
+    bool updateOnFarmChange() const { return updateOnFarmChange_; }
 
 public slots:
     /// Rebuilds at once for a visible panel and a job other than the last
     /// one built for; connected to the window's jobSelectionChanged.
     void jobSelectionChanged(std::shared_ptr<type::VornJob> job);
+    /// Rebuilds a visible panel; connected to the window's farmRefreshed.
+    void farmRefreshed();
 
 protected:
     void run__(const QVariant&) override {}
@@ -57,6 +62,7 @@ private:
     bool updateOnWorkerChange_ = false;
     bool updateOnFrameChange_ = false;
     bool updateOnInstanceChange_ = false;
+    bool updateOnFarmChange_ = false;
 };
 
 }  // namespace pack

@@ -231,14 +231,28 @@ const QStringList& updateJobFields() {
     return fields;
 }
 
-std::shared_ptr<type::VornJob> fetchJobForUpdate(int id) {
+namespace {
+VnQuery updateJobQuery(int id) {
     VnQuery query;
     query.filters().push(new VnFilter(VnString("id"), farm::toVnString(QString::number(id))));
     for (const QString& field : updateJobFields()) {
         query.fields().push(new VnField(farm::toVnString(field)));
     }
+    return query;
+}
+}  // namespace
+
+std::shared_ptr<type::VornJob> fetchJobForUpdate(int id) {
+    VnQuery query = updateJobQuery(id);
     QVector<std::shared_ptr<type::VornJob>> jobs;
     ::util::runVnjobinfo(query, jobs, 5000);
+    return jobs.isEmpty() ? nullptr : jobs.first();
+}
+
+std::shared_ptr<type::VornJob> fetchCurrentJob(int id) {
+    VnQuery query = updateJobQuery(id);
+    QVector<std::shared_ptr<type::VornJob>> jobs;
+    ::util::runFullVnjobinfo(query, jobs);
     return jobs.isEmpty() ? nullptr : jobs.first();
 }
 

@@ -50,6 +50,8 @@ const QStringList& updateJobFields();
 /// cached for 5000 ms); null when nothing came back. Blocks while the farm
 /// answers: the window runs it off the GUI thread.
 std::shared_ptr<type::VornJob> fetchJobForUpdate(int id);
+/// The same without the cache: the farm's record as it is now (blocking).
+std::shared_ptr<type::VornJob> fetchCurrentJob(int id);
 /// Copies the frames, instances, callbacks and packages of `from` into
 /// `into`; every other field of `into` stays. Nothing for a null `from`.
 void copyJobCollections(const std::shared_ptr<type::VornJob>& from, type::VornJob& into);

@@ -212,6 +212,14 @@ signals:
     void doubleClicked();
     /// The changed jobs a poll window found: id to farm last-update time.
     void pollCandidates(QMap<QVariant, int> lastUpdates, int windowStart);
+    /// Rows of any feed (a full reload's slice, the poll's changed jobs,
+    /// pushed rows) are in the models; emitted on the GUI thread right after.
+    void rowsApplied(const QMap<QVariant, type::VornItemData>& rows);
+    /// The last rows of a full reload are in.
+    void reloaded();
+    /// A poll cycle of a job list reached the farm (emitted from the poll's
+    /// thread: queued to the dock's).
+    void polled();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -130,6 +130,7 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
         releaseReloadCursor();
         ui_->resetButton->setEnabled(true);
         ui_->modelTreeView->setEnabled(true);
+        emit reloaded();
     };
     (*next)(0);
 }
@@ -152,6 +153,7 @@ void CustomModelViewDock::applyUpdate(const type::UpdateDetail& detail) {
         groupingModel_->update(detail);
         fitColumns();
         widenColumnsIfPending();
+        emit rowsApplied(detail.details());
     }
     if (!reloading_) {
         ui_->resetButton->setEnabled(true);
@@ -187,6 +189,7 @@ void CustomModelViewDock::updateData(const QMap<QVariant, type::VornItemData>& i
     view->viewport()->update();
     update();
     fitColumns();
+    emit rowsApplied(detail.details());
 }
 
 void CustomModelViewDock::removeItems(const QList<QVariant>& ids) {

@@ -136,6 +136,7 @@ void JobListPoll::run() {
                 if (!changed.isEmpty()) {
                     emit dock_->pollCandidates(changed, lower);
                 }
+                emit dock_->polled();
             }
         }
         dock_->lightSleep(periodMs_);

@@ -1,0 +1,392 @@
+// The main window left alone and the panes of the shown job, against the
+// simulated farm with its change feed: an idle window asks the farm only
+// for its list poll; the running instances are asked for only while their
+// panel shows, once per request, never by the end of a load; what the panes
+// show of the selected job follows the farm (feed, poll, reload) without
+// the job being selected again.
+#include <gtest/gtest.h>
+
+// The farm's headers (through the window's support) before Qt's: Qt's
+// "slots" keyword is a macro.
+#include "WindowTestSupport.h"
+// clang-format off
+#include <QDockWidget>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "BuildPaths.h"
+#include "EventLoopHelpers.h"
+#include "QtPrinters.h"
+#include "model/CustomFieldFilterProxyModel.h"
+#include "model/DataModelManager.h"
+#include "model/InstanceModel.h"
+#include "model/RunningInstanceModel.h"
+#include "ui/ListDocks.h"
+#include "ui/SelectedJobFollower.h"
+#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/JobListPoll.h"
+#include "ui/widget/RunningInstancesWidget.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "api/VnApiCommands.h"
+#include "api/VnCommand.h"
+#include "farm/CachedFarmQueries.h"
+#include "model/VnJobId.h"
+#include "model/VnJobIdList.h"
+#pragma pop_macro("slots")
+// clang-format on
+
+namespace {
+
+// Requests of the supervisor the tests count.
+enum { kJobInfoTag = 100, kDutyInfoTag = 112 };
+
+class WindowAtRestTest : public WindowFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.state.jobs = 12;
+        o.state.workers = 30;  // every instance runs: an interrupted one starts again
+        o.state.instances = 2;
+        o.state.workItems = 6;
+        o.state.workSeconds = 60;
+    }
+
+    // Orders on every job (Interrupt).
+    bool administrator() const override { return true; }
+
+    // The poll of the job lists made from now on: period, first delay and
+    // how far behind now its window ends (negative: ahead of now).
+    virtual void pollTiming() { ui::widget::JobListPoll::setTiming(60000, 60000, 30); }
+
+    void SetUp() override {
+        WindowFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ::util::resetQueryCachesForTesting();
+        {
+            auto lock = sim().lock();
+            for (int i = 0; i < 3; ++i) {
+                sim().tick(20);
+            }
+        }
+        pollTiming();
+        ui::SelectedJobFollower::setTiming(20, 100);
+        window().init();
+        window().resize(1400, 900);
+        window().show();
+        // The Running Instances pane starts out of sight (in the program
+        // behind the Frames tab).
+        dock("runningInstancesDock")->hide();
+        vntest::spinFor(50);
+        ASSERT_TRUE(vntest::spinUntil(
+            [&] {
+                auto* jobs = window().mainJobDock();
+                return jobs->items().size() == 12 && !jobs->reloading() &&
+                       !window().mainWorkerDock()->reloading() &&
+                       !model::DataModelManager::runningInstanceModel()->loading();
+            },
+            20000));
+        vntest::spinFor(100);
+    }
+
+    void TearDown() override {
+        ui::widget::JobListPoll::setTiming(60000, -1, 30);
+        ui::SelectedJobFollower::setTiming(300, 2000);
+        WindowFarmTest::TearDown();
+    }
+
+    ui::widget::RunningInstancesWidget* runningPanel() {
+        return window().form()->runningInstancesWidget;
+    }
+    QString propertiesText() { return window().form()->jobPropertiesText->toPlainText(); }
+    // The job, as the main list holds it.
+    std::shared_ptr<type::VornJob> listed(int id) {
+        for (const auto& item : window().mainJobDock()->items()) {
+            auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+            if (job && job->id == id) {
+                return job;
+            }
+        }
+        return nullptr;
+    }
+    // A job of the farm with a running instance.
+    int runningJob() {
+        auto lock = sim().lock();
+        VnJobList& jobs = sim().state().jobs();
+        for (int i = 0; i < jobs.length(); ++i) {
+            const VnJob* job = jobs.get(i);
+            for (int s = 0; job && s < job->subjobs().length(); ++s) {
+                if (job->subjobs().get(s)->status().running()) {
+                    return job->id();
+                }
+            }
+        }
+        return -1;
+    }
+    // Shows the job in the panes as a click in the list does.
+    bool show(int id) {
+        window().listDocks()->selectJob(id);
+        return vntest::spinUntil(
+            [&] {
+                return propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id)) &&
+                       model::DataModelManager::instanceModel()->rowCount() > 0;
+            },
+            15000);
+    }
+    // Changes the job at the farm (under its lock) as an order would.
+    template <typename Change>
+    void atFarm(int id, Change change) {
+        auto lock = sim().lock();
+        VnJob* job = sim().state().findJob(id);
+        ASSERT_NE(job, nullptr);
+        change(*job);
+        job->lastupdate(sim().state().now());
+    }
+    QStringList instanceStarts() {
+        QStringList starts;
+        auto model = model::DataModelManager::instanceModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            starts << model->index(row, 5).data().toString();
+        }
+        return starts;
+    }
+};
+
+// ---- at rest ----------------------------------------------------------------
+
+class IdleWindowTest : public WindowAtRestTest {
+protected:
+    // A poll every 400 ms whose window reaches past the farm's clock.
+    void pollTiming() override { ui::widget::JobListPoll::setTiming(400, 0, -100000); }
+};
+
+TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
+    auto* jobs = window().mainJobDock();
+    QSignalSpy polled(jobs, &ui::widget::CustomModelViewDock::polled);
+    QSignalSpy loads(model::DataModelManager::runningInstanceModel().get(),
+                     &model::RunningInstanceModel::loaded);
+    ASSERT_FALSE(runningPanel()->isVisible());
+    const int total = sim().servedTotal();
+    const int duties = sim().served(kDutyInfoTag);
+    ASSERT_TRUE(vntest::spinUntil([&] { return polled.count() >= 5; }, 20000));
+    const int cycles = polled.count();
+    const int asked = sim().servedTotal() - total;
+    // One small query per poll cycle (a cycle may be on its way), and no
+    // running-instance load of a hidden tab, none started by another load.
+    EXPECT_LE(asked, cycles + 1) << asked << " requests in " << cycles << " poll cycles";
+    EXPECT_GE(sim().served(kJobInfoTag), cycles);
+    EXPECT_EQ(sim().served(kDutyInfoTag), duties);
+    EXPECT_EQ(loads.count(), 0);
+    // The polls reach the hidden panel as a wish for later.
+    EXPECT_TRUE(runningPanel()->stale());
+}
+
+// ---- running instances ---------------------------------------------------------
+
+TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequest) {
+    auto source = model::DataModelManager::runningInstanceModel();
+    QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
+    QDockWidget* runningDock = dock("runningInstancesDock");
+    ASSERT_FALSE(runningPanel()->isVisible());
+    const int start = sim().served(kDutyInfoTag);
+
+    // Showing a job refreshes the instance views: the hidden tab only
+    // remembers that it is behind.
+    const int id = runningJob();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(show(id));
+    vntest::spinFor(200);
+    EXPECT_EQ(sim().served(kDutyInfoTag), start);
+    EXPECT_TRUE(runningPanel()->stale());
+
+    // Shown: one load, and its end starts nothing.
+    runningDock->show();
+    ASSERT_TRUE(loaded.wait(15000));
+    vntest::spinFor(400);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(sim().served(kDutyInfoTag), start + 1);
+    EXPECT_FALSE(runningPanel()->stale());
+    ASSERT_GT(runningPanel()->runningInstancesModel()->rowCount(), 0);
+
+    // The refresh button: exactly one load; two presses in a row, still one.
+    for (const int presses : {1, 2}) {
+        loaded.clear();
+        const int before = sim().served(kDutyInfoTag);
+        for (int i = 0; i < presses; ++i) {
+            runningPanel()->refreshButton()->click();
+        }
+        ASSERT_TRUE(loaded.wait(15000));
+        vntest::spinFor(400);
+        EXPECT_EQ(loaded.count(), 1) << presses;
+        EXPECT_EQ(sim().served(kDutyInfoTag), before + 1) << presses;
+    }
+
+    // The farm brought up to date (a poll, a reload) while shown: one load.
+    loaded.clear();
+    int before = sim().served(kDutyInfoTag);
+    emit window().farmRefreshed();
+    ASSERT_TRUE(loaded.wait(15000));
+    vntest::spinFor(300);
+    EXPECT_EQ(sim().served(kDutyInfoTag), before + 1);
+
+    // Out of sight again: nothing, until shown.
+    runningDock->hide();
+    vntest::spinFor(50);
+    ASSERT_FALSE(runningPanel()->isVisible());
+    loaded.clear();
+    before = sim().served(kDutyInfoTag);
+    emit window().farmRefreshed();
+    window().refreshInstances();
+    vntest::spinFor(300);
+    EXPECT_EQ(sim().served(kDutyInfoTag), before);
+    EXPECT_EQ(loaded.count(), 0);
+    runningDock->show();
+    ASSERT_TRUE(loaded.wait(15000));
+    vntest::spinFor(300);
+    EXPECT_EQ(sim().served(kDutyInfoTag), before + 1);
+
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/window_running_instances.png")));
+}
+
+// ---- the shown job follows the farm ---------------------------------------------
+
+TEST_F(WindowAtRestTest, TheShownJobsPanesFollowTheFeedWithoutSelectingItAgain) {
+    const int id = runningJob();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(show(id));
+    QSignalSpy followed(window().jobFollower(), &ui::SelectedJobFollower::followed);
+
+    // Modify: a new priority reaches Job Properties through the feed.
+    atFarm(id, [](VnJob& job) { job.priority(4321); });
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return propertiesText().contains(QStringLiteral("\nPriority: 4321\n")); }, 15000))
+        << propertiesText().toStdString();
+    EXPECT_EQ(window().shownJob()->id, id);
+    EXPECT_EQ(model::DataModelManager::currentJob()->id, id);
+    EXPECT_EQ(window().shownJob(), listed(id)) << "the panes show the list's newest record";
+
+    // Omit a worker: the job's omitted hosts.
+    atFarm(id, [](VnJob& job) { job.omithosts(VnString("render05")); });
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return propertiesText().contains(QStringLiteral("\nOmitHosts: render05\n")); },
+        15000))
+        << propertiesText().toStdString();
+
+    // Interrupt: the farm starts the instances again later; the Instances
+    // pane shows their new start.
+    const QStringList startsBefore = instanceStarts();
+    {
+        VnCommand command;
+        command.jobids().push(new VnJobId(id));
+        VnJobIdList reached;
+        ASSERT_TRUE(vninterrupt(command, reached));
+        ASSERT_EQ(reached.length(), 1);
+    }
+    {
+        auto lock = sim().lock();
+        sim().tick(7);
+    }
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            const QStringList starts = instanceStarts();
+            for (int i = 0; i < starts.size() && i < startsBefore.size(); ++i) {
+                if (!starts.at(i).isEmpty() && starts.at(i) != startsBefore.at(i)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        15000))
+        << startsBefore.join(", ").toStdString() << " -> "
+        << instanceStarts().join(", ").toStdString();
+
+    // Frames complete as the farm works: the Frames pane and the tally in
+    // Job Properties follow.
+    auto frames = model::DataModelManager::frameModel();
+    const auto completeFrames = [&] {
+        int complete = 0;
+        for (int row = 0; row < frames->rowCount(); ++row) {
+            complete += frames->index(row, 4).data().toString() == QLatin1String("complete");
+        }
+        return complete;
+    };
+    const int completeBefore = completeFrames();
+    {
+        auto lock = sim().lock();
+        for (int i = 0; i < 4; ++i) {
+            sim().tick(30);
+        }
+    }
+    ASSERT_TRUE(vntest::spinUntil([&] { return completeFrames() > completeBefore; }, 15000));
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] {
+            return propertiesText().contains(
+                QStringLiteral("(%1 complete)").arg(listed(id)->todoTally.complete));
+        },
+        15000))
+        << propertiesText().toStdString();
+    EXPECT_GT(listed(id)->todoTally.complete, 0);
+    EXPECT_GE(followed.count(), 3);
+
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(window().grab().save(shots + QStringLiteral("/window_followed_job.png")));
+}
+
+TEST_F(WindowAtRestTest, TheShownJobFollowsAReloadAndOtherJobsAreLeftAlone) {
+    const int id = runningJob();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(show(id));
+    // Without the feed (a supervisor that came back, as its reload sees it):
+    // the reload's rows carry the list's fields only, the rest is read again.
+    proxy_->stop();
+    QSignalSpy refreshed(&window(), &ui::VornUIMainWindow::farmRefreshed);
+    atFarm(id, [](VnJob& job) { job.priority(77); });
+    ::util::resetQueryCachesForTesting();
+    window().mainJobDock()->resetModels();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return propertiesText().contains(QStringLiteral("\nPriority: 77\n")); }, 15000))
+        << propertiesText().toStdString();
+    EXPECT_GE(refreshed.count(), 1) << "the reload's end is announced to the farm's panes";
+    EXPECT_GT(model::DataModelManager::instanceModel()->rowCount(), 0)
+        << "the instances were read again for the record without them";
+
+    // A change of another job does not touch the shown one's panes.
+    QSignalSpy followed(window().jobFollower(), &ui::SelectedJobFollower::followed);
+    const int other = id == 1000 ? 1001 : 1000;
+    atFarm(other, [](VnJob& job) { job.priority(5); });
+    ::util::resetQueryCachesForTesting();
+    window().mainJobDock()->resetModels();
+    ASSERT_TRUE(
+        vntest::spinUntil([&] { return listed(other) && listed(other)->priority == 5; }, 15000));
+    vntest::spinFor(300);
+    EXPECT_TRUE(propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(id)));
+    EXPECT_TRUE(propertiesText().contains(QStringLiteral("\nPriority: 77\n")));
+}
+
+class PolledWindowTest : public WindowAtRestTest {
+protected:
+    void pollTiming() override { ui::widget::JobListPoll::setTiming(300, 0, -100000); }
+};
+
+TEST_F(PolledWindowTest, WithoutTheFeedThePollBringsTheShownJobUpToDate) {
+    const int id = runningJob();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(show(id));
+    proxy_->stop();
+    vntest::spinFor(100);
+    atFarm(id, [](VnJob& job) { job.priority(99); });
+    window().mainJobDock()->setLastCheck(0);
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return propertiesText().contains(QStringLiteral("\nPriority: 99\n")); }, 15000))
+        << propertiesText().toStdString();
+    EXPECT_EQ(window().shownJob(), listed(id));
+}
+
+}  // namespace
