@@ -96,6 +96,9 @@ void InternalConfigManager::setArguments(const QStringList& arguments) {
     const auto manager = me();
     manager->parser_->process(arguments);
     manager->argumentsParsed_ = true;
+    // The store follows the command line (--config, --nostate): one chosen
+    // before it was parsed is chosen again.
+    manager->storeChosen_ = false;
 }
 
 bool InternalConfigManager::optionSet(const QString& name) const {
@@ -177,7 +180,9 @@ std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
         manager->useState_ = !runInNoStateMode();
         manager->useSpecificConfigFile_ = manager->optionSet(constants::argumentConfig.longName);
         manager->specificConfigFile_ = manager->optionValue(constants::argumentConfig.longName);
-        manager->storeChosen_ = true;
+        // Kept once the command line is known; until then the choice is
+        // made again at every call.
+        manager->storeChosen_ = manager->argumentsParsed_;
     }
     std::shared_ptr<QSettings> store;
     if (manager->useSpecificConfigFile_) {
