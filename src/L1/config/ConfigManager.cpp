@@ -34,11 +34,15 @@ int useCentralizedPreferences = -1;
 // The farm's answer whether the current user is an administrator.
 std::mutex adminMutex;
 int isVornAdmin = -1;  // -1 until asked
+// The supervisor access that answered (a new one is asked again).
+unsigned long long adminAskedOf = 0;
 
 bool adminAnswer() {
     std::lock_guard<std::mutex> lock(adminMutex);
-    if (isVornAdmin < 0) {
+    const unsigned long long access = supervisorAccessGeneration();
+    if (isVornAdmin < 0 || adminAskedOf != access) {
         isVornAdmin = supervisorAccess()->isAdmin(::util::username()) ? 1 : 0;
+        adminAskedOf = access;
     }
     return isVornAdmin == 1;
 }

@@ -27,6 +27,7 @@ private:
 
 std::mutex accessMutex;
 std::shared_ptr<ISupervisorAccess> installedAccess;
+std::atomic<unsigned long long> installations{0};
 
 }  // namespace
 
@@ -43,6 +44,11 @@ void setSupervisorAccess(std::shared_ptr<ISupervisorAccess> access) {
     std::lock_guard<std::mutex> lock(accessMutex);
     previous = std::move(installedAccess);
     installedAccess = std::move(access);
+    ++installations;
+}
+
+unsigned long long supervisorAccessGeneration() {
+    return installations.load();
 }
 
 }  // namespace config

@@ -37,5 +37,8 @@ public:
 std::shared_ptr<ISupervisorAccess> supervisorAccess();
 /// Installs an access; null puts the farm-less one back.
 void setSupervisorAccess(std::shared_ptr<ISupervisorAccess> access);
+/// Counts the installations: what was learnt from one access (whether the
+/// user is a farm administrator) is asked again of the next.
+unsigned long long supervisorAccessGeneration();
 
 }  // namespace config

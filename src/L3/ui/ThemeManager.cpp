@@ -51,13 +51,7 @@ ThemeManager::ThemeManager() {
     application_ = qobject_cast<QApplication*>(QCoreApplication::instance());
     VN_ASSERT(application_ != nullptr,
               QStringLiteral("Invalid application passed to ThemeManager"));
-    for (const char* status :
-         {"complete", "failed", "killed", "dying", "running", "blocked", "pending", ""}) {
-        jobStatusColorMap_.insert(QString::fromLatin1(status), QColor(Qt::transparent));
-    }
-    for (const char* status : {"locked", "idle", "running", "down", "panic", "registering", ""}) {
-        workerStatusColorMap_.insert(QString::fromLatin1(status), QColor(Qt::transparent));
-    }
+    setStartState();
     // The status buttons take their hue from the theme; the manager lives
     // until the program ends, so the source never dangles.
     widget::setStatusColorSource([this](const QString& type, const QString& status) {
@@ -65,6 +59,30 @@ ThemeManager::ThemeManager() {
             type == config::constants::modelListJob ? jobStatusColorMap_ : workerStatusColorMap_;
         return map.value(status);
     });
+}
+
+void ThemeManager::setStartState() {
+    jobStatusColorMap_.clear();
+    workerStatusColorMap_.clear();
+    for (const char* status :
+         {"complete", "failed", "killed", "dying", "running", "blocked", "pending", ""}) {
+        jobStatusColorMap_.insert(QString::fromLatin1(status), QColor(Qt::transparent));
+    }
+    for (const char* status : {"locked", "idle", "running", "down", "panic", "registering", ""}) {
+        workerStatusColorMap_.insert(QString::fromLatin1(status), QColor(Qt::transparent));
+    }
+    foregroundColor_ = Qt::white;
+    backgroundColor_ = Qt::black;
+    tintColor_ = Qt::blue;
+    titleBarColor_ = QColor();
+}
+
+void ThemeManager::resetForTesting() {
+    const auto manager = me();
+    manager->themes_.clear();
+    manager->currentTheme_.clear();
+    manager->setStartState();
+    manager->application_->setStyleSheet(QString());
 }
 
 void ThemeManager::configureStatusButton(widget::LightToolButton* button, const QString& type,

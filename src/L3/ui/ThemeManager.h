@@ -63,6 +63,11 @@ public:
     /// Writes the manager's object information to Qt's debug output.
     static void dump();
 
+    /// Puts the manager back to its state at the program's start: no theme
+    /// registered or applied, every status transparent, no style sheet (for
+    /// tests that run after a window applied its theme in the same process).
+    static void resetForTesting();
+
     /// The style sheet a theme text becomes: definition lines taken out,
     /// variables replaced (longest name first). `variables` receives the
     /// definitions. Exposed for the tests.
@@ -74,6 +79,7 @@ signals:
 private:
     ThemeManager();
     void applyTheme_(const QString& name);
+    void setStartState();
 
     QMap<QString, QString> themes_;
     QMap<QString, QColor> jobStatusColorMap_;

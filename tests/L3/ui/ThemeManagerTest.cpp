@@ -20,7 +20,16 @@ namespace {
 
 using ui::ThemeManager;
 
-TEST(ThemeText, DefinitionsAreTakenOutAndLongerNamesReplacedFirst) {
+// Each test starts from the manager's state at the program's start, whatever
+// the tests before it in this process applied.
+class ThemeColours : public ::testing::Test {
+protected:
+    void SetUp() override { ThemeManager::resetForTesting(); }
+};
+using ThemeApplication = ThemeColours;
+using ThemeText = ThemeColours;
+
+TEST_F(ThemeText, DefinitionsAreTakenOutAndLongerNamesReplacedFirst) {
     QMap<QString, QString> vars;
     const QString sheet = ThemeManager::substitute(
         "@a: 1px;\n"
@@ -36,7 +45,7 @@ TEST(ThemeText, DefinitionsAreTakenOutAndLongerNamesReplacedFirst) {
     EXPECT_EQ(vars.value("@ab"), QStringLiteral("2px"));
 }
 
-TEST(ThemeText, ALaterDefinitionWinsAndValuesWithBlanksAreNoDefinition) {
+TEST_F(ThemeText, ALaterDefinitionWinsAndValuesWithBlanksAreNoDefinition) {
     QMap<QString, QString> vars;
     const QString sheet =
         ThemeManager::substitute("@c: red;\n@c: blue;\n@f: 12px Roboto;\nx @c", &vars);
@@ -45,7 +54,7 @@ TEST(ThemeText, ALaterDefinitionWinsAndValuesWithBlanksAreNoDefinition) {
     EXPECT_EQ(sheet, QStringLiteral("@f: 12px Roboto;\nx blue"));
 }
 
-TEST(ThemeText, OnlyDefinitionsGiveAnEmptySheetButStillSetTheBaseColours) {
+TEST_F(ThemeText, OnlyDefinitionsGiveAnEmptySheetButStillSetTheBaseColours) {
     ThemeManager::addTheme("onlyVars",
                            "@foreground: #102030;\n@background: #405060;\n@tint: #708090;");
     ThemeManager::applyTheme("onlyVars");
@@ -55,7 +64,7 @@ TEST(ThemeText, OnlyDefinitionsGiveAnEmptySheetButStillSetTheBaseColours) {
     EXPECT_EQ(ThemeManager::tintColor(), QColor("#708090"));
 }
 
-TEST(ThemeColours, StatusColoursNeedTheSemicolonRightAfterTheColour) {
+TEST_F(ThemeColours, StatusColoursNeedTheSemicolonRightAfterTheColour) {
     ThemeManager::addTheme(
         "a",
         "X { job-status-color-killed: #ff0000; job-status-color-failed:#00ff00;\n"
@@ -78,7 +87,7 @@ TEST(ThemeColours, StatusColoursNeedTheSemicolonRightAfterTheColour) {
     EXPECT_EQ(ThemeManager::currentTheme(), QStringLiteral("b"));
 }
 
-TEST(ThemeColours, StartsWithEveryStatusTransparent) {
+TEST_F(ThemeColours, StartsWithEveryStatusTransparent) {
     const QStringList jobs = {"",       "blocked", "complete", "dying",
                               "failed", "killed",  "pending",  "running"};
     EXPECT_EQ(ThemeManager::jobStatusColorMap().keys(), jobs);
@@ -88,14 +97,14 @@ TEST(ThemeColours, StartsWithEveryStatusTransparent) {
     EXPECT_EQ(ThemeManager::workerStatusColorMap().size(), 7);
 }
 
-TEST(ThemeApplication, ReapplyingBeforeAnyThemeDoesNothing) {
+TEST_F(ThemeApplication, ReapplyingBeforeAnyThemeDoesNothing) {
     QSignalSpy changed(ThemeManager::self(), &ThemeManager::themeChanged);
     ThemeManager::applyTheme();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(ThemeManager::currentTheme().isEmpty());
 }
 
-TEST(ThemeApplication, AnUnknownThemeFailsAndChangesNothing) {
+TEST_F(ThemeApplication, AnUnknownThemeFailsAndChangesNothing) {
     ThemeManager::addTheme("known", "QWidget { color: red; }");
     ThemeManager::applyTheme("known");
     const QString before = qApp->styleSheet();

@@ -57,7 +57,9 @@ protected:
         config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
         appDir_ = QString::fromStdString(folder()) + QStringLiteral("/app");
         ASSERT_TRUE(QDir().mkpath(appDir_ + QStringLiteral("/plugins/themes")));
-        settingsFile_ = vntest::privateHomePath() + QStringLiteral("/vornui.json");
+        // The test's own settings file: each test is the program's first
+        // start, whatever the tests before it in this process saved.
+        settingsFile_ = QString::fromStdString(folder()) + QStringLiteral("/vornui.json");
         QStringList args{QStringLiteral("vornui"), QStringLiteral("--config"), settingsFile_};
         args << arguments();
         config::InternalConfigManager::setArguments(args);
