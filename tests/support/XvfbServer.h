@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "ScreenNeeds.h"
+
 extern char** environ;
 
 namespace vntest {

@@ -7,6 +7,7 @@
 
 #include "EventLoopHelpers.h"
 #include "PlatformTestEnvironment.h"
+#include "ScreenNeeds.h"
 #include "XvfbServer.h"
 #include "platform/GlobalHotKeyThread.h"
 #include "platform/GlobalShortcut.h"
@@ -84,10 +85,10 @@ protected:
     }
     void SetUp() override {
         if (!server_->ok()) {
-            GTEST_SKIP() << server_->reason().toStdString();
+            VN_SCREEN_MISSING() << server_->reason().toStdString();
         }
         if (xdotool_.isEmpty()) {
-            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+            VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
         }
         observer_ = XOpenDisplay(server_->display().toLocal8Bit().constData());
         ASSERT_NE(observer_, nullptr);

@@ -7,6 +7,7 @@
 
 #include "BuildPaths.h"
 #include "PlatformTestEnvironment.h"
+#include "ScreenNeeds.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -27,11 +28,11 @@ QString nextLine(QProcess& program, int timeoutMs = 5000) {
 TEST(HotKeyWindow, ThePressTogglesTheCompactWindowOnScreen) {
     vntest::XvfbServer server;
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();  // the private home
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

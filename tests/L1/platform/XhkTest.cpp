@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ScreenNeeds.h"
 #include "XvfbServer.h"
 
 #ifdef VORNUI_HAVE_X11
@@ -87,11 +88,11 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
         if (!server_->ok()) {
-            GTEST_SKIP() << server_->reason().toStdString();
+            VN_SCREEN_MISSING() << server_->reason().toStdString();
         }
         xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool_.isEmpty()) {
-            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+            VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
         }
         display_ = XOpenDisplay(server_->display().toLocal8Bit().constData());
         ASSERT_NE(display_, nullptr);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "BuildPaths.h"
+#include "ScreenNeeds.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 TEST(FatalErrorDialogOnScreen, ShowsAPaintedDialogInARealWindow) {
     vntest::XvfbServer server(1280, 1024);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -11,7 +11,7 @@ namespace {
 TEST(AdminPanelsOnScreen, AdministrationPanelsInRealWindows) {
     vntest::XvfbServer server(1600, 1000);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("admin-panels.png"));

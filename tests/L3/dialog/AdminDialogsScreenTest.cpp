@@ -11,7 +11,7 @@ namespace {
 TEST(AdminDialogsOnScreen, PingLockAndPasswordDialogsInRealWindows) {
     vntest::XvfbServer server(1024, 768);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("admin-dialogs.png"));

@@ -16,11 +16,11 @@ namespace {
 
 TEST(CustomisationDialogsOnScreen, TreeLevelsViewersAndShortcutRecorderInRealWindows) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        GTEST_SKIP() << "xdotool is not installed";
+        VN_SCREEN_MISSING() << "xdotool is not installed";
     }
     vntest::XvfbServer server(1024, 768);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     const QStringList names{"tree-levels-presets",    "tree-levels",

@@ -13,6 +13,7 @@
 #include "BuildPaths.h"
 #include "ListDockTestSupport.h"
 #include "PrivateHome.h"
+#include "ScreenNeeds.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
 #include "farmsim/proxy/FarmSimProxyRunner.h"
@@ -66,11 +67,11 @@ int colourCount(const QImage& image) {
 
 TEST(ListDocksOnScreen, GroupedListFeedAndMiniViewByHotKey) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
     }
     vntest::XvfbServer server(1280, 1024);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     FarmSimOptions o = farmSimTestOptions();
     o.state.startTime = 0;

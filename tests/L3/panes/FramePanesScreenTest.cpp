@@ -26,7 +26,7 @@ int colourCount(const QImage& image, const QRect& area) {
 TEST(FramePanesOnScreen, AJobsFramesInstancesThumbnailsAndPreview) {
     vntest::XvfbServer server(1600, 1000);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString folder = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     const QStringList names = {"frame-panes.png", "instance-panes.png", "running-instances.png",

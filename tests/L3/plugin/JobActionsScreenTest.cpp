@@ -65,11 +65,11 @@ int colourCount(const QString& png) {
 
 TEST(JobActionsOnScreen, RemoveFromTheMenuAsksThenRemovesTheJob) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
     }
     vntest::XvfbServer server(1024, 768);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     FarmSimRunner farm;
     ASSERT_TRUE(farm.started());

@@ -53,11 +53,11 @@ bool xdotool(const QProcessEnvironment& env, const QStringList& arguments) {
 
 TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
     }
     vntest::XvfbServer server(1024, 768);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     FarmSimRunner farm;
     ASSERT_TRUE(farm.started());

@@ -26,7 +26,7 @@ int colourCount(const QImage& image) {
 TEST(SelectionPanesOnScreen, LogBookmarksAndJobInternalsInARealWindow) {
     vntest::XvfbServer server(1600, 1000);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QStringList pictures{"selection-window.png",        "selection-stdout-bookmarks.png",

@@ -11,6 +11,7 @@
 
 #include "BuildPaths.h"
 #include "PrivateHome.h"
+#include "ScreenNeeds.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
 
@@ -19,7 +20,7 @@ namespace {
 TEST(FrameViewersOnScreen, GridAndPlayerDrawAndPlayARenderedSequence) {
     vntest::XvfbServer server(1600, 900);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     vntest::TempFolder work("frameviewers");
     const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);

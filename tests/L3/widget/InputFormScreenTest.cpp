@@ -17,7 +17,7 @@ namespace {
 TEST(InputFormOnScreen, ShowsEveryKindInARealWindow) {
     vntest::XvfbServer server(1280, 1024);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("input-form.png"));

@@ -17,6 +17,7 @@
 
 #include "BuildPaths.h"
 #include "FarmProgramWorld.h"
+#include "ScreenNeeds.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -34,7 +35,7 @@ QStringList linesStarting(const QStringList& lines, const QString& word) {
 TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     vntest::XvfbServer server(1600, 1000);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     vntest::FarmProgramWorld world;
     QString why;

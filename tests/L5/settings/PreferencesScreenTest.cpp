@@ -19,6 +19,7 @@
 
 #include "BuildPaths.h"
 #include "FarmProgramWorld.h"
+#include "ScreenNeeds.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -55,11 +56,11 @@ bool xdotool(const QProcessEnvironment& env, const QStringList& arguments) {
 
 TEST(PreferencesOnScreen, FontSizeAndMiniViewShortcutChangedInPreferencesApplyOnClose) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        VN_SCREEN_MISSING() << "xdotool is not installed (scripts/setup installs it)";
     }
     vntest::XvfbServer server(1600, 1000);
     if (!server.ok()) {
-        GTEST_SKIP() << server.reason().toStdString();
+        VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     vntest::FarmProgramWorld world;
     QString why;

@@ -137,7 +137,13 @@ int main(int argc, char** argv) {
     QDir().mkpath(work + "/comp");
 
     // The sequence the renderer wrote, and a second folder of the job.
+    // The sanitizers' programs run several times slower: a shorter sequence
+    // goes through every step in the test's time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int frames = 10;
+#else
     const int frames = 24;
+#endif
     QStringList sequence;
     for (int i = 0; i < frames; ++i) {
         const QString path =
@@ -252,7 +258,8 @@ int main(int argc, char** argv) {
           rgb(shown()));
     last->click();
     spinFor(50);
-    check("last_frame", player->currentFrame() == frames - 1 && near(shown(), frameColor(24), 14),
+    check("last_frame",
+          player->currentFrame() == frames - 1 && near(shown(), frameColor(frames), 14),
           rgb(shown()));
 
     // Cache All: every frame read ahead, at the current proxy scale.
@@ -309,7 +316,7 @@ int main(int argc, char** argv) {
     // Loop off: playback ends on the last frame.
     loop->click();
     check("loop_off", !player->loops());
-    player->setFrame(18);
+    player->setFrame(frames - 6);
     preview->findChild<QDoubleSpinBox*>("fpsSpin")->setValue(48);
     play->click();
     check("ends_on_last", spinUntil([&] { return !player->isPlaying(); }, 5000) &&
@@ -339,7 +346,7 @@ int main(int argc, char** argv) {
     spinFor(50);
     check("colour_space_detect", near(shown(), frameColor(5), 14), rgb(shown()));
 
-    preview->setFrame(12);
+    preview->setFrame(frames / 2);
     spinFor(200);
     window.grab().save(shots + "/frame-viewers.png");
     QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/frame-viewers-screen.png");
