@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <memory>
 
@@ -19,6 +20,17 @@ namespace {
 
 using image::FuturisticImageManager;
 using model::FrameThumbnailDelegate;
+
+/// Counts the repaint requests of a window.
+struct UpdateRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
 
 class FrameThumbnailDelegateTest : public ::testing::Test {
 protected:
@@ -39,7 +51,7 @@ protected:
         return model_.rowCount() - 1;
     }
     /// Paints row `row` into a 100 x 32 cell and returns the cell.
-    QImage paintRow(int row, bool selected = false) {
+    QImage paintRow(int row, bool selected = false, FrameThumbnailDelegate* delegate = nullptr) {
         QImage canvas(100, 32, QImage::Format_ARGB32);
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
@@ -48,7 +60,7 @@ protected:
         option.palette = view_->palette();
         option.state =
             QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
-        delegate_->paint(&painter, option, model_.index(row, 0));
+        (delegate ? delegate : delegate_)->paint(&painter, option, model_.index(row, 0));
         painter.end();
         return canvas;
     }
@@ -123,16 +135,37 @@ TEST_F(FrameThumbnailDelegateTest, SelectedCellsAreTintedAndNoTextIsDrawn) {
 }
 
 TEST_F(FrameThumbnailDelegateTest, ADestroyedDelegateIgnoresLateArrivals) {
+    // A delegate of a shown view asks for a picture and is destroyed before
+    // the picture can arrive (no event is processed in between). The
+    // fixture's delegate, on its hidden view, asks for the same read and is
+    // the witness that the picture did arrive afterwards: the shown view
+    // must not be asked to repaint by the destroyed delegate's arrival.
+    QTreeView shown;
+    shown.setModel(&model_);
+    shown.resize(200, 100);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    vntest::spinFor(50);  // the first paint and layout of the shown view
+    UpdateRequests requests;
+    shown.installEventFilter(&requests);
+
     const QString path = png("late.png", 1600, 800, Qt::red);
     const int row = addRow(path);
+    auto* late = new FrameThumbnailDelegate(&shown);
+    QSignalSpy witness(delegate_, &FrameThumbnailDelegate::updateRequired);
+    const int reads = FuturisticImageManager::startedReads();
+    paintRow(row, false, late);
     paintRow(row);
-    const QFuture<QImage> inFlight = FuturisticImageManager::read(path);
-    view_->setItemDelegateForColumn(0, nullptr);
-    delete delegate_;
-    delegate_ = nullptr;
-    ASSERT_TRUE(vntest::spinUntil([&] { return inFlight.isFinished(); }, 10000));
-    vntest::spinFor(30);  // the continuation's turn: nothing may happen
-    SUCCEED();
+    EXPECT_EQ(FuturisticImageManager::startedReads(), reads + 1) << "one read for both";
+    delete late;
+    // The row added above may ask the shown view for a repaint of its own:
+    // what counts is what comes after the delete.
+    requests.count = 0;
+
+    ASSERT_TRUE(vntest::spinUntil([&] { return witness.count() == 1; }, 10000));
+    vntest::spinFor(30);
+    EXPECT_EQ(requests.count, 0) << "the destroyed delegate's arrival repainted its view";
+    EXPECT_EQ(paintRow(row).pixelColor(10, 10), QColor(Qt::red)) << "the witness's picture";
 }
 
 TEST_F(FrameThumbnailDelegateTest, AnUnreadableFrameIsAskedForAgainLater) {

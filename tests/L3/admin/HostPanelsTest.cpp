@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -195,11 +196,28 @@ TEST_F(HostConfigurationTest, AWorkerThatDoesNotAnswerSaysSo) {
 }
 
 TEST_F(HostConfigurationTest, AFetchEndingAfterThePaneIsGoneDeliversNothing) {
+    options("render01", 3);
+    const int before = sim().served(111);
     auto pane = std::make_unique<ui::widget::HostConfigurationWidget>();
     pane->setWorker(worker(QStringLiteral("render01"), QStringLiteral("active")));
-    pane.reset();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(8000));
-    QTest::qWait(50);  // a queued completion would run here
+    pane.reset();  // no event is processed before: the fetch can only end afterwards
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(8000));
+    EXPECT_EQ(sim().served(111), before + 1) << "the fetch ran to its end without its pane";
+
+    // A pane asked afterwards is the witness: its completion is queued after
+    // the gone pane's, so once it is delivered the gone pane's was handled
+    // (dropped: a call into the destroyed pane is a use after free, which
+    // the sanitizer run reports), and it is delivered only to its own pane.
+    ui::widget::HostConfigurationWidget witness;
+    QSignalSpy delivered(&witness, &ui::widget::HostConfigurationWidget::updateRequired);
+    witness.setWorker(worker(QStringLiteral("render02"), QStringLiteral("active")));
+    ASSERT_TRUE(vntest::waitUntil([&] { return delivered.count() >= 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(delivered.count(), 1) << "one completion reached the living pane";
+    EXPECT_EQ(witness.options().value(QStringLiteral("worker_description")),
+              QStringLiteral("render node render02"));
+    EXPECT_FALSE(witness.options().contains(QStringLiteral("option00")))
+        << "the gone pane's answer reached another pane";
 }
 
 // ---- the host properties pane ------------------------------------------------

@@ -216,12 +216,12 @@ TEST_F(SubmitToFarmTest, DelayedStartSubmitsTheJobBlockedWithItsCallback) {
     edit(*p, "Delayed Start", "Delay", "True");
     edit(*p, "Delayed Start", "Start Time", "2030/01/02 03:04");
     ASSERT_TRUE(p->createJob(QString()));
-    const qint64 unix =
-        arg(*p, "Delayed Start", "Start Time")->value().toDateTime().toSecsSinceEpoch();
+    // 2030-01-02 03:04 in the tests' zone (UTC) is 1,893,553,440 s after
+    // 1970; the farm counts from 2000-01-01 05:00 UTC (946,702,800).
     EXPECT_EQ(subtest::pythonValueIn(p->pythonContext(), "job['status']").toString(), "blocked");
     EXPECT_EQ(
         subtest::pythonValueIn(p->pythonContext(), "job['callbacks'][0]['triggers']").toString(),
-        QStringLiteral("dummy-time-self-%1").arg(unix - 946702800));
+        QStringLiteral("dummy-time-self-946850640"));
     BoxWatcher boxes;
     ASSERT_TRUE(p->submit()) << boxes.all().toStdString();
     const QVariantMap job = farmJob(p->submittedIds().first().toInt());
