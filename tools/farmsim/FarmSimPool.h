@@ -48,6 +48,15 @@ public:
     // and joins them all.
     void stop();
 
+    // Serving threads started and not yet joined.
+    int threads() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return static_cast<int>(threads_.size());
+    }
+    // Threads waiting for a port, or released and on their way back: equal
+    // to threads() when the farm serves nothing.
+    int waiting() const { return waiting_; }
+
 private:
     void run(bool counted);
     void grow();

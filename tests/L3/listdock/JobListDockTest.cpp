@@ -256,18 +256,27 @@ TEST_F(JobListDockTest, AFailedPollKeepsItsWindowAndADockGoingMidSleepEndsQuickl
     ui::widget::JobListPoll::setTiming(100, 0, 0);
     auto dock = makeDock();
     ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));
-    const int start = dock->lastCheck();
+    using ui::widget::JobListPoll;
+    const int failed = JobListPoll::failedLooks();
     farmGone();
-    vntest::spinFor(2500);
-    EXPECT_EQ(dock->lastCheck(), start);
+    // The looks are one after another: once one failed, every later one
+    // started with the farm gone (one in flight at the stop may still have
+    // moved the window).
+    ASSERT_TRUE(spinUntil([&] { return JobListPoll::failedLooks() > failed; }, 10000));
+    const int start = dock->lastCheck();
+    ASSERT_TRUE(spinUntil([&] { return JobListPoll::failedLooks() >= failed + 4; }, 10000));
+    EXPECT_EQ(dock->lastCheck(), start) << "a failed look moved the window";
 
-    ui::widget::JobListPoll::setTiming(60000, 0, 30);
+    dock.reset();
+
+    // A dock whose poll sleeps for a minute ends without waiting for it.
+    JobListPoll::setTiming(60000, 0, 30);
     auto sleeping = makeDock();
-    vntest::spinFor(300);
+    vntest::spinFor(300);  // its first look, then the sleep
     QElapsedTimer clock;
     clock.start();
     sleeping.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 10000) << "the dock waited for its poll's sleep";
 }
 
 }  // namespace

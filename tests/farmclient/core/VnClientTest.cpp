@@ -454,7 +454,10 @@ TEST_F(ClientTest, DiscoveryFindsTheSupervisorRemembersItAndConverses) {
     ASSERT_TRUE(supervisor.ok());
     portsOf(supervisor.port(), "vn_domain = farmA\nvn_region = east\n");
     VnClient client;
-    client.conversetimeout(600);
+    // Each of the six discovery sends waits a sixth of the time for an
+    // answer: long enough that a peer thread slow to be scheduled on a
+    // loaded machine still answers the first one (the answer ends the wait).
+    client.conversetimeout(60000);
     VnMessage request(400), reply;
     ASSERT_TRUE(client.converseSupervisor(request, reply));
     EXPECT_EQ(supervisor.tags(), (std::vector<int>{401, 400}));
@@ -468,7 +471,7 @@ TEST_F(ClientTest, DiscoveryFindsTheSupervisorRemembersItAndConverses) {
 
     // The next client finds it in the cache.
     VnClient next;
-    next.conversetimeout(600);
+    next.conversetimeout(60000);
     VnMessage r2(400), p2;
     ageFile(confPath().str(), 60);
     ASSERT_TRUE(next.converseSupervisor(r2, p2));

@@ -28,6 +28,7 @@
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
 #include "core/VnTime.h"
+#include "farmsim/FarmSimPool.h"
 #include "farmsim/FarmSimRegistry.h"
 
 namespace {
@@ -280,6 +281,19 @@ TEST_F(FarmSimTest, StopIsBoundedWithIdleConnectionsOpen) {
 std::mutex servingMutex;
 std::set<long> servingThreads;
 
+// Waits (at most ten seconds) until the condition holds.
+template <class F>
+bool waitFor(F&& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 void recordServingThread(FarmSim&, VnMessage&, VnMessage&, const FarmSimPeer&) {
     std::lock_guard<std::mutex> guard(servingMutex);
     servingThreads.insert(static_cast<long>(::syscall(SYS_gettid)));
@@ -291,19 +305,23 @@ TEST_F(FarmSimTest, ConnectionsOneAfterAnotherReuseTheServingThreads) {
         servingThreads.clear();
     }
     sim().handle(7001, recordServingThread, FarmSimPeer::kSupervisor);
+    FarmSimPool& pool = sim().ext<FarmSimPool>();
     for (int i = 0; i < 50; ++i) {
+        // The next connection comes once the thread of the last one has
+        // given up its slot (it does so just after its reply), so every
+        // connection finds a thread waiting besides the one it wakes.
+        ASSERT_TRUE(waitFor([&] { return pool.waiting() == pool.threads(); })) << i;
         VnMessage request(7001);
         VnMessage reply;
         ASSERT_TRUE(converse(supervisorPort(), request, reply)) << i;
     }
     {
-        // One conversation at a time needs one serving thread; a slot is
-        // given up just after its reply, so on a loaded machine the next
-        // connection now and then finds that thread still busy and another
-        // is started (four were seen). A thread per connection would be fifty.
+        // One conversation at a time needs one serving thread and the one
+        // left waiting; a thread per connection would be fifty.
         std::lock_guard<std::mutex> guard(servingMutex);
-        EXPECT_LE(servingThreads.size(), 8u);
+        EXPECT_LE(servingThreads.size(), 2u);
     }
+    EXPECT_LE(pool.threads(), 2);
     EXPECT_EQ(sim().served(7001), 50);
     // Several open at once each get a thread, and all are still answered.
     std::vector<int> idle;

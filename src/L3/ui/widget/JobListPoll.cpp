@@ -36,6 +36,7 @@ struct Timing {
     std::atomic<int> firstDelayMs{-1};
     std::atomic<int> bufferSeconds{lastUpdateCheckBufferSeconds};
 };
+std::atomic<int> failedLookCount{0};
 Timing& timing() {
     static Timing t;
     return t;
@@ -46,6 +47,10 @@ void JobListPoll::setTiming(int periodMs, int firstDelayMs, int bufferSeconds) {
     timing().periodMs = periodMs;
     timing().firstDelayMs = firstDelayMs;
     timing().bufferSeconds = bufferSeconds;
+}
+
+int JobListPoll::failedLooks() {
+    return failedLookCount.load();
 }
 
 JobListPoll::JobListPoll(CustomModelViewDock* dock)
@@ -137,6 +142,8 @@ void JobListPoll::run() {
                     emit dock_->pollCandidates(changed, lower);
                 }
                 emit dock_->polled();
+            } else {
+                ++failedLookCount;
             }
         }
         dock_->lightSleep(periodMs_);

@@ -46,6 +46,10 @@ public:
     /// shorten them. The buffer is how far behind now a window ends.
     static void setTiming(int periodMs, int firstDelayMs, int bufferSeconds);
 
+    /// Looks at the farm that it did not answer, since the program began
+    /// (for tests and statistics).
+    static int failedLooks();
+
 private:
     void run();
 
