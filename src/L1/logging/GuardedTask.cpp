@@ -35,9 +35,11 @@ private:
 
 }  // namespace
 
-GuardedTaskEmitter::GuardedTaskEmitter() {
-    // Made on the context's thread, emitted and freed on a pool thread.
-    moveToThread(nullptr);
+std::shared_ptr<GuardedTaskEmitter> makeEmitter() {
+    // The pool thread lets go of it after its emit; the deferred delete
+    // runs on this thread's event loop, after the queued completion.
+    return std::shared_ptr<GuardedTaskEmitter>(new GuardedTaskEmitter,
+                                               [](GuardedTaskEmitter* e) { e->deleteLater(); });
 }
 
 quint64 startGeneration(QObject* context, const QString& tag) {

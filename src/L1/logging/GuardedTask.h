@@ -31,16 +31,23 @@ namespace logging {
 namespace _private {
 
 /// Emits from the worker thread to a queued connection made on the
-/// context's thread; it belongs to no thread, so it may go on any.
+/// context's thread. It lives on the context's thread and is destroyed
+/// there (makeEmitter): a context that goes on its thread while the task
+/// ends disconnects it on the same thread, never while another thread
+/// destroys it.
 class GuardedTaskEmitter : public QObject {
     Q_OBJECT
 public:
-    GuardedTaskEmitter();
+    GuardedTaskEmitter() = default;
     void finish() { emit finished(); }
 
 signals:
     void finished();
 };
+
+/// A new emitter on the calling thread; the last reference, wherever it
+/// goes, has the calling thread delete it (deleteLater).
+std::shared_ptr<GuardedTaskEmitter> makeEmitter();
 
 /// The generation of a (context, tag) request: starting a request returns a
 /// new one, and only the newest is current. Entries go with their context.
@@ -72,7 +79,7 @@ void runGuardedTask(QObject* context, const QString& tag, Task task, Done done,
     };
     const quint64 generation = _private::startGeneration(context, tag);
     auto state = std::make_shared<State>();
-    auto emitter = std::make_shared<_private::GuardedTaskEmitter>();
+    auto emitter = _private::makeEmitter();
     // The connection is made here, on the context's thread: when the
     // context goes, Qt drops it, so a late finish reaches nobody.
     QObject::connect(

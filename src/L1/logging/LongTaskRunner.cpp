@@ -1,6 +1,7 @@
 #include "logging/LongTaskRunner.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -62,10 +63,45 @@ int DoneRunner::liveCount() {
     return liveDoneRunners.load();
 }
 
-void DoneRunner::done() {
-    util::takeOver(this);
+namespace {
+// The end of a background task, posted to its runner.
+class TaskEndedEvent : public QEvent {
+public:
+    static QEvent::Type kind() {
+        static const int registered = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(registered);
+    }
+    explicit TaskEndedEvent(bool ran) : QEvent(kind()), ran_(ran) {}
+    bool ran() const { return ran_; }
+
+private:
+    bool ran_;
+};
+}  // namespace
+
+void DoneRunner::post(DoneRunner* runner, bool ran) {
+    auto* const ended = new TaskEndedEvent(ran);
+    util::handOver(ended);
+    QCoreApplication::postEvent(runner, ended);
+}
+
+bool DoneRunner::event(QEvent* event) {
+    // The event's own address orders what the task's thread did before it
+    // posted it with what this thread does now.
+    util::takeOver(event);
+    if (event->type() != TaskEndedEvent::kind()) {
+        return QObject::event(event);
+    }
+    const bool ran = static_cast<TaskEndedEvent*>(event)->ran();
     // Freed once the callback has run; a callback that throws still frees it.
     deleteLater();
+    if (ran) {
+        done();
+    }
+    return true;
+}
+
+void DoneRunner::done() {
     done_();
 }
 
@@ -115,13 +151,10 @@ void runBackgroundTask(const std::function<void()>& task, const std::function<vo
                                 .arg(describe(std::current_exception())),
                             QStringLiteral(__FILE__), __LINE__);
             // No completion; the runner only has to go.
-            QMetaObject::invokeMethod(runner, "deleteLater", Qt::QueuedConnection);
+            _private::DoneRunner::post(runner, false);
             return;
         }
-        // Queued by name: nothing of this thread's making (a connection or
-        // a call object of ours) is left for the calling thread to read.
-        util::handOver(runner);
-        QMetaObject::invokeMethod(runner, "done", Qt::QueuedConnection);
+        _private::DoneRunner::post(runner, true);
     });
 }
 

@@ -43,10 +43,19 @@ public:
     /// Runners that exist right now (they free themselves after their run).
     static int liveCount();
 
-public slots:
-    void done();
+    /// Tells the runner from the task's thread that the task has ended:
+    /// the completion runs on the runner's thread when `ran`, and the runner
+    /// frees itself there either way. Only an event is posted to it: the
+    /// task's thread reads nothing of the runner, which its own thread may
+    /// free at any moment afterwards.
+    static void post(DoneRunner* runner, bool ran);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
+    void done();
+
     std::function<void()> done_;
 };
 
