@@ -369,11 +369,6 @@ VornUIMainWindow::~VornUIMainWindow() {
     }
     model::DataModelManager::me()->disconnect(this);
     model::DataModelManager::runningInstanceModel()->disconnect(this);
-    // The selection was this window's: a later window starts with none
-    // (without announcing it, nothing of this window listens any more).
-    model::DataModelManager::currentJob().reset();
-    model::DataModelManager::currentFrame().reset();
-    model::DataModelManager::currentInstance().reset();
     delete ui_;
     ui_ = nullptr;
     deleteFilterProxies();

@@ -140,17 +140,17 @@ TEST_F(FrameThumbnailDelegateTest, ADestroyedDelegateIgnoresLateArrivals) {
     // fixture's delegate, on its hidden view, asks for the same read and is
     // the witness that the picture did arrive afterwards: the shown view
     // must not be asked to repaint by the destroyed delegate's arrival.
+    const QString path = png("late.png", 1600, 800, Qt::red);
+    const int row = addRow(path);
     QTreeView shown;
     shown.setModel(&model_);
     shown.resize(200, 100);
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-    vntest::spinFor(50);  // the first paint and layout of the shown view
+    vntest::spinFor(100);  // the first paint and layout of the shown view
     UpdateRequests requests;
     shown.installEventFilter(&requests);
 
-    const QString path = png("late.png", 1600, 800, Qt::red);
-    const int row = addRow(path);
     auto* late = new FrameThumbnailDelegate(&shown);
     QSignalSpy witness(delegate_, &FrameThumbnailDelegate::updateRequired);
     const int reads = FuturisticImageManager::startedReads();
@@ -158,9 +158,6 @@ TEST_F(FrameThumbnailDelegateTest, ADestroyedDelegateIgnoresLateArrivals) {
     paintRow(row);
     EXPECT_EQ(FuturisticImageManager::startedReads(), reads + 1) << "one read for both";
     delete late;
-    // The row added above may ask the shown view for a repaint of its own:
-    // what counts is what comes after the delete.
-    requests.count = 0;
 
     ASSERT_TRUE(vntest::spinUntil([&] { return witness.count() == 1; }, 10000));
     vntest::spinFor(30);

@@ -427,6 +427,9 @@ TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator)
     auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
     const int asked = sim().served(111);
+    // The farm's module keeps what was asked for the program's lifetime
+    // (earlier tests in this process asked too): nothing may be added.
+    const QVariantMap before = autostart();
     AdministrationWidget panel;
     child<QGroupBox>(panel, "administationGroup")->setChecked(true);
     QTest::qWait(200);
@@ -443,9 +446,7 @@ TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator)
     child<QRadioButton>(panel, "runWorkerAsServiceRadio")->setChecked(true);
     QTest::qWait(250);
     EXPECT_TRUE(services.actions.isEmpty()) << services.actions.join(", ").toStdString();
-    const QVariantMap state = autostart();
-    EXPECT_TRUE(state.value(QStringLiteral("services")).toMap().isEmpty());
-    EXPECT_TRUE(state.value(QStringLiteral("startup_items")).toMap().isEmpty());
+    EXPECT_EQ(autostart(), before) << "an autostart was asked for";
     EXPECT_GE(warnings->messages().filter(QStringLiteral("not a farm administrator")).size(), 4)
         << warnings->messages().join(" | ").toStdString();
 }

@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "L4/preference/StoreSettings.h"
 #include "L5/lib/PreferenceManager.h"
 #include "ModalAnswers.h"
 #include "PrivateHome.h"
 #include "StoreTestSupport.h"
+#include "config/ConfigManager.h"
 #include "config/InternalConfigManager.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
@@ -45,6 +47,11 @@ protected:
         config::InternalConfigManager::setArguments(
             {QStringLiteral("vornui"), QStringLiteral("--config"),
              vntest::privateHomePath() + QStringLiteral("/vornui.json")});
+        // The settings file named on the command line keeps the settings
+        // from now on: it gets the central store's address.
+        config::ConfigManager::config(preference::settings::storePort)->setValue(server().port());
+        config::ConfigManager::config(preference::settings::storeLogin)
+            ->setValue(QStringLiteral("prefs"));
         ::util::setPythonApplicationDirectory(app_.path());
         PythonQt::init();
         ASSERT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
