@@ -77,6 +77,19 @@ function(vn_add_test_dir name dir)
   if(ARG_ENV)
     list(APPEND props ENVIRONMENT "${ARG_ENV}")
   endif()
+  if(VORNUI_TEST_WHOLE AND NOT name IN_LIST VN_PER_CASE_TESTS)
+    # The binary is one test, run whole in one process (scripts/gtest-whole
+    # names a failed, crashed or hung case and runs the cases after a crash
+    # in a new process); each case still has 300 s.
+    add_test(NAME ${name}
+             COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/gtest-whole
+                     --case-timeout 300 $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ${props} TIMEOUT 3600)
+    if(ARG_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
                        PROPERTIES ${props} TIMEOUT 300)
   if(ARG_LABELS)
