@@ -28,6 +28,9 @@ public:
     const QString& group() const { return group_; }
     const QStringList& folderStructure() const { return folderStructure_; }
     bool valid() const { return valid_; }
+    /// Why the file did not load as a plug-in ("<Type>: <text>"); empty
+    /// when it loaded or simply defines none.
+    const QString& loadError() const { return loadError_; }
     /// Whether the plug-in is offered now (as last computed; menus read it).
     bool enabled() const { return enabled_; }
 
@@ -66,6 +69,7 @@ protected:
     QString context_;
     QString path_;
     QString group_;
+    QString loadError_;
     bool valid_ = false;
     bool enabled_ = true;
 };

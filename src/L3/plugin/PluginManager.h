@@ -141,6 +141,8 @@ private:
     void filePlugin(const PluginPtr& plugin);
     static QStringList folderStructureOf(const QString& directory, const QString& file);
     static void processEvents() { QCoreApplication::processEvents(); }
+    /// Shows the files of one load that did not load (nothing when none).
+    static void reportLoadErrors(const QStringList& lines);
 
     QMap<QString, QMap<QString, NamedPlugins>> plugins_;
     QMap<QString, std::shared_ptr<IPluginType>> contextTypes_;
@@ -160,6 +162,7 @@ template <class T>
 void PluginManager::addPlugin(const QString& directory, const QString& nameFilter) {
     const QString root = QFileInfo(directory).filePath();
     QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList broken;
     while (true) {
         processEvents();
         if (!it.hasNext()) {
@@ -180,6 +183,9 @@ void PluginManager::addPlugin(const QString& directory, const QString& nameFilte
             continue;
         }
         if (!loaded->valid()) {
+            if (!loaded->loadError().isEmpty()) {
+                broken << QStringLiteral("%1: %2").arg(path, loaded->loadError());
+            }
             if (nameFilter.isEmpty()) {
                 VN_LOG_VERBOSE(QStringLiteral("File does not define a plugin: %1\n").arg(path));
             }
@@ -190,6 +196,10 @@ void PluginManager::addPlugin(const QString& directory, const QString& nameFilte
         processEvents();
         filePlugin(loaded);
     }
+    // The user sees which files did not load and why (the tracebacks are
+    // in the log).
+    broken.sort();
+    reportLoadErrors(broken);
 }
 
 }  // namespace plugin

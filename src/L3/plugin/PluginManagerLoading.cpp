@@ -1,4 +1,5 @@
 // Filling the registry from plug-in directories, and alias contexts.
+#include "plugin/PluginErrors.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
 #include "plugin/pack/MenuPlugin.h"
@@ -8,6 +9,10 @@ namespace plugin {
 void PluginManager::addMenuPluginsFromDirectory(const QString& directory,
                                                 const QString& nameFilter) {
     addPlugin<pack::MenuPlugin>(directory, nameFilter);
+}
+
+void PluginManager::reportLoadErrors(const QStringList& lines) {
+    showPluginLoadErrors(lines);
 }
 
 QStringList PluginManager::folderStructureOf(const QString& directory, const QString& file) {

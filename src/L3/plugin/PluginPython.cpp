@@ -8,9 +8,19 @@
 namespace plugin {
 
 bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString& what) {
+    return evalLogged(context, script, what, nullptr);
+}
+
+bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString& what,
+                PythonQtError* error) {
     PythonQt* python = PythonQt::self();
     if (!python || context.isNull()) {
         VN_LOG(logLevelPlugin, QStringLiteral("%1 failed: no Python interpreter").arg(what));
+        if (error != nullptr) {
+            error->type = QStringLiteral("RuntimeError");
+            error->text = QStringLiteral("no Python interpreter");
+            error->traceback = error->text;
+        }
         return false;
     }
     QString errorText;
@@ -24,6 +34,12 @@ bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString&
     }
     python->clearError();
     VN_LOG(logLevelPlugin, QStringLiteral("%1 failed:\n%2").arg(what, errorText.trimmed()));
+    if (error != nullptr) {
+        *error = python->lastError();
+        if (error->traceback.isEmpty()) {
+            error->traceback = errorText.trimmed();
+        }
+    }
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "python/PythonQtError.h"
 #include "python/PythonQtObjectPtr.h"
 
 namespace plugin {
@@ -16,6 +17,9 @@ inline const QString logLevelPlugin = QStringLiteral("PLUGIN");
 /// Evaluates statements in the context. When they raise, logs
 /// "<what> failed:\n<traceback>" at PLUGIN and returns false.
 bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString& what);
+/// The same, handing what was raised to `error` (type, text, traceback).
+bool evalLogged(PythonQtObjectPtr context, const QString& script, const QString& what,
+                PythonQtError* error);
 
 /// Reads a file whole as UTF-8 text; false when it cannot be opened.
 bool readUtf8File(const QString& path, QString& text);

@@ -9,8 +9,10 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
+#include "plugin/PluginErrors.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginPython.h"
+#include "plugin/PluginWatchdog.h"
 #include "python/VornPython.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
@@ -149,10 +151,24 @@ void MenuPlugin::load(const QString& nameFilter) {
     // What an earlier file left must not stand in for this file's plug-in.
     main.removeVariable(QStringLiteral("UserUIPlugin"));
     main.removeVariable(QStringLiteral("plugin"));
-    evalLogged(main, code, QStringLiteral("Loading the plugin file %1").arg(path_));
-    if (!main.getVariable(QStringLiteral("UserUIPlugin")).isValid() ||
-        !evalLogged(main, QStringLiteral("plugin = UserUIPlugin()"),
-                    QStringLiteral("Creating the plugin of %1").arg(path_))) {
+    PythonQtError error;
+    bool loaded = false;
+    {
+        // A file that loops at import gets the notice and its Stop too.
+        PluginWatchdog::Watch watch(QFileInfo(path_).fileName());
+        loaded =
+            evalLogged(main, code, QStringLiteral("Loading the plugin file %1").arg(path_), &error);
+    }
+    if (!loaded) {
+        loadError_ = errorLine(error);
+        return;
+    }
+    if (!main.getVariable(QStringLiteral("UserUIPlugin")).isValid()) {
+        return;
+    }
+    if (!evalLogged(main, QStringLiteral("plugin = UserUIPlugin()"),
+                    QStringLiteral("Creating the plugin of %1").arg(path_), &error)) {
+        loadError_ = errorLine(error);
         return;
     }
     PythonQtObjectPtr instance = main.getObject(QStringLiteral("plugin"));
@@ -247,10 +263,13 @@ void MenuPlugin::updateEnabled_(const QStringList& statuses, const QStringList& 
 
 void MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     PythonQtObjectPtr main = util::getMainVornPythonContext();
-    evalLogged(main,
-               QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
-                   .arg(context.name(), context.contextUIString()),
-               QStringLiteral("The question of plugin %1").arg(name_));
+    {
+        PluginWatchdog::Watch watch(name_);
+        evalLogged(main,
+                   QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
+                       .arg(context.name(), context.contextUIString()),
+                   QStringLiteral("The question of plugin %1").arg(name_));
+    }
     const QVariantMap details = main.getVariable(QStringLiteral("askDetails")).toMap();
     const QString text = details.value(QStringLiteral("text")).toString();
     if (text.isEmpty()) {
@@ -308,12 +327,23 @@ void MenuPlugin::run__(const QVariant& userData) {
                QStringLiteral("plugin.vornui2 = PythonQt.zav.VornUI() "
                               "if hasattr(PythonQt.zav, 'VornUI') else None"),
                QStringLiteral("Plugin %1").arg(name_));
-    const bool ran =
-        evalLogged(main,
-                   QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
-                       .arg(context->name(), context->contextUIString(),
-                            response ? QStringLiteral("True") : QStringLiteral("False")),
-                   QStringLiteral("Running plugin %1").arg(name_));
+    PythonQtError error;
+    bool ran = false;
+    bool stopped = false;
+    {
+        PluginWatchdog::Watch watch(name_);
+        ran = evalLogged(main,
+                         QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
+                             .arg(context->name(), context->contextUIString(),
+                                  response ? QStringLiteral("True") : QStringLiteral("False")),
+                         QStringLiteral("Running plugin %1").arg(name_), &error);
+        stopped = watch.stopped();
+    }
+    if (stopped) {
+        showPluginStopped(name_);
+    } else if (!ran) {
+        showPluginError(name_, error);
+    }
     QMap<QString, QVariant> result;
     if (ran) {
         result = main.getVariable(QStringLiteral("job_ids")).toMap();

@@ -1,0 +1,59 @@
+#include "ui/dialog/StillRunningDialog.h"
+
+#include "ui_StillRunningDialog.h"
+
+namespace ui {
+namespace dialog {
+
+StillRunningDialog::StillRunningDialog(const QString& pluginName, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::StillRunningDialog) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("stillRunningNotice"));
+    setWindowModality(Qt::ApplicationModal);
+    ui_->messageText->setText(
+        tr("The plug-in \"%1\" is still running. The window waits until it returns; "
+           "Stop interrupts it.")
+            .arg(pluginName));
+    setElapsed(0);
+    connect(ui_->stopButton, &QPushButton::clicked, this, [this] {
+        if (stopAsked_) {
+            return;
+        }
+        stopAsked_ = true;
+        setStopping();
+        emit stopRequested();
+    });
+}
+
+StillRunningDialog::~StillRunningDialog() {
+    delete ui_;
+}
+
+void StillRunningDialog::setElapsed(qint64 milliseconds) {
+    if (stopAsked_) {
+        return;
+    }
+    ui_->elapsedText->setText(tr("Running for %1 s").arg(milliseconds / 1000));
+}
+
+void StillRunningDialog::setStopping() {
+    ui_->elapsedText->setText(tr("Stopping..."));
+    ui_->stopButton->setEnabled(false);
+}
+
+QString StillRunningDialog::message() const {
+    return ui_->messageText->text();
+}
+
+QString StillRunningDialog::elapsedText() const {
+    return ui_->elapsedText->text();
+}
+
+QPushButton* StillRunningDialog::stopButton() const {
+    return ui_->stopButton;
+}
+
+void StillRunningDialog::reject() {}
+
+}  // namespace dialog
+}  // namespace ui
