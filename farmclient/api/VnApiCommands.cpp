@@ -227,6 +227,10 @@ bool vnbottom(VnCommand& command, VnJobIdList& list) {
     return bump(command, VnBumpCommand::kBottom, list);
 }
 
+bool vnmodify(VnModifyCommand& command, VnResult& result) {
+    return converseCommand(kVnModify, command, result);
+}
+
 bool vnmodify(VnModifyCommand& command, VnJobIdList& list) {
     VnResult result;
     const bool ok = converseCommand(kVnModify, command, result);

@@ -75,6 +75,9 @@ bool vnbottom(VnCommand& command, VnJobIdList& list);
 // Changes the named fields of the command's jobs to the values of its job;
 // list receives the changed jobs.
 bool vnmodify(VnModifyCommand& command, VnJobIdList& list);
+// The same, handing the reply's whole result (reached jobs and the faults of
+// those the supervisor would not change) to result, emptied first.
+bool vnmodify(VnModifyCommand& command, VnResult& result);
 
 bool _vn_is_job_command(int code);   // 200 to 299
 bool _vn_is_work_command(int code);  // 600 to 699

@@ -347,6 +347,58 @@ TEST_F(InternalActionsTest, PrioritizeAsksWithTheFarmsPriorityAndSetsEveryJob) {
     EXPECT_EQ(proposed, 9999);
 }
 
+TEST_F(InternalActionsTest, APrioritizeTheFarmRefusesIsShownWithTheFarmsReason) {
+    // Not an administrator: the user's own job changes, another's does not.
+    {
+        auto lock = sim().lock();
+        sim().ext<CommandFarm>().revokeAdmin(me_);
+        sim().state().findJob(1001)->user(me_);
+        sim().state().findJob(1001)->priority(10);
+        sim().state().findJob(1002)->priority(20);
+    }
+    window_->selectJob(1001, "pending", "me");
+    window_->selectJob(1002, "pending", "someone");
+    boxes_.plan([](QDialog* d) {
+        qobject_cast<QInputDialog*>(d)->setIntValue(500);
+        d->accept();
+    });
+    const int before = outcomes_.size();
+    m->runAction("menu", "job", "Prioritize");
+    ASSERT_TRUE(vntest::spinUntil([&] { return outcomes_.size() > before; }, 15000));
+    vntest::spinFor(50);
+    EXPECT_TRUE(outcomes_.last().sent);
+    EXPECT_TRUE(outcomes_.last().failed());
+    ASSERT_EQ(boxes_.seen.size(), 2) << "the question, then the warning";
+    const BoxWatcher::Seen warning = boxes_.seen.at(1);
+    EXPECT_EQ(warning.title, "Could not prioritize jobs");
+    EXPECT_EQ(warning.text, "Prioritize of jobs failed");
+    EXPECT_TRUE(warning.informative.contains("Job 1002: access denied"))
+        << warning.informative.toStdString();
+    EXPECT_FALSE(warning.informative.contains("Job 1001")) << warning.informative.toStdString();
+    {
+        auto lock = sim().lock();
+        EXPECT_EQ(sim().state().findJob(1001)->priority(), 500);
+        EXPECT_EQ(sim().state().findJob(1002)->priority(), 20);
+    }
+    const QString log = plugintest::logOf("WARNING").messages().join("\n");
+    EXPECT_TRUE(log.contains("Prioritize of jobs failed")) << log.toStdString();
+
+    // No farm at all: the client's reason.
+    window_->jobs.clear();
+    window_->selectJob(1001, "pending", "me");
+    farm_->sim().stop();
+    boxes_.seen.clear();
+    boxes_.plan([](QDialog* d) { d->accept(); });
+    const int next = outcomes_.size();
+    m->runAction("menu", "job", "Prioritize");
+    ASSERT_TRUE(vntest::spinUntil([&] { return outcomes_.size() > next; }, 30000));
+    vntest::spinFor(50);
+    EXPECT_FALSE(outcomes_.last().sent);
+    ASSERT_EQ(boxes_.seen.size(), 2);
+    EXPECT_EQ(boxes_.seen.at(1).title, "Could not prioritize job");
+    EXPECT_FALSE(boxes_.seen.at(1).informative.isEmpty());
+}
+
 TEST_F(InternalActionsTest, WindowEntriesFilterAndCopy) {
     // The first selected id becomes the filter text; the others are left out.
     window_->selectJob(17, "running", "x");

@@ -2,7 +2,10 @@
 #include "api/VnApi.h"
 #include "api/VnApiCommands.h"
 #include "api/VnCommand.h"
+#include "api/VnField.h"
+#include "api/VnModifyCommand.h"
 #include "api/VnResult.h"
+#include "model/VnJob.h"
 // clang-format off
 #include "farm/VnQt.h"
 #include "plugin/internal/JobListInternalPlugins.h"
@@ -95,17 +98,29 @@ void askPriority(const QStringList& ids, int current) {
     if (!ok) {
         return;
     }
-    logging::runGuardedTask(
-        qApp, QString(),
-        [ids, chosen]() {
-            PythonQtObjectPtr context = privateContext();
-            context.addVariable(QStringLiteral("jobIds"), ids);
-            context.evalScript(QStringLiteral("\nfor jobId in jobIds:\n"
-                                              "    vn.modify({'priority':%1}, int(jobId))\n")
-                                   .arg(chosen),
-                               Py_file_input);
-        },
-        [] {});
+    // One modify order for every selected job, sent like the job commands:
+    // a job the farm would not change (another user's job for a user who is
+    // not an administrator) is shown with the farm's reason.
+    const QString suffix = ids.size() < 2 ? QString() : QStringLiteral("s");
+    runFarmOrder(QStringLiteral("Could not prioritize job%1").arg(suffix),
+                 QStringLiteral("Prioritize of job%1 failed").arg(suffix), [ids, chosen] {
+                     VnJob values;
+                     values.priority(chosen);
+                     VnModifyCommand command;
+                     command.job(values);
+                     command.fields().push(new VnField(VnString("priority")));
+                     for (const QString& id : ids) {
+                         command.jobids().push(new VnJobId(id.toInt()));
+                     }
+                     VnResult result;
+                     FarmOutcome outcome;
+                     outcome.sent = vnmodify(command, result);
+                     if (!outcome.sent) {
+                         outcome.error = lastFarmError();
+                     }
+                     outcome.faults = faultLines(result);
+                     return outcome;
+                 });
 }
 
 void prioritize(const QVariant& userData) {
