@@ -4,9 +4,11 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <stdexcept>
 
 #include "cache/LoneCache.h"
 #include "config/Constants.h"
+#include "farm/VnQt.h"
 
 // The client library's members include names that Qt defines as macros
 // (slots): its headers are read with those macros set aside.
@@ -16,6 +18,7 @@
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
+#include "core/VnError.h"
 #include "core/VnTime.h"
 #pragma pop_macro("slots")
 
@@ -52,17 +55,43 @@ bool farmIsOff() {
     return vngettimeout() <= config::constants::supervisorTimeoutImmediate;
 }
 
+/// A query the farm did not answer. The cache entries' producers throw it,
+/// so that no entry keeps a failed answer as if it were the farm's.
+class QueryFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// This thread's last client error, for the user.
+QString farmFailure() {
+    const VnError& error = vnerror();
+    if (error.integervalue() == VnError::kNone || error.reason().length() == 0) {
+        return QStringLiteral("the supervisor did not answer");
+    }
+    return farm::toQString(error.reason());
+}
+
 template <typename Record>
 std::shared_ptr<QVector<std::shared_ptr<Record>>> fetch(VnQuery query);
 
 template <>
 std::shared_ptr<VornJobList> fetch<type::VornJob>(VnQuery query) {
-    return util::doVnjobinfo(std::move(query));
+    bool answered = true;
+    auto list = util::doVnjobinfo(std::move(query), &answered);
+    if (!answered) {
+        throw QueryFailed(farmFailure().toStdString());
+    }
+    return list;
 }
 
 template <>
 std::shared_ptr<VornWorkerList> fetch<type::VornWorker>(VnQuery query) {
-    return util::doVnhostinfo(std::move(query));
+    bool answered = true;
+    auto list = util::doVnhostinfo(std::move(query), &answered);
+    if (!answered) {
+        throw QueryFailed(farmFailure().toStdString());
+    }
+    return list;
 }
 
 // One cached query: its stored query, the list it last fetched, and when.
@@ -228,11 +257,25 @@ void resetQueryCachesForTesting() {
 }
 
 void runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs) {
+    runVnjobinfo(query, jobs, timeoutMs, nullptr);
+}
+
+bool runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs,
+                  QString* error) {
     if (farmIsOff()) {
-        return;
+        return true;
     }
     QMutexLocker lock(&storesMutex());
-    jobs = *cached<type::VornJob>(query, timeoutMs, false);
+    try {
+        jobs = *cached<type::VornJob>(query, timeoutMs, false);
+    } catch (const QueryFailed& failed) {
+        jobs.clear();
+        if (error != nullptr) {
+            *error = QString::fromStdString(failed.what());
+        }
+        return false;
+    }
+    return true;
 }
 
 void runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs) {
@@ -248,14 +291,28 @@ void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& w
         return;
     }
     QMutexLocker lock(&storesMutex());
-    workers = *cached<type::VornWorker>(query, timeoutMs, true);
+    try {
+        workers = *cached<type::VornWorker>(query, timeoutMs, true);
+    } catch (const QueryFailed&) {
+        workers.clear();
+    }
 }
 
 void runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers) {
+    runFullVnhostinfo(query, workers, nullptr);
+}
+
+bool runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
+                       QString* error) {
     if (farmIsOff()) {
-        return;
+        return true;
     }
-    workers = *util::doVnhostinfo(VnQuery(query));
+    bool answered = true;
+    workers = *util::doVnhostinfo(VnQuery(query), &answered);
+    if (!answered && error != nullptr) {
+        *error = farmFailure();
+    }
+    return answered;
 }
 
 qint64 getLastVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
@@ -264,7 +321,12 @@ qint64 getLastVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>&
         return 0;
     }
     QMutexLocker lock(&storesMutex());
-    return fullSnapshot<type::VornJob>(query, jobs, timeoutMs);
+    try {
+        return fullSnapshot<type::VornJob>(query, jobs, timeoutMs);
+    } catch (const QueryFailed&) {
+        jobs.clear();
+        return 0;
+    }
 }
 
 qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
@@ -273,7 +335,12 @@ qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorke
         return 0;
     }
     QMutexLocker lock(&storesMutex());
-    return fullSnapshot<type::VornWorker>(query, workers, timeoutMs);
+    try {
+        return fullSnapshot<type::VornWorker>(query, workers, timeoutMs);
+    } catch (const QueryFailed&) {
+        workers.clear();
+        return 0;
+    }
 }
 
 }  // namespace util

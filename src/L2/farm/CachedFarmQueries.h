@@ -24,11 +24,19 @@ namespace util {
 /// `jobs` becomes the answer of a cache entry for this query, fetched again
 /// once older than `timeoutMs` (an age equal to it is still served).
 void runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs);
+/// The same, telling whether the farm answered: false, with the farm's
+/// reason in `error`, when the query failed (`jobs` is then empty). A failed
+/// answer is never cached: the next call asks the farm again.
+bool runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs,
+                  QString* error);
 /// `jobs` becomes a fresh answer; no cache.
 void runFullVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs);
 void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
                    int timeoutMs);
 void runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers);
+/// The same, telling whether the farm answered (the reason in `error`).
+bool runFullVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& workers,
+                       QString* error);
 /// `jobs` becomes the process-wide snapshot of all jobs (made by the first
 /// call, with its query, and never refreshed); returns the farm time at
 /// which that snapshot was fetched. 0 without contacting the farm.

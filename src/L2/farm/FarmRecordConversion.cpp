@@ -534,8 +534,16 @@ QMap<QString, int> workerNameToIdMap() {
 namespace util {
 
 std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query) {
+    return doVnjobinfo(std::move(query), nullptr);
+}
+
+std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
     VnJobList farmJobs;
-    if (!vnjobinfo(query, farmJobs)) {
+    const bool ok = vnjobinfo(query, farmJobs);
+    if (answered != nullptr) {
+        *answered = ok;
+    }
+    if (!ok) {
         qDebug() << "Job info didn't work";
     }
     auto result = std::make_shared<VornJobList>();
@@ -552,8 +560,16 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query) {
 }
 
 std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query) {
+    return doVnhostinfo(std::move(query), nullptr);
+}
+
+std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
     VnHostList farmHosts;
-    if (!vnhostinfo(query, farmHosts)) {
+    const bool ok = vnhostinfo(query, farmHosts);
+    if (answered != nullptr) {
+        *answered = ok;
+    }
+    if (!ok) {
         qDebug() << "Host info didn't work";
     }
     auto result = std::make_shared<VornWorkerList>();

@@ -59,6 +59,10 @@ namespace util {
 std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query);
 /// The same for workers.
 std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query);
+/// The same, telling in `answered` whether the farm answered at all (the
+/// client library's last error then says why not).
+std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered);
+std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered);
 
 /// The fourteen counts copied; total is the sum of complete to unknown
 /// (assigned, active and done are not part of it).

@@ -1,5 +1,8 @@
 #include "ui/ListDockFetch.h"
 
+#include <QDateTime>
+#include <stdexcept>
+
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
@@ -102,7 +105,11 @@ VnQuery jobQuery() {
 Rows fetchJobs(const VnQuery& query) {
     VnQuery copy(query);
     QVector<std::shared_ptr<type::VornJob>> jobs;
-    util::runVnjobinfo(copy, jobs, 10000);
+    QString error;
+    if (!util::runVnjobinfo(copy, jobs, 10000, &error)) {
+        throw std::runtime_error(
+            QStringLiteral("The job list could not be loaded: %1").arg(error).toStdString());
+    }
     Rows rows;
     for (const auto& job : jobs) {
         if (job) {
@@ -115,7 +122,11 @@ Rows fetchJobs(const VnQuery& query) {
 Rows fetchWorkers() {
     VnQuery query;
     QVector<std::shared_ptr<type::VornWorker>> workers;
-    util::runFullVnhostinfo(query, workers);
+    QString error;
+    if (!util::runFullVnhostinfo(query, workers, &error)) {
+        throw std::runtime_error(
+            QStringLiteral("The worker list could not be loaded: %1").arg(error).toStdString());
+    }
     Rows rows;
     for (const auto& worker : workers) {
         if (worker) {

@@ -32,8 +32,11 @@ const QStringList& jobFilterComparators();
 /// and left out.
 VnQuery jobQuery();
 /// Runs the query (cached for 10 s) and makes one row per job, keyed by id.
+/// Throws std::runtime_error with the farm's reason when the farm did not
+/// answer (the dock's reload then tells the user).
 Rows fetchJobs(const VnQuery& query);
-/// Every worker (uncached), one row per name (a later record wins).
+/// Every worker (uncached), one row per name (a later record wins); throws
+/// like fetchJobs.
 Rows fetchWorkers();
 
 /// The dock's fetch functions: the synchronous one and the one whose

@@ -105,6 +105,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     applyFirstPreset(dock);
     connectJobFeed(dock);
     connect(dock, &Dock::rowsApplied, this, &ListDocks::jobRowsApplied);
+    reportReloads(dock);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
     connect(dock, &Dock::doubleClicked, this, [this] {
         if (doubleClick_) {
@@ -140,8 +141,16 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
             [this, guarded](const QPoint& point) { showWorkerMenu(guarded, point); });
     applyFirstPreset(dock);
     connectWorkerFeed(dock);
+    reportReloads(dock);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
     util::padOutDockName(dock);
+}
+
+void ListDocks::reportReloads(Dock* dock) {
+    const QString name = dock->name();
+    connect(dock, &Dock::reloadFailed, this,
+            [this, name](const QString& reason) { emit reloadFailed(name, reason); });
+    connect(dock, &Dock::reloadSucceeded, this, [this, name] { emit reloadSucceeded(name); });
 }
 
 void ListDocks::applyFirstPreset(Dock* dock) {
@@ -320,6 +329,10 @@ void ListDocks::forget(Dock* dock) {
     }
     if (lastWorkerDock_ == dock) {
         lastWorkerDock_ = mainWorkerDock_;
+    }
+    // A dock that goes while its list failed leaves nothing to report.
+    if (dock != nullptr) {
+        emit reloadSucceeded(dock->name());
     }
 }
 

@@ -157,8 +157,16 @@ protected:
     /// clipboard, as "Copy IDs to clipboard" does, instead of the text of
     /// the current cell.
     bool eventFilter(QObject* watched, QEvent* event) override;
+signals:
+    /// A dock's full reload found the farm unreachable (the dock's name and
+    /// the reason), or got the farm's answer. The docks configured here
+    /// report through these; a removed custom dock reports success.
+    void reloadFailed(QString dockName, QString reason);
+    void reloadSucceeded(QString dockName);
 
 private:
+    /// Hands the dock's reload outcomes on as this object's signals.
+    void reportReloads(Dock* dock);
     void showJobMenu(Dock* dock, const QPoint& point);
     void showWorkerMenu(Dock* dock, const QPoint& point);
     void applyFirstPreset(Dock* dock);

@@ -65,6 +65,8 @@ VornUIMainWindow::VornUIMainWindow(QWidget* parent)
     plugin::PluginManager::me()->setMainWindow(this);
     listDocks_ = new ListDocks(this);
     listDocks_->setPanelsMenu(ui_->menuPanels);
+    connect(listDocks_, &ListDocks::reloadFailed, this, &VornUIMainWindow::setListReloadFailed);
+    connect(listDocks_, &ListDocks::reloadSucceeded, this, &VornUIMainWindow::setListReloaded);
     replaceFormDocks();
 
     delete takeCentralWidget();

@@ -127,6 +127,10 @@ public:
     void applySecurityToPanels();
 
     void setConnected(bool connected);
+    /// A list's full reload failed (its reason) or succeeded: the error bar
+    /// says which lists could not be loaded until each of them loads again.
+    void setListReloadFailed(const QString& list, const QString& reason);
+    void setListReloaded(const QString& list);
     /// The edge of the window's square tool buttons: the main job dock's
     /// standard button size. The input widgets size their buttons with it.
     int standardButtonSize() const;
@@ -352,6 +356,8 @@ private:
     bool mayViewJobList() const;
     bool mayViewWorkerList() const;
     void installSettingsReactions();
+    /// Shows (or clears) the error-bar line of the failed list reloads.
+    void showReloadFailures();
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
     /// ("jobs", "frames", "instances", "workers", "running_instances");
@@ -405,6 +411,10 @@ private:
     // The settings files that did not read whole are told of once, at the
     // first show.
     bool settingsFileDamageTold_ = false;
+    /// The lists whose last full reload failed, with the reasons, and the
+    /// error-bar line that tells of them (while it is the one shown).
+    QMap<QString, QString> failedReloads_;
+    QString reloadBarMessage_;
     std::shared_ptr<logging::pack::TextFieldLogger> logPanelLogger_;
     QMenu* jobContextMenu_ = nullptr;
     QMenu* workerContextMenu_ = nullptr;

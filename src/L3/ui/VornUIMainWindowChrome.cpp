@@ -78,10 +78,58 @@ void VornUIMainWindow::setConnected(bool connected) {
     if (connected) {
         if (errorBarMessage_ == kFeedLost) {
             clearErrorBarMessage();
+            // A list that still cannot be loaded says so again.
+            showReloadFailures();
         }
     } else {
         setErrorBarMessage(kFeedLost, kFeedLostDetails);
     }
+}
+
+void VornUIMainWindow::setListReloadFailed(const QString& list, const QString& reason) {
+    failedReloads_.insert(list, reason);
+    showReloadFailures();
+}
+
+void VornUIMainWindow::setListReloaded(const QString& list) {
+    if (failedReloads_.remove(list) > 0) {
+        showReloadFailures();
+    }
+}
+
+void VornUIMainWindow::showReloadFailures() {
+    const bool shown = !reloadBarMessage_.isEmpty() && errorBarMessage_ == reloadBarMessage_;
+    if (failedReloads_.isEmpty()) {
+        if (shown) {
+            clearErrorBarMessage();
+        }
+        reloadBarMessage_.clear();
+        return;
+    }
+    // The lost feed's line says more about the farm: it stays while it is
+    // shown, and this one comes back when the feed does.
+    if (errorBarMessage_ == kFeedLost) {
+        return;
+    }
+    const int seconds = qMax(1, widget::CustomModelViewDock::reloadRetryMs() / 1000);
+    const QStringList lists = failedReloads_.keys();
+    const QString message =
+        lists.size() == 1
+            ? tr("Could not load the list \"%1\" from the supervisor; trying again every %2 s")
+                  .arg(lists.first())
+                  .arg(seconds)
+            : tr("Could not load the lists \"%1\" from the supervisor; trying again every %2 s")
+                  .arg(lists.join(QStringLiteral("\", \"")))
+                  .arg(seconds);
+    QStringList details;
+    for (auto it = failedReloads_.cbegin(); it != failedReloads_.cend(); ++it) {
+        details << QStringLiteral("%1: %2").arg(it.key(), it.value());
+    }
+    details << QString()
+            << tr("The lists keep the rows they held. They are loaded again on their own once "
+                  "the supervisor answers, or when you press their reset button.");
+    setErrorBarMessage(message, details.join(QLatin1Char('\n')));
+    reloadBarMessage_ = message;
 }
 
 namespace {

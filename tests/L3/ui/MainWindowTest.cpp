@@ -28,6 +28,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/CachedFarmQueries.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
@@ -263,6 +264,48 @@ TEST_F(MainWindowTest, TheChangeFeedTakesItsPortsFromTheSettings) {
     ConfigManager::config(constants::configVornChangeFeedPort)->setValue(50555);
     ConfigManager::config(constants::configVornChangeFeedCatchUpPort)->setValue(50556);
     ui::util::releaseWebSocketClient();
+}
+
+TEST_F(MainWindowTest, AListThatCannotBeLoadedIsInTheErrorBarUntilItLoads) {
+    ui::widget::CustomModelViewDock::setReloadRetryMs(300);
+    auto& w = window();
+    w.init();
+    w.resize(1200, 700);
+    w.show();
+    ui::widget::CustomModelViewDock* jobs = w.mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return !jobs->items().isEmpty(); }, 15000));
+    w.clearErrorBarMessage();
+
+    // The supervisor fails every request: the feed stays up, the reload
+    // does not, and the bar says which list and why.
+    sim().forceReply(FarmSim::kFail);
+    util::resetQueryCachesForTesting();  // the first answer is cached for 10 s
+    jobs->resetModels();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return w.errorBarMessage().startsWith("Could not load the list"); }, 15000))
+        << w.errorBarMessage().toStdString();
+    EXPECT_TRUE(w.errorBarMessage().contains("\"Jobs\"")) << w.errorBarMessage().toStdString();
+    EXPECT_TRUE(w.errorBarMessage().contains("trying again every"))
+        << w.errorBarMessage().toStdString();
+    ASSERT_EQ(w.statusBar()->findChildren<QPushButton*>("errorBarButton").size(), 1);
+    EXPECT_FALSE(jobs->items().isEmpty()) << "the rows held stay";
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir + "/error-bar-reload-failed.png"));
+
+    // A lost feed takes the bar; its return gives it back to the lists.
+    w.setConnected(false);
+    EXPECT_EQ(w.errorBarMessage(), QStringLiteral("Disconnected from supervisor proxy"));
+    w.setConnected(true);
+    EXPECT_TRUE(w.errorBarMessage().startsWith("Could not load the list"))
+        << w.errorBarMessage().toStdString();
+
+    // The supervisor answers again: the retry loads and the bar clears.
+    sim().normalReplies();
+    EXPECT_TRUE(vntest::spinUntil([&] { return w.errorBarMessage().isEmpty(); }, 15000))
+        << w.errorBarMessage().toStdString();
+    ui::widget::CustomModelViewDock::setReloadRetryMs(0);
 }
 
 TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {

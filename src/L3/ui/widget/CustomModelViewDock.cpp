@@ -10,6 +10,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "model/Comparators.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
@@ -106,6 +107,8 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
     setWindowTitle(name);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     reloadFunction_ = [this] { reload(); };
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { reload(true); });
 
     connect(ui_->resetButton, &QToolButton::released, this, &CustomModelViewDock::resetModels);
     connect(ui_->removeDockButton, &QToolButton::released, this,
@@ -296,6 +299,51 @@ void CustomModelViewDock::searchChanged(QString searchTerm) {
     if (filterProxy_) {
         filterProxy_->setFilterRegExp(normaliseFilterText(searchTerm));
     }
+    updateFilterHint();
+}
+
+QString CustomModelViewDock::filterHint(const QString& text) {
+    const QString separator =
+        model::filter::getFilterTerms().value(config::constants::configUIFilterTermSeparator.key);
+    const QStringList terms = separator.isEmpty() ? QStringList{text} : text.split(separator);
+    static const QRegularExpression comparison(QStringLiteral("[<>=!]"));
+    for (const QString& term : terms) {
+        // A free-text term is searched for as written; one that reads like
+        // a comparison without its colon ("priority>5000") matches nothing.
+        if (model::filter::getComparator(term)) {
+            continue;
+        }
+        const int at = term.indexOf(comparison);
+        if (at <= 0) {
+            continue;
+        }
+        QString suggestion = term;
+        suggestion.insert(at, QLatin1Char(':'));
+        if (!model::filter::getComparator(suggestion)) {
+            continue;
+        }
+        return tr("No row contains the text \"%1\". To compare a column, put a colon "
+                  "between the column and the comparison: %2")
+            .arg(term.trimmed(), suggestion.trimmed());
+    }
+    return QString();
+}
+
+void CustomModelViewDock::updateFilterHint() {
+    QString hint;
+    // Only when the text left no rows: a free-text term that matches
+    // something is what the user meant.
+    if (filterProxy_ && filterProxy_->rowCount() == 0 && itemModel_ && itemModel_->rowCount() > 0) {
+        hint = filterHint(ui_->searchText->text());
+    }
+    ui_->filterHint->setText(hint);
+    ui_->filterHint->setVisible(!hint.isEmpty());
+}
+
+QString CustomModelViewDock::filterHintText() const {
+    return ui_->filterHint->isVisibleTo(const_cast<CustomModelViewDock*>(this))
+               ? ui_->filterHint->text()
+               : QString();
 }
 
 void CustomModelViewDock::toggleAdvancedSearch() {

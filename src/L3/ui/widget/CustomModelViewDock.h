@@ -30,6 +30,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 #include <atomic>
 #include <functional>
@@ -117,6 +118,12 @@ public:
     /// (UI_FILTER_TERM_SEPARATOR, taken literally) removed.
     static QString normaliseFilterText(const QString& text);
     QString filterText() const;
+    /// The hint shown under the search line when the filter text left no
+    /// rows and one of its terms reads like a comparison without its colon
+    /// ("priority>5000"); empty while none is shown.
+    QString filterHintText() const;
+    /// That hint for a filter text (empty when no term needs one).
+    static QString filterHint(const QString& text);
     void setIsRemovable(bool removable);
     int standardButtonSize() const;
     void fitColumns();
@@ -202,6 +209,11 @@ public:
     /// Whether job docks start their poll (on by default; tests of the other
     /// feeds switch it off).
     static void setPollEnabled(bool enabled);
+    /// How long after a failed full reload it is tried again (15 s).
+    static int reloadRetryMs();
+    static void setReloadRetryMs(int milliseconds);
+    /// Why the last full reload failed; empty once one succeeded.
+    QString reloadFailure() const { return reloadFailure_; }
 
 public slots:
     void resetModels();
@@ -220,6 +232,11 @@ signals:
     /// A poll cycle of a job list reached the farm (emitted from the poll's
     /// thread: queued to the dock's).
     void polled();
+    /// A full reload found the farm unreachable (its reason); the rows held
+    /// stay, and the reload is tried again after reloadRetryMs().
+    void reloadFailed(QString reason);
+    /// A full reload got the farm's answer.
+    void reloadSucceeded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -232,10 +249,12 @@ private slots:
 
 private:
     void reload();
+    void reload(bool quiet);
     void applyUpdate(const type::UpdateDetail& detail);
     void widenColumnsIfPending();
     void runColumnFunctions(const QModelIndex& mapped);
     void statusButtonToggled();
+    void updateFilterHint();
     void fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart);
     void releaseReloadCursor();
     void applyReloadInSlices(const Rows& rows, quint64 generation);
@@ -271,6 +290,8 @@ private:
     bool reloadCursor_ = false;
     bool initialised_ = false;
     bool widenColumnsPending_ = false;
+    QString reloadFailure_;
+    QTimer retryTimer_;
 };
 
 }  // namespace widget

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -74,16 +75,38 @@ void CustomModelViewDock::resetModels() {
     setLevelState(levelState_);
 }
 
+int& retryMs() {
+    static int ms = 15000;
+    return ms;
+}
+
+int CustomModelViewDock::reloadRetryMs() {
+    return retryMs();
+}
+
+void CustomModelViewDock::setReloadRetryMs(int milliseconds) {
+    retryMs() = milliseconds > 0 ? milliseconds : 15000;
+}
+
 void CustomModelViewDock::reload() {
+    reload(false);
+}
+
+void CustomModelViewDock::reload(bool quiet) {
+    retryTimer_.stop();
     // The wait cursor and the disabled controls stay until this reload's
     // rows are applied; a reload that supersedes a running one keeps them.
-    if (!reloadCursor_ && haveGui()) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        reloadCursor_ = true;
+    // A retry after a failure asks the farm without them: the rows held
+    // stay usable meanwhile.
+    if (!quiet) {
+        if (!reloadCursor_ && haveGui()) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            reloadCursor_ = true;
+        }
+        ui_->resetButton->setEnabled(false);
+        ui_->modelTreeView->setEnabled(false);
+        reloading_ = true;
     }
-    ui_->resetButton->setEnabled(false);
-    ui_->modelTreeView->setEnabled(false);
-    reloading_ = true;
     lastCheck_.store(JobListPoll::farmNow());
 
     FetchFunction task = backgroundFetch_ ? backgroundFetch_() : fetch_;
@@ -93,9 +116,20 @@ void CustomModelViewDock::reload() {
     const quint64 generation = ++reloadGeneration_;
     auto finish = [this, generation](const Rows& rows) { applyReloadInSlices(rows, generation); };
     logging::runGuardedTask(
-        this, kReloadTag, [task] { return task(); }, [finish](Rows rows) { finish(rows); },
-        // A failed fetch gives an empty list (logged); the rows held stay.
-        [finish](const QString&) { finish(Rows()); });
+        this, kReloadTag, [task] { return task(); },
+        [this, finish](Rows rows) {
+            reloadFailure_.clear();
+            emit reloadSucceeded();
+            finish(rows);
+        },
+        // A failed fetch keeps the rows held; the user is told why (until a
+        // reload succeeds) and the reload is tried again after a while.
+        [this, finish](const QString& reason) {
+            reloadFailure_ = reason;
+            emit reloadFailed(reason);
+            finish(Rows());
+            retryTimer_.start(reloadRetryMs());
+        });
 }
 
 void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generation) {
@@ -158,6 +192,9 @@ void CustomModelViewDock::applyUpdate(const type::UpdateDetail& detail) {
     if (!reloading_) {
         ui_->resetButton->setEnabled(true);
         ui_->modelTreeView->setEnabled(true);
+    }
+    if (!ui_->searchText->text().isEmpty()) {
+        updateFilterHint();
     }
 }
 

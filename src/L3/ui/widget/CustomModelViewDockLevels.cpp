@@ -8,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "logging/LogManager.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/JobModelTools.h"
 #include "model/VornItemCustomTreeProxyModel.h"
@@ -231,6 +232,7 @@ void CustomModelViewDock::addPresetForCurrentStructure() {
     }
     const ListDockPreferences& store = ListDockPreferences::current();
     const int found = ui_->presetCombo->findData(name, Qt::DisplayRole, Qt::MatchFixedString);
+    bool updateAsked = false;
     if (found < 0) {
         store.addPreset(userName_, TreeModelPreset(name, type_, levelState_));
     } else {
@@ -241,6 +243,7 @@ void CustomModelViewDock::addPresetForCurrentStructure() {
                                      .arg(name),
                                  QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
+            updateAsked = true;
             // The stored name may differ in case: replace that one.
             store.removePreset(userName_, type_, ui_->presetCombo->itemText(found));
             store.addPreset(userName_, TreeModelPreset(name, type_, levelState_));
@@ -254,6 +257,25 @@ void CustomModelViewDock::addPresetForCurrentStructure() {
         combo->setCurrentIndex(at);
     }
     combo->blockSignals(false);
+    // What the store kept is read back: a save it refused is told, never
+    // passed over.
+    bool kept = false;
+    for (const TreeModelPreset& p : presets_) {
+        kept = kept || (p.name.compare(name, Qt::CaseInsensitive) == 0 && p.state == levelState_);
+    }
+    if (!kept && (found < 0 || updateAsked)) {
+        const QString reason = store.lastError ? store.lastError() : QString();
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Preset not saved"),
+                                    tr("The preset '%1' could not be saved.").arg(name),
+                                    QMessageBox::Ok, this);
+        box->setInformativeText(
+            reason.isEmpty() ? tr("The preference store did not keep it; the log may say why.")
+                             : reason);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+        VN_LOG_WARNING(QStringLiteral("The preset %1 was not saved: %2").arg(name, reason));
+    }
 }
 
 // ---- the tree-level dialog ----

@@ -1,8 +1,9 @@
 #pragma once
 // What the list docks keep in the preference store: the user's grouping
 // presets and Python level functions per list type. By default the central
-// preference manager answers (empty while central preferences are off);
-// tests install a store of their own.
+// preference manager answers; while central preferences are off the presets
+// are kept in the local settings instead (the level functions, Python code,
+// only ever in the central store). Tests install a store of their own.
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,9 @@ struct ListDockPreferences {
     std::function<void(const QString& user, const QString& type,
                        const QVector<TreeModelLevelFunction>& functions)>
         replaceLevelFunctions;
+
+    /// Why the last preset change was not kept, for the user (may be empty).
+    std::function<QString()> lastError;
 
     /// The store every dock uses.
     static const ListDockPreferences& current();

@@ -1,0 +1,212 @@
+// What a list dock tells the user instead of failing silently: a full
+// reload the farm does not answer (reported until one succeeds, and tried
+// again on its own), a filter term that reads like a comparison without
+// its colon, and a preset the store did not keep (with the local settings
+// keeping presets while the central store is off).
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+#include "BuildPaths.h"
+#include "ListDockTestSupport.h"
+#include "config/InternalConfigManager.h"
+#include "farm/CachedFarmQueries.h"
+#include "ui/widget/ListDockPreferences.h"
+
+using ui::widget::CustomModelViewDock;
+using ui::widget::ListDockPreferences;
+using vntest::spinUntil;
+
+namespace {
+
+class DockRefusalsTest : public ListDockFarmTest {
+protected:
+    void SetUp() override {
+        ListDockFarmTest::SetUp();
+        CustomModelViewDock::setPollEnabled(false);
+        CustomModelViewDock::setReloadRetryMs(200);
+    }
+    void TearDown() override {
+        CustomModelViewDock::setReloadRetryMs(0);
+        CustomModelViewDock::setPollEnabled(true);
+        sim().normalReplies();
+        ListDockFarmTest::TearDown();
+    }
+    std::unique_ptr<CustomModelViewDock> makeDock() {
+        auto dock = std::make_unique<CustomModelViewDock>();
+        dock->setBackgroundFetch(ui::listdock::jobBackgroundFetch());
+        dock->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+                   ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}));
+        testers_ = std::make_unique<vntest::DockModelTesters>(*dock);
+        return dock;
+    }
+    QLabel* hint(CustomModelViewDock& dock) {
+        return dock.findChild<QLabel*>(QStringLiteral("filterHint"));
+    }
+    std::unique_ptr<vntest::DockModelTesters> testers_;
+};
+
+TEST_F(DockRefusalsTest, AFailedReloadIsReportedAndTriedAgainUntilTheFarmAnswers) {
+    auto dock = makeDock();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    const int held = dock->items().size();
+    ASSERT_GT(held, 0);
+    QSignalSpy failed(dock.get(), &CustomModelViewDock::reloadFailed);
+    QSignalSpy succeeded(dock.get(), &CustomModelViewDock::reloadSucceeded);
+
+    sim().forceReply(FarmSim::kFail);
+    util::resetQueryCachesForTesting();  // the first answer is cached for 10 s
+    dock->resetModels();
+    ASSERT_TRUE(spinUntil([&] { return failed.count() >= 1; }, 10000));
+    EXPECT_TRUE(failed.first().first().toString().startsWith("The job list could not be loaded: "))
+        << failed.first().first().toString().toStdString();
+    EXPECT_FALSE(dock->reloadFailure().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    EXPECT_EQ(dock->items().size(), held) << "the rows held stay";
+    EXPECT_TRUE(dock->treeView()->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Tried again on its own, quietly: the list stays usable meanwhile.
+    ASSERT_TRUE(spinUntil([&] { return failed.count() >= 2; }, 10000));
+    EXPECT_TRUE(dock->treeView()->isEnabled());
+    EXPECT_EQ(succeeded.count(), 0);
+
+    sim().normalReplies();
+    ASSERT_TRUE(spinUntil([&] { return succeeded.count() >= 1; }, 10000));
+    EXPECT_TRUE(dock->reloadFailure().isEmpty());
+    const int failures = failed.count();
+    vntest::spinFor(600);
+    EXPECT_EQ(failed.count(), failures) << "no retries once it loaded";
+    EXPECT_EQ(succeeded.count(), 1);
+}
+
+TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList) {
+    auto dock = makeDock();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    dock->show();
+    auto* search = dock->findChild<QLineEdit*>(QStringLiteral("searchText"));
+    ASSERT_NE(search, nullptr);
+    struct Case {
+        QString text;
+        bool rows;
+        QString hint;  // a part of the hint; empty: none shown
+    };
+    const std::vector<Case> cases = {
+        {"priority>5000", false, "priority:>5000"},
+        {"pending,priority<=3", false, "priority:<=3"},
+        {"Priority:>100000", false, ""},  // a valid term that matches nothing
+        {"priority:>0", true, ""},
+        {"zzz-no-such-text", false, ""},  // free text without a comparison
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        search->setText(c.text);
+        QApplication::processEvents();
+        EXPECT_EQ(dock->treeView()->model()->rowCount() > 0, c.rows) << c.text.toStdString();
+        if (c.hint.isEmpty()) {
+            EXPECT_TRUE(dock->filterHintText().isEmpty())
+                << c.text.toStdString() << ": " << dock->filterHintText().toStdString();
+            EXPECT_FALSE(hint(*dock)->isVisible()) << c.text.toStdString();
+        } else {
+            EXPECT_TRUE(dock->filterHintText().contains(c.hint))
+                << c.text.toStdString() << ": " << dock->filterHintText().toStdString();
+            EXPECT_TRUE(hint(*dock)->isVisible()) << c.text.toStdString();
+        }
+    }
+    // Valid filters keep their meaning: the colon form compares priorities.
+    search->setText("priority:>5000");
+    QApplication::processEvents();
+    EXPECT_TRUE(dock->filterHintText().isEmpty());
+
+    search->setText("priority>5000");
+    QApplication::processEvents();
+    dock->resize(700, 300);
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dock->grab().save(dir + "/list-filter-hint.png"));
+}
+
+/// Answers the next input dialog with the text.
+void answerName(const QString& text) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, text] {
+        auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (input == nullptr && ++*tries < 500) {
+            return;
+        }
+        if (input != nullptr) {
+            input->setTextValue(text);
+            input->accept();
+        }
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+QMessageBox* visibleBox(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box != nullptr && box->isVisible() && box->windowTitle() == title) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(DockRefusalsTest, PresetsAreKeptLocallyWithoutTheCentralStoreAndARefusalIsTold) {
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    ListDockPreferences::install(ListDockPreferences::central());
+    {
+        auto dock = makeDock();
+        ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+        dock->setLevelState({"Status", "User"});
+        answerName("Mine");
+        dock->findChild<QToolButton*>("addPresetButton")->released();
+        auto* combo = dock->findChild<QComboBox*>("presetCombo");
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->currentText(), "Mine");
+        EXPECT_EQ(visibleBox("Preset not saved"), nullptr);
+    }
+    // A new dock (the next start) reads it back.
+    {
+        auto dock = makeDock();
+        ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+        ASSERT_EQ(dock->presets().size(), 1);
+        EXPECT_EQ(dock->presets().first().name, "Mine");
+        EXPECT_EQ(dock->presets().first().state, (QStringList{"Status", "User"}));
+    }
+    // A store that keeps nothing: the user is told, with its reason.
+    ListDockPreferences refusing = ListDockPreferences::central();
+    refusing.addPreset = [](const QString&, const TreeModelPreset&) {};
+    refusing.presets = [](const QString&, const QString&) { return QList<TreeModelPreset>(); };
+    refusing.lastError = [] { return QStringLiteral("the store is read-only"); };
+    ListDockPreferences::install(refusing);
+    {
+        auto dock = makeDock();
+        ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+        dock->setLevelState({"Status"});
+        dock->resize(700, 300);
+        dock->show();
+        answerName("Lost");
+        dock->findChild<QToolButton*>("addPresetButton")->released();
+        QMessageBox* box = visibleBox("Preset not saved");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "The preset 'Lost' could not be saved.");
+        EXPECT_EQ(box->informativeText(), "the store is read-only");
+        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(box->grab().save(dir + "/preset-not-saved.png"));
+        box->close();
+    }
+    vntest::installMemoryDockStore();
+}
+
+}  // namespace
