@@ -408,6 +408,9 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
     form_->submitButton->setEnabled(true);
     form_->submitButton->setToolTip(QString());
     refreshRequiredMarks();
+    // A disabled Submit says why beside it, not only in its tool tip.
+    form_->missingText->clear();
+    form_->missingText->hide();
     for (auto page = arguments.begin(); page != arguments.end(); ++page) {
         const ArgumentMap map = page.value();
         for (auto a = map.begin(); a != map.end(); ++a) {
@@ -421,6 +424,11 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
                     QStringLiteral("Argument '%1' in page '%2' is required to be set before "
                                    "submission")
                         .arg(argument->name(), page.key()));
+                form_->missingText->setText(
+                    tr("<span style=\"color:#d03030\">'%1' (page '%2') must be set before the "
+                       "job can be submitted.</span>")
+                        .arg(argument->name().toHtmlEscaped(), page.key().toHtmlEscaped()));
+                form_->missingText->show();
                 return;
             }
         }

@@ -195,6 +195,29 @@ TEST_F(HostConfigurationTest, AWorkerThatDoesNotAnswerSaysSo) {
     EXPECT_EQ(cell(t, 0, 0), QStringLiteral("Could not connect to worker."));
 }
 
+namespace {
+VnAddress farmOrNowhere(const VnString& name) {
+    if (std::string(name.value()) == "render99.unknown") {
+        return VnAddress();
+    }
+    return farmSimWorkerResolver(name);
+}
+}  // namespace
+
+TEST_F(HostConfigurationTest, AWorkerWhoseNameDoesNotResolveSaysWhy) {
+    ui::widget::HostConfigurationWidget pane;
+    QTableWidget* t = table(pane);
+    pane.setWorker(worker(QStringLiteral("render03"), QStringLiteral("active")));
+    ASSERT_TRUE(vntest::waitUntil([&] { return pane.options().size() > 1; }));
+    VnConnection::resolver(&farmOrNowhere);
+    pane.setWorker(worker(QStringLiteral("render99.unknown"), QStringLiteral("active")));
+    ASSERT_TRUE(vntest::waitUntil([&] { return pane.options().size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(cell(t, 0, 0), QStringLiteral("Could not connect to worker."));
+    EXPECT_EQ(cell(t, 0, 1), QStringLiteral("cannot resolve the host name render99.unknown"));
+    VnConnection::resolver(&farmSimWorkerResolver);
+}
+
 TEST_F(HostConfigurationTest, AFetchEndingAfterThePaneIsGoneDeliversNothing) {
     options("render01", 3);
     const int before = sim().served(111);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 #include <QThreadPool>
 
+#include "BuildPaths.h"
 #include "DialogTestSupport.h"
 #include "QtPrinters.h"
 #include "ui/dialog/PingResultDialog.h"
@@ -239,6 +241,32 @@ TEST_F(PingDialogsTest, EmptyHostListAndAFarmThatIsGone) {
     dialog.show();
     ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
     EXPECT_EQ(cell(dialog.findChild<QTableWidget*>(), 0, 1), QStringLiteral("timeout"));
+}
+
+namespace {
+// The farm's workers by name, and one name that has no address.
+VnAddress farmOrNowhere(const VnString& name) {
+    if (std::string(name.value()) == "render99.unknown") {
+        return VnAddress();
+    }
+    return farmSimWorkerResolver(name);
+}
+}  // namespace
+
+TEST_F(PingDialogsTest, AWorkerWhoseNameDoesNotResolveSaysSoInItsRow) {
+    VnConnection::resolver(&farmOrNowhere);
+    PingResultDialog dialog({QStringLiteral("render99.unknown"), QStringLiteral("render01")});
+    dialog.show();
+    ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
+    auto* table = dialog.findChild<QTableWidget*>();
+    EXPECT_EQ(cell(table, 0, 1), QStringLiteral("cannot resolve the host name render99.unknown"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ms$")).match(cell(table, 1, 1)).hasMatch())
+        << cell(table, 1, 1).toStdString();
+    dialog.resize(900, 200);
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dialog.grab().save(dir + "/ping-unresolved.png"));
+    VnConnection::resolver(&farmSimWorkerResolver);
 }
 
 TEST_F(PingDialogsTest, ClosingWhileAPingWaitsReturnsAtOnceAndDropsTheLateAnswer) {

@@ -214,3 +214,41 @@ TEST_F(SubmissionViewTest, TheSubmitMenuListsTheEnabledPluginsAndOpensTheirForms
 }
 
 }  // namespace
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include "BuildPaths.h"
+
+namespace {
+
+TEST_F(SubmissionViewTest, AnEmptyRequiredCommandIsNamedBesideTheDisabledSubmit) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    ui::SubmissionView* view = p->view();
+    ASSERT_NE(view, nullptr);
+    view->resize(900, 600);
+    view->show();
+    QApplication::processEvents();
+    QLabel* missing = view->form()->missingText;
+    EXPECT_FALSE(view->form()->submitButton->isEnabled());
+    ASSERT_TRUE(missing->isVisible()) << "the reason is on screen, not only in a tool tip";
+    EXPECT_TRUE(missing->text().contains("'Command' (page 'Command') must be set"))
+        << missing->text().toStdString();
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(view->grab().save(dir + "/submission-command-missing.png"));
+
+    auto command = p->ownPages().value("Command").value("Command");
+    ASSERT_TRUE(command);
+    command->setStringValue("echo hello", true);
+    command->updateValue();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->form()->submitButton->isEnabled());
+    EXPECT_FALSE(missing->isVisible());
+    view->close();
+}
+
+}  // namespace

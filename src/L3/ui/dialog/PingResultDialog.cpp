@@ -13,6 +13,7 @@
 #pragma pop_macro("slots")
 
 #include "farm/VnQt.h"
+#include "farm/WorkerCallFailure.h"
 #include "logging/GuardedTask.h"
 #include "ui_PingResultDialog.h"
 
@@ -88,7 +89,12 @@ PingResultDialog::PingRow PingResultDialog::pingWorker(const QString& host) {
     timer.start();
     const bool ok = vnworkerping(farm::toVnString(host), reply);
     const qint64 ms = timer.elapsed();
-    return rowFromReply(ok, farm::toQString(reply), ms);
+    PingRow row = rowFromReply(ok, farm::toQString(reply), ms);
+    if (!ok && ::util::workerNameUnresolved(host)) {
+        // A name without an address is no timeout: the row says so.
+        row.ping = ::util::workerCallFailure(host);
+    }
+    return row;
 }
 
 void PingResultDialog::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "config/Constants.h"
 #include "farm/VnQt.h"
+#include "farm/WorkerCallFailure.h"
 #include "logging/GuardedTask.h"
 #include "ui_HostConfigurationWidget.h"
 
@@ -54,7 +55,8 @@ QMap<QString, QString> HostConfigurationWidget::fetchOptions(const QString& work
     // every other caller stays as it is.
     if (!vnworkerconfig(farm::toVnString(workerName), config,
                         config::constants::supervisorTimeoutShort)) {
-        options.insert(kNoConnection, QString());
+        // The reason stands beside the line, in the table.
+        options.insert(kNoConnection, ::util::workerCallFailure(workerName));
         return options;
     }
     std::unique_ptr<VnStringList> names(config.optionlist());
