@@ -64,7 +64,8 @@ public:
 
 /// This thread's last client error, for the user.
 QString farmFailure() {
-    const VnError& error = vnerror();
+    const VnError& transport = vnlastfailure().error;
+    const VnError& error = transport.integervalue() != VnError::kNone ? transport : vnerror();
     if (error.integervalue() == VnError::kNone || error.reason().length() == 0) {
         return QStringLiteral("the supervisor did not answer");
     }

@@ -291,6 +291,7 @@ private:
     bool initialised_ = false;
     bool widenColumnsPending_ = false;
     QString reloadFailure_;
+    int failedReloads_ = 0;  // in a row, since the last reload that loaded
     QTimer retryTimer_;
 };
 

@@ -9,11 +9,13 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <exception>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/widget/AdvancedFilterWidget.h"
@@ -115,21 +117,51 @@ void CustomModelViewDock::reload(bool quiet) {
     }
     const quint64 generation = ++reloadGeneration_;
     auto finish = [this, generation](const Rows& rows) { applyReloadInSlices(rows, generation); };
+    struct Fetched {
+        Rows rows;
+        QString error;
+        bool ok = true;
+    };
     logging::runGuardedTask(
-        this, kReloadTag, [task] { return task(); },
-        [this, finish](Rows rows) {
-            reloadFailure_.clear();
-            emit reloadSucceeded();
-            finish(rows);
+        this, kReloadTag,
+        [task] {
+            // A farm that does not answer is an outcome here, not a task
+            // failure: the dock logs a run of them once, then counts.
+            Fetched fetched;
+            try {
+                fetched.rows = task();
+            } catch (const std::exception& e) {
+                fetched.ok = false;
+                fetched.error = QString::fromUtf8(e.what());
+            }
+            return fetched;
         },
-        // A failed fetch keeps the rows held; the user is told why (until a
-        // reload succeeds) and the reload is tried again after a while.
-        [this, finish](const QString& reason) {
-            reloadFailure_ = reason;
-            emit reloadFailed(reason);
+        [this, finish](Fetched fetched) {
+            if (fetched.ok) {
+                if (failedReloads_ > 0) {
+                    VN_LOG_INFO(QStringLiteral("The list %1 loaded again after %2 failed tries")
+                                    .arg(name_)
+                                    .arg(failedReloads_));
+                }
+                failedReloads_ = 0;
+                reloadFailure_.clear();
+                emit reloadSucceeded();
+                finish(fetched.rows);
+                return;
+            }
+            // The rows held stay; the user is told why (until a reload
+            // succeeds) and the reload is tried again after a while.
+            if (failedReloads_++ == 0) {
+                VN_LOG_WARNING(QStringLiteral("%1; trying again every %2 ms")
+                                   .arg(fetched.error)
+                                   .arg(reloadRetryMs()));
+            }
+            reloadFailure_ = fetched.error;
+            emit reloadFailed(fetched.error);
             finish(Rows());
             retryTimer_.start(reloadRetryMs());
-        });
+        },
+        [finish](const QString&) { finish(Rows()); });
 }
 
 void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generation) {
