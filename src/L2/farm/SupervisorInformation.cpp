@@ -1,6 +1,7 @@
 #include "farm/SupervisorInformation.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -9,6 +10,7 @@
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/VnQt.h"
+#include "logging/GuardedTask.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
 
@@ -46,27 +48,64 @@ int settingAsInt(const type::ConfigDetail& detail) {
 
 }  // namespace
 
-bool updateSupervisorInformation() {
+bool pingSupervisor(SupervisorPing& ping) {
     // The short wait applies to this ping alone: the process-wide time-out
     // that other threads' requests use is left as it is.
     VnString reply;
     if (!vnpingwithin(reply, config::constants::supervisorTimeoutVeryShort)) {
         return false;
     }
-    const QMap<QString, QVariant> information =
-        pingStringToMap(farm::toQString(vngetsupervisor()), farm::toQString(reply));
+    ping.supervisorName = farm::toQString(vngetsupervisor());
+    ping.reply = farm::toQString(reply);
+    return true;
+}
+
+void storeSupervisorInformation(const SupervisorPing& ping) {
+    const QMap<QString, QVariant> information = pingStringToMap(ping.supervisorName, ping.reply);
     const auto address = information.constFind(config::constants::supervisorAddress);
     if (address != information.constEnd()) {
         config::InternalConfigManager::setSupervisorAddress(address.value().toString());
         supervisorInformationSetting()->setValue(QVariant(information), false);
     }
+}
+
+bool updateSupervisorInformation() {
+    SupervisorPing ping;
+    if (!pingSupervisor(ping)) {
+        return false;
+    }
+    storeSupervisorInformation(ping);
     return true;
 }
 
-bool setSupervisor(const QString& address) {
+void switchSupervisor(const QString& address) {
     config::InternalConfigManager::setSupervisorAddress(address);
     vnsetsupervisor(farm::toVnString(address));
+}
+
+bool setSupervisor(const QString& address) {
+    switchSupervisor(address);
     return updateSupervisorInformation();
+}
+
+void setSupervisorInBackground(const QString& address, QObject* context,
+                               std::function<void(bool answered)> done) {
+    switchSupervisor(address);
+    logging::runGuardedTask(
+        context, QStringLiteral("supervisor information"),
+        [] {
+            SupervisorPing ping;
+            const bool answered = pingSupervisor(ping);
+            return std::make_pair(answered, ping);
+        },
+        [done = std::move(done)](const std::pair<bool, SupervisorPing>& result) {
+            if (result.first) {
+                storeSupervisorInformation(result.second);
+            }
+            if (done) {
+                done(result.first);
+            }
+        });
 }
 
 QMap<QString, QVariant> pingStringToMap(const QString& supervisorName, const QString& reply) {

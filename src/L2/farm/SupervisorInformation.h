@@ -6,6 +6,9 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <functional>
+
+class QObject;
 
 class VnQuery;
 
@@ -20,6 +23,22 @@ bool updateSupervisorInformation();
 /// Makes `address` the supervisor of every later farm request, then
 /// updateSupervisorInformation().
 bool setSupervisor(const QString& address);
+/// The same for the GUI thread: the switch happens at once, the ping on a
+/// worker thread, and what it answered is stored back on `context`'s thread
+/// (then `done` with whether it answered). A newer switch supersedes an
+/// older one whose ping is still out: only the last one's answer is kept.
+void setSupervisorInBackground(const QString& address, QObject* context,
+                               std::function<void(bool answered)> done = {});
+
+/// A supervisor's ping reply and the supervisor it came from.
+struct SupervisorPing {
+    QString supervisorName;
+    QString reply;
+};
+/// The farm half of updateSupervisorInformation (any thread).
+bool pingSupervisor(SupervisorPing& ping);
+/// The storing half: the information of the reply, when it holds any.
+void storeSupervisorInformation(const SupervisorPing& ping);
 /// The information keys ("address", "macaddress", "version", "build", "os")
 /// from a ping reply: the first five of its blank-separated fields when it
 /// has more than ten, none otherwise; for an empty reply the supervisor name

@@ -21,12 +21,12 @@
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
-#include "config/FarmSupervisorAccess.h"
 #include "config/IPreferenceStore.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "exception/VornUIError.h"
+#include "farm/InformingSupervisorAccess.h"
 #include "farm/SupervisorInformation.h"
 #include "logging/FarmClientDiagnostics.h"
 #include "logging/FileLogger.h"
@@ -331,8 +331,9 @@ int run(QApplication& application) {
     }
     config::InternalConfigManager::setArguments(arguments);
     useFarmConfigurationFromEnvironment();
-    // The settings layer reaches the farm through the client library.
-    config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
+    // The settings layer reaches the farm through the client library; a
+    // change of supervisor also fetches what the new one says of itself.
+    config::setSupervisorAccess(std::make_shared<farm::InformingSupervisorAccess>());
 
     PythonQt::init(PythonQt::IgnoreSiteModule | PythonQt::RedirectStdOut);
     type::registerMetaTypes();

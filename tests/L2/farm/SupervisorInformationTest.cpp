@@ -6,13 +6,16 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "EventLoopHelpers.h"
 #include "FarmTestSettings.h"
 #include "QtPrinters.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IConfig.h"
+#include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/InformingSupervisorAccess.h"
 #include "farm/SupervisorInformation.h"
 
 // The client library's members include names that Qt defines as macros
@@ -107,6 +110,51 @@ TEST_F(SupervisorInformationTest, SwitchingToASilentSupervisorKeepsTheLastInform
     EXPECT_EQ(config::InternalConfigManager::supervisorAddress(), "127.0.0.2");
     EXPECT_EQ(information(), before);
     EXPECT_EQ(vngettimeout(), 4321);
+}
+
+TEST_F(SupervisorInformationTest, ASwitchOfTheSettingsLayerAsksTheNewSupervisorWhatItIs) {
+    // The program's access: a changed override switches the client and
+    // stores the new supervisor's information, the ping off this thread.
+    auto access = std::make_shared<farm::InformingSupervisorAccess>();
+    config::setSupervisorAccess(access);
+    ASSERT_FALSE(util::setSupervisor("127.0.0.2"));
+    sim().version(VnString("7.6-1"));
+    QStringList announced;
+    QObject listener;
+    QObject::connect(config::InternalConfigManager::self(),
+                     &config::InternalConfigManager::supervisorAddressUpdated, &listener,
+                     [&](const QString& a) { announced.append(a); });
+    int informed = 0;
+    QObject::connect(config::ConfigManager::config(k::configVornSupervisorInformation).get(),
+                     &config::IConfig::valueChanged, &listener, [&] { ++informed; });
+
+    // What the settings layer does when the override setting changes.
+    config::supervisorAccess()->setSupervisor(farm_);
+    // The switch itself is immediate.
+    EXPECT_EQ(qtxt(vngetsupervisor()), farm_);
+    EXPECT_EQ(config::InternalConfigManager::supervisorAddress(), farm_);
+    vntest::spinUntil([&] { return informed > 0; }, 10000);
+    EXPECT_EQ(informed, 1);
+    EXPECT_EQ(information().value(k::supervisorVersion), "7.6-1");
+    EXPECT_EQ(information().value(k::supervisorAddress), farm_);
+    EXPECT_EQ(announced.value(0), farm_);
+    EXPECT_EQ(vngettimeout(), 4321);
+
+    // Two switches in a row: only the last one's answer is kept.
+    bool lastAnswered = true;
+    QObject::connect(access.get(), &farm::InformingSupervisorAccess::supervisorInformationUpdated,
+                     &listener, [&](bool answered) { lastAnswered = answered; });
+    int updates = 0;
+    QObject::connect(access.get(), &farm::InformingSupervisorAccess::supervisorInformationUpdated,
+                     &listener, [&] { ++updates; });
+    access->setSupervisor(farm_);
+    access->setSupervisor("127.0.0.2");
+    vntest::spinUntil([&] { return updates > 0; }, 10000);
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(lastAnswered);
+    EXPECT_EQ(qtxt(vngetsupervisor()), "127.0.0.2");
+    EXPECT_EQ(information().value(k::supervisorVersion), "7.6-1");
+    config::setSupervisorAccess(nullptr);
 }
 
 struct FilterText {
