@@ -62,6 +62,9 @@ public:
     QString restrictions;
     // The farm job's dependency expression; not carried by the stream form.
     QString dependency;
+    // The job's label, as the farm database holds it; not carried by the
+    // stream form.
+    QString label;
 
     VornStatusTally todoTally;
     VornStatusTally cpusTally;

@@ -44,6 +44,14 @@ QMutex instanceMutex;
 std::shared_ptr<VornDB> instance;
 std::unique_ptr<FarmDatabaseConnection> testConnection;
 
+// "5 seconds", "1 second", or milliseconds for a pause of no whole seconds.
+QString pauseText(int ms) {
+    if (ms % 1000 != 0 || ms == 0) {
+        return QStringLiteral("%1 ms").arg(ms);
+    }
+    return ms == 1000 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(ms / 1000);
+}
+
 QDateTime dateTimeOfFarmTime(const QVariant& value) {
     return farm::toQDateTime(VnTime(value.toInt()));
 }
@@ -59,7 +67,8 @@ std::shared_ptr<type::VornJob> jobFromRow(const QSqlQuery& row) {
     j.status = farm::toQString(VnStatus(row.value(4).toInt()).value());
     j.user = row.value(5).toString();
     j.name = row.value(6).toString();
-    // 7: the label has no field in the GUI's record; 8: the flags are not used.
+    j.label = row.value(7).toString();
+    // 8: the flags are not used.
     j.cpus = row.value(9).toInt();
     j.maxCpus = row.value(10).toInt();
     j.todo = row.value(11).toInt();
@@ -199,27 +208,30 @@ bool VornDB::openHere() {
         database_.setConnectOptions(
             QStringLiteral("connect_timeout=%1").arg(qMax(1, connection_.connectTimeoutSeconds)));
     }
-    for (int attempt = 0; !database_.isOpen(); ++attempt) {
-        if (attempt >= qMax(1, connection_.openAttempts)) {
-            qDebug() << "Could not connect to Vorn database; giving up after" << attempt
-                     << "attempts";
+    const int attempts = qMax(1, connection_.openAttempts);
+    const int pauseMs = qMax(0, connection_.openRetryPauseMs);
+    for (int attempt = 1; !database_.isOpen(); ++attempt) {
+        ++openAttemptsMade_;
+        if (database_.open()) {
+            break;
+        }
+        QString error = database_.lastError().text();
+        if (!connection_.password.isEmpty()) {
+            error.replace(connection_.password, QStringLiteral("********"));
+        }
+        if (attempt >= attempts) {
+            qDebug().noquote() << QStringLiteral(
+                                      "Could not connect to Vorn database; giving up after %1 "
+                                      "attempts: %2")
+                                      .arg(attempt)
+                                      .arg(error);
             return false;
         }
-        if (attempt > 0) {
-            QThread::msleep(static_cast<unsigned long>(qMax(0, connection_.retryPauseMs)));
-        }
-        ++openAttemptsMade_;
-        if (!database_.open()) {
-            QString error = database_.lastError().text();
-            if (!connection_.password.isEmpty()) {
-                error.replace(connection_.password, QStringLiteral("********"));
-            }
-            qDebug().noquote() << QStringLiteral(
-                                      "Could not connect to Vorn database, trying "
-                                      "again in %1 ms: %2")
-                                      .arg(connection_.retryPauseMs)
-                                      .arg(error);
-        }
+        qDebug().noquote() << QStringLiteral(
+                                  "Could not connect to Vorn database, trying again in %1")
+                                  .arg(pauseText(pauseMs))
+                           << error;
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
     }
     jobIds_ = std::make_unique<QSqlQuery>(database_);
     jobIds_->setForwardOnly(true);

@@ -83,6 +83,9 @@ struct FarmDatabaseConnection {
     QString login = QStringLiteral("zav");
     QString password;
     int openAttempts = 3;
+    // Between two openings of the connection.
+    int openRetryPauseMs = 5000;
+    // Before a failed statement is tried again.
     int retryPauseMs = 1000;
     int connectTimeoutSeconds = 3;
 

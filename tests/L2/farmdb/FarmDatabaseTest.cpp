@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ protected:
         c.port = pg().port();
         c.password = zavPassword;
         c.retryPauseMs = 10;
+        c.openRetryPauseMs = 10;
         return c;
     }
     void mirrorFarm() {
@@ -102,6 +104,14 @@ TEST_F(FarmDatabaseTest, AllJobIdsAndWorkerNamesReplaceTheCallersList) {
 TEST_F(FarmDatabaseTest, JobsAndWorkersAreTheRecordsTheSupervisorQueriesGive) {
     sim().tick(300);  // some work started and done
     mirrorFarm();
+    QMap<int, QString> labels;
+    {
+        auto lock = sim().lock();
+        for (int i = 0; i < sim().state().jobs().length(); ++i) {
+            const VnJob* job = sim().state().jobs().get(i);
+            labels.insert(job->id(), QString::fromUtf8(job->label().value()));
+        }
+    }
     const auto fromSupervisor = util::util::doVnjobinfo(VnQuery());
     util::VornJobList fromDatabase;
     ASSERT_TRUE(util::jobsFromDBSince(-1, fromDatabase));
@@ -138,6 +148,9 @@ TEST_F(FarmDatabaseTest, JobsAndWorkersAreTheRecordsTheSupervisorQueriesGive) {
         EXPECT_EQ(b.omitHosts, a->omitHosts);
         EXPECT_EQ(b.groups, a->groups);
         EXPECT_EQ(b.omitGroups, a->omitGroups);
+        // The label is the database's alone.
+        EXPECT_FALSE(b.label.isEmpty());
+        EXPECT_EQ(b.label, labels.value(b.id));
         EXPECT_EQ(b.lastUpdate, a->lastUpdate);
         EXPECT_EQ(b.timeSubmit, a->timeSubmit);
         EXPECT_EQ(b.timeStart, a->timeStart);
@@ -228,6 +241,40 @@ TEST_F(FarmDatabaseTest, FarmTimeZeroAndReasonsReadAsTheirRules) {
     EXPECT_EQ(workers.first()->lastUpdate.toUTC(),
               QDateTime(QDate(2000, 1, 1), QTime(5, 0), Qt::UTC));
     EXPECT_EQ(workers.first()->reason, QStringLiteral("down for repair"));
+}
+
+QStringList debugLines;
+void keepDebugLine(QtMsgType, const QMessageLogContext&, const QString& text) {
+    debugLines.append(text);
+}
+
+TEST_F(FarmDatabaseTest, AFailedOpeningPausesFiveSecondsAndSaysSo) {
+    const util::db::FarmDatabaseConnection defaults;
+    EXPECT_EQ(defaults.openRetryPauseMs, 5000);
+    EXPECT_EQ(defaults.retryPauseMs, 1000);
+
+    util::db::FarmDatabaseConnection c = connection();
+    c.port = 1;  // nothing listens there
+    c.openAttempts = 2;
+    c.openRetryPauseMs = 1000;
+    util::db::VornDB::resetForTesting(&c);
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);
+    QElapsedTimer clock;
+    clock.start();
+    QList<int> ids;
+    const bool ok = util::getCurrentJobIdList(ids);
+    const qint64 elapsed = clock.elapsed();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(ok);
+    EXPECT_GE(elapsed, 1000);
+    ASSERT_EQ(debugLines.size(), 2) << debugLines.join('\n').toStdString();
+    EXPECT_TRUE(
+        debugLines.at(0).startsWith("Could not connect to Vorn database, trying again in 1 second"))
+        << debugLines.at(0).toStdString();
+    EXPECT_TRUE(debugLines.at(1).startsWith("Could not connect to Vorn database; giving up"));
+    // No password in what is written.
+    EXPECT_FALSE(debugLines.join(' ').contains(zavPassword));
 }
 
 TEST_F(FarmDatabaseTest, AMissingDatabaseIsTriedABoundedNumberOfTimesOffTheCallersThread) {
