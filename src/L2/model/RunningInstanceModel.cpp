@@ -113,21 +113,23 @@ void RunningInstanceModel::update() {
         },
         [this](std::shared_ptr<Answer> answer) {
             loading_ = false;
+            // A failed or refused query leaves no rows: the old ones would
+            // be shown as the farm's current instances.
             if (!answer->ok) {
                 failures_.failed(
                     QStringLiteral("The running instances could not be read from the farm; "
-                                   "the list stays as it was"),
+                                   "the list is empty"),
                     QStringLiteral(__FILE__), __LINE__);
-                emit loaded(false);
-                return;
+                answer->rows.clear();
+            } else {
+                failures_.succeeded(QStringLiteral(__FILE__), __LINE__);
             }
-            failures_.succeeded(QStringLiteral(__FILE__), __LINE__);
             beginResetModel();
             root_->clear();
             setupModelData(root_, answer->rows);
             endResetModel();
             populateModelDataMap();
-            emit loaded(true);
+            emit loaded(answer->ok);
         },
         // The task's failure is logged where it is caught.
         [this](const QString&) {

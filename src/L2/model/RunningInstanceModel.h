@@ -24,7 +24,7 @@ namespace model {
 // (model reset) on the GUI thread when the answer is there, and loaded()
 // follows. A load asked for while one is on the way joins that one: at most
 // one query is in flight, and the end of a load never starts another. A
-// failed query keeps the rows and is logged (a run of failures once, then
+// failed query empties the model and is logged (a run of failures once, then
 // counted). Instances not yet started (pending) are not running and get no
 // row. GUI thread only.
 class RunningInstanceModel : public QAbstractItemModel {
@@ -51,7 +51,11 @@ public:
     void setupModelData(const std::shared_ptr<RunningInstanceItem>& root,
                         const std::vector<Row>& rows);
 
+    // The worker's state name; for an active worker "locked" when the second
+    // count is "0", else "idle" when the first is "0", else "running".
     VnString getRunningInstanceState(const QStringList& counts, const VnHost* host) const;
+    // Keeps the status filter (it never hides rows) and tells whether it
+    // differs from the reference statuses: with none, never.
     bool applyStatusFilters(const QStringList& statuses);
 
     void populateModelDataMap();

@@ -17,6 +17,7 @@
 #include "model/VnDuty.h"
 #include "model/VnHost.h"
 #include "model/VnJobList.h"
+#include "model/VnState.h"
 #pragma pop_macro("slots")
 
 namespace {
@@ -44,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndKeepsThemOnFailure) {
+TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndEmptiesOnFailure) {
     model::RunningInstanceModel model;
     auto checker = modeltest::tester(&model);
     QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
@@ -76,14 +77,47 @@ TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndKeepsThemOnFailure
     EXPECT_EQ(model::RunningInstanceModel::persistentIndex(lastJob).row(), model.rowCount() - 1);
     EXPECT_FALSE(model::RunningInstanceModel::persistentIndex("no such job").isValid());
 
-    // A farm that is gone: the list stays as it was.
-    const int rows = model.rowCount();
+    // A farm that is gone: no rows, rather than old ones shown as current.
     sim().stop();
     loaded.clear();
     model.update();
     ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(loaded.first().first().toBool(), false);
-    EXPECT_EQ(model.rowCount(), rows);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model::RunningInstanceModel::persistentIndex(lastJob).isValid());
+}
+
+TEST_F(RunningInstances, WorkerStatesAndStatusFiltersLeaveTheRowsAlone) {
+    model::RunningInstanceModel model;
+    auto checker = modeltest::tester(&model);
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    const int rows = model.rowCount();
+    ASSERT_GT(rows, 0);
+
+    struct Case {
+        int state;
+        QStringList counts;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{VnState::kActive, {"0", "4"}, "idle"}, Case{VnState::kActive, {"2", "0"}, "locked"},
+          Case{VnState::kActive, {"0", "0"}, "locked"},
+          Case{VnState::kActive, {"2", "4"}, "running"}, Case{VnState::kDown, {"0", "4"}, "down"},
+          Case{VnState::kDown, {"2", "0"}, "down"}, Case{VnState::kPanic, {"2", "4", "x"}, "panic"},
+          Case{VnState::kRegistering, {"0", "0"}, "registering"}}) {
+        VnHost host;
+        host.state(VnState(c.state));
+        EXPECT_STREQ(model.getRunningInstanceState(c.counts, &host).value(), c.name)
+            << c.state << " " << c.counts.join(',').toStdString();
+    }
+
+    // With no reference statuses nothing differs, and no row is hidden.
+    for (const QStringList& statuses :
+         {QStringList(), QStringList{"running"}, QStringList{"idle", "locked", "down"}}) {
+        EXPECT_FALSE(model.applyStatusFilters(statuses)) << statuses.join(',').toStdString();
+        EXPECT_EQ(model.rowCount(), rows);
+    }
 }
 
 TEST_F(RunningInstances, PendingInstancesAreLeftOutAndAJobWithoutStartHasNoRunTime) {
