@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +29,7 @@
 #include "ui/DockNames.h"
 #include "ui/widget/PropertySection.h"
 
+class QAbstractItemModel;
 class QAbstractProxyModel;
 class QDockWidget;
 class QGraphicsScene;
@@ -189,7 +192,7 @@ public:
     /// The previewer of the Preview dock; null while the dock is hidden.
     widget::PreviewWidget* previewWidget() const { return previewWidget_; }
     /// Rebuilds the job menu's Open In entries from the external viewers
-    /// setting; false when a malformed entry stopped it.
+    /// setting; false when an entry that is not a viewer was skipped.
     bool rebuildExternalViewerEntries();
 
     // --- plugin::ISelectionSource ---------------------------------------
@@ -203,6 +206,17 @@ public:
     QStringList selectedInstanceStatusTexts() const override;
     void refreshFrames() override;
     void refreshInstances() override;
+    /// Activates the window, selects (and makes current) the main job
+    /// list's row of job `id` (the worker list's row of worker `name`) and
+    /// raises that list; a value no row holds selects nothing.
+    Q_INVOKABLE void selectJob(int id);
+    Q_INVOKABLE void selectWorker(const QString& name);
+    /// The model the main job list's tree shows.
+    QAbstractItemModel* jobProxyModel() const;
+    /// Makes `dock` show what the main job list shows: its name, columns,
+    /// fetch, grouping presets, levels and statuses (the mini job list).
+    void linkJobDock(widget::CustomModelViewDock* dock) const;
+
     // --- plugin::IWindowActions (VornUIMainWindowActions.cpp) -----------
     void copyJobIdsToClipboard() override;
     void setJobFilter(const QString& text) override;
@@ -268,6 +282,9 @@ public slots:
     void fillJobDetails(std::shared_ptr<type::VornJob> job);
     void getCurrentSelectedJobDetails(bool checked = false);
     void refreshJob(std::shared_ptr<type::VornJob> job);
+    /// The same, then `then` once the job's panes are filled (not when a
+    /// newer refresh superseded this one).
+    void refreshJobThen(std::shared_ptr<type::VornJob> job, std::function<void()> then);
     void refreshStdout();
     void refreshStderr();
     void on_actionExit_triggered();
@@ -471,8 +488,6 @@ private:
     std::shared_ptr<model::InstanceItem> pendingStderrInstance_;
     /// Set while a pane just shown makes its waiting request.
     bool replayingLogRequest_ = false;
-    /// The job whose Job Details wait until the Job Internals dock is shown.
-    std::shared_ptr<type::VornJob> pendingDetailsJob_;
     std::shared_ptr<type::VornJob> logOriginJob;
     std::shared_ptr<model::InstanceItem> logOriginInstance;
     std::shared_ptr<model::FrameItem> logOriginFrame;
@@ -481,6 +496,10 @@ private:
     QList<widget::PropertySection> packageSections_;
     QList<widget::PropertySection> detailsSections_;
     QList<widget::PropertySection> hostSections_;
+    /// The one thread the Job Details script runs on (so that two scripts
+    /// never share the interpreter's "jobinfo" between them); last, so that
+    /// it is gone (its script waited for) before the rest of the window.
+    std::unique_ptr<QThreadPool> detailsPool_;
 };
 
 namespace util {

@@ -24,6 +24,32 @@ void VornUIMainWindow::copyJobIdsToClipboard() {
     }
 }
 
+void VornUIMainWindow::selectJob(int id) {
+    if (listDocks_ != nullptr) {
+        listDocks_->selectJob(id);
+    } else {
+        activateWindow();
+    }
+}
+
+void VornUIMainWindow::selectWorker(const QString& name) {
+    if (listDocks_ != nullptr) {
+        listDocks_->selectWorker(name);
+    } else {
+        activateWindow();
+    }
+}
+
+QAbstractItemModel* VornUIMainWindow::jobProxyModel() const {
+    return listDocks_ != nullptr ? listDocks_->jobProxyModel() : nullptr;
+}
+
+void VornUIMainWindow::linkJobDock(widget::CustomModelViewDock* dock) const {
+    if (listDocks_ != nullptr && dock != nullptr) {
+        listDocks_->linkJobDock(dock);
+    }
+}
+
 void VornUIMainWindow::setJobFilter(const QString& text) {
     if (listDocks_ != nullptr) {
         listDocks_->setJobFilter(text);
@@ -54,7 +80,7 @@ void VornUIMainWindow::selectWorkerFromCurrentInstance() {
         }
     }
     if (!host.isEmpty()) {
-        listDocks_->selectWorker(host);
+        selectWorker(host);
     }
 }
 

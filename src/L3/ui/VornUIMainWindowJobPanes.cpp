@@ -2,6 +2,7 @@
 // the Job Internals tabs Job Package, Job Details and Job Callbacks.
 #include <QDockWidget>
 #include <QPlainTextEdit>
+#include <QThreadPool>
 
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
@@ -95,27 +96,37 @@ void VornUIMainWindow::fillJobPackage(const std::shared_ptr<type::VornJob>& job)
 }
 
 void VornUIMainWindow::fillJobInternalDetails(const std::shared_ptr<type::VornJob>& job) {
-    if (!job) {
-        pendingDetailsJob_.reset();
-        detailsSections_.clear();
-        applySections(ui_->jobInternalDetailsText, detailsSections_);
-        return;
-    }
-    // A farm call on the GUI thread: made only while the pane is shown.
-    if (!ui_->jobInternalsDock->isVisible()) {
-        pendingDetailsJob_ = job;
-        return;
-    }
-    pendingDetailsJob_.reset();
-    PythonQtObjectPtr context = ::util::getMainVornPythonContext();
-    context.evalScript(QString::fromLatin1(kJobDetailsScript)
-                           .arg(job->id)
-                           .arg(config::constants::supervisorTimeoutShort),
-                       Py_file_input);
-    const QVariantMap jobinfo =
-        normalisedValue(context.getVariable(QStringLiteral("jobinfo"))).toMap();
-    detailsSections_ = util::jobDetailsSections(jobinfo);
+    // Whatever the table held belongs to another job: it is emptied at once,
+    // shown or not (plug-ins read it for the selected job).
+    detailsSections_.clear();
     applySections(ui_->jobInternalDetailsText, detailsSections_);
+    if (!job) {
+        logging::runGuardedTask(
+            this, QStringLiteral("jobDetails"), [] {}, [] {});
+        return;
+    }
+    // The script asks the farm: it runs on the details thread, and only the
+    // newest job's answer reaches the table.
+    if (!detailsPool_) {
+        detailsPool_ = std::make_unique<QThreadPool>();
+        detailsPool_->setMaxThreadCount(1);
+    }
+    const int id = job->id;
+    logging::runGuardedTask(
+        this, QStringLiteral("jobDetails"),
+        [id] {
+            PythonQtObjectPtr context = ::util::getMainVornPythonContext();
+            context.evalScript(QString::fromLatin1(kJobDetailsScript)
+                                   .arg(id)
+                                   .arg(config::constants::supervisorTimeoutShort),
+                               Py_file_input);
+            return normalisedValue(context.getVariable(QStringLiteral("jobinfo"))).toMap();
+        },
+        [this](const QVariantMap& jobinfo) {
+            detailsSections_ = util::jobDetailsSections(jobinfo);
+            applySections(ui_->jobInternalDetailsText, detailsSections_);
+        },
+        {}, detailsPool_.get());
 }
 
 void VornUIMainWindow::fillJobCallbacks(const std::shared_ptr<type::VornJob>& job) {

@@ -57,13 +57,9 @@ void VornUIMainWindow::configureSelectionPanes() {
             replayLogRequest(cache::pack::Stderr);
         }
     });
-    connect(ui_->jobInternalsDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    connect(ui_->jobInternalsDock, &QDockWidget::visibilityChanged, this, [this](bool) {
         ui_->jobPackageText->fitRows();
         ui_->jobInternalDetailsText->fitRows();
-        if (visible && pendingDetailsJob_) {
-            const auto job = pendingDetailsJob_;  // the fill clears the member
-            fillJobInternalDetails(job);
-        }
     });
     connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this,
             [this](bool) { ui_->hostPropertiesWidget->fitRows(); });
@@ -80,9 +76,15 @@ void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {
     }
     ui_->stdoutBookmarkText->seekToTop();
     ui_->stderrBookmarkText->seekToTop();
-    refreshJob(job);
-    model::DataModelManager::setCurrentJob(job);
-    QTimer::singleShot(1, this, [this, job] { emit jobSelectionChanged(job); });
+    // Job Details show no other job while this one is read (plug-ins read
+    // the table for the selected job).
+    fillJobInternalDetails(nullptr);
+    // The job is read again and shown, then it becomes the current job, and
+    // only then are the listeners told: they find the refreshed record.
+    refreshJobThen(job, [this, job] {
+        model::DataModelManager::setCurrentJob(job);
+        QTimer::singleShot(1, this, [this, job] { emit jobSelectionChanged(job); });
+    });
 }
 
 void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& worker) {
@@ -106,6 +108,11 @@ void VornUIMainWindow::jobDoubleClicked() {
 }
 
 void VornUIMainWindow::refreshJob(std::shared_ptr<type::VornJob> job) {
+    refreshJobThen(std::move(job), {});
+}
+
+void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
+                                      std::function<void()> then) {
     if (!job) {
         return;
     }
@@ -115,12 +122,20 @@ void VornUIMainWindow::refreshJob(std::shared_ptr<type::VornJob> job) {
     const int id = job->id;
     logging::runGuardedTask(
         this, QStringLiteral("refreshJob"), [id] { return util::fetchJobForUpdate(id); },
-        [this, job](std::shared_ptr<type::VornJob> fetched) {
+        [this, job, then](std::shared_ptr<type::VornJob> fetched) {
             util::copyJobCollections(fetched, *job);
             fillJobDetails(job);
+            if (then) {
+                then();
+            }
         },
         // A failed re-read shows what the record already holds.
-        [this, job](const QString&) { fillJobDetails(job); });
+        [this, job, then](const QString&) {
+            fillJobDetails(job);
+            if (then) {
+                then();
+            }
+        });
 }
 
 void VornUIMainWindow::fillJobDetails(std::shared_ptr<type::VornJob> job) {

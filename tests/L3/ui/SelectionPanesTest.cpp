@@ -147,6 +147,16 @@ protected:
     QString historyText() { return window().form()->jobHistoryText->textView()->toPlainText(); }
 
     bool settled() { return !stdoutPane()->busy() && !stderrPane()->busy(); }
+    // Whether the Job Details table shows job `id` (by its label).
+    bool detailsOf(int id) {
+        QString label;
+        {
+            auto lock = sim().lock();
+            label = QString::fromUtf8(sim().state().findJob(id)->label().value());
+        }
+        return !label.isEmpty() &&
+               tableRows(window().form()->jobInternalDetailsText).contains("label=" + label);
+    }
     // Waits until the job's panes show it (properties, history, stdout).
     bool waitForJob(int id, int ms = 15000) {
         const QString header = QStringLiteral("Job Instance: %1.0").arg(id);
@@ -253,7 +263,9 @@ TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {
     EXPECT_EQ(sim().served(kStdoutTag), stdoutBefore);  // nothing asked for the hidden pane
     EXPECT_GT(sim().served(kStderrTag), stderrBefore);
     EXPECT_TRUE(stdoutText().isEmpty());
-    EXPECT_TRUE(window().jobDetailsSections().isEmpty());  // no farm call for a hidden pane
+    // Job Details are the selected job's, shown or not: plug-ins read them.
+    ASSERT_TRUE(vntest::spinUntil([&] { return detailsOf(id); }, 15000))
+        << tableRows(window().form()->jobInternalDetailsText).join(", ").toStdString();
 
     dock("stdoutDock")->show();
     ASSERT_TRUE(vntest::spinUntil(
@@ -262,8 +274,19 @@ TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {
         },
         15000));
     EXPECT_GT(sim().served(kStdoutTag), stdoutBefore);
+
+    // Another job: the table never shows the one before it meanwhile.
+    const int next = ran(3);
+    ASSERT_GT(next, 0);
+    window().jobSelected(farmJob(next));
+    EXPECT_TRUE(window().jobDetailsSections().isEmpty());
+    EXPECT_FALSE(detailsOf(id));
+    EXPECT_TRUE(tableRows(window().form()->jobInternalDetailsText)
+                    .filter(QRegularExpression(QStringLiteral("^.+=")))
+                    .isEmpty());
+    ASSERT_TRUE(vntest::spinUntil([&] { return detailsOf(next); }, 15000));
     dock("jobInternalsDock")->show();
-    ASSERT_TRUE(vntest::spinUntil([&] { return !window().jobDetailsSections().isEmpty(); }, 15000));
+    EXPECT_TRUE(detailsOf(next));
 
     // Delivered: nothing is pending any more, so hiding and showing again
     // asks for nothing.
@@ -372,6 +395,36 @@ TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {
         << delivered.join(" | ").toStdString();
 }
 
+TEST_F(SelectionPanesTest, ListenersAreToldAfterTheJobIsReadAgainAndCurrent) {
+    const int id = ran(6);
+    ASSERT_GT(id, 0);
+    // A record as a list holds it: without its frames and instances.
+    auto job = farmJob(id);
+    ASSERT_FALSE(job->agenda.isEmpty());
+    job->agenda.clear();
+    job->subJobs.clear();
+    int told = 0;
+    bool refreshed = false;
+    bool current = false;
+    bool shown = false;
+    QObject::connect(&window(), &ui::VornUIMainWindow::jobSelectionChanged, &window(),
+                     [&](std::shared_ptr<type::VornJob> announced) {
+                         ++told;
+                         refreshed = announced == job && !announced->agenda.isEmpty() &&
+                                     !announced->subJobs.isEmpty();
+                         current = model::DataModelManager::currentJob() == job;
+                         shown = window().shownJob() == job;
+                     });
+    window().jobSelected(job);
+    EXPECT_EQ(told, 0);  // not before the job is read again
+    ASSERT_TRUE(vntest::spinUntil([&] { return told > 0; }, 15000));
+    vntest::spinFor(50);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(refreshed);
+    EXPECT_TRUE(current);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {
     const int id = ran(4);
     ASSERT_GT(id, 0);
@@ -384,12 +437,15 @@ TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {
     const int before = sim().served(kJobInfoTag);
     window().jobSelected(job);
     ASSERT_TRUE(waitForJob(id)) << panes();
+    // The job's re-read, and the Job Details' own read of the whole record.
+    ASSERT_TRUE(vntest::spinUntil([&] { return detailsOf(id); }));
     const int once = sim().served(kJobInfoTag);
-    EXPECT_EQ(once, before + 1);
+    EXPECT_EQ(once, before + 2);
     window().jobSelected(job);
-    ASSERT_TRUE(vntest::spinUntil([&] { return settled(); }));
+    ASSERT_TRUE(vntest::spinUntil([&] { return settled() && detailsOf(id); }));
     vntest::spinFor(100);
-    EXPECT_EQ(sim().served(kJobInfoTag), once);
+    // The re-read came from the cache: only the details asked again.
+    EXPECT_EQ(sim().served(kJobInfoTag), once + 1);
     // Double click re-reads the job shown (from the cache within 5 s).
     window().jobDoubleClicked();
     vntest::spinFor(100);

@@ -9,6 +9,7 @@
 #include "QtPrinters.h"
 #include "plugin/IWindowActions.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include <QTreeView>
 // clang-format on
 
 namespace {
@@ -38,6 +39,41 @@ TEST_F(WindowActionsTest, TheWindowTakesTheActionsFiltersAndOffersTheEntries) {
     w.selectWorkerFromCurrentInstance();
     EXPECT_TRUE(w.selectedWorkerNames().isEmpty());
     plugin::PluginManager::reset();
+}
+
+TEST_F(WindowActionsTest, TheWindowSelectsAJobOrWorkerByValueAndLendsItsJobList) {
+    auto& w = window();
+    w.init();
+    auto* jobs = w.mainJobDock();
+    auto* workers = w.mainWorkerDock();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return jobs->items().size() >= 5 && workers->items().size() >= 3; }, 15000));
+    const int id = std::dynamic_pointer_cast<type::VornJob>(jobs->items().at(3)->element())->id;
+    w.selectJob(id);
+    EXPECT_EQ(w.selectedJobIds(), QList<int>{id});
+    EXPECT_EQ(jobs->treeView()->currentIndex().data().toInt(), id);
+    // A value no row holds selects nothing more.
+    w.selectJob(99999999);
+    EXPECT_EQ(w.selectedJobIds(), QList<int>{id});
+
+    const QString name =
+        std::dynamic_pointer_cast<type::VornWorker>(workers->items().at(2)->element())->name;
+    w.selectWorker(name);
+    EXPECT_EQ(w.selectedWorkerNames(), QStringList{name});
+    w.selectWorker(QStringLiteral("no such worker"));
+    EXPECT_EQ(w.selectedWorkerNames(), QStringList{name});
+    // Scripts reach both by name.
+    EXPECT_TRUE(QMetaObject::invokeMethod(&w, "selectWorker", Q_ARG(QString, name)));
+
+    EXPECT_EQ(w.jobProxyModel(), jobs->treeView()->model());
+    ASSERT_NE(w.jobProxyModel(), nullptr);
+
+    // A linked dock shows the main job list's list.
+    ui::widget::CustomModelViewDock other;
+    w.linkJobDock(&other);
+    EXPECT_EQ(other.name(), jobs->name());
+    EXPECT_EQ(other.columns(), jobs->columns());
+    w.linkJobDock(nullptr);
 }
 
 }  // namespace
