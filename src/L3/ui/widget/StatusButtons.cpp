@@ -1,8 +1,14 @@
 #include "ui/widget/StatusButtons.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QMainWindow>
+
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "image/IconUtil.h"
+#include "plugin/PluginManager.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/DockIcons.h"
 #include "ui/widget/LightToolButton.h"
@@ -59,21 +65,34 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         !iconPath.isEmpty()
             ? iconPath
             : QStringLiteral("%1List/%1ListStatus%2_64x64.png").arg(type, capitalised);
-    const int size = setting(config::constants::configUIStatusButtonIconSize).toInt();
-    QColor tint = support::dockTintColor();
-    if (setting(config::constants::configUIStatusButtonsUseThemeHue).toBool()) {
-        const QColor hue = statusColor(type, name);
-        if (hue.isValid()) {
-            tint = hue;
+    const int size = qMax(0, setting(config::constants::configUIStatusButtonIconSize).toInt());
+    // Every button is sized by the word "Complete" in the main window's
+    // font, whatever its own label, so that a row of them lines up.
+    const QMainWindow* window = plugin::PluginManager::me()->mainWindow();
+    const QFontMetrics metrics(window != nullptr ? window->font() : QApplication::font());
+    const QRect word = metrics.boundingRect(QStringLiteral("Complete"));
+    const QSize buttonSize = labels ? QSize(qMax(size, word.width()) + 6, size + word.height() + 10)
+                                    : QSize(size + 6, size + 6);
+    const QColor text = support::dockTintColor();
+    if (icons) {
+        button->setShowLight(true);
+        QColor tint = text;
+        if (setting(config::constants::configUIStatusButtonsUseThemeHue).toBool()) {
+            const QColor hue = statusColor(type, name);
+            if (hue.isValid()) {
+                tint = hue;
+            }
         }
+        image::buildButtonIcon(button, icon, buttonSize, QSize(size, size), tint, text);
+    } else {
+        // The label alone: no icon, no light; the width stays that of the
+        // row, the height follows the layout.
+        button->setIcon(QIcon());
+        button->setMinimumHeight(0);
+        button->setMaximumHeight(QWIDGETSIZE_MAX);
+        button->setFixedWidth(buttonSize.width());
+        button->setShowLight(false);
     }
-    // Room for the icon, and below it for the label when labels show.
-    const QSize buttonSize =
-        labels ? QSize(qMax(size + 8, button->fontMetrics().horizontalAdvance(capitalised) + 8),
-                       size + 8 + button->fontMetrics().height())
-               : QSize(size + 8, size + 8);
-    image::buildButtonIcon(button, icon, buttonSize, QSize(size, size), tint, tint);
-    button->setShowLight(true);
     button->show();
 }
 

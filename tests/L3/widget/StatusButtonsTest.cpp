@@ -1,0 +1,190 @@
+// The status filter buttons: what each combination of the display settings
+// shows, how big every button is, and the colours of its icon.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include "BuildPaths.h"
+#include "OnscreenProgram.h"
+#include "QtPrinters.h"
+#include "config/ConfigManager.h"
+#include "config/MemoryConfig.h"
+#include "config/SettingsCatalogue.h"
+#include "image/IconUtil.h"
+#include "plugin/PluginManager.h"
+#include "ui/widget/LightToolButton.h"
+#include "ui/widget/StatusButtons.h"
+#include "util/Memory.h"
+
+// The program's resource bundle (icons); Q_INIT_RESOURCE must be used
+// outside any namespace.
+static void registerProgramResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+namespace k = config::constants;
+
+class StatusButtonsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerProgramResources();
+        for (const type::ConfigDetail* d :
+             {&k::configUIStatusButtonShowLabels, &k::configUIStatusButtonShowIcons,
+              &k::configUIStatusButtonIconSize, &k::configUIStatusButtonsUseThemeHue}) {
+            config::ConfigManager::addConfig(::util::newPtr<config::pack::MemoryConfig>(*d));
+        }
+        QFont font = QApplication::font();
+        font.setPointSize(font.pointSize() + 7);  // not the application's: the window's counts
+        window_.setFont(font);
+        plugin::PluginManager::me()->setMainWindow(&window_);
+        ui::widget::setStatusColorSource([](const QString& type, const QString& status) {
+            return type == "job" && status == "failed" ? QColor(255, 0, 0) : QColor();
+        });
+    }
+    void TearDown() override {
+        ui::widget::setStatusColorSource({});
+        plugin::PluginManager::reset();  // forgets the window
+    }
+    void set(const type::ConfigDetail& d, const QVariant& v) {
+        config::ConfigManager::config(d)->setValue(v);
+    }
+    QImage iconImage(const ui::widget::LightToolButton& b) {
+        return b.icon().pixmap(b.iconSize()).toImage();
+    }
+    QMainWindow window_;
+};
+
+TEST_F(StatusButtonsTest, LabelsIconsAndSizesFollowTheSettings) {
+    const QFontMetrics metrics(window_.font());
+    const QRect word = metrics.boundingRect(QStringLiteral("Complete"));
+    struct Case {
+        bool labels;
+        bool icons;
+        int size;
+        bool visible;
+        QString text;
+        bool icon;
+        bool light;
+        int width;
+        int height;  // 0: not fixed
+    };
+    const int s = 26;
+    const QVector<Case> cases{
+        {false, false, s, false, "", false, false, 0, 0},
+        {false, true, s, true, "", true, true, s + 6, s + 6},
+        {true, true, s, true, "Blocked", true, true, qMax(s, word.width()) + 6,
+         s + word.height() + 10},
+        // Labels alone: the label stays, no icon, no light; the height is free.
+        {true, false, s, true, "Blocked", false, false, qMax(s, word.width()) + 6, 0},
+        // A negative icon size counts as 0.
+        {false, true, -40, true, "", true, true, 6, 6},
+        {true, true, -40, true, "Blocked", true, true, word.width() + 6, word.height() + 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("labels %1 icons %2 size %3")
+                         .arg(c.labels)
+                         .arg(c.icons)
+                         .arg(c.size)
+                         .toStdString());
+        set(k::configUIStatusButtonShowLabels, c.labels);
+        set(k::configUIStatusButtonShowIcons, c.icons);
+        set(k::configUIStatusButtonIconSize, c.size);
+        ui::widget::LightToolButton button;
+        button.show();
+        ui::widget::configureStatusButton(&button, "job", "blocked", QString());
+        EXPECT_EQ(button.isVisible(), c.visible);
+        if (!c.visible) {
+            continue;
+        }
+        EXPECT_EQ(button.toolTip(), "Blocked");
+        EXPECT_EQ(button.text(), c.text);
+        EXPECT_EQ(!button.icon().isNull(), c.icon);
+        EXPECT_EQ(button.showLight(), c.light);
+        EXPECT_EQ(button.minimumWidth(), c.width);
+        EXPECT_EQ(button.maximumWidth(), c.width);
+        if (c.height > 0) {
+            EXPECT_EQ(button.minimumHeight(), c.height);
+            EXPECT_EQ(button.maximumHeight(), c.height);
+        } else {
+            EXPECT_EQ(button.minimumHeight(), 0);
+            EXPECT_EQ(button.maximumHeight(), QWIDGETSIZE_MAX);
+        }
+    }
+    // Every button has the size of the word "Complete", whatever its label.
+    set(k::configUIStatusButtonShowLabels, true);
+    set(k::configUIStatusButtonShowIcons, true);
+    set(k::configUIStatusButtonIconSize, 4);
+    ui::widget::LightToolButton a;
+    ui::widget::LightToolButton b;
+    ui::widget::configureStatusButton(&a, "job", "", QString());
+    ui::widget::configureStatusButton(&b, "job", "complete", QString());
+    EXPECT_EQ(a.minimumSize(), b.minimumSize());
+}
+
+TEST_F(StatusButtonsTest, TheHueTintsWithTheTextColourAsTheNeutralOne) {
+    set(k::configUIStatusButtonShowLabels, false);
+    set(k::configUIStatusButtonShowIcons, true);
+    set(k::configUIStatusButtonIconSize, 26);
+    QPalette palette = window_.palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 200, 0));
+    window_.setPalette(palette);
+    const QString icon = "jobList/jobListStatusFailed_64x64.png";
+    const QColor text = window_.palette().color(QPalette::WindowText);
+    auto expected = [&](const QColor& tint) {
+        ui::widget::LightToolButton reference;
+        image::buildButtonIcon(&reference, icon, QSize(32, 32), QSize(26, 26), tint, text);
+        return iconImage(reference);
+    };
+    for (const bool hue : {false, true}) {
+        SCOPED_TRACE(hue);
+        set(k::configUIStatusButtonsUseThemeHue, hue);
+        ui::widget::LightToolButton button;
+        ui::widget::configureStatusButton(&button, "job", "failed", QString());
+        ASSERT_FALSE(button.icon().isNull());
+        EXPECT_EQ(iconImage(button), expected(hue ? QColor(255, 0, 0) : text));
+        // A status the theme has no colour for keeps the text colour.
+        ui::widget::LightToolButton other;
+        ui::widget::configureStatusButton(&other, "job", "pending", icon);
+        EXPECT_EQ(iconImage(other), expected(text));
+    }
+}
+
+TEST_F(StatusButtonsTest, ARowOfButtonsInEachModeLooksRight) {
+    QWidget rows;
+    auto* column = new QVBoxLayout(&rows);
+    const QStringList statuses{"complete", "failed", "running", "blocked", "pending"};
+    struct Mode {
+        bool labels;
+        bool icons;
+        bool hue;
+    };
+    for (const Mode& m :
+         {Mode{false, true, false}, Mode{true, true, true}, Mode{true, false, false}}) {
+        set(k::configUIStatusButtonShowLabels, m.labels);
+        set(k::configUIStatusButtonShowIcons, m.icons);
+        set(k::configUIStatusButtonsUseThemeHue, m.hue);
+        set(k::configUIStatusButtonIconSize, 26);
+        auto* row = new QHBoxLayout();
+        for (const QString& status : statuses) {
+            auto* button = new ui::widget::LightToolButton(&rows);
+            ui::widget::configureStatusButton(button, "job", status, QString());
+            row->addWidget(button);
+        }
+        row->addStretch();
+        column->addLayout(row);
+    }
+    rows.resize(520, 220);
+    rows.show();
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("status-buttons.png"));
+    ASSERT_TRUE(rows.grab().save(png));
+}
+
+}  // namespace
