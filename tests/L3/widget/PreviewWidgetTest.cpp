@@ -210,7 +210,9 @@ TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
     cache->setChecked(false);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(image::ImageManager::imageCount(previewer), 0);
+    // A new sequence enables "Cache All" again.
     widget_->setSequence(paths);
+    EXPECT_TRUE(button->isEnabled());
     cache->setChecked(true);
     EXPECT_TRUE(button->isEnabled());
 }

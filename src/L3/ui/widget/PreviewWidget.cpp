@@ -196,7 +196,8 @@ void PreviewWidget::setSequence(const QStringList& paths) {
         return;
     }
     setEnabled(true);
-    form_->cacheAllButton->setEnabled(form_->cacheCheck->isChecked());
+    // A new sequence offers "Cache All" again.
+    form_->cacheAllButton->setEnabled(true);
     const int p = sequence_.size();
     {
         QSignalBlocker block(form_->currentFrameSpin);
