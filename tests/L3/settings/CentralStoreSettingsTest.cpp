@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "ui/SettingsView.h"
 #include "ui/control/StringMapControl.h"
 #include "ui/widget/TableWidget.h"
+#include "ui/widget/Widget.h"
 #include "util/SystemUtil.h"
 
 namespace {
@@ -125,6 +127,40 @@ TEST_F(CentralSettingsTest, AMandatedValueIsReadOnlyAndResetKeepsItWhileTheRestR
     EXPECT_EQ(setting(configUIStatusButtonIconSize)->value().toInt(), 30);
     EXPECT_TRUE(userValue("UI_STATUS_BUTTON_ICON_SIZE").isEmpty())
         << "nothing written for the user";
+}
+
+TEST_F(CentralSettingsTest, AnAdministratorSavesDefaultsAtTheStoresLevels) {
+    buildSettings();
+    config::ConfigManager::config(configVornIsAdmin)->setValue(true);
+    ui::widget::Widget::resetAdministratorStateForTesting();
+    // The levels come from the store itself, in name order.
+    EXPECT_EQ(
+        ui::widget::Widget::preferenceLevelNames(),
+        (QStringList{"Factory Defaults", "Project Defaults", "Studio Defaults", "User Defaults"}));
+    {
+        SettingsView view(nullptr);
+        ui::widget::Widget* input = view.inputWidget("UI", "UI_FONT_SIZE");
+        ASSERT_NE(input, nullptr);
+        std::unique_ptr<QMenu> menu(input->buildContextMenu());
+        ASSERT_NE(menu, nullptr);
+        auto entries = [](const QMenu* m) {
+            QStringList texts;
+            for (const QAction* a : m->actions()) {
+                texts << a->text();
+            }
+            return texts;
+        };
+        ASSERT_EQ(entries(menu.get()), (QStringList{"Save default", "Reset"}));
+        const QMenu* save = menu->actions().first()->menu();
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(entries(save),
+                  (QStringList{"Project Defaults", "Studio Defaults", "User Defaults"}));
+        for (const QAction* level : save->actions()) {
+            EXPECT_EQ(entries(level->menu()), (QStringList{"Overridable", "Mandated"}));
+        }
+    }
+    config::ConfigManager::config(configVornIsAdmin)->setValue(false);
+    ui::widget::Widget::resetAdministratorStateForTesting();
 }
 
 TEST_F(CentralSettingsTest, PathRemappingEditedInTheDialogComesBackAsPairs) {

@@ -7,6 +7,7 @@
 
 #include "InputTestSupport.h"
 #include "config/InternalConfigManager.h"
+#include "plugin/PrintArguments.h"
 #include "ui/WidgetBuilder.h"
 #include "ui/widget/StringWidget.h"
 
@@ -109,7 +110,6 @@ TEST_F(InputTest, LevelsGiveOverridableAndMandatedEntries) {
     arg->widget()->clearDefault();
     EXPECT_TRUE(arg->widget()->isEnabled());
 
-    ui::widget::Widget::setLevelNamesSource({});
     config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
 }
 
@@ -124,6 +124,34 @@ TEST_F(InputTest, ResetAndLocalDefaultsGoThroughTheText) {
     arg->loadDefault();
     EXPECT_EQ(arg->stringValue(), "11");
     EXPECT_FALSE(arg->readOnly());
+}
+
+QStringList printed;
+void keepPrinted(QtMsgType, const QMessageLogContext&, const QString& text) {
+    printed << text;
+}
+
+TEST_F(InputTest, TheArgumentsPrintPageByPageWithTheirValues) {
+    auto first = argument(QVariantMap{{"type", "int"}, {"default", 7}}, "frames");
+    auto second = argument(QVariantMap{{"type", "string"}, {"default", "beauty"}}, "pass");
+    ArgumentMap render;
+    render.insert("frames", first);
+    render.insert("pass", second);
+    ArgumentMap empty;
+    PagedArgumentMap pages;
+    pages.insert("Render", render);
+    pages.insert("Nothing", empty);
+    printed.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepPrinted);
+    plugin::printPagedArgumentMap(pages);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(printed.size(), 4) << printed.join('|').toStdString();
+    EXPECT_EQ(printed.at(0), "\"Render\"");
+    // A tab, the name and the value, as Qt's debug stream writes them.
+    EXPECT_TRUE(printed.at(1).startsWith("\t \"frames\" QVariant(") && printed.at(1).endsWith("7)"))
+        << printed.at(1).toStdString();
+    EXPECT_EQ(printed.at(2), "\t \"pass\" QVariant(QString, \"beauty\")");
+    EXPECT_EQ(printed.at(3), "\"Nothing\"");
 }
 
 }  // namespace

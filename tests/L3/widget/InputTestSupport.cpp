@@ -11,6 +11,8 @@ namespace vntest {
 
 void InputTest::SetUp() {
     setAdministrator(false);
+    // No central store here: the level names come from the test.
+    ui::widget::Widget::setLevelNamesSource([] { return QStringList(); });
 }
 
 void InputTest::TearDown() {
@@ -21,6 +23,7 @@ void InputTest::TearDown() {
     }
     made_.clear();
     setAdministrator(false);
+    ui::widget::Widget::setLevelNamesSource([] { return QStringList(); });
 }
 
 std::shared_ptr<plugin::Argument> InputTest::argument(const QVariantMap& definition,

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <optional>
 
+#include "L5/lib/PreferenceManager.h"
 #include "config/CentralizedConfig.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -35,11 +36,14 @@ bool isAdministrator() {
     return config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
 }
 
+// The level names of the central preference store (or of the installed
+// source), in ascending order; none without the central store.
 QStringList levelNames() {
-    if (!config::InternalConfigManager::supportsCentralizedPreferences() || !levelNamesSource()) {
+    if (!config::InternalConfigManager::supportsCentralizedPreferences()) {
         return {};
     }
-    QStringList names = levelNamesSource()();
+    QStringList names =
+        levelNamesSource() ? levelNamesSource()() : PreferenceManager::levels().keys();
     names.sort();
     return names;
 }

@@ -52,8 +52,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    /// Where the level names of the defaults menu come from (the central
-    /// preference store's levels); none by default.
+    /// Where the level names of the defaults menu come from instead of the
+    /// central preference store's levels (PreferenceManager::levels()); an
+    /// empty function puts the store back.
     static void setLevelNamesSource(std::function<QStringList()> source);
     /// The preference levels offered for defaults, in name order (none
     /// without central preferences).
