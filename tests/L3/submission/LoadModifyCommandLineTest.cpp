@@ -10,6 +10,7 @@
 #include "config/InternalConfigManager.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
+#include "plugin/integration/VornUI.h"
 #include "ui/SubmissionView.h"
 #include "ui/widget/ModifyJobWidget.h"
 #include "ui_SubmissionView.h"
@@ -76,6 +77,31 @@ TEST_F(LoadModifyCommandLineTest, AnExistingJobOpensFilledInItsForm) {
     EXPECT_FALSE(p->fromLoadJob()) << "closing forgets the loaded job";
 
     EXPECT_EQ(SubmissionPlugin::loadExistingJob(999999, false), nullptr);
+}
+
+TEST_F(LoadModifyCommandLineTest, AnUnreachableFarmOpensNoFormNotThePreviousJob) {
+    auto registered = loadShipped("Command-line (single)");
+    ASSERT_TRUE(registered);
+    const int id = submitJob("before", 111, "n0");
+    ASSERT_EQ(SubmissionPlugin::loadExistingJob(id, false), registered);
+    registered->close();
+    farm_->sim().stop();
+    QString failure;
+    EXPECT_EQ(SubmissionPlugin::loadExistingJob(id + 1, false, &failure), nullptr);
+    EXPECT_TRUE(
+        failure.startsWith(QStringLiteral("Job %1 could not be read from the farm: ").arg(id + 1)))
+        << failure.toStdString();
+    EXPECT_FALSE(registered->fromLoadJob()) << "the job loaded before is not opened again";
+    EXPECT_EQ(SubmissionPlugin::loadExistingJob(id, true, &failure), nullptr)
+        << "no generic form either";
+
+    // The scripting call says why.
+    BoxWatcher boxes;
+    plugin::integration::VornUI().openSubmit(id);
+    EXPECT_EQ(boxes.titles, QStringList{"Could not resubmit job"});
+    EXPECT_TRUE(boxes.all().contains("could not be read from the farm"))
+        << boxes.all().toStdString();
+    EXPECT_FALSE(registered->fromLoadJob());
 }
 
 TEST_F(LoadModifyCommandLineTest, TwoJobsModifiedWithOneChangedFieldBothGetEveryShownField) {

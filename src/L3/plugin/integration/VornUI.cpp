@@ -84,18 +84,21 @@ QVariantList VornUI::selectedRunningInstances() const {
 }
 
 void VornUI::openSubmit(int jobId) const {
+    QString failure;
     std::shared_ptr<pack::SubmissionPlugin> loaded =
-        pack::SubmissionPlugin::loadExistingJob(jobId, false);
+        pack::SubmissionPlugin::loadExistingJob(jobId, false, &failure);
     if (loaded) {
         loaded->run(QVariant());
         return;
     }
     QMessageBox::information(
         nullptr, QStringLiteral("Could not resubmit job"),
-        QStringLiteral(
-            "Could not resubmit job.\n\nThis is most probably because it does not contain "
-            "'package.submitType' or it is an unsupported type.\n\nIf this job was submitted "
-            "using a different app try resubmitting it there."),
+        !failure.isEmpty()
+            ? QStringLiteral("Could not resubmit job.\n\n%1").arg(failure)
+            : QStringLiteral(
+                  "Could not resubmit job.\n\nThis is most probably because it does not contain "
+                  "'package.submitType' or it is an unsupported type.\n\nIf this job was "
+                  "submitted using a different app try resubmitting it there."),
         QMessageBox::Ok);
 }
 

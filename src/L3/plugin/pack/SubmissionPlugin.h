@@ -83,7 +83,11 @@ public:
     // Loading existing jobs.
     static QString jobTypeFromJobMap(const QMap<QString, QVariant>& job);
     void loadFromJob(const QMap<QString, QVariant>& job);
-    static std::shared_ptr<SubmissionPlugin> loadExistingJob(int jobId, bool makeGeneric);
+    /// The submission plug-in of farm job `jobId`, loaded with the job's
+    /// values; null when the farm did not give the job (then `failure`, when
+    /// given, says why) or no plug-in fits.
+    static std::shared_ptr<SubmissionPlugin> loadExistingJob(int jobId, bool makeGeneric,
+                                                             QString* failure = nullptr);
     static QMap<QString, QString>& submitTypeToSmpleCmdType();
     static QMap<QString, QString>& prototypeToSmpleCmdType();
 

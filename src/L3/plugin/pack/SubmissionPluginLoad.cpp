@@ -123,12 +123,26 @@ void SubmissionPlugin::loadFromJob(const QMap<QString, QVariant>& job) {
     }
 }
 
-std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, bool makeGeneric) {
+std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, bool makeGeneric,
+                                                                    QString* failure) {
     PythonQtObjectPtr main = ::util::getMainVornPythonContext();
     main.evalScript(QStringLiteral("job = vn.jobinfo(id=%1)").arg(jobId), Py_file_input);
+    // Checked before the variable is read: reading clears the error, and a
+    // failed query leaves "job" holding the job loaded before.
+    if (PythonQt::self()->hadError()) {
+        if (failure != nullptr) {
+            const PythonQtError error = PythonQt::self()->lastError();
+            *failure = QStringLiteral("Job %1 could not be read from the farm: %2")
+                           .arg(jobId)
+                           .arg(error.text.isEmpty() ? error.type : error.text);
+        }
+        return nullptr;
+    }
     const QVariant jobs = main.getVariable(QStringLiteral("job"));
-    if (PythonQt::self()->hadError() || jobs.userType() != QMetaType::QVariantList ||
-        jobs.toList().isEmpty()) {
+    if (jobs.userType() != QMetaType::QVariantList || jobs.toList().isEmpty()) {
+        if (failure != nullptr) {
+            *failure = QStringLiteral("The farm has no job %1.").arg(jobId);
+        }
         return nullptr;
     }
     const QMap<QString, QVariant> job = jobs.toList().first().toMap();

@@ -29,15 +29,19 @@ void ModifyJobWidget::modifyJobs() {
     bool ok = false;
     const int first = jobIds_.first().toInt(&ok, 10);
     std::shared_ptr<plugin::pack::SubmissionPlugin> loaded;
+    QString failure;
     if (ok) {
-        loaded = plugin::pack::SubmissionPlugin::loadExistingJob(first, true);
+        loaded = plugin::pack::SubmissionPlugin::loadExistingJob(first, true, &failure);
     }
     if (!loaded) {
         QMessageBox::information(
             parentWidget(), QStringLiteral("Could not modify job"),
-            QStringLiteral("Could not modify job.\n\nThis is most probably because it does not "
-                           "contain 'package.submitType' or it is an unsupported type.\n\nIf this "
-                           "job was submitted using a different app try modifying it there."));
+            !failure.isEmpty()
+                ? QStringLiteral("Could not modify job.\n\n%1").arg(failure)
+                : QStringLiteral(
+                      "Could not modify job.\n\nThis is most probably because it does not "
+                      "contain 'package.submitType' or it is an unsupported type.\n\nIf this "
+                      "job was submitted using a different app try modifying it there."));
         return;
     }
     plugin_ = loaded->copy();
