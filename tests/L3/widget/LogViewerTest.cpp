@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <memory>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
+#include "OnscreenProgram.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/FixedWidthText.h"
 
@@ -237,6 +242,68 @@ TEST_F(LogViewerTest, ABigLogKeepsOnlyTheRowsAroundTheViewInTheDocument) {
     viewer_->seekToBottom();
     EXPECT_EQ(viewer_->textView()->textCursor().block().text(),
               QStringLiteral("20001:  line 20001"));
+}
+
+TEST_F(LogViewerTest, SelectAllCopyAndPagingReachTheWholeLogNotOnlyTheRowsHeld) {
+    viewer_->show();
+    const int n = 3 * BookmarkText::windowRows + 17;
+    viewer_->setText(numbered(n));
+    settle();
+    ASSERT_LT(viewer_->document()->blockCount(), n);
+    QPlainTextEdit* view = viewer_->textView();
+    view->setFocus();
+
+    // Select All and Copy from the keyboard: every line, numbered as shown.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(copied.size(), n);
+    EXPECT_EQ(copied.first(), QStringLiteral("   1:  line 1"));
+    EXPECT_EQ(copied.last(), QStringLiteral("%1:  line %1").arg(n));
+    // Still the whole text after the view moved on (the document refilled).
+    viewer_->scrollBar()->setValue(2 * BookmarkText::windowRows);
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n').size(), n);
+    // A selection of the user's own copies just that.
+    QTextCursor cursor(viewer_->document()->findBlockByNumber(3));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), cursor.selectedText());
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 0);
+
+    // Page Down reaches the last line, Page Up the first, within bounds.
+    viewer_->seekToTop();
+    const int pages = n / viewer_->scrollBar()->pageStep() + 3;
+    for (int i = 0; i < pages && viewer_->currentLine() < n - 1; ++i) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+    }
+    EXPECT_EQ(viewer_->currentLine(), n - 1);
+    EXPECT_EQ(viewer_->scrollBar()->value(), viewer_->scrollBar()->maximum());
+    for (int i = 0; i < pages && viewer_->currentLine() > 0; ++i) {
+        QTest::keyClick(view, Qt::Key_PageUp);
+    }
+    EXPECT_EQ(viewer_->currentLine(), 0);
+    EXPECT_EQ(viewer_->scrollBar()->value(), 0);
+    EXPECT_EQ(viewer_->firstRow(), 0);
+
+    // The scroll bar's ends show the text's ends.
+    viewer_->scrollBar()->setValue(viewer_->scrollBar()->maximum());
+    EXPECT_EQ(viewer_->document()->lastBlock().text(), QStringLiteral("%1:  line %1").arg(n));
+    EXPECT_EQ(viewer_->firstRow() + view->verticalScrollBar()->value(),
+              viewer_->scrollBar()->maximum());
+    viewer_->scrollBar()->setValue(0);
+    EXPECT_EQ(viewer_->firstRow(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+
+    // What the user sees with everything selected, far down the log.
+    viewer_->selectAll();
+    viewer_->scrollBar()->setValue(2 * BookmarkText::windowRows + 500);
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("log-viewer-select-all.png"));
+    ASSERT_TRUE(viewer_->grab().save(png));
+    EXPECT_TRUE(view->textCursor().hasSelection());
 }
 
 TEST_F(LogViewerTest, RefreshAsksTheOwnerAndWaitsThreeSeconds) {

@@ -1,13 +1,17 @@
 #include "ui/widget/BookmarkText.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -105,6 +109,18 @@ BookmarkText::BookmarkText(QWidget* parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
+    // Select All, Copy and the paging keys act on the whole shown text.
+    textView_->installEventFilter(this);
+    textView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(textView_, &QWidget::customContextMenuRequested, this, &BookmarkText::showTextMenu);
+    connect(textView_, &QPlainTextEdit::selectionChanged, this, [this] {
+        if (!syncing_ && allSelected_) {
+            const QTextCursor cursor = textView_->textCursor();
+            allSelected_ = cursor.selectionStart() == 0 &&
+                           cursor.selectionEnd() >= document_->characterCount() - 1 &&
+                           cursor.hasSelection();
+        }
+    });
     connect(scrollBar_, &QScrollBar::valueChanged, this, &BookmarkText::externalScrolled);
     connect(textView_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &BookmarkText::internalScrolled);
@@ -133,6 +149,94 @@ BookmarkText::BookmarkText(QWidget* parent)
 }
 
 BookmarkText::~BookmarkText() = default;
+
+QString BookmarkText::shownText() const {
+    QString text;
+    for (int row = 0; row < rowCount_; ++row) {
+        if (row > 0) {
+            text += QLatin1Char('\n');
+        }
+        text += shownLine(lineOfRow(row));
+    }
+    return text;
+}
+
+void BookmarkText::selectAll() {
+    allSelected_ = true;
+    selectDocument();
+}
+
+void BookmarkText::selectDocument() {
+    const bool was = syncing_;
+    syncing_ = true;
+    textView_->selectAll();
+    syncing_ = was;
+}
+
+void BookmarkText::copy() {
+    if (allSelected_) {
+        QApplication::clipboard()->setText(shownText());
+        return;
+    }
+    textView_->copy();
+}
+
+void BookmarkText::pageBy(int pages) {
+    if (rowCount_ == 0) {
+        return;
+    }
+    const int visible = visibleRows();
+    const int from = std::clamp(top_ + textView_->textCursor().blockNumber(), 0, rowCount_ - 1);
+    const int target = std::clamp(from + pages * visible, 0, rowCount_ - 1);
+    scrollBar_->setValue(scrollBar_->value() + pages * visible);
+    if (target < top_ || target >= windowEnd_) {
+        fillWindow(target - windowRows / 2);
+    }
+    textView_->setTextCursor(QTextCursor(document_->findBlockByNumber(target - top_)));
+}
+
+bool BookmarkText::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == textView_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::SelectAll)) {
+            selectAll();
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            copy();
+            return true;
+        }
+        if (key->matches(QKeySequence::MoveToNextPage)) {
+            pageBy(1);
+            return true;
+        }
+        if (key->matches(QKeySequence::MoveToPreviousPage)) {
+            pageBy(-1);
+            return true;
+        }
+        if (key->matches(QKeySequence::MoveToStartOfDocument)) {
+            seekToTop();
+            return true;
+        }
+        if (key->matches(QKeySequence::MoveToEndOfDocument)) {
+            seekToBottom();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BookmarkText::showTextMenu(const QPoint& position) {
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(tr("&Copy"), this, &BookmarkText::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(allSelected_ || textView_->textCursor().hasSelection());
+    menu.addSeparator();
+    QAction* all = menu.addAction(tr("Select All"), this, &BookmarkText::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(rowCount_ > 0);
+    menu.exec(textView_->mapToGlobal(position));
+}
 
 bool BookmarkText::busy() const {
     return nextLine_ < lines_.size() || scanning_ || scanPending_;
@@ -201,6 +305,7 @@ int BookmarkText::visibleRows() const {
 }
 
 void BookmarkText::updateText() {
+    allSelected_ = false;  // a new render is a new text
     const int scroll = scrollBar_->value();
     const int n = lines_.size();
     digits_ = digitCount(n + 1) - 1;
@@ -278,6 +383,9 @@ void BookmarkText::fillWindow(int top) {
     for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next()) {
         colourLogKeywords(block);
     }
+    if (allSelected_) {
+        textView_->selectAll();
+    }
     textView_->setUpdatesEnabled(true);
     syncing_ = was;
     applyHighlight();
@@ -310,6 +418,9 @@ void BookmarkText::extendWindow() {
         colourLogKeywords(block);
     }
     windowEnd_ = end;
+    if (allSelected_) {
+        textView_->selectAll();
+    }
     syncing_ = was;
 }
 

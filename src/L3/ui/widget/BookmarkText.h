@@ -70,6 +70,15 @@ public:
     /// The index in the text of the line under the view's cursor; -1 when
     /// nothing is shown.
     int currentLine() const;
+    /// Every shown row (all lines, or those the filter keeps) as one text,
+    /// whatever part of it the document holds.
+    QString shownText() const;
+    /// Select All and Copy of the text view (its keys and its menu): all the
+    /// shown rows, not only those the document holds.
+    void selectAll();
+    void copy();
+    /// Moves the view and its cursor a page down (up for a negative count).
+    void pageBy(int pages);
 
     /// The time a slice of a filter or of the bookmark scan may take, and
     /// the most rows the document holds.
@@ -106,6 +115,9 @@ private:
     void filterSlice(quint64 generation);
     void scanSlice(quint64 generation);
     void finishScan();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showTextMenu(const QPoint& position);
+    void selectDocument();
 
     QList<QRegExp> regexes_;
     QList<QRegExp> ignoreRegexes_;
@@ -127,6 +139,7 @@ private:
     int windowEnd_ = 0;      // one past the last shown row the document holds
     int highlightRow_ = -1;  // shown row of the bookmark highlight
     bool syncing_ = false;
+    bool allSelected_ = false;  // Select All: the whole shown text, held or not
     QScrollBar* scrollBar_ = nullptr;
     int nextLine_ = 0;  // next entry of lines_ the filter looks at
     int digits_ = 0;    // D of the current render
