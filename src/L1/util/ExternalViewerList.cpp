@@ -52,10 +52,10 @@ QVariantMap externalViewersToStored(const QMap<QString, type::ExternalViewer>& v
             stored.insert(it.key(), it.value());
         }
     }
+    // Every viewer is written; one whose texts hold the separator reads back
+    // as an entry that is not a viewer, and is then kept like the others.
     for (auto it = viewers.constBegin(); it != viewers.constEnd(); ++it) {
-        if (externalViewerStorable(it.value())) {
-            stored.insert(it.key(), externalViewerToStoredText(it.value()));
-        }
+        stored.insert(it.key(), externalViewerToStoredText(it.value()));
     }
     return stored;
 }

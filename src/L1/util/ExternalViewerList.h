@@ -34,10 +34,10 @@ bool externalViewerFromStoredText(const QString& name, const QString& text,
 /// Every entry of the setting that reads as a viewer, by name.
 QMap<QString, type::ExternalViewer> externalViewersFromStored(const QVariantMap& stored);
 
-/// The setting's value for the viewers. Entries of `previous` that do not
-/// read as viewers (and so never reached the caller's list) are kept as
-/// they were unless a viewer now has their name; viewers that cannot be
-/// stored are left out.
+/// The setting's value for the viewers: every viewer in the stored form.
+/// Entries of `previous` that do not read as viewers (and so never reached
+/// the caller's list) are kept as they were unless a viewer now has their
+/// name.
 QVariantMap externalViewersToStored(const QMap<QString, type::ExternalViewer>& viewers,
                                     const QVariantMap& previous = QVariantMap());
 

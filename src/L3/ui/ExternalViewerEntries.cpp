@@ -9,6 +9,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "logging/LogManager.h"
 #include "platform/Process.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
@@ -51,8 +52,8 @@ QList<type::ExternalViewer> parseViewers(const QVariantMap& stored, bool* comple
         const QString packed = ::util::packForDB(it.value().toString());
         const QStringList parts = packed.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (parts.size() != 3) {
-            whole = false;
-            break;
+            whole = false;  // not a viewer: skipped, the others still count
+            continue;
         }
         const bool enabled = parts.at(0).contains(QLatin1String("true"), Qt::CaseInsensitive);
         viewers.append(type::ExternalViewer(it.key(), parts.at(1), parts.at(2), enabled));
@@ -191,7 +192,9 @@ bool rebuildEntries(QMenu* jobMenu, const QVariantMap& stored, const Sources& so
     bool complete = false;
     const QList<type::ExternalViewer> viewers = parseViewers(stored, &complete);
     if (!complete) {
-        return false;
+        VN_LOG_WARNING(
+            QStringLiteral("An external viewer of UI_EXTERNAL_VIEWERS could not be "
+                           "read and is not offered"));
     }
     for (const type::ExternalViewer& viewer : viewers) {
         auto entry = std::make_shared<plugin::pack::MenuFunctionPlugin>(
@@ -211,7 +214,7 @@ bool rebuildEntries(QMenu* jobMenu, const QVariantMap& stored, const Sources& so
     if (jobMenu) {
         manager->setupMenu(config::constants::pluginTypeJobContextMenu, jobMenu);
     }
-    return true;
+    return complete;
 }
 
 }  // namespace viewers

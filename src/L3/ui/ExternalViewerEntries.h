@@ -44,9 +44,9 @@ struct Sources {
     Launcher launch;
 };
 
-/// The stored viewers as records, in the map's key order. Reading stops at
-/// the first entry that does not split into exactly three parts;
-/// `complete` tells whether every entry was read.
+/// The stored viewers as records, in the map's key order. An entry that
+/// does not split into exactly three parts is not a viewer and is skipped;
+/// `complete` tells whether every entry was one.
 QList<type::ExternalViewer> parseViewers(const QVariantMap& stored, bool* complete);
 
 /// Mapped, sorted paths cut into folders: runs of consecutive paths with
@@ -63,11 +63,10 @@ void fillFolderArguments(const QStringList& folder, QMap<QString, QString>& map)
 int openFrames(const type::ExternalViewer& viewer, const Sources& sources);
 
 /// Rebuilds the entries from "UI_EXTERNAL_VIEWERS": takes the old ones out
-/// of the plug-in registry, makes one per viewer and, when every stored
-/// entry was well formed, enters them and refills `jobMenu` from the
-/// registry's "job" plug-ins. A malformed entry stops the rebuild there
-/// (nothing is entered and the menu is left as it was). Returns whether
-/// the menu was refilled.
+/// of the plug-in registry, makes one per viewer, enters them and refills
+/// `jobMenu` from the registry's "job" plug-ins. An entry that is not a
+/// viewer is skipped (and logged): the others are still offered. Returns
+/// whether every stored entry was a viewer.
 bool rebuildEntries(QMenu* jobMenu, const Sources& sources);
 bool rebuildEntries(QMenu* jobMenu, const QVariantMap& stored, const Sources& sources);
 

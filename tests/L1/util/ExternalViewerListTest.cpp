@@ -90,12 +90,16 @@ TEST(ExternalViewerStoredForm, ListsRoundTripAndKeepWhatDidNotReadAsAViewer) {
     EXPECT_EQ(written.value("broken"), QVariant("true%SEPARATOR%two parts"));
     EXPECT_EQ(written.value("taken"), QVariant("true%SEPARATOR%/bin/v%SEPARATOR%{FRAME_FILEPATH}"));
 
-    // A viewer holding the separator would read back as something else: left out.
+    // Every viewer is written; one holding the separator then reads back as
+    // an entry that is no viewer, which later write-backs keep.
     QMap<QString, ExternalViewer> bad;
     bad.insert("sep", ExternalViewer("sep", "/bin/a%SEPARATOR%b", "", true));
     bad.insert("sep2", ExternalViewer("sep2", "/bin/a", "x %SEPARATOR% y", true));
     EXPECT_FALSE(::util::externalViewerStorable(bad.first()));
-    EXPECT_TRUE(::util::externalViewersToStored(bad).isEmpty());
+    const QVariantMap badStored = ::util::externalViewersToStored(bad);
+    EXPECT_EQ(badStored.keys(), (QStringList{"sep", "sep2"}));
+    EXPECT_TRUE(::util::externalViewersFromStored(badStored).isEmpty());
+    EXPECT_EQ(::util::externalViewersToStored({}, badStored), badStored);
 }
 
 }  // namespace

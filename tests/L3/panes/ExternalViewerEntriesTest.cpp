@@ -85,7 +85,7 @@ QString entry(const QString& flag, const QString& program, const QString& argume
     return QStringList{flag, program, arguments}.join("%SEPARATOR%");
 }
 
-TEST(ExternalViewerEntries, StoredEntriesAreReadUpToTheFirstMalformedOne) {
+TEST(ExternalViewerEntries, StoredEntriesThatAreNoViewersAreSkipped) {
     bool complete = false;
     auto list = viewers::parseViewers({{"A", entry("TRUE", "/bin/a", "{FRAME_FILEPATH}")},
                                        {"B", entry("", "/bin/b", "-x")},
@@ -106,7 +106,9 @@ TEST(ExternalViewerEntries, StoredEntriesAreReadUpToTheFirstMalformedOne) {
                                   {"C", entry("true", "/bin/c", "")}},
                                  &complete);
     EXPECT_FALSE(complete);
-    EXPECT_EQ(list.size(), 1);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(0).name(), "A");
+    EXPECT_EQ(list.at(1).name(), "C");
 }
 
 class ViewerMenu : public ::testing::Test {
@@ -136,7 +138,7 @@ protected:
     }
 };
 
-TEST_F(ViewerMenu, RebuildFillsOpenInAndAMalformedEntryLeavesTheMenuAlone) {
+TEST_F(ViewerMenu, RebuildFillsOpenInAndAMalformedEntryIsSkippedAlone) {
     QMenu menu;
     viewers::Sources none;
     ASSERT_TRUE(viewers::rebuildEntries(&menu,
@@ -157,14 +159,14 @@ TEST_F(ViewerMenu, RebuildFillsOpenInAndAMalformedEntryLeavesTheMenuAlone) {
     ASSERT_TRUE(viewers::rebuildEntries(&menu, {{"djv", entry("true", "/bin/djv", "")}}, none));
     EXPECT_EQ(manager->pluginNames("menu", "job"), (QStringList{"Open in djv"}));
 
-    // Malformed: the old entries leave, nothing enters, the menu stays.
+    // One entry that is no viewer: skipped, every other viewer still offered.
     menu.addAction("sentinel");
     EXPECT_FALSE(viewers::rebuildEntries(
         &menu,
         {{"a", entry("true", "/bin/a", "")}, {"b", "true"}, {"c", entry("true", "/bin/c", "")}},
         none));
-    EXPECT_TRUE(manager->pluginNames("menu", "job").isEmpty());
-    EXPECT_TRUE(titles(menu).contains("sentinel"));
+    EXPECT_EQ(manager->pluginNames("menu", "job"), (QStringList{"Open in a", "Open in c"}));
+    EXPECT_EQ(titles(menu), (QStringList{"Open In", "  Open in a", "  Open in c"}));
 }
 
 // ---- real starts ------------------------------------------------------------
