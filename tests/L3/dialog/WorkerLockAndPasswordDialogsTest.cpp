@@ -93,8 +93,8 @@ TEST(PartialLockWorkerDialog, LockedCoresByModeWithTheSinglePrecisionPercentRule
         int locked;
     };
     const Case cases[] = {
-        {kSlots, 2, 4, 2},     {kSlots, 6, 4, 4},   // never more than the worker has
-        {kExcept, 1, 4, 3},    {kExcept, 6, 4, 0},  // never below none
+        {kSlots, 2, 4, 2},     {kSlots, 6, 4, 6},    // as chosen, above the worker's count
+        {kExcept, 1, 4, 3},    {kExcept, 6, 4, -2},  // negative: more kept than it has
         {kPercent, 50, 5, 3},  {kPercent, 50, 3, 2},
         {kPercent, 10, 4, 0},  {kPercent, 53, 50, 26},  // the float product is just under 26.5
         {kPercent, 100, 7, 7}, {kPercent, 0, 7, 0},
@@ -105,16 +105,20 @@ TEST(PartialLockWorkerDialog, LockedCoresByModeWithTheSinglePrecisionPercentRule
     }
 }
 
-TEST(PartialLockWorkerDialog, LockTextsNameOnlyTheWorkersOwnProcessors) {
+TEST(PartialLockWorkerDialog, LockTextsLockTheCountAndUnlockTheRest) {
     EXPECT_EQ(PartialLockWorkerDialog::lockText(2, 4),
               QStringLiteral(
                   "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0"));
     EXPECT_EQ(PartialLockWorkerDialog::lockText(0, 2),
               QStringLiteral("host.processor_0=0,host.processor_1=0"));
-    EXPECT_EQ(PartialLockWorkerDialog::lockText(6, 2),
-              QStringLiteral("host.processor_0=1,host.processor_1=1"));
-    EXPECT_EQ(PartialLockWorkerDialog::lockText(-2, 2),
-              QStringLiteral("host.processor_0=0,host.processor_1=0"));
+    // "Lock slots" 6 on a worker of 4: processors 0 to 5 locked, none unlocked.
+    EXPECT_EQ(PartialLockWorkerDialog::lockText(6, 4),
+              QStringLiteral("host.processor_0=1,host.processor_1=1,host.processor_2=1,"
+                             "host.processor_3=1,host.processor_4=1,host.processor_5=1"));
+    // "All except" 6 on a worker of 4 (-2): processors 0 to 3 unlocked only.
+    EXPECT_EQ(PartialLockWorkerDialog::lockText(-2, 4),
+              QStringLiteral(
+                  "host.processor_0=0,host.processor_1=0,host.processor_2=0,host.processor_3=0"));
 }
 
 TEST(PartialLockWorkerDialog, SaysWhenWorkersHaveFewerSlotsThanAskedFor) {
@@ -179,7 +183,7 @@ TEST(PartialLockWorkerDialog, LockOrdersPerWorkerFromOneAnswer) {
     const auto orders = dialog.lockOrders({{"four", 4}, {"six", 6}});
     ASSERT_EQ(orders.size(), 2);
     EXPECT_EQ(orders[0].first, QStringLiteral("four"));
-    EXPECT_EQ(orders[0].second, PartialLockWorkerDialog::lockText(4, 4));
+    EXPECT_EQ(orders[0].second, PartialLockWorkerDialog::lockText(6, 4));
     EXPECT_EQ(orders[1].second, PartialLockWorkerDialog::lockText(6, 6));
 }
 
@@ -209,7 +213,7 @@ TEST_F(WorkerLockFarmTest, PartiallyLockFlowAsksOnceAndLocksEachSelectedWorker) 
     auto locks = farmLocks(sim());
     EXPECT_EQ(locks["render01"],
               "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=0");
-    EXPECT_EQ(locks["render03"], "host.processor_0=1,host.processor_1=1");
+    EXPECT_EQ(locks["render03"], "host.processor_0=1,host.processor_1=1,host.processor_2=1");
     EXPECT_EQ(locks["render02"], "");
 }
 

@@ -143,45 +143,32 @@ void ping(const QVariant& userData) {
     dialog.exec();
 }
 
+void sendLockOrders(const QList<QPair<QString, QString>>& orders);
+
 void partiallyLock(const QVariant&) {
     ISelectionSource* selection = PluginManager::me()->selection();
     if (selection == nullptr) {
         return;
     }
-    const auto selected = selection->selectedWorkers();
-    QStringList order;
-    QMap<QString, int> cores;
-    for (const auto& worker : selected) {
-        if (worker) {
-            order << worker->name;
-            cores.insert(worker->name, worker->cores);  // a later count of a name wins
-        }
-    }
-    if (order.isEmpty()) {
-        return;
-    }
-    int most = 0;
-    int fewest = cores.value(order.first());
-    for (int n : cores) {
-        most = std::max(most, n);
-        fewest = std::min(fewest, n);
-    }
     QList<ui::dialog::PartialLockWorkerDialog::WorkerCores> workers;
-    for (const QString& name : order) {
-        workers.append({name, cores.value(name)});
-    }
-    QList<QPair<QString, QString>> orders;
-    {
-        ui::dialog::PartialLockWorkerDialog dialog(most, nullptr);
-        dialog.setFewestCores(fewest);
-        if (dialog.exec() != QDialog::Accepted) {
-            return;
+    for (const auto& worker : selection->selectedWorkers()) {
+        if (worker) {
+            workers.append({worker->name, worker->cores});
         }
-        orders = dialog.lockOrders(workers);
+    }
+    ui::dialog::partiallyLockWorkers(workers, sendLockOrders);
+}
+
+// The lock orders off the GUI thread, each checked to have reached its
+// worker; the farm's reasons are shown.
+void sendLockOrders(const QList<QPair<QString, QString>>& orders) {
+    QStringList names;
+    for (const auto& one : orders) {
+        names << one.first;
     }
     runFarmOrder(
         QStringLiteral("Could not lock host(s)"),
-        QStringLiteral("Partial lock of host(s) %1 failed").arg(order.join(QStringLiteral(", "))),
+        QStringLiteral("Partial lock of host(s) %1 failed").arg(names.join(QStringLiteral(", "))),
         [orders] {
             // One order per worker, one after the other; each is
             // checked to have reached its worker.

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMap>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStringList>
@@ -77,30 +78,27 @@ void PartialLockWorkerDialog::setFewestCores(int cores) {
 }
 
 int PartialLockWorkerDialog::getLockedCoresFromTotal(int total) const {
-    total = std::max(0, total);
-    int locked;
     if (ui_->lockSlotsRadio->isChecked()) {
-        locked = ui_->lockSlotsSpin->value();
-    } else if (ui_->lockAllSlotsExceptRadio->isChecked()) {
-        locked = total - ui_->lockAllSlotsExceptSpin->value();
-    } else {
-        // Single precision on purpose: the float product decides the ties
-        // (53 % of 50 is just under 26.5 and gives 26).
-        const float fraction = static_cast<float>(ui_->lockPercentSpin->value()) / 100.0f;
-        const float product = fraction * static_cast<float>(total);
-        locked = static_cast<int>(static_cast<double>(product) + 0.5);
+        return ui_->lockSlotsSpin->value();
     }
-    // Only processors the worker has can be locked.
-    return std::clamp(locked, 0, total);
+    if (ui_->lockAllSlotsExceptRadio->isChecked()) {
+        return total - ui_->lockAllSlotsExceptSpin->value();
+    }
+    // Single precision on purpose: the float product decides the ties
+    // (53 % of 50 is just under 26.5 and gives 26).
+    const float fraction = static_cast<float>(ui_->lockPercentSpin->value()) / 100.0f;
+    const float product = fraction * static_cast<float>(total);
+    return static_cast<int>(static_cast<double>(product) + 0.5);
 }
 
 QString PartialLockWorkerDialog::lockText(int locked, int cores) {
-    cores = std::max(0, cores);
-    locked = std::clamp(locked, 0, cores);
     QStringList entries;
-    entries.reserve(cores);
-    for (int p = 0; p < cores; ++p) {
-        entries << QStringLiteral("host.processor_%1=%2").arg(p).arg(p < locked ? 1 : 0);
+    entries.reserve(std::max(0, std::max(locked, cores)));
+    for (int p = 0; p < locked; ++p) {
+        entries << QStringLiteral("host.processor_%1=1").arg(p);
+    }
+    for (int p = std::max(locked, 0); p < cores; ++p) {
+        entries << QStringLiteral("host.processor_%1=0").arg(p);
     }
     return entries.join(QLatin1Char(','));
 }
@@ -115,15 +113,30 @@ QList<QPair<QString, QString>> PartialLockWorkerDialog::lockOrders(
     return orders;
 }
 
-void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers) {
-    if (workers.isEmpty()) {
+void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers,
+                          const LockOrderSender& send) {
+    // One order per worker name, in the order of the selection; a later
+    // count of a name wins.
+    QStringList names;
+    QMap<QString, int> cores;
+    for (const auto& w : workers) {
+        if (!cores.contains(w.name)) {
+            names << w.name;
+        }
+        cores.insert(w.name, w.cores);
+    }
+    if (names.isEmpty()) {
         return;
     }
     int most = 0;
-    int fewest = workers.front().cores;
-    for (const auto& w : workers) {
-        most = std::max(most, w.cores);
-        fewest = std::min(fewest, w.cores);
+    int fewest = cores.value(names.first());
+    for (int n : qAsConst(cores)) {
+        most = std::max(most, n);
+        fewest = std::min(fewest, n);
+    }
+    QList<PartialLockWorkerDialog::WorkerCores> unique;
+    for (const QString& name : qAsConst(names)) {
+        unique.append({name, cores.value(name)});
     }
     QList<QPair<QString, QString>> orders;
     {
@@ -132,7 +145,11 @@ void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& wor
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
-        orders = dialog.lockOrders(workers);
+        orders = dialog.lockOrders(unique);
+    }
+    if (send) {
+        send(orders);
+        return;
     }
     // The orders outlive any window: the application is their context.
     logging::runGuardedTask(

@@ -2,9 +2,10 @@
 // "Partially lock" of the worker list: asks how many job slots (processor
 // cores) of the selected workers to lock, as a number, all but a number, or
 // a percentage, and answers per worker through getLockedCoresFromTotal().
-// The answer never exceeds what a worker has: a count above a worker's
-// cores locks all of them, "all except" more than it has locks none, and
-// the dialog says so while the user picks. GUI thread only.
+// The answer is taken as chosen: a count above a worker's cores names
+// processors beyond them, "all except" more than it has is negative (only
+// unlocking entries), and the dialog says so while the user picks. GUI
+// thread only.
 //
 //   PartialLockWorkerDialog dialog(largestCores);
 //   dialog.setFewestCores(smallestCores);
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace Ui {
 class PartialLockWorkerDialog;
@@ -42,12 +44,14 @@ public:
     /// that have fewer slots than asked for (the largest count until set).
     void setFewestCores(int cores);
 
-    /// How many of a worker's `total` cores to lock, from 0 to `total`.
+    /// How many of a worker's `total` cores to lock: the count chosen, the
+    /// total less the count kept (negative when that is more than the
+    /// worker has), or the share rounded in single precision.
     int getLockedCoresFromTotal(int total) const;
 
-    /// The lock order text for a worker with `cores` processors of which
-    /// the first `locked` are locked: "host.processor_0=1,...,
-    /// host.processor_<cores-1>=0"; `locked` is limited to 0 ... `cores`.
+    /// The lock order text: "host.processor_<p>=1" for p from 0 to
+    /// `locked` - 1, then "host.processor_<p>=0" from the larger of
+    /// `locked` and 0 to `cores` - 1, joined by ",".
     static QString lockText(int locked, int cores);
 
     /// The lock order of each worker from the chosen answer, in the
@@ -61,11 +65,17 @@ private:
     int fewestCores_;
 };
 
-/// The whole "Partially lock" flow for the selected workers: with none,
-/// nothing; else asks (the largest core count tops the slot spin boxes) and,
-/// unless cancelled, sends each worker its lock order, one after the other
-/// on a pool thread; a worker that cannot be reached is logged. GUI thread.
-void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers);
+/// Sends the lock orders (worker name, lock text), in order.
+using LockOrderSender = std::function<void(const QList<QPair<QString, QString>>& orders)>;
+
+/// The whole "Partially lock" flow for the selected workers (one order per
+/// name, a later count of a name winning): with none, nothing; else asks
+/// (the largest core count tops the slot spin boxes) and, unless cancelled,
+/// hands the orders to `send`; without one they go to the workers one after
+/// the other on a pool thread, a worker that cannot be reached logged. GUI
+/// thread.
+void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& workers,
+                          const LockOrderSender& send = {});
 
 }  // namespace dialog
 }  // namespace ui
