@@ -294,15 +294,15 @@ void SettingsView::resetSettings(QAbstractButton* button) {
     }
     const config::ConfigManager::Catalog& catalog = config::ConfigManager::catalog();
     for (auto area = catalog.constBegin(); area != catalog.constEnd(); ++area) {
-        // Only what the dialog shows as editable: settings of other areas
-        // and settings that live in memory only (the supervisor's
-        // information) are never wiped.
+        // Areas the dialog has no page for have no rows to reset.
         if (!config::constants::configAreaOrder.contains(area.key())) {
             continue;
         }
+        // Every editable row: read-only (mandated) settings and those not
+        // shown in Preferences keep their values; the stored "showDialog/"
+        // choices are not settings and stay as well.
         for (const auto& setting : area.value()) {
-            if (!setting || !setting->availableInPreferences() || setting->readOnly() ||
-                setting->type() == config::constants::configMemoryConfigTypeName) {
+            if (!setting || !setting->availableInPreferences() || setting->readOnly()) {
                 continue;
             }
             const type::ConfigDetail& detail = setting->details();

@@ -258,11 +258,19 @@ TEST_F(CatalogueTest, ResetAnsweredNoChangesNothingAndYesRestoresEveryEditableDe
     EXPECT_EQ(pairs->tableWidget()->rowCount(), 0);
 }
 
-TEST_F(CatalogueTest, MemorySettingsAreNeverWipedByResetOrTheCheckListButtons) {
+TEST_F(CatalogueTest, MemorySettingsAreKeptByTheCheckListButtonsAndResetOnlyWhenShown) {
     auto information = setting(configVornSupervisorInformation);
     const QVariantMap reply{{"address", "127.0.0.1"}, {"version", "7.5-2"}};
     information->setValue(reply);
-    information->setAvailableInPreferences(true);  // even when shown
+    // Not shown in Preferences (as declared): Reset leaves it alone.
+    ASSERT_FALSE(information->availableInPreferences());
+    {
+        SettingsView hidden(nullptr);
+        BoxAnswers yes(QMessageBox::Yes);
+        hidden.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Reset)->click();
+    }
+    EXPECT_EQ(information->value().toMap(), reply);
+    information->setAvailableInPreferences(true);  // shown: a row like any other
     SettingsView view(nullptr);
     auto* input = qobject_cast<ui::widget::TableWidget*>(
         view.inputWidget("Vorn", "VORN_SUPERVISOR_INFORMATION"));
@@ -278,7 +286,8 @@ TEST_F(CatalogueTest, MemorySettingsAreNeverWipedByResetOrTheCheckListButtons) {
         BoxAnswers yes(QMessageBox::Yes);
         view.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Reset)->click();
     }
-    EXPECT_EQ(information->value().toMap(), reply);
+    EXPECT_TRUE(information->value().toMap().isEmpty());
+    information->setAvailableInPreferences(false);
 }
 
 TEST_F(CatalogueTest, ResetShowDialogSetsEveryStoredChoiceAndTellsOnce) {
