@@ -93,8 +93,10 @@ class SettingSupervisorInformation : public version::ISupervisorInformation {
 public:
     explicit SettingSupervisorInformation(const std::shared_ptr<config::IConfig>& setting)
         : setting_(setting), info_(setting->value().toMap()) {
+        // The connection ends with this object (the setting outlives it: a
+        // later contact installs another reader).
         QObject::connect(
-            setting.get(), &config::IConfig::valueChanged, setting.get(),
+            setting.get(), &config::IConfig::valueChanged, &connectionGuard_,
             [this](const QVariant& value) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 info_ = value.toMap();
@@ -114,6 +116,7 @@ private:
     std::shared_ptr<config::IConfig> setting_;  // kept alive with its connection
     mutable std::mutex mutex_;
     QVariantMap info_;
+    QObject connectionGuard_;  // last: disconnected before the rest goes
 };
 
 void registerFileLoggers() {
