@@ -64,6 +64,16 @@ TEST(SupervisorVersion, NewerReleasesWithTwoDigitMinorsAreAccepted) {
 
 class StartupFarmTest : public ClientFarmTest {
 protected:
+    void SetUp() override {
+        ClientFarmTest::SetUp();
+        // What an earlier test's supervisor said of itself is not this
+        // farm's answer (one process runs every test).
+        config::ConfigManager::config(config::constants::configVornSupervisorInformation)
+            ->setValue(QVariant(QVariantMap()), false);
+        // Nor an override an earlier test confirmed.
+        config::ConfigManager::config(config::constants::configVornOverrideSupervisor)
+            ->setValue(QVariant::fromValue(ChoiceValue()), false);
+    }
     void configure(FarmSimOptions& o) override { o.version = VnString(version_); }
     const char* version_ = "7.5-0";
 
