@@ -238,9 +238,6 @@ void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
         chosen && chosen->id == job->id) {
         model::DataModelManager::setCurrentJob(job);
     }
-    if (pendingDetailsJob_ && pendingDetailsJob_->id == job->id) {
-        pendingDetailsJob_ = job;
-    }
     fillJobProperties(job);
     fillJobPackage(job);
     fillJobCallbacks(job);
