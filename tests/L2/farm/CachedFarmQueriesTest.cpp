@@ -185,15 +185,14 @@ TEST_F(CachedFarmQueries, WorkerQueriesCacheTooAndTheFullEntryExpires) {
     EXPECT_EQ(workers.size(), 4);
 }
 
-TEST_F(CachedFarmQueries, AFailedFetchIsServedAsAnEmptyListUntilItExpires) {
+TEST_F(CachedFarmQueries, AFailedFetchIsEmptyAndNotKeptAsTheFarmsAnswer) {
     sim().forceReply(FarmSim::kFail, 1);
     VnQuery q = jobQuery();
     Jobs jobs{std::make_shared<type::VornJob>()};
     util::runVnjobinfo(q, jobs, 100);
     EXPECT_TRUE(jobs.isEmpty());
-    util::runVnjobinfo(q, jobs, 100);
-    EXPECT_TRUE(jobs.isEmpty());
-    now_ += 101;
+    // The next call asks the farm again instead of serving the failure as
+    // the farm's empty list until the entry expires.
     util::runVnjobinfo(q, jobs, 100);
     EXPECT_EQ(jobs.size(), 12);
 }
