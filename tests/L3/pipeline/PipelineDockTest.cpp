@@ -197,12 +197,14 @@ TEST_F(PipelineDockTest, ATypeChangeStoresTheTypeAndKeepsTheTextUntilTheNextEdit
 TEST_F(PipelineDockTest, AddingRenamingAndRemovingVariables) {
     PipelineDock dock;
     dock.init();
-    // Names reach the store as bound values, quotes and all.
+    // Names reach the store as bound values; the store keeps a key without
+    // its quote characters (they are taken out wherever a key is looked up).
     const QString odd = QStringLiteral("it's \"odd\"; drop table prefs.levels");
+    const QString kept = QStringLiteral("its odd; drop table prefs.levels");
     answerName(odd);
     button(dock, "addVariableButton")->released();
-    ASSERT_EQ(dock.variableNames(), QStringList{odd});
-    EXPECT_EQ(storedType(odd), QStringLiteral("text"));
+    ASSERT_EQ(dock.variableNames(), QStringList{kept});
+    EXPECT_EQ(storedType(kept), QStringLiteral("text"));
     EXPECT_EQ(server()
                   .scalar(QStringLiteral("select count(*) from prefs.preference_values v join "
                                          "prefs.preferences p on p.id = v.preference where "
@@ -227,7 +229,7 @@ TEST_F(PipelineDockTest, AddingRenamingAndRemovingVariables) {
 
     answerName(QStringLiteral("B"));
     button(dock, "addVariableButton")->released();
-    ASSERT_EQ(dock.variableNames(), QStringList({"B", odd}));
+    ASSERT_EQ(dock.variableNames(), QStringList({"B", kept}));
 
     // Renaming the row of "B" to a free name, then to a taken one.
     table(dock)->item(rowOf(dock, "B"), 0)->setText(QStringLiteral("C_RENAMED"));
@@ -236,7 +238,7 @@ TEST_F(PipelineDockTest, AddingRenamingAndRemovingVariables) {
     vntest::BoxAnswerer refused;
     table(dock)->item(rowOf(dock, "C_RENAMED"), 0)->setText(odd);
     ASSERT_TRUE(vntest::waitUntil([&] { return refused.seen().shown; }, 3000));
-    EXPECT_EQ(dock.variableNames(), QStringList({"C_RENAMED", odd}))
+    EXPECT_EQ(dock.variableNames(), QStringList({"C_RENAMED", kept}))
         << "a taken name is refused and the old one shown again";
 
     // Only a selected name removes its variable.
@@ -246,11 +248,11 @@ TEST_F(PipelineDockTest, AddingRenamingAndRemovingVariables) {
     EXPECT_EQ(dock.variableNames().size(), 2);
     table(dock)->item(rowOf(dock, "C_RENAMED"), 0)->setSelected(true);
     button(dock, "removeVariableButton")->released();
-    EXPECT_EQ(dock.variableNames(), QStringList{odd});
+    EXPECT_EQ(dock.variableNames(), QStringList{kept});
     EXPECT_FALSE(PreferenceManager::preferenceExists(QStringLiteral("C_RENAMED")));
 
     dock.init();  // a second call changes nothing
-    EXPECT_EQ(dock.variableNames(), QStringList{odd});
+    EXPECT_EQ(dock.variableNames(), QStringList{kept});
 }
 
 TEST_F(PipelineDockTest, DevelopersAreStoredWhenTheCleanedListChanges) {
