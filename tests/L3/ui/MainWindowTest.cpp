@@ -340,9 +340,19 @@ TEST_F(MainWindowTest, DocumentationWithoutABrowserTellsTheAddress) {
         asked << url;
         return opens;
     });
+    // The box is deleted once closed; until the event loop gets there it is
+    // hidden. A box the user still sees is one that is shown.
+    const auto shownBox = [&]() -> QMessageBox* {
+        for (auto* box : w.findChildren<QMessageBox*>(QStringLiteral("openAddressBox"))) {
+            if (box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    };
     w.form()->vornUIDocumentationAction->trigger();
     ASSERT_EQ(asked, QList<QUrl>{QUrl(config::constants::urlDocumentationVornUI)});
-    auto* box = w.findChild<QMessageBox*>(QStringLiteral("openAddressBox"));
+    auto* box = shownBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->text().contains(config::constants::urlDocumentationVornUI))
@@ -353,14 +363,12 @@ TEST_F(MainWindowTest, DocumentationWithoutABrowserTellsTheAddress) {
     EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/documentation-no-browser.png")));
 #endif
     box->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(vntest::spinUntil(
-        [&] { return w.findChild<QMessageBox*>(QStringLiteral("openAddressBox")) == nullptr; },
-        5000));
+    EXPECT_TRUE(vntest::spinUntil([&] { return shownBox() == nullptr; }, 5000));
     opens = true;
     w.form()->vornDocumentationAction->trigger();
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last(), QUrl(config::constants::urlDocumentationVorn));
-    EXPECT_EQ(w.findChild<QMessageBox*>(QStringLiteral("openAddressBox")), nullptr);
+    EXPECT_EQ(shownBox(), nullptr);
     ui::dialog::setAddressOpener({});
 }
 

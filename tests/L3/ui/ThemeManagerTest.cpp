@@ -126,7 +126,7 @@ QString shippedTheme(const QString& name) {
 // The thumbnail grid follows the theme: the Light theme's is light with dark
 // captions (it was black); a theme that names no thumbnail colours keeps the
 // dark grid with white captions, also for captions already shown.
-TEST(ThemeColours, TheThumbnailGridFollowsTheTheme) {
+TEST(ThemeThumbnailGrid, FollowsTheTheme) {
     const QString light = shippedTheme("Light");
     const QString blue = shippedTheme("Blue");
     ASSERT_FALSE(light.isEmpty());
