@@ -17,7 +17,9 @@ class UserUIPlugin(object):
     type = 'panel'
     context = 'panel'
     update_on_job_change = True
-    update_on_farm_change = True
+    # Not rebuilt on every poll: its farm queries run on the GUI thread, so
+    # a supervisor that stops answering would hold the window with them.
+    update_on_farm_change = False
 
     def build_layout(self):
         import vn

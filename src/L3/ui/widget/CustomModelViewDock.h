@@ -227,7 +227,7 @@ signals:
     /// Rows of any feed (a full reload's slice, the poll's changed jobs,
     /// pushed rows) are in the models; emitted on the GUI thread right after.
     void rowsApplied(const QMap<QVariant, type::VornItemData>& rows);
-    /// The last rows of a full reload are in.
+    /// The last rows of a full reload that the farm answered are in.
     void reloaded();
     /// A poll cycle of a job list reached the farm (emitted from the poll's
     /// thread: queued to the dock's).

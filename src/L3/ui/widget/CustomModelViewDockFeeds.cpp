@@ -196,7 +196,12 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
         releaseReloadCursor();
         ui_->resetButton->setEnabled(true);
         ui_->modelTreeView->setEnabled(true);
-        emit reloaded();
+        // A reload the farm did not answer brought nothing new: what follows
+        // a reload (the farm-wide panes, whose Python may ask the farm on
+        // this thread) waits for one that did.
+        if (reloadFailure_.isEmpty()) {
+            emit reloaded();
+        }
     };
     (*next)(0);
 }
