@@ -14,8 +14,8 @@ namespace {
 
 using vntest::expectAnswering;
 using vntest::figure;
-using vntest::pingText;
 using vntest::PingRun;
+using vntest::pingText;
 using vntest::WholeProgramWorld;
 
 TEST(WholeProgram, AtRestOnAHealthyFarmItCostsAlmostNothing) {

@@ -51,9 +51,9 @@ bool writeFarmSimFrame(const std::string& path, int jobId, int frame) {
     if (!out) {
         return false;
     }
-    const OIIO::ImageSpec spec(width, height, 3,
-                               exr ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT8);
-    bool ok = out->open(part, spec) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+    const OIIO::ImageSpec format(width, height, 3,
+                                 exr ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT8);
+    bool ok = out->open(part, format) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
     ok = out->close() && ok;
     std::filesystem::rename(part, path, error);
     return ok && !error;
