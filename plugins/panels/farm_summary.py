@@ -25,8 +25,10 @@ class UserUIPlugin(object):
         import vn
         layout = QtGui.QVBoxLayout()
         try:
-            jobs = vn.jobinfo()
-            hosts = vn.hostinfo()
+            # Only what it counts: a big farm's whole records are far more
+            # than one reply may carry.
+            jobs = vn.jobinfo(fields=['status'])
+            hosts = vn.hostinfo(fields=['state'])
         except vn.VnError as e:
             layout.addWidget(QtGui.QLabel('The supervisor did not answer: %s' % e))
             return layout

@@ -27,7 +27,8 @@ class UserUIPlugin(object):
         me = getpass.getuser()
         names = [h.name for h in hosts]
         changed = []
-        for job in vn.jobinfo():
+        # Only the fields it reads: a big farm's whole records would not fit one reply.
+        for job in vn.jobinfo(fields=['user', 'status', 'omithosts']):
             if job['user'] != me or job['status'] in ('complete', 'killed', 'done'):
                 continue
             omitted = _names(job['omithosts'])

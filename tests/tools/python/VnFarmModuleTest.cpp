@@ -117,6 +117,49 @@ TEST_F(VnFarmModuleTest, HostinfoGivesTheNamedWorkersInOrderAndNothingForUnknown
     EXPECT_EQ(repr("[h['name'] for h in vn.hostinfo(name = names[0])] == names[:1]"), "True");
 }
 
+// A caller that names the keys it reads gets those (and the record's own
+// key) and the farm sends no more: a big farm's whole records would not fit
+// one reply.
+TEST_F(VnFarmModuleTest, FieldsAskTheFarmForTheNamedKeysOnly) {
+    const std::vector<int> ids = farmJobIds();
+    ASSERT_GE(ids.size(), 2u);
+    run("jobs = vn.jobinfo(fields = ['status', 'timesubmit', 'status'])\n");
+    EXPECT_EQ(repr("len(jobs)").toInt(), static_cast<int>(ids.size()));
+    EXPECT_EQ(repr("sorted(set(tuple(j.keys()) for j in jobs))"),
+              "[('id', 'status', 'timesubmit')]");
+    EXPECT_EQ(repr("type(jobs[0]).__name__"), "'Job'");
+    {
+        auto lock = sim().lock();
+        const VnJob* farm = sim().state().findJob(ids[0]);
+        ASSERT_NE(farm, nullptr);
+        EXPECT_EQ(repr("jobs[0]['id']").toInt(), ids[0]);
+        EXPECT_EQ(repr("jobs[0]['status']"),
+                  literal(QString::fromUtf8(farm->status().value().value())));
+        EXPECT_EQ(repr("jobs[0]['timesubmit']").toLongLong(), farm->timesubmit().unixvalue());
+    }
+    // One name alone, with a selection; the agenda as asked besides the keys.
+    run(QStringLiteral("one = vn.jobinfo(id = [%1], fields = 'priority')[0]\n"
+                       "whole = vn.jobinfo(id = [%1])[0]\n")
+            .arg(ids[1]));
+    EXPECT_EQ(repr("list(one.keys())"), "['id', 'priority']");
+    EXPECT_EQ(repr("one['priority'] == whole['priority']"), "True");
+    run(QStringLiteral("job = vn.jobinfo(id = %1, agenda = True, fields = ['name'])[0]\n")
+            .arg(ids[0]));
+    EXPECT_EQ(repr("sorted(job.keys())"), "['agenda', 'id', 'name']");
+    EXPECT_EQ(
+        repr("len(job.agenda()) == len(vn.jobinfo(id = job['id'], agenda = True)[0].agenda())"),
+        "True");
+
+    run("hosts = vn.hostinfo(fields = ['state'])\nall_hosts = vn.hostinfo()\n");
+    EXPECT_EQ(repr("sorted(set(tuple(h.keys()) for h in hosts))"), "[('name', 'state')]");
+    EXPECT_EQ(repr("[(h['name'], h['state']) for h in hosts] == "
+                   "[(h['name'], h['state']) for h in all_hosts]"),
+              "True");
+    EXPECT_EQ(repr("[h['name'] for h in vn.hostinfo(name = all_hosts[0]['name'], fields = [])] =="
+                   " [all_hosts[0]['name']]"),
+              "True");
+}
+
 TEST_F(VnFarmModuleTest, ModifyChangesTheFarmsJobAndTellsWhichJobsItReached) {
     const int id = submitOwnJob();
     ASSERT_GT(id, 0);
@@ -212,6 +255,11 @@ TEST_F(VnFarmModuleTest, BadValuesAreRefusedWithTheirFieldBeforeAnythingIsSent) 
         {"vn.modify('priority', 1)", "modify takes a dictionary"},
         {"vn.modify({'priority': 1}, 'first')", "a job id is a whole number"},
         {"vn.jobinfo(id = ['x'])", "a job id is a whole number"},
+        {"vn.jobinfo(fields = ['status', 'render'])", "a job has no field 'render' to ask for"},
+        {"vn.jobinfo(fields = ['agenda'])", "a job has no field 'agenda' to ask for"},
+        {"vn.jobinfo(fields = 5)", "fields is a list of field names, not 5"},
+        {"vn.hostinfo(fields = [1])", "a field name is a text, not 1"},
+        {"vn.hostinfo(fields = ['status'])", "a worker has no field 'status' to ask for"},
         {"vn.genframes('')", "range '' names no frames"},
         {"vn.genframes('one to ten')", "range 'one to ten' names no frames"},
         {"vn.genchunks(0, '1-10')", "the chunk size must be at least 1"},

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,8 +126,29 @@ VnFilter* idFilter(const char* field, const std::vector<std::string>& values) {
     return f;
 }
 
-py::list jobinfo(py::object id, bool agenda, bool subjobs) {
+// The query's fields for a cut of the records' keys (none: whole records).
+void askFields(VnQuery& query, const KeyCut* cut, std::initializer_list<const char*> more) {
+    if (cut == nullptr) {
+        return;
+    }
+    for (const std::string& f : cut->fields) {
+        query.fields().push(new VnField(VnString(f.c_str())));
+    }
+    for (const char* f : more) {
+        if (f != nullptr) {
+            query.fields().push(new VnField(VnString(f)));
+        }
+    }
+}
+
+std::unique_ptr<KeyCut> cutOf(RecordKind kind, const py::object& fields) {
+    return fields.is_none() ? nullptr : std::make_unique<KeyCut>(keyCut(kind, fields));
+}
+
+py::list jobinfo(py::object id, bool agenda, bool subjobs, py::object fields) {
+    const std::unique_ptr<KeyCut> cut = cutOf(RecordKind::kJob, fields);
     VnQuery query;
+    askFields(query, cut.get(), {agenda ? "agenda" : nullptr, subjobs ? "subjobs" : nullptr});
     std::vector<int> wanted;
     if (!id.is_none()) {
         wanted = jobIds(id);
@@ -148,7 +170,7 @@ py::list jobinfo(py::object id, bool agenda, bool subjobs) {
     if (wanted.empty()) {
         for (int i = 0; i < jobs.length(); ++i) {
             if (VnJob* j = jobs.get(i)) {
-                out.append(jobToPython(*j, parts));
+                out.append(jobToPython(*j, parts, cut.get()));
             }
         }
         return out;
@@ -163,15 +185,17 @@ py::list jobinfo(py::object id, bool agenda, bool subjobs) {
     for (int i : wanted) {
         auto it = byId.find(i);
         if (it != byId.end() && it->second != nullptr) {
-            out.append(jobToPython(*it->second, parts));
+            out.append(jobToPython(*it->second, parts, cut.get()));
             it->second = nullptr;
         }
     }
     return out;
 }
 
-py::list hostinfo(py::object name) {
+py::list hostinfo(py::object name, py::object fields) {
+    const std::unique_ptr<KeyCut> cut = cutOf(RecordKind::kHost, fields);
     VnQuery query;
+    askFields(query, cut.get(), {});
     std::vector<std::string> wanted;
     if (!name.is_none()) {
         for (const py::object& item : items(name)) {
@@ -193,7 +217,7 @@ py::list hostinfo(py::object name) {
             continue;
         }
         if (wanted.empty()) {
-            out.append(hostToPython(*h));
+            out.append(hostToPython(*h, cut.get()));
         } else {
             byName.emplace(h->name().str(), h);
         }
@@ -201,7 +225,7 @@ py::list hostinfo(py::object name) {
     for (const std::string& n : wanted) {
         auto it = byName.find(n);
         if (it != byName.end() && it->second != nullptr) {
-            out.append(hostToPython(*it->second));
+            out.append(hostToPython(*it->second, cut.get()));
             it->second = nullptr;
         }
     }
@@ -370,11 +394,13 @@ PYBIND11_MODULE(vn, m) {
         "Folder of the client's supervisor and clock cache files instead of the system's.");
 
     m.def("jobinfo", &jobinfo, py::arg("id") = py::none(), py::arg("agenda") = false,
-          py::arg("subjobs") = false,
+          py::arg("subjobs") = false, py::arg("fields") = py::none(),
           "Jobs by id (one id or a list; none: every job), in the order asked for. With agenda "
-          "or subjobs, each job also holds its work items or instances.");
-    m.def("hostinfo", &hostinfo, py::arg("name") = py::none(),
-          "Workers by name (one name or a list; none: every worker).");
+          "or subjobs, each job also holds its work items or instances. With fields (a list of "
+          "keys), the farm is asked for those only and each job holds them and its 'id'.");
+    m.def("hostinfo", &hostinfo, py::arg("name") = py::none(), py::arg("fields") = py::none(),
+          "Workers by name (one name or a list; none: every worker). With fields (a list of "
+          "keys), the farm is asked for those only and each worker holds them and its 'name'.");
     m.def("modify", &modify, py::arg("values"), py::arg("id"),
           "Changes the named fields of the jobs to the given values; returns the ids changed.");
     m.def("submit", &submit, py::arg("job"),

@@ -1,10 +1,12 @@
 #include "VnPyRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -888,12 +890,74 @@ py::dict callbackToPython(VnCallback& callback) {
     return recordToPython(callback, RecordKind::kCallback, recordClasses().callback);
 }
 
-py::dict hostToPython(VnHost& host) {
+KeyCut keyCut(RecordKind kind, py::handle keys) {
+    const std::vector<Key>& all = keysOf(kind);
+    const char* what = kind == RecordKind::kJob ? "job" : "worker";
+    KeyCut cut;
+    cut.kind = kind;
+    auto add = [&](const std::string& name) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Key& k = all[i];
+            if (k.unread || name != k.key) {
+                continue;
+            }
+            if (std::find(cut.keys.begin(), cut.keys.end(), i) == cut.keys.end()) {
+                cut.keys.push_back(i);
+                // Keys kept by this process come from no field of the farm's.
+                if (k.row != nullptr && std::find(cut.fields.begin(), cut.fields.end(),
+                                                  k.row->xml) == cut.fields.end()) {
+                    cut.fields.emplace_back(k.row->xml);
+                }
+            }
+            return;
+        }
+        throw VnError(std::string("a ") + what + " has no field '" + name + "' to ask for");
+    };
+    add(kind == RecordKind::kJob ? "id" : "name");
+    std::vector<py::object> names;
+    if (py::isinstance<py::str>(keys)) {
+        names.push_back(py::reinterpret_borrow<py::object>(keys));
+    } else if (py::isinstance<py::list>(keys) || py::isinstance<py::tuple>(keys)) {
+        for (auto item : keys) {
+            names.push_back(py::reinterpret_borrow<py::object>(item));
+        }
+    } else {
+        throw VnError("fields is a list of field names, not " +
+                      py::str(py::repr(keys)).cast<std::string>());
+    }
+    for (const py::object& name : names) {
+        if (!py::isinstance<py::str>(name)) {
+            throw VnError("a field name is a text, not " +
+                          py::str(py::repr(name)).cast<std::string>());
+        }
+        add(name.cast<std::string>());
+    }
+    return cut;
+}
+
+namespace {
+
+py::dict cutToPython(const VnPack& record, const KeyCut& cut, const py::object& cls) {
+    const std::vector<Key>& all = keysOf(cut.kind);
+    py::dict d = cls();
+    for (size_t i : cut.keys) {
+        d[all[i].key] = readKey(record, all[i]);
+    }
+    return d;
+}
+
+}  // namespace
+
+py::dict hostToPython(VnHost& host, const KeyCut* cut) {
+    if (cut != nullptr) {
+        return cutToPython(host, *cut, recordClasses().host);
+    }
     return recordToPython(host, RecordKind::kHost, recordClasses().host);
 }
 
-py::dict jobToPython(VnJob& job, const JobParts& parts) {
-    py::dict d = recordToPython(job, RecordKind::kJob, recordClasses().job);
+py::dict jobToPython(VnJob& job, const JobParts& parts, const KeyCut* cut) {
+    py::dict d = cut != nullptr ? cutToPython(job, *cut, recordClasses().job)
+                                : recordToPython(job, RecordKind::kJob, recordClasses().job);
     if (parts.agenda) {
         d["agenda"] = readKey(job, *keyNamed(RecordKind::kJob, "agenda"));
     }

@@ -58,8 +58,32 @@ struct JobParts {
     bool subjobs = false;
 };
 
-py::dict jobToPython(VnJob& job, const JobParts& parts);
-py::dict hostToPython(VnHost& host);
+// The records that have dictionaries. Their keys can be checked against the
+// records' field tables (keySources below): a key reads and writes
+// the field of the record's table that has the XML name field, or, with an
+// empty field, a member that stays in this process.
+enum class RecordKind { kJob, kHost, kWork, kSubjob, kCallback };
+
+// Some keys of a record's dictionary: what a query asks the farm for when
+// the caller names the keys it reads, and the dictionaries it hands back
+// (those keys only, in the order given). A big farm's whole records need not
+// cross the wire to count their states.
+struct KeyCut {
+    RecordKind kind = RecordKind::kJob;
+    // Positions in the record's keys (see keySources), each once; the
+    // record's own key ("id", "name") first.
+    std::vector<size_t> keys;
+    // The farm's names of the fields those keys are read from.
+    std::vector<std::string> fields;
+};
+// The cut of a job's or a worker's dictionary to the named keys (a list or
+// tuple of texts, or one text); raises VnError on a key that the record's
+// dictionary does not hold.
+KeyCut keyCut(RecordKind kind, py::handle keys);
+
+// With cut, only the cut's keys (the agenda and the instances as parts asks).
+py::dict jobToPython(VnJob& job, const JobParts& parts, const KeyCut* cut = nullptr);
+py::dict hostToPython(VnHost& host, const KeyCut* cut = nullptr);
 py::dict workToPython(VnWork& work);
 py::dict subjobToPython(VnSubjob& subjob);
 py::dict callbackToPython(VnCallback& callback);
@@ -77,11 +101,7 @@ void workFromPython(py::handle value, VnWork& work);
 // which it applies them.
 py::list jobFieldNames();
 
-// Where the keys of each record's dictionary come from, so that the keys
-// can be checked against the records' field tables: a key reads and writes
-// the field of the record's table that has the XML name field, or, with an
-// empty field, a member that stays in this process.
-enum class RecordKind { kJob, kHost, kWork, kSubjob, kCallback };
+// Where one key of a record's dictionary comes from.
 struct KeySource {
     std::string key;
     std::string field;
