@@ -1,7 +1,5 @@
 #include "model/InstanceModel.h"
 
-#include <QColor>
-
 #include "model/RowTimes.h"
 #include "type/VornJob.h"
 #include "util/TimeUtil.h"
@@ -21,8 +19,6 @@ QString getAllocationValue(const QString& allocation) {
 
 }  // namespace util
 
-QMap<int, QMap<int, QPersistentModelIndex>> InstanceModel::modelDataMap_;
-
 namespace {
 
 const QStringList& titles() {
@@ -37,43 +33,13 @@ const QStringList& titles() {
     return list;
 }
 
-QList<QVariant> titleValues() {
-    QList<QVariant> values;
-    for (const QString& title : titles()) {
-        values.append(title);
-    }
-    return values;
-}
-
-QVariant noColor(const QString&) {
-    return QVariant::fromValue(QColor());
-}
-
 }  // namespace
 
 InstanceModel::InstanceModel(QObject* parent)
-    : QAbstractItemModel(parent),
-      helper_(std::make_shared<VornModel<InstanceModel, InstanceItem>>(this)),
-      root_(std::make_shared<InstanceItem>(titleValues(), -1, nullptr)),
-      statusColor_(noColor) {
-    clearModelDataMap();
-}
+    : KeyedRowModel(std::make_shared<InstanceItem>(titleValues(titles()), -1, nullptr),
+                    Columns{0, 1, 2}, parent) {}
 
 InstanceModel::~InstanceModel() = default;
-
-void InstanceModel::setStatusColorFunction(StatusColorFunction function) {
-    statusColor_ = function ? std::move(function) : StatusColorFunction(noColor);
-}
-
-void InstanceModel::update(const std::shared_ptr<type::VornJob>& job) {
-    beginResetModel();
-    root_->clear();
-    if (job) {
-        setupModelData(root_, job);
-    }
-    endResetModel();
-    populateModelDataMap();
-}
 
 void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
                                    const std::shared_ptr<type::VornJob>& job) {
@@ -100,76 +66,6 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
         }
         root->appendChild(std::make_shared<InstanceItem>(values, job->id, root));
     }
-}
-
-void InstanceModel::populateModelDataMap() {
-    traverseModel(this, QModelIndex());
-}
-
-void InstanceModel::traverseModel(const InstanceModel* model, const QModelIndex& parent) {
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex id = model->index(row, 1, parent);
-        const int jobId = model->index(row, 0, parent).data().toInt();
-        modelDataMap_[jobId].insert(id.data().toInt(), QPersistentModelIndex(id));
-    }
-}
-
-QModelIndex InstanceModel::persistentIndex(const int& jobId, const int& instanceId) {
-    const auto job = modelDataMap_.constFind(jobId);
-    if (job == modelDataMap_.cend()) {
-        return QModelIndex();
-    }
-    const auto found = job.value().constFind(instanceId);
-    return found != job.value().cend() && found.value().isValid() ? QModelIndex(found.value())
-                                                                  : QModelIndex();
-}
-
-void InstanceModel::clearModelDataMap() {
-    modelDataMap_.clear();
-}
-
-QModelIndex InstanceModel::index(int row, int column, const QModelIndex& parent) const {
-    return helper_->index(row, column, parent);
-}
-
-QModelIndex InstanceModel::parent(const QModelIndex& index) const {
-    return helper_->parent(index);
-}
-
-int InstanceModel::rowCount(const QModelIndex& parent) const {
-    return helper_->rowCount(parent);
-}
-
-int InstanceModel::columnCount(const QModelIndex& parent) const {
-    return helper_->columnCount(parent);
-}
-
-QVariant InstanceModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) {
-        return QVariant();
-    }
-    const auto* item = static_cast<const InstanceItem*>(index.internalPointer());
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        return item->data(index.column());
-    }
-    if (role == Qt::BackgroundRole) {
-        // A status without a colour paints no background: an invalid colour
-        // given to a view would be drawn black.
-        const QVariant colour = statusColor_(item->data(2).toString());
-        if (colour.userType() == QMetaType::QColor && !colour.value<QColor>().isValid()) {
-            return QVariant();
-        }
-        return colour;
-    }
-    return QVariant();
-}
-
-QVariant InstanceModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    return helper_->headerData(section, orientation, role);
-}
-
-Qt::ItemFlags InstanceModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? QAbstractItemModel::flags(index) : Qt::ItemFlags();
 }
 
 }  // namespace model

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QMap>
+#include <QPersistentModelIndex>
+#include <functional>
+#include <memory>
+
+#include "model/VornModel.h"
+
+namespace type {
+class VornJob;
+}
+
+namespace model {
+
+// The rows of one job's records, one row each, registered class-wide by job
+// id and a key column: what the frame and the instance models share. The
+// model is rebuilt as a whole (model reset) on every update; a row is
+// painted by its status through the installed colours. Item is the row item
+// (FrameItem, InstanceItem), Key the type of the key column's value; each
+// pair has its own registry. GUI thread only.
+template <typename Item, typename Key>
+class KeyedRowModel : public QAbstractItemModel {
+public:
+    // The background colour of a status (the window installs the theme's).
+    using StatusColorFunction = std::function<QVariant(const QString&)>;
+    // Where a row holds its job id, its key and its status.
+    struct Columns {
+        int job;
+        int key;
+        int status;
+    };
+
+    ~KeyedRowModel() override = default;
+
+    // Replaces the rows by those of the job (none for a null job) and
+    // registers them.
+    void update(const std::shared_ptr<type::VornJob>& job) {
+        beginResetModel();
+        root_->clear();
+        if (job) {
+            setupModelData(root_, job);
+        }
+        endResetModel();
+        populateModelDataMap();
+    }
+    // Appends the job's rows to the root.
+    virtual void setupModelData(const std::shared_ptr<Item>& root,
+                                const std::shared_ptr<type::VornJob>& job) = 0;
+
+    void setStatusColorFunction(StatusColorFunction function) {
+        statusColor_ = function ? std::move(function) : StatusColorFunction(noColor);
+    }
+
+    void populateModelDataMap() { traverseModel(this, QModelIndex()); }
+    static void traverseModel(const KeyedRowModel* model, const QModelIndex& parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex key = model->index(row, model->columns_.key, parent);
+            const int jobId = model->index(row, model->columns_.job, parent).data().toInt();
+            modelDataMap_[jobId].insert(key.data().template value<Key>(),
+                                        QPersistentModelIndex(key));
+        }
+    }
+    // The row of the job's record of that key (the key column's index), or
+    // invalid.
+    static QModelIndex persistentIndex(const int& jobId, const Key& key) {
+        const auto job = modelDataMap_.constFind(jobId);
+        if (job == modelDataMap_.cend()) {
+            return QModelIndex();
+        }
+        const auto found = job.value().constFind(key);
+        return found != job.value().cend() && found.value().isValid() ? QModelIndex(found.value())
+                                                                      : QModelIndex();
+    }
+    static void clearModelDataMap() { modelDataMap_.clear(); }
+
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override {
+        return helper_->index(row, column, parent);
+    }
+    QModelIndex parent(const QModelIndex& index) const override { return helper_->parent(index); }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return helper_->rowCount(parent);
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return helper_->columnCount(parent);
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (!index.isValid()) {
+            return QVariant();
+        }
+        const auto* item = static_cast<const Item*>(index.internalPointer());
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            return item->data(index.column());
+        }
+        if (role == Qt::BackgroundRole) {
+            // A status without a colour paints no background: an invalid colour
+            // given to a view would be drawn black.
+            const QVariant colour = statusColor_(item->data(columns_.status).toString());
+            if (colour.userType() == QMetaType::QColor && !colour.value<QColor>().isValid()) {
+                return QVariant();
+            }
+            return colour;
+        }
+        return QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override {
+        return helper_->headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? QAbstractItemModel::flags(index) : Qt::ItemFlags();
+    }
+
+    // For the helper.
+    const std::shared_ptr<Item>& root() const { return root_; }
+    QModelIndex makeIndex(int row, int column, void* item) const {
+        return createIndex(row, column, item);
+    }
+
+    // Class-wide: job id, then key, to the key column's index of the row.
+    inline static QMap<int, QMap<Key, QPersistentModelIndex>> modelDataMap_;
+
+protected:
+    // Over a root item holding the column titles; empties the registry.
+    KeyedRowModel(std::shared_ptr<Item> root, Columns columns, QObject* parent)
+        : QAbstractItemModel(parent),
+          helper_(std::make_shared<VornModel<KeyedRowModel, Item>>(this)),
+          root_(std::move(root)),
+          columns_(columns),
+          statusColor_(noColor) {
+        clearModelDataMap();
+    }
+
+    // The column titles as the root item's values.
+    static QList<QVariant> titleValues(const QStringList& titles) {
+        QList<QVariant> values;
+        values.reserve(titles.size());
+        for (const QString& title : titles) {
+            values.append(title);
+        }
+        return values;
+    }
+
+private:
+    static QVariant noColor(const QString&) { return QVariant::fromValue(QColor()); }
+
+    std::shared_ptr<VornModel<KeyedRowModel, Item>> helper_;
+    std::shared_ptr<Item> root_;
+    Columns columns_;
+    StatusColorFunction statusColor_;
+};
+
+}  // namespace model
