@@ -9,7 +9,7 @@ namespace model {
 
 CustomFieldFilterProxyModel::CustomFieldFilterProxyModel(const QList<int>& filterColumns,
                                                          QObject* parent)
-    : QSortFilterProxyModel(parent), filterColumns_(filterColumns), evaluator_(&util::toString) {
+    : QSortFilterProxyModel(parent), filter_(filterColumns, &util::toString) {
     setFilterCaseSensitivity(Qt::CaseInsensitive);
     connect(this, &QAbstractProxyModel::sourceModelChanged, this,
             &CustomFieldFilterProxyModel::rebuildColumnNames);
@@ -43,15 +43,7 @@ void CustomFieldFilterProxyModel::forceExcludeNotMatchedOnColumn(int column,
 }
 
 void CustomFieldFilterProxyModel::rebuildColumnNames() {
-    const QAbstractItemModel* source = sourceModel();
-    if (!source) {
-        return;
-    }
-    for (int column : filterColumns_) {
-        columnNames_.insert(
-            source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
-            column);
-    }
+    filter_.rebuildColumnNames(sourceModel());
 }
 
 bool CustomFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
@@ -78,23 +70,7 @@ bool CustomFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
 
 bool CustomFieldFilterProxyModel::filterOnColumns(int sourceRow,
                                                   const QModelIndex& sourceParent) const {
-    const QAbstractItemModel* source = sourceModel();
-    if (!source) {
-        return true;
-    }
-    return evaluator_.accepts(
-        filterRegExp().pattern(), filterColumns_, columnNames_,
-        [&](int column, bool) {
-            return source->index(sourceRow, column, sourceParent).data(Qt::EditRole);
-        },
-        [&](QString* text) {
-            const QModelIndex parent = source->index(sourceRow, 0, sourceParent).parent();
-            if (!parent.isValid()) {
-                return false;
-            }
-            *text = util::toString(parent.data(Qt::EditRole));
-            return true;
-        });
+    return filter_.accepts(filterRegExp().pattern(), sourceModel(), sourceRow, sourceParent);
 }
 
 bool CustomFieldFilterProxyModel::lessThan(const QModelIndex& left,

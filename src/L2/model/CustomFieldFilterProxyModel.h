@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QVariant>
 
-#include "model/FilterEvaluator.h"
+#include "model/ColumnFilter.h"
 #include "model/NumericSortRules.h"
 
 namespace model {
@@ -35,17 +34,15 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
-    const QList<int>& filterColumns() const { return filterColumns_; }
+    const QList<int>& filterColumns() const { return filter_.columns(); }
 
 private:
     NumericSortRules sortRules_;
-    QMap<QString, int> columnNames_;
-    QList<int> filterColumns_;
+    ColumnFilter filter_;
     QVariant forcedValue_;
     QStringList statuses_;
     int statusColumn_ = -1;
     int forcedColumn_ = -1;
-    mutable filter::FilterEvaluator evaluator_;
 };
 
 }  // namespace model

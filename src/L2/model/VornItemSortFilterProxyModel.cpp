@@ -6,13 +6,13 @@
 namespace model {
 
 VornItemSortFilterProxyModel::VornItemSortFilterProxyModel(QObject* parent)
-    : QSortFilterProxyModel(parent), evaluator_(&util::plainText) {
+    : QSortFilterProxyModel(parent), filter_(QList<int>(), &util::plainText) {
     setup();
 }
 
 VornItemSortFilterProxyModel::VornItemSortFilterProxyModel(const QList<int>& filterColumns,
                                                            QObject* parent)
-    : QSortFilterProxyModel(parent), filterColumns_(filterColumns), evaluator_(&util::plainText) {
+    : QSortFilterProxyModel(parent), filter_(filterColumns, &util::plainText) {
     setup();
 }
 
@@ -26,10 +26,12 @@ void VornItemSortFilterProxyModel::setup() {
 
 void VornItemSortFilterProxyModel::setSourceModel(QAbstractItemModel* model) {
     QSortFilterProxyModel::setSourceModel(model);
-    if (model && filterColumns_.isEmpty()) {
+    if (model && filter_.columns().isEmpty()) {
+        QList<int> columns;
         for (int column = 0; column < model->columnCount(QModelIndex()); ++column) {
-            filterColumns_.append(column);
+            columns.append(column);
         }
+        filter_.setColumns(columns);
         rebuildColumnNames();
     }
 }
@@ -47,15 +49,7 @@ void VornItemSortFilterProxyModel::setPositionalNumericalSorting(int column, int
 }
 
 void VornItemSortFilterProxyModel::rebuildColumnNames() {
-    const QAbstractItemModel* source = sourceModel();
-    if (!source) {
-        return;
-    }
-    for (int column : filterColumns_) {
-        columnNames_.insert(
-            source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toLower(),
-            column);
-    }
+    filter_.rebuildColumnNames(sourceModel());
 }
 
 bool VornItemSortFilterProxyModel::filterAcceptsRow(int sourceRow,
@@ -65,23 +59,7 @@ bool VornItemSortFilterProxyModel::filterAcceptsRow(int sourceRow,
 
 bool VornItemSortFilterProxyModel::filterOnColumns(int sourceRow,
                                                    const QModelIndex& sourceParent) const {
-    const QAbstractItemModel* source = sourceModel();
-    if (!source) {
-        return true;
-    }
-    return evaluator_.accepts(
-        filterRegExp().pattern(), filterColumns_, columnNames_,
-        [&](int column, bool) {
-            return source->index(sourceRow, column, sourceParent).data(Qt::EditRole);
-        },
-        [&](QString* text) {
-            const QModelIndex parent = source->index(sourceRow, 0, sourceParent).parent();
-            if (!parent.isValid()) {
-                return false;
-            }
-            *text = parent.data(Qt::EditRole).toString();
-            return true;
-        });
+    return filter_.accepts(filterRegExp().pattern(), sourceModel(), sourceRow, sourceParent);
 }
 
 bool VornItemSortFilterProxyModel::lessThan(const QModelIndex& left,

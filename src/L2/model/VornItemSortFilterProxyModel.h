@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QMap>
 #include <QSortFilterProxyModel>
 
-#include "model/FilterEvaluator.h"
+#include "model/ColumnFilter.h"
 #include "model/NumericSortRules.h"
 
 namespace model {
@@ -33,9 +32,7 @@ private:
     void setup();
 
     NumericSortRules sortRules_;
-    QMap<QString, int> columnNames_;
-    QList<int> filterColumns_;
-    mutable filter::FilterEvaluator evaluator_;
+    ColumnFilter filter_;
 };
 
 }  // namespace model
