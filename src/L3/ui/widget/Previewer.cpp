@@ -393,6 +393,7 @@ void Previewer::jumpToLastFrame(bool) {
 void Previewer::setPlay(bool play) {
     playing_ = play;
     ++playGeneration_;
+    nextDueNs_ = 0;
     emit playingChanged(play);
     if (!play || frameCount() == 0) {
         return;
@@ -430,13 +431,29 @@ void Previewer::step(bool wrap) {
 
 void Previewer::scheduleStep(qint64 elapsedNs, bool wrap) {
     const qint64 period = qint64(1e9 / fps_);
-    // A timer that fires late by the overshoot is started that much
-    // earlier (adding it, as a plain reading of the sum would, makes every
-    // frame late twice over); a sleep measured on a busy machine may
-    // overshoot far more than a timer does, so at most a quarter period
-    // is taken off.
-    const qint64 overshoot = std::clamp<qint64>(timerOvershootNs(), 0, period / 4);
-    const qint64 remaining = period - elapsedNs - overshoot;
+    // The step is due one period after the one before. The first step of a
+    // play is timed from its own stopwatch, taking off the timer overshoot
+    // measured once for the process (at most a quarter period: a sleep
+    // measured on a busy machine overshoots far more than a timer does).
+    // After that the schedule itself absorbs late timers: a measured
+    // overshoot taken off every frame made playback run fast on a loaded
+    // machine. A step later than a whole period is not made up for with a
+    // burst: the schedule starts again from now, and the rate drops to
+    // what reading allows.
+    const qint64 now = playClock_.isValid() ? playClock_.nsecsElapsed() : 0;
+    if (!playClock_.isValid() || nextDueNs_ == 0) {
+        if (!playClock_.isValid()) {
+            playClock_.start();
+        }
+        const qint64 overshoot = std::clamp<qint64>(timerOvershootNs(), 0, period / 4);
+        nextDueNs_ = playClock_.nsecsElapsed() - elapsedNs + period - overshoot;
+    } else {
+        nextDueNs_ += period;
+        if (nextDueNs_ < now) {
+            nextDueNs_ = now;
+        }
+    }
+    const qint64 remaining = nextDueNs_ - playClock_.nsecsElapsed();
     const int delayMs = remaining < 1000000 ? 0 : int(remaining / 1000000);
     const quint64 generation = playGeneration_;
     QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, generation, wrap]() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
@@ -135,6 +136,11 @@ private:
     QMatrix4x4 transform_;
     /// Tells a scheduled step from one of an earlier start of playback.
     quint64 playGeneration_ = 0;
+    // Playback keeps to a schedule of its own: each step is due one period
+    // after the one before, on this clock, so a timer that fires late makes
+    // the next wait shorter and the rate never runs ahead of the one asked.
+    QElapsedTimer playClock_;
+    qint64 nextDueNs_ = 0;
 };
 
 namespace util {
