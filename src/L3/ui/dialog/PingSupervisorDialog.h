@@ -5,7 +5,7 @@
 // waits at most config::constants::supervisorTimeoutShort for this one
 // request; the time-out other requests use is left alone. GUI thread only.
 
-#include <QDialog>
+#include "ui/dialog/PingDialog.h"
 
 namespace Ui {
 class PingSupervisorDialog;
@@ -14,14 +14,11 @@ class PingSupervisorDialog;
 namespace ui {
 namespace dialog {
 
-class PingSupervisorDialog : public QDialog {
+class PingSupervisorDialog : public PingDialog {
     Q_OBJECT
 public:
     explicit PingSupervisorDialog(QWidget* parent = nullptr);
     ~PingSupervisorDialog() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     Ui::PingSupervisorDialog* ui_;

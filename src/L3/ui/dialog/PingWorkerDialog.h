@@ -5,7 +5,7 @@
 // waits at most config::constants::supervisorTimeoutShort for this one
 // request; the time-out other requests use is left alone. GUI thread only.
 
-#include <QDialog>
+#include "ui/dialog/PingDialog.h"
 
 namespace Ui {
 class PingWorkerDialog;
@@ -14,14 +14,11 @@ class PingWorkerDialog;
 namespace ui {
 namespace dialog {
 
-class PingWorkerDialog : public QDialog {
+class PingWorkerDialog : public PingDialog {
     Q_OBJECT
 public:
     explicit PingWorkerDialog(QWidget* parent = nullptr);
     ~PingWorkerDialog() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     Ui::PingWorkerDialog* ui_;
