@@ -1,10 +1,12 @@
 // bench-links: vnL3
 // A 50 MB standard-output log of 500,000 lines into the log viewer
 // (offscreen): time to the first shown page, to the bookmarks, of one
-// filter keystroke, and the longest GUI-thread stall, each against memchr
-// counting the newlines of the same bytes in the same run
-// ("x_memchr" counters, goal: first page and longest stall <= 100); and the
-// memory the viewer keeps against the log's size ("memory_vs_log", goal <= 4).
+// filter keystroke (until its rows are whole, the typing pause included),
+// the keystroke's own time on the GUI thread, and the longest GUI-thread
+// stall, each against memchr counting the newlines of the same bytes in the
+// same run ("x_memchr" counters, goal: first page, longest stall, bookmarks
+// and keystroke <= 100); and the memory the viewer keeps against the log's
+// size ("memory_vs_log", goal <= 4).
 //
 //   build/bench/bench_log_viewer
 #include <benchmark/benchmark.h>
@@ -119,7 +121,7 @@ double runUntil(Done done, double& stall) {
 
 void BM_BigLogIntoTheViewer(benchmark::State& state) {
     World& w = world();
-    double firstPage = 0, bookmarks = 0, keystroke = 0, stall = 0, memory = 0;
+    double firstPage = 0, bookmarks = 0, keystroke = 0, keystrokeCall = 0, stall = 0, memory = 0;
     for (auto _ : state) {
         const long before = residentKb();
         QElapsedTimer total;
@@ -154,7 +156,8 @@ void BM_BigLogIntoTheViewer(benchmark::State& state) {
         clock.restart();
         viewer->filterEdit()->setText(QStringLiteral("error"));
         QCoreApplication::processEvents();
-        keystroke = clock.nsecsElapsed() / 1e9 + runUntil([&] { return !viewer->busy(); }, stall);
+        keystrokeCall = clock.nsecsElapsed() / 1e9;
+        keystroke = keystrokeCall + runUntil([&] { return !viewer->busy(); }, stall);
         state.SetIterationTime(bookmarks);
         state.counters["bookmarks"] = found;
         state.counters["split_s"] = split;
@@ -165,6 +168,7 @@ void BM_BigLogIntoTheViewer(benchmark::State& state) {
     state.counters["bookmarks_x_memchr"] = bookmarks / w.memchrSeconds;
     state.counters["keystroke_ms"] = keystroke * 1000;
     state.counters["keystroke_x_memchr"] = keystroke / w.memchrSeconds;
+    state.counters["keystroke_call_ms"] = keystrokeCall * 1000;
     state.counters["longest_stall_ms"] = stall * 1000;
     state.counters["stall_x_memchr"] = stall / w.memchrSeconds;
     state.counters["memchr_ms"] = w.memchrSeconds * 1000;

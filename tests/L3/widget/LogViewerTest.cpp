@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -17,7 +18,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
@@ -36,6 +43,42 @@ QStringList numbered(int n, const QString& text = QStringLiteral("line")) {
     }
     return lines;
 }
+
+/// Holds the viewer's first evaluation of one filter text on its worker
+/// thread until opened (at most 30 s, so a failing test cannot hang); the
+/// others pass.
+class FilterGate {
+public:
+    explicit FilterGate(QString held) : held_(std::move(held)) {}
+    ~FilterGate() { open(); }
+    std::function<void(const QString&)> function() {
+        return [this](const QString& filter) {
+            const int before = started_[filter == held_ ? 0 : 1].fetch_add(1);
+            if (filter != held_ || before > 0) {
+                return;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+        };
+    }
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    /// Evaluations of the held text, and of other texts, begun so far.
+    int heldStarted() const { return started_[0].load(); }
+    int othersStarted() const { return started_[1].load(); }
+
+private:
+    const QString held_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::atomic<int> started_[2] = {{0}, {0}};
+};
 
 class LogViewerTest : public ::testing::Test {
 protected:
@@ -304,6 +347,90 @@ TEST_F(LogViewerTest, SelectAllCopyAndPagingReachTheWholeLogNotOnlyTheRowsHeld) 
                                                 QStringLiteral("log-viewer-select-all.png"));
     ASSERT_TRUE(viewer_->grab().save(png));
     EXPECT_TRUE(view->textCursor().hasSelection());
+}
+
+TEST_F(LogViewerTest, AStaleFilterEvaluationIsDroppedAndTheNewestIsShown) {
+    viewer_->setText({"start", "an Error here", "a warning", "ERROR again", "WARNING: disk"});
+    settle();
+    FilterGate gate(QStringLiteral("error"));
+    viewer_->setFilterGate(gate.function());
+    viewer_->filterEdit()->setText(QStringLiteral("error"));
+    ASSERT_TRUE(vntest::spinUntil([&] { return gate.heldStarted() == 1; }));
+    // The user types on while "error" is still being evaluated.
+    viewer_->filterEdit()->setText(QStringLiteral("warning"));
+    settle();
+    const QString warnings = QStringLiteral("3:  a warning\n5:  WARNING: disk");
+    EXPECT_EQ(shown().toStdString(), warnings.toStdString());
+    // The stale evaluation ends after the newer one: its rows never show.
+    gate.open();
+    ASSERT_TRUE(viewer_->workerPool()->waitForDone(30000));
+    QCoreApplication::processEvents();  // its result, had it been kept
+    EXPECT_FALSE(viewer_->busy());
+    EXPECT_EQ(shown().toStdString(), warnings.toStdString());
+    EXPECT_EQ(viewer_->rowCount(), 2);
+    // A text set meanwhile replaces a running evaluation of the old one.
+    FilterGate second(QStringLiteral("disk"));
+    viewer_->setFilterGate(second.function());
+    viewer_->filterEdit()->setText(QStringLiteral("disk"));
+    ASSERT_TRUE(vntest::spinUntil([&] { return second.heldStarted() == 1; }));
+    viewer_->setText({"a new disk", "no match", "disk full"});
+    settle();
+    EXPECT_EQ(shown().toStdString(), "1:  a new disk\n3:  disk full");
+    second.open();
+    ASSERT_TRUE(viewer_->workerPool()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown().toStdString(), "1:  a new disk\n3:  disk full");
+}
+
+TEST_F(LogViewerTest, AKeystrokeReturnsAtOnceOnABigLogAndTheMatchesFollow) {
+    viewer_->show();
+    const int n = 500000;
+    QStringList lines;
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        lines << (i % 997 == 0
+                      ? QStringLiteral("ERROR: shader compile failed, object %1").arg(i)
+                      : QStringLiteral("[render] 00:12:34 | mem 12.3 GB | tile %1").arg(i));
+    }
+    viewer_->setText(lines);
+    settle();
+    const QString before = viewer_->document()->firstBlock().text();
+
+    FilterGate gate(QStringLiteral("error"));
+    viewer_->setFilterGate(gate.function());
+    viewer_->filterEdit()->setFocus();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClicks(viewer_->filterEdit(), QStringLiteral("error"));
+    const qint64 typed = clock.elapsed();
+    // Far below one pass over the log: the keys only start the pause before
+    // the evaluation (a generous bound for a loaded machine).
+    EXPECT_LT(typed, 200) << "five keystrokes took " << typed << " ms";
+    EXPECT_TRUE(viewer_->busy());
+    EXPECT_EQ(gate.heldStarted() + gate.othersStarted(), 0) << "typing has not settled yet";
+    // The evaluation is held on its worker while this thread goes on
+    // answering events; the rows shown stay until the matches come.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    ASSERT_TRUE(vntest::spinUntil([&] { return gate.heldStarted() == 1 && ticks >= 20; }, 30000));
+    EXPECT_EQ(gate.othersStarted(), 0) << "the five keystrokes are one evaluation";
+    EXPECT_EQ(viewer_->document()->firstBlock().text(), before);
+    EXPECT_TRUE(viewer_->busy());
+    gate.open();
+    settle();
+    EXPECT_EQ(viewer_->rowCount(), (n + 996) / 997);
+    EXPECT_EQ(viewer_->document()->firstBlock().text(),
+              QStringLiteral("     1:  ERROR: shader compile failed, object 0"));
+    EXPECT_LE(viewer_->document()->blockCount(), BookmarkText::windowRows);
+    // The last match is reached through the whole-text scroll bar.
+    viewer_->seekToBottom();
+    EXPECT_EQ(viewer_->currentLine(), (n - 1) / 997 * 997);
+    EXPECT_EQ(viewer_->bookmarks().size(), (n + 996) / 997) << "the bookmarks stay";
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("log-viewer-big-log-filtered.png"));
+    ASSERT_TRUE(viewer_->grab().save(png));
 }
 
 TEST_F(LogViewerTest, RefreshAsksTheOwnerAndWaitsThreeSeconds) {

@@ -21,13 +21,19 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "logging/GuardedTask.h"
 #include "ui/widget/LogKeywordColours.h"
+#include "ui/widget/LogLineMatcher.h"
 
 namespace ui {
 namespace widget {
@@ -41,6 +47,197 @@ int digitCount(int value) {
         ++digits;
     }
     return digits;
+}
+
+// Lines a worker looks at between two looks at whether it was replaced.
+constexpr int kLinesPerLook = 4096;
+
+const QString kFilterTag = QStringLiteral("log filter");
+const QString kScanTag = QStringLiteral("log bookmarks");
+
+// How a long pass is shared out: parts of at least kLinesPerPart lines, at
+// most kParts at once.
+constexpr int kLinesPerPart = 65536;
+constexpr int kParts = 4;
+
+/// Runs `work(from, to)` over [begin, end) in parts on up to kParts threads
+/// (the calling one among them) and returns the parts' results in order.
+template <typename Work>
+auto inParts(int begin, int end, Work work) {
+    using Piece = decltype(work(0, 0));
+    const int length = std::max(0, end - begin);
+    const int parts = std::clamp(length / kLinesPerPart, 1, kParts);
+    std::vector<Piece> pieces(static_cast<size_t>(parts));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
+    const auto run = [&](int k) {
+        try {
+            pieces[size_t(k)] = work(begin + int(qint64(length) * k / parts),
+                                     begin + int(qint64(length) * (k + 1) / parts));
+        } catch (...) {
+            errors[size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int k = 1; k < parts; ++k) {
+        threads.emplace_back(run, k);
+    }
+    run(0);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+    return pieces;
+}
+
+/// The lines of [from, to) that contain `filter` without regard to case,
+/// until `maxRows` of them are found (0: no limit); `end` is one past the
+/// last line looked at, -1 when a newer evaluation replaced this one.
+struct FilterPiece {
+    QVector<int> rows;
+    int end = -1;
+};
+
+FilterPiece filterLines(const QStringList& lines, const QString& filter, int from, int to,
+                        int maxRows, const std::atomic<quint64>& latest, quint64 generation) {
+    FilterPiece piece;
+    const LogLineMatcher matcher(filter, Qt::CaseInsensitive);
+    int line = from;
+    while (line < to) {
+        if (latest.load(std::memory_order_relaxed) != generation) {
+            return piece;
+        }
+        const int end = std::min(to, line + kLinesPerLook);
+        for (; line < end; ++line) {
+            const QString& text = lines[line];
+            if (matcher.mayContain(text) && text.contains(filter, Qt::CaseInsensitive)) {
+                piece.rows.append(line);
+                if (maxRows > 0 && piece.rows.size() >= maxRows) {
+                    piece.end = line + 1;
+                    return piece;
+                }
+            }
+        }
+    }
+    piece.end = line;
+    return piece;
+}
+
+/// The whole filter from `from` on, in parts.
+FilterPiece filterRest(const QStringList& lines, const QString& filter, int from,
+                       const std::atomic<quint64>& latest, quint64 generation) {
+    FilterPiece whole;
+    whole.end = int(lines.size());
+    for (FilterPiece& part : inParts(from, int(lines.size()), [&](int begin, int end) {
+             return filterLines(lines, filter, begin, end, 0, latest, generation);
+         })) {
+        if (part.end < 0) {
+            return {};
+        }
+        whole.rows += part.rows;
+    }
+    return whole;
+}
+
+/// One expression with its quick first look.
+struct Expression {
+    QRegExp regex;
+    LogLineMatcher matcher;
+    bool matches(const QString& line) {
+        return matcher.mayContain(line) && regex.indexIn(line, 0) != -1;
+    }
+};
+
+/// What makes an expression, read on the GUI thread and made into one on
+/// the worker.
+struct ExpressionSource {
+    QString pattern;
+    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+    QRegExp::PatternSyntax syntax = QRegExp::RegExp;
+    bool minimal = false;
+};
+
+QVector<ExpressionSource> sourcesOf(const QList<QRegExp>& regexes) {
+    QVector<ExpressionSource> sources;
+    for (const QRegExp& regex : regexes) {
+        sources.append(
+            {regex.pattern(), regex.caseSensitivity(), regex.patternSyntax(), regex.isMinimal()});
+    }
+    return sources;
+}
+
+QVector<Expression> expressionsOf(const QVector<ExpressionSource>& sources) {
+    QVector<Expression> expressions;
+    for (const ExpressionSource& source : sources) {
+        QRegExp regex(source.pattern, source.sensitivity, source.syntax);
+        regex.setMinimal(source.minimal);
+        expressions.append({regex, LogLineMatcher::forRegExp(regex)});
+    }
+    return expressions;
+}
+
+/// The bookmarks of the lines of [from, to); `complete` is false when a
+/// newer scan replaced this one.
+struct ScanPiece {
+    QList<BookmarkText::TextMatch> bookmarks;
+    bool complete = false;
+};
+
+ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& regexSources,
+                    const QVector<ExpressionSource>& ignoreSources, int from, int to,
+                    const std::atomic<quint64>& latest, quint64 generation) {
+    ScanPiece piece;
+    QVector<Expression> regexes = expressionsOf(regexSources);
+    QVector<Expression> ignores = expressionsOf(ignoreSources);
+    const int n = to;
+    int line = from;
+    while (line < n) {
+        if (latest.load(std::memory_order_relaxed) != generation) {
+            return piece;
+        }
+        const int end = std::min(n, line + kLinesPerLook);
+        for (; line < end; ++line) {
+            const QString& text = lines[line];
+            for (Expression& regex : regexes) {
+                if (!regex.matches(text)) {
+                    continue;
+                }
+                bool ignored = false;
+                for (Expression& ignore : ignores) {
+                    if (ignore.matches(text)) {
+                        ignored = true;
+                        break;
+                    }
+                }
+                if (!ignored) {
+                    piece.bookmarks.append({text, regex.regex.pattern(), line});
+                }
+                break;
+            }
+        }
+    }
+    piece.complete = true;
+    return piece;
+}
+
+/// Every bookmark from `from` on, in parts.
+ScanPiece scanRest(const QStringList& lines, const QVector<ExpressionSource>& regexes,
+                   const QVector<ExpressionSource>& ignores, int from,
+                   const std::atomic<quint64>& latest, quint64 generation) {
+    ScanPiece whole;
+    for (ScanPiece& part : inParts(from, int(lines.size()), [&](int begin, int end) {
+             return scanLines(lines, regexes, ignores, begin, end, latest, generation);
+         })) {
+        if (!part.complete) {
+            return {};
+        }
+        whole.bookmarks += part.bookmarks;
+    }
+    whole.complete = true;
+    return whole;
 }
 
 // Tells the viewer when the view's height changes (its row count in view).
@@ -62,7 +259,12 @@ private:
 }  // namespace
 
 BookmarkText::BookmarkText(QWidget* parent)
-    : QWidget(parent), font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    : QWidget(parent),
+      font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+      latestFilter_(std::make_shared<std::atomic<quint64>>(0)),
+      latestScan_(std::make_shared<std::atomic<quint64>>(0)) {
+    pool_ = new QThreadPool(this);
+    pool_->setMaxThreadCount(2);  // a filter and a bookmark scan at once
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -140,7 +342,12 @@ BookmarkText::BookmarkText(QWidget* parent)
         showLineNumbers_ = numbers->isChecked();
         updateText();
     });
-    connect(filterEdit_, &QLineEdit::textChanged, this, [this](const QString&) { updateText(); });
+    // Typing is let settle; the filter is then evaluated off this thread.
+    typing_ = new QTimer(this);
+    typing_->setSingleShot(true);
+    typing_->setInterval(typingPauseMs);
+    connect(typing_, &QTimer::timeout, this, &BookmarkText::updateText);
+    connect(filterEdit_, &QLineEdit::textChanged, typing_, QOverload<>::of(&QTimer::start));
     connect(refresh, &QPushButton::released, this, &BookmarkText::refreshPressed);
     connect(bookmarkList_, &QListWidget::clicked, this,
             QOverload<const QModelIndex&>::of(&BookmarkText::seekToBookmark));
@@ -148,7 +355,11 @@ BookmarkText::BookmarkText(QWidget* parent)
             QOverload<int>::of(&BookmarkText::seekToBookmark));
 }
 
-BookmarkText::~BookmarkText() = default;
+BookmarkText::~BookmarkText() {
+    // Whatever still runs stops at its next look (the pool waits for it).
+    latestFilter_->store(~quint64(0));
+    latestScan_->store(~quint64(0));
+}
 
 QString BookmarkText::shownText() const {
     QString text;
@@ -239,7 +450,7 @@ void BookmarkText::showTextMenu(const QPoint& position) {
 }
 
 bool BookmarkText::busy() const {
-    return nextLine_ < lines_.size() || scanning_ || scanPending_;
+    return filtering_ || typing_->isActive() || scanning_ || scanPending_;
 }
 
 int BookmarkText::currentLine() const {
@@ -251,17 +462,23 @@ void BookmarkText::setText(const QStringList& lines) {
     // A log that only grew (the same lines, more of them) is appended to
     // what is shown, unless the numbers get wider.
     const int old = lines_.size();
-    const bool grown = old > 0 && lines.size() > old && !busy() &&
+    const bool grown = old > 0 && lines.size() > old && !busy() && !scanStale_ &&
                        digitCount(lines.size() + 1) == digitCount(old + 1) &&
                        std::equal(lines_.constBegin(), lines_.constEnd(), lines.constBegin());
     lines_ = lines;
     if (!grown) {
+        scanStale_ = true;
+        // What is shown belongs to the old text.
+        shownIndices_.clear();
+        filtered_ = false;
+        rowCount_ = 0;
+        windowEnd_ = top_ = 0;
         updateText();
         return;
     }
     if (filtered_) {
         nextLine_ = old;
-        filterSlice(renderGeneration_);
+        startFilter(renderGeneration_, old, false);
     } else {
         rowCount_ = lines_.size();
         nextLine_ = rowCount_;
@@ -269,25 +486,23 @@ void BookmarkText::setText(const QStringList& lines) {
         extendWindow();
     }
     // Only the new lines are scanned; the rows are written again once done.
-    if (!scanning_) {
-        scanning_ = true;
-        scanLine_ = old;
-        ++scanGeneration_;
-        scanSlice(scanGeneration_);
-    }
+    startScan(old);
 }
 
 void BookmarkText::clearRegexes() {
     regexes_.clear();
     ignoreRegexes_.clear();
+    scanStale_ = true;
 }
 
 void BookmarkText::addRegex(const QRegExp& regex) {
     regexes_.append(regex);
+    scanStale_ = true;
 }
 
 void BookmarkText::addIgnoreRegex(const QRegExp& regex) {
     ignoreRegexes_.append(regex);
+    scanStale_ = true;
 }
 
 QString BookmarkText::shownLine(int index) const {
@@ -305,60 +520,96 @@ int BookmarkText::visibleRows() const {
 }
 
 void BookmarkText::updateText() {
+    typing_->stop();       // this render reads the filter field as it is now
     allSelected_ = false;  // a new render is a new text
     const int scroll = scrollBar_->value();
     const int n = lines_.size();
     digits_ = digitCount(n + 1) - 1;
     filter_ = filterEdit_->text();
     ++renderGeneration_;
+    latestFilter_->store(renderGeneration_);
     highlightRow_ = -1;
-    shownIndices_.clear();
-    filtered_ = showLineNumbers_ && !filter_.isEmpty();
-    if (filtered_) {
-        rowCount_ = 0;
-        nextLine_ = 0;
-    } else {
-        rowCount_ = n;
-        nextLine_ = n;
-    }
     textView_->setExtraSelections({});
     document_->setDefaultFont(font_);
-    if (filtered_) {
-        // The first slice shows the first page of matches; the rest follow
-        // from the event loop.
-        windowEnd_ = top_ = 0;
-        fillWindow(0);
-        filterSlice(renderGeneration_);
+    if (showLineNumbers_ && !filter_.isEmpty()) {
+        // The rows shown stay (a numbering change aside) until the first
+        // page of matches replaces them.
+        filtering_ = true;
+        nextLine_ = 0;
+        fillWindow(top_);
+        startFilter(renderGeneration_, 0, true);
     } else {
+        filtering_ = false;
+        filtered_ = false;
+        shownIndices_.clear();
+        rowCount_ = n;
+        nextLine_ = n;
         updateRange();
         fillWindow(std::max(0, std::min(scroll, rowCount_ - 1) - windowRows / 4));
+        scrollBar_->setValue(scroll);
     }
-    scrollBar_->setValue(scroll);
-    scanPending_ = true;
-    QTimer::singleShot(1, this, &BookmarkText::processRegexes);
+    if (scanStale_) {
+        scanPending_ = true;
+        QTimer::singleShot(1, this, &BookmarkText::processRegexes);
+    }
 }
 
-void BookmarkText::filterSlice(quint64 generation) {
-    if (generation != renderGeneration_) {
+void BookmarkText::startFilter(quint64 generation, int from, bool page) {
+    filtering_ = true;
+    const QStringList lines = lines_;
+    const QString filter = filter_;
+    const std::shared_ptr<std::atomic<quint64>> latest = latestFilter_;
+    const std::function<void(const QString&)> gate = filterGate_;
+    logging::runGuardedTask(
+        this, kFilterTag,
+        [lines, filter, from, page, latest, gate, generation] {
+            if (gate) {
+                gate(filter);
+            }
+            return page ? filterLines(lines, filter, from,
+                                      std::min(int(lines.size()), from + pageLines), windowRows,
+                                      *latest, generation)
+                        : filterRest(lines, filter, from, *latest, generation);
+        },
+        [this, generation, page](FilterPiece piece) {
+            applyFilter(generation, std::move(piece.rows), piece.end, page);
+        },
+        [this, generation](const QString&) {
+            if (generation == renderGeneration_) {
+                filtering_ = false;  // logged; the rows shown so far stay
+            }
+        },
+        pool_);
+}
+
+void BookmarkText::applyFilter(quint64 generation, QVector<int> rows, int end, bool page) {
+    if (generation != renderGeneration_ || end < 0) {
+        return;  // a newer render or text replaced it
+    }
+    nextLine_ = end;
+    if (page) {
+        // The first page replaces what was shown, from the top.
+        filtered_ = true;
+        shownIndices_ = std::move(rows);
+        rowCount_ = shownIndices_.size();
+        updateRange();
+        fillWindow(0);
+        scrollBar_->setValue(0);
+        const bool was = syncing_;
+        syncing_ = true;
+        textView_->verticalScrollBar()->setValue(0);
+        syncing_ = was;
+    } else {
+        shownIndices_ += rows;
+        rowCount_ = shownIndices_.size();
+        updateRange();
+        extendWindow();
+    }
+    if (nextLine_ < lines_.size()) {
+        startFilter(generation, nextLine_, false);
         return;
     }
-    QElapsedTimer slice;
-    slice.start();
-    const int n = lines_.size();
-    while (nextLine_ < n && slice.elapsed() < sliceMs) {
-        const int end = std::min(n, nextLine_ + 1024);
-        for (; nextLine_ < end; ++nextLine_) {
-            if (lines_[nextLine_].contains(filter_, Qt::CaseInsensitive)) {
-                shownIndices_.append(nextLine_);
-            }
-        }
-    }
-    rowCount_ = shownIndices_.size();
-    updateRange();
-    extendWindow();
-    if (nextLine_ < n) {
-        QTimer::singleShot(0, this, [this, generation]() { filterSlice(generation); });
-    }
+    filtering_ = false;
 }
 
 void BookmarkText::fillWindow(int top) {
@@ -483,46 +734,36 @@ void BookmarkText::processRegexes() {
     scanPending_ = false;
     bookmarks_.clear();
     bookmarkList_->clear();
-    scanning_ = true;
-    scanLine_ = 0;
-    ++scanGeneration_;
-    scanSlice(scanGeneration_);
+    startScan(0);
 }
 
-void BookmarkText::scanSlice(quint64 generation) {
-    if (generation != scanGeneration_) {
-        return;
-    }
-    QElapsedTimer slice;
-    slice.start();
-    const int n = lines_.size();
-    while (scanLine_ < n && slice.elapsed() < sliceMs) {
-        const int end = std::min(n, scanLine_ + 256);
-        for (; scanLine_ < end; ++scanLine_) {
-            const QString& line = lines_[scanLine_];
-            for (QRegExp& regex : regexes_) {
-                if (regex.indexIn(line, 0) == -1) {
-                    continue;
-                }
-                bool ignored = false;
-                for (QRegExp& ignore : ignoreRegexes_) {
-                    if (ignore.indexIn(line, 0) != -1) {
-                        ignored = true;
-                        break;
-                    }
-                }
-                if (!ignored) {
-                    bookmarks_.append({line, regex.pattern(), scanLine_});
-                }
-                break;
+void BookmarkText::startScan(int from) {
+    scanStale_ = false;
+    scanning_ = true;
+    const quint64 generation = ++scanGeneration_;
+    latestScan_->store(generation);
+    const QStringList lines = lines_;
+    const QVector<ExpressionSource> regexes = sourcesOf(regexes_);
+    const QVector<ExpressionSource> ignores = sourcesOf(ignoreRegexes_);
+    const std::shared_ptr<std::atomic<quint64>> latest = latestScan_;
+    logging::runGuardedTask(
+        this, kScanTag,
+        [lines, regexes, ignores, from, latest, generation] {
+            return scanRest(lines, regexes, ignores, from, *latest, generation);
+        },
+        [this, generation](ScanPiece piece) {
+            if (generation != scanGeneration_ || !piece.complete) {
+                return;
             }
-        }
-    }
-    if (scanLine_ < n) {
-        QTimer::singleShot(0, this, [this, generation]() { scanSlice(generation); });
-        return;
-    }
-    finishScan();
+            bookmarks_ += piece.bookmarks;
+            finishScan();
+        },
+        [this, generation](const QString&) {
+            if (generation == scanGeneration_) {
+                finishScan();  // logged; the bookmarks found so far stay
+            }
+        },
+        pool_);
 }
 
 void BookmarkText::finishScan() {

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 class QListWidget;
 class QLineEdit;
@@ -14,6 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QTextDocument;
+class QThreadPool;
+class QTimer;
 
 namespace ui {
 namespace widget {
@@ -27,8 +32,16 @@ namespace widget {
 /// Big logs stay responsive and small: the document holds only the rows
 /// around the view (up to windowRows of them), and the scroll bar beside it
 /// covers the whole shown text; moving past the rows held refills the
-/// document. A render shows its first page at once; a filter and the
-/// bookmark scan run from the event loop in short slices. The keywords are
+/// document. A render shows its first page at once. A filter and the
+/// bookmark scan run on worker threads of the viewer's own against the lines
+/// as they were when asked (the list is shared, never changed under them):
+/// typing in the filter field is let settle for typingPauseMs, the first
+/// page of matches shows as soon as it is found and the rest follows as one
+/// change; an evaluation that a newer render or text replaced stops early and
+/// its result is dropped, so the GUI thread never waits for a pass over the
+/// whole log. A render rescans the bookmarks only when the text or the
+/// expressions changed since the last scan (the result would be the same);
+/// processRegexes() always rescans. The keywords are
 /// coloured in the rows the document holds (the same picture as rewriting
 /// the document's HTML, at a fraction of the cost); a text that only grew is
 /// appended, not rebuilt.
@@ -58,7 +71,8 @@ public:
     QListWidget* bookmarkList() const { return bookmarkList_; }
     QLineEdit* filterEdit() const { return filterEdit_; }
     QTextDocument* document() const { return document_; }
-    /// Whether a render or a bookmark scan still has slices to run.
+    /// Whether a filter evaluation or a bookmark scan is still to come or
+    /// running (typing not yet settled included).
     bool busy() const;
     /// The scroll bar over the whole shown text (its value is the first
     /// shown row in view).
@@ -80,10 +94,20 @@ public:
     /// Moves the view and its cursor a page down (up for a negative count).
     void pageBy(int pages);
 
-    /// The time a slice of a filter or of the bookmark scan may take, and
-    /// the most rows the document holds.
-    static constexpr int sliceMs = 8;
+    /// The threads the filter and the bookmark scan run on.
+    QThreadPool* workerPool() const { return pool_; }
+    /// Called on the worker thread before each filter evaluation starts,
+    /// with the filter text: tests hold an evaluation there.
+    void setFilterGate(std::function<void(const QString& filter)> gate) {
+        filterGate_ = std::move(gate);
+    }
+
+    /// The most rows the document holds, how long typing in the filter
+    /// field is let settle before the filter is evaluated, and the most lines
+    /// the first page of matches is looked for in.
     static constexpr int windowRows = 1000;
+    static constexpr int typingPauseMs = 100;
+    static constexpr int pageLines = 32768;
 
 public slots:
     void processRegexes();
@@ -112,8 +136,12 @@ private:
     void externalScrolled(int value);
     void internalScrolled(int value);
     void applyHighlight();
-    void filterSlice(quint64 generation);
-    void scanSlice(quint64 generation);
+    /// Evaluates the filter on the lines from `from` on, on a worker thread:
+    /// first the page, then the rest.
+    void startFilter(quint64 generation, int from, bool page);
+    void applyFilter(quint64 generation, QVector<int> rows, int end, bool page);
+    /// Scans the lines from `from` on for bookmarks on a worker thread.
+    void startScan(int from);
     void finishScan();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showTextMenu(const QPoint& position);
@@ -145,10 +173,18 @@ private:
     int digits_ = 0;    // D of the current render
     QString filter_;    // the filter of the current render
     quint64 renderGeneration_ = 0;
-    int scanLine_ = 0;
     quint64 scanGeneration_ = 0;
-    bool scanning_ = false;
+    bool filtering_ = false;    // a filter evaluation is on its way
+    bool scanning_ = false;     // a bookmark scan is on its way
     bool scanPending_ = false;  // a render's scan waits for the event loop
+    bool scanStale_ = true;     // text or expressions changed since the last scan
+    QTimer* typing_ = nullptr;  // lets typing in the filter field settle
+    QThreadPool* pool_ = nullptr;
+    /// The newest filter evaluation and bookmark scan: older ones that are
+    /// still running stop when they see a newer number here.
+    std::shared_ptr<std::atomic<quint64>> latestFilter_;
+    std::shared_ptr<std::atomic<quint64>> latestScan_;
+    std::function<void(const QString&)> filterGate_;
 };
 
 }  // namespace widget
