@@ -120,7 +120,35 @@ LogLineMatcher::LogLineMatcher(const QString& text, Qt::CaseSensitivity sensitiv
             }
         }
         anchor_ = best;
+        for (int k = 0; k < 2; ++k) {
+            probes_[k] = probeOf(units_[anchor_ + k]);
+        }
     }
+}
+
+LogLineMatcher::Probe LogLineMatcher::probeOf(const QVector<ushort>& units) {
+    Probe probe;
+    QVector<ushort> rest = units;
+    // An ASCII letter in both cases is one look with the case bit set.
+    for (const ushort lower : units) {
+        if (lower >= 'a' && lower <= 'z' && rest.contains(ushort(lower - 0x20))) {
+            probe.mask = 0x20;
+            probe.value = lower;
+            rest.removeAll(lower);
+            rest.removeAll(ushort(lower - 0x20));
+            break;
+        }
+    }
+    if (probe.mask == 0) {
+        probe.value = rest.takeFirst();
+    }
+    if (rest.size() > int(sizeof(probe.extras) / sizeof(probe.extras[0]))) {
+        probe.extraCount = -1;  // too many for the quick look
+        return probe;
+    }
+    probe.extraCount = rest.size();
+    std::copy(rest.begin(), rest.end(), probe.extras);
+    return probe;
 }
 
 LogLineMatcher LogLineMatcher::forRegExp(const QRegExp& regex) {
@@ -175,18 +203,13 @@ bool LogLineMatcher::mayContain(const QString& line) const {
     const QVector<ushort>& second = units_[anchor_ + 1];
     int start = 0;
 #ifdef __SSE2__
-    if (first.size() <= 4 && second.size() <= 4) {
-        // Eight places at a time: both characters of the pair at once.
-        __m128i firstUnits[4];
-        __m128i secondUnits[4];
-        for (int k = 0; k < 4; ++k) {
-            firstUnits[k] = _mm_set1_epi16(short(first[std::min(k, int(first.size()) - 1)]));
-            secondUnits[k] = _mm_set1_epi16(short(second[std::min(k, int(second.size()) - 1)]));
-        }
-        const auto among = [](__m128i v, const __m128i* units) {
-            __m128i hit = _mm_cmpeq_epi16(v, units[0]);
-            for (int k = 1; k < 4; ++k) {
-                hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, units[k]));
+    if (probes_[0].extraCount >= 0 && probes_[1].extraCount >= 0) {
+        // Eight places at a time, both characters of the pair at once.
+        const auto among = [](__m128i v, const Probe& probe) {
+            __m128i hit = _mm_cmpeq_epi16(_mm_or_si128(v, _mm_set1_epi16(short(probe.mask))),
+                                          _mm_set1_epi16(short(probe.value)));
+            for (int k = 0; k < probe.extraCount; ++k) {
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(probe.extras[k]))));
             }
             return hit;
         };
@@ -195,8 +218,7 @@ bool LogLineMatcher::mayContain(const QString& line) const {
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + start + anchor_));
             const __m128i b =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + start + anchor_ + 1));
-            int mask =
-                _mm_movemask_epi8(_mm_and_si128(among(a, firstUnits), among(b, secondUnits)));
+            int mask = _mm_movemask_epi8(_mm_and_si128(among(a, probes_[0]), among(b, probes_[1])));
             while (mask != 0) {
                 const int lane = __builtin_ctz(unsigned(mask)) / 2;
                 if (fits(start + lane)) {

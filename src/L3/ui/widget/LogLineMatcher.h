@@ -38,8 +38,19 @@ public:
 private:
     /// The characters taken as equal to the text's character at each place.
     QVector<QVector<ushort>> units_;
-    /// The place of the two characters looked for first (the rarest pair).
+    /// The place of the two characters looked for first (the rarest pair),
+    /// and how they are looked for eight at a time: equal to `value` once
+    /// `mask` is set in them, or to one of the extras (-1 extras: too many
+    /// characters for that).
+    struct Probe {
+        ushort mask = 0;
+        ushort value = 0;
+        ushort extras[3] = {};
+        int extraCount = -1;
+    };
+    static Probe probeOf(const QVector<ushort>& units);
     int anchor_ = 0;
+    Probe probes_[2];
 };
 
 }  // namespace widget
