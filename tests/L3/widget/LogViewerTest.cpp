@@ -46,38 +46,44 @@ QStringList numbered(int n, const QString& text = QStringLiteral("line")) {
 
 /// Holds the viewer's first evaluation of one filter text on its worker
 /// thread until opened (at most 30 s, so a failing test cannot hang); the
-/// others pass.
+/// others pass. The worker shares the state, so it may outlive the gate.
 class FilterGate {
 public:
-    explicit FilterGate(QString held) : held_(std::move(held)) {}
+    explicit FilterGate(QString held) : state_(std::make_shared<State>()) {
+        state_->held = std::move(held);
+    }
     ~FilterGate() { open(); }
     std::function<void(const QString&)> function() {
-        return [this](const QString& filter) {
-            const int before = started_[filter == held_ ? 0 : 1].fetch_add(1);
-            if (filter != held_ || before > 0) {
+        return [state = state_](const QString& filter) {
+            const bool held = filter == state->held;
+            const int before = state->started[held ? 0 : 1].fetch_add(1);
+            if (!held || before > 0) {
                 return;
             }
-            std::unique_lock<std::mutex> lock(mutex_);
-            opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+            std::unique_lock<std::mutex> lock(state->mutex);
+            state->opened.wait_for(lock, std::chrono::seconds(30), [&] { return state->open; });
         };
     }
     void open() {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->open = true;
         }
-        opened_.notify_all();
+        state_->opened.notify_all();
     }
     /// Evaluations of the held text, and of other texts, begun so far.
-    int heldStarted() const { return started_[0].load(); }
-    int othersStarted() const { return started_[1].load(); }
+    int heldStarted() const { return state_->started[0].load(); }
+    int othersStarted() const { return state_->started[1].load(); }
 
 private:
-    const QString held_;
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-    std::atomic<int> started_[2] = {{0}, {0}};
+    struct State {
+        QString held;
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<int> started[2] = {{0}, {0}};
+    };
+    std::shared_ptr<State> state_;
 };
 
 class LogViewerTest : public ::testing::Test {
