@@ -48,6 +48,7 @@
 #include "core/VnMessage.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
+#include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "farmsim/FarmSim.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
@@ -119,7 +120,7 @@ Farm& farm() {
 
 VnQuery listQuery() {
     VnQuery q;
-    for (const QString& f : ui::listdock::jobFields()) {
+    for (const QString& f : ::util::jobListFields()) {
         q.fields().push(new VnField(VnString(f.toUtf8().constData())));
     }
     return q;
@@ -215,7 +216,7 @@ void BM_ReloadStagesVsInflate(benchmark::State& state) {
         // The dock's three models, grouped by status, sorted by id, shown.
         CustomModelViewDock::setPollEnabled(false);
         CustomModelViewDock dock;
-        dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
                   [] { return CustomModelViewDock::Rows(); }, {});
         while (dock.reloading())
             QCoreApplication::processEvents();
@@ -295,7 +296,7 @@ void BM_ReloadGuiStall(benchmark::State& state) {
         dock.setBackgroundFetch(ui::listdock::jobBackgroundFetch());
         dock.resize(1200, 800);
         dock.show();
-        dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
                   ui::listdock::jobFetchFunction(), {});
         dock.setLevelState({QStringLiteral("Status")});
         const double gap = longestGapMs([&] { return !dock.reloading(); });
@@ -325,7 +326,7 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     CustomModelViewDock::setPollEnabled(false);
     CustomModelViewDock dock;
     dock.setBackgroundFetch(ui::listdock::jobBackgroundFetch());
-    dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+    dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
               ui::listdock::jobFetchFunction(), {});
     dock.setLevelState({QStringLiteral("Status")});
     dock.resize(1200, 800);

@@ -15,11 +15,11 @@
 
 namespace util {
 
-/// Columns 0-11 of the job list: id, progress, status, name, priority, user,
-/// ETA, submitted, started, average ("--"), complete, slots.
+/// The job's row: the value of every column of the job list's table
+/// (JobColumns).
 type::VornItemData jobItemData(const std::shared_ptr<type::VornJob>& job);
-/// Columns 0-10 of the worker list: name, state, slots, memory, OS, cluster,
-/// groups, version, running jobs, address, MAC address.
+/// The worker's row: the value of every column of the worker list's table
+/// (WorkerColumns).
 type::VornItemData workerItemData(const std::shared_ptr<type::VornWorker>& worker);
 
 /// The row key of a job (its id as an int) and of a worker (its name).

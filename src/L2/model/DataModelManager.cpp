@@ -2,6 +2,8 @@
 
 #include "config/Constants.h"
 #include "exception/Assert.h"
+#include "farm/JobColumns.h"
+#include "farm/WorkerColumns.h"
 #include "type/VornJob.h"
 
 namespace model {
@@ -10,17 +12,13 @@ DataModelManager::DataModelManager()
     : frameModel_(std::make_shared<FrameModel>()),
       instanceModel_(std::make_shared<InstanceModel>()),
       runningInstanceModel_(std::make_shared<RunningInstanceModel>()) {
-    // Column catalogues of the job and worker lists: titles only, no rows.
-    // The registry's shared pointers own them; they are not Qt children, so
-    // nothing deletes them twice.
+    // Column catalogues of the job and worker lists: their tables' titles,
+    // no rows. The registry's shared pointers own them; they are not Qt
+    // children, so nothing deletes them twice.
     models_.insert(config::constants::modelJob,
-                   std::make_shared<VornItemModel>(
-                       QStringList{"ID", "Progress", "Status", "Name", "Priority", "User", "ETA",
-                                   "Submitted", "Started", "Average", "Complete", "Slots"}));
+                   std::make_shared<VornItemModel>(::util::jobColumns().titles()));
     models_.insert(config::constants::modelWorker,
-                   std::make_shared<VornItemModel>(
-                       QStringList{"Name", "State", "Slots", "Memory", "OS", "Cluster", "Groups",
-                                   "Version", "Running Jobs", "Address", "MAC Address"}));
+                   std::make_shared<VornItemModel>(::util::workerColumns().titles()));
     // The running-instance loads have an announcement of their own: the
     // refresh of the instance views (instancesUpdated) reloads the running
     // instances, so announcing a load with it would start the next one.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "farm/JobColumns.h"
 #include "model/LevelKeyHelpers.h"
 #include "type/VornItem.h"
 #include "type/VornJob.h"
@@ -63,14 +64,15 @@ QVector<QPair<QString, LevelFunctions>> makeTable() {
     using J = type::VornJob;
     QVector<QPair<QString, LevelFunctions>> table;
     table.reserve(31);
-    table.append({QStringLiteral("Status"), column(2)});
-    table.append({QStringLiteral("ID"), level(
-                                            [](const Node& node) {
-                                                return QVariant(
-                                                    jobIdRange(node ? node->data(0).toInt() : 0));
-                                            },
-                                            reverseDashedIntegerLevelOrderFunction())});
-    table.append({QStringLiteral("User"), column(5)});
+    table.append({QStringLiteral("Status"), column(::util::JobColumn::kStatus)});
+    table.append({QStringLiteral("ID"),
+                  level(
+                      [](const Node& node) {
+                          return QVariant(
+                              jobIdRange(node ? node->data(::util::JobColumn::kId).toInt() : 0));
+                      },
+                      reverseDashedIntegerLevelOrderFunction())});
+    table.append({QStringLiteral("User"), column(::util::JobColumn::kUser)});
     table.append({QStringLiteral("Cluster"), text(&J::cluster, none)});
     table.append({QStringLiteral("Prototype"), text(&J::prototype, none)});
     table.append({QStringLiteral("Client"), text(&J::client, na)});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "farm/WorkerColumns.h"
 #include "model/LevelKeyHelpers.h"
 #include "type/VornItem.h"
 #include "type/VornWorker.h"
@@ -63,10 +64,10 @@ QVector<QPair<QString, LevelFunctions>> makeTable() {
     using W = type::VornWorker;
     QVector<QPair<QString, LevelFunctions>> table;
     table.reserve(31);
-    table.append({QStringLiteral("State"), columnText(1)});
+    table.append({QStringLiteral("State"), columnText(::util::WorkerColumn::kState)});
     table.append({QStringLiteral("Cluster"), text(&W::cluster, none)});
     table.append({QStringLiteral("Groups"), text(&W::groups, none)});
-    table.append({QStringLiteral("OS"), columnText(4)});
+    table.append({QStringLiteral("OS"), columnText(::util::WorkerColumn::kOs)});
     table.append(
         {QStringLiteral("Kernel Version"), property(QStringLiteral("host.kernel_version"), plain)});
     table.append(
@@ -101,7 +102,7 @@ QVector<QPair<QString, LevelFunctions>> makeTable() {
         {QStringLiteral("Job Types"),
          level([none](const Node& node) { return listOr(workerOf(node).jobTypes, none); }, plain)});
     table.append({QStringLiteral("Restrictions"), text(&W::restrictions, none)});
-    table.append({QStringLiteral("Slots"), columnText(2)});
+    table.append({QStringLiteral("Slots"), columnText(::util::WorkerColumn::kSlots)});
     table.append({QStringLiteral("Locks"), text(&W::locks, none)});
     table.append({QStringLiteral("Reason"), text(&W::reason, none)});
     table.append({QStringLiteral("Statistics"), text(&W::statistics, none)});

@@ -7,9 +7,11 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/CachedFarmQueries.h"
+#include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "farm/SupervisorInformation.h"
 #include "farm/VnQt.h"
+#include "farm/WorkerColumns.h"
 #include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "type/Duration.h"
@@ -26,33 +28,6 @@
 namespace ui {
 namespace listdock {
 
-const QStringList& jobColumns() {
-    static const QStringList titles{"ID",  "Progress",  "Status",  "Name",    "Priority", "User",
-                                    "ETA", "Submitted", "Started", "Average", "Complete", "Slots"};
-    return titles;
-}
-
-const QStringList& workerColumns() {
-    static const QStringList titles{"Name",         "State",   "Slots",      "Memory",
-                                    "OS",           "Cluster", "Groups",     "Version",
-                                    "Running Jobs", "Address", "MAC Address"};
-    return titles;
-}
-
-const QStringList& jobFields() {
-    static const QStringList fields{
-        "id",           "pid",          "pgrp",         "cluster",      "priority",
-        "status",       "username",     "name",         "label",        "flags",
-        "cpus",         "max_cpus",     "todo",         "data",         "restrictions",
-        "requirements", "reservations", "hosts",        "omithosts",    "groups",
-        "omitgroups",   "env",          "prototype",    "path",         "reason",
-        "cpustally",    "todotally",    "lastupdate",   "timesubmit",   "timestart",
-        "timecomplete", "eta",          "prod_show",    "prod_shot",    "prod_seq",
-        "prod_client",  "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3",
-        "prod_custom4", "prod_custom5"};
-    return fields;
-}
-
 const QStringList& jobFilterComparators() {
     static const QStringList tokens{"<", ">", "<=", ">=", "=", "<>", "!="};
     return tokens;
@@ -64,7 +39,7 @@ VnQuery jobQuery() {
         config::ConfigManager::config(config::constants::configUIExcludeJobColumns)
             ->value()
             .toStringList();
-    for (const QString& field : jobFields()) {
+    for (const QString& field : ::util::jobListFields()) {
         if (!excluded.contains(field, Qt::CaseSensitive)) {
             query.fields().push(new VnField(farm::toVnString(field)));
         }
@@ -178,11 +153,13 @@ std::shared_ptr<type::VornItem> rowItem(
 }  // namespace
 
 widget::CustomModelViewDock::BackgroundFunction jobBackgroundFunction(ColorMap colors) {
-    return statusBackground(std::move(colors), 2);
+    return statusBackground(std::move(colors),
+                            ::util::jobColumns().columnOf(::util::ColumnRole::kStatus));
 }
 
 widget::CustomModelViewDock::BackgroundFunction workerBackgroundFunction(ColorMap colors) {
-    return statusBackground(std::move(colors), 1);
+    return statusBackground(std::move(colors),
+                            ::util::workerColumns().columnOf(::util::ColumnRole::kStatus));
 }
 
 widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {

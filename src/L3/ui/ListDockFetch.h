@@ -1,6 +1,8 @@
 #pragma once
 // What makes a list dock a job list or a worker list: the full fetches,
-// the row colours and the job list's computed ETA and Average columns.
+// the row colours and the job list's computed ETA and Average columns. The
+// columns themselves are the lists' tables (farm/JobColumns.h,
+// farm/WorkerColumns.h).
 
 #include <QColor>
 #include <QMap>
@@ -19,15 +21,11 @@ namespace listdock {
 using Rows = widget::CustomModelViewDock::Rows;
 using ColorMap = std::function<QMap<QString, QColor>()>;
 
-/// The twelve job column titles and the eleven worker column titles.
-const QStringList& jobColumns();
-const QStringList& workerColumns();
-/// The 42 farm fields of the job list's query.
-const QStringList& jobFields();
 /// The seven comparators a job column filter may use.
 const QStringList& jobFilterComparators();
 
-/// The job list's query (GUI thread: reads UI_EXCLUDE_JOB_COLUMNS,
+/// The job list's query: the list's fields (util::jobListFields) but those
+/// excluded, and the filters (GUI thread: reads UI_EXCLUDE_JOB_COLUMNS,
 /// UI_JOB_COLUMN_FILTERS and the global limits). Bad filter rows are logged
 /// and left out.
 VnQuery jobQuery();
@@ -45,11 +43,11 @@ widget::CustomModelViewDock::FetchFunction jobFetchFunction();
 widget::CustomModelViewDock::BackgroundFetch jobBackgroundFetch();
 widget::CustomModelViewDock::FetchFunction workerFetchFunction();
 
-/// The row colour from the status colours (column 2 for jobs, 1 for workers).
+/// The row colour from the status colours of the list's status column.
 widget::CustomModelViewDock::BackgroundFunction jobBackgroundFunction(ColorMap colors);
 widget::CustomModelViewDock::BackgroundFunction workerBackgroundFunction(ColorMap colors);
 
-/// The ETA (column 6) and Average (column 9) column functions.
+/// The ETA and Average column functions (util::JobColumn::kEta, kAverage).
 widget::CustomModelViewDock::ColumnFunction etaColumnFunction();
 widget::CustomModelViewDock::ColumnFunction averageColumnFunction();
 

@@ -12,6 +12,8 @@
 #include <QTreeView>
 
 #include "config/Constants.h"
+#include "farm/JobColumns.h"
+#include "farm/WorkerColumns.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/VornItemModel.h"
 #include "plugin/PluginManager.h"
@@ -77,9 +79,10 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
         return;
     }
     dock->setBackgroundFetch(listdock::jobBackgroundFetch());
-    dock->init(name, config::constants::modelListJob, listdock::jobColumns(),
-               listdock::jobFetchFunction(), listdock::jobBackgroundFunction(jobColors_));
-    dock->setStatuses(2, kJobStatuses);
+    const ::util::ListColumns& columns = ::util::jobColumns();
+    dock->init(name, config::constants::modelListJob, columns, listdock::jobFetchFunction(),
+               listdock::jobBackgroundFunction(jobColors_));
+    dock->setStatuses(columns.columnOf(::util::ColumnRole::kStatus), kJobStatuses);
     QPointer<Dock> guarded(dock);
     dock->setSelectionCallback(
         [this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
@@ -96,8 +99,8 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
             }
         });
     QMap<int, Dock::ColumnFunction> functions;
-    functions.insert(6, listdock::etaColumnFunction());
-    functions.insert(9, listdock::averageColumnFunction());
+    functions.insert(::util::JobColumn::kEta, listdock::etaColumnFunction());
+    functions.insert(::util::JobColumn::kAverage, listdock::averageColumnFunction());
     dock->setColumnFunctions(functions);
     connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
             [this, guarded](const QPoint& point) { showJobMenu(guarded, point); });
@@ -119,9 +122,10 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
     if (dock == nullptr) {
         return;
     }
-    dock->init(name, config::constants::modelListWorker, listdock::workerColumns(),
-               listdock::workerFetchFunction(), listdock::workerBackgroundFunction(workerColors_));
-    dock->setStatuses(1, kWorkerStates);
+    const ::util::ListColumns& columns = ::util::workerColumns();
+    dock->init(name, config::constants::modelListWorker, columns, listdock::workerFetchFunction(),
+               listdock::workerBackgroundFunction(workerColors_));
+    dock->setStatuses(columns.columnOf(::util::ColumnRole::kStatus), kWorkerStates);
     QPointer<Dock> guarded(dock);
     dock->setSelectionCallback(
         [this, guarded](const QVector<std::shared_ptr<type::VornItem>>& items) {
@@ -439,7 +443,8 @@ void ListDocks::selectJob(int id) {
     if (!mainJobDock_) {
         return;
     }
-    mainJobDock_->selectByColumn(0, id, QItemSelectionModel::Select | QItemSelectionModel::Current);
+    mainJobDock_->selectByColumn(::util::jobColumns().columnOf(::util::ColumnRole::kKey), id,
+                                 QItemSelectionModel::Select | QItemSelectionModel::Current);
     mainJobDock_->raise();
 }
 
@@ -450,7 +455,8 @@ void ListDocks::selectWorker(const QString& name) {
     if (!mainWorkerDock_) {
         return;
     }
-    mainWorkerDock_->selectByColumn(0, name,
+    mainWorkerDock_->selectByColumn(::util::workerColumns().columnOf(::util::ColumnRole::kKey),
+                                    name,
                                     QItemSelectionModel::Select | QItemSelectionModel::Current);
     mainWorkerDock_->raise();
 }

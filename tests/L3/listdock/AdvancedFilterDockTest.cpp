@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "ListDockTestSupport.h"
+#include "farm/JobColumns.h"
 #include "type/VornJob.h"
 #include "ui/widget/AdvancedFilterWidget.h"
 #include "ui/widget/DynamicSearchFieldWidget.h"
@@ -53,7 +54,7 @@ protected:
         vntest::installTestLevels();
         CustomModelViewDock::setPollEnabled(false);
         dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(),
                     jobRows, CustomModelViewDock::BackgroundFunction());
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
         ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));

@@ -8,6 +8,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "util/SystemUtil.h"
 
@@ -50,8 +51,8 @@ protected:
 };
 
 TEST_F(JobFetchTest, FortyTwoFieldsAndExclusionsMatchCaseSensitively) {
-    EXPECT_EQ(fieldsOf(ui::listdock::jobQuery()), ui::listdock::jobFields());
-    EXPECT_EQ(ui::listdock::jobFields().size(), 42);
+    EXPECT_EQ(fieldsOf(ui::listdock::jobQuery()), ::util::jobListFields());
+    EXPECT_EQ(::util::jobListFields().size(), 42);
     config::ConfigManager::config(config::constants::configUIExcludeJobColumns)
         ->setValue(QStringList{"env", "ENV", "Name"});
     const QStringList fields = fieldsOf(ui::listdock::jobQuery());
@@ -87,7 +88,8 @@ TEST_F(JobFetchTest, ColumnFiltersBecomeFarmFiltersAndBadRowsAreLoggedAndDropped
 
 // A grouping model holding one job row, for the column functions.
 struct OneJob {
-    explicit OneJob(const std::shared_ptr<type::VornJob>& job) : items(ui::listdock::jobColumns()) {
+    explicit OneJob(const std::shared_ptr<type::VornJob>& job)
+        : items(::util::jobColumns().titles()) {
         grouping = std::make_shared<model::VornItemCustomTreeProxyModel>();
         grouping->setSourceModel(&items);
         QMap<QVariant, type::VornItemData> rows;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ListDockTestSupport.h"
+#include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui/widget/LightToolButton.h"
@@ -33,7 +34,7 @@ protected:
     std::unique_ptr<CustomModelViewDock> makeDock() {
         auto dock = std::make_unique<CustomModelViewDock>();
         dock->setBackgroundFetch(ui::listdock::jobBackgroundFetch());
-        dock->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        dock->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
                    ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}));
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock);
         dock->setStatuses(2, {"pending", "running", "failed", "killed", "blocked", "complete"});
@@ -60,7 +61,8 @@ TEST_F(JobListDockTest, FullReloadRunsOffTheGuiThreadAndFillsTheTwelveColumns) {
     QStringList titles;
     for (int c = 0; c < 12; ++c)
         titles << view->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, ui::listdock::jobColumns());
+    EXPECT_EQ(titles, (QStringList{"ID", "Progress", "Status", "Name", "Priority", "User", "ETA",
+                                   "Submitted", "Started", "Average", "Complete", "Slots"}));
     EXPECT_EQ(dock->items().size(), jobCount());
     EXPECT_EQ(view->rowCount(), jobCount());
     EXPECT_EQ(dock->windowTitle(), QStringLiteral("Jobs"));

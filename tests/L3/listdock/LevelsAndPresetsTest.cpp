@@ -19,6 +19,8 @@
 #include "ListDockTestSupport.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/JobColumns.h"
+#include "farm/WorkerColumns.h"
 #include "model/SpacedItemDelegate.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
@@ -69,7 +71,7 @@ protected:
         vntest::dockStore() = vntest::MemoryDockStore();
         CustomModelViewDock::setPollEnabled(false);
         dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(),
                     jobRows, CustomModelViewDock::BackgroundFunction());
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
         ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
@@ -417,11 +419,11 @@ TEST(ListDockSorting, ProgressByNumberAndWorkerNamesNaturally) {
         return rows;
     };
     CustomModelViewDock jobs;
-    jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), jobRows,
+    jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(), jobRows,
               {});
     CustomModelViewDock workers;
-    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"), ui::listdock::workerColumns(),
-                 workerRows, {});
+    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"),
+                 ::util::workerColumns().titles(), workerRows, {});
     ASSERT_TRUE(spinUntil([&] { return !jobs.reloading() && !workers.reloading(); }));
     jobs.treeView()->sortByColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(vntest::rowTexts(jobs.treeView()->model(), QModelIndex(), 1),
@@ -439,10 +441,10 @@ TEST(BuiltInLevels, JobAndWorkerDocksOfferTheirTablesThenTheUsersOwn) {
     CustomModelViewDock::setBuiltInLevelSource({});
     CustomModelViewDock::setPollEnabled(false);
     CustomModelViewDock jobs;
-    jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(), {}, {});
+    jobs.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(), {}, {});
     CustomModelViewDock workers;
-    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"), ui::listdock::workerColumns(),
-                 {}, {});
+    workers.init(QStringLiteral("Workers"), QStringLiteral("worker"),
+                 ::util::workerColumns().titles(), {}, {});
     EXPECT_EQ(jobs.levelNames().size(), 32);
     EXPECT_EQ(jobs.levelNames().last(), QStringLiteral("Mine"));
     EXPECT_EQ(workers.levelNames().size(), 31);

@@ -136,7 +136,8 @@ TEST_F(ListDocksTest, WorkerDockHasElevenColumnsFiveStatesAndNoPollOrOwnJobsButt
     QStringList titles;
     for (int c = 0; c < 11; ++c)
         titles << view->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, ui::listdock::workerColumns());
+    EXPECT_EQ(titles, (QStringList{"Name", "State", "Slots", "Memory", "OS", "Cluster", "Groups",
+                                   "Version", "Running Jobs", "Address", "MAC Address"}));
     EXPECT_EQ(workers_->items().size(), 4);
     EXPECT_EQ(workers_->statusColumn(), 1);
     EXPECT_EQ(workers_->statuses(), (QStringList{"idle", "running", "panic", "down", "locked"}));

@@ -18,6 +18,7 @@
 #include "ListDockTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "farm/CachedFarmQueries.h"
+#include "farm/JobColumns.h"
 #include "ui/widget/ListDockPreferences.h"
 
 using ui::widget::CustomModelViewDock;
@@ -42,7 +43,7 @@ protected:
     std::unique_ptr<CustomModelViewDock> makeDock() {
         auto dock = std::make_unique<CustomModelViewDock>();
         dock->setBackgroundFetch(ui::listdock::jobBackgroundFetch());
-        dock->init(QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        dock->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(),
                    ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}));
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock);
         return dock;

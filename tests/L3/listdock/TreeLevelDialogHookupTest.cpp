@@ -3,6 +3,7 @@
 // user, and a preset removed there leaves the dock's preset list.
 // The farm's headers (through the support header) before Qt's.
 #include "ListDockTestSupport.h"
+#include "farm/JobColumns.h"
 // clang-format off
 #include <QCodeEditor.h>
 #include <QComboBox>
@@ -33,7 +34,7 @@ TEST(TreeLevelDialogHookup, TheConfigureButtonOpensTheDialogAndTheDockTakesItsAn
     CustomModelViewDock::setPollEnabled(false);
     CustomModelViewDock dock;
     dock.init(
-        QStringLiteral("Jobs"), QStringLiteral("job"), ui::listdock::jobColumns(),
+        QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(),
         [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
     ASSERT_TRUE(vntest::spinUntil([&] { return !dock.reloading(); }));
     ASSERT_EQ(dock.levelNames(), (QStringList{"Status", "User", "Name"}));

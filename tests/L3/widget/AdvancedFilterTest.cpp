@@ -20,6 +20,8 @@
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
 #include "core/VnTime.h"
+#include "farm/JobColumns.h"
+#include "farm/WorkerColumns.h"
 #include "model/VornItemModel.h"
 #include "proxy/UpdateDetail.h"
 #include "type/VornItemData.h"
@@ -326,11 +328,11 @@ TEST_F(Panel, FormAndOfferedColumns) {
     EXPECT_EQ(combo()->minimumWidth(), 100);
     EXPECT_EQ(combo()->maximumWidth(), 100);
 
-    panel.setModel(jobModel(3));
+    panel.setModel(jobModel(3), ::util::jobColumns());
     EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "Priority", "User",
                                          "Submitted", "Started", "Average", "Complete"}));
     auto workers = std::make_shared<model::VornItemModel>(kWorkerTitles);
-    panel.setModel(workers);
+    panel.setModel(workers, ::util::workerColumns());
     QStringList expected = kWorkerTitles;
     expected.removeOne(QStringLiteral("Slots"));
     expected.prepend(QStringLiteral("Add..."));
@@ -340,7 +342,7 @@ TEST_F(Panel, FormAndOfferedColumns) {
 }
 
 TEST_F(Panel, AddingAndRemovingFieldsBuildsTheFilterText) {
-    panel.setModel(jobModel(3));
+    panel.setModel(jobModel(3), ::util::jobColumns());
     QSignalSpy spy(&panel, &AdvancedFilterWidget::searchUpdated);
     // "Add..." adds nothing.
     add(QStringLiteral("ID"));
@@ -398,19 +400,19 @@ TEST_F(Panel, AddingAndRemovingFieldsBuildsTheFilterText) {
 }
 
 TEST_F(Panel, EmptyListAddsNothingAndRebindingKeepsRows) {
-    panel.setModel(jobModel(0));
+    panel.setModel(jobModel(0), ::util::jobColumns());
     QSignalSpy spy(&panel, &AdvancedFilterWidget::searchUpdated);
     add(QStringLiteral("Priority"));
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(combo()->currentText(), QStringLiteral("Priority"));
 
-    panel.setModel(jobModel(2));
+    panel.setModel(jobModel(2), ::util::jobColumns());
     add(QStringLiteral("Priority"));
     ASSERT_EQ(table()->rowCount(), 1);
     EXPECT_EQ(spy.takeLast().at(0).toString(), QStringLiteral("priority:>=51,priority:<=51"));
     // A model reset binds again: each free title once, the row still works.
-    panel.setModel(jobModel(2));
+    panel.setModel(jobModel(2), ::util::jobColumns());
     EXPECT_EQ(comboTexts(), (QStringList{"Add...", "ID", "Status", "Name", "User", "Submitted",
                                          "Started", "Average", "Complete"}));
     auto* number = qobject_cast<ft::IntTypeWidget*>(fieldAt(0)->fieldType());
@@ -428,7 +430,7 @@ TEST_F(Panel, EmptyListAddsNothingAndRebindingKeepsRows) {
 }
 
 TEST_F(Panel, OpensSizedAndHidesOnFocusLoss) {
-    panel.setModel(jobModel(1));
+    panel.setModel(jobModel(1), ::util::jobColumns());
     add(QStringLiteral("Priority"));
     panel.open();
     EXPECT_TRUE(panel.isVisible());

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "farm/CachedFarmQueries.h"
+#include "farm/JobColumns.h"
 #include "farm/VnQt.h"
 #include "ui/util/ListHelpers.h"
 #include "ui/util/ValuePrinters.h"
@@ -217,17 +218,19 @@ QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& wo
 }
 
 const QStringList& updateJobFields() {
-    static const QStringList fields{
-        "id",           "pid",          "pgrp",         "cluster",      "priority",
-        "status",       "username",     "name",         "label",        "flags",
-        "cpus",         "max_cpus",     "todo",         "restrictions", "requirements",
-        "reservations", "hosts",        "omithosts",    "groups",       "omitgroups",
-        "env",          "prototype",    "path",         "reason",       "cpustally",
-        "todotally",    "lastupdate",   "timesubmit",   "timestart",    "timecomplete",
-        "eta",          "prod_show",    "prod_shot",    "prod_seq",     "prod_client",
-        "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4",
-        "prod_custom5", "dependency",   "work",         "subjobs",      "callbacks",
-        "data"};
+    // The job's row in the lists is made again from the re-read record: the
+    // query asks for every job column's fields too.
+    static const QStringList fields = ::util::jobColumns().withColumnFields(
+        {"id",           "pid",          "pgrp",         "cluster",      "priority",
+         "status",       "username",     "name",         "label",        "flags",
+         "cpus",         "max_cpus",     "todo",         "restrictions", "requirements",
+         "reservations", "hosts",        "omithosts",    "groups",       "omitgroups",
+         "env",          "prototype",    "path",         "reason",       "cpustally",
+         "todotally",    "lastupdate",   "timesubmit",   "timestart",    "timecomplete",
+         "eta",          "prod_show",    "prod_shot",    "prod_seq",     "prod_client",
+         "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4",
+         "prod_custom5", "dependency",   "work",         "subjobs",      "callbacks",
+         "data"});
     return fields;
 }
 

@@ -44,7 +44,8 @@ QList<widget::PropertySection> jobDetailsSections(const QVariantMap& jobinfo);
 /// The Host Properties sections "Details", "Host Properties", "Job Types".
 QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& worker);
 
-/// The 46 fields the re-read of one job asks for (built once).
+/// The 46 fields the re-read of one job asks for (built once), every job
+/// column's fields among them.
 const QStringList& updateJobFields();
 /// Asks the farm for the job of the id with updateJobFields() (answers
 /// cached for 5000 ms); null when nothing came back. Blocks while the farm

@@ -52,12 +52,6 @@ QVariant fieldValue(const QVariant& value) {
 }
 }  // namespace
 
-const QStringList& AdvancedFilterWidget::ignoredTitles() {
-    static const QStringList titles{QStringLiteral("Slots"), QStringLiteral("ETA"),
-                                    QStringLiteral("Progress")};
-    return titles;
-}
-
 AdvancedFilterWidget::AdvancedFilterWidget(QWidget* parent)
     : QWidget(parent), ui_(new Ui::AdvancedFilterWidget) {
     ui_->setupUi(this);
@@ -77,25 +71,27 @@ AdvancedFilterWidget::~AdvancedFilterWidget() {
     delete ui_;
 }
 
-void AdvancedFilterWidget::setModel(const std::shared_ptr<model::VornItemModel>& model) {
+void AdvancedFilterWidget::setModel(const std::shared_ptr<model::VornItemModel>& model,
+                                    const ::util::ListColumns& columns) {
     model_ = model;
+    columns_ = columns;
     offeredTitles_.clear();
-    QMap<QString, int> columns;
-    const int count = model_ ? model_->columnCount() : 0;
+    QMap<QString, int> offered;
+    const int count = model_ ? qMin(model_->columnCount(), columns_.count()) : 0;
     for (int c = 0; c < count; ++c) {
-        const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (ignoredTitles().contains(title)) {
+        if ((columns_.at(c).filter & ::util::kFilterPanel) == 0u) {
             continue;
         }
+        const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         offeredTitles_.append(title);
-        columns.insert(title, c);
+        offered.insert(title, c);
     }
     updateAddFieldCombo();
     // One add-field reaction, with this model's columns.
     disconnect(addFieldConnection_);
     addFieldConnection_ =
         connect(ui_->addFieldCombo, &QComboBox::currentTextChanged, this,
-                [this, columns](const QString& title) { addField(title, columns); });
+                [this, offered](const QString& title) { addField(title, offered); });
 }
 
 void AdvancedFilterWidget::addField(const QString& title, const QMap<QString, int>& columns) {
@@ -107,8 +103,7 @@ void AdvancedFilterWidget::addField(const QString& title, const QMap<QString, in
     if (!value.isValid() || value.isNull()) {
         return;
     }
-    if (title == QLatin1String("Started") || title == QLatin1String("Submitted") ||
-        title == QLatin1String("Complete")) {
+    if (column < columns_.count() && columns_.at(column).date) {
         value = asDateTime(value);
     }
     value = fieldValue(value);

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "farm/ListColumns.h"
+
 namespace Ui {
 class AdvancedFilterWidget;
 }
@@ -33,9 +35,11 @@ public:
     explicit AdvancedFilterWidget(QWidget* parent = nullptr);
     ~AdvancedFilterWidget() override;
 
-    /// Binds the panel to a list's flat model: its column titles (but
-    /// "Slots", "ETA", "Progress") are offered. Rows that exist stay.
-    void setModel(const std::shared_ptr<model::VornItemModel>& model);
+    /// Binds the panel to a list's flat model and its column table: the
+    /// columns the table puts in the filter panel are offered, its date
+    /// columns get date fields. Rows that exist stay.
+    void setModel(const std::shared_ptr<model::VornItemModel>& model,
+                  const ::util::ListColumns& columns);
     /// The complete filter text of all fields, in the order they were added.
     QString buildSearchString() const;
     void updateAddFieldCombo();
@@ -49,9 +53,6 @@ public:
     QStringList offeredTitles() const { return offeredTitles_; }
     QStringList titlesInUse() const { return titlesInUse_; }
     QList<DynamicSearchFieldWidget*> fields() const { return fields_; }
-
-    /// The column titles never offered.
-    static const QStringList& ignoredTitles();
 
 public slots:
     /// Removes every row, then emits the (empty) filter text.
@@ -72,6 +73,7 @@ private:
     Ui::AdvancedFilterWidget* ui_;
     QList<DynamicSearchFieldWidget*> fields_;
     std::shared_ptr<model::VornItemModel> model_;
+    ::util::ListColumns columns_;
     QStringList offeredTitles_;
     QStringList titlesInUse_;
     QMetaObject::Connection addFieldConnection_;

@@ -88,6 +88,14 @@ CustomModelViewDock::~CustomModelViewDock() {
 
 void CustomModelViewDock::init(const QString& name, const QString& type, const QStringList& columns,
                                FetchFunction fetch, BackgroundFunction background) {
+    const ::util::ListColumns& table = ::util::ListColumns::ofList(type);
+    init(name, type, table.titles() == columns ? table : ::util::ListColumns::plain(columns),
+         std::move(fetch), std::move(background));
+}
+
+void CustomModelViewDock::init(const QString& name, const QString& type,
+                               const ::util::ListColumns& columns, FetchFunction fetch,
+                               BackgroundFunction background) {
     QTreeView* view = ui_->modelTreeView;
     view->setItemDelegate(new model::SpacedItemDelegate(view));
     ui_->removeDockButton->hide();
@@ -166,25 +174,26 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
 
     view->setColumnWidth(0, 50);
 
-    itemModel_ = std::make_shared<model::VornItemModel>(columns_);
-    advancedFilter_->setModel(itemModel_);
+    itemModel_ = std::make_shared<model::VornItemModel>(columns_.titles());
+    advancedFilter_->setModel(itemModel_, columns_);
     groupingModel_ = std::make_shared<model::VornItemCustomTreeProxyModel>();
     groupingModel_->setSourceModel(itemModel_.get());
-    QList<int> filterColumns;
-    const int last = type_ == config::constants::modelListJob ? 5 : 10;
-    for (int c = 0; c <= last; ++c) {
-        filterColumns << c;
-    }
-    filterProxy_ = std::make_shared<model::CustomTreeFieldFilterProxyModel>(filterColumns);
+    filterProxy_ =
+        std::make_shared<model::CustomTreeFieldFilterProxyModel>(columns_.searchedColumns());
     filterProxy_->setSourceModel(groupingModel_.get());
     // Progress ("45%") sorts by its number, worker names as people read
     // them ("render9" before "render10"), not as plain texts.
-    const int progress = columns_.indexOf(QStringLiteral("Progress"));
-    if (type_ == config::constants::modelListJob && progress >= 0) {
-        filterProxy_->setPositionalNumericalSorting(progress, 1);
-    }
-    if (type_ == config::constants::modelListWorker && !columns_.isEmpty()) {
-        filterProxy_->setNaturalSorting(0);
+    for (int c = 0; c < columns_.count(); ++c) {
+        switch (columns_.at(c).sort) {
+            case ::util::ColumnSort::kFirstNumber:
+                filterProxy_->setPositionalNumericalSorting(c, 1);
+                break;
+            case ::util::ColumnSort::kNatural:
+                filterProxy_->setNaturalSorting(c);
+                break;
+            case ::util::ColumnSort::kValue:
+                break;
+        }
     }
     view->setModel(filterProxy_.get());
 
@@ -197,7 +206,8 @@ void CustomModelViewDock::init(const QString& name, const QString& type, const Q
 
     connect(ui_->onlyUsersJobsButton, &QToolButton::toggled, this, [this](bool checked) {
         if (checked) {
-            filterProxy_->forceExcludeNotMatchedOnColumn(5, userName_);
+            filterProxy_->forceExcludeNotMatchedOnColumn(
+                columns_.columnOf(::util::ColumnRole::kOwner), userName_);
         } else {
             filterProxy_->forceExcludeNotMatchedOnColumn(-1, QString());
         }

@@ -8,7 +8,7 @@
 //
 // The dock knows nothing of jobs or workers beyond its type word ("job" or
 // "worker") and a few job extras (the poll, the own-jobs button). The main
-// window hands it the rest through init(): the name, the column titles, the
+// window hands it the rest through init(): the name, the column table, the
 // fetch function that returns every row, the background function; then
 // setStatuses(), setSelectionCallback() and setColumnFunctions().
 //
@@ -37,6 +37,7 @@
 #include <memory>
 
 #include "L4/preference/TreeModelPreset.h"
+#include "farm/ListColumns.h"
 #include "model/LevelFunctions.h"
 #include "proxy/UpdateDetail.h"
 #include "type/VornItem.h"
@@ -98,12 +99,19 @@ public:
 
     /// Once per dock: stores the list's description, builds the models,
     /// requests the first full load and, for job lists, starts the poll.
+    /// The columns' sort rules, searched columns, filter panel fields and
+    /// owner column come from the table.
+    void init(const QString& name, const QString& type, const ::util::ListColumns& columns,
+              FetchFunction fetch, BackgroundFunction background);
+    /// The same with the list type's table (::util::ListColumns::ofList) when
+    /// the titles are its titles, else with plain columns of these titles.
     void init(const QString& name, const QString& type, const QStringList& columns,
               FetchFunction fetch, BackgroundFunction background);
 
     QString name() const { return name_; }
     QString type() const { return type_; }
-    QStringList columns() const { return columns_; }
+    QStringList columns() const { return columns_.titles(); }
+    const ::util::ListColumns& columnTable() const { return columns_; }
     FetchFunction fetchFunction() const { return fetch_; }
     /// Set before init(); without one, the fetch function itself runs on
     /// the pool thread.
@@ -272,7 +280,7 @@ private:
     std::shared_ptr<AdvancedFilterWidget> advancedFilter_;
     QStringList levelNames_;
     QStringList levelState_;
-    QStringList columns_;
+    ::util::ListColumns columns_;
     QString type_;
     QString userName_;
     QString name_;

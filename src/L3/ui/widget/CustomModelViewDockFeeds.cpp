@@ -72,7 +72,7 @@ void CustomModelViewDock::initModels() {
 void CustomModelViewDock::resetModels() {
     initModels();
     if (advancedFilter_) {
-        advancedFilter_->setModel(itemModel_);
+        advancedFilter_->setModel(itemModel_, columns_);
     }
     setLevelState(levelState_);
 }

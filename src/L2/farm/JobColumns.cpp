@@ -1,0 +1,127 @@
+#include "farm/JobColumns.h"
+
+#include <cmath>
+
+#include "exception/Assert.h"
+#include "type/VornJob.h"
+
+namespace util {
+
+namespace {
+
+using J = type::VornJob;
+using Value = QVariant (*)(const J&);
+
+struct Row {
+    int column;
+    ListColumn traits;
+    Value value;
+};
+
+// "100%" when nothing is tallied, else the whole part of complete / todo.
+QVariant progressText(const J& job) {
+    if (job.todoTally.total <= 0) {
+        return QStringLiteral("100%");
+    }
+    const double share =
+        job.todo != 0 ? static_cast<double>(job.todoTally.complete) / job.todo * 100.0 : 0.0;
+    return QStringLiteral("%1%").arg(static_cast<qint64>(std::trunc(share)));
+}
+
+constexpr unsigned kBoth = kSearched | kFilterPanel;
+constexpr ColumnSort kPlain = ColumnSort::kValue;
+constexpr ColumnRole kNoRole = ColumnRole::kNone;
+
+// One row per column, in header order. ETA is filled in by the list (from
+// the tally and the average time), Average by the list from the average
+// time the job's properties pane measures; their rows give the value a row
+// starts with.
+const QVector<Row>& rows() {
+    static const QVector<Row> table{
+        {JobColumn::kId,
+         {"ID", {"id"}, kPlain, kBoth, false, ColumnRole::kKey},
+         [](const J& j) { return QVariant(j.id); }},
+        {JobColumn::kProgress,
+         {"Progress", {"todo", "todotally"}, ColumnSort::kFirstNumber, kSearched, false, kNoRole},
+         progressText},
+        {JobColumn::kStatus,
+         {"Status", {"status"}, kPlain, kBoth, false, ColumnRole::kStatus},
+         [](const J& j) { return QVariant(j.status); }},
+        {JobColumn::kName,
+         {"Name", {"name"}, kPlain, kBoth, false, kNoRole},
+         [](const J& j) { return QVariant(j.name); }},
+        {JobColumn::kPriority,
+         {"Priority", {"priority"}, kPlain, kBoth, false, kNoRole},
+         [](const J& j) { return QVariant(j.priority); }},
+        {JobColumn::kUser,
+         {"User", {"username"}, kPlain, kBoth, false, ColumnRole::kOwner},
+         [](const J& j) { return QVariant(j.user); }},
+        {JobColumn::kEta,
+         {"ETA", {"eta", "todotally"}, kPlain, kNotFiltered, false, kNoRole},
+         [](const J& j) { return j.eta; }},
+        {JobColumn::kSubmitted,
+         {"Submitted", {"timesubmit"}, kPlain, kFilterPanel, true, kNoRole},
+         [](const J& j) { return QVariant(j.timeSubmit); }},
+        {JobColumn::kStarted,
+         {"Started", {"timestart"}, kPlain, kFilterPanel, true, kNoRole},
+         [](const J& j) { return j.timeStart; }},
+        {JobColumn::kAverage,
+         {"Average", {}, kPlain, kFilterPanel, false, kNoRole},
+         [](const J&) { return QVariant(QStringLiteral("--")); }},
+        {JobColumn::kComplete,
+         {"Complete", {"timecomplete"}, kPlain, kFilterPanel, true, kNoRole},
+         [](const J& j) { return j.timeComplete; }},
+        {JobColumn::kSlots,
+         {"Slots", {"todotally", "cpus"}, kPlain, kNotFiltered, false, kNoRole},
+         [](const J& j) {
+             return QVariant(QStringLiteral("%1/%2").arg(j.todoTally.running).arg(j.cpus));
+         }},
+    };
+    return table;
+}
+
+ListColumns makeColumns() {
+    QVector<ListColumn> columns;
+    const QVector<Row>& table = rows();
+    columns.reserve(table.size());
+    for (int c = 0; c < table.size(); ++c) {
+        VN_ASSERT(
+            table.at(c).column == c,
+            QStringLiteral("Job column %1 is declared at row %2").arg(table.at(c).column).arg(c));
+        columns.append(table.at(c).traits);
+    }
+    VN_ASSERT(columns.size() == JobColumn::kCount, QStringLiteral("Job columns missing"));
+    return ListColumns(std::move(columns));
+}
+
+}  // namespace
+
+const ListColumns& jobColumns() {
+    static const ListColumns columns = makeColumns();
+    return columns;
+}
+
+QVariant jobColumnValue(int column, const type::VornJob& job) {
+    const QVector<Row>& table = rows();
+    if (column < 0 || column >= table.size()) {
+        return QVariant();
+    }
+    return table.at(column).value(job);
+}
+
+const QStringList& jobListFields() {
+    static const QStringList fields = jobColumns().withColumnFields({
+        "id",           "pid",          "pgrp",         "cluster",      "priority",
+        "status",       "username",     "name",         "label",        "flags",
+        "cpus",         "max_cpus",     "todo",         "data",         "restrictions",
+        "requirements", "reservations", "hosts",        "omithosts",    "groups",
+        "omitgroups",   "env",          "prototype",    "path",         "reason",
+        "cpustally",    "todotally",    "lastupdate",   "timesubmit",   "timestart",
+        "timecomplete", "eta",          "prod_show",    "prod_shot",    "prod_seq",
+        "prod_client",  "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3",
+        "prod_custom4", "prod_custom5",
+    });
+    return fields;
+}
+
+}  // namespace util

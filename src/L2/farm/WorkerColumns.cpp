@@ -1,0 +1,97 @@
+#include "farm/WorkerColumns.h"
+
+#include "exception/Assert.h"
+#include "type/VornWorker.h"
+
+namespace util {
+
+namespace {
+
+using W = type::VornWorker;
+using Value = QVariant (*)(const W&);
+
+struct Row {
+    int column;
+    ListColumn traits;
+    Value value;
+};
+
+constexpr unsigned kBoth = kSearched | kFilterPanel;
+constexpr ColumnSort kPlain = ColumnSort::kValue;
+constexpr ColumnRole kNoRole = ColumnRole::kNone;
+
+// One row per column, in header order. The worker list asks the farm for
+// every field of its workers; the fields name what each column is made of.
+const QVector<Row>& rows() {
+    static const QVector<Row> table{
+        {WorkerColumn::kName,
+         {"Name", {"name"}, ColumnSort::kNatural, kBoth, false, ColumnRole::kKey},
+         [](const W& w) { return QVariant(w.name); }},
+        {WorkerColumn::kState,
+         {"State", {"state", "resources"}, kPlain, kBoth, false, ColumnRole::kStatus},
+         [](const W& w) { return QVariant(w.state); }},
+        {WorkerColumn::kSlots,
+         {"Slots", {"resources"}, kPlain, kSearched, false, kNoRole},
+         [](const W& w) { return QVariant(w.slot); }},
+        {WorkerColumn::kMemory,
+         {"Memory", {"resources"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) {
+             return QVariant(QStringLiteral("%1/%2").arg(w.memoryUsed).arg(w.memory));
+         }},
+        {WorkerColumn::kOs,
+         {"OS", {"properties"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.os); }},
+        {WorkerColumn::kCluster,
+         {"Cluster", {"cluster"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.cluster); }},
+        {WorkerColumn::kGroups,
+         {"Groups", {"groups"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.groups); }},
+        {WorkerColumn::kVersion,
+         {"Version", {"properties"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.version); }},
+        {WorkerColumn::kRunningJobs,
+         // The record's text as the change feed brings it; no field of the
+         // farm's answer fills it.
+         {"Running Jobs", {}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.runningJobs); }},
+        {WorkerColumn::kAddress,
+         {"Address", {"address"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.address); }},
+        {WorkerColumn::kMacAddress,
+         {"MAC Address", {"mac_address"}, kPlain, kBoth, false, kNoRole},
+         [](const W& w) { return QVariant(w.macAddress); }},
+    };
+    return table;
+}
+
+ListColumns makeColumns() {
+    QVector<ListColumn> columns;
+    const QVector<Row>& table = rows();
+    columns.reserve(table.size());
+    for (int c = 0; c < table.size(); ++c) {
+        VN_ASSERT(table.at(c).column == c, QStringLiteral("Worker column %1 is declared at row %2")
+                                               .arg(table.at(c).column)
+                                               .arg(c));
+        columns.append(table.at(c).traits);
+    }
+    VN_ASSERT(columns.size() == WorkerColumn::kCount, QStringLiteral("Worker columns missing"));
+    return ListColumns(std::move(columns));
+}
+
+}  // namespace
+
+const ListColumns& workerColumns() {
+    static const ListColumns columns = makeColumns();
+    return columns;
+}
+
+QVariant workerColumnValue(int column, const type::VornWorker& worker) {
+    const QVector<Row>& table = rows();
+    if (column < 0 || column >= table.size()) {
+        return QVariant();
+    }
+    return table.at(column).value(worker);
+}
+
+}  // namespace util
