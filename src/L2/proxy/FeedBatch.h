@@ -8,6 +8,10 @@
 // the lists to reload first (a gap given up, a proxy started again, a feed
 // that ran over its bounds): its changes then come after the reload.
 //
+// A batch also keeps what its rows and ids cost in memory, each entry
+// with the share of its message's cost that it was given when it came, so
+// that the feed can bound the batch in bytes as well as in entries.
+//
 // A batch is made and filled on the feed's reader thread and handed over
 // whole; it is a plain value.
 
@@ -25,8 +29,9 @@ public:
     static FeedBatch reloading();
 
     /// Folds in the next message (messages come in serial order); a change
-    /// type the feed does not know only counts.
-    void add(type::NetworkMessage&& message);
+    /// type the feed does not know only counts. `cost` is what the message's
+    /// rows or ids take in memory, shared out evenly among them.
+    void add(type::NetworkMessage&& message, qint64 cost = 0);
 
     bool reload() const { return reload_; }
     /// Messages folded in, and the serial of the last of them.
@@ -34,6 +39,9 @@ public:
     quint64 lastSerial() const { return lastSerial_; }
     /// Rows and removed ids held: what the batch costs the GUI thread.
     int entries() const;
+    /// What the entries held cost in memory (the shares of their messages'
+    /// costs; a replaced or removed entry's share goes with it).
+    qint64 bytes() const { return bytes_; }
     bool isEmpty() const { return messages_ == 0 && !reload_; }
 
     /// Whether a message of each kind came (an update message without rows
@@ -53,17 +61,21 @@ private:
         type::VornItemModelData updated;
         // Removed id -> the position of its removal.
         QMap<QVariant, quint64> removed;
+        // The cost of each entry, updated or removed (the two are disjoint).
+        QMap<QVariant, qint64> costs;
         bool updatesCame = false;
         bool removalsCame = false;
         QVariantList removedInOrder() const;
     };
-    void fold(Side& side, type::NetworkMessage& message, bool update);
+    void fold(Side& side, type::NetworkMessage& message, bool update, qint64 cost);
+    void setCost(Side& side, const QVariant& key, qint64 cost);
 
     Side jobs_;
     Side workers_;
     quint64 position_ = 0;
     int messages_ = 0;
     quint64 lastSerial_ = 0;
+    qint64 bytes_ = 0;
     bool reload_ = false;
 };
 

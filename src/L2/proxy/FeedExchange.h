@@ -25,7 +25,9 @@ struct FeedStatistics {
     qint64 reloads = 0;           // batches that told the lists to reload
     qint64 overflows = 0;         // times the held messages ran over the bounds
     qint64 catchUps = 0;          // catch-up connections opened
+    qint64 trims = 0;             // times freed memory was given back to the system
     int mostHeld = 0;             // messages held at most at once
+    qint64 mostHeldBytes = 0;     // bytes of what was held at most at once
     int largestBatch = 0;         // entries of the largest batch
 };
 
@@ -34,11 +36,13 @@ struct FeedExchange {
 
     // ---- limits: set by the GUI thread, read by the reader ----
     int gapTimeoutMs = 3000;
-    // Messages held behind a gap, and their frames' bytes.
+    // Messages held behind a gap, and what they take in memory.
     int queueLimit = 100000;
     qint64 queueByteLimit = qint64(64) * 1024 * 1024;
-    // Rows and ids a batch waiting for the GUI thread may gather.
+    // Rows and ids a batch waiting for the GUI thread may gather, and what
+    // they take in memory.
     int batchEntryLimit = 200000;
+    qint64 batchByteLimit = qint64(32) * 1024 * 1024;
     qint64 catchUpMaxBytes = qint64(256) * 1024 * 1024;
     int catchUpTimeoutMs = 10000;
     int reconnectDelayMs = 3000;

@@ -8,6 +8,10 @@
 #include <QWebSocketProtocol>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "config/Constants.h"
 #include "logging/LogManager.h"
 #include "proxy/FeedFrames.h"
@@ -29,6 +33,21 @@ constexpr qint64 kWarningIntervalMs = 5000;
 // Messages of a catch-up reply written out one by one to the debug output;
 // the rest are counted.
 constexpr int kCatchUpDebugMessages = 8;
+// What a message takes in memory once read, for each byte of its frame: a
+// job row of 1.8 KB on the wire is 6.8 KB of variants in map nodes.
+constexpr qint64 kMemoryPerFrameByte = 4;
+// Frame bytes received past which the freed memory is given back to the
+// system once the feed has been quiet for a while.
+constexpr qint64 kTrimAfterBytes = qint64(32) * 1024 * 1024;
+constexpr qint64 kQuietBeforeTrimMs = 1000;
+
+// Gives the memory that the allocator keeps free back to the system: after
+// a flood the reading thread's arena holds the freed rows otherwise.
+void trimFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void warn(const QString& message) {
     logging::LogManager::log(QStringLiteral("WARNING"), message, QStringLiteral(__FILE__),
@@ -105,7 +124,10 @@ void FeedReader::start() {
     });
     stallTimer_ = new QTimer(this);
     stallTimer_->setInterval(100);
-    connect(stallTimer_, &QTimer::timeout, this, &FeedReader::checkStall);
+    connect(stallTimer_, &QTimer::timeout, this, [this] {
+        checkStall();
+        giveMemoryBack();
+    });
     stallTimer_->start();
     socket_->open(url_);
 }
@@ -153,6 +175,8 @@ void FeedReader::onBinaryMessage(const QByteArray& message) {
         std::lock_guard<std::mutex> lock(exchange_->mutex);
         ++exchange_->statistics.frames;
     }
+    lastFrameMs_ = clock_.elapsed();
+    bytesSinceTrim_ += message.size();
     if (discarding_) {
         return;  // the lists reload; the feed starts afresh afterwards
     }
@@ -219,10 +243,11 @@ void FeedReader::onBinaryMessage(const QByteArray& message) {
     publishState();
 }
 
-void FeedReader::accept(type::NetworkMessage&& message, qint64 bytes) {
+void FeedReader::accept(type::NetworkMessage&& message, qint64 frameBytes) {
     if (discarding_) {
         return;
     }
+    const qint64 bytes = frameBytes * kMemoryPerFrameByte;
     const quint64 serial = static_cast<quint64>(message.serial);
     if (!started_) {
         started_ = true;
@@ -232,16 +257,20 @@ void FeedReader::accept(type::NetworkMessage&& message, qint64 bytes) {
         return;  // handed on already
     }
     if (serial == next_) {
-        ready_.add(std::move(message));
+        ready_.add(std::move(message), bytes);
         ++next_;
         foldHeldRun();
         int limit = 0;
+        qint64 byteLimit = 0;
         {
             std::lock_guard<std::mutex> lock(exchange_->mutex);
             limit = exchange_->batchEntryLimit;
+            byteLimit = exchange_->batchByteLimit;
         }
-        if (ready_.entries() > limit) {
-            overflow(QStringLiteral("%1 changes wait for the window").arg(ready_.entries()));
+        if (ready_.entries() > limit || (ready_.messages() > 1 && ready_.bytes() > byteLimit)) {
+            overflow(QStringLiteral("%1 changes (%2 bytes) wait for the window")
+                         .arg(ready_.entries())
+                         .arg(ready_.bytes()));
             return;
         }
         pump();
@@ -278,7 +307,7 @@ void FeedReader::foldHeldRun() {
         auto first = held_.begin();
         heldBytes_ -= first->second.bytes;
         if (first->first == next_) {
-            ready_.add(std::move(first->second.message));
+            ready_.add(std::move(first->second.message), first->second.bytes);
             ++next_;
         }
         held_.erase(first);
@@ -605,8 +634,24 @@ void FeedReader::overflow(const QString& why) {
     }
     ready_ = FeedBatch::reloading();
     stalledAt_ = 0;
+    trimDue_ = true;
     pump();
     publishState();
+}
+
+void FeedReader::giveMemoryBack() {
+    if (bytesSinceTrim_ >= kTrimAfterBytes) {
+        trimDue_ = true;
+    }
+    // Once the window has the last batch and nothing came for a while.
+    if (!trimDue_ || inFlight_ || clock_.elapsed() - lastFrameMs_ < kQuietBeforeTrimMs) {
+        return;
+    }
+    trimDue_ = false;
+    bytesSinceTrim_ = 0;
+    trimFreedMemory();
+    std::lock_guard<std::mutex> lock(exchange_->mutex);
+    ++exchange_->statistics.trims;
 }
 
 void FeedReader::pump() {
@@ -617,6 +662,7 @@ void FeedReader::pump() {
     ready_ = FeedBatch();
     reloadInFlight_ = batch->reload();
     inFlight_ = true;
+    inFlightBytes_ = batch->bytes();
     {
         std::lock_guard<std::mutex> lock(exchange_->mutex);
         FeedStatistics& s = exchange_->statistics;
@@ -631,6 +677,7 @@ void FeedReader::pump() {
 
 void FeedReader::onBatchTaken() {
     inFlight_ = false;
+    inFlightBytes_ = 0;
     if (reloadInFlight_ && discarding_) {
         // The lists reload from now: the feed starts afresh with the next
         // frame.
@@ -646,11 +693,13 @@ void FeedReader::onBatchTaken() {
 void FeedReader::publishState() {
     const int held = static_cast<int>(held_.size()) + ready_.messages();
     mostHeld_ = qMax(mostHeld_, held);
+    mostHeldBytes_ = qMax(mostHeldBytes_, heldBytes_ + ready_.bytes() + inFlightBytes_);
     std::lock_guard<std::mutex> lock(exchange_->mutex);
     exchange_->lastReceived = lastReceived_;
     exchange_->held = held;
     exchange_->catchUpsInFlight = catchUp_ ? 1 : 0;
     exchange_->statistics.mostHeld = mostHeld_;
+    exchange_->statistics.mostHeldBytes = mostHeldBytes_;
 }
 
 }  // namespace proxy

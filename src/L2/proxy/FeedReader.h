@@ -10,11 +10,14 @@
 // the catch-up brings it or the gap is given up. One batch at a time is on
 // its way to the GUI thread: batchReady() says that it waits in the
 // exchange, and the next one goes only after the GUI thread took it
-// (batchTaken()). What is held is bounded (messages behind a gap, their
-// bytes, the entries of the waiting batch, the socket's read buffer): past
-// a bound everything held is dropped and the lists are told to reload once;
+// (batchTaken()). What is held is bounded in count and in bytes (messages
+// behind a gap, the rows and ids of the waiting batch, the socket's read
+// buffer), so that a GUI thread of any speed meets a bounded feed: past a
+// bound everything held is dropped and the lists are told to reload once;
 // frames are dropped until the GUI thread has taken that reload, and the
-// feed then starts afresh from the next frame.
+// feed then starts afresh from the next frame. After a drop, and after a
+// heavy stream of frames once it has gone quiet and its last batch was
+// taken, the freed memory is given back to the system.
 //
 // At most one catch-up connection is open; serials that go missing
 // meanwhile are merged and asked for by the next one.
@@ -61,15 +64,15 @@ signals:
 private:
     struct Held {
         type::NetworkMessage message;
-        qint64 bytes = 0;
+        qint64 bytes = 0;  // in memory
     };
     struct CatchUp;
 
     void onBinaryMessage(const QByteArray& frame);
     void onDisconnected();
     void onBatchTaken();
-    /// A decoded message, live or caught up.
-    void accept(type::NetworkMessage&& message, qint64 bytes);
+    /// A decoded message, live or caught up, and its frame's bytes.
+    void accept(type::NetworkMessage&& message, qint64 frameBytes);
     /// Folds the messages held right behind the next serial in.
     void foldHeldRun();
     void markMissing(quint64 from, quint64 to);
@@ -83,6 +86,9 @@ private:
     void overflow(const QString& why);
     /// Hands the waiting batch on when none is on its way.
     void pump();
+    /// Gives freed memory back to the system when one is due and the feed is
+    /// quiet.
+    void giveMemoryBack();
     void publishState();
     /// Logs a warning of a kind at most every few seconds, with a count of
     /// the ones left out meanwhile.
@@ -99,12 +105,14 @@ private:
     // Delivery: the next serial to fold in (meaningless until started_).
     bool started_ = false;
     quint64 next_ = 0;
-    // Messages behind a missing serial, by serial, and their frames' bytes.
+    // Messages behind a missing serial, by serial, and what they take.
     std::map<quint64, Held> held_;
     qint64 heldBytes_ = 0;
-    // The batch waiting for the GUI thread, and whether one is on its way.
+    // The batch waiting for the GUI thread, and whether one is on its way
+    // (and what it takes).
     FeedBatch ready_;
     bool inFlight_ = false;
+    qint64 inFlightBytes_ = 0;
     bool reloadInFlight_ = false;
     // Past a bound: frames are dropped until the reload was taken.
     bool discarding_ = false;
@@ -126,6 +134,12 @@ private:
     };
     QHash<QString, Warned> warned_;
     int mostHeld_ = 0;
+    qint64 mostHeldBytes_ = 0;
+    // Giving freed memory back: frame bytes since the last time, whether
+    // it is due, and when the last frame came.
+    qint64 bytesSinceTrim_ = 0;
+    bool trimDue_ = false;
+    qint64 lastFrameMs_ = 0;
 };
 
 }  // namespace proxy

@@ -115,6 +115,11 @@ void VornSupervisorProxyClient::setBatchEntryLimit(int entries) {
     exchange_->batchEntryLimit = qMax(1, entries);
 }
 
+void VornSupervisorProxyClient::setBatchByteLimit(qint64 bytes) {
+    std::lock_guard<std::mutex> lock(exchange_->mutex);
+    exchange_->batchByteLimit = qMax<qint64>(1, bytes);
+}
+
 void VornSupervisorProxyClient::setCatchUpLimits(qint64 maxBytes, int timeoutMs) {
     std::lock_guard<std::mutex> lock(exchange_->mutex);
     exchange_->catchUpMaxBytes = qMax<qint64>(16, maxBytes);

@@ -13,11 +13,13 @@
 //
 // The feed's peer is not trusted: frames are read with the stream checked
 // and dropped with a warning (of each kind at most every few seconds) when
-// they do not read whole; what is held for delivery is bounded (messages
-// behind a gap and their bytes, the entries of the batch waiting for the
-// GUI thread, the socket's read buffer); past a bound everything held is
-// dropped and the lists are told to reload once (reconnected()). A catch-up
-// reply is bounded and a catch-up that never completes is released; a gap
+// they do not read whole; what is held for delivery is bounded, in count
+// and in bytes, whatever the GUI thread's speed (messages behind a gap, the
+// batch waiting for the GUI thread, the socket's read buffer); past a bound
+// everything held is dropped and the lists are told to reload once
+// (reconnected()). After a drop, and once a heavy stream of frames has gone
+// quiet, the freed memory is given back to the system. A catch-up reply is
+// bounded and a catch-up that never completes is released; a gap
 // that cannot be filled is given up after a bounded wait (with one retry)
 // and the lists reload; a proxy whose serials start again below the last
 // one is treated the same way.
@@ -70,11 +72,15 @@ public:
     /// asks for at once); past it the held messages are dropped and the lists
     /// reload.
     void setQueueLimit(int messages);
-    /// Bytes of the frames held behind a missing serial at most.
+    /// What the messages held behind a missing serial may take in memory
+    /// (about four times their frames' bytes) at most.
     void setQueueByteLimit(qint64 bytes);
-    /// Rows and removed ids the batch waiting for the GUI thread may gather;
-    /// past it the batch is dropped and the lists reload.
+    /// Rows and removed ids the batch waiting for the GUI thread may gather,
+    /// and what they may take in memory; past either the batch is dropped
+    /// and the lists reload. A batch of one message is not dropped for its
+    /// bytes (a frame is at most 64 MB).
     void setBatchEntryLimit(int entries);
+    void setBatchByteLimit(qint64 bytes);
     /// Bytes a catch-up reply may take at most, and how long its connection
     /// may take in all before it is released.
     void setCatchUpLimits(qint64 maxBytes, int timeoutMs);

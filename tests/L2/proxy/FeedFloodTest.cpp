@@ -2,7 +2,8 @@
 // proxy serving from a thread of its own on free loopback ports: a flood of
 // valid frames reaches the lists in batches with the window answering and
 // memory bounded, a window that does not take its batches makes the feed
-// drop what it holds and reload once, and a run of unreadable frames opens
+// drop what it holds and reload once, a window slower than a flood of large
+// rows finds the feed within its bytes, and a run of unreadable frames opens
 // one catch-up at a time.
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include <QIODevice>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "FeedTestSupport.h"
 #include "farmsim/proxy/FarmSimProxyRunner.h"
@@ -38,6 +41,12 @@ int floodFrames() {
     return asked > 0 ? asked : kDefaultFloodFrames;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VN_SANITIZER_ALLOCATOR 1
+// The sanitizer's allocator (GCC installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 // The process's resident memory in kilobytes.
 qint64 residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -52,15 +61,64 @@ qint64 residentKb() {
     return 0;
 }
 
-// What a list makes of the feed: its rows, and how the feed reached it.
+// The memory the process holds, in kilobytes: its resident memory, but
+// under a sanitizer what its allocator counts as in use, for there the
+// resident memory also holds the sanitizer's own: the freed blocks that
+// AddressSanitizer keeps back (a quarantine of 256 MB) to catch late uses,
+// the shadow that ThreadSanitizer keeps of every byte.
+qint64 heldKb() {
+#if defined(VN_SANITIZER_ALLOCATOR)
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return residentKb();
+#endif
+}
+
+// The most memory held while it looks, every 5 ms from a thread of its own,
+// so that a window that does not answer does not hide the peak.
+class MemoryProbe {
+public:
+    MemoryProbe() : startKb(heldKb()), peakKb_(startKb) {
+        thread_ = std::thread([this] {
+            while (!done_) {
+                qint64 now = heldKb();
+                qint64 peak = peakKb_;
+                while (now > peak && !peakKb_.compare_exchange_weak(peak, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~MemoryProbe() { stop(); }
+    void stop() {
+        done_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    qint64 grownKb() const { return peakKb_ - startKb; }
+    qint64 peakKb() const { return peakKb_; }
+    const qint64 startKb;
+
+private:
+    std::atomic<qint64> peakKb_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// What a list makes of the feed: its rows, and how the feed reached it. A
+// list may take its time over each batch of rows (a slow window).
 class ListProbe : public QObject {
 public:
     void attach(proxy::VornSupervisorProxyClient& client) {
         using C = proxy::VornSupervisorProxyClient;
         connect(&client, &C::jobsUpdated, this, [this](const type::VornItemModelData& rows) {
             ++deliveries;
+            if (applyPauseMs > 0) {
+                QThread::msleep(static_cast<unsigned long>(applyPauseMs));
+            }
             for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-                jobs.insert(it.key(), it.value());
+                jobs.insert(it.key(), keepRows ? it.value() : type::VornItemData());
             }
         });
         connect(&client, &C::jobsRemoved, this, [this](const QVariantList& ids) {
@@ -76,6 +134,9 @@ public:
     QList<int> removed;
     int deliveries = 0;
     int reloads = 0;
+    int applyPauseMs = 0;
+    // Off: only the ids are kept (what the list holds is not the feed's).
+    bool keepRows = true;
 };
 
 // How long a call posted to the GUI thread waits before it runs, looked at
@@ -95,14 +156,12 @@ public:
                 [this, posted] {
                     longestMs = qMax(longestMs, posted.elapsed());
                     waiting_ = false;
-                    peakKb = qMax(peakKb, residentKb());
                 },
                 Qt::QueuedConnection);
         });
         timer_.start(20);
     }
     qint64 longestMs = 0;
-    qint64 peakKb = 0;
 
 private:
     QTimer timer_;
@@ -150,6 +209,12 @@ protected:
         return serial;
     }
 
+    type::NetworkMessage publishedJobs(int id) {
+        type::NetworkMessage m;
+        proxy_->call([&](FarmSimProxy& p) { m = p.jobsMessage({id}); });
+        return m;
+    }
+
     static type::NetworkMessage removal(int id) {
         type::NetworkMessage m;
         m.changeType = type::NetworkMessage::JobsRemoved;
@@ -159,7 +224,8 @@ protected:
 
     // A flood of `frames` frames (at most `rate` a second; 0: as fast as the
     // client reads); returns the serial of its last frame.
-    quint64 flood(FarmSimFloodOptions::Kind kind, int frames, int rate = 0) {
+    quint64 flood(FarmSimFloodOptions::Kind kind, int frames, int rate = 0,
+                  const QVector<type::NetworkMessage>& messages = {}) {
         quint64 first = 0;
         proxy_->call([&](FarmSimProxy& p) {
             first = p.lastSerial() + 1;
@@ -168,6 +234,7 @@ protected:
             o.frames = frames;
             o.seconds = 600;
             o.rate = rate;
+            o.messages = messages;
             p.startFlood(o);
         });
         return first + static_cast<quint64>(frames) - 1;
@@ -191,7 +258,7 @@ TEST_F(FeedFloodTest, AFloodOfValidFramesComesInBatchesWithTheWindowAnsweringAnd
         const proxy::FeedStatistics before = client_->statistics();
         const quint64 seed = publish([](FarmSimProxy& p) { return p.jobsMessage({1000, 1001}); });
         ASSERT_TRUE(spinUntil([&] { return client_->lastDeliveredSerial() == seed; }));
-        const qint64 startKb = residentKb();
+        MemoryProbe memory;
         LatencyProbe latency;
         // The window is busy half of the time (painting, say).
         QTimer busy;
@@ -208,24 +275,27 @@ TEST_F(FeedFloodTest, AFloodOfValidFramesComesInBatchesWithTheWindowAnsweringAnd
         const quint64 end = publish([](FarmSimProxy& p) { return p.jobsMessage({1000}); });
         ASSERT_TRUE(spinUntil([&] { return client_->lastDeliveredSerial() == end; }));
         spinFor(50);
+        memory.stop();
 
         const proxy::FeedStatistics s = client_->statistics();
         const qint64 messages = s.messagesDelivered - before.messagesDelivered;
         const qint64 batches = s.batchesDelivered - before.batchesDelivered;
         std::printf(
             "[ figures  ] %s: %d frames, %lld batches, %d signals, largest batch %d "
-            "entries, most held %d, longest wait of a posted call %lld ms, resident "
+            "entries, most held %d (%lld KB), longest wait of a posted call %lld ms, "
             "memory %lld MB -> peak %lld MB\n",
             c.what, frames, static_cast<long long>(batches), list_.deliveries, s.largestBatch,
-            s.mostHeld, static_cast<long long>(latency.longestMs),
-            static_cast<long long>(startKb / 1024), static_cast<long long>(latency.peakKb / 1024));
+            s.mostHeld, static_cast<long long>(s.mostHeldBytes / 1024),
+            static_cast<long long>(latency.longestMs),
+            static_cast<long long>(memory.startKb / 1024),
+            static_cast<long long>(memory.peakKb() / 1024));
         EXPECT_EQ(messages, frames + 3);
         // All that came while the window was busy went in one batch.
         EXPECT_LT(batches * 10, messages);
         EXPECT_EQ(s.reloads, 0);
         EXPECT_EQ(s.overflows, 0);
         EXPECT_LT(latency.longestMs, 2000);
-        EXPECT_LT(latency.peakKb - startKb, 200 * 1024);
+        EXPECT_LT(memory.grownKb(), 200 * 1024);
         EXPECT_TRUE(list_.jobs.contains(1000));
         EXPECT_FALSE(list_.jobs.contains(1001));
         if (c.kind == FarmSimFloodOptions::Updates) {
@@ -249,16 +319,20 @@ TEST_F(FeedFloodTest, AWindowThatTakesNothingMakesTheFeedDropWhatItHoldsAndReloa
     client_->setBatchEntryLimit(5000);
     const quint64 seed = publish([](FarmSimProxy&) { return removal(1); });
     ASSERT_TRUE(spinUntil([&] { return client_->lastDeliveredSerial() == seed; }));
-    const qint64 startKb = residentKb();
+    const qint64 startKb = heldKb();
+    const qint64 framesBefore = client_->statistics().frames;
     // Two seconds of 20,000 frames a second, of 10,000 ids in turn: the
     // second in which the window does not answer brings more than its batch
     // may hold, a turn of the idle window afterwards far less.
     const int frames = 40000;
-    const quint64 last = flood(FarmSimFloodOptions::Removals, frames, 20000);
+    flood(FarmSimFloodOptions::Removals, frames, 20000);
     // The window does not answer for a second while the flood goes on.
     QThread::msleep(1000);
-    const qint64 frozenKb = residentKb();
-    ASSERT_TRUE(spinUntil([&] { return client_->lastReceivedSerial() >= last; }, 600000));
+    const qint64 frozenKb = heldKb();
+    // Every frame came, kept or dropped (the last ones may come before the
+    // window has taken the reload, and are dropped with the rest).
+    ASSERT_TRUE(
+        spinUntil([&] { return client_->statistics().frames >= framesBefore + frames; }, 600000));
     const quint64 end = publish([](FarmSimProxy&) { return removal(42); });
     ASSERT_TRUE(spinUntil([&] { return list_.removed.contains(42); }));
     const proxy::FeedStatistics s = client_->statistics();
@@ -272,6 +346,81 @@ TEST_F(FeedFloodTest, AWindowThatTakesNothingMakesTheFeedDropWhatItHoldsAndReloa
     EXPECT_LE(s.mostHeld, frames);
     EXPECT_EQ(client_->lastDeliveredSerial(), end);
     EXPECT_LT(frozenKb - startKb, 200 * 1024);
+}
+
+TEST_F(FeedFloodTest, AWindowSlowerThanAFloodOfLargeRowsFindsTheFeedWithinItsBytes) {
+    // Rows of a farm job with a long text beside its values, each under an
+    // id of its own, so that nothing folds: 8,000 frames of 34 KB, 270 MB
+    // of rows when decoded.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    const int rows = 4000;
+#else
+    const int rows = 8000;
+#endif
+    type::NetworkMessage model = publishedJobs(1000);
+    ASSERT_EQ(model.updates.size(), 1);
+    type::VornItemData row = model.updates.first();
+    row.values.insert(900, QString(16384, QLatin1Char('x')));
+    QVector<type::NetworkMessage> messages;
+    for (int i = 0; i < rows; ++i) {
+        type::NetworkMessage m;
+        m.changeType = type::NetworkMessage::JobsUpdated;
+        m.removedIds << 2000000 + i;
+        m.updates.insert(2000000 + i, row);
+        messages << m;
+    }
+    const quint64 seed = publish([](FarmSimProxy& p) { return p.jobsMessage({1000, 1001}); });
+    ASSERT_TRUE(spinUntil([&] { return client_->lastDeliveredSerial() == seed; }));
+    // The window takes a second over each batch of rows.
+    list_.applyPauseMs = 1000;
+    list_.keepRows = false;
+    const proxy::FeedStatistics before = client_->statistics();
+    MemoryProbe memory;
+    flood(FarmSimFloodOptions::Updates, rows, 0, messages);
+    // Every frame came, whether it was kept or dropped.
+    ASSERT_TRUE(
+        spinUntil([&] { return client_->statistics().frames >= before.frames + rows; }, 600000))
+        << client_->statistics().frames - before.frames << " of " << rows;
+    list_.applyPauseMs = 0;
+    // The feed goes on after the reload: what the farm says once the window
+    // has taken it comes (a frame that comes before is dropped with the
+    // rest, as the reload covers it; the farm keeps talking).
+    list_.jobs.clear();
+    bool delivered = false;
+    for (int attempt = 0; attempt < 30 && !delivered; ++attempt) {
+        const quint64 end = publish([](FarmSimProxy& p) { return p.jobsMessage({1000}); });
+        delivered = spinUntil([&] { return client_->lastDeliveredSerial() == end; }, 2000);
+    }
+    ASSERT_TRUE(delivered);
+    memory.stop();
+    const proxy::FeedStatistics s = client_->statistics();
+    std::printf(
+        "[ figures  ] a window taking 1 s over each batch, %d frames of large rows: %lld "
+        "batches, %lld overflows, %lld reloads, largest batch %d entries, most held %lld "
+        "KB, memory %lld MB -> peak %lld MB\n",
+        rows, static_cast<long long>(s.batchesDelivered), static_cast<long long>(s.overflows),
+        static_cast<long long>(s.reloads), s.largestBatch,
+        static_cast<long long>(s.mostHeldBytes / 1024),
+        static_cast<long long>(memory.startKb / 1024),
+        static_cast<long long>(memory.peakKb() / 1024));
+    EXPECT_LT(memory.grownKb(), 200 * 1024);
+    // The batch on its way and the one waiting, each within its bytes (but
+    // for its last message).
+    EXPECT_LE(s.mostHeldBytes, 2 * (qint64(32) << 20) + 2 * 4 * 40000);
+    // What the window could not take in time was dropped, the lists
+    // reloaded (once for each drop) and the feed went on. (An instrumented
+    // reader may read slower than the window takes.)
+#if !defined(VN_SANITIZER_ALLOCATOR)
+    EXPECT_GE(s.overflows, 1);
+#endif
+    EXPECT_EQ(list_.reloads, s.overflows);
+    EXPECT_TRUE(list_.jobs.contains(1000));
+    // Once the feed is quiet what it freed goes back to the system.
+    EXPECT_TRUE(spinUntil([&] { return client_->statistics().trims > before.trims; }, 10000));
+    const qint64 afterKb = heldKb();
+    std::printf("[ figures  ] memory once the feed was quiet: %lld MB\n",
+                static_cast<long long>(afterKb / 1024));
+    EXPECT_LT(afterKb - memory.startKb, 50 * 1024);
 }
 
 QByteArray unreadableFrame(quint64 serial) {

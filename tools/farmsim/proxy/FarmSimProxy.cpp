@@ -340,7 +340,7 @@ void FarmSimProxy::writePieces(QTcpSocket* socket, QByteArray data) {
 void FarmSimProxy::startFlood(const FarmSimFloodOptions& options) {
     flood_ = options;
     floodRows_.clear();
-    if (flood_.kind == FarmSimFloodOptions::Updates) {
+    if (flood_.kind == FarmSimFloodOptions::Updates && flood_.messages.isEmpty()) {
         QList<int> ids;
         {
             auto lock = sim_.lock();
@@ -383,7 +383,9 @@ void FarmSimProxy::floodSome() {
             }
         }
         type::NetworkMessage message;
-        if (floodRows_.isEmpty()) {
+        if (!flood_.messages.isEmpty()) {
+            message = flood_.messages.at(static_cast<int>(floodSent_ % flood_.messages.size()));
+        } else if (floodRows_.isEmpty()) {
             message.changeType = type::NetworkMessage::JobsRemoved;
             message.removedIds << kFloodFirstId + static_cast<int>(floodSent_ % 10000);
         } else {

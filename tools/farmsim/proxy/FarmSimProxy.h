@@ -55,6 +55,9 @@ struct FarmSimFloodOptions {
     int rate = 0;
     // Frames in all; 0: until the time is up.
     qint64 frames = 0;
+    // Messages sent in turn instead of the kind's own (each under the
+    // flood's next serial).
+    QVector<type::NetworkMessage> messages;
 };
 
 struct FarmSimProxyOptions {
