@@ -52,13 +52,6 @@ ThemeManager::ThemeManager() {
     VN_ASSERT(application_ != nullptr,
               QStringLiteral("Invalid application passed to ThemeManager"));
     setStartState();
-    // The status buttons take their hue from the theme; the manager lives
-    // until the program ends, so the source never dangles.
-    widget::setStatusColorSource([this](const QString& type, const QString& status) {
-        const QMap<QString, QColor>& map =
-            type == config::constants::modelListJob ? jobStatusColorMap_ : workerStatusColorMap_;
-        return map.value(status);
-    });
 }
 
 void ThemeManager::setStartState() {

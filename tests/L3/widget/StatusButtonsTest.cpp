@@ -45,6 +45,11 @@ protected:
         window_.setFont(font);
         plugin::PluginManager::me()->setMainWindow(&window_);
         ui::widget::setStatusColorSource([](const QString& type, const QString& status) {
+            // The theme manager starts with every status transparent: that
+            // is no colour too.
+            if (type == "job" && status == "pending") {
+                return QColor(Qt::transparent);
+            }
             return type == "job" && status == "failed" ? QColor(255, 0, 0) : QColor();
         });
     }
@@ -129,7 +134,7 @@ TEST_F(StatusButtonsTest, LabelsIconsAndSizesFollowTheSettings) {
 }
 
 // Off until the tinted icon matches after the theme manager's reset between tests.
-TEST_F(StatusButtonsTest, DISABLED_TheHueTintsWithTheTextColourAsTheNeutralOne) {
+TEST_F(StatusButtonsTest, TheHueTintsWithTheTextColourAsTheNeutralOne) {
     set(k::configUIStatusButtonShowLabels, false);
     set(k::configUIStatusButtonShowIcons, true);
     set(k::configUIStatusButtonIconSize, 26);

@@ -78,8 +78,11 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         button->setShowLight(true);
         QColor tint = text;
         if (setting(config::constants::configUIStatusButtonsUseThemeHue).toBool()) {
+            // A status the theme gives no colour (the manager starts with
+            // every status transparent) keeps the text colour, instead of an
+            // icon tinted invisible.
             const QColor hue = statusColor(type, name);
-            if (hue.isValid()) {
+            if (hue.isValid() && hue.alpha() > 0) {
                 tint = hue;
             }
         }
