@@ -65,10 +65,6 @@ void DataModelManager::updateFrames(const std::shared_ptr<type::VornJob>& job) {
     emit me()->framesUpdated();
 }
 
-void DataModelManager::updateFrames() {
-    updateFrames(currentJob());
-}
-
 void DataModelManager::updateInstances(const std::shared_ptr<type::VornJob>& job) {
     if (!job) {
         return;
@@ -77,42 +73,8 @@ void DataModelManager::updateInstances(const std::shared_ptr<type::VornJob>& job
     emit me()->instancesUpdated();
 }
 
-void DataModelManager::updateInstances() {
-    updateInstances(currentJob());
-}
-
 void DataModelManager::updateRunningInstances() {
     me()->runningInstanceModel_->update();
-}
-
-std::shared_ptr<type::VornJob>& DataModelManager::currentJob() {
-    return me()->currentJob_;
-}
-
-void DataModelManager::setCurrentJob(const std::shared_ptr<type::VornJob>& job) {
-    VN_ASSERT(job != nullptr, QStringLiteral("Trying to set an invalid job item"));
-    me()->currentJob_ = job;
-    emit me()->jobSelected(me()->currentJob_);
-}
-
-std::shared_ptr<FrameItem>& DataModelManager::currentFrame() {
-    return me()->currentFrame_;
-}
-
-void DataModelManager::setCurrentFrame(const std::shared_ptr<FrameItem>& frame) {
-    VN_ASSERT(frame != nullptr, QStringLiteral("Trying to set an invalid frame item"));
-    me()->currentFrame_ = frame;
-    emit me()->frameSelected(me()->currentFrame_.get());
-}
-
-std::shared_ptr<InstanceItem>& DataModelManager::currentInstance() {
-    return me()->currentInstance_;
-}
-
-void DataModelManager::setCurrentInstance(const std::shared_ptr<InstanceItem>& instance) {
-    VN_ASSERT(instance != nullptr, QStringLiteral("Trying to set an invalid instance item"));
-    me()->currentInstance_ = instance;
-    emit me()->instanceSelected(me()->currentInstance_->id());
 }
 
 }  // namespace model

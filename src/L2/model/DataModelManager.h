@@ -19,9 +19,10 @@ class VornJob;
 namespace model {
 
 // The process-wide owner of the models of the selected job (frames and
-// instances) and of the farm's running instances, the column catalogues of
-// the job and worker lists, and the current job, frame and instance.
-// Created on first use; GUI thread only.
+// instances) and of the farm's running instances, and the column catalogues
+// of the job and worker lists. (Which job, frame and instance are current is
+// the farm context's: context/FarmContext.h.) Created on first use; GUI
+// thread only.
 class DataModelManager : public QObject {
     Q_OBJECT
 public:
@@ -39,25 +40,12 @@ public:
     // Reload the frames or instances from the job (nothing for a null job),
     // then announce it.
     static void updateFrames(const std::shared_ptr<type::VornJob>& job);
-    static void updateFrames();
     static void updateInstances(const std::shared_ptr<type::VornJob>& job);
-    static void updateInstances();
     // Asks the farm again (in the background, joining a load on the way);
     // runningInstancesUpdated() follows once the answer is in.
     static void updateRunningInstances();
 
-    static std::shared_ptr<type::VornJob>& currentJob();
-    static void setCurrentJob(const std::shared_ptr<type::VornJob>& job);
-    static std::shared_ptr<FrameItem>& currentFrame();
-    static void setCurrentFrame(const std::shared_ptr<FrameItem>& frame);
-    static std::shared_ptr<InstanceItem>& currentInstance();
-    // Stores the instance and announces its id with instanceSelected.
-    static void setCurrentInstance(const std::shared_ptr<InstanceItem>& instance);
-
 signals:
-    void jobSelected(std::shared_ptr<type::VornJob> job);
-    void frameSelected(const model::FrameItem* frame);
-    void instanceSelected(qint32 instanceId);
     void framesUpdated();
     void instancesUpdated();
     // A load of the running instances has ended (every load, whoever asked).
@@ -70,9 +58,6 @@ private:
     std::shared_ptr<FrameModel> frameModel_;
     std::shared_ptr<InstanceModel> instanceModel_;
     std::shared_ptr<RunningInstanceModel> runningInstanceModel_;
-    std::shared_ptr<type::VornJob> currentJob_;
-    std::shared_ptr<FrameItem> currentFrame_;
-    std::shared_ptr<InstanceItem> currentInstance_;
 };
 
 }  // namespace model

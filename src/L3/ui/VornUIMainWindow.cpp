@@ -21,6 +21,7 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
 #include "platform/Process.h"
@@ -56,13 +57,19 @@ const char* const kRobotoFiles[] = {
 
 }  // namespace
 
-VornUIMainWindow::VornUIMainWindow(QWidget* parent)
+VornUIMainWindow::VornUIMainWindow(QWidget* parent) : VornUIMainWindow(nullptr, parent) {}
+
+VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* parent)
     : QMainWindow(parent),
+      ownContext_(context != nullptr ? nullptr : std::make_unique<context::FarmContext>()),
+      context_(context != nullptr ? context : ownContext_.get()),
       ui_(new Ui_VornUIMainWindow),
       username_(::util::username()),
       title_(config::constants::applicationName) {
     ui_->setupUi(this);
     plugin::PluginManager::me()->setMainWindow(this);
+    connect(context_, &context::FarmContext::feedConnectionChanged, this,
+            &VornUIMainWindow::setConnected);
     listDocks_ = new ListDocks(this);
     listDocks_->setPanelsMenu(ui_->menuPanels);
     connect(listDocks_, &ListDocks::reloadFailed, this, &VornUIMainWindow::setListReloadFailed);

@@ -60,6 +60,10 @@ namespace proxy {
 class VornSupervisorProxyClient;
 }
 
+namespace context {
+class FarmContext;
+}
+
 namespace model {
 class CustomFieldFilterProxyModel;
 class FrameItem;
@@ -92,8 +96,14 @@ class VornUIMainWindow : public QMainWindow,
                          public plugin::IWindowActions {
     Q_OBJECT
 public:
+    /// A window over the farm context that start-up made (it outlives the
+    /// window); without one the window makes a context of its own.
+    VornUIMainWindow(context::FarmContext* context, QWidget* parent);
     explicit VornUIMainWindow(QWidget* parent = nullptr);
     ~VornUIMainWindow() override;
+
+    /// The farm context the window, its docks and panes observe.
+    context::FarmContext* context() const { return context_; }
 
     /// Second half of the construction; start-up calls it once.
     void init();
@@ -137,8 +147,8 @@ public:
     /// The edge of the window's square tool buttons: the main job dock's
     /// standard button size. The input widgets size their buttons with it.
     int standardButtonSize() const;
-    /// The change-feed client (ui::util::webSocketClient()).
-    static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
+    /// The change-feed client: the context's feed (made on the first call).
+    std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient() const;
     void alignMainWindow();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
@@ -381,7 +391,7 @@ private:
     /// null where the list is not in the window.
     QList<QPair<QString, QHeaderView*>> fixedHeaders() const;
     /// Stops the change feed when one was made.
-    static void stopChangeFeed();
+    void stopChangeFeed();
 
     // --- selected job / worker panes -----------------------------------
     /// Connects the list docks' selection reactions and the panes' docks.
@@ -420,6 +430,10 @@ private:
     bool thumbnailsShown() const;
     bool previewShown() const;
 
+    /// The context made for a window that was given none, and the one the
+    /// window works with.
+    std::unique_ptr<context::FarmContext> ownContext_;
+    context::FarmContext* context_ = nullptr;
     Ui_VornUIMainWindow* ui_ = nullptr;
     QString currentTheme_;
     QString username_;
@@ -503,21 +517,11 @@ private:
 };
 
 namespace util {
-/// The one client of the supervisor proxy's change feed, made on the first
-/// call for "ws://<supervisor address>:<feed port>" and wired to the main
-/// window's setConnected(). GUI thread.
-std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
-/// Whether the client was made.
-bool webSocketClientExists();
 /// Ports that replace the settings VORN_CHANGE_FEED_PORT and
-/// VORN_CHANGE_FEED_CATCH_UP_PORT for clients made from now on (a farm on
-/// free ports in tests); a feed port of 0 goes back to the settings
-/// (ui/util/ChangeFeedPorts.h).
+/// VORN_CHANGE_FEED_CATCH_UP_PORT for change feeds made from now on (a farm
+/// on free ports in tests); a feed port of 0 goes back to the settings
+/// (context::FarmContext::setFeedPorts).
 void setChangeFeedPorts(int feedPort, int catchUpPort);
-/// Stops the client and lets it go (the window's end: nothing of it runs
-/// after the window is destroyed); a later call of webSocketClient() makes
-/// a new one.
-void releaseWebSocketClient();
 }  // namespace util
 
 }  // namespace ui

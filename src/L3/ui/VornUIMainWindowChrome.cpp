@@ -1,6 +1,6 @@
-// The smaller mechanisms of the main window: the error bar, the change-feed
-// state, the title, themes and the visual style, Preferences, and the end of
-// the window.
+// The smaller mechanisms of the main window: the error bar (with the change
+// feed's connection and the lists' reload failures), the title, themes and
+// the visual style, Preferences, and the end of the window.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -23,11 +23,11 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
 #include "model/DataModelManager.h"
 #include "platform/WindowHooks.h"
-#include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
@@ -132,105 +132,16 @@ void VornUIMainWindow::showReloadFailures() {
     reloadBarMessage_ = message;
 }
 
-namespace {
-struct ChangeFeed {
-    std::shared_ptr<proxy::VornSupervisorProxyClient> client;
-    // Ports given by setChangeFeedPorts; otherwise the settings hold them.
-    bool portsGiven = false;
-    int feedPort = proxy::webSocketPort;
-    int catchUpPort = proxy::proxyCatchUpPort;
-    bool made = false;
-};
-ChangeFeed& changeFeed() {
-    static ChangeFeed feed;
-    return feed;
-}
-
-// A port setting's value; its default (with a warning) when the value is no
-// port.
-int portSetting(const type::ConfigDetail& detail) {
-    const int fallback = detail.defaultValue.toInt();
-    const std::shared_ptr<config::IConfig> setting = config::ConfigManager::config(detail);
-    if (!setting) {
-        return fallback;
-    }
-    const QVariant value = setting->value();
-    bool ok = false;
-    const int port = value.toInt(&ok);
-    if (!ok || port < 1 || port > 65535) {
-        logging::LogManager::log(QStringLiteral("WARNING"),
-                                 QStringLiteral("The setting %1 is no port (%2); using %3")
-                                     .arg(detail.key, value.toString())
-                                     .arg(fallback),
-                                 QStringLiteral(__FILE__), __LINE__);
-        return fallback;
-    }
-    return port;
-}
-}  // namespace
-
 void util::setChangeFeedPorts(int feedPort, int catchUpPort) {
-    changeFeed().portsGiven = feedPort > 0;
-    changeFeed().feedPort = feedPort;
-    changeFeed().catchUpPort = catchUpPort;
+    context::FarmContext::setFeedPorts(feedPort, catchUpPort);
 }
 
 QPair<int, int> util::changeFeedPorts() {
-    const ChangeFeed& feed = changeFeed();
-    if (feed.portsGiven) {
-        return qMakePair(feed.feedPort, feed.catchUpPort);
-    }
-    return qMakePair(portSetting(config::constants::configVornChangeFeedPort),
-                     portSetting(config::constants::configVornChangeFeedCatchUpPort));
+    return context::FarmContext::feedPorts();
 }
 
-bool util::webSocketClientExists() {
-    return changeFeed().client != nullptr;
-}
-
-std::shared_ptr<proxy::VornSupervisorProxyClient> util::webSocketClient() {
-    ChangeFeed& feed = changeFeed();
-    if (!feed.made) {
-        // Made once: the address is the supervisor known at this moment.
-        feed.made = true;
-        const QPair<int, int> ports = changeFeedPorts();
-        const QUrl url(QStringLiteral("ws://%1:%2")
-                           .arg(config::InternalConfigManager::supervisorAddress())
-                           .arg(ports.first));
-        feed.client = std::make_shared<proxy::VornSupervisorProxyClient>(url);
-        feed.client->setCatchUpPort(ports.second);
-        // The window the plug-ins know, if it still lives (a window that
-        // went before this client was made leaves its address behind).
-        QMainWindow* known = plugin::PluginManager::me()->mainWindow();
-        VornUIMainWindow* window = nullptr;
-        if (known != nullptr && QApplication::topLevelWidgets().contains(known)) {
-            window = qobject_cast<VornUIMainWindow*>(known);
-        }
-        QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected,
-                            nullptr, nullptr);
-        QObject::disconnect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
-                            nullptr, nullptr);
-        if (window != nullptr) {
-            QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::connected,
-                             window, [window] { window->setConnected(true); });
-            QObject::connect(feed.client.get(), &proxy::VornSupervisorProxyClient::disconnected,
-                             window, [window] { window->setConnected(false); });
-        }
-    }
-    return feed.client;
-}
-
-void util::releaseWebSocketClient() {
-    ChangeFeed& feed = changeFeed();
-    if (feed.client) {
-        feed.client->stop();
-        feed.client.reset();
-    }
-    feed.made = false;
-}
-
-std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() {
-    return util::webSocketClient();
+std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() const {
+    return context_->feed();
 }
 
 int VornUIMainWindow::standardButtonSize() const {
@@ -238,9 +149,7 @@ int VornUIMainWindow::standardButtonSize() const {
 }
 
 void VornUIMainWindow::stopChangeFeed() {
-    if (util::webSocketClientExists()) {
-        util::webSocketClient()->stop();
-    }
+    context_->stopFeed();
 }
 
 void VornUIMainWindow::updateWindowTitle() {
@@ -405,9 +314,11 @@ VornUIMainWindow::~VornUIMainWindow() {
     // The mini list follows the main job dock: it goes first.
     delete miniJobsView_;
     miniJobsView_ = nullptr;
-    try {
-        util::releaseWebSocketClient();
-    } catch (...) {
+    // Nothing of the feed reaches the window any more; a context of the
+    // window's own ends its feed now.
+    context_->disconnect(this);
+    if (ownContext_) {
+        ownContext_->releaseFeed();
     }
     // The docks and panes are destroyed after this body, and a dock hidden
     // then still signals: nothing of theirs may reach the window any more,

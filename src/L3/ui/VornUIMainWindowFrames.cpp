@@ -19,6 +19,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "exception/Assert.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
@@ -201,8 +202,8 @@ void VornUIMainWindow::frameSelected(const QModelIndex& index) {
     if (!frame) {
         return;
     }
-    const std::shared_ptr<type::VornJob> job = model::DataModelManager::currentJob();
-    model::DataModelManager::setCurrentFrame(frame);
+    const std::shared_ptr<type::VornJob> job = context_->currentJob();
+    context_->setCurrentFrame(frame);
     updateStdoutText(job, frame);
     updateStderrText(job, frame);
     for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
@@ -229,10 +230,14 @@ void VornUIMainWindow::instanceSelected(const QModelIndex& current, const QModel
 
 void VornUIMainWindow::instanceSelected(std::shared_ptr<model::InstanceItem> instance) {
     VN_ASSERT(instance != nullptr, QStringLiteral("Invalid instance item"));
+    // The instance model is the process's: before this window showed a job
+    // its rows are another window's, and there is no job to read logs of.
+    const std::shared_ptr<type::VornJob> job = context_->currentJob();
+    if (!job) {
+        return;
+    }
     fillInstanceHistory(instance);
-    model::DataModelManager::setCurrentInstance(instance);
-    const std::shared_ptr<type::VornJob> job = model::DataModelManager::currentJob();
-    VN_ASSERT(job != nullptr, QStringLiteral("Invalid job item"));
+    context_->setCurrentInstance(instance);
     updateStderrText(job, instance);
     updateStdoutText(job, instance);
     for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
@@ -281,8 +286,9 @@ void VornUIMainWindow::displayRunningInstanceTreeMenu(const QPoint& point) {
 
 void VornUIMainWindow::displayFramesTreeHeaderMenu() {
     // Choosing a column rebuilds the frame model when the menu closes.
-    ListDocks::displayHeaderMenu(framesHeaderMenu_, ui_->framesTree, framesFilterProxy_,
-                                 [] { model::DataModelManager::updateFrames(); });
+    ListDocks::displayHeaderMenu(framesHeaderMenu_, ui_->framesTree, framesFilterProxy_, [this] {
+        model::DataModelManager::updateFrames(context_->currentJob());
+    });
 }
 
 void VornUIMainWindow::displayInstancesTreeHeaderMenu() {
@@ -471,11 +477,11 @@ QList<type::VornSubJob*> VornUIMainWindow::selectedRunningInstanceItems() {
 }
 
 void VornUIMainWindow::refreshFrames() {
-    model::DataModelManager::updateFrames();
+    model::DataModelManager::updateFrames(context_->currentJob());
 }
 
 void VornUIMainWindow::refreshInstances() {
-    model::DataModelManager::updateInstances();
+    model::DataModelManager::updateInstances(context_->currentJob());
 }
 
 // ---- refresh of the trees -------------------------------------------------

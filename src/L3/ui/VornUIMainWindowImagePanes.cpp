@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "config/Constants.h"
+#include "context/FarmContext.h"
 #include "image/ImageManager.h"
 #include "model/DataModelManager.h"
 #include "ui/VornUIMainWindow.h"
@@ -77,7 +78,7 @@ void VornUIMainWindow::configureImagePanes() {
     // The frame selected in the frames tree shows in the previewer, when
     // there is one.
     connect(
-        model::DataModelManager::me().get(), &model::DataModelManager::frameSelected, this,
+        context_, &context::FarmContext::currentFrameChanged, this,
         [this](const model::FrameItem* frame) {
             if (previewWidget_ && frame) {
                 previewWidget_->setFrame(frame);

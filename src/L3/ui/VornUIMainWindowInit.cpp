@@ -14,6 +14,7 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "logging/LogManager.h"
 #include "platform/GlobalShortcut.h"
 #include "plugin/IPlugin.h"
@@ -123,7 +124,7 @@ void VornUIMainWindow::init() {
 
 void VornUIMainWindow::configureListDocks() {
     // The docks follow the change feed from their first load on.
-    listDocks_->setFeed(util::webSocketClient().get());
+    listDocks_->setFeed(context_->feed().get());
     listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
     listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
     installListHeaderMenus();

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "context/FarmContext.h"
 #include "logging/GuardedTask.h"
 #include "model/DataModelManager.h"
 #include "ui/ListDocks.h"
@@ -82,7 +83,7 @@ void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {
     // The job is read again and shown, then it becomes the current job, and
     // only then are the listeners told: they find the refreshed record.
     refreshJobThen(job, [this, job] {
-        model::DataModelManager::setCurrentJob(job);
+        context_->setCurrentJob(job);
         QTimer::singleShot(1, this, [this, job] { emit jobSelectionChanged(job); });
     });
 }
@@ -234,9 +235,8 @@ void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
         return;
     }
     currentJob = job;
-    if (const auto& chosen = model::DataModelManager::currentJob();
-        chosen && chosen->id == job->id) {
-        model::DataModelManager::setCurrentJob(job);
+    if (const auto chosen = context_->currentJob(); chosen && chosen->id == job->id) {
+        context_->setCurrentJob(job);
     }
     fillJobProperties(job);
     fillJobPackage(job);

@@ -25,6 +25,7 @@
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "exception/VornUIError.h"
 #include "farm/InformingSupervisorAccess.h"
 #include "farm/SupervisorInformation.h"
@@ -398,7 +399,10 @@ int run(QApplication& application) {
         plugin::PluginManager::me()->addInternalPlugins();
 
         splashText(&splash, QStringLiteral("Initializing and populating lists from supervisor..."));
-        ui::VornUIMainWindow window(nullptr);
+        // The farm as the program knows it (feed, selection) outlives the
+        // window, which is made over it.
+        context::FarmContext farm;
+        ui::VornUIMainWindow window(&farm, nullptr);
         window.init();
         QCoreApplication::processEvents();
 

@@ -38,12 +38,9 @@ std::shared_ptr<type::VornJob> jobWithWork(int id, int items) {
     return job;
 }
 
-TEST_F(DataModelManagerTest, ModelsSelectionAndAnnouncements) {
+TEST_F(DataModelManagerTest, ModelsAndAnnouncements) {
     QSignalSpy framesUpdated(Manager::get(), SIGNAL(framesUpdated()));
     QSignalSpy instancesUpdated(Manager::get(), SIGNAL(instancesUpdated()));
-    QSignalSpy jobSelected(Manager::get(), SIGNAL(jobSelected(std::shared_ptr<type::VornJob>)));
-    QSignalSpy frameSelected(Manager::get(), SIGNAL(frameSelected(const model::FrameItem*)));
-    QSignalSpy instanceSelected(Manager::get(), SIGNAL(instanceSelected(qint32)));
     QSignalSpy runningUpdated(Manager::get(), SIGNAL(runningInstancesUpdated()));
     auto frameChecker = modeltest::tester(Manager::frameModel().get());
     auto instanceChecker = modeltest::tester(Manager::instanceModel().get());
@@ -57,38 +54,19 @@ TEST_F(DataModelManagerTest, ModelsSelectionAndAnnouncements) {
     EXPECT_EQ(instancesUpdated.count(), 0);
     runningUpdated.clear();
 
-    // Nothing to reload before a job is chosen.
-    Manager::updateFrames();
-    Manager::updateInstances();
+    // Nothing to reload without a job.
+    Manager::updateFrames(nullptr);
+    Manager::updateInstances(nullptr);
     EXPECT_EQ(framesUpdated.count(), 0);
     EXPECT_EQ(instancesUpdated.count(), 0);
 
     const auto job = jobWithWork(7, 3);
-    Manager::setCurrentJob(job);
-    Manager::setCurrentJob(job);
-    EXPECT_EQ(jobSelected.count(), 2);
-    EXPECT_EQ(Manager::currentJob(), job);
-    // Choosing a job does not reload its frames by itself.
-    EXPECT_EQ(Manager::frameModel()->rowCount(), 0);
-    Manager::updateFrames();
-    Manager::updateInstances();
+    Manager::updateFrames(job);
+    Manager::updateInstances(job);
     EXPECT_EQ(framesUpdated.count(), 1);
     EXPECT_EQ(instancesUpdated.count(), 1);
     EXPECT_EQ(Manager::frameModel()->rowCount(), 3);
     EXPECT_EQ(Manager::instanceModel()->rowCount(), 3);
-
-    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{"", 7, 2}, "2", "", 7, nullptr);
-    Manager::setCurrentFrame(frame);
-    ASSERT_EQ(frameSelected.count(), 1);
-    EXPECT_EQ(frameSelected.first().first().value<const model::FrameItem*>(), frame.get());
-    auto instance = std::make_shared<model::InstanceItem>(QList<QVariant>{"7", "2"}, 7, nullptr);
-    Manager::setCurrentInstance(instance);
-    ASSERT_EQ(instanceSelected.count(), 1);
-    EXPECT_EQ(instanceSelected.first().first().toInt(), 2);
-
-    EXPECT_THROW(Manager::setCurrentJob(nullptr), exception::AssertionFailureError);
-    EXPECT_THROW(Manager::setCurrentFrame(nullptr), exception::AssertionFailureError);
-    EXPECT_THROW(Manager::setCurrentInstance(nullptr), exception::AssertionFailureError);
 
     // A reload of the running instances announces itself, not frames or
     // the selected job's instances.

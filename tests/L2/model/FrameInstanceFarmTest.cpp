@@ -205,16 +205,15 @@ TEST_F(FrameInstanceFarm, EveryInstanceRowShowsItsFarmInstance) {
     EXPECT_TRUE(sawRunning);
 }
 
-TEST_F(FrameInstanceFarm, TheManagerFollowsTheSelectedJob) {
+TEST_F(FrameInstanceFarm, TheManagerShowsTheJobItIsGiven) {
     using Manager = model::DataModelManager;
     auto frameChecker = modeltest::tester(Manager::frameModel().get());
     auto instanceChecker = modeltest::tester(Manager::instanceModel().get());
     const QList<FarmJob> jobs = farmJobs();
     for (const FarmJob& farm : {jobs.at(0), jobs.at(3)}) {
         const auto job = fetch(farm.id);
-        Manager::setCurrentJob(job);
-        Manager::updateFrames();
-        Manager::updateInstances();
+        Manager::updateFrames(job);
+        Manager::updateInstances(job);
         ASSERT_EQ(Manager::frameModel()->rowCount(), farm.work.size());
         ASSERT_EQ(Manager::instanceModel()->rowCount(), farm.instances.size());
         EXPECT_EQ(Manager::frameModel()->index(0, 1).data().toInt(), farm.id);

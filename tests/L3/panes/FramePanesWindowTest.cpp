@@ -24,6 +24,7 @@
 #include "QtPrinters.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "exception/AssertionFailureError.h"
 #include "farm/CachedFarmQueries.h"
 #include "model/CustomFieldFilterProxyModel.h"
@@ -148,7 +149,7 @@ protected:
     bool framesOf(int id) {
         const bool ok = spinUntil(
             [&] {
-                auto job = model::DataModelManager::currentJob();
+                auto job = window().context()->currentJob();
                 return job && job->id == id &&
                        model::DataModelManager::frameModel()->rowCount() > 0 &&
                        !model::DataModelManager::frameModel()->framePaths().isEmpty() &&
@@ -157,7 +158,7 @@ protected:
             },
             15000);
         if (!ok) {
-            auto job = model::DataModelManager::currentJob();
+            auto job = window().context()->currentJob();
             ADD_FAILURE()
                 << "current job " << (job ? job->id : -1) << " rows "
                 << model::DataModelManager::frameModel()->rowCount() << " paths "
@@ -192,7 +193,7 @@ TEST_F(FramePanes, ASelectedJobFillsTheTreesTheGridAndThePreview) {
     const int id = candidates_.first();
     selectJob(id);
     ASSERT_TRUE(framesOf(id));
-    auto job = model::DataModelManager::currentJob();
+    auto job = window().context()->currentJob();
     EXPECT_EQ(w.framesFilterProxy()->rowCount(), job->agenda.size());
     EXPECT_EQ(w.instancesFilterProxy()->rowCount(), job->subJobs.size());
 
@@ -272,7 +273,7 @@ TEST_F(FramePanes, TenJobsInARowEndWithTheLastOnesFrames) {
         }
     }
     EXPECT_EQ(viewer->slotItems(jobDir(last)).size(),
-              model::DataModelManager::currentJob()->agenda.size());
+              window().context()->currentJob()->agenda.size());
 }
 
 TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
@@ -301,7 +302,7 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
         third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(frameChanged.count(), 0);  // a millisecond later
     ASSERT_TRUE(frameChanged.wait(2000));
-    const auto current = model::DataModelManager::currentFrame();
+    const auto current = window().context()->currentFrame();
     ASSERT_TRUE(current);
     EXPECT_EQ(current->name(), third.sibling(pick, 3).data().toString());
     if (third.sibling(pick, 4).data().toString() == QLatin1String("complete")) {
@@ -343,9 +344,8 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     instances->selectionModel()->setCurrentIndex(
         instance, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(instanceChanged.wait(2000));
-    ASSERT_TRUE(model::DataModelManager::currentInstance());
-    EXPECT_EQ(model::DataModelManager::currentInstance()->id(),
-              instance.sibling(row, 1).data().toInt());
+    ASSERT_TRUE(window().context()->currentInstance());
+    EXPECT_EQ(window().context()->currentInstance()->id(), instance.sibling(row, 1).data().toInt());
     EXPECT_EQ(
         w.selectedInstanceIds(false),
         QStringList{QStringLiteral("%1:%2").arg(id).arg(instance.sibling(row, 1).data().toInt())});
@@ -452,7 +452,7 @@ TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QByteArray> parts = file.readAll().split('\0');
     parts.removeLast();
-    const int count = model::DataModelManager::currentJob()->agenda.size();
+    const int count = window().context()->currentJob()->agenda.size();
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(QString::fromUtf8(parts.at(0)), jobDir(id) + "/beauty.####.png");
     EXPECT_EQ(QString::fromUtf8(parts.at(1)), "1");

@@ -28,6 +28,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
@@ -218,7 +219,9 @@ TEST_F(MainWindowTest, LostChangeFeedIsShownAndClearedOnlyByItsReturn) {
 TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
     auto& w = window();
     w.init();
-    const auto feed = ui::util::webSocketClient();
+    // The window follows its context's feed.
+    const auto feed = w.context()->feed();
+    EXPECT_EQ(w.webSocketClient(), feed);
     ASSERT_TRUE(vntest::spinUntil(
         [&] { return feed->socketState() == QAbstractSocket::ConnectedState; }, 10000));
     // (The bar tells that central preferences are not connected: this farm
@@ -246,14 +249,17 @@ TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
 TEST_F(MainWindowTest, TheChangeFeedTakesItsPortsFromTheSettings) {
     using config::ConfigManager;
     namespace constants = config::constants;
-    ui::util::releaseWebSocketClient();
     ui::util::setChangeFeedPorts(0, 0);
     EXPECT_EQ(ui::util::changeFeedPorts(), qMakePair(50555, 50556));
     // The farm's proxy is on free ports; the settings name them.
     ConfigManager::config(constants::configVornChangeFeedPort)->setValue(proxy_->feedPort());
     ConfigManager::config(constants::configVornChangeFeedCatchUpPort)
         ->setValue(proxy_->catchUpPort());
-    const auto feed = ui::util::webSocketClient();
+    context::FarmContext farm;
+    EXPECT_FALSE(farm.hasFeed());
+    const auto feed = farm.feed();
+    EXPECT_TRUE(farm.hasFeed());
+    EXPECT_EQ(farm.feed(), feed) << "made once";
     EXPECT_EQ(feed->url().port(), proxy_->feedPort());
     EXPECT_EQ(feed->catchUpPort(), proxy_->catchUpPort());
     EXPECT_TRUE(vntest::spinUntil(
@@ -263,7 +269,8 @@ TEST_F(MainWindowTest, TheChangeFeedTakesItsPortsFromTheSettings) {
     EXPECT_EQ(ui::util::changeFeedPorts().first, 50555);
     ConfigManager::config(constants::configVornChangeFeedPort)->setValue(50555);
     ConfigManager::config(constants::configVornChangeFeedCatchUpPort)->setValue(50556);
-    ui::util::releaseWebSocketClient();
+    farm.releaseFeed();
+    EXPECT_FALSE(farm.hasFeed());
 }
 
 TEST_F(MainWindowTest, AListThatCannotBeLoadedIsInTheErrorBarUntilItLoads) {

@@ -23,6 +23,7 @@
 #include "cache/pack/LogCacheable.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "context/FarmContext.h"
 #include "model/DataModelManager.h"
 #include "process/BackgroundProcessManager.h"
 #include "ui/ListDocks.h"
@@ -191,7 +192,7 @@ TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
 
     EXPECT_TRUE(announced && announced->id == id);
     EXPECT_EQ(window().shownJob()->id, id);
-    EXPECT_EQ(model::DataModelManager::currentJob()->id, id);
+    EXPECT_EQ(window().context()->currentJob()->id, id);
     EXPECT_EQ(window().listDocks()->lastJobDock(), jobs);
     // Job Properties, in the fixed-width font.
     const QStringList props = propertiesText().split('\n');
@@ -412,7 +413,7 @@ TEST_F(SelectionPanesTest, ListenersAreToldAfterTheJobIsReadAgainAndCurrent) {
                          ++told;
                          refreshed = announced == job && !announced->agenda.isEmpty() &&
                                      !announced->subJobs.isEmpty();
-                         current = model::DataModelManager::currentJob() == job;
+                         current = window().context()->currentJob() == job;
                          shown = window().shownJob() == job;
                      });
     window().jobSelected(job);

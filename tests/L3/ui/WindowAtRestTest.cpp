@@ -19,6 +19,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "context/FarmContext.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/InstanceModel.h"
@@ -268,7 +269,7 @@ TEST_F(WindowAtRestTest, TheShownJobsPanesFollowTheFeedWithoutSelectingItAgain) 
         [&] { return propertiesText().contains(QStringLiteral("\nPriority: 4321\n")); }, 15000))
         << propertiesText().toStdString();
     EXPECT_EQ(window().shownJob()->id, id);
-    EXPECT_EQ(model::DataModelManager::currentJob()->id, id);
+    EXPECT_EQ(window().context()->currentJob()->id, id);
     EXPECT_EQ(window().shownJob(), listed(id)) << "the panes show the list's newest record";
 
     // Omit a worker: the job's omitted hosts.

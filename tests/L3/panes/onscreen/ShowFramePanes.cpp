@@ -39,6 +39,7 @@
 #include "config/FarmSupervisorAccess.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
+#include "context/FarmContext.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
@@ -250,14 +251,14 @@ int main(int argc, char** argv) {
         auto frames = model::DataModelManager::frameModel();
         check("frames of the job", waitFor(
                                        [&] {
-                                           const auto job = model::DataModelManager::currentJob();
+                                           const auto job = w.context()->currentJob();
                                            return job && job->id == shown &&
                                                   !frames->framePaths().isEmpty() &&
                                                   frames->framePaths().first().startsWith(dir);
                                        },
                                        15000));
         auto* viewer = f->thumbnailViewer;
-        const auto job = model::DataModelManager::currentJob();
+        const auto job = w.context()->currentJob();
         const int count = job ? job->agenda.size() : 0;
         check("thumbnail slots",
               waitFor(
@@ -284,7 +285,7 @@ int main(int argc, char** argv) {
             w.framesFilterProxy()->index(3, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::qWait(1500);
-        const auto frame = model::DataModelManager::currentFrame();
+        const auto frame = w.context()->currentFrame();
         check("frame selected",
               frame && frame->name() == w.framesFilterProxy()->index(3, 3).data().toString());
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -299,7 +300,7 @@ int main(int argc, char** argv) {
             w.instancesFilterProxy()->index(0, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QTest::qWait(800);
-        check("instance selected", model::DataModelManager::currentInstance() != nullptr);
+        check("instance selected", w.context()->currentInstance() != nullptr);
         check("instances screenshot",
               screen->grabWindow(0).save(shots + QStringLiteral("/instance-panes.png")));
         f->runningInstancesDock->raise();
