@@ -1,6 +1,9 @@
 #include "farmsim/FarmState.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/VnDir.h"
 #include "core/VnFile.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
@@ -70,6 +74,8 @@ void FarmState::reset(const FarmStateOptions& options) {
     hosts_.clear();
     history_.clear();
     logs_.clear();
+    logDirs_.clear();
+    logBaseDirs_.clear();
     workMap_.clear();
     remaining_.clear();
     users_.clear();
@@ -564,21 +570,45 @@ void FarmState::addHistory(int job, int sub, const VnString& workname, const VnS
         std::string line = "[" + stamp() + "]\t" + std::to_string(clock_) + "\t" + kind + "\t" +
                            std::to_string(job) + "\t" + field.value() + "\t" + comment.value() +
                            "\n";
-        VnLog::jobbuilddir(options_.logFolder, job);
+        buildLogDir(job);
         writeFile(VnLog::joblogfile(options_.logFolder, job, VnLog::kHistory), line, true);
     }
 }
 
 std::string FarmState::log(int job, int sub, int logtype) const {
+    if (options_.logFolder.length() > 0) {
+        // The file holds the whole log; the farm keeps no second copy.
+        const VnString text =
+            VnFile::load(VnLog::joblogfile(options_.logFolder, job, sub, logtype));
+        return std::string(text.value(), static_cast<size_t>(text.length()));
+    }
     auto it = logs_.find(std::make_tuple(job, sub, logtype));
     return it == logs_.end() ? std::string() : it->second;
 }
 
 void FarmState::appendLog(int job, int sub, int logtype, const std::string& text) {
-    logs_[std::make_tuple(job, sub, logtype)] += text;
     if (options_.logFolder.length() > 0) {
-        VnLog::jobbuilddir(options_.logFolder, job);
+        buildLogDir(job);
         writeFile(VnLog::joblogfile(options_.logFolder, job, sub, logtype), text, true);
+        return;
+    }
+    logs_[std::make_tuple(job, sub, logtype)] += text;
+}
+
+void FarmState::buildLogDir(int job) {
+    // Once per job, and each shared parent once: a big farm's tick writes
+    // thousands of lines a second, and making a folder with its parents
+    // looks at each of them on the disk.
+    if (!logDirs_.insert(job).second) {
+        return;
+    }
+    const VnString base = VnLog::joblogbasedir(options_.logFolder, job);
+    if (logBaseDirs_.insert(base.str()).second) {
+        VnDir::make(base, 0777);
+    }
+    const VnString folder = VnLog::joblogdir(options_.logFolder, job);
+    if (::mkdir(folder.value(), 0777) != 0 && errno != EEXIST) {
+        VnDir::make(folder, 0777);  // the parent went away meanwhile
     }
 }
 
@@ -604,7 +634,7 @@ void FarmState::writeStats(const VnJob& job, const VnSubjob& sub) {
     if (options_.logFolder.length() == 0) {
         return;
     }
-    VnLog::jobbuilddir(options_.logFolder, job.id());
+    buildLogDir(job.id());
     writeFile(VnLog::joblogfile(options_.logFolder, job.id(), sub.id(), kStats), stats(job, sub),
               false);
 }
@@ -754,7 +784,7 @@ bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
         const std::string name = w->name().value();
         workMap_[std::make_pair(job.id(), name)] = sub.id();
         if (options_.logFolder.length() > 0) {
-            VnLog::jobbuilddir(options_.logFolder, job.id());
+            buildLogDir(job.id());
             VnLog::writemap(options_.logFolder, job.id(), sub.id(), 0, w->name());
         }
         appendLog(job.id(), sub.id(), kStdout,
@@ -872,10 +902,16 @@ void FarmState::tick(int seconds) {
                 w->lastupdate(VnTime(clock_));
                 if (left > 0) {
                     const int done = w->timecumulative();
+                    const int before = w->percent();
                     w->percent(std::min(99, 100 * done / std::max(1, done + left)));
-                    appendLog(job->id(), sub->id(), kStdout,
-                              stamp() + "  frame " + w->name().value() + ": " +
-                                  std::to_string(w->percent()) + "% done\n");
+                    // A line per tenth, as a renderer reports: a line per
+                    // tick of every running instance is most of a big
+                    // farm's tick.
+                    if (w->percent() / 10 != before / 10) {
+                        appendLog(job->id(), sub->id(), kStdout,
+                                  stamp() + "  frame " + w->name().value() + ": " +
+                                      std::to_string(w->percent() / 10 * 10) + "% done\n");
+                    }
                     continue;
                 }
                 remaining_.erase(std::make_pair(job->id(), index));

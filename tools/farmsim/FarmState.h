@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/VnPackage.h"
@@ -112,7 +113,8 @@ public:
     // Appends a record (and its line to the job's history file).
     void addHistory(int job, int sub, const VnString& workname, const VnString& comment);
 
-    // The text of an instance log (kStdout / kStderr); empty when none.
+    // The text of an instance log (kStdout / kStderr); empty when none. With
+    // a log root, read from its file.
     std::string log(int job, int sub, int logtype) const;
     // Appends to an instance log (and to its file when there is a log root).
     void appendLog(int job, int sub, int logtype, const std::string& text);
@@ -179,6 +181,8 @@ private:
     int childrenLeft_ = 0;
     int pick(int n) { return n > 0 ? static_cast<int>(random_() % static_cast<unsigned>(n)) : 0; }
     std::string stamp() const;
+    // Makes the job's log folders below the log root, once.
+    void buildLogDir(int job);
     int pastFramesLeft_ = 400;
 
     FarmStateOptions options_;
@@ -193,8 +197,12 @@ private:
     std::vector<VnString> users_;
     // job id -> position in jobs_
     std::unordered_map<int, int> jobIndex_;
-    // (job, instance, log type) -> text
+    // (job, instance, log type) -> text, when there is no log root.
     std::map<std::tuple<int, int, int>, std::string> logs_;
+    // Jobs whose log folders are made below the log root, and the folders
+    // of a thousand jobs each that hold them.
+    std::unordered_set<int> logDirs_;
+    std::unordered_set<std::string> logBaseDirs_;
     // (job, work item) -> instance
     std::map<std::pair<int, std::string>, int> workMap_;
     std::map<int, std::unique_ptr<VnPackage>> packageShapes_;

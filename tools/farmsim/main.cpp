@@ -98,6 +98,8 @@ void usage(FILE* out) {
                  "  --proxy-scan-ms N       milliseconds between the proxy's looks for\n"
                  "                          changes (500)\n"
                  "  --proxy-history N       messages the proxy keeps for catch-up (10000)\n"
+                 "  --proxy-history-rows N  changed records those messages carry at most\n"
+                 "                          (50000)\n"
                  "  --flood SECONDS         length of a flood of valid change-feed frames (20);\n"
                  "                          SIGRTMIN starts one (kill -s RTMIN), as fast as\n"
                  "                          the clients read (the proxy holds back while a\n"
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
     int catchUpPort = 50556;
     int proxyScanMs = 500;
     int proxyHistory = 10000;
+    int proxyHistoryRows = 50000;
     FarmSimFloodOptions flood;
     int floodAfter = -1;
 #endif
@@ -257,6 +260,8 @@ int main(int argc, char** argv) {
             integer(0, 86400 * 1000, proxyScanMs);
         } else if (arg == "--proxy-history") {
             integer(1, 10000000, proxyHistory);
+        } else if (arg == "--proxy-history-rows") {
+            integer(1, 100000000, proxyHistoryRows);
         } else if (arg == "--flood") {
             integer(1, 86400, flood.seconds);
         } else if (arg == "--flood-after") {
@@ -354,6 +359,7 @@ int main(int argc, char** argv) {
         po.catchUpPort = catchUpPort;
         po.scanIntervalMs = proxyScanMs;
         po.historyLimit = proxyHistory;
+        po.historyRows = proxyHistoryRows;
         proxy.reset(new FarmSimProxyRunner(sim, po));
         std::string problem;
         if (proxy->start(problem)) {

@@ -69,6 +69,28 @@ TEST_F(ProxyClientTest, DeliversFarmRowsInSerialOrder) {
     EXPECT_EQ(proxy().catchUpRequests(), 0);
 }
 
+// On a big farm one look changes thousands of jobs: the history keeps what
+// its bound of rows allows, the newest message always.
+TEST_F(ProxyClientTest, TheCatchUpHistoryIsBoundedByTheRowsItCarries) {
+    proxy().limitHistory(100, 5);
+    for (int i = 0; i < 3; ++i) {
+        proxy().publish(proxy().jobsMessage({1000, 1001}));
+    }
+    EXPECT_EQ(proxy().historyMessages(), 2);
+    EXPECT_EQ(proxy().historyRows(), 4);
+    publishTag(1005);  // a removal carries no rows
+    EXPECT_EQ(proxy().historyMessages(), 3);
+    proxy().publish(proxy().jobsMessage({1000, 1001, 1002, 1003, 1006, 1007}));
+    EXPECT_EQ(proxy().historyMessages(), 1);
+    EXPECT_EQ(proxy().historyRows(), 6);
+    proxy().limitHistory(2, 100);
+    for (int i = 0; i < 4; ++i) {
+        publishTag(1005);
+    }
+    EXPECT_EQ(proxy().historyMessages(), 2);
+    EXPECT_EQ(proxy().historyRows(), 0);
+}
+
 TEST_F(ProxyClientTest, TheProxyPublishesWhatChangesOnTheFarm) {
     connectClient();
     {

@@ -231,8 +231,14 @@ quint64 FarmSimProxy::publish(type::NetworkMessage message) {
         }
     }
     if (!forgotten_.contains(serial)) {
+        historyRows_ += message.updates.size();
         history_[serial] = std::move(message);
-        while (static_cast<int>(history_.size()) > qMax(1, options_.historyLimit)) {
+        // Bounded in messages and in the rows they carry: on a big farm one
+        // look can change thousands of jobs. The newest message stays.
+        while (history_.size() > 1 &&
+               (static_cast<int>(history_.size()) > qMax(1, options_.historyLimit) ||
+                historyRows_ > options_.historyRows)) {
+            historyRows_ -= history_.begin()->second.updates.size();
             history_.erase(history_.begin());
         }
     }
@@ -242,6 +248,7 @@ quint64 FarmSimProxy::publish(type::NetworkMessage message) {
 void FarmSimProxy::restartSerials() {
     nextSerial_ = 1;
     history_.clear();
+    historyRows_ = 0;
     dropped_.clear();
     forgotten_.clear();
 }

@@ -66,6 +66,9 @@ struct FarmSimProxyOptions {
     int catchUpPort = 50556;  // TCP; 0: any free port
     // Messages kept for catch-up; older ones are forgotten.
     int historyLimit = 10000;
+    // Changed records those messages carry at most (a job row takes about
+    // two kilobytes); older messages are forgotten.
+    qint64 historyRows = 50000;
     // Milliseconds between looks at the farm; 0: only when scan() is called.
     int scanIntervalMs = 500;
 };
@@ -105,6 +108,14 @@ public:
     void restartSerials();
     /// Closes every web socket client connection.
     void closeClients();
+    /// Bounds of the catch-up history from now on (see FarmSimProxyOptions).
+    void limitHistory(int messages, qint64 rows) {
+        options_.historyLimit = messages;
+        options_.historyRows = rows;
+    }
+    /// Messages kept for catch-up, and the changed records they carry.
+    int historyMessages() const { return static_cast<int>(history_.size()); }
+    qint64 historyRows() const { return historyRows_; }
     /// While on, catch-up requests are read but never answered.
     void stallCatchUp(bool on) { stallCatchUp_ = on; }
     /// Writes catch-up replies in pieces of `bytes` with `pauseMs` between
@@ -143,6 +154,8 @@ private:
     QList<QWebSocket*> clients_;
     quint64 nextSerial_ = 1;
     std::map<quint64, type::NetworkMessage> history_;
+    // Rows of the updates in history_.
+    qint64 historyRows_ = 0;
     QSet<quint64> dropped_;
     QSet<quint64> forgotten_;
     bool stallCatchUp_ = false;
