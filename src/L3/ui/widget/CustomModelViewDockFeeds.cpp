@@ -22,6 +22,7 @@
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui_CustomModelViewDock.h"
+#include "util/FreedMemory.h"
 
 namespace ui {
 namespace widget {
@@ -202,6 +203,8 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
         if (reloadFailure_.isEmpty()) {
             emit reloaded();
         }
+        // The rows the reload replaced are gone once this turn ends.
+        ::util::FreedMemory::giveBackSoon();
     };
     (*next)(0);
 }
