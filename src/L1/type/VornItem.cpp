@@ -1,6 +1,5 @@
 #include "type/VornItem.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,8 +14,6 @@ namespace {
 // Columns of the job list that hold values computed on this side.
 constexpr int kEtaColumn = 6;
 constexpr int kAverageColumn = 9;
-// Estimates beyond this many seconds (about 300 years) are not times.
-constexpr double kLongestEstimate = 1e10;
 
 QString durationText(double seconds) {
     const double whole = std::trunc(seconds);
@@ -71,28 +68,14 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
     if (!eta.isValid() || !job) {
         return;
     }
-    // The estimate is kept as the date-time the job should complete (what
-    // the farm gives and the "ETA" level reads); an estimate in seconds
-    // still counts from now.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QDateTime completion;
-    if (eta.userType() == QMetaType::QDateTime) {
-        completion = eta.toDateTime();
-    } else {
-        bool isNumber = false;
-        const double seconds = eta.toDouble(&isNumber);
-        if (isNumber && seconds > 0 && seconds < kLongestEstimate) {
-            completion = now.addMSecs(static_cast<qint64>(seconds * 1000.0));
-        }
-    }
-    // A job with no work item running has nothing left to estimate (it
-    // finished, or waits): its old estimate does not stay behind.
-    const bool running = job->todoTally.running > 0;
-    const double remaining =
-        running && completion.isValid() ? now.msecsTo(completion) / 1000.0 : 0.0;
-    if (remaining > 0) {
-        setData(kEtaColumn, durationText(remaining));
-        job->eta = completion;
+    // The estimate stays the number of seconds the job list computed. A job
+    // with no work item running has nothing left to estimate (it finished,
+    // or waits): its old estimate does not stay behind.
+    bool isNumber = false;
+    const double seconds = eta.toDouble(&isNumber);
+    if (isNumber && seconds > 0 && job->todoTally.running > 0) {
+        setData(kEtaColumn, durationText(seconds));
+        job->eta = eta;
     } else {
         setData(kEtaColumn, QStringLiteral("--"));
         job->eta = QStringLiteral("--");

@@ -45,8 +45,10 @@ public:
     const std::shared_ptr<VornElement>& element() const { return element_; }
     // Replaces the element. A job row carries its estimated time (column 6)
     // and average work-item time (column 9) over to the new job record, since
-    // the farm does not send them; a job without a running work item has no
-    // estimate ("--").
+    // the farm does not send them. The estimate carried is a number of
+    // seconds and stays one; any other estimate (a text, the farm's
+    // completion time) and the estimate of a job without a running work item
+    // become "--".
     void setElement(const std::shared_ptr<VornElement>& element);
 
     void setIndex(const QPersistentModelIndex& index) { index_ = index; }

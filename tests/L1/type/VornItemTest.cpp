@@ -203,32 +203,33 @@ Values jobRowValues() {
     return values;
 }
 
-// The estimate is carried to the new record as the date-time the job should
-// complete; the ETA column shows the time left until then.
+// The estimate is carried to the new record as it was, a number of seconds,
+// and the ETA column shows it as a time; anything else becomes "--".
 TEST(VornItemTest, ElementCarryOver) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     const QVariant none;
     const QVariant dashes = QString("--");
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
     struct Case {
         const char* name;
         QVariant oldEta;
         double oldAverage;
-        double secondsLeft;  // 0: no estimate
-        QString column6;     // when there is no estimate
+        int running;  // work items running in the new record
+        QVariant newEta;
+        QString column6;
         QString column9;
         double newAverage;
     } cases[] = {
-        {"completion time ahead", now.addMSecs(3600500), 90, 3600.5, "",
-         ::type::prettyPrintSecondsAsTime(90), 90},
-        {"completion time passed", QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC), 90, 0, "--",
-         ::type::prettyPrintSecondsAsTime(90), 90},
-        {"estimate in seconds", 3661.7, 0, 3661.7, "", "--", 0},
-        {"estimate as text number", QString("45"), 12.5, 45, "",
+        {"estimate in seconds", 3661.7, 0, 2, 3661.7, "01:01:01", "--", 0},
+        {"estimate as text number", QString("45"), 12.5, 2, QString("45"), "45s",
          ::type::prettyPrintSecondsAsTime(12), 12.5},
-        {"estimate zero", 0, 30, 0, "--", ::type::prettyPrintSecondsAsTime(30), 30},
-        {"estimate too far to be a time", 1e12, 30, 0, "--", ::type::prettyPrintSecondsAsTime(30),
-         30},
-        {"invalid eta carries nothing", none, 30, 0, "c6", "c9", 0},
+        {"estimate far ahead", 1e12, 30, 1, 1e12, ::type::prettyPrintSecondsAsTime(1000000000000),
+         ::type::prettyPrintSecondsAsTime(30), 30},
+        {"estimate zero", 0, 30, 2, dashes, "--", ::type::prettyPrintSecondsAsTime(30), 30},
+        {"no estimate", dashes, 30, 2, dashes, "--", ::type::prettyPrintSecondsAsTime(30), 30},
+        {"farm completion time", later, 90, 2, dashes, "--", "01:30", 90},
+        // Finished (or waiting) a moment before its estimate: no "4s" for good.
+        {"no work item running", 4.0, 90, 0, dashes, "--", "01:30", 90},
+        {"invalid eta carries nothing", none, 30, 2, none, "c6", "c9", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,41 +239,21 @@ TEST(VornItemTest, ElementCarryOver) {
         old->averageTime = c.oldAverage;
         item->setElement(old);
         auto fresh = std::make_shared<type::VornJob>();
-        fresh->todoTally.running = 2;
+        fresh->eta = later;  // what the farm sends is replaced
+        fresh->todoTally.running = c.running;
         item->setElement(fresh);
         EXPECT_EQ(item->element(), fresh);
+        if (c.oldEta.isValid()) {
+            EXPECT_EQ(fresh->eta, c.newEta);
+            EXPECT_EQ(fresh->eta.userType(), c.newEta.userType());
+        } else {
+            EXPECT_EQ(fresh->eta, QVariant(later));
+        }
+        EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
         EXPECT_EQ(item->data(9).toString().toStdString(), c.column9.toStdString());
         EXPECT_EQ(fresh->averageTime, c.newAverage);
-        if (c.secondsLeft > 0) {
-            // The clock moves on while the case runs: allow a few seconds.
-            ASSERT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
-            const qint64 expected = static_cast<qint64>(c.secondsLeft * 1000.0);
-            EXPECT_LE(std::llabs(now.msecsTo(fresh->eta.toDateTime()) - expected), 3000);
-            const QString shown = item->data(6).toString();
-            const auto left = static_cast<qint64>(c.secondsLeft);
-            EXPECT_TRUE(shown == ::type::prettyPrintSecondsAsTime(left) ||
-                        shown == ::type::prettyPrintSecondsAsTime(left - 1) ||
-                        shown == ::type::prettyPrintSecondsAsTime(left - 2))
-                << shown.toStdString();
-        } else {
-            EXPECT_EQ(item->data(6).toString().toStdString(), c.column6.toStdString());
-            EXPECT_EQ(fresh->eta, c.oldEta.isValid() ? dashes : none);
-        }
     }
     EXPECT_EQ(::type::prettyPrintSecondsAsTime(90), "01:30");
-
-    // A job whose work items no longer run (it finished a moment before its
-    // estimate) keeps no estimate: "--", not the seconds that were left.
-    auto item = node(jobRowValues());
-    auto running = std::make_shared<type::VornJob>();
-    running->todoTally.running = 1;
-    running->eta = now.addSecs(4);
-    item->setElement(running);
-    auto finished = std::make_shared<type::VornJob>();
-    finished->status = QStringLiteral("complete");
-    item->setElement(finished);
-    EXPECT_EQ(item->data(6).toString(), QStringLiteral("--"));
-    EXPECT_EQ(finished->eta, dashes);
 }
 
 TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
@@ -303,7 +284,8 @@ TEST(VornItemTest, CarryOverOnlyBetweenJobs) {
     fresh->todoTally.running = 1;
     shortRow->setElement(fresh);
     EXPECT_EQ(shortRow->data(), (Values{1, 2, 3}));
-    EXPECT_EQ(fresh->eta.userType(), QMetaType::QDateTime);
+    EXPECT_EQ(fresh->eta, QVariant(100));
+    EXPECT_EQ(fresh->eta.userType(), QMetaType::Int);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The job list's query (field exclusions, column filters with their
 // warnings), the ETA and Average column functions and the row colours.
+#include <QDateTime>
+
 #include "ListDockTestSupport.h"
 #include "RecordingLogger.h"
 #include "api/VnField.h"
@@ -92,6 +94,11 @@ struct OneJob {
         : items(::util::jobColumns().titles()) {
         grouping = std::make_shared<model::VornItemCustomTreeProxyModel>();
         grouping->setSourceModel(&items);
+        update(job);
+    }
+    // A newer record of the job, applied as the dock applies a reload, a
+    // feed batch or a poll: the flat model first, then the grouping model.
+    void update(const std::shared_ptr<type::VornJob>& job) {
         QMap<QVariant, type::VornItemData> rows;
         rows.insert(job->id, util::jobItemData(job));
         items.update(type::UpdateDetail(rows));
@@ -137,6 +144,58 @@ TEST(JobColumnFunctions, EtaFromRunningItemsAndAverageTime) {
     OneJob three(none);
     ui::listdock::averageColumnFunction()(three.grouping, three.cell(9));
     EXPECT_EQ(three.cell(9).data().toString(), QStringLiteral("--"));
+}
+
+// The estimate the ETA column computed stays the record's number of seconds
+// when newer records of the job arrive, whatever estimate the farm sends;
+// a job that no longer runs has none.
+TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
+    const QDateTime farmEta = QDateTime::currentDateTimeUtc().addSecs(600);
+    const QVariant dashes = QStringLiteral("--");
+    struct Case {
+        const char* name;
+        bool update;
+        QVariant newEta;  // the estimate in the newer record
+        int running;
+        QString status;
+        QVariant eta;  // the record's estimate afterwards
+        QString shown;
+    } cases[] = {
+        {"first load", false, QVariant(), 2, "running", 90.0, "01:30"},
+        {"update with a new eta", true, farmEta.addSecs(60), 2, "running", 90.0, "01:30"},
+        {"update without eta", true, dashes, 2, "running", 90.0, "01:30"},
+        {"update with eta left out of the query", true, QVariant(), 2, "running", 90.0, "01:30"},
+        {"more items running", true, farmEta, 5, "running", 90.0, "01:30"},
+        {"finished job", true, dashes, 0, "complete", dashes, "--"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = runningJob(2, 30.0);
+        first->eta = farmEta;
+        OneJob one(first);
+        // Loaded: the row shows what the farm gave until the ETA is computed.
+        EXPECT_EQ(one.cell(6).data(), QVariant(farmEta));
+        ui::listdock::etaColumnFunction()(one.grouping, one.cell(6));
+        ASSERT_EQ(first->eta, QVariant(90.0));
+        auto record = first;
+        if (c.update) {
+            // Twice: a feed batch and then a poll bring the same record.
+            for (int i = 0; i < 2; ++i) {
+                record = runningJob(c.running, 0.0);
+                record->status = c.status;
+                if (c.running == 0) {
+                    record->todoTally.done = record->todoTally.total;
+                }
+                record->eta = c.newEta;
+                one.update(record);
+            }
+        }
+        EXPECT_EQ(record->eta, c.eta);
+        EXPECT_EQ(record->eta.userType(), c.eta.userType());
+        EXPECT_EQ(one.cell(6).data().toString(), c.shown);
+        EXPECT_EQ(one.grouping->getItem(one.cell(0))->element(), record);
+        EXPECT_EQ(record->averageTime, 30.0);
+    }
 }
 
 TEST(JobRows, ProgressIsCutAndBackgroundFollowsTheStatusColours) {
