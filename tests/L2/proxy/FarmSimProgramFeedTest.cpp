@@ -58,12 +58,14 @@ public:
         }
     }
     QMap<QString, int> ports() {
+        // The instrumented farm on a loaded machine has taken over 10 s to
+        // build its farm and open its ports: the wait ends with the file.
         spinUntil(
             [&] {
                 return QFile::exists(dir_.filePath("ports")) ||
                        process_.state() == QProcess::NotRunning;
             },
-            10000);
+            120000);
         return readPorts(dir_.filePath("ports"));
     }
     QProcess& process() { return process_; }
