@@ -145,6 +145,8 @@ public:
         bool proxy = true;   // farmsim's own change feed on the program's ports
         bool flood = false;  // feedflood serves the feed instead
         int runForSeconds = 600;
+        double rate = 1;        // the farm's progress per second (0: it holds still)
+        int startSeconds = 60;  // until farmsim listens (a big farm takes longer)
     };
 
     WholeProgramWorld() : server_(1600, 1000) {}
@@ -189,7 +191,7 @@ public:
                             "--work-seconds",
                             "40",
                             "--rate",
-                            "1",
+                            QString::number(farm.rate),
                             "--no-central-prefs",
                             "--admin",
                             "root",
@@ -215,7 +217,7 @@ public:
         if (!farmSim.process.waitForStarted(10000)) {
             return fail(why, "farmsim did not start");
         }
-        ports = readPorts(portsFile, "supervisor", 60000);
+        ports = readPorts(portsFile, "supervisor", farm.startSeconds * 1000);
         if (ports.isEmpty()) {
             return fail(why, "farmsim wrote no ports: " + readFile(path("farmsim.log")));
         }

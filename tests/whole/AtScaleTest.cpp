@@ -1,0 +1,145 @@
+// The installed program on the farm it is built for, left out of the suite
+// (bench/at-scale runs it): 100,000 jobs and 2,000 workers (VN_SCALE_JOBS,
+// VN_SCALE_WORKERS), measured from outside. With VN_SCALE_IDLE=1 the farm
+// holds still (rate 0) and only the start, the memory and the processor
+// time at rest are measured.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include "WholeProgramChecks.h"
+
+namespace {
+
+using vntest::figure;
+using vntest::WholeProgramWorld;
+
+int setting(const char* name, int fallback) {
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : fallback;
+}
+
+// A point of the screen from "X,Y" in the variable, else the fallback.
+QPoint point(const char* name, QPoint fallback) {
+    const QStringList xy = qEnvironmentVariable(name).split(',');
+    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : fallback;
+}
+
+// The job list's ID column below its header in the first layout: a
+// re-sort changes it, the farm's progress does not.
+const QRect kRows(155, 228, 80, 350);
+
+QImage rowsOf(const WholeProgramWorld& world, const QString& name) {
+    return QImage(world.screenshot(name)).copy(kRows);
+}
+
+double cpuOver(WholeProgramWorld& world, int seconds) {
+    const double before = world.cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QThread::sleep(static_cast<unsigned long>(seconds));
+    return (world.cpuSeconds() - before) / (clock.elapsed() / 1000.0);
+}
+
+// Milliseconds from a click on the header at `at` until the rows on the
+// screen change (each look is a screenshot, about `shotMs` long), or -1.
+qint64 clickUntilRowsChange(WholeProgramWorld& world, QPoint at, const QString& name) {
+    const QImage before = rowsOf(world, name + "-before");
+    QElapsedTimer clock;
+    clock.start();
+    if (!world.click(at.x(), at.y())) {
+        return -1;
+    }
+    while (clock.elapsed() < 30000) {
+        const QImage now = rowsOf(world, name);
+        if (!now.isNull() && now != before) {
+            return clock.elapsed();
+        }
+    }
+    return -1;
+}
+
+TEST(WholeProgram, DISABLED_AtScale) {
+    const bool idle = qEnvironmentVariableIntValue("VN_SCALE_IDLE") == 1;
+    WholeProgramWorld::Farm farm;
+    farm.jobs = setting("VN_SCALE_JOBS", 100000);
+    farm.workers = setting("VN_SCALE_WORKERS", 2000);
+    farm.rate = idle ? 0 : 1;
+    farm.startSeconds = 900;
+    farm.runForSeconds = 3600;
+    WholeProgramWorld world;
+    QString why;
+    ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
+    const QString farmRss = QString::number(vntest::processRssKb(world.farmSim.pid()) / 1024);
+
+    // Start: from the program's start until its job list is painted (its
+    // ID column shows rows where the empty list showed its background).
+    QElapsedTimer start;
+    start.start();
+    ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
+    const QImage empty = rowsOf(world, "whole-program-at-scale-empty");
+    const qint64 shownMs = start.elapsed();
+    const QRgb background = empty.isNull() ? 0 : empty.pixel(empty.width() - 1, empty.height() - 1);
+    auto painted = [&] {
+        const QImage now = rowsOf(world, "whole-program-at-scale-rows");
+        int changed = 0;
+        for (int y = 0; y < now.height(); y += 4) {
+            for (int x = 0; x < now.width(); x += 4) {
+                changed += now.pixel(x, y) != background ? 1 : 0;
+            }
+        }
+        return changed * 16 > now.width() * now.height() / 5;  // a fifth of the column
+    };
+    const bool shown = vntest::waitFor(painted, 600000);
+    const qint64 paintedMs = shown ? start.elapsed() : -1;
+    ASSERT_TRUE(world.program.running()) << world.output().toStdString();
+    EXPECT_FALSE(world.screenshot(idle ? "whole-program-at-scale-idle" : "whole-program-at-scale")
+                     .isEmpty());
+    figure(QStringLiteral("at-scale jobs=%1 workers=%2 farm_rate=%3 farm_rss_mb=%4 "
+                          "start_to_window_s=%5 start_to_list_s=%6")
+               .arg(farm.jobs)
+               .arg(farm.workers)
+               .arg(farm.rate)
+               .arg(farmRss)
+               .arg(shownMs / 1000.0, 0, 'f', 1)
+               .arg(paintedMs / 1000.0, 0, 'f', 1));
+    EXPECT_TRUE(shown) << "the job list stayed empty";
+
+    // Memory and processor time over the next minute, the farm changing
+    // (or holding still).
+    const double cores = cpuOver(world, 30);
+    qint64 lastRss = 0;
+    const qint64 peak = vntest::peakRssMbOver(world, 30, &lastRss);
+    figure(QStringLiteral("at-scale %1 cpu_cores=%2 rss_mb=%3 rss_peak_mb=%4 farm_rss_mb=%5")
+               .arg(idle ? "idle" : "changing")
+               .arg(cores, 0, 'f', 3)
+               .arg(lastRss)
+               .arg(peak)
+               .arg(vntest::processRssKb(world.farmSim.pid()) / 1024));
+    EXPECT_LE(lastRss, 2048);
+    EXPECT_LE(cores, idle ? 0.02 : 0.15);
+    if (idle) {
+        return;
+    }
+
+    // A header click until the re-sorted rows show: Status, then Name
+    // (their header cells in the first layout's job list).
+    QElapsedTimer shot;
+    shot.start();
+    rowsOf(world, "whole-program-at-scale-shot");
+    const qint64 shotMs = shot.elapsed();
+    const qint64 status = clickUntilRowsChange(
+        world, point("VN_SCALE_STATUS_AT", QPoint(369, 213)), "whole-program-at-scale-status");
+    QThread::sleep(5);
+    const qint64 name = clickUntilRowsChange(
+        world, point("VN_SCALE_NAME_AT", QPoint(484, 213)), "whole-program-at-scale-name");
+    figure(QStringLiteral("at-scale sort_status_ms=%1 sort_name_ms=%2 screenshot_ms=%3")
+               .arg(status)
+               .arg(name)
+               .arg(shotMs));
+    EXPECT_GE(status, 0);
+    EXPECT_GE(name, 0);
+}
+
+}  // namespace
