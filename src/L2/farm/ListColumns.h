@@ -20,6 +20,8 @@ enum class ColumnSort {
     kValue,        ///< by the cell's value (numbers as numbers, texts as texts)
     kFirstNumber,  ///< by the first number in the text ("45%" by 45)
     kNatural,      ///< texts as people read them ("render9" before "render10")
+    kNumber,       ///< texts of numbers by value ("10" after "9")
+    kDotted,       ///< dotted numbers by value ("7.10" after "7.5")
 };
 
 /// What the list's filters do with a column (bits of ListColumn::filter).
@@ -35,6 +37,7 @@ enum class ColumnRole {
     kKey,     ///< the row's key (the record's id or name)
     kStatus,  ///< the status the status buttons and the row colour read
     kOwner,   ///< the user name "only my jobs" matches
+    kJob,     ///< the id of the job a frame or instance row belongs to
 };
 
 struct ListColumn {

@@ -8,28 +8,37 @@
 
 namespace model {
 
-namespace {
-
-const QStringList& titles() {
-    static const QStringList list{QString(),
-                                  QStringLiteral("Job"),
-                                  QStringLiteral("Order"),
-                                  QStringLiteral("Name"),
-                                  QStringLiteral("Status"),
-                                  QStringLiteral("Started"),
-                                  QStringLiteral("Elapsed"),
-                                  QStringLiteral("Completed"),
-                                  QStringLiteral("Instance ID"),
-                                  QStringLiteral("Host")};
-    return list;
+const ::util::ListColumns& frameColumns() {
+    using ::util::ColumnRole;
+    using ::util::ColumnSort;
+    using ::util::ListColumn;
+    constexpr auto kPlain = ColumnSort::kValue;
+    constexpr auto kNoRole = ColumnRole::kNone;
+    constexpr auto kNo = ::util::kNotFiltered;
+    constexpr auto kYes = ::util::kSearched;
+    // One row per column, in the order of FrameColumn.
+    static const ::util::ListColumns columns(QVector<ListColumn>{
+        {QString(), {}, kPlain, kNo, false, kNoRole},
+        {"Job", {}, kPlain, kNo, false, ColumnRole::kJob},
+        {"Order", {}, ColumnSort::kDotted, kYes, false, ColumnRole::kKey},
+        {"Name", {}, kPlain, kYes, false, kNoRole},
+        {"Status", {}, kPlain, kNo, false, ColumnRole::kStatus},
+        {"Started", {}, kPlain, kNo, false, kNoRole},
+        {"Elapsed", {}, kPlain, kNo, false, kNoRole},
+        {"Completed", {}, kPlain, kYes, false, kNoRole},
+        {"Instance ID", {}, kPlain, kYes, false, kNoRole},
+        {"Host", {}, kPlain, kNo, false, kNoRole},
+    });
+    return columns;
 }
 
-}  // namespace
-
 FrameModel::FrameModel(QObject* parent)
-    : KeyedRowModel(
-          std::make_shared<FrameItem>(titleValues(titles()), QString(), QString(), -1, nullptr),
-          Columns{1, 2, 4}, parent) {}
+    : KeyedRowModel(std::make_shared<FrameItem>(titleValues(frameColumns().titles()), QString(),
+                                                QString(), -1, nullptr),
+                    Columns{frameColumns().columnOf(::util::ColumnRole::kJob),
+                            frameColumns().columnOf(::util::ColumnRole::kKey),
+                            frameColumns().columnOf(::util::ColumnRole::kStatus)},
+                    parent) {}
 
 FrameModel::~FrameModel() = default;
 
@@ -42,7 +51,7 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root,
     const QDateTime now = QDateTime::currentDateTime();
     // Asked once: the clock and the time zone cost more than the rows.
     const QDate today = now.date();
-    const int columns = titles().size();
+    const int columns = FrameColumn::kCount;
     for (const type::VornWork& work : job->agenda) {
         QString paths;
         // Most results name no paths: a plain search first spares the expression.

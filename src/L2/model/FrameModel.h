@@ -3,14 +3,38 @@
 #include <QStringList>
 #include <memory>
 
+#include "farm/ListColumns.h"
 #include "model/FrameItem.h"
 #include "model/KeyedRowModel.h"
 
 namespace model {
 
+// The frame list's columns by name, in header order (the saved header
+// states keep these numbers).
+struct FrameColumn {
+    enum : int {
+        kImage,
+        kJob,
+        kOrder,
+        kName,
+        kStatus,
+        kStarted,
+        kElapsed,
+        kCompleted,
+        kInstance,
+        kHost,
+        kCount
+    };
+};
+
+// The frame list's table: titles (the first one empty: the thumbnail),
+// sort rules, the columns the filter box searches, the job, key and status
+// columns.
+const ::util::ListColumns& frameColumns();
+
 // The work items (frames) of one job, one row each: first output path, job,
 // order, name, status, started, elapsed, completed, instance and host.
-// Registered by job id (column 1) and order text (column 2).
+// Registered by job id and order text.
 class FrameModel : public KeyedRowModel<FrameItem, QString> {
     Q_OBJECT
 public:

@@ -19,25 +19,35 @@ QString getAllocationValue(const QString& allocation) {
 
 }  // namespace util
 
-namespace {
-
-const QStringList& titles() {
-    static const QStringList list{QStringLiteral("Job"),
-                                  QStringLiteral("Id"),
-                                  QStringLiteral("Status"),
-                                  QStringLiteral("Host"),
-                                  QStringLiteral("Slots Allocated"),
-                                  QStringLiteral("Started"),
-                                  QStringLiteral("Elapsed"),
-                                  QStringLiteral("Completed")};
-    return list;
+const ::util::ListColumns& instanceColumns() {
+    using ::util::ColumnRole;
+    using ::util::ColumnSort;
+    using ::util::ListColumn;
+    constexpr auto kPlain = ColumnSort::kValue;
+    constexpr auto kNoRole = ColumnRole::kNone;
+    constexpr auto kNo = ::util::kNotFiltered;
+    constexpr auto kYes = ::util::kSearched;
+    // One row per column, in the order of InstanceColumn.
+    static const ::util::ListColumns columns(QVector<ListColumn>{
+        {"Job", {}, ColumnSort::kNumber, kYes, false, ColumnRole::kJob},
+        {"Id", {}, kPlain, kYes, false, ColumnRole::kKey},
+        {"Status", {}, kPlain, kYes, false, ColumnRole::kStatus},
+        {"Host", {}, kPlain, kNo, false, kNoRole},
+        {"Slots Allocated", {}, kPlain, kNo, false, kNoRole},
+        {"Started", {}, kPlain, kNo, false, kNoRole},
+        {"Elapsed", {}, kPlain, kNo, false, kNoRole},
+        {"Completed", {}, kPlain, kNo, false, kNoRole},
+    });
+    return columns;
 }
 
-}  // namespace
-
 InstanceModel::InstanceModel(QObject* parent)
-    : KeyedRowModel(std::make_shared<InstanceItem>(titleValues(titles()), -1, nullptr),
-                    Columns{0, 1, 2}, parent) {}
+    : KeyedRowModel(
+          std::make_shared<InstanceItem>(titleValues(instanceColumns().titles()), -1, nullptr),
+          Columns{instanceColumns().columnOf(::util::ColumnRole::kJob),
+                  instanceColumns().columnOf(::util::ColumnRole::kKey),
+                  instanceColumns().columnOf(::util::ColumnRole::kStatus)},
+          parent) {}
 
 InstanceModel::~InstanceModel() = default;
 
@@ -48,7 +58,7 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
     const QDateTime now = QDateTime::currentDateTime();
     // Asked once: the clock and the time zone cost more than the rows.
     const QDate today = now.date();
-    const int columns = titles().size();
+    const int columns = InstanceColumn::kCount;
     for (const type::VornSubJob& instance : job->subJobs) {
         QList<QVariant> values;
         values.reserve(columns);

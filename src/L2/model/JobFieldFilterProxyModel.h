@@ -1,12 +1,13 @@
 #pragma once
 
+#include "farm/JobColumns.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/JobStatusMask.h"
 
 namespace model {
 
 // The job search's proxy: the field filter proxy with a mask of the
-// statuses (column 2) that may pass.
+// statuses (the Status column) that may pass.
 class JobFieldFilterProxyModel : public CustomFieldFilterProxyModel {
 public:
     explicit JobFieldFilterProxyModel(const QList<int>& filterColumns, QObject* parent = nullptr);
@@ -20,7 +21,7 @@ protected:
 
 private:
     JobStatusMask mask_;
-    const qint8 column_ = 2;
+    const qint8 column_ = ::util::JobColumn::kStatus;
 };
 
 }  // namespace model

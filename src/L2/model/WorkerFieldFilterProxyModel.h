@@ -1,12 +1,13 @@
 #pragma once
 
+#include "farm/WorkerColumns.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/WorkerStateMask.h"
 
 namespace model {
 
 // The worker search's proxy: the field filter proxy with a mask of the
-// states (column 1) that may pass.
+// states (the State column) that may pass.
 class WorkerFieldFilterProxyModel : public CustomFieldFilterProxyModel {
 public:
     explicit WorkerFieldFilterProxyModel(const QList<int>& filterColumns,
@@ -21,7 +22,7 @@ protected:
 
 private:
     WorkerStateMask mask_;
-    const qint8 column_ = 1;
+    const qint8 column_ = ::util::WorkerColumn::kState;
 };
 
 }  // namespace model

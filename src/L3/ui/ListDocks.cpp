@@ -15,6 +15,8 @@
 #include "farm/JobColumns.h"
 #include "farm/WorkerColumns.h"
 #include "model/CustomFieldFilterProxyModel.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
 #include "model/VornItemModel.h"
 #include "plugin/PluginManager.h"
 #include "ui/DockNames.h"
@@ -27,6 +29,26 @@ namespace ui {
 namespace {
 const QStringList kJobStatuses{"pending", "running", "failed", "killed", "blocked", "complete"};
 const QStringList kWorkerStates{"idle", "running", "panic", "down", "locked"};
+
+// The table's number sorts on the frame or instance list's proxy.
+void applySortRules(model::CustomFieldFilterProxyModel* proxy, const ::util::ListColumns& columns) {
+    for (int c = 0; c < columns.count(); ++c) {
+        switch (columns.at(c).sort) {
+            case ::util::ColumnSort::kNumber:
+                proxy->setNumericalSorting(c);
+                break;
+            case ::util::ColumnSort::kDotted:
+                proxy->setDotNumericalSorting(c);
+                break;
+            case ::util::ColumnSort::kFirstNumber:
+                proxy->setPositionalNumericalSorting(c, 1);
+                break;
+            case ::util::ColumnSort::kValue:
+            case ::util::ColumnSort::kNatural:
+                break;
+        }
+    }
+}
 
 bool askTextByDialog(QWidget* parent, const QString& title, const QString& label, QString& answer) {
     bool ok = false;
@@ -526,14 +548,16 @@ void ListDocks::configureTreeModels(model::CustomFieldFilterProxyModel* framesPr
                                     QTreeView* instancesTree, QAbstractItemModel* instanceModel) {
     if (framesProxy != nullptr && framesTree != nullptr) {
         framesProxy->setSourceModel(frameModel);
-        framesProxy->setDotNumericalSorting(2);
-        framesTree->sortByColumn(1, Qt::AscendingOrder);
+        applySortRules(framesProxy, model::frameColumns());
+        framesTree->sortByColumn(model::frameColumns().columnOf(::util::ColumnRole::kJob),
+                                 Qt::AscendingOrder);
         framesTree->setModel(framesProxy);
     }
     if (instancesProxy != nullptr && instancesTree != nullptr) {
         instancesProxy->setSourceModel(instanceModel);
-        instancesProxy->setNumericalSorting(0);
-        instancesTree->sortByColumn(0, Qt::AscendingOrder);
+        applySortRules(instancesProxy, model::instanceColumns());
+        instancesTree->sortByColumn(model::instanceColumns().columnOf(::util::ColumnRole::kJob),
+                                    Qt::AscendingOrder);
         instancesTree->setModel(instancesProxy);
     }
 }

@@ -4,6 +4,8 @@
 // proxies sort and filter the rows of the frame and instance models for the
 // frames and instances trees.
 #include "model/CustomFieldFilterProxyModel.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "ui/VornUIMainWindow.h"
@@ -12,16 +14,27 @@
 namespace ui {
 
 void VornUIMainWindow::makeFilterProxies() {
-    jobFilterProxy_ =
-        new model::JobFieldFilterProxyModel({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, this);
+    // The window's job search looks at every job column, its worker search
+    // at every worker column but Running Jobs.
+    QList<int> jobColumns;
+    for (int c = 0; c < ::util::JobColumn::kCount; ++c) {
+        jobColumns << c;
+    }
+    QList<int> workerColumns;
+    for (int c = 0; c < ::util::WorkerColumn::kCount; ++c) {
+        if (c != ::util::WorkerColumn::kRunningJobs) {
+            workerColumns << c;
+        }
+    }
+    jobFilterProxy_ = new model::JobFieldFilterProxyModel(jobColumns, this);
     jobFilterProxy_->setObjectName(QStringLiteral("jobFilterProxy"));
-    // Column 8 of the worker list is not searched.
-    workerFilterProxy_ =
-        new model::WorkerFieldFilterProxyModel({0, 1, 2, 3, 4, 5, 6, 7, 9, 10}, this);
+    workerFilterProxy_ = new model::WorkerFieldFilterProxyModel(workerColumns, this);
     workerFilterProxy_->setObjectName(QStringLiteral("workerFilterProxy"));
-    framesFilterProxy_ = new model::CustomFieldFilterProxyModel({2, 3, 7, 8}, this);
+    framesFilterProxy_ =
+        new model::CustomFieldFilterProxyModel(model::frameColumns().searchedColumns(), this);
     framesFilterProxy_->setObjectName(QStringLiteral("framesFilterProxy"));
-    instancesFilterProxy_ = new model::CustomFieldFilterProxyModel({0, 1, 2}, this);
+    instancesFilterProxy_ =
+        new model::CustomFieldFilterProxyModel(model::instanceColumns().searchedColumns(), this);
     instancesFilterProxy_->setObjectName(QStringLiteral("instancesFilterProxy"));
 }
 

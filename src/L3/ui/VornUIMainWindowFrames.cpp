@@ -23,7 +23,9 @@
 #include "exception/Assert.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
+#include "model/FrameModel.h"
 #include "model/FrameThumbnailDelegate.h"
+#include "model/InstanceModel.h"
 #include "model/RunningInstanceItem.h"
 #include "model/RunningInstanceModel.h"
 #include "model/SpacedItemDelegate.h"
@@ -46,11 +48,11 @@ namespace ui {
 
 namespace {
 
-// Columns of the rows (frame model, instance model, running instances).
-constexpr int frameJobColumn = 1;
-constexpr int frameWorkIdColumn = 2;
-constexpr int frameStatusColumn = 4;
-constexpr int instanceStatusColumn = 2;
+// Columns of the rows (frame model, instance model).
+constexpr int frameJobColumn = model::FrameColumn::kJob;
+constexpr int frameWorkIdColumn = model::FrameColumn::kOrder;
+constexpr int frameStatusColumn = model::FrameColumn::kStatus;
+constexpr int instanceStatusColumn = model::InstanceColumn::kStatus;
 
 void fitColumns(QTreeView* tree, int extra) {
     if (tree->model() == nullptr) {

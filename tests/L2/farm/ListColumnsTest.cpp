@@ -7,6 +7,8 @@
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "farm/WorkerColumns.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 
@@ -103,6 +105,43 @@ TEST(ListColumns, TheWorkerTableKeepsItsTitlesNumbersAndKinds) {
     EXPECT_TRUE(titlesWhere(columns, ColumnSort::kFirstNumber).isEmpty());
     EXPECT_EQ(&ListColumns::ofList(QStringLiteral("worker")), &columns);
     EXPECT_TRUE(ListColumns::ofList(QStringLiteral("frame")).isEmpty());
+}
+
+TEST(ListColumns, TheFrameAndInstanceTablesKeepTheirTitlesAndKinds) {
+    const ListColumns& frames = model::frameColumns();
+    EXPECT_EQ(frames.titles(), (QStringList{QString(), "Job", "Order", "Name", "Status", "Started",
+                                            "Elapsed", "Completed", "Instance ID", "Host"}));
+    ASSERT_EQ(frames.count(), model::FrameColumn::kCount);
+    EXPECT_EQ(frames.at(model::FrameColumn::kHost).title, "Host");
+    EXPECT_EQ(frames.columnOf(ColumnRole::kJob), model::FrameColumn::kJob);
+    EXPECT_EQ(frames.columnOf(ColumnRole::kKey), model::FrameColumn::kOrder);
+    EXPECT_EQ(frames.columnOf(ColumnRole::kStatus), model::FrameColumn::kStatus);
+    EXPECT_EQ(frames.searchedColumns(), (QList<int>{2, 3, 7, 8}));
+    EXPECT_EQ(titlesWhere(frames, ColumnSort::kDotted), QStringList{"Order"});
+
+    const ListColumns& instances = model::instanceColumns();
+    EXPECT_EQ(instances.titles(), (QStringList{"Job", "Id", "Status", "Host", "Slots Allocated",
+                                               "Started", "Elapsed", "Completed"}));
+    ASSERT_EQ(instances.count(), model::InstanceColumn::kCount);
+    EXPECT_EQ(instances.at(model::InstanceColumn::kCompleted).title, "Completed");
+    EXPECT_EQ(instances.columnOf(ColumnRole::kJob), model::InstanceColumn::kJob);
+    EXPECT_EQ(instances.columnOf(ColumnRole::kKey), model::InstanceColumn::kId);
+    EXPECT_EQ(instances.columnOf(ColumnRole::kStatus), model::InstanceColumn::kStatus);
+    EXPECT_EQ(instances.searchedColumns(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(titlesWhere(instances, ColumnSort::kNumber), QStringList{"Job"});
+
+    // The models' headers are the tables' titles.
+    model::FrameModel frameModel;
+    model::InstanceModel instanceModel;
+    for (int c = 0; c < frames.count(); ++c) {
+        EXPECT_EQ(frameModel.headerData(c, Qt::Horizontal).toString(), frames.at(c).title) << c;
+    }
+    EXPECT_EQ(frameModel.columnCount(), frames.count());
+    for (int c = 0; c < instances.count(); ++c) {
+        EXPECT_EQ(instanceModel.headerData(c, Qt::Horizontal).toString(), instances.at(c).title)
+            << c;
+    }
+    EXPECT_EQ(instanceModel.columnCount(), instances.count());
 }
 
 TEST(ListColumns, TheJobQueryAsksForEveryColumnsFields) {

@@ -191,6 +191,12 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
             case ::util::ColumnSort::kNatural:
                 filterProxy_->setNaturalSorting(c);
                 break;
+            case ::util::ColumnSort::kNumber:
+                filterProxy_->setNumericalSorting(c);
+                break;
+            case ::util::ColumnSort::kDotted:
+                filterProxy_->setDotNumericalSorting(c);
+                break;
             case ::util::ColumnSort::kValue:
                 break;
         }
