@@ -83,6 +83,15 @@ std::shared_ptr<proxy::VornSupervisorProxyClient> FarmContext::feed() {
                            .arg(ports.first));
         feed_ = std::make_shared<proxy::VornSupervisorProxyClient>(url);
         feed_->setCatchUpPort(ports.second);
+        using Client = proxy::VornSupervisorProxyClient;
+        connect(feed_.get(), &Client::jobsUpdated, &jobs_, &RowStore::applyUpdates,
+                Qt::QueuedConnection);
+        connect(feed_.get(), &Client::jobsRemoved, &jobs_, &RowStore::applyRemovals,
+                Qt::QueuedConnection);
+        connect(feed_.get(), &Client::workersUpdated, &workers_, &RowStore::applyUpdates,
+                Qt::QueuedConnection);
+        connect(feed_.get(), &Client::workersRemoved, &workers_, &RowStore::applyRemovals,
+                Qt::QueuedConnection);
         connect(feed_.get(), &proxy::VornSupervisorProxyClient::connected, this,
                 [this] { emit feedConnectionChanged(true); });
         connect(feed_.get(), &proxy::VornSupervisorProxyClient::disconnected, this,
@@ -101,6 +110,8 @@ void FarmContext::releaseFeed() {
     if (feed_) {
         feed_->stop();
         feed_->disconnect(this);
+        feed_->disconnect(&jobs_);
+        feed_->disconnect(&workers_);
         feed_.reset();
     }
 }

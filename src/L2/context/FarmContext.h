@@ -1,11 +1,12 @@
 #pragma once
 // What the program knows of the farm while it runs, in one place that
-// start-up makes before the window and hands down: the change-feed client
-// (made on first use for the supervisor known then) and the current
-// selection of the panes (the job whose details show, its current frame and
-// instance). The window, its docks and its panes take the context and
-// observe its signals; none of them finds another through a process-wide
-// manager. GUI thread only.
+// start-up makes before the window and hands down: the rows of the farm's
+// jobs and workers (one job store and one worker store, keyed by id), the
+// change-feed client (made on first use for the supervisor known then; its
+// batches go into the stores) and the current selection of the panes (the
+// job whose details show, its current frame and instance). The window, its docks and its panes take
+// the context and observe its signals; none of them finds another through a process-wide manager.
+// GUI thread only.
 //
 //   context::FarmContext farm;                  // start-up, before the window
 //   ui::VornUIMainWindow window(&farm, nullptr);
@@ -16,6 +17,9 @@
 #include <QObject>
 #include <QPair>
 #include <memory>
+
+#include "context/JobStore.h"
+#include "context/WorkerStore.h"
 
 namespace model {
 class FrameItem;
@@ -37,6 +41,13 @@ public:
     /// Stops the feed and ends it: nothing of it runs afterwards.
     ~FarmContext() override;
 
+    // ---- the farm's rows ----
+    /// The jobs and the workers of every list, mini view and pane.
+    JobStore* jobs() { return &jobs_; }
+    const JobStore* jobs() const { return &jobs_; }
+    WorkerStore* workers() { return &workers_; }
+    const WorkerStore* workers() const { return &workers_; }
+
     // ---- change feed ----
     /// Ports that replace the settings VORN_CHANGE_FEED_PORT and
     /// VORN_CHANGE_FEED_CATCH_UP_PORT for feeds made from now on (a farm on
@@ -48,8 +59,9 @@ public:
     static QPair<int, int> feedPorts();
 
     /// The change-feed client, made on the first call for
-    /// "ws://<supervisor address>:<feed port>"; its connection state is
-    /// announced as feedConnectionChanged().
+    /// "ws://<supervisor address>:<feed port>"; its rows and removals go
+    /// into the stores (queued, in the order the feed gives them), its
+    /// connection state is announced as feedConnectionChanged().
     std::shared_ptr<proxy::VornSupervisorProxyClient> feed();
     /// Whether the feed was made (and not released since).
     bool hasFeed() const { return feed_ != nullptr; }
@@ -78,6 +90,8 @@ signals:
     void feedConnectionChanged(bool connected);
 
 private:
+    JobStore jobs_;
+    WorkerStore workers_;
     std::shared_ptr<proxy::VornSupervisorProxyClient> feed_;
     std::shared_ptr<type::VornJob> currentJob_;
     std::shared_ptr<model::FrameItem> currentFrame_;

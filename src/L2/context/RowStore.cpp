@@ -1,0 +1,176 @@
+#include "context/RowStore.h"
+
+namespace context {
+
+namespace {
+
+// The bits of the columns whose values differ between the two rows (a
+// column that one of them lacks differs).
+quint64 differingColumns(const QMap<int, QVariant>& before, const QMap<int, QVariant>& after) {
+    quint64 bits = 0;
+    auto b = before.cbegin();
+    auto a = after.cbegin();
+    while (b != before.cend() || a != after.cend()) {
+        if (a == after.cend() || (b != before.cend() && b.key() < a.key())) {
+            bits |= StoreChange::columnBit(b.key());
+            ++b;
+        } else if (b == before.cend() || a.key() < b.key()) {
+            bits |= StoreChange::columnBit(a.key());
+            ++a;
+        } else {
+            if (b.value() != a.value()) {
+                bits |= StoreChange::columnBit(a.key());
+            }
+            ++b;
+            ++a;
+        }
+    }
+    return bits;
+}
+
+}  // namespace
+
+RowStore::RowStore(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<context::StoreChange>();
+}
+
+RowStore::~RowStore() = default;
+
+bool RowStore::contains(const QVariant& id) const {
+    return rows_.contains(model::RowId(id));
+}
+
+const type::VornItemData* RowStore::row(const QVariant& id) const {
+    const auto found = rows_.constFind(model::RowId(id));
+    return found == rows_.cend() ? nullptr : &found.value();
+}
+
+RowStore::Rows RowStore::rows() const {
+    Rows all;
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        all.insert(it.key().value(), it.value());
+    }
+    return all;
+}
+
+void RowStore::applyReload(const Rows& rows) {
+    const int reload = beginReload();
+    StoreChange change;
+    change.reload = true;
+    apply(rows, Merge::Replace, change);
+    removeUnseen(reload, change);
+    announce(change);
+}
+
+int RowStore::beginReload() {
+    const int reload = ++nextReload_;
+    QHash<model::RowId, QVariant>& unseen = unseen_[reload];
+    unseen.reserve(rows_.size());
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        unseen.insert(it.key(), it.key().value());
+    }
+    return reload;
+}
+
+void RowStore::applyReloadSlice(int reload, const Rows& rows) {
+    StoreChange change;
+    change.reload = true;
+    apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, change);
+    announce(change);
+}
+
+void RowStore::endReload(int reload) {
+    if (!unseen_.contains(reload)) {
+        return;
+    }
+    StoreChange change;
+    change.reload = true;
+    removeUnseen(reload, change);
+    announce(change);
+}
+
+void RowStore::dropReload(int reload) {
+    unseen_.remove(reload);
+}
+
+void RowStore::removeUnseen(int reload, StoreChange& change) {
+    const QHash<model::RowId, QVariant> unseen = unseen_.take(reload);
+    change.removed.reserve(change.removed.size() + unseen.size());
+    for (auto it = unseen.cbegin(); it != unseen.cend(); ++it) {
+        if (rows_.remove(it.key()) > 0) {
+            change.removed.append(it.value());
+            for (auto other = unseen_.begin(); other != unseen_.end(); ++other) {
+                other.value().remove(it.key());
+            }
+        }
+    }
+}
+
+void RowStore::applyUpdates(const Rows& rows) {
+    StoreChange change;
+    apply(rows, Merge::Columns, change);
+    announce(change);
+}
+
+void RowStore::applyRemovals(const QVariantList& ids) {
+    StoreChange change;
+    for (const QVariant& id : ids) {
+        const model::RowId key(id);
+        if (rows_.remove(key) > 0) {
+            change.removed.append(id);
+            for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
+                reload.value().remove(key);
+            }
+        }
+    }
+    announce(change);
+}
+
+void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const model::RowId key(it.key());
+        for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
+            reload.value().remove(key);
+        }
+        auto held = rows_.find(key);
+        if (held == rows_.end()) {
+            rows_.insert(key, it.value());
+            change.added.append(it.key());
+            continue;
+        }
+        type::VornItemData& row = held.value();
+        quint64 columns = 0;
+        if (merge == Merge::Replace) {
+            columns = differingColumns(row.values, it.value().values);
+            row.values = it.value().values;
+        } else {
+            for (auto value = it.value().values.cbegin(); value != it.value().values.cend();
+                 ++value) {
+                auto old = row.values.find(value.key());
+                if (old == row.values.end()) {
+                    row.values.insert(value.key(), value.value());
+                    columns |= StoreChange::columnBit(value.key());
+                } else if (old.value() != value.value()) {
+                    old.value() = value.value();
+                    columns |= StoreChange::columnBit(value.key());
+                }
+            }
+        }
+        const bool newerRecord = it.value().element && it.value().element != row.element;
+        if (newerRecord) {
+            row.element = it.value().element;
+        }
+        row.kind = it.value().kind;
+        if (columns != 0 || newerRecord) {
+            change.changed.append({it.key(), columns});
+        }
+    }
+}
+
+void RowStore::announce(const StoreChange& change) {
+    if (!change.isEmpty()) {
+        emit changed(change);
+    }
+}
+
+}  // namespace context

@@ -1,0 +1,86 @@
+#pragma once
+// The rows of one farm list (jobs or workers) held once for the whole
+// program, keyed by id: the list's column values and the record of each row
+// (type::VornItemData). Full reloads, the poll's changed rows and the change
+// feed's batches are applied here in the order they arrive, each as one
+// batch, and each applied batch is announced once, as what it changed
+// (StoreChange). An update costs in proportion to the rows it brings: a row
+// is found by its id in constant time, and a row that brings the values it
+// had is announced only as a newer record.
+//
+// The list models, mini views, panes and the Python API read the rows from
+// here and follow changed(). GUI thread only.
+
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+
+#include "context/StoreChange.h"
+#include "model/RowId.h"
+#include "type/VornItemData.h"
+
+namespace context {
+
+class RowStore : public QObject {
+    Q_OBJECT
+public:
+    using Rows = type::VornItemModelData;
+
+    explicit RowStore(QObject* parent = nullptr);
+    ~RowStore() override;
+
+    int size() const { return static_cast<int>(rows_.size()); }
+    bool contains(const QVariant& id) const;
+    /// The row of the id; null when the store holds none (valid until the
+    /// next applied batch).
+    const type::VornItemData* row(const QVariant& id) const;
+    /// Every row, keyed by id (a copy: for a model's first fill).
+    Rows rows() const;
+    /// Whether a reload in slices is under way (beginReload() without its
+    /// endReload()).
+    bool reloading() const { return !unseen_.isEmpty(); }
+
+    // ---- batches, applied in the order they come ----
+    /// A full reload in one batch: the rows replace every row held; held
+    /// ids that are not among them go.
+    void applyReload(const Rows& rows);
+    /// A full reload in slices (one slice per turn of the event loop):
+    /// beginReload() gives the reload's number, the slices follow, then
+    /// endReload() removes the ids held at its beginning that none of its
+    /// slices brought and no other batch touched since. Batches of other
+    /// kinds, and other reloads (another list's), may come between the
+    /// slices. A reload never ended costs only its bookkeeping.
+    int beginReload();
+    void applyReloadSlice(int reload, const Rows& rows);
+    void endReload(int reload);
+    /// Gives up a reload without removing anything (a newer one took over).
+    void dropReload(int reload);
+    /// Rows of the poll or the change feed: an unknown id is added, a known
+    /// one takes the listed columns and the row's record.
+    void applyUpdates(const Rows& rows);
+    /// Removals of the poll or the change feed; ids the store does not hold
+    /// are ignored.
+    void applyRemovals(const QVariantList& ids);
+
+signals:
+    /// One applied batch's changes (never empty).
+    void changed(const context::StoreChange& change);
+
+private:
+    enum class Merge { Replace, Columns };
+    /// Applies the rows and gathers what they changed into `change`.
+    void apply(const Rows& rows, Merge merge, StoreChange& change);
+    /// Takes out the held ids the reload did not see, into `change`.
+    void removeUnseen(int reload, StoreChange& change);
+    void announce(const StoreChange& change);
+
+    QHash<model::RowId, type::VornItemData> rows_;
+    // Per reload under way: the ids held at its beginning that no batch
+    // brought or removed since.
+    QHash<int, QHash<model::RowId, QVariant>> unseen_;
+    int nextReload_ = 0;
+};
+
+}  // namespace context

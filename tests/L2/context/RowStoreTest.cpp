@@ -1,0 +1,300 @@
+// The job and worker stores: batches applied in the order they come, each
+// announced once as what it changed (ids added, removed, changed and which
+// columns), unknown removals ignored, reloads replacing the rows, and a
+// change of one row among 100,000 announced as that one row.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "QtPrinters.h"
+#include "context/JobStore.h"
+#include "context/WorkerStore.h"
+#include "type/VornJob.h"
+#include "type/VornWorker.h"
+
+namespace {
+
+using context::JobStore;
+using context::RowStore;
+using context::StoreChange;
+using context::WorkerStore;
+using Rows = RowStore::Rows;
+
+type::VornItemData jobRow(int id, const QString& status, int priority = 50) {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = id;
+    type::VornItemData row;
+    row.values = {{0, id}, {1, priority}, {2, status}};
+    row.element = job;
+    row.kind = type::VornItemData::kJob;
+    return row;
+}
+
+Rows jobRows(std::initializer_list<int> ids, const QString& status = QStringLiteral("running")) {
+    Rows rows;
+    for (int id : ids) {
+        rows.insert(id, jobRow(id, status));
+    }
+    return rows;
+}
+
+QList<int> ints(const QVector<QVariant>& ids) {
+    QList<int> out;
+    for (const QVariant& id : ids) {
+        out << id.toInt();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QList<int> changedIds(const StoreChange& change) {
+    QVector<QVariant> ids;
+    for (const StoreChange::Changed& c : change.changed) {
+        ids << c.id;
+    }
+    return ints(ids);
+}
+
+// Every change a store announces, in order.
+struct Recorder {
+    explicit Recorder(RowStore& store) {
+        QObject::connect(&store, &RowStore::changed, &store,
+                         [this](const StoreChange& change) { changes << change; });
+    }
+    QVector<StoreChange> changes;
+};
+
+TEST(RowStore, AppliesBatchesInTheOrderTheyComeAndAnnouncesEachOnce) {
+    JobStore store;
+    Recorder told(store);
+    store.applyUpdates(jobRows({1, 2, 3}));
+    store.applyRemovals({2});
+    store.applyUpdates(jobRows({2}, QStringLiteral("done")));
+    store.applyRemovals({3, 1});
+
+    ASSERT_EQ(told.changes.size(), 4);
+    EXPECT_EQ(ints(told.changes.at(0).added), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(ints(told.changes.at(1).removed), QList<int>{2});
+    EXPECT_EQ(ints(told.changes.at(2).added), QList<int>{2}) << "removed, then back";
+    // Removals keep the order in which they were asked.
+    EXPECT_EQ(told.changes.at(3).removed, (QVector<QVariant>{3, 1}));
+    for (const StoreChange& change : told.changes) {
+        EXPECT_FALSE(change.reload);
+    }
+    EXPECT_EQ(store.size(), 1);
+    ASSERT_TRUE(store.job(2));
+    EXPECT_EQ(store.row(2)->values.value(2).toString(), QStringLiteral("done"));
+    EXPECT_EQ(store.job(2)->id, 2);
+    EXPECT_EQ(store.job(1), nullptr);
+    EXPECT_EQ(store.jobs({1, 2, 3}).size(), 1);
+}
+
+TEST(RowStore, IgnoresRemovalsOfIdsItDoesNotHold) {
+    JobStore store;
+    store.applyUpdates(jobRows({1, 2}));
+    Recorder told(store);
+    store.applyRemovals({99, QStringLiteral("1"), QVariant()});
+    EXPECT_TRUE(told.changes.isEmpty()) << "nothing held went: nothing told";
+    EXPECT_EQ(store.size(), 2);
+    // A known id among unknown ones goes alone; a number of another type is
+    // the same id.
+    store.applyRemovals({99, qlonglong(1), 98});
+    ASSERT_EQ(told.changes.size(), 1);
+    EXPECT_EQ(ints(told.changes.first().removed), QList<int>{1});
+    EXPECT_FALSE(store.contains(1));
+    EXPECT_TRUE(store.contains(2));
+}
+
+TEST(RowStore, AnUpdateAnnouncesOnlyTheColumnsThatChanged) {
+    JobStore store;
+    store.applyUpdates(jobRows({1, 2}));
+    Recorder told(store);
+
+    // The same values without a record: nothing changed.
+    Rows same;
+    type::VornItemData bare = jobRow(1, QStringLiteral("running"));
+    bare.element = nullptr;
+    same.insert(1, bare);
+    store.applyUpdates(same);
+    EXPECT_TRUE(told.changes.isEmpty());
+
+    // The same values with a newer record: the row changed, no column did.
+    const auto before = store.job(1);
+    store.applyUpdates(jobRows({1}));
+    ASSERT_EQ(told.changes.size(), 1);
+    ASSERT_EQ(told.changes.at(0).changed.size(), 1);
+    EXPECT_EQ(told.changes.at(0).changed.first().columns, 0u);
+    EXPECT_NE(store.job(1), before);
+
+    // A new status and priority for one row: columns 1 and 2 of that row.
+    Rows moved;
+    moved.insert(2, jobRow(2, QStringLiteral("done"), 70));
+    store.applyUpdates(moved);
+    ASSERT_EQ(told.changes.size(), 2);
+    const StoreChange& change = told.changes.at(1);
+    EXPECT_TRUE(change.added.isEmpty());
+    EXPECT_TRUE(change.removed.isEmpty());
+    ASSERT_EQ(change.changed.size(), 1);
+    EXPECT_EQ(change.changed.first().id.toInt(), 2);
+    EXPECT_EQ(change.changed.first().columns,
+              StoreChange::columnBit(1) | StoreChange::columnBit(2));
+
+    // An update that lists one column keeps the others.
+    Rows partial;
+    type::VornItemData one;
+    one.values = {{1, 90}};
+    partial.insert(2, one);
+    store.applyUpdates(partial);
+    EXPECT_EQ(told.changes.at(2).changed.first().columns, StoreChange::columnBit(1));
+    EXPECT_EQ(store.row(2)->values.value(2).toString(), QStringLiteral("done"));
+    EXPECT_EQ(store.job(2)->id, 2) << "the record stays without a newer one";
+}
+
+TEST(RowStore, AReloadReplacesTheRowsInOneAnnouncement) {
+    JobStore store;
+    store.applyUpdates(jobRows({1, 2, 3}));
+    Recorder told(store);
+    Rows farm = jobRows({2, 4});
+    farm.insert(3, jobRow(3, QStringLiteral("done")));
+    // A column the farm no longer sends for a row goes with the reload.
+    farm[2].values.remove(1);
+    store.applyReload(farm);
+
+    ASSERT_EQ(told.changes.size(), 1);
+    const StoreChange& change = told.changes.first();
+    EXPECT_TRUE(change.reload);
+    EXPECT_EQ(ints(change.added), QList<int>{4});
+    EXPECT_EQ(ints(change.removed), QList<int>{1});
+    EXPECT_EQ(changedIds(change), (QList<int>{2, 3}));
+    for (const StoreChange::Changed& c : change.changed) {
+        EXPECT_EQ(c.columns, StoreChange::columnBit(c.id.toInt() == 2 ? 1 : 2));
+    }
+    EXPECT_EQ(store.size(), 3);
+    EXPECT_FALSE(store.row(2)->values.contains(1));
+    EXPECT_FALSE(store.reloading());
+
+    // An empty reload empties the store.
+    store.applyReload(Rows());
+    EXPECT_EQ(store.size(), 0);
+    EXPECT_EQ(ints(told.changes.at(1).removed), (QList<int>{2, 3, 4}));
+}
+
+TEST(RowStore, AReloadInSlicesKeepsWhatTheFeedBroughtMeanwhile) {
+    JobStore store;
+    store.applyUpdates(jobRows({1, 2, 3, 4}));
+    Recorder told(store);
+    const int reload = store.beginReload();
+    EXPECT_TRUE(store.reloading());
+    store.applyReloadSlice(reload, jobRows({1}));
+    // Between the slices the feed updates job 3, adds job 9 and removes 4.
+    store.applyUpdates(jobRows({3, 9}, QStringLiteral("done")));
+    store.applyRemovals({4});
+    store.applyReloadSlice(reload, jobRows({5}));
+    store.endReload(reload);
+    EXPECT_FALSE(store.reloading());
+
+    QList<int> held;
+    for (const QVariant& id : store.rows().keys()) {
+        held << id.toInt();
+    }
+    EXPECT_EQ(held, (QList<int>{1, 3, 5, 9})) << "2 alone was neither reloaded nor updated";
+    ASSERT_EQ(told.changes.size(), 5);
+    EXPECT_TRUE(told.changes.at(0).reload);
+    EXPECT_FALSE(told.changes.at(1).reload);
+    EXPECT_EQ(ints(told.changes.at(4).removed), QList<int>{2});
+    // An ended reload ends once.
+    store.endReload(reload);
+    EXPECT_EQ(told.changes.size(), 5);
+}
+
+TEST(RowStore, TwoListsReloadingAtOnceEachRemoveOnlyWhatTheyDidNotSee) {
+    JobStore store;
+    store.applyUpdates(jobRows({1, 2, 3}));
+    // The second list's reload begins while the first one's is on its way,
+    // after job 4 came: job 4 is not the first reload's to remove.
+    const int first = store.beginReload();
+    store.applyUpdates(jobRows({4}));
+    const int second = store.beginReload();
+    store.applyReloadSlice(first, jobRows({1, 2}));
+    store.endReload(first);
+    EXPECT_FALSE(store.contains(3));
+    EXPECT_TRUE(store.contains(4));
+    EXPECT_TRUE(store.reloading());
+    store.applyReloadSlice(second, jobRows({1, 4}));
+    store.endReload(second);
+    QList<int> held;
+    for (const QVariant& id : store.rows().keys()) {
+        held << id.toInt();
+    }
+    // Job 2 came with the first reload after the second one began: the
+    // second does not remove it.
+    EXPECT_EQ(held, (QList<int>{1, 2, 4}));
+
+    // A dropped reload removes nothing.
+    const int dropped = store.beginReload();
+    store.dropReload(dropped);
+    store.endReload(dropped);
+    EXPECT_EQ(store.size(), 3);
+    EXPECT_FALSE(store.reloading());
+}
+
+TEST(RowStore, OneChangedRowAmongAHundredThousandIsAnnouncedAsThatRow) {
+    constexpr int kRows = 100000;
+    JobStore store;
+    Rows farm;
+    for (int id = 1; id <= kRows; ++id) {
+        farm.insert(id, jobRow(id, QStringLiteral("running")));
+    }
+    store.applyReload(farm);
+    ASSERT_EQ(store.size(), kRows);
+    Recorder told(store);
+
+    Rows one;
+    one.insert(54321, jobRow(54321, QStringLiteral("done")));
+    store.applyUpdates(one);
+    ASSERT_EQ(told.changes.size(), 1);
+    const StoreChange& change = told.changes.first();
+    EXPECT_TRUE(change.added.isEmpty());
+    EXPECT_TRUE(change.removed.isEmpty());
+    ASSERT_EQ(change.changed.size(), 1);
+    EXPECT_EQ(change.changed.first().id.toInt(), 54321);
+    EXPECT_EQ(change.changed.first().columns, StoreChange::columnBit(2));
+
+    // A reload of the same farm with that one row changed back announces the
+    // row's column, and the other rows only as newer records.
+    farm.insert(54321, jobRow(54321, QStringLiteral("running")));
+    store.applyReload(farm);
+    ASSERT_EQ(told.changes.size(), 2);
+    int withColumns = 0;
+    for (const StoreChange::Changed& c : told.changes.at(1).changed) {
+        withColumns += c.columns != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(withColumns, 1);
+    EXPECT_TRUE(told.changes.at(1).added.isEmpty());
+    EXPECT_TRUE(told.changes.at(1).removed.isEmpty());
+}
+
+TEST(RowStore, WorkersAreKeyedByTheirNamesWithLetterCaseKeptApart) {
+    WorkerStore store;
+    Rows rows;
+    for (const QString& name : {QStringLiteral("render01"), QStringLiteral("Render01")}) {
+        auto worker = std::make_shared<type::VornWorker>();
+        worker->name = name;
+        type::VornItemData row;
+        row.values = {{0, name}, {1, QStringLiteral("idle")}};
+        row.element = worker;
+        row.kind = type::VornItemData::kWorker;
+        rows.insert(name, row);
+    }
+    store.applyUpdates(rows);
+    EXPECT_EQ(store.size(), 2);
+    ASSERT_TRUE(store.worker(QStringLiteral("Render01")));
+    EXPECT_EQ(store.worker(QStringLiteral("Render01"))->name, QStringLiteral("Render01"));
+    EXPECT_EQ(store.worker(QStringLiteral("RENDER01")), nullptr);
+    EXPECT_EQ(store.workers({QStringLiteral("render01"), QStringLiteral("x")}).size(), 1);
+    store.applyRemovals({QStringLiteral("render01")});
+    EXPECT_EQ(store.size(), 1);
+    EXPECT_TRUE(store.contains(QStringLiteral("Render01")));
+}
+
+}  // namespace
