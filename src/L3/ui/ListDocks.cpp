@@ -12,6 +12,7 @@
 #include <QTreeView>
 
 #include "config/Constants.h"
+#include "context/FarmContext.h"
 #include "farm/JobColumns.h"
 #include "farm/WorkerColumns.h"
 #include "model/CustomFieldFilterProxyModel.h"
@@ -19,6 +20,7 @@
 #include "model/InstanceModel.h"
 #include "model/VornItemModel.h"
 #include "plugin/PluginManager.h"
+#include "proxy/VornSupervisorProxyClient.h"
 #include "ui/DockNames.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/ListDockPreferences.h"
@@ -100,6 +102,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     if (dock == nullptr) {
         return;
     }
+    dock->setStore(jobStore_);
     dock->setBackgroundFetch(listdock::jobBackgroundFetch());
     const ::util::ListColumns& columns = ::util::jobColumns();
     dock->init(name, config::constants::modelListJob, columns, listdock::jobFetchFunction(),
@@ -144,6 +147,7 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
     if (dock == nullptr) {
         return;
     }
+    dock->setStore(workerStore_);
     const ::util::ListColumns& columns = ::util::workerColumns();
     dock->init(name, config::constants::modelListWorker, columns, listdock::workerFetchFunction(),
                listdock::workerBackgroundFunction(workerColors_));
@@ -191,6 +195,32 @@ void ListDocks::linkJobDock(Dock* dock) const {
     if (mainJobDock_ && dock != nullptr) {
         mainJobDock_->link(dock);
     }
+}
+
+void ListDocks::setContext(context::FarmContext* farm) {
+    setFeed<proxy::VornSupervisorProxyClient>(nullptr);
+    if (farm == nullptr) {
+        return;
+    }
+    jobStore_ = farm->jobs();
+    workerStore_ = farm->workers();
+    // The feed's rows reach the stores (the context connects them); a dock
+    // only reloads when the feed starts afresh.
+    QPointer<proxy::VornSupervisorProxyClient> feed(farm->feed().get());
+    auto follow = [feed](Dock* dock) {
+        if (feed) {
+            QObject::connect(feed.data(), &proxy::VornSupervisorProxyClient::reconnected, dock,
+                             &Dock::resetModels, Qt::DirectConnection);
+        }
+    };
+    connectJobFeed_ = [this, follow](Dock* dock) {
+        dock->setStore(jobStore_);
+        follow(dock);
+    };
+    connectWorkerFeed_ = [this, follow](Dock* dock) {
+        dock->setStore(workerStore_);
+        follow(dock);
+    };
 }
 
 void ListDocks::connectJobFeed(Dock* dock) const {

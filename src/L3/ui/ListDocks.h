@@ -11,7 +11,7 @@
 //
 //   listDocks_ = new ui::ListDocks(this);
 //   listDocks_->setPanelsMenu(ui_->menuPanels);
-//   listDocks_->setFeed(webSocketClient());            // the change-feed client
+//   listDocks_->setContext(context());                 // the farm's stores and feed
 //   listDocks_->setJobSelectionReaction(...);          // what a selected job shows
 //   auto* jobs = new ui::widget::CustomModelViewDock(this);
 //   jobs->setObjectName("MainCustomJobDock");
@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "context/RowStore.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 #include "ui/ListDockFetch.h"
@@ -38,6 +39,10 @@ class QAbstractItemModel;
 class QMainWindow;
 #include <QMenu>
 class QTreeView;
+
+namespace context {
+class FarmContext;
+}
 
 namespace model {
 class CustomFieldFilterProxyModel;
@@ -75,8 +80,13 @@ public:
     /// The row colours by status (the theme's unless set), for docks
     /// configured from now on.
     void setStatusColors(listdock::ColorMap jobs, listdock::ColorMap workers);
-    /// The change feed every list dock follows: reconnected() reloads,
-    /// jobsUpdated/Removed and workersUpdated/Removed reach the docks queued.
+    /// The farm context every list dock follows: job (worker) docks
+    /// configured from now on show the rows of its job (worker) store, which
+    /// its change feed fills, and the feed's reconnected() reloads them.
+    void setContext(context::FarmContext* farm);
+    /// Without a context: the change feed every list dock follows itself:
+    /// reconnected() reloads, jobsUpdated/Removed and
+    /// workersUpdated/Removed reach the docks queued.
     template <typename Feed>
     void setFeed(Feed* feed);
     /// Replaces the text question of the custom-dock names (tests).
@@ -191,6 +201,8 @@ private:
     std::function<void()> doubleClick_;
     listdock::ColorMap jobColors_;
     listdock::ColorMap workerColors_;
+    QPointer<context::RowStore> jobStore_;
+    QPointer<context::RowStore> workerStore_;
     std::function<void(Dock*)> connectJobFeed_;
     std::function<void(Dock*)> connectWorkerFeed_;
     AskText askText_;
@@ -198,6 +210,8 @@ private:
 
 template <typename Feed>
 void ListDocks::setFeed(Feed* feed) {
+    jobStore_ = nullptr;
+    workerStore_ = nullptr;
     if (feed == nullptr) {
         connectJobFeed_ = nullptr;
         connectWorkerFeed_ = nullptr;

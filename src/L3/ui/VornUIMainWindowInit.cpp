@@ -123,8 +123,9 @@ void VornUIMainWindow::init() {
 }
 
 void VornUIMainWindow::configureListDocks() {
-    // The docks follow the change feed from their first load on.
-    listDocks_->setFeed(context_->feed().get());
+    // The docks show the context's rows, which the change feed keeps up to
+    // date, from their first load on.
+    listDocks_->setContext(context_);
     listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
     listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
     installListHeaderMenus();

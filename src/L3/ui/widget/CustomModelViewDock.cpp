@@ -76,6 +76,7 @@ CustomModelViewDock::~CustomModelViewDock() {
     // The poll notices the flag within 100 ms while it sleeps, else when its
     // farm query returns; it never waits for this thread.
     poll_.reset();
+    finishStoreReload(false);
     releaseReloadCursor();
     // The panel and the view let go of the models before they go.
     advancedFilter_.reset();
@@ -486,6 +487,7 @@ void CustomModelViewDock::link(CustomModelViewDock* other) {
         return;
     }
     other->setBackgroundFetch(backgroundFetch_);
+    other->setStore(store_);
     other->init(name_, type_, columns_, fetch_, background_);
     other->setLevelState(levelState_);
     other->setStatuses(statusColumn_, statuses_);

@@ -18,6 +18,12 @@
 // running; a dock that goes meanwhile never gets the late rows). Job docks
 // also poll the farm every 60 s for jobs changed since the last check.
 // Pushed rows and removals arrive through updateData() and removeItems().
+// A dock given a row store (setStore(), the farm context's job or worker
+// store) sends the rows of all its feeds there and shows what the store
+// holds: every list of one kind shows the same rows, and each applies the
+// store's announced changes in place. Without a store the dock applies its
+// feeds itself. Either way a batch reaches the flat model first and the
+// grouping tree after it, the selection kept.
 //
 // Placing a dock (main window): construct it with the window as parent,
 // init() it (or use the configure functions of ui::ListDocks), add it to a
@@ -37,6 +43,7 @@
 #include <memory>
 
 #include "L4/preference/TreeModelPreset.h"
+#include "context/RowStore.h"
 #include "farm/ListColumns.h"
 #include "model/LevelFunctions.h"
 #include "proxy/UpdateDetail.h"
@@ -118,6 +125,11 @@ public:
     void setBackgroundFetch(BackgroundFetch prepare) { backgroundFetch_ = std::move(prepare); }
     BackgroundFetch backgroundFetch() const { return backgroundFetch_; }
     BackgroundFunction backgroundFunction() const { return background_; }
+    /// The store whose rows the dock shows (set before init(); null: the
+    /// dock keeps the rows of its feeds itself). A store that goes leaves
+    /// the dock on its own.
+    void setStore(context::RowStore* store);
+    context::RowStore* store() const { return store_; }
     QTreeView* treeView() const;
     /// The item model's rows in row order.
     QVector<std::shared_ptr<type::VornItem>> items() const;
@@ -259,13 +271,25 @@ private:
     void reload();
     void reload(bool quiet);
     void applyUpdate(const type::UpdateDetail& detail);
+    /// The one way rows reach the models: the flat model first, then the
+    /// grouping tree, the selection kept.
+    void applyRows(const Rows& rows);
+    /// Takes the rows of the ids out of both models, the other selected
+    /// rows kept selected.
+    void removeRows(const QList<QVariant>& ids);
+    /// What the store announced, applied to the models.
+    void applyStoreChange(const context::StoreChange& change);
+    /// Ends the store reload this dock has under way, if any (`end`: its
+    /// rows replace the store's; else it is given up).
+    void finishStoreReload(bool end);
     void widenColumnsIfPending();
     void runColumnFunctions(const QModelIndex& mapped);
     void statusButtonToggled();
     void updateFilterHint();
     void fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart);
     void releaseReloadCursor();
-    void applyReloadInSlices(const Rows& rows, quint64 generation);
+    /// `answered`: the farm answered (a store takes the rows as a reload).
+    void applyReloadInSlices(const Rows& rows, quint64 generation, bool answered);
 
     Ui::CustomModelViewDock* ui_;
     QList<TreeModelPreset> presets_;
@@ -284,6 +308,9 @@ private:
     QString type_;
     QString userName_;
     QString name_;
+    QPointer<context::RowStore> store_;
+    // The store reload of this dock's full reload on its way (0: none).
+    int storeReload_ = 0;
     std::shared_ptr<model::VornItemModel> itemModel_;
     std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy_;
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel_;

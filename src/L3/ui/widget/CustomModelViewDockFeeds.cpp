@@ -1,5 +1,6 @@
 // The list dock's feeds: full reload, the poll's changed jobs, pushed rows
-// and removals, all ending in the same model updates on the GUI thread.
+// and removals, all ending in the same model updates on the GUI thread
+// (through the dock's row store when it has one).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "context/RowStore.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
@@ -62,6 +64,11 @@ void CustomModelViewDock::initModels() {
     groupingModel_->setBackgroundRoleFunction(background_);
     groupingModel_->setGroupByProcessGroup(
         config::ConfigManager::config(config::constants::configUIJobListAsTree)->value().toBool());
+    // The rows the store holds show at once; the reload then brings what
+    // the farm changed since (a store told nothing new tells no dock).
+    if (store_ && store_->size() > 0) {
+        applyRows(store_->rows());
+    }
     reloadFunction_();
     if (type_ != config::constants::modelListJob) {
         ui_->onlyUsersJobsButton->hide();
@@ -117,7 +124,16 @@ void CustomModelViewDock::reload(bool quiet) {
         task = [] { return Rows(); };
     }
     const quint64 generation = ++reloadGeneration_;
-    auto finish = [this, generation](const Rows& rows) { applyReloadInSlices(rows, generation); };
+    // The store counts the reload from now: what the feed brings or removes
+    // meanwhile is newer than the farm's answer, and stays. An earlier
+    // reload of this dock still on its way is given up.
+    finishStoreReload(false);
+    if (store_) {
+        storeReload_ = store_->beginReload();
+    }
+    auto finish = [this, generation](const Rows& rows, bool answered) {
+        applyReloadInSlices(rows, generation, answered);
+    };
     struct Fetched {
         Rows rows;
         QString error;
@@ -147,7 +163,7 @@ void CustomModelViewDock::reload(bool quiet) {
                 failedReloads_ = 0;
                 reloadFailure_.clear();
                 emit reloadSucceeded();
-                finish(fetched.rows);
+                finish(fetched.rows, true);
                 return;
             }
             // The rows held stay; the user is told why (until a reload
@@ -159,13 +175,45 @@ void CustomModelViewDock::reload(bool quiet) {
             }
             reloadFailure_ = fetched.error;
             emit reloadFailed(fetched.error);
-            finish(Rows());
+            finish(Rows(), false);
             retryTimer_.start(reloadRetryMs());
         },
-        [finish](const QString&) { finish(Rows()); });
+        [finish](const QString&) { finish(Rows(), false); });
 }
 
-void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generation) {
+void CustomModelViewDock::setStore(context::RowStore* store) {
+    if (store == store_) {
+        return;
+    }
+    if (store_) {
+        finishStoreReload(false);
+        store_->disconnect(this);
+    }
+    store_ = store;
+    if (store_) {
+        connect(store_, &context::RowStore::changed, this, &CustomModelViewDock::applyStoreChange);
+    }
+}
+
+void CustomModelViewDock::finishStoreReload(bool end) {
+    const int reload = storeReload_;
+    storeReload_ = 0;
+    if (!store_ || reload == 0) {
+        return;
+    }
+    if (end) {
+        store_->endReload(reload);
+    } else {
+        store_->dropReload(reload);
+    }
+}
+
+void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generation, bool answered) {
+    // A reload the farm did not answer brings no rows and removes none.
+    if (!answered) {
+        finishStoreReload(false);
+    }
+    const int storeReload = storeReload_;
     // A long list goes in slices, one per turn of the event loop, so that
     // the window keeps painting and answering while it fills.
     auto slices = std::make_shared<QVector<Rows>>();
@@ -181,17 +229,25 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
     // The pending timer holds the chain; the chain itself refers to it weakly.
     auto next = std::make_shared<std::function<void(int)>>();
     std::weak_ptr<std::function<void(int)>> self = next;
-    *next = [this, slices, generation, self](int at) {
+    *next = [this, slices, generation, storeReload, self](int at) {
         // A newer reload took over: its own slices fill the list.
         if (generation != reloadGeneration_) {
             return;
         }
-        applyUpdate(updateDataToDetail(slices->at(at)));
+        if (storeReload != 0 && store_) {
+            store_->applyReloadSlice(storeReload, slices->at(at));
+            applyUpdate(type::UpdateDetail());
+        } else {
+            applyUpdate(updateDataToDetail(slices->at(at)));
+        }
         if (at + 1 < slices->size()) {
             if (auto chain = self.lock()) {
                 QTimer::singleShot(0, this, [chain, at] { (*chain)(at + 1); });
             }
             return;
+        }
+        if (storeReload != 0 && storeReload == storeReload_) {
+            finishStoreReload(true);
         }
         reloading_ = false;
         releaseReloadCursor();
@@ -223,11 +279,12 @@ void CustomModelViewDock::applyUpdate(const type::UpdateDetail& detail) {
         return;
     }
     if (!detail.details().isEmpty()) {
-        itemModel_->update(detail);
-        groupingModel_->update(detail);
-        fitColumns();
-        widenColumnsIfPending();
-        emit rowsApplied(detail.details());
+        if (store_) {
+            // Back through applyStoreChange(), with every dock of the store.
+            store_->applyUpdates(detail.details());
+        } else {
+            applyRows(detail.details());
+        }
     }
     if (!reloading_) {
         ui_->resetButton->setEnabled(true);
@@ -242,34 +299,80 @@ void CustomModelViewDock::updateData(const QMap<QVariant, type::VornItemData>& i
     if (items.isEmpty()) {
         return;
     }
-    QTreeView* view = ui_->modelTreeView;
-    view->setUpdatesEnabled(false);
-    const type::UpdateDetail detail = updateDataToDetail(items);
-    if (groupingModel_) {
-        const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
-        groupingModel_->update(detail);
-        // Rows change in place, so the selection normally survives; only a
-        // row that moved to another group needs selecting again.
-        const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
-        bool same = after.size() == selected.size();
-        for (int i = 0; same && i < after.size(); ++i) {
-            same = after.at(i) == selected.at(i);
-        }
-        if (!same) {
-            setSelection(selected);
-        }
+    if (store_) {
+        store_->applyUpdates(items);
+        return;
     }
-    if (itemModel_) {
-        itemModel_->update(detail);
-    }
-    view->setUpdatesEnabled(true);
-    view->viewport()->update();
-    update();
-    fitColumns();
-    emit rowsApplied(detail.details());
+    applyRows(items);
 }
 
 void CustomModelViewDock::removeItems(const QList<QVariant>& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    if (store_) {
+        store_->applyRemovals(ids);
+        return;
+    }
+    removeRows(ids);
+}
+
+void CustomModelViewDock::applyStoreChange(const context::StoreChange& change) {
+    if (!groupingModel_ || !itemModel_ || !store_) {
+        return;
+    }
+    if (!change.removed.isEmpty()) {
+        removeRows(QList<QVariant>(change.removed.cbegin(), change.removed.cend()));
+    }
+    Rows rows;
+    for (const QVariant& id : change.added) {
+        if (const type::VornItemData* row = store_->row(id)) {
+            rows.insert(id, *row);
+        }
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        if (const type::VornItemData* row = store_->row(changed.id)) {
+            rows.insert(changed.id, *row);
+        }
+    }
+    if (!rows.isEmpty()) {
+        applyRows(rows);
+        if (!ui_->searchText->text().isEmpty()) {
+            updateFilterHint();
+        }
+    }
+}
+
+void CustomModelViewDock::applyRows(const Rows& rows) {
+    if (rows.isEmpty() || !groupingModel_ || !itemModel_) {
+        return;
+    }
+    QTreeView* view = ui_->modelTreeView;
+    view->setUpdatesEnabled(false);
+    const type::UpdateDetail detail = updateDataToDetail(rows);
+    const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+    // The flat model first: the grouping tree's first build takes the flat
+    // model's rows.
+    itemModel_->update(detail);
+    groupingModel_->update(detail);
+    // Rows change in place, so the selection normally survives; only a row
+    // that moved to another group needs selecting again.
+    const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+    bool same = after.size() == selected.size();
+    for (int i = 0; same && i < after.size(); ++i) {
+        same = after.at(i) == selected.at(i);
+    }
+    if (!same) {
+        setSelection(selected);
+    }
+    view->setUpdatesEnabled(true);
+    view->viewport()->update();
+    fitColumns();
+    widenColumnsIfPending();
+    emit rowsApplied(rows);
+}
+
+void CustomModelViewDock::removeRows(const QList<QVariant>& ids) {
     if (ids.isEmpty()) {
         return;
     }

@@ -1,0 +1,151 @@
+// Job list docks over one job store: every dock shows the store's rows, a
+// row of any feed (a dock's reload, pushed rows, removals) reaches every dock
+// through the store, a reload removes the jobs the farm no longer has, and
+// a dock's first rows reach its grouping tree whichever feed brings them.
+#include <QTreeView>
+
+#include "ListDockTestSupport.h"
+#include "api/VnQuery.h"
+#include "context/JobStore.h"
+#include "farm/JobColumns.h"
+#include "farm/ListRows.h"
+#include "ui/widget/JobListPoll.h"
+
+using ui::widget::CustomModelViewDock;
+using vntest::spinUntil;
+
+namespace {
+
+class StoreDockTest : public ListDockFarmTest {
+protected:
+    void SetUp() override {
+        ListDockFarmTest::SetUp();
+        CustomModelViewDock::setPollEnabled(false);
+    }
+    void TearDown() override {
+        docks_.clear();
+        testers_.clear();
+        CustomModelViewDock::setPollEnabled(true);
+        ui::widget::JobListPoll::setTiming(60000, -1, 30);
+        ListDockFarmTest::TearDown();
+    }
+    // A job dock over the store, its models under the tester; `fetch`: the
+    // farm's rows, else none (a farm that answers with no jobs).
+    CustomModelViewDock& makeDock(bool fetch = true) {
+        auto dock = std::make_unique<CustomModelViewDock>();
+        dock->setStore(&store_);
+        if (fetch) {
+            dock->setBackgroundFetch(ui::listdock::jobBackgroundFetch());
+        }
+        dock->init(
+            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+            fetch ? ui::listdock::jobFetchFunction()
+                  : CustomModelViewDock::FetchFunction([] { return CustomModelViewDock::Rows(); }),
+            ui::listdock::jobBackgroundFunction({}));
+        testers_.push_back(std::make_unique<vntest::DockModelTesters>(*dock));
+        docks_.push_back(std::move(dock));
+        CustomModelViewDock& made = *docks_.back();
+        EXPECT_TRUE(spinUntil([&] { return !made.reloading(); }, 10000));
+        return made;
+    }
+    // The job's row as the farm would push it, with a new priority.
+    QMap<QVariant, type::VornItemData> pushed(CustomModelViewDock& dock, int id, int priority) {
+        for (const auto& item : dock.items()) {
+            if (item->data(0).toInt() == id) {
+                auto job = std::make_shared<type::VornJob>(
+                    *std::dynamic_pointer_cast<type::VornJob>(item->element()));
+                job->priority = priority;
+                QMap<QVariant, type::VornItemData> rows;
+                rows.insert(id, util::jobItemData(job));
+                return rows;
+            }
+        }
+        ADD_FAILURE() << "no job " << id;
+        return {};
+    }
+    static int priorityOf(CustomModelViewDock& dock, int id) {
+        const QModelIndex i = dock.groupingModel()->findIndex(0, id);
+        return i.isValid() ? i.sibling(i.row(), 4).data().toInt() : -1;
+    }
+
+    context::JobStore store_;
+    std::vector<std::unique_ptr<vntest::DockModelTesters>> testers_;
+    std::vector<std::unique_ptr<CustomModelViewDock>> docks_;
+};
+
+TEST_F(StoreDockTest, EveryDockShowsTheStoresRowsAndFollowsItsChanges) {
+    CustomModelViewDock& main = makeDock();
+    ASSERT_EQ(store_.size(), jobCount());
+    EXPECT_EQ(main.items().size(), jobCount());
+    CustomModelViewDock& other = makeDock();
+    other.setLevelState({QStringLiteral("Status")});
+    other.treeView()->expandAll();
+    EXPECT_EQ(other.items().size(), jobCount());
+    EXPECT_EQ(main.items().size(), jobCount()) << "the second dock's reload changed no count";
+
+    // A row pushed into one dock reaches the other through the store.
+    const int id = firstJobId();
+    QList<QList<QVariant>> applied;
+    QObject::connect(
+        &other, &CustomModelViewDock::rowsApplied, &other,
+        [&](const QMap<QVariant, type::VornItemData>& rows) { applied << rows.keys(); });
+    main.updateData(pushed(main, id, 4321));
+    EXPECT_EQ(priorityOf(main, id), 4321);
+    EXPECT_EQ(priorityOf(other, id), 4321);
+    EXPECT_EQ(applied, QList<QList<QVariant>>{QList<QVariant>{id}})
+        << "the one changed row, not the list";
+    // The same row again changes nothing and tells nobody.
+    ASSERT_NE(store_.row(id), nullptr);
+    main.updateData({{id, *store_.row(id)}});
+    EXPECT_EQ(applied.size(), 1);
+
+    // A removal through either dock leaves both, and the store.
+    other.removeItems({id});
+    EXPECT_FALSE(store_.contains(id));
+    EXPECT_EQ(main.items().size(), jobCount() - 1);
+    EXPECT_EQ(other.items().size(), jobCount() - 1);
+    EXPECT_FALSE(main.groupingModel()->findIndex(0, id).isValid());
+    EXPECT_FALSE(other.groupingModel()->findIndex(0, id).isValid());
+}
+
+TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {
+    CustomModelViewDock& dock = makeDock();
+    // A job the farm never had (a removal the feed lost) is in the store.
+    auto ghost = std::make_shared<type::VornJob>(
+        *std::dynamic_pointer_cast<type::VornJob>(dock.items().first()->element()));
+    ghost->id = 987654;
+    store_.applyUpdates({{ghost->id, util::jobItemData(ghost)}});
+    ASSERT_EQ(dock.items().size(), jobCount() + 1);
+    ASSERT_TRUE(dock.groupingModel()->findIndex(0, ghost->id).isValid());
+
+    dock.resetModels();
+    ASSERT_TRUE(spinUntil([&] { return !dock.reloading(); }, 10000));
+    EXPECT_FALSE(store_.contains(ghost->id));
+    EXPECT_EQ(dock.items().size(), jobCount());
+    EXPECT_FALSE(dock.groupingModel()->findIndex(0, ghost->id).isValid());
+}
+
+TEST_F(StoreDockTest, FirstRowsFromTheFeedReachTheGroupingTree) {
+    // The farm answered with no jobs; the feed then brings them.
+    CustomModelViewDock& dock = makeDock(false);
+    EXPECT_EQ(dock.items().size(), 0);
+    CustomModelViewDock::Rows rows = ui::listdock::fetchJobs(ui::listdock::jobQuery());
+    ASSERT_FALSE(rows.isEmpty());
+    dock.updateData(rows);
+    EXPECT_EQ(dock.items().size(), rows.size());
+    EXPECT_EQ(dock.groupingModel()->rowCount(), rows.size());
+    EXPECT_EQ(dock.treeView()->model()->rowCount(), rows.size());
+
+    // The same without a store: the flat model and the tree in one order.
+    auto bare = std::make_unique<CustomModelViewDock>();
+    bare->init(
+        QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+        [] { return CustomModelViewDock::Rows(); }, ui::listdock::jobBackgroundFunction({}));
+    vntest::DockModelTesters testers(*bare);
+    ASSERT_TRUE(spinUntil([&] { return !bare->reloading(); }, 10000));
+    bare->updateData(rows);
+    EXPECT_EQ(bare->items().size(), rows.size());
+    EXPECT_EQ(bare->groupingModel()->rowCount(), rows.size());
+}
+
+}  // namespace
