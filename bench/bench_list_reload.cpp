@@ -20,11 +20,9 @@
 // Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count,
 // VN_BENCH_SLICE the rows a reload applies per turn of the event loop).
 #include <benchmark/benchmark.h>
-#include <zlib.h>
-
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,21 +6,15 @@
 #include <QMutexLocker>
 #include <stdexcept>
 
-#include "cache/LoneCache.h"
-#include "config/Constants.h"
-#include "farm/VnQt.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApi.h"
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
+#include "cache/LoneCache.h"
+#include "config/Constants.h"
 #include "core/VnError.h"
 #include "core/VnTime.h"
-#pragma pop_macro("slots")
+#include "farm/VnQt.h"
 
 namespace util {
 

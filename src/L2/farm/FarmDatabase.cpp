@@ -9,21 +9,15 @@
 #include "L4/preference/StoreSettings.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
-#include "farm/VnQt.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
 #include "core/VnAddress.h"
 #include "core/VnMacAddress.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
+#include "farm/VnQt.h"
 #include "model/VnHost.h"
 #include "model/VnState.h"
 #include "model/VnStatus.h"
 #include "model/VnStatusTally.h"
-#pragma pop_macro("slots")
 
 namespace util {
 namespace db {

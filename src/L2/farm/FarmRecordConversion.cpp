@@ -11,12 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "farm/VnQt.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
 #include "core/VnAddress.h"
@@ -25,6 +19,7 @@
 #include "core/VnPackage.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
+#include "farm/VnQt.h"
 #include "model/VnCallback.h"
 #include "model/VnCallbackList.h"
 #include "model/VnHost.h"
@@ -38,7 +33,6 @@
 #include "model/VnSubjobList.h"
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
-#pragma pop_macro("slots")
 
 namespace util {
 

@@ -3,28 +3,22 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "api/VnApi.h"
+#include "api/VnApiPing.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IConfig.h"
 #include "config/InternalConfigManager.h"
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
+#include "core/VnString.h"
+#include "core/VnTime.h"
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
-#include "api/VnApi.h"
-#include "api/VnApiPing.h"
-#include "api/VnFilter.h"
-#include "api/VnQuery.h"
-#include "core/VnString.h"
-#include "core/VnTime.h"
-#pragma pop_macro("slots")
 
 namespace util {
 

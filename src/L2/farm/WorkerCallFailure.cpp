@@ -1,12 +1,8 @@
 #include "farm/WorkerCallFailure.h"
 
-#include "farm/VnQt.h"
-
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApi.h"
 #include "core/VnError.h"
-#pragma pop_macro("slots")
+#include "farm/VnQt.h"
 
 namespace util {
 

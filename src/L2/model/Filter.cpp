@@ -2,15 +2,10 @@
 
 #include <memory>
 
-#include "farm/VnQt.h"
-
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "core/VnString.h"
-#pragma pop_macro("slots")
+#include "farm/VnQt.h"
 
 namespace model {
 

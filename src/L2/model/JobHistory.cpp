@@ -4,14 +4,10 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "core/VnTime.h"
 #include "exception/Assert.h"
 #include "farm/VnQt.h"
 #include "logging/LogManager.h"
-
-#pragma push_macro("slots")
-#undef slots
-#include "core/VnTime.h"
-#pragma pop_macro("slots")
 
 namespace model {
 

@@ -11,12 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-// The client library's members include names that Qt defines as macros.
-#pragma push_macro("slots")
-#undef slots
 #include "model/VnHistory.h"
 #include "model/VnHistoryList.h"
-#pragma pop_macro("slots")
 
 namespace model {
 

@@ -1,8 +1,5 @@
 #include "model/RunningInstanceItem.h"
 
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#undef slots
 #include "model/VnDuty.h"
 
 namespace model {

@@ -3,22 +3,18 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "api/VnApi.h"
+#include "api/VnApiJobs.h"
+#include "core/VnTime.h"
 #include "farm/FarmRecordConversion.h"
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
-#include "type/Duration.h"
-#include "util/TimeUtil.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#undef slots
-#include "api/VnApi.h"
-#include "api/VnApiJobs.h"
-#include "core/VnTime.h"
 #include "model/VnDuty.h"
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
+#include "type/Duration.h"
+#include "util/TimeUtil.h"
 
 namespace model {
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "api/VnApi.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
@@ -38,10 +39,6 @@
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
-
-// The client library names a member "slots"; Qt's keyword is not used below.
-#undef slots
-#include "api/VnApi.h"
 
 namespace ui {
 

@@ -6,6 +6,8 @@
 #include <QDockWidget>
 #include <stdexcept>
 
+#include "api/VnApiLogs.h"
+#include "api/VnCommand.h"
 #include "cache/CacheManager.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -13,18 +15,11 @@
 #include "config/SettingsCatalogue.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "model/VnJobId.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/FixedWidthText.h"
 #include "ui_VornUIMainWindow.h"
-
-// The client library's members include names that Qt defines as macros.
-#pragma push_macro("slots")
-#undef slots
-#include "api/VnApiLogs.h"
-#include "api/VnCommand.h"
-#include "model/VnJobId.h"
-#pragma pop_macro("slots")
 
 namespace ui {
 

@@ -17,6 +17,7 @@
 #include "L5/lib/CentralPreferenceStore.h"
 #include "L5/lib/PreferenceManager.h"
 #include "L5/lib/SecurityManager.h"
+#include "api/VnApi.h"
 #include "app/SupervisorContactNotice.h"
 #include "app/VornUIApplication.h"
 #include "config/ConfigManager.h"
@@ -25,7 +26,9 @@
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "config/VnEnv.h"
 #include "context/FarmContext.h"
+#include "core/VnClient.h"
 #include "exception/VornUIError.h"
 #include "farm/InformingSupervisorAccess.h"
 #include "farm/SupervisorInformation.h"
@@ -47,12 +50,6 @@
 #include "util/Memory.h"
 #include "util/SystemUtil.h"
 #include "version/Version.h"
-
-// The client library names a member "slots"; Qt's keyword is not used below.
-#undef slots
-#include "api/VnApi.h"
-#include "config/VnEnv.h"
-#include "core/VnClient.h"
 
 static void initResources() {
     Q_INIT_RESOURCE(resources);

@@ -5,16 +5,11 @@
 
 #include <QFile>
 
+#include "ClientFarmFixture.h"
 #include "cache/pack/LogCacheable.h"
 #include "exception/AssertionFailureError.h"
 #include "farm/FarmRecordConversion.h"
-
-// The client library's members include names that Qt defines as macros.
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
 #include "model/VnHistoryList.h"
-#pragma pop_macro("slots")
 
 namespace {
 

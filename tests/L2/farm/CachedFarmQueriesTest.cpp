@@ -8,19 +8,13 @@
 #include <functional>
 #include <vector>
 
-#include "farm/CachedFarmQueries.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
 #include "ClientFarmFixture.h"
 #include "api/VnApi.h"
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
 #include "core/VnTime.h"
-#pragma pop_macro("slots")
+#include "farm/CachedFarmQueries.h"
 
 namespace {
 

@@ -8,21 +8,16 @@
 #include <QVariant>
 #include <vector>
 
-#include "QtPrinters.h"
-#include "config/Constants.h"
-#include "farm/FarmRecordConversion.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
 #include "ClientFarmFixture.h"
+#include "QtPrinters.h"
 #include "api/VnApi.h"
 #include "api/VnQuery.h"
+#include "config/Constants.h"
 #include "core/VnAddress.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
 #include "core/VnTime.h"
+#include "farm/FarmRecordConversion.h"
 #include "model/VnCallback.h"
 #include "model/VnCallbackList.h"
 #include "model/VnHost.h"
@@ -34,7 +29,6 @@
 #include "model/VnSubjobList.h"
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
-#pragma pop_macro("slots")
 
 namespace {
 

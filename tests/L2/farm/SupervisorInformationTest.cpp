@@ -6,9 +6,14 @@
 #include <QVariantMap>
 #include <vector>
 
+#include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "FarmTestSettings.h"
 #include "QtPrinters.h"
+#include "api/VnApi.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IConfig.h"
@@ -17,17 +22,6 @@
 #include "config/SettingsCatalogue.h"
 #include "farm/InformingSupervisorAccess.h"
 #include "farm/SupervisorInformation.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
-#include "api/VnApi.h"
-#include "api/VnField.h"
-#include "api/VnFilter.h"
-#include "api/VnQuery.h"
-#pragma pop_macro("slots")
 
 namespace {
 

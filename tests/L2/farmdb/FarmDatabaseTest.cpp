@@ -3,7 +3,6 @@
 // queries give for the same farm.
 #include <gtest/gtest.h>
 
-// The farm's own headers first: Qt's keyword macros (slots) are not yet set.
 #include <QBuffer>
 #include <QDataStream>
 #include <QDeadlineTimer>

@@ -7,26 +7,20 @@
 #include <QDateTime>
 #include <QSet>
 
+#include "ClientFarmFixture.h"
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
-#include "model/DataModelManager.h"
-#include "model/FrameModel.h"
-#include "model/InstanceModel.h"
-#include "type/Duration.h"
-#include "type/VornJob.h"
-#include "util/TimeUtil.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
 #include "api/VnField.h"
 #include "api/VnQuery.h"
 #include "core/VnTime.h"
 #include "farm/FarmRecordConversion.h"
+#include "model/DataModelManager.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
 #include "model/VnJobList.h"
-#pragma pop_macro("slots")
+#include "type/Duration.h"
+#include "type/VornJob.h"
+#include "util/TimeUtil.h"
 
 namespace {
 

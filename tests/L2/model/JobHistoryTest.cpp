@@ -4,12 +4,8 @@
 
 #include <thread>
 
-#include "model/JobHistory.h"
-
-#pragma push_macro("slots")
-#undef slots
 #include "core/VnTime.h"
-#pragma pop_macro("slots")
+#include "model/JobHistory.h"
 
 namespace {
 

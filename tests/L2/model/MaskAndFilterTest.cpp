@@ -2,12 +2,9 @@
 
 #include <memory>
 
-#pragma push_macro("slots")
-#undef slots
+#include "QtPrinters.h"
 #include "api/VnField.h"
 #include "api/VnFilter.h"
-#pragma pop_macro("slots")
-#include "QtPrinters.h"
 #include "exception/AssertionFailureError.h"
 #include "model/Filter.h"
 #include "model/JobStatusMask.h"

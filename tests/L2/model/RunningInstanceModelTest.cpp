@@ -3,22 +3,16 @@
 
 #include <QSignalSpy>
 
+#include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "model/RunningInstanceModel.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
 #include "model/VnDuty.h"
 #include "model/VnHost.h"
 #include "model/VnJobList.h"
 #include "model/VnState.h"
-#pragma pop_macro("slots")
 
 namespace {
 

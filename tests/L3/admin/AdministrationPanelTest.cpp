@@ -3,11 +3,6 @@
 // logs the farm writes with their "ERROR" bookmarks, the service controls
 // and the autostart switches through the farm's Python module, and the
 // refusal of all of it for somebody who is not an administrator.
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "AdminTestSupport.h"
-#include "config/Constants.h"
-#include "farmsim/handlers/FarmBook.h"
-// clang-format off
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,24 +10,26 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <map>
 
 #include "../dialog/DialogTestSupport.h"
+#include "AdminTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "ui/widget/AdministrationWidget.h"
 #include "ui/widget/BookmarkText.h"
-// clang-format on
 
 namespace {
 

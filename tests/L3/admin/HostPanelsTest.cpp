@@ -1,13 +1,7 @@
 // The worker panes: the host configuration pane
 // against the simulated farm's workers and the host properties pane.
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "AdminTestSupport.h"
-#include "core/VnStringList.h"
-#include "farmsim/handlers/FarmBook.h"
-// clang-format off
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,13 +13,15 @@
 #include <QThreadPool>
 
 #include "../dialog/DialogTestSupport.h"
+#include "AdminTestSupport.h"
 #include "QtPrinters.h"
 #include "config/InternalConfigManager.h"
+#include "core/VnStringList.h"
 #include "exception/AssertionFailureError.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "ui/widget/HostConfigurationWidget.h"
 #include "ui/widget/HostPropertiesWidget.h"
 #include "ui/widget/TableItemSetter.h"
-// clang-format on
 
 namespace {
 

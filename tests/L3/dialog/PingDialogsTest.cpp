@@ -1,16 +1,7 @@
 // The supervisor, local worker and worker list pings against the simulated
 // farm.
-#include <gtest/gtest.h>
-
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
-#include "api/VnApiPing.h"
-#include "core/VnIntro.h"
-#pragma pop_macro("slots")
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,8 +18,11 @@
 #include <QThreadPool>
 
 #include "BuildPaths.h"
+#include "ClientFarmFixture.h"
 #include "DialogTestSupport.h"
 #include "QtPrinters.h"
+#include "api/VnApiPing.h"
+#include "core/VnIntro.h"
 #include "ui/dialog/PingResultDialog.h"
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"

@@ -2,14 +2,6 @@
 // password dialog's round trip through the simulated farm's decryption.
 #include <gtest/gtest.h>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
-#include "api/VnApiWorkerOrders.h"
-#include "model/VnHost.h"
-#pragma pop_macro("slots")
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +12,11 @@
 #include <QTimer>
 #include <map>
 
+#include "ClientFarmFixture.h"
 #include "DialogTestSupport.h"
 #include "QtPrinters.h"
+#include "api/VnApiWorkerOrders.h"
+#include "model/VnHost.h"
 #include "ui/dialog/PartialLockWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
 #include "util/SystemUtil.h"

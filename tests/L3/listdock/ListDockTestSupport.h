@@ -2,7 +2,6 @@
 // Shared pieces of the list dock tests: a farm with a client pointed at it,
 // in-memory presets and level functions, a small built-in level table.
 
-// The farm's headers first: Qt's keyword macros (slots) clash with them.
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QTreeView>

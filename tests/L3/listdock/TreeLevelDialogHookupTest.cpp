@@ -1,11 +1,8 @@
 // The list dock's configure button opens the program's tree-level dialog:
 // a function added there becomes a level of the dock and is stored for the
 // user, and a preset removed there leaves the dock's preset list.
-// The farm's headers (through the support header) before Qt's.
-#include "ListDockTestSupport.h"
-#include "farm/JobColumns.h"
-// clang-format off
 #include <QCodeEditor.h>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -14,8 +11,9 @@
 #include <QToolButton>
 
 #include "../dialog/ModalSteps.h"
+#include "ListDockTestSupport.h"
+#include "farm/JobColumns.h"
 #include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
-// clang-format on
 
 using ui::dialog::ConfigureCustomTreeLevelsDialog;
 using ui::widget::CustomModelViewDock;

@@ -3,11 +3,6 @@
 // name output frames that the test renders as small pictures.
 #include <gtest/gtest.h>
 
-// The farm client's headers (in the window fixture) before Qt's "slots" macro.
-// clang-format off
-#include "WindowTestSupport.h"
-// clang-format on
-
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
@@ -20,8 +15,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "context/FarmContext.h"
@@ -32,6 +29,9 @@
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
 #include "model/RunningInstanceModel.h"
+#include "model/VnJobList.h"
+#include "model/VnSubjob.h"
+#include "model/VnWork.h"
 #include "type/VornItem.h"
 #include "ui/ListDocks.h"
 #include "ui/widget/BookmarkText.h"
@@ -40,14 +40,6 @@
 #include "ui/widget/RunningInstancesWidget.h"
 #include "ui/widget/ThumbnailViewer.h"
 #include "util/StringUtil.h"
-
-#pragma push_macro("slots")
-#undef slots
-#include "BuildPaths.h"
-#include "model/VnJobList.h"
-#include "model/VnSubjob.h"
-#include "model/VnWork.h"
-#pragma pop_macro("slots")
 
 namespace {
 

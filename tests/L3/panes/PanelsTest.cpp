@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "BuildPaths.h"
+#include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "config/InternalConfigManager.h"
@@ -30,11 +31,6 @@
 #include "ui/widget/TableItemSetter.h"
 #include "util/Progress.h"
 #include "util/VariantPrinter.h"
-
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
-#pragma pop_macro("slots")
 
 static void initPanelResources() {
     Q_INIT_RESOURCE(resources);

@@ -4,18 +4,6 @@
 // farm could not do it.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-#include "api/VnApi.h"
-#include "api/VnCommand.h"
-#include "api/VnFilter.h"
-#include "api/VnOrder.h"
-#include "config/VnEnv.h"
-#include "core/VnClient.h"
-#include "core/VnStringList.h"
-#include "farmsim/handlers/CommandFarm.h"
-#include "farmsim/handlers/FarmBook.h"
-// clang-format off
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -23,15 +11,26 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+
 #include "BoxWatcher.h"
 #include "EventLoopHelpers.h"
+#include "FarmSimFixture.h"
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
+#include "api/VnApi.h"
+#include "api/VnCommand.h"
+#include "api/VnFilter.h"
+#include "api/VnOrder.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "core/VnStringList.h"
 #include "exception/VornUIError.h"
+#include "farmsim/handlers/CommandFarm.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "plugin/PluginManager.h"
 #include "plugin/internal/FarmOrder.h"
 #include "plugin/internal/InstanceListInternalPlugins.h"
@@ -40,7 +39,6 @@
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginHostContext.h"
 #include "plugin/pack/MenuPluginJobContext.h"
-// clang-format on
 
 namespace {
 

@@ -4,22 +4,19 @@
 // the build folder.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-#include "api/VnApi.h"
-#include "farmsim/handlers/FarmBook.h"
-// clang-format off
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QStandardPaths>
-#include "TempFolder.h"
-#include "OnscreenProgram.h"
-// clang-format on
 
 #include "BuildPaths.h"
+#include "FarmSimFixture.h"
+#include "OnscreenProgram.h"
+#include "TempFolder.h"
+#include "api/VnApi.h"
+#include "farmsim/handlers/FarmBook.h"
 
 namespace {
 

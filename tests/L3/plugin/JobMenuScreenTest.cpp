@@ -3,9 +3,6 @@
 // screenshot of the open menu stays in the build folder.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-// clang-format off
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,11 +11,11 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <fstream>
-#include "TempFolder.h"
-#include "OnscreenProgram.h"
-// clang-format on
 
 #include "BuildPaths.h"
+#include "FarmSimFixture.h"
+#include "OnscreenProgram.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -3,13 +3,10 @@
 // makes and over records converted from a simulated farm's own.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
 #include "FarmSimFixture.h"
-// clang-format off
 #include "PluginTestSupport.h"
 #include "farm/FarmRecordConversion.h"
 #include "plugin/integration/RecordPythonClasses.h"
-// clang-format on
 
 namespace {
 

@@ -2,15 +2,15 @@
 // simulated farm and change it.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-// clang-format off
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <fstream>
+
+#include "BuildPaths.h"
+#include "FarmSimFixture.h"
 #include "PluginTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "plugin/PluginManager.h"
@@ -20,9 +20,6 @@
 #include "plugin/pack/MenuPluginJobContext.h"
 #include "plugin/pack/PanelPlugin.h"
 #include "ui/widget/PanelPluginWidget.h"
-// clang-format on
-
-#include "BuildPaths.h"
 
 namespace {
 

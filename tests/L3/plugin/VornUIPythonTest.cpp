@@ -4,12 +4,11 @@
 // log, path remapping, settings, theme colours and pipeline variables.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-// clang-format off
 #include <QColor>
+
 #include "BoxWatcher.h"
 #include "EventLoopHelpers.h"
+#include "FarmSimFixture.h"
 #include "PluginTestSupport.h"
 #include "QtPrinters.h"
 #include "config/ConfigManager.h"
@@ -26,7 +25,6 @@
 #include "type/ValueTypes.h"
 #include "ui/ThemeManager.h"
 #include "util/StringUtil.h"
-// clang-format on
 
 namespace {
 

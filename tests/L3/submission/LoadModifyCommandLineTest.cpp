@@ -1,12 +1,11 @@
 // Existing jobs in their forms, modification of selected jobs, and the
 // command-line submission modes, against the simulated farm.
-#include "QtPrinters.h"
-#include "SubmissionTestSupport.h"
-// clang-format off
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
+#include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
@@ -14,7 +13,6 @@
 #include "ui/SubmissionView.h"
 #include "ui/widget/ModifyJobWidget.h"
 #include "ui_SubmissionView.h"
-// clang-format on
 
 namespace {
 

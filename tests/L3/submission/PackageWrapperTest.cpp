@@ -2,11 +2,10 @@
 // from Python as submission plug-ins call it.
 #include <gtest/gtest.h>
 
-#include "SubmissionTestSupport.h"
-// clang-format off
 #include <QFile>
 #include <QTemporaryDir>
-// clang-format on
+
+#include "SubmissionTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // Reading plug-in files, building their pages, the job text and the Python
 // face of the form, without a farm.
-#include "QtPrinters.h"
-#include "SubmissionTestSupport.h"
-// clang-format off
 #include <QPushButton>
 
+#include "QtPrinters.h"
 #include "RecordingLogger.h"
+#include "SubmissionTestSupport.h"
 #include "logging/LogManager.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
@@ -14,7 +13,6 @@
 #include "ui/SubmissionView.h"
 #include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
-// clang-format on
 
 namespace {
 

@@ -1,26 +1,23 @@
 #include "SubmissionTestSupport.h"
 
-// clang-format off
-#include "api/VnApi.h"
-#include "config/VnEnv.h"
-#include "core/VnClient.h"
-#include "core/VnTime.h"
-#include "farmsim/handlers/FarmBook.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "BuildPaths.h"
 #include "PrivateHome.h"
+#include "api/VnApi.h"
 #include "config/InternalConfigManager.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "core/VnTime.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/SubmissionPythonClasses.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
-// clang-format on
-
-#include "BuildPaths.h"
 
 namespace subtest {
 

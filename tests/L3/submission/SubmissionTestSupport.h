@@ -5,19 +5,16 @@
 // a simulated farm that the farm's Python module talks to.
 #include <gtest/gtest.h>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-// clang-format off
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
 
+#include "FarmSimFixture.h"
 #include "TempFolder.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQtObjectPtr.h"
-// clang-format on
 
 namespace subtest {
 

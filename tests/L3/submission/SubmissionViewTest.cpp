@@ -1,8 +1,5 @@
 // The form itself: pages, search, the command line both ways, the defaults
 // menu, and the scene-file plug-in's reaction to a chosen scene.
-#include "QtPrinters.h"
-#include "SubmissionTestSupport.h"
-// clang-format off
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -11,12 +8,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "ui/SubmissionView.h"
 #include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
-// clang-format on
 
 namespace {
 

@@ -1,18 +1,16 @@
 // Forms of the shipped and of test plug-ins submit jobs that the simulated
 // farm creates with the form's fields; refusals are errors in the form.
-#include "QtPrinters.h"
-#include "SubmissionTestSupport.h"
-// clang-format off
-#include "farmsim/handlers/FarmBook.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "QtPrinters.h"
+#include "SubmissionTestSupport.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "plugin/Argument.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
-// clang-format on
 
 namespace {
 

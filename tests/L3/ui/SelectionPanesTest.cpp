@@ -4,10 +4,6 @@
 // run through the list ending with the last job's data only.
 #include <gtest/gtest.h>
 
-// The farm's headers (through the window's support) before Qt's: Qt's
-// "slots" keyword is a macro.
-#include "WindowTestSupport.h"
-// clang-format off
 #include <QApplication>
 #include <QDockWidget>
 #include <QListWidget>
@@ -16,14 +12,18 @@
 #include <QTextBlock>
 #include <QThreadPool>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "context/FarmContext.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/FarmRecordConversion.h"
 #include "model/DataModelManager.h"
 #include "process/BackgroundProcessManager.h"
 #include "ui/ListDocks.h"
@@ -31,15 +31,6 @@
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/FixedWidthText.h"
 #include "ui/widget/PropertiesWidget.h"
-
-#pragma push_macro("slots")
-#undef slots
-#include "farm/CachedFarmQueries.h"
-#include "farm/FarmRecordConversion.h"
-
-#include "BuildPaths.h"
-#pragma pop_macro("slots")
-// clang-format on
 
 namespace {
 

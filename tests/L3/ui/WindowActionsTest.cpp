@@ -3,14 +3,13 @@
 // job and worker lists.
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
-// clang-format off
+#include <QTreeView>
+
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
 #include "plugin/IWindowActions.h"
 #include "ui/widget/CustomModelViewDock.h"
-#include <QTreeView>
-// clang-format on
 
 namespace {
 

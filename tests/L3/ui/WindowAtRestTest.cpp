@@ -6,10 +6,6 @@
 // the job being selected again.
 #include <gtest/gtest.h>
 
-// The farm's headers (through the window's support) before Qt's: Qt's
-// "slots" keyword is a macro.
-#include "WindowTestSupport.h"
-// clang-format off
 #include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -19,26 +15,22 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "WindowTestSupport.h"
+#include "api/VnApiCommands.h"
+#include "api/VnCommand.h"
 #include "context/FarmContext.h"
+#include "farm/CachedFarmQueries.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/InstanceModel.h"
 #include "model/RunningInstanceModel.h"
+#include "model/VnJobId.h"
+#include "model/VnJobIdList.h"
 #include "ui/ListDocks.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/JobListPoll.h"
 #include "ui/widget/RunningInstancesWidget.h"
-
-#pragma push_macro("slots")
-#undef slots
-#include "api/VnApiCommands.h"
-#include "api/VnCommand.h"
-#include "farm/CachedFarmQueries.h"
-#include "model/VnJobId.h"
-#include "model/VnJobIdList.h"
-#pragma pop_macro("slots")
-// clang-format on
 
 namespace {
 

@@ -18,8 +18,11 @@
 #include <QTreeView>
 #include <functional>
 
+#include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "TestImages.h"
+#include "api/VnField.h"
+#include "api/VnQuery.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/MemoryConfig.h"
@@ -34,13 +37,6 @@
 #include "ui/widget/ThumbnailViewer.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
-
-#pragma push_macro("slots")
-#undef slots
-#include "ClientFarmFixture.h"
-#include "api/VnField.h"
-#include "api/VnQuery.h"
-#pragma pop_macro("slots")
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-// The client library's headers before Qt's, whose "slots" keyword they use
-// as a name.
 #include <QSplashScreen>
 #include <QThread>
 

@@ -3,7 +3,6 @@
 // answer is always false.
 #include <gtest/gtest.h>
 
-// The farm's own headers first: Qt's keyword macros (slots) are not yet set.
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>

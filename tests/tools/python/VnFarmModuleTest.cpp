@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QVariantMap>
+
 #include "VnPythonFarm.h"
 #include "model/VnCallback.h"
 #include "model/VnJob.h"
 #include "model/VnJobList.h"
-// clang-format off
-#include <QElapsedTimer>
-#include <QStringList>
-#include <QVariantMap>
-// clang-format on
 
 namespace {
 

@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "VnPythonFarm.h"
-#include "model/VnCallback.h"
-#include "model/VnJob.h"
-// clang-format off
 #include <QDir>
 #include <QStringList>
 #include <QVariantMap>
-#include "config/InternalConfigManager.h"
-#include "python/VornPython.h"
-// clang-format on
 
 #include "BuildPaths.h"
+#include "VnPythonFarm.h"
+#include "config/InternalConfigManager.h"
+#include "model/VnCallback.h"
+#include "model/VnJob.h"
+#include "python/VornPython.h"
 
 namespace {
 

@@ -9,18 +9,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QString>
+#include <QVariant>
 #include <fstream>
 #include <string>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "FarmSimFixture.h"
-// clang-format off
-#include <QString>
-#include <QVariant>
-#include "python/PythonQt.h"
-// clang-format on
-
 #include "BuildPaths.h"
+#include "FarmSimFixture.h"
+#include "python/PythonQt.h"
 
 class VnPythonFarmTest : public FarmSimFixture {
 public:

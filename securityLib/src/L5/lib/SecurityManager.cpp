@@ -9,17 +9,11 @@
 #include <QSqlQuery>
 
 #include "L2/database/DatabaseUtil.h"
+#include "api/VnAccess.h"
+#include "api/VnApiPrefs.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "util/StringUtil.h"
-
-// The client library's members include names that Qt defines as macros
-// (slots): its headers are read with those macros set aside.
-#pragma push_macro("slots")
-#undef slots
-#include "api/VnAccess.h"
-#include "api/VnApiPrefs.h"
-#pragma pop_macro("slots")
 
 namespace {
 

@@ -3,18 +3,13 @@
 #include <QDebug>
 #include <cstring>
 
-#include "exception/Assert.h"
-
-// The client library's members include names that Qt defines as macros.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiLogs.h"
 #include "api/VnCommand.h"
 #include "api/VnFilter.h"
+#include "exception/Assert.h"
 #include "model/VnJobId.h"
 #include "model/VnLog.h"
 #include "model/VnLogList.h"
-#pragma pop_macro("slots")
 
 namespace cache {
 namespace pack {

@@ -1,15 +1,13 @@
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "api/VnResult.h"
-// clang-format off
-#include "farm/VnQt.h"
 #include "plugin/internal/FarmOrder.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+#include "api/VnApi.h"
+#include "api/VnResult.h"
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
-// clang-format on
 
 namespace plugin {
 namespace internal {

@@ -1,13 +1,3 @@
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "api/VnApiCommands.h"
-#include "api/VnCommand.h"
-#include "api/VnField.h"
-#include "api/VnModifyCommand.h"
-#include "api/VnResult.h"
-#include "model/VnJob.h"
-// clang-format off
-#include "farm/VnQt.h"
 #include "plugin/internal/JobListInternalPlugins.h"
 
 #include <QApplication>
@@ -17,9 +7,17 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "api/VnApi.h"
+#include "api/VnApiCommands.h"
+#include "api/VnCommand.h"
+#include "api/VnField.h"
+#include "api/VnModifyCommand.h"
+#include "api/VnResult.h"
 #include "exception/Assert.h"
+#include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "model/VnJob.h"
 #include "platform/Process.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
@@ -30,7 +28,6 @@
 #include "python/VornPython.h"
 #include "ui/dialog/AskPermission.h"
 #include "ui/widget/ModifyJobWidget.h"
-// clang-format on
 
 namespace plugin {
 namespace internal {

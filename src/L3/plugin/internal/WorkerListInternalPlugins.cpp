@@ -1,20 +1,18 @@
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "api/VnApiWorkerOrders.h"
-#include "api/VnFilter.h"
-#include "api/VnOrder.h"
-#include "core/VnHostnameList.h"
-#include "core/VnStringList.h"
-// clang-format off
 #include "plugin/internal/WorkerListInternalPlugins.h"
 
 #include <QMap>
 #include <QSet>
 #include <memory>
 
+#include "api/VnApi.h"
+#include "api/VnApiWorkerOrders.h"
+#include "api/VnFilter.h"
+#include "api/VnOrder.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "core/VnHostnameList.h"
+#include "core/VnStringList.h"
 #include "exception/Assert.h"
 #include "farm/VnQt.h"
 #include "logging/LogManager.h"
@@ -25,7 +23,6 @@
 #include "ui/dialog/AskPermission.h"
 #include "ui/dialog/PartialLockWorkerDialog.h"
 #include "ui/dialog/PingResultDialog.h"
-// clang-format on
 
 namespace plugin {
 namespace internal {

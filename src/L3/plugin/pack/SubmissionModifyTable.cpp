@@ -1,14 +1,11 @@
-// The farm's headers come first: Qt's "slots" keyword is a macro.
-#include "config/VnEnv.h"
-#include "model/VnJob.h"
-// clang-format off
-#include "farm/VnQt.h"
 #include "plugin/pack/SubmissionModifyTable.h"
 
 #include <QVariantMap>
 
+#include "config/VnEnv.h"
+#include "farm/VnQt.h"
+#include "model/VnJob.h"
 #include "util/StringUtil.h"
-// clang-format on
 
 namespace plugin {
 namespace pack {

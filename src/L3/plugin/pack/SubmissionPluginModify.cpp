@@ -1,24 +1,21 @@
 // Changing existing jobs through the basic pages of their form: the table
 // of modifiable fields and the modify request of the farm client.
-// The farm's headers come first: Qt's "slots" keyword is a macro.
+#include <QMessageBox>
+
 #include "api/VnApiCommands.h"
 #include "api/VnField.h"
 #include "api/VnModifyCommand.h"
 #include "config/VnEnv.h"
+#include "exception/Assert.h"
+#include "logging/LogManager.h"
 #include "model/VnJob.h"
 #include "model/VnJobId.h"
 #include "model/VnJobIdList.h"
-// clang-format off
-#include <QMessageBox>
-
-#include "exception/Assert.h"
-#include "logging/LogManager.h"
 #include "plugin/Argument.h"
 #include "plugin/pack/SubmissionModifyTable.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "ui/SubmissionView.h"
 #include "util/StringUtil.h"
-// clang-format on
 
 namespace plugin {
 namespace pack {

@@ -1,5 +1,6 @@
 #include "ui/dialog/PartialLockWorkerDialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,14 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiWorkerOrders.h"
-#pragma pop_macro("slots")
-
-#include <QApplication>
-
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"

@@ -6,12 +6,7 @@
 #include <QRegularExpression>
 #include <QTableWidgetItem>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiPing.h"
-#pragma pop_macro("slots")
-
 #include "farm/VnQt.h"
 #include "farm/WorkerCallFailure.h"
 #include "logging/GuardedTask.h"

@@ -1,12 +1,7 @@
 #include "ui/dialog/PingSupervisorDialog.h"
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApi.h"
 #include "api/VnApiPing.h"
-#pragma pop_macro("slots")
-
 #include "farm/SupervisorInformation.h"
 #include "farm/VnQt.h"
 #include "ui_PingSupervisorDialog.h"

@@ -2,12 +2,7 @@
 
 #include <QRegularExpression>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiPing.h"
-#pragma pop_macro("slots")
-
 #include "farm/VnQt.h"
 #include "ui_PingWorkerDialog.h"
 

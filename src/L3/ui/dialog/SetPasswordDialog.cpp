@@ -4,13 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApi.h"
 #include "api/VnApiPasswords.h"
-#pragma pop_macro("slots")
-
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "ui_SetPasswordDialog.h"

@@ -2,19 +2,14 @@
 
 #include <QDateTime>
 
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/JobColumns.h"
 #include "farm/VnQt.h"
 #include "ui/util/ListHelpers.h"
 #include "ui/util/ValuePrinters.h"
-
-// The client library's members include names that Qt defines as macros.
-#pragma push_macro("slots")
-#undef slots
-#include "api/VnField.h"
-#include "api/VnFilter.h"
-#include "api/VnQuery.h"
-#pragma pop_macro("slots")
 
 namespace ui {
 namespace util {

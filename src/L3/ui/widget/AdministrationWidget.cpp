@@ -14,27 +14,22 @@
 #include <QTimer>
 #include <optional>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiConfig.h"
 #include "api/VnApiJobs.h"
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
-#include "config/VnConfig.h"
-#include "core/VnStringList.h"
-#include "model/VnHost.h"
-#include "model/VnHostList.h"
-#pragma pop_macro("slots")
-
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "config/VnConfig.h"
+#include "core/VnStringList.h"
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "model/VnHost.h"
+#include "model/VnHostList.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "python/PythonQt.h"

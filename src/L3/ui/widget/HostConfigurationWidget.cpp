@@ -3,15 +3,10 @@
 #include <QTableWidget>
 #include <memory>
 
-// The client library has a member named like Qt's "slots" keyword macro.
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApiConfig.h"
+#include "config/Constants.h"
 #include "config/VnConfig.h"
 #include "core/VnStringList.h"
-#pragma pop_macro("slots")
-
-#include "config/Constants.h"
 #include "farm/VnQt.h"
 #include "farm/WorkerCallFailure.h"
 #include "logging/GuardedTask.h"

@@ -6,21 +6,17 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "config/Constants.h"
-#include "farm/CachedFarmQueries.h"
-#include "farm/ListRows.h"
-#include "ui/widget/CustomModelViewDock.h"
-
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
+#include "config/Constants.h"
 #include "core/VnTime.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/ListRows.h"
 #include "model/VnJobList.h"
-#pragma pop_macro("slots")
+#include "ui/widget/CustomModelViewDock.h"
 
 namespace ui {
 namespace widget {

@@ -9,17 +9,12 @@
 //
 //   ShowAdminPanels <screenshot.png>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "farmsim/FarmSim.h"
-#include "farmsim/handlers/FarmBook.h"
-// clang-format off
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
-#include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -31,17 +26,21 @@
 #include <cstdio>
 #include <fstream>
 
+#include "BuildPaths.h"
 #include "FarmSimFixture.h"
 #include "L2/database/ScopedSqlQuery.h"
 #include "L4/preference/StoreSettings.h"
 #include "L5/lib/PreferenceManager.h"
 #include "L5/lib/SecurityManager.h"
 #include "PostgresServer.h"
+#include "api/VnApi.h"
 #include "config/ConfigManager.h"
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
-#include "core/VnClient.h"
 #include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "ui/util/Administrator.h"
@@ -51,9 +50,6 @@
 #include "ui/widget/HostPropertiesWidget.h"
 #include "ui/widget/PipelineDock.h"
 #include "ui/widget/SecurityWidget.h"
-// clang-format on
-
-#include "BuildPaths.h"
 
 namespace {
 

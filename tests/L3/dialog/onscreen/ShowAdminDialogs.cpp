@@ -8,10 +8,6 @@
 //
 //   ShowAdminDialogs <screenshot.png>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "farmsim/FarmSim.h"
-// clang-format off
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,14 +20,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/VnClient.h"
+#include "api/VnApi.h"
 #include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "farmsim/FarmSim.h"
 #include "ui/dialog/PartialLockWorkerDialog.h"
 #include "ui/dialog/PingResultDialog.h"
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
-// clang-format on
 
 namespace {
 

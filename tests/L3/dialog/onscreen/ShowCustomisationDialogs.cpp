@@ -16,13 +16,10 @@
 //
 //   ShowCustomisationDialogs <screenshot dir>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "farmsim/FarmSim.h"
-// clang-format off
+#include <QCodeEditor.h>
+
 #include <QApplication>
 #include <QCheckBox>
-#include <QCodeEditor.h>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -47,12 +44,15 @@
 #include <fstream>
 #include <functional>
 
+#include "BuildPaths.h"
+#include "api/VnApi.h"
 #include "config/InternalConfigManager.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
+#include "farmsim/FarmSim.h"
+#include "model/VornItemCustomTreeProxyModel.h"
 #include "plugin/integration/RecordPythonClasses.h"
 #include "python/PythonQt.h"
-#include "util/ExternalViewerList.h"
 #include "python/VornPython.h"
 #include "ui/ListDocks.h"
 #include "ui/dialog/AddExternalViewerDialog.h"
@@ -61,10 +61,7 @@
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/ListDockPreferences.h"
 #include "ui/widget/ShortcutRecorderWidget.h"
-#include "model/VornItemCustomTreeProxyModel.h"
-// clang-format on
-
-#include "BuildPaths.h"
+#include "util/ExternalViewerList.h"
 
 namespace {
 

@@ -27,15 +27,11 @@
 #include <QUrl>
 #include <cstdio>
 
-#pragma push_macro("slots")
-#undef slots
 #include "api/VnApi.h"
-#include "config/VnEnv.h"
-#include "core/VnClient.h"
-#pragma pop_macro("slots")
-
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "platform/GlobalShortcut.h"
 #include "plugin/PluginManager.h"

@@ -7,15 +7,6 @@
 //
 //   ShowFramePanes <screenshot folder> <shipped themes folder>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "farmsim/FarmSim.h"
-#include "farmsim/handlers/FarmBook.h"
-#include "farmsim/proxy/FarmSimProxyRunner.h"
-#include "model/VnJobList.h"
-#include "model/VnSubjob.h"
-#include "model/VnWork.h"
-// clang-format off
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -33,16 +24,23 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/VnClient.h"
-#include "config/VnEnv.h"
+#include "api/VnApi.h"
 #include "config/ConfigManager.h"
 #include "config/FarmSupervisorAccess.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
+#include "config/VnEnv.h"
 #include "context/FarmContext.h"
+#include "core/VnClient.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
+#include "farmsim/proxy/FarmSimProxyRunner.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
+#include "model/VnJobList.h"
+#include "model/VnSubjob.h"
+#include "model/VnWork.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
@@ -52,7 +50,6 @@
 #include "ui/widget/RunningInstancesWidget.h"
 #include "ui/widget/ThumbnailViewer.h"
 #include "ui_VornUIMainWindow.h"
-// clang-format on
 
 namespace {
 

@@ -11,11 +11,6 @@
 //
 //   ShowJobActions <vn.conf> <python dir> <temp dir> <job id> <menu.png> <question.png>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "config/VnEnv.h"
-#include "core/VnClient.h"
-// clang-format off
 #include <QApplication>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -28,7 +23,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "api/VnApi.h"
 #include "config/InternalConfigManager.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
 #include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
@@ -37,7 +35,6 @@
 #include "plugin/pack/MenuPluginJobContext.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
-// clang-format on
 
 namespace {
 

@@ -7,9 +7,6 @@
 //
 //   ShowSubmissionForm <screenshot.png> <farm python dir> <shipped plug-ins dir>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "farmsim/FarmSim.h"
-// clang-format off
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +23,7 @@
 #include <fstream>
 
 #include "config/InternalConfigManager.h"
+#include "farmsim/FarmSim.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/SubmissionPythonClasses.h"
@@ -35,7 +33,6 @@
 #include "ui/SubmissionView.h"
 #include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
-// clang-format on
 
 namespace {
 

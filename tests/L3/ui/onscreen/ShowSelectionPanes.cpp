@@ -7,11 +7,6 @@
 //
 //   ShowSelectionPanes <python dir> <theme.qss> <shot dir>
 
-// The farm's headers before Qt's: Qt's "slots" keyword is a macro.
-#include "api/VnApi.h"
-#include "farmsim/FarmSim.h"
-#include "farmsim/proxy/FarmSimProxyRunner.h"
-// clang-format off
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -26,12 +21,15 @@
 #include <cstdio>
 #include <fstream>
 
+#include "api/VnApi.h"
 #include "config/ConfigManager.h"
 #include "config/FarmSupervisorAccess.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/proxy/FarmSimProxyRunner.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
@@ -41,7 +39,6 @@
 #include "ui/widget/FixedWidthText.h"
 #include "ui/widget/PropertiesWidget.h"
 #include "ui_VornUIMainWindow.h"
-// clang-format on
 
 namespace {
 
