@@ -129,11 +129,11 @@ TEST(WholeProgram, DISABLED_AtScale) {
     shot.start();
     rowsOf(world, "whole-program-at-scale-shot");
     const qint64 shotMs = shot.elapsed();
-    const qint64 status = clickUntilRowsChange(
-        world, point("VN_SCALE_STATUS_AT", QPoint(369, 213)), "whole-program-at-scale-status");
+    const qint64 status = clickUntilRowsChange(world, point("VN_SCALE_STATUS_AT", QPoint(369, 213)),
+                                               "whole-program-at-scale-status");
     QThread::sleep(5);
-    const qint64 name = clickUntilRowsChange(
-        world, point("VN_SCALE_NAME_AT", QPoint(484, 213)), "whole-program-at-scale-name");
+    const qint64 name = clickUntilRowsChange(world, point("VN_SCALE_NAME_AT", QPoint(484, 213)),
+                                             "whole-program-at-scale-name");
     figure(QStringLiteral("at-scale sort_status_ms=%1 sort_name_ms=%2 screenshot_ms=%3")
                .arg(status)
                .arg(name)
