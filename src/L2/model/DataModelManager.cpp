@@ -77,4 +77,9 @@ void DataModelManager::updateRunningInstances() {
     me()->runningInstanceModel_->update();
 }
 
+void DataModelManager::clearJobModels() {
+    me()->frameModel_->update(nullptr);
+    me()->instanceModel_->update(nullptr);
+}
+
 }  // namespace model

@@ -45,6 +45,11 @@ public:
     // runningInstancesUpdated() follows once the answer is in.
     static void updateRunningInstances();
 
+    // Empties the frame and instance models: the window whose job they
+    // showed goes, and the next window of the process starts with empty
+    // lists.
+    static void clearJobModels();
+
 signals:
     void framesUpdated();
     void instancesUpdated();

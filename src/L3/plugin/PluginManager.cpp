@@ -54,6 +54,16 @@ void PluginManager::setMainWindow(QMainWindow* window) {
     windowActions_ = dynamic_cast<IWindowActions*>(window);
 }
 
+void PluginManager::forgetMainWindow(const QMainWindow* window) {
+    if (window == nullptr || window != mainWindow_) {
+        return;
+    }
+    mainWindow_ = nullptr;
+    selection_ = nullptr;
+    windowActions_ = nullptr;
+    contextTypes_.clear();
+}
+
 void PluginManager::init() {
     VN_ASSERT(selection_, invalidWindow);
     contextTypes_.clear();

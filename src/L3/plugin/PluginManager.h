@@ -48,6 +48,10 @@ public:
     /// The main window; it must implement ISelectionSource for the
     /// selection providers and queries. Asserts it is not null.
     void setMainWindow(QMainWindow* window);
+    /// Called by a main window that goes: the window, its selections, its
+    /// actions and the menu contexts' providers built on them are dropped
+    /// (when it is the window set), so nothing asks the window after it.
+    void forgetMainWindow(const QMainWindow* window);
     QMainWindow* mainWindow() const { return mainWindow_; }
     /// The window's selections; null until a window that offers them is set.
     ISelectionSource* selection() const { return selection_; }

@@ -41,7 +41,8 @@ public:
     /// Puts a layout into memory only.
     static void addLayout(const QString& context, const QString& name, const QByteArray& geometry,
                           const QByteArray& state);
-    /// Reads the "User" level again from its storage.
+    /// Reads the "User" level again from its storage (each main window does
+    /// as it is made; empty before).
     static void updateUserLayouts();
     /// The layout's two blobs (geometry, state); empty when unknown.
     static QList<QByteArray> layoutData(const QString& context, const QString& name);

@@ -28,6 +28,7 @@
 #include "plugin/PluginManager.h"
 #include "python/PythonQtScriptingConsole.h"
 #include "python/VornPython.h"
+#include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/OpenAddress.h"
@@ -125,6 +126,10 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     setWindowTitle(title_);
     updateWindowTitle();
     configureTabs();
+    // The user's layouts as their storage holds them now: another program
+    // of the user's, or an earlier window of this one, may have saved or
+    // removed some since.
+    LayoutManager::updateUserLayouts();
     configureLayouts();
 
     console_ =

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -28,6 +29,7 @@
 #include "logging/TextFieldLogger.h"
 #include "model/DataModelManager.h"
 #include "platform/WindowHooks.h"
+#include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
@@ -301,7 +303,17 @@ widget::PipelineDock* VornUIMainWindow::pipelineDock() const {
 }
 
 VornUIMainWindow::~VornUIMainWindow() {
-    disconnect(this, nullptr, nullptr, nullptr);
+    // Nobody hears this window's signals any more. QObject's own ones stay:
+    // Qt watches a widget's end through them (the style sheet's caches drop
+    // the window when it is destroyed; cut off, they kept it, and the next
+    // theme repolished a freed window).
+    const QMetaObject* meta = metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal) {
+            disconnect(this, method, nullptr, QMetaMethod());
+        }
+    }
     try {
         stopChangeFeed();
         if (logPanelLogger_) {
@@ -331,6 +343,11 @@ VornUIMainWindow::~VornUIMainWindow() {
     delete ui_;
     ui_ = nullptr;
     deleteFilterProxies();
+    // What this window lent to the process-wide managers goes with it: the
+    // next window of the process starts with empty frame and instance
+    // lists, and nothing reaches this one through the plug-ins.
+    model::DataModelManager::clearJobModels();
+    plugin::PluginManager::me()->forgetMainWindow(this);
 }
 
 }  // namespace ui

@@ -133,6 +133,14 @@ TEST_F(CentralLayoutsTest, ASavedLayoutIsStoredCentrallyAndReadBackFromTheStore)
               QStringLiteral("Layout Name|Please enter a name for the layout|value="));
     EXPECT_EQ(storedRows(QStringLiteral("Night shift")), 1);
     EXPECT_EQ(userEntries(), (QStringList{"Mine", "Night shift"}));
+
+    // A window made later lists what the store holds then: "Mine", removed
+    // meanwhile by another program of the user's, is gone from its menu.
+    ASSERT_TRUE(server().sql(QStringLiteral("delete from prefs.layouts where name = 'Mine'")));
+    window_.reset();
+    window_ = std::make_unique<ui::VornUIMainWindow>(nullptr);
+    EXPECT_EQ(userEntries(), QStringList{"Night shift"});
+    EXPECT_EQ(LayoutManager::layoutNames(QStringLiteral("User")), QStringList{"Night shift"});
 }
 
 TEST_F(CentralLayoutsTest, RemoveLayoutsAsksAndRemovesOnlyWhatWasChosenAndConfirmed) {

@@ -33,10 +33,13 @@
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
+#include "ui/ThemeManager.h"
 #include "ui/dialog/OpenAddress.h"
 #include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/AdministrationWidget.h"
+#include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/FixedWidthText.h"
 #include "ui/widget/HostConfigurationWidget.h"
 #include "version/Version.h"
 
@@ -107,6 +110,53 @@ TEST_F(MainWindowTest, NonAdministratorHasNoAdministration) {
     for (QAction* a : window().menuBar()->actions()) {
         EXPECT_NE(a->text(), QStringLiteral("Administration"));
     }
+}
+
+// A window that goes takes what it lent the process-wide managers with it:
+// the next window starts with empty frame and instance lists, the plug-ins
+// reach no freed window, and the next theme repolishes no freed widget (one
+// process may make several windows, as the tests do).
+TEST_F(MainWindowTest, AWindowThatGoesLeavesNothingOfItsOwnBehind) {
+    writeTheme("Blue.qss", "QWidget { color: #102030; }\n");
+    writeTheme("Dark.qss", "QWidget { color: #405060; }\n");
+    auto& w = window();
+    w.init();
+    w.show();
+    EXPECT_EQ(ui::ThemeManager::currentTheme(), QStringLiteral("Blue"));
+    auto* jobs = w.mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() >= 3; }, 15000));
+    const int id = std::dynamic_pointer_cast<type::VornJob>(jobs->items().at(1)->element())->id;
+    w.selectJob(id);
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            const auto job = w.context()->currentJob();
+            return job && job->id == id && model::DataModelManager::frameModel()->rowCount() > 0;
+        },
+        15000));
+
+    dropWindow();
+    EXPECT_EQ(model::DataModelManager::frameModel()->rowCount(), 0);
+    EXPECT_EQ(model::DataModelManager::instanceModel()->rowCount(), 0);
+    const auto plugins = plugin::PluginManager::me();
+    EXPECT_EQ(plugins->mainWindow(), nullptr);
+    EXPECT_EQ(plugins->selection(), nullptr);
+    EXPECT_EQ(plugins->windowActions(), nullptr);
+    ui::ThemeManager::applyTheme(QStringLiteral("Dark"));
+    EXPECT_EQ(ui::ThemeManager::currentTheme(), QStringLiteral("Dark"));
+
+    // The next window shows no job of the one before, until one is chosen.
+    auto& next = window();
+    next.init();
+    next.show();
+    ASSERT_TRUE(vntest::spinUntil([&] { return next.mainJobDock()->items().size() >= 3; }, 15000));
+    vntest::spinFor(200);
+    EXPECT_FALSE(next.shownJob());
+    EXPECT_FALSE(next.context()->currentJob());
+    EXPECT_TRUE(next.form()->stdoutBookmarkText->document()->toPlainText().isEmpty());
+    EXPECT_TRUE(next.form()->jobPropertiesText->toPlainText().isEmpty());
+    // The theme files were this test's.
+    dropWindow();
+    ui::ThemeManager::resetForTesting();
 }
 
 class AdministratorWindowTest : public WindowFarmTest {

@@ -254,7 +254,7 @@ TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {
         15000));
     EXPECT_EQ(sim().served(kStdoutTag), stdoutBefore);  // nothing asked for the hidden pane
     EXPECT_GT(sim().served(kStderrTag), stderrBefore);
-    EXPECT_TRUE(stdoutText().isEmpty());
+    EXPECT_TRUE(stdoutText().isEmpty()) << stdoutText().left(300).toStdString();
     // Job Details are the selected job's, shown or not: plug-ins read them.
     ASSERT_TRUE(vntest::spinUntil([&] { return detailsOf(id); }, 15000))
         << tableRows(window().form()->jobInternalDetailsText).join(", ").toStdString();

@@ -126,7 +126,14 @@ QString shippedTheme(const QString& name) {
 // The thumbnail grid follows the theme: the Light theme's is light with dark
 // captions (it was black); a theme that names no thumbnail colours keeps the
 // dark grid with white captions, also for captions already shown.
-TEST(ThemeThumbnailGrid, FollowsTheTheme) {
+class ThemeThumbnailGrid : public ::testing::Test {
+protected:
+    // The shipped themes this test registers and applies are not the next
+    // test's.
+    void TearDown() override { ThemeManager::resetForTesting(); }
+};
+
+TEST_F(ThemeThumbnailGrid, FollowsTheTheme) {
     const QString light = shippedTheme("Light");
     const QString blue = shippedTheme("Blue");
     ASSERT_FALSE(light.isEmpty());
