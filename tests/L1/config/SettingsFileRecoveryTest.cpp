@@ -243,9 +243,14 @@ TEST_F(DamagedSettingsStartTest, TheUsersOwnFileIsCheckedToo) {
 TEST_F(DamagedSettingsStartTest, SavesReplaceTheFileWhole) {
     QTemporaryDir folder;
     const QString path = folder.filePath("mine.json");
-    writeBytes(path, "{\"UI_FONT_SIZE\": 11}");
+    const QByteArray original = "{\"UI_FONT_SIZE\": 11}";
+    writeBytes(path, original);
+    // Held open, the old file keeps its inode: a file made later cannot be
+    // given the same number (a freed one may be handed out again at once).
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     struct stat before {};
-    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &before), 0);
+    ASSERT_EQ(::fstat(old.handle(), &before), 0);
     startWith({"vornui", "--config", path});
     {
         const auto store = InternalConfigManager::settings();
@@ -257,6 +262,7 @@ TEST_F(DamagedSettingsStartTest, SavesReplaceTheFileWhole) {
     struct stat after {};
     ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(old.readAll(), original);
     EXPECT_EQ(QJsonDocument::fromJson(readBytes(path)).object().value("UI_FONT_SIZE").toInt(), 15);
     EXPECT_TRUE(othersIn(folder.path(), path).isEmpty())
         << othersIn(folder.path(), path).join(",").toStdString();

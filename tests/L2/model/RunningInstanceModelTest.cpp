@@ -81,13 +81,10 @@ TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndEmptiesOnFailure) 
     EXPECT_FALSE(model::RunningInstanceModel::persistentIndex(lastJob).isValid());
 }
 
-TEST_F(RunningInstances, WorkerStatesAndStatusFiltersLeaveTheRowsAlone) {
+TEST_F(RunningInstances, WorkerStatesFollowTheFarmsStateAndTheCounts) {
     model::RunningInstanceModel model;
-    auto checker = modeltest::tester(&model);
     QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
     ASSERT_TRUE(loaded.wait(10000));
-    const int rows = model.rowCount();
-    ASSERT_GT(rows, 0);
 
     struct Case {
         int state;
@@ -104,13 +101,6 @@ TEST_F(RunningInstances, WorkerStatesAndStatusFiltersLeaveTheRowsAlone) {
         host.state(VnState(c.state));
         EXPECT_STREQ(model.getRunningInstanceState(c.counts, &host).value(), c.name)
             << c.state << " " << c.counts.join(',').toStdString();
-    }
-
-    // With no reference statuses nothing differs, and no row is hidden.
-    for (const QStringList& statuses :
-         {QStringList(), QStringList{"running"}, QStringList{"idle", "locked", "down"}}) {
-        EXPECT_FALSE(model.applyStatusFilters(statuses)) << statuses.join(',').toStdString();
-        EXPECT_EQ(model.rowCount(), rows);
     }
 }
 
@@ -217,7 +207,10 @@ TEST_F(RunningInstances, AFarmThatStaysAwayIsLoggedOnceThenCounted) {
     EXPECT_EQ(told, 1) << errors->messages().join('\n').toStdString();
 }
 
-TEST(RunningInstanceRules, RunTime) {
+// The list's rules; the farm fills the model the status filters are tried on.
+class RunningInstanceRules : public RunningInstances {};
+
+TEST_F(RunningInstanceRules, RunTime) {
     EXPECT_EQ(model::RunningInstanceModel::runTimeText(0, 850000000), QString());
     EXPECT_EQ(model::RunningInstanceModel::runTimeText(1000, 1090), QStringLiteral("01:30"));
     EXPECT_EQ(model::RunningInstanceModel::runTimeText(1000, 1000), QStringLiteral("0s"));
@@ -245,7 +238,7 @@ TEST_F(RunningInstances, TheWorkerStateOfAnInstance) {
     }
 }
 
-TEST(RunningInstanceRules, SlotsRequestedAndStatusFilters) {
+TEST_F(RunningInstanceRules, SlotsRequestedAndStatusFilters) {
     struct Case {
         const char* reservations;
         int count;
@@ -256,6 +249,33 @@ TEST(RunningInstanceRules, SlotsRequestedAndStatusFilters) {
         EXPECT_EQ(model::RunningInstanceModel::slotsRequested(c.reservations), c.count)
             << c.reservations;
     }
+
+    // A status filter is kept but hides no row, and with no reference
+    // statuses (nothing sets them) no filter differs from them.
+    model::RunningInstanceModel model;
+    auto checker = modeltest::tester(&model);
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    const auto rows = [&model] {
+        QStringList keys;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            keys << model.index(row, 0).data().toString() + '.' +
+                        model.index(row, 1).data().toString();
+        }
+        return keys;
+    };
+    const QStringList before = rows();
+    ASSERT_FALSE(before.isEmpty());
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy laidOut(&model, &QAbstractItemModel::layoutChanged);
+    for (const QStringList& statuses :
+         {QStringList{"running"}, QStringList{"idle", "locked", "down"}, QStringList{"Running"},
+          QStringList{"no such status"}, QStringList()}) {
+        EXPECT_FALSE(model.applyStatusFilters(statuses)) << statuses.join(',').toStdString();
+        EXPECT_EQ(rows(), before) << statuses.join(',').toStdString();
+    }
+    EXPECT_EQ(reset.count() + removed.count() + laidOut.count(), 0);
 }
 
 }  // namespace

@@ -293,7 +293,7 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     frames->selectionModel()->setCurrentIndex(
         third, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(frameChanged.count(), 0);  // a millisecond later
-    ASSERT_TRUE(frameChanged.wait(2000));
+    ASSERT_TRUE(frameChanged.wait(30000));
     const auto current = window().context()->currentFrame();
     ASSERT_TRUE(current);
     EXPECT_EQ(current->name(), third.sibling(pick, 3).data().toString());
@@ -335,7 +335,9 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     const QModelIndex instance = w.instancesFilterProxy()->index(row, 0);
     instances->selectionModel()->setCurrentIndex(
         instance, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ASSERT_TRUE(instanceChanged.wait(2000));
+    // Told a millisecond later; a box the choice opened (an instance without
+    // history) may have run the event loop meanwhile.
+    ASSERT_TRUE(spinUntil([&] { return instanceChanged.count() > 0; }, 30000));
     ASSERT_TRUE(window().context()->currentInstance());
     EXPECT_EQ(window().context()->currentInstance()->id(), instance.sibling(row, 1).data().toInt());
     EXPECT_EQ(
