@@ -18,7 +18,8 @@ struct Row {
     Value value;
 };
 
-// "100%" when nothing is tallied, else the whole part of complete / todo.
+// "100%" when nothing is tallied, else the whole part of the share of
+// complete work items in the job's `todo` count (the farm's field).
 QVariant progressText(const J& job) {
     if (job.todoTally.total <= 0) {
         return QStringLiteral("100%");
