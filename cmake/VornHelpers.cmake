@@ -130,7 +130,7 @@ function(vn_add_qt_layer target dir)
   endif()
   list(SORT sources)
   list(SORT extras)
-  add_library(${target} STATIC ${sources} ${extras} ${ARG_SOURCES})
+  add_library(${target} ${VN_LIBRARY_TYPE} ${sources} ${extras} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON
                         POSITION_INDEPENDENT_CODE ON)
   # With Ninja, the moc step does not notice a header that a re-glob added

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QtGlobal>
 #include <ctime>
 
@@ -18,5 +19,11 @@ int main(int argc, char** argv) {
     tzset();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // The global pool's threads end here, while the libraries their tasks
+    // used are whole: joined in static destruction, a thread that had used
+    // the store's connection (libpq, OpenSSL) ended after OpenSSL's own exit
+    // handler and freed its state a second time.
+    QThreadPool::globalInstance()->waitForDone(60000);
+    return status;
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSplashScreen>
+#include <QThreadPool>
 #include <climits>
 #include <exception>
 #include <mutex>
@@ -314,6 +315,12 @@ void releaseServices() {
     // The log goes with static destruction; the client library's last
     // words go to the standard streams again.
     logging::unrouteFarmClientDiagnostics();
+    // The global pool's threads end now, while the libraries their tasks
+    // used are whole: joined in static destruction, a thread that had used
+    // the store's connection (libpq, OpenSSL) ended after OpenSSL's own exit
+    // handler and freed its state a second time. A farm call still running
+    // is given a few seconds; the process then ends without it.
+    QThreadPool::globalInstance()->waitForDone(5000);
 }
 
 int run(QApplication& application) {

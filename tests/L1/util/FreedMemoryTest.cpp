@@ -37,12 +37,25 @@ void churn(std::size_t bytes, std::unique_ptr<char[]>& live) {
     blocks.clear();
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnAllocator = true;
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+
 TEST(FreedMemoryTest, WhatWasFreedIsGivenBackOnlyBeyondTheKeptWorth) {
     util::FreedMemory::keepAtStart();
     const std::size_t mib = 1 << 20;
     std::unique_ptr<char[]> live;
     churn(192 * mib, live);
     const std::size_t held = util::FreedMemory::held();
+    if (kOwnAllocator) {
+        // The sanitizers bring their own allocator: glibc's holds nothing,
+        // and asking it to give back is harmless and gives nothing.
+        EXPECT_LT(held, 16 * mib);
+        EXPECT_EQ(util::FreedMemory::giveBackBeyond(0), 0u);
+        return;
+    }
     ASSERT_GE(held, 150 * mib) << "the allocator kept what was freed";
     // Within what is kept: nothing is given back.
     EXPECT_EQ(util::FreedMemory::giveBackBeyond(held + 64 * mib), 0u);

@@ -51,6 +51,10 @@ bool writeFarmSimFrame(const std::string& path, int jobId, int frame) {
     if (!out) {
         return false;
     }
+    // The frames are small and the farm's tick already runs beside its
+    // servers: the writer compresses on this thread instead of handing the
+    // scan lines to OpenImageIO's own pool.
+    out->threads(1);
     const OIIO::ImageSpec format(width, height, 3,
                                  exr ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT8);
     bool ok = out->open(part, format) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
