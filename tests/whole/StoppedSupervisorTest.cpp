@@ -21,16 +21,16 @@ using vntest::PingRun;
 using vntest::pingText;
 using vntest::WholeProgramWorld;
 
-// Off: the window now answers throughout (Farm Summary no longer asks the farm on
-// every poll), but the job list is not asked for again within 30 s of the
-// supervisor's return; the reload pressed during the hold is to be followed up.
-TEST(WholeProgram, DISABLED_AStoppedSupervisorLeavesTheWindowAnsweringAndTheListsComeBack) {
+TEST(WholeProgram, AStoppedSupervisorLeavesTheWindowAnsweringAndTheListsComeBack) {
     WholeProgramWorld world;
     QString why;
     ASSERT_TRUE(world.start({}, &why)) << why.toStdString();
     ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
     ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
     const qint64 logBefore = QFileInfo(world.logPath()).size();
+    // The list's answer is kept for 10 s: a reload pressed within them is
+    // answered from it and never reaches the farm.
+    QThread::sleep(11);
 
     world.farmSim.signal(SIGUSR1);  // the supervisor stops answering
     world.startPing(60);
@@ -75,6 +75,7 @@ TEST(WholeProgram, DISABLED_AStoppedSupervisorLeavesTheWindowAnsweringAndTheList
                .arg(barWhileStopped)
                .arg(barAfterwards));
     expectAnswering(run, "while the supervisor was stopped and after");
+    EXPECT_GT(barWhileStopped, 0) << "the user was not told that the supervisor is not answering";
     EXPECT_TRUE(current) << "no job list within 30 s of the supervisor's return";
 }
 

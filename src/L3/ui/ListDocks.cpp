@@ -181,6 +181,8 @@ void ListDocks::reportReloads(Dock* dock) {
     connect(dock, &Dock::reloadFailed, this,
             [this, name](const QString& reason) { emit reloadFailed(name, reason); });
     connect(dock, &Dock::reloadSucceeded, this, [this, name] { emit reloadSucceeded(name); });
+    connect(dock, &Dock::reloadWaiting, this,
+            [this, name](const QString& notice) { emit reloadWaiting(name, notice); });
 }
 
 void ListDocks::applyFirstPreset(Dock* dock) {

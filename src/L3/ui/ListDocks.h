@@ -173,6 +173,9 @@ signals:
     /// report through these; a removed custom dock reports success.
     void reloadFailed(QString dockName, QString reason);
     void reloadSucceeded(QString dockName);
+    /// A dock's full reload has waited for the farm's answer for a while
+    /// (the notice for the user); its success or failure follows.
+    void reloadWaiting(QString dockName, QString notice);
 
 private:
     /// Hands the dock's reload outcomes on as this object's signals.

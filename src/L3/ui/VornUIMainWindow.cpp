@@ -75,6 +75,7 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     listDocks_->setPanelsMenu(ui_->menuPanels);
     connect(listDocks_, &ListDocks::reloadFailed, this, &VornUIMainWindow::setListReloadFailed);
     connect(listDocks_, &ListDocks::reloadSucceeded, this, &VornUIMainWindow::setListReloaded);
+    connect(listDocks_, &ListDocks::reloadWaiting, this, &VornUIMainWindow::setListReloadWaiting);
     replaceFormDocks();
 
     delete takeCentralWidget();

@@ -144,6 +144,7 @@ public:
     /// says which lists could not be loaded until each of them loads again.
     void setListReloadFailed(const QString& list, const QString& reason);
     void setListReloaded(const QString& list);
+    void setListReloadWaiting(const QString& list, const QString& notice);
     /// The edge of the window's square tool buttons: the main job dock's
     /// standard button size. The input widgets size their buttons with it.
     int standardButtonSize() const;
@@ -445,6 +446,7 @@ private:
     /// The lists whose last full reload failed, with the reasons, and the
     /// error-bar line that tells of them (while it is the one shown).
     QMap<QString, QString> failedReloads_;
+    QMap<QString, QString> waitingReloads_;  // list to notice, until answered or failed
     QString reloadBarMessage_;
     std::shared_ptr<logging::pack::TextFieldLogger> logPanelLogger_;
     QMenu* jobContextMenu_ = nullptr;

@@ -89,19 +89,26 @@ void VornUIMainWindow::setConnected(bool connected) {
 }
 
 void VornUIMainWindow::setListReloadFailed(const QString& list, const QString& reason) {
+    waitingReloads_.remove(list);
     failedReloads_.insert(list, reason);
     showReloadFailures();
 }
 
 void VornUIMainWindow::setListReloaded(const QString& list) {
-    if (failedReloads_.remove(list) > 0) {
+    const bool waited = waitingReloads_.remove(list) > 0;
+    if (failedReloads_.remove(list) > 0 || waited) {
         showReloadFailures();
     }
 }
 
+void VornUIMainWindow::setListReloadWaiting(const QString& list, const QString& notice) {
+    waitingReloads_.insert(list, notice);
+    showReloadFailures();
+}
+
 void VornUIMainWindow::showReloadFailures() {
     const bool shown = !reloadBarMessage_.isEmpty() && errorBarMessage_ == reloadBarMessage_;
-    if (failedReloads_.isEmpty()) {
+    if (failedReloads_.isEmpty() && waitingReloads_.isEmpty()) {
         if (shown) {
             clearErrorBarMessage();
         }
@@ -111,6 +118,19 @@ void VornUIMainWindow::showReloadFailures() {
     // The lost feed's line says more about the farm: it stays while it is
     // shown, and this one comes back when the feed does.
     if (errorBarMessage_ == kFeedLost) {
+        return;
+    }
+    if (failedReloads_.isEmpty()) {
+        // Only waiting reloads: the farm has not answered yet.
+        const QStringList lists = waitingReloads_.keys();
+        const QString message =
+            lists.size() == 1
+                ? tr("%1; the list \"%2\" keeps its rows until the answer comes")
+                      .arg(waitingReloads_.first(), lists.first())
+                : tr("%1; the lists \"%2\" keep their rows until the answer comes")
+                      .arg(waitingReloads_.first(), lists.join(QStringLiteral("\", \"")));
+        setErrorBarMessage(message, QString());
+        reloadBarMessage_ = message;
         return;
     }
     const int seconds = qMax(1, widget::CustomModelViewDock::reloadRetryMs() / 1000);

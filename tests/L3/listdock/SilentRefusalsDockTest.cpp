@@ -87,6 +87,38 @@ TEST_F(DockRefusalsTest, AFailedReloadIsReportedAndTriedAgainUntilTheFarmAnswers
     EXPECT_EQ(succeeded.count(), 1);
 }
 
+// A farm that holds the request (a stopped supervisor holds its lock) is
+// told as awaited once the notice time has passed, and only then: the
+// answer that comes afterwards counts as the reload's success.
+TEST_F(DockRefusalsTest, AReloadTheFarmHoldsIsToldAsAwaitedUntilItsAnswerComes) {
+    auto dock = makeDock();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    QSignalSpy waiting(dock.get(), &CustomModelViewDock::reloadWaiting);
+    QSignalSpy succeeded(dock.get(), &CustomModelViewDock::reloadSucceeded);
+    CustomModelViewDock::setReloadWaitNoticeMs(300);
+    {
+        auto held = sim().lock();
+        util::resetQueryCachesForTesting();  // the first answer is cached for 10 s
+        dock->resetModels();
+        ASSERT_TRUE(spinUntil([&] { return waiting.count() >= 1; }, 10000));
+        EXPECT_EQ(waiting.first().first().toString(),
+                  QStringLiteral("The supervisor has not answered for 1 s"));
+        EXPECT_EQ(succeeded.count(), 0);
+        EXPECT_FALSE(dock->items().isEmpty()) << "the rows held stay";
+    }
+    ASSERT_TRUE(spinUntil([&] { return succeeded.count() >= 1; }, 10000));
+    EXPECT_EQ(waiting.count(), 1) << "told once per reload";
+
+    // A reload the farm answers within the notice time says nothing more.
+    CustomModelViewDock::setReloadWaitNoticeMs(5000);
+    util::resetQueryCachesForTesting();
+    dock->resetModels();
+    ASSERT_TRUE(spinUntil([&] { return succeeded.count() >= 2; }, 10000));
+    vntest::spinFor(300);
+    EXPECT_EQ(waiting.count(), 1);
+    CustomModelViewDock::setReloadWaitNoticeMs(0);
+}
+
 TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList) {
     auto dock = makeDock();
     ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));

@@ -118,6 +118,11 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     reloadFunction_ = [this] { reload(); };
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, [this] { reload(true); });
+    waitNoticeTimer_.setSingleShot(true);
+    connect(&waitNoticeTimer_, &QTimer::timeout, this, [this] {
+        emit reloadWaiting(tr("The supervisor has not answered for %1 s")
+                               .arg(qMax(1, reloadWaitNoticeMs() / 1000)));
+    });
 
     connect(ui_->resetButton, &QToolButton::released, this, &CustomModelViewDock::resetModels);
     connect(ui_->removeDockButton, &QToolButton::released, this,

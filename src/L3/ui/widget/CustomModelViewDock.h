@@ -232,6 +232,10 @@ public:
     /// How long after a failed full reload it is tried again (15 s).
     static int reloadRetryMs();
     static void setReloadRetryMs(int milliseconds);
+    /// How long a reload waits for the farm before the user is told
+    /// (5 s; tests shorten it).
+    static int reloadWaitNoticeMs();
+    static void setReloadWaitNoticeMs(int milliseconds);
     /// Why the last full reload failed; empty once one succeeded.
     QString reloadFailure() const { return reloadFailure_; }
 
@@ -257,6 +261,9 @@ signals:
     void reloadFailed(QString reason);
     /// A full reload got the farm's answer.
     void reloadSucceeded();
+    /// A full reload has waited reloadWaitNoticeMs() for the farm's answer
+    /// (its text for the user); reloadSucceeded or reloadFailed follows.
+    void reloadWaiting(QString notice);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -328,6 +335,7 @@ private:
     QString reloadFailure_;
     int failedReloads_ = 0;  // in a row, since the last reload that loaded
     QTimer retryTimer_;
+    QTimer waitNoticeTimer_;  // the running reload's "not answered" notice
 };
 
 }  // namespace widget

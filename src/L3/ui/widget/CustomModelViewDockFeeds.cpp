@@ -98,6 +98,21 @@ void CustomModelViewDock::setReloadRetryMs(int milliseconds) {
     retryMs() = milliseconds > 0 ? milliseconds : 15000;
 }
 
+namespace {
+int& waitNoticeMs() {
+    static int ms = 5000;
+    return ms;
+}
+}  // namespace
+
+int CustomModelViewDock::reloadWaitNoticeMs() {
+    return waitNoticeMs();
+}
+
+void CustomModelViewDock::setReloadWaitNoticeMs(int milliseconds) {
+    waitNoticeMs() = milliseconds > 0 ? milliseconds : 5000;
+}
+
 void CustomModelViewDock::reload() {
     reload(false);
 }
@@ -124,6 +139,9 @@ void CustomModelViewDock::reload(bool quiet) {
         task = [] { return Rows(); };
     }
     const quint64 generation = ++reloadGeneration_;
+    // A farm that holds the request (a stopped supervisor) is not silent:
+    // after a few seconds the user is told that the answer is awaited.
+    waitNoticeTimer_.start(reloadWaitNoticeMs());
     // The store counts the reload from now: what the feed brings or removes
     // meanwhile is newer than the farm's answer, and stays. An earlier
     // reload of this dock still on its way is given up.
@@ -153,7 +171,10 @@ void CustomModelViewDock::reload(bool quiet) {
             }
             return fetched;
         },
-        [this, finish](Fetched fetched) {
+        [this, finish, generation](Fetched fetched) {
+            if (generation == reloadGeneration_) {
+                waitNoticeTimer_.stop();
+            }
             if (fetched.ok) {
                 if (failedReloads_ > 0) {
                     VN_LOG_INFO(QStringLiteral("The list %1 loaded again after %2 failed tries")
