@@ -88,18 +88,24 @@ TEST(RunLongTaskTest, EventsOfTheCallingThreadRunWhileWaiting) {
 
 TEST(RunLongTaskTest, WaitsForATaskQueuedBehindABusyPool) {
     QThreadPool* const pool = QThreadPool::globalInstance();
-    std::atomic<bool> release{false};
+    // The flags live apart from the stack: the pool's threads outlive the
+    // cases of the binary, and a stack slot that an earlier case wrote
+    // plainly would meet their atomic reads here without an order that the
+    // thread checker can see through Qt's pool.
+    static std::atomic<bool> release;
+    static std::atomic<bool> ran;
+    release = false;
+    ran = false;
     const int busy = pool->maxThreadCount();
     for (int i = 0; i < busy; ++i) {
-        pool->start([&release] {
+        pool->start([] {
             while (!release.load()) {
                 QThread::msleep(1);
             }
         });
     }
-    std::atomic<bool> ran{false};
-    QTimer::singleShot(100, [&release] { release = true; });
-    logging::runLongTask(10000, [&ran] { ran = true; });
+    QTimer::singleShot(100, [] { release = true; });
+    logging::runLongTask(10000, [] { ran = true; });
     EXPECT_TRUE(ran.load());
     pool->waitForDone(5000);
 }
