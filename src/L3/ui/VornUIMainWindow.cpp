@@ -76,7 +76,7 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     connect(listDocks_, &ListDocks::reloadFailed, this, &VornUIMainWindow::setListReloadFailed);
     connect(listDocks_, &ListDocks::reloadSucceeded, this, &VornUIMainWindow::setListReloaded);
     connect(listDocks_, &ListDocks::reloadWaiting, this, &VornUIMainWindow::setListReloadWaiting);
-    replaceFormDocks();
+    makeListAndPipelineDocks();
 
     delete takeCentralWidget();
     ui_->centralWidget = nullptr;
@@ -220,30 +220,20 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     configureVisualStyle();
 }
 
-void VornUIMainWindow::replaceFormDocks() {
-    // The job and worker list docks and the pipeline dock take the place of
-    // the form's stand-ins; they are placed by the saved state or a layout.
-    delete ui_->customJobDock;
-    ui_->customJobDock = nullptr;
-    ui_->dockWidgetContents = nullptr;
-    ui_->pushButton = nullptr;
-    ui_->horizontalLayout_5 = nullptr;
+void VornUIMainWindow::makeListAndPipelineDocks() {
+    // The job and worker list docks and the pipeline dock are the program's
+    // own widgets, not the form's; they are placed by the saved state or a
+    // layout.
     mainJobDock_ = new widget::CustomModelViewDock(this);
     mainJobDock_->setObjectName(QStringLiteral("MainCustomJobDock"));
     listDocks_->setMainJobDock(mainJobDock_);
     lastJobDock_ = mainJobDock_;
 
-    delete ui_->customWorkerDock;
-    ui_->customWorkerDock = nullptr;
-    ui_->dockWidgetContents_2 = nullptr;
     mainWorkerDock_ = new widget::CustomModelViewDock(this);
     mainWorkerDock_->setObjectName(QStringLiteral("MainCustomWorkerDock"));
     listDocks_->setMainWorkerDock(mainWorkerDock_);
     lastWorkerDock_ = mainWorkerDock_;
 
-    delete ui_->pipelineDock;
-    ui_->pipelineDock = nullptr;
-    ui_->dockWidgetContents_3 = nullptr;
     pipelineDock_ = makePipelineDock();
 }
 

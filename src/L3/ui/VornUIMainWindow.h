@@ -359,7 +359,7 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
-    void replaceFormDocks();
+    void makeListAndPipelineDocks();
     void makeFilterProxies();
     void deleteFilterProxies();
     /// Makes the two main docks the job list and the worker list (their
