@@ -42,6 +42,17 @@ function(vn_test_places target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endfunction()
 
+# vn_test_code_flags(<target>): the test code of an optimised build is
+# compiled with -Og instead of -O2. Test code is mostly GoogleTest's and
+# Qt's macros and templates, which cost the optimiser more than the rest of
+# the tree (a window test: 15 s at -O2, 8.4 s at -Og) and gain nothing from
+# it; the code under test is the libraries', compiled as the program is.
+# -Og keeps what a debugger shows of the tests, too. The instrumented
+# builds keep their own levels.
+function(vn_test_code_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+endfunction()
+
 # vn_add_test_dir(<name> <dir> LIBS <lib>... [ENV <k=v>...] [MAIN <main.cpp>]
 #                 [COUNT_LEAKS])
 # One GoogleTest binary from every .cpp in <dir> (not recursive, so each
@@ -72,6 +83,7 @@ function(vn_add_test_dir name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests/support)
+  vn_test_code_flags(${name})
   vn_test_places(${name} VN_TEST_DATA_DIR ${dir}/data)
   set(props)
   if(ARG_ENV)
