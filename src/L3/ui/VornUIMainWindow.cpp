@@ -35,6 +35,7 @@
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
+#include "ui/panes/JobDetailPanes.h"
 #include "ui/widget/ButtonIcons.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
@@ -82,13 +83,12 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     ui_->centralWidget = nullptr;
     ui_->preferencesAction->setEnabled(false);
 
-    connect(
-        this, &VornUIMainWindow::vnjobsFinished, this,
-        [this](const QString& text) {
-            ui_->jobPropertiesText->setPlainText(text);
-            ui_->jobPropertiesText->setFont(config::InternalConfigManager::fixedFont());
-        },
-        Qt::QueuedConnection);
+    jobDetailPanes_ = std::make_unique<panes::JobDetailPanes>(
+        context_,
+        panes::JobDetailPanes::Widgets{ui_->jobPropertiesText, ui_->jobPackageText,
+                                       ui_->jobInternalDetailsText, ui_->jobCallbacksText});
+    connect(jobDetailPanes_.get(), &panes::JobDetailPanes::propertiesTextBuilt, this,
+            &VornUIMainWindow::vnjobsFinished);
 
     logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
     for (const QString& level : {logging::logLevelWarning, logging::logLevelInfo,

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -87,6 +86,9 @@ class PipelineDock;
 class PreviewWidget;
 struct PropertySection;
 }  // namespace widget
+namespace panes {
+class JobDetailPanes;
+}
 class ListDocks;
 class MiniJobsView;
 class SelectedJobFollower;
@@ -239,7 +241,7 @@ public:
     QList<type::VornWork> selectedFrames() const override;
 
     // --- selected job / worker panes -----------------------------------
-    // (VornUIMainWindowSelection.cpp, ...JobPanes.cpp, ...Logs.cpp)
+    // (VornUIMainWindowSelection.cpp, ...Logs.cpp)
     /// The job and worker selection reactions of the list docks.
     void jobSelected(const std::shared_ptr<type::VornJob>& job);
     void workerSelected(const std::shared_ptr<type::VornWorker>& worker);
@@ -249,10 +251,8 @@ public:
     /// What keeps the panes on the shown job's newest record.
     SelectedJobFollower* jobFollower() const { return jobFollower_; }
 
-    void fillJobProperties(const std::shared_ptr<type::VornJob>& job);
-    void fillJobPackage(const std::shared_ptr<type::VornJob>& job);
-    void fillJobInternalDetails(const std::shared_ptr<type::VornJob>& job);
-    void fillJobCallbacks(const std::shared_ptr<type::VornJob>& job);
+    /// Job Properties and the Job Package, Details and Callbacks tabs.
+    panes::JobDetailPanes* jobDetailPanes() const { return jobDetailPanes_.get(); }
     void fillJobHistory(const std::shared_ptr<type::VornJob>& job);
     void fillJobHistory(int jobId);
     void fillInstanceHistory(const std::shared_ptr<model::InstanceItem>& instance);
@@ -283,8 +283,8 @@ public:
     model::JobHistory jobHistoryCopy(int* jobId = nullptr) const;
     /// What the properties tables were last given (Job Package, Job
     /// Details, Host Properties).
-    const QList<widget::PropertySection>& jobPackageSections() const { return packageSections_; }
-    const QList<widget::PropertySection>& jobDetailsSections() const { return detailsSections_; }
+    const QList<widget::PropertySection>& jobPackageSections() const;
+    const QList<widget::PropertySection>& jobDetailsSections() const;
     const QList<widget::PropertySection>& hostPropertiesSections() const { return hostSections_; }
 
 public slots:
@@ -405,7 +405,6 @@ private:
     /// The reaction to farmRefreshed: the running instances are asked for
     /// again (only while their panel shows).
     void refreshFarmPanes();
-    void applySections(QWidget* pane, const QList<widget::PropertySection>& sections);
     /// The log-cache entry of the job and type (made on first use), handed
     /// the history; pool threads, under logCacheMutex_.
     static std::shared_ptr<cache::pack::LogCacheable> jobLogCache(
@@ -509,13 +508,10 @@ private:
     std::shared_ptr<model::FrameItem> logOriginFrame;
     bool thumbnailsPending_ = false;
     bool previewPending_ = false;
-    QList<widget::PropertySection> packageSections_;
-    QList<widget::PropertySection> detailsSections_;
     QList<widget::PropertySection> hostSections_;
-    /// The one thread the Job Details script runs on (so that two scripts
-    /// never share the interpreter's "jobinfo" between them); last, so that
-    /// it is gone (its script waited for) before the rest of the window.
-    std::unique_ptr<QThreadPool> detailsPool_;
+    /// The selected job's detail panes; last, so that they are gone (their
+    /// Job Details script waited for) before the rest of the window.
+    std::unique_ptr<panes::JobDetailPanes> jobDetailPanes_;
 };
 
 namespace util {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -36,6 +37,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/SettingsFileDamageNotice.h"
+#include "ui/panes/JobDetailPanes.h"
 #include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"

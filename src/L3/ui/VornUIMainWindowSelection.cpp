@@ -16,6 +16,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/panes/JobDetailPanes.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -67,6 +68,14 @@ void VornUIMainWindow::configureSelectionPanes() {
     updateOutputRegex();
 }
 
+const QList<widget::PropertySection>& VornUIMainWindow::jobPackageSections() const {
+    return jobDetailPanes_->packageSections();
+}
+
+const QList<widget::PropertySection>& VornUIMainWindow::jobDetailsSections() const {
+    return jobDetailPanes_->detailsSections();
+}
+
 bool VornUIMainWindow::shownOnScreen(const QWidget* widget) const {
     return widget != nullptr && widget->isVisible() && !widget->visibleRegion().isEmpty();
 }
@@ -79,7 +88,7 @@ void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {
     ui_->stderrBookmarkText->seekToTop();
     // Job Details show no other job while this one is read (plug-ins read
     // the table for the selected job).
-    fillJobInternalDetails(nullptr);
+    jobDetailPanes_->clearDetails();
     // The job is read again and shown, then it becomes the current job, and
     // only then are the listeners told: they find the refreshed record.
     refreshJobThen(job, [this, job] {
@@ -94,7 +103,7 @@ void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& w
     }
     if (ui_->hostPropertiesDock->isVisible()) {
         hostSections_ = util::hostPropertiesSections(*worker);
-        applySections(ui_->hostPropertiesWidget, hostSections_);
+        ui_->hostPropertiesWidget->setData(hostSections_);
         if (hostConfigurationWidget_ != nullptr) {
             hostConfigurationWidget_->setWorker(worker);
         }
@@ -160,11 +169,8 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     if (!jobItem) {
         return;
     }
-    fillJobProperties(jobItem);
+    jobDetailPanes_->show(jobItem);
     fillJobHistory(jobItem);
-    fillJobPackage(jobItem);
-    fillJobCallbacks(jobItem);
-    fillJobInternalDetails(jobItem);
 
     // A log pane that is not on screen keeps the job for when it is shown.
     updateStdoutText(jobItem, std::shared_ptr<model::InstanceItem>());
@@ -235,12 +241,7 @@ void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
         return;
     }
     currentJob = job;
-    if (const auto chosen = context_->currentJob(); chosen && chosen->id == job->id) {
-        context_->setCurrentJob(job);
-    }
-    fillJobProperties(job);
-    fillJobPackage(job);
-    fillJobCallbacks(job);
+    jobDetailPanes_->follow(job);
 
     const QSet<QString> frames = selectedKeys(ui_->framesTree, kFrameKeyColumn);
     const QSet<QString> instances = selectedKeys(ui_->instancesTree, kInstanceKeyColumn);

@@ -1,21 +1,19 @@
-// The selected job's detail panes: Job Properties (built on the pool), and
-// the Job Internals tabs Job Package, Job Details and Job Callbacks.
-#include <QDockWidget>
+#include "ui/panes/JobDetailPanes.h"
+
 #include <QPlainTextEdit>
-#include <QThreadPool>
+#include <limits>
 
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
+#include "context/FarmContext.h"
 #include "logging/GuardedTask.h"
-#include "logging/LogManager.h"
 #include "python/VornPython.h"
-#include "ui/VornUIMainWindow.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/FixedWidthText.h"
 #include "ui/widget/PropertiesWidget.h"
-#include "ui_VornUIMainWindow.h"
 
 namespace ui {
+namespace panes {
 
 namespace {
 
@@ -57,16 +55,61 @@ QVariant normalisedValue(const QVariant& value) {
 
 }  // namespace
 
-void VornUIMainWindow::applySections(QWidget* pane,
-                                     const QList<widget::PropertySection>& sections) {
-    if (auto* table = qobject_cast<widget::PropertiesWidget*>(pane)) {
-        table->setData(sections);
+JobDetailPanes::JobDetailPanes(context::FarmContext* context, const Widgets& widgets,
+                               QObject* parent)
+    : QObject(parent),
+      context_(context),
+      properties_(widgets.properties),
+      package_(widgets.package),
+      details_(widgets.details),
+      callbacks_(widgets.callbacks) {
+    // The text is shown a turn of the event loop later, after everyone who
+    // listens to propertiesTextBuilt has heard it.
+    connect(
+        this, &JobDetailPanes::propertiesTextBuilt, this,
+        [this](const QString& text) {
+            if (properties_) {
+                properties_->setPlainText(text);
+                properties_->setFont(config::InternalConfigManager::fixedFont());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+JobDetailPanes::~JobDetailPanes() = default;
+
+void JobDetailPanes::show(const std::shared_ptr<type::VornJob>& job) {
+    fillProperties(job);
+    fillPackage(job);
+    fillCallbacks(job);
+    fillDetails(job);
+}
+
+void JobDetailPanes::follow(const std::shared_ptr<type::VornJob>& job) {
+    if (!job) {
+        return;
+    }
+    if (const auto chosen = context_ ? context_->currentJob() : nullptr;
+        chosen && chosen->id == job->id) {
+        context_->setCurrentJob(job);
+    }
+    fillProperties(job);
+    fillPackage(job);
+    fillCallbacks(job);
+}
+
+void JobDetailPanes::applySections(widget::PropertiesWidget* pane,
+                                   const QList<widget::PropertySection>& sections) {
+    if (pane != nullptr) {
+        pane->setData(sections);
     }
 }
 
-void VornUIMainWindow::fillJobProperties(const std::shared_ptr<type::VornJob>& job) {
+void JobDetailPanes::fillProperties(const std::shared_ptr<type::VornJob>& job) {
     if (!job) {
-        ui_->jobPropertiesText->clear();
+        if (properties_) {
+            properties_->clear();
+        }
         return;
     }
     // The task reads its own copy of the record (the containers are shared
@@ -86,20 +129,20 @@ void VornUIMainWindow::fillJobProperties(const std::shared_ptr<type::VornJob>& j
         },
         [this, job](Result result) {
             job->averageTime = result.average;
-            emit vnjobsFinished(result.text);
+            emit propertiesTextBuilt(result.text);
         });
 }
 
-void VornUIMainWindow::fillJobPackage(const std::shared_ptr<type::VornJob>& job) {
+void JobDetailPanes::fillPackage(const std::shared_ptr<type::VornJob>& job) {
     packageSections_ = job ? util::jobPackageSections(*job) : QList<widget::PropertySection>();
-    applySections(ui_->jobPackageText, packageSections_);
+    applySections(package_, packageSections_);
 }
 
-void VornUIMainWindow::fillJobInternalDetails(const std::shared_ptr<type::VornJob>& job) {
+void JobDetailPanes::fillDetails(const std::shared_ptr<type::VornJob>& job) {
     // Whatever the table held belongs to another job: it is emptied at once,
     // shown or not (plug-ins read it for the selected job).
     detailsSections_.clear();
-    applySections(ui_->jobInternalDetailsText, detailsSections_);
+    applySections(details_, detailsSections_);
     if (!job) {
         logging::runGuardedTask(
             this, QStringLiteral("jobDetails"), [] {}, [] {});
@@ -124,20 +167,24 @@ void VornUIMainWindow::fillJobInternalDetails(const std::shared_ptr<type::VornJo
         },
         [this](const QVariantMap& jobinfo) {
             detailsSections_ = util::jobDetailsSections(jobinfo);
-            applySections(ui_->jobInternalDetailsText, detailsSections_);
+            applySections(details_, detailsSections_);
         },
         {}, detailsPool_.get());
 }
 
-void VornUIMainWindow::fillJobCallbacks(const std::shared_ptr<type::VornJob>& job) {
+void JobDetailPanes::fillCallbacks(const std::shared_ptr<type::VornJob>& job) {
+    if (!callbacks_) {
+        return;
+    }
     if (!job) {
-        ui_->jobCallbacksText->clear();
+        callbacks_->clear();
         return;
     }
     QString text;
     util::prettyPrintCallbacks(job->callbacks, text);
-    ui_->jobCallbacksText->setText(text);
-    ui_->jobCallbacksText->setFont(config::InternalConfigManager::fixedFont());
+    callbacks_->setText(text);
+    callbacks_->setFont(config::InternalConfigManager::fixedFont());
 }
 
+}  // namespace panes
 }  // namespace ui

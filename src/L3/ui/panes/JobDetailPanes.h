@@ -1,0 +1,104 @@
+#pragma once
+// The selected job's detail panes over the farm context: Job Properties (a
+// text built on the pool) and the Job Internals tabs Job Package, Job
+// Details (the farm's full record, asked for through the embedded Python on
+// a thread of its own) and Job Callbacks.
+//
+// The panes are given the widgets the window's form made and fill them
+// from a job's record; the window tells them when (a job read again for a
+// new selection, a newer record of the job shown):
+//
+//   panes_ = std::make_unique<panes::JobDetailPanes>(context, widgets);
+//   panes_->clearDetails();       // a new selection, before its job is read
+//   panes_->show(job);            // the job read again
+//   panes_->follow(newerRecord);  // the same job, newer fields
+//
+// Only the newest request of a pane reaches it: a job clicked past while
+// its text or its record was on the way shows nothing of it. GUI thread
+// only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <memory>
+
+#include "type/VornJob.h"
+#include "ui/widget/PropertySection.h"
+
+class QPlainTextEdit;
+
+namespace context {
+class FarmContext;
+}
+
+namespace ui {
+namespace widget {
+class FixedWidthText;
+class PropertiesWidget;
+}  // namespace widget
+
+namespace panes {
+
+class JobDetailPanes : public QObject {
+    Q_OBJECT
+public:
+    /// The widgets the panes fill (the form's; they outlive the panes).
+    struct Widgets {
+        QPlainTextEdit* properties = nullptr;
+        widget::PropertiesWidget* package = nullptr;
+        widget::PropertiesWidget* details = nullptr;
+        widget::FixedWidthText* callbacks = nullptr;
+    };
+
+    JobDetailPanes(context::FarmContext* context, const Widgets& widgets,
+                   QObject* parent = nullptr);
+    /// Waits for a Job Details script that still runs; its answer is dropped.
+    ~JobDetailPanes() override;
+
+    /// Every pane filled from the job: Job Properties, Package, Callbacks,
+    /// then Details (asked for anew).
+    void show(const std::shared_ptr<type::VornJob>& job);
+    /// A newer record of the job shown: the context's choice takes it when
+    /// it is that job, then the panes made from the record alone (Job
+    /// Properties, Package, Callbacks) show it; Job Details stay.
+    void follow(const std::shared_ptr<type::VornJob>& job);
+    /// Job Details emptied at once, shown or not (plug-ins read them for the
+    /// selected job); an answer on its way is dropped.
+    void clearDetails() { fillDetails(nullptr); }
+
+    /// One pane each; a null job empties it.
+    void fillProperties(const std::shared_ptr<type::VornJob>& job);
+    void fillPackage(const std::shared_ptr<type::VornJob>& job);
+    void fillDetails(const std::shared_ptr<type::VornJob>& job);
+    void fillCallbacks(const std::shared_ptr<type::VornJob>& job);
+
+    /// What the Job Package and Job Details tables were last given.
+    const QList<widget::PropertySection>& packageSections() const { return packageSections_; }
+    const QList<widget::PropertySection>& detailsSections() const { return detailsSections_; }
+
+signals:
+    /// The Job Properties text of the newest request is built; the pane
+    /// shows it once the event loop turns.
+    void propertiesTextBuilt(const QString& text);
+
+private:
+    void applySections(widget::PropertiesWidget* pane,
+                       const QList<widget::PropertySection>& sections);
+
+    context::FarmContext* context_ = nullptr;
+    QPointer<QPlainTextEdit> properties_;
+    QPointer<widget::PropertiesWidget> package_;
+    QPointer<widget::PropertiesWidget> details_;
+    QPointer<widget::FixedWidthText> callbacks_;
+    QList<widget::PropertySection> packageSections_;
+    QList<widget::PropertySection> detailsSections_;
+    /// The one thread the Job Details script runs on (so that two scripts
+    /// never share the interpreter's "jobinfo" between them), made with the
+    /// first; last, so that it is gone (its script waited for) first.
+    std::unique_ptr<QThreadPool> detailsPool_;
+};
+
+}  // namespace panes
+}  // namespace ui
