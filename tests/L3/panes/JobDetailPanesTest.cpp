@@ -1,0 +1,396 @@
+// The selected job's detail panes (Job Properties, Job Package, Job Details,
+// Job Callbacks) against the simulated farm: on widgets of their own over a
+// context of their own, and in the main window (offscreen) when a job is
+// selected. Job Details are read through the farm's Python module.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "BuildPaths.h"
+#include "EventLoopHelpers.h"
+#include "QtPrinters.h"
+#include "WindowTestSupport.h"
+#include "context/FarmContext.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/FarmRecordConversion.h"
+#include "farmsim/FarmSimRegistry.h"
+#include "ui/panes/JobDetailPanes.h"
+#include "ui/util/JobPanes.h"
+#include "ui/widget/FixedWidthText.h"
+#include "ui/widget/PropertiesWidget.h"
+
+namespace {
+
+using vntest::spinFor;
+using vntest::spinUntil;
+
+// The supervisor's answers to a job's full record.
+constexpr int kJobInfoTag = 100;
+
+QStringList tableRows(ui::widget::PropertiesWidget* table) {
+    QStringList rows;
+    QTableWidget* t = table->table();
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const QTableWidgetItem* key = t->item(r, 0);
+        const QTableWidgetItem* value = t->item(r, 1);
+        if (key != nullptr || value != nullptr) {
+            rows << (key ? key->text() : QString()) + QLatin1Char('=') +
+                        (value ? value->text() : QString());
+        }
+    }
+    return rows;
+}
+
+// A gate in front of the farm's answer to a job's full record: while it is
+// held, each request is counted and waits (at most 10 s) before the farm's
+// own handler answers it.
+struct RecordGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int arrived = 0;
+};
+RecordGate& recordGate() {
+    static RecordGate gate;
+    return gate;
+}
+
+void gatedJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    RecordGate& gate = recordGate();
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ++gate.arrived;
+        gate.changed.notify_all();
+        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
+    }
+    FarmSimRegistry::find(kJobInfoTag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
+}
+
+QStringList sectionRows(const QList<ui::widget::PropertySection>& sections) {
+    QStringList rows;
+    for (const auto& section : sections) {
+        for (const auto& p : section.properties) {
+            rows << p.name + QLatin1Char('=') + p.value;
+        }
+    }
+    return rows;
+}
+
+class JobDetailPanesTest : public WindowFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.state.jobs = 8;
+        o.state.instances = 2;
+        o.state.workItems = 4;
+        o.state.workSeconds = 60;
+    }
+
+    void SetUp() override {
+        WindowFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ::util::resetQueryCachesForTesting();
+        {
+            auto lock = sim().lock();
+            for (int i = 0; i < 4; ++i) {
+                sim().tick(20);
+            }
+            for (int id = 1000; id < 1008; ++id) {
+                if (sim().state().findJob(id) != nullptr) {
+                    ids_.push_back(id);
+                }
+            }
+        }
+        ASSERT_GE(ids_.size(), 3u);
+        connectPythonModule();
+    }
+
+    void TearDown() override {
+        releaseJobRecords();
+        panes_.reset();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{properties_, package_, details_, callbacks_}) {
+            delete w;
+        }
+        WindowFarmTest::TearDown();
+    }
+
+    // The farm's Python module in the interpreter, pointed at the farm.
+    void connectPythonModule() {
+        PythonQtObjectPtr main = ::util::getMainVornPythonContext();
+        main.addVariable("_vn_dir", vntest::qBuiltPath(VN_PYTHON_DIR));
+        main.addVariable("_vn_conf", QString::fromStdString(confPath()));
+        main.evalScript(
+            "import sys\nif _vn_dir not in sys.path: sys.path.insert(0, _vn_dir)\nimport vn\n"
+            "vn.setconfig(_vn_conf)\nvn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n");
+    }
+
+    // Panes on widgets of their own, over the context.
+    ui::panes::JobDetailPanes& panes() {
+        if (!panes_) {
+            properties_ = new QPlainTextEdit;
+            package_ = new ui::widget::PropertiesWidget;
+            details_ = new ui::widget::PropertiesWidget;
+            callbacks_ = new ui::widget::FixedWidthText;
+            panes_ = std::make_unique<ui::panes::JobDetailPanes>(
+                &context_,
+                ui::panes::JobDetailPanes::Widgets{properties_, package_, details_, callbacks_});
+        }
+        return *panes_;
+    }
+
+    // From now on the farm's answers to full job records wait for
+    // releaseJobRecords().
+    void holdJobRecords() {
+        {
+            std::lock_guard<std::mutex> lock(recordGate().mutex);
+            recordGate().held = true;
+        }
+        if (!gateInstalled_) {
+            {
+                std::lock_guard<std::mutex> lock(recordGate().mutex);
+                recordGate().arrived = 0;
+            }
+            sim().handle(kJobInfoTag, gatedJobInfo, FarmSimPeer::kSupervisor);
+            gateInstalled_ = true;
+        }
+    }
+    void releaseJobRecords() {
+        std::lock_guard<std::mutex> lock(recordGate().mutex);
+        recordGate().held = false;
+        recordGate().changed.notify_all();
+    }
+    int heldRequests() {
+        std::lock_guard<std::mutex> lock(recordGate().mutex);
+        return recordGate().arrived;
+    }
+    static QStringList rows(ui::widget::PropertiesWidget* table) { return tableRows(table); }
+
+    std::shared_ptr<type::VornJob> farmJob(int id) {
+        auto lock = sim().lock();
+        return ::util::vornJobFromVnJob(sim().state().findJob(id));
+    }
+    QString label(int id) {
+        auto lock = sim().lock();
+        return QString::fromUtf8(sim().state().findJob(id)->label().value());
+    }
+    bool detailsOf(ui::widget::PropertiesWidget* table, int id) {
+        const QString l = label(id);
+        return !l.isEmpty() && tableRows(table).contains(QStringLiteral("label=") + l);
+    }
+    QString propertiesText() const { return properties_->toPlainText(); }
+    static QString propertiesHead(int id) { return QStringLiteral("Job ID: %1\n").arg(id); }
+
+    std::vector<int> ids_;
+    bool gateInstalled_ = false;
+    context::FarmContext context_;
+    std::unique_ptr<ui::panes::JobDetailPanes> panes_;
+    QPlainTextEdit* properties_ = nullptr;
+    ui::widget::PropertiesWidget* package_ = nullptr;
+    ui::widget::PropertiesWidget* details_ = nullptr;
+    ui::widget::FixedWidthText* callbacks_ = nullptr;
+};
+
+TEST_F(JobDetailPanesTest, AJobFillsEveryPaneAndANullJobEmptiesThem) {
+    const int id = ids_[0];
+    auto job = farmJob(id);
+    ASSERT_FALSE(job->callbacks.isEmpty());
+    panes().show(job);
+    // Package and Callbacks at once, from the record.
+    EXPECT_EQ(sectionRows(panes().packageSections()),
+              sectionRows(ui::util::jobPackageSections(*job)));
+    EXPECT_EQ(tableRows(package_), sectionRows(panes().packageSections()));
+    EXPECT_FALSE(tableRows(package_).isEmpty());
+    QString callbacks;
+    ui::util::prettyPrintCallbacks(job->callbacks, callbacks);
+    EXPECT_EQ(callbacks_->textView()->toPlainText(), callbacks);
+    // Properties and Details when their answers are in.
+    ASSERT_TRUE(spinUntil([&] { return propertiesText().startsWith(propertiesHead(id)); }, 15000))
+        << propertiesText().left(80).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return detailsOf(details_, id); }, 15000))
+        << tableRows(details_).join(", ").toStdString();
+    EXPECT_EQ(tableRows(details_), sectionRows(panes().detailsSections()));
+    EXPECT_EQ(properties_->font().family(), config::InternalConfigManager::fixedFont().family());
+
+    panes().show(nullptr);
+    EXPECT_TRUE(propertiesText().isEmpty());
+    EXPECT_TRUE(callbacks_->textView()->toPlainText().isEmpty());
+    EXPECT_TRUE(panes().packageSections().isEmpty());
+    EXPECT_TRUE(panes().detailsSections().isEmpty());
+    EXPECT_TRUE(tableRows(package_).isEmpty());
+    EXPECT_TRUE(tableRows(details_).isEmpty());
+}
+
+TEST_F(JobDetailPanesTest, ANewJobEmptiesDetailsAtOnceAndALateAnswerOfTheOneBeforeNeverShows) {
+    const int first = ids_[0];
+    const int second = ids_[1];
+    const QString firstLabel = label(first);
+    const QString secondLabel = label(second);
+    ASSERT_NE(firstLabel, secondLabel);
+    auto firstJob = farmJob(first);
+    auto secondJob = farmJob(second);
+    panes().show(secondJob);
+    ASSERT_TRUE(spinUntil([&] { return rows(details_).contains("label=" + secondLabel); }, 15000));
+
+    // Every value the table is ever given, as it is given.
+    QStringList seen;
+    QObject::connect(details_->table()->model(), &QAbstractItemModel::dataChanged, details_,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         for (int r = from.row(); r <= to.row(); ++r) {
+                             seen << details_->table()->model()->index(r, 1).data().toString();
+                         }
+                     });
+    // The farm holds each record it is asked for until the gate opens: the
+    // first job's script waits for its answer on the details thread, the
+    // second job's behind it.
+    holdJobRecords();
+    panes().show(firstJob);
+    ASSERT_TRUE(spinUntil([&] { return heldRequests() == 1; }, 15000));
+    EXPECT_TRUE(panes().detailsSections().isEmpty());
+    EXPECT_TRUE(rows(details_).isEmpty());
+    panes().show(secondJob);
+    EXPECT_TRUE(panes().detailsSections().isEmpty());
+    EXPECT_TRUE(rows(details_).isEmpty());
+    releaseJobRecords();
+    ASSERT_TRUE(spinUntil([&] { return rows(details_).contains("label=" + secondLabel); }, 15000))
+        << rows(details_).join(", ").toStdString();
+    // Both scripts asked the farm; only the newest answer reached the table.
+    EXPECT_EQ(heldRequests(), 2);
+    EXPECT_FALSE(seen.contains(firstLabel)) << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen.contains(secondLabel)) << seen.join(", ").toStdString();
+
+    // Emptied while an answer is on its way: the answer is dropped. The
+    // next job's answer comes after it (one details thread).
+    holdJobRecords();
+    panes().show(firstJob);
+    ASSERT_TRUE(spinUntil([&] { return heldRequests() == 3; }, 15000));
+    panes().clearDetails();
+    EXPECT_TRUE(rows(details_).isEmpty());
+    releaseJobRecords();
+    panes().show(secondJob);
+    ASSERT_TRUE(spinUntil([&] { return rows(details_).contains("label=" + secondLabel); }, 15000));
+    EXPECT_EQ(heldRequests(), 4);
+    EXPECT_FALSE(seen.contains(firstLabel)) << seen.join(", ").toStdString();
+}
+
+TEST_F(JobDetailPanesTest, AFollowedJobsNewerRecordRefillsPropertiesPackageAndCallbacksOnly) {
+    const int id = ids_[2];
+    auto job = farmJob(id);
+    context_.setCurrentJob(job);
+    panes().show(job);
+    ASSERT_TRUE(spinUntil(
+        [&] { return propertiesText().startsWith(propertiesHead(id)) && detailsOf(details_, id); },
+        15000));
+    const QStringList details = tableRows(details_);
+    const int asked = sim().served(kJobInfoTag);
+
+    // A newer record: another status, a package entry and a callback less.
+    auto newer = std::make_shared<type::VornJob>(*job);
+    newer->status = QStringLiteral("Suspended");
+    ASSERT_FALSE(newer->callbacks.isEmpty());
+    newer->callbacks.removeLast();
+    ASSERT_NE(job->status, newer->status);
+    QSignalSpy built(&panes(), &ui::panes::JobDetailPanes::propertiesTextBuilt);
+    QString shownWhenBuilt;
+    QObject::connect(&panes(), &ui::panes::JobDetailPanes::propertiesTextBuilt, &panes(),
+                     [&] { shownWhenBuilt = propertiesText(); });
+    panes().follow(newer);
+    // The context's choice is the newer record, before any pane shows it.
+    EXPECT_EQ(context_.currentJob(), newer);
+    QString callbacks;
+    ui::util::prettyPrintCallbacks(newer->callbacks, callbacks);
+    EXPECT_EQ(callbacks_->textView()->toPlainText(), callbacks);
+    EXPECT_EQ(sectionRows(panes().packageSections()),
+              sectionRows(ui::util::jobPackageSections(*newer)));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return propertiesText().split('\n').value(1) == QStringLiteral("Status: Suspended");
+        },
+        15000))
+        << propertiesText().left(80).toStdString();
+    ASSERT_EQ(built.size(), 1);
+    EXPECT_TRUE(built.first().first().toString().startsWith(propertiesHead(id)));
+    // Its listeners hear the text before the pane shows it.
+    EXPECT_TRUE(shownWhenBuilt.contains(QStringLiteral("Status: ") + job->status))
+        << shownWhenBuilt.left(80).toStdString();
+    // Job Details are not asked for again and keep what they showed.
+    spinFor(50);
+    EXPECT_EQ(sim().served(kJobInfoTag), asked);
+    EXPECT_EQ(tableRows(details_), details);
+
+    // A context that chose another job keeps its choice.
+    auto other = farmJob(ids_[0]);
+    context_.setCurrentJob(other);
+    panes().follow(std::make_shared<type::VornJob>(*newer));
+    EXPECT_EQ(context_.currentJob(), other);
+}
+
+TEST_F(JobDetailPanesTest,
+       TheWindowsSelectionEmptiesDetailsAtOnceAndFillsThePanesBeforeTheJobIsCurrent) {
+    auto& w = window();
+    w.init();
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_NE(w.jobDetailPanes(), nullptr);
+    const int first = ids_[0];
+    const int second = ids_[1];
+    w.jobSelected(farmJob(first));
+    ASSERT_TRUE(
+        spinUntil([&] { return detailsOf(w.form()->jobInternalDetailsText, first); }, 15000));
+
+    // What the panes held when the job became current, and the order of the
+    // text, the choice and the announcement.
+    QStringList order;
+    QStringList packageWhenCurrent;
+    bool detailsEmptyWhenCurrent = false;
+    QObject::connect(&w, &ui::VornUIMainWindow::vnjobsFinished, &w, [&](const QString& text) {
+        order << QStringLiteral("text ") + text.section('\n', 0, 0);
+    });
+    QObject::connect(w.context(), &context::FarmContext::currentJobChanged, &w,
+                     [&](std::shared_ptr<type::VornJob> job) {
+                         order << QStringLiteral("current %1").arg(job->id);
+                         packageWhenCurrent = sectionRows(w.jobPackageSections());
+                         detailsEmptyWhenCurrent =
+                             w.jobDetailsSections().isEmpty() &&
+                             tableRows(w.form()->jobInternalDetailsText).isEmpty();
+                     });
+    QObject::connect(&w, &ui::VornUIMainWindow::jobSelectionChanged, &w,
+                     [&](std::shared_ptr<type::VornJob> job) {
+                         order << QStringLiteral("announced %1").arg(job->id);
+                     });
+    auto job = farmJob(second);
+    dock("jobInternalsDock")->hide();
+    w.jobSelected(job);
+    // Emptied at once, with the internals dock hidden too.
+    EXPECT_TRUE(w.jobDetailsSections().isEmpty());
+    EXPECT_TRUE(tableRows(w.form()->jobInternalDetailsText).isEmpty());
+    EXPECT_TRUE(order.isEmpty());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return order.contains(QStringLiteral("announced %1").arg(second)) &&
+                   order.contains(QStringLiteral("text Job ID: %1").arg(second)) &&
+                   w.form()->jobPropertiesText->toPlainText().startsWith(propertiesHead(second)) &&
+                   detailsOf(w.form()->jobInternalDetailsText, second);
+        },
+        15000))
+        << order.join(" | ").toStdString();
+    EXPECT_LT(order.indexOf(QStringLiteral("current %1").arg(second)),
+              order.indexOf(QStringLiteral("announced %1").arg(second)))
+        << order.join(" | ").toStdString();
+    EXPECT_EQ(order.count(QStringLiteral("current %1").arg(second)), 1);
+    // The job read again was in the panes when it became current, Job
+    // Details still on their way.
+    EXPECT_EQ(packageWhenCurrent, sectionRows(ui::util::jobPackageSections(*job)));
+    EXPECT_FALSE(packageWhenCurrent.isEmpty());
+    EXPECT_TRUE(detailsEmptyWhenCurrent);
+    EXPECT_EQ(w.shownJob(), job);
+    EXPECT_EQ(sectionRows(w.jobDetailsSections()), tableRows(w.form()->jobInternalDetailsText));
+}
+
+}  // namespace
