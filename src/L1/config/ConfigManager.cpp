@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -13,6 +12,7 @@
 #include "config/InternalConfigManager.h"
 #include "config/LocalConfig.h"
 #include "config/MemoryConfig.h"
+#include "config/Setting.h"
 #include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
 #include "exception/Assert.h"
@@ -71,6 +71,29 @@ QString overrideSupervisor(const QVariant& value) {
     }
     const QStringList list = value.toStringList();
     return list.isEmpty() ? QString() : list.first();
+}
+
+// The supervisor access follows two settings: the override chooses the
+// supervisor, the time-out sets the client's time-out.
+void connectToSupervisorAccess(const Setting& setting, IConfig& made) {
+    if (&setting == &constants::configVornOverrideSupervisor) {
+        QObject::connect(
+            &made, &IConfig::valueChanged, &made,
+            [](const QVariant& value) {
+                const QString address = overrideSupervisor(value);
+                if (!address.isEmpty()) {
+                    supervisorAccess()->setSupervisor(address);
+                }
+            },
+            Qt::DirectConnection);
+    } else if (&setting == &constants::configVornSupervisorTimeout) {
+        QObject::connect(
+            &made, &IConfig::valueChanged, &made,
+            [](const QVariant& value) {
+                supervisorAccess()->setTimeout(timeoutMilliseconds(value));
+            },
+            Qt::DirectConnection);
+    }
 }
 
 }  // namespace
@@ -161,27 +184,19 @@ void ConfigManager::checkConfig(const type::ConfigDetail& detail, const QString&
 void ConfigManager::internalInit() {
     catalog_[constants::configVornArea] = Area();
 
-    const type::ConfigDetail& supervisor = constants::configVornOverrideSupervisor;
-    auto override = ::util::newPtr<pack::LocalConfig>(supervisor);
-    connect(
-        override.get(), &IConfig::valueChanged, override.get(),
-        [](const QVariant& value) {
-            const QString address = overrideSupervisor(value);
-            if (!address.isEmpty()) {
-                supervisorAccess()->setSupervisor(address);
-            }
-        },
-        Qt::DirectConnection);
-    override->setAvailableInPreferences(supervisor.availableInPreferences);
-    catalog_[supervisor.area][supervisor.key] = override;
-    checkConfig(supervisor, QStringLiteral(__FILE__), __LINE__);
-
-    for (const type::ConfigDetail* detail :
-         {&constants::configUILogfileCount, &constants::configUIMaxLogfileSize}) {
-        auto synched = ::util::newPtr<pack::SynchedConfig>(*detail);
-        synched->setAvailableInPreferences(detail->availableInPreferences);
-        catalog_[detail->area][detail->key] = synched;
-        checkConfig(*detail, QStringLiteral(__FILE__), __LINE__);
+    for (const Setting* setting : Setting::all()) {
+        std::shared_ptr<IConfig> made;
+        if (setting->kind() == Setting::Local) {
+            made = ::util::newPtr<pack::LocalConfig>(*setting);
+        } else if (setting->kind() == Setting::Synched) {
+            made = ::util::newPtr<pack::SynchedConfig>(*setting);
+        } else {
+            continue;
+        }
+        setting->applyTo(*made);
+        connectToSupervisorAccess(*setting, *made);
+        catalog_[setting->area][setting->key] = made;
+        checkConfig(*setting, QStringLiteral(__FILE__), __LINE__);
     }
 }
 
@@ -225,86 +240,34 @@ void ConfigManager::addConfigs() {
         return;
     }
 
-    if (!contains(constants::configVornSupervisorInformation)) {
-        auto information =
-            ::util::newPtr<pack::MemoryConfig>(constants::configVornSupervisorInformation);
-        information->dissallowSetByEnvironment();
-        registerConfig(information);
+    for (const Setting* setting : Setting::all()) {
+        if (setting->kind() == Setting::Memory && !contains(*setting)) {
+            auto made = ::util::newPtr<pack::MemoryConfig>(*setting);
+            setting->applyTo(*made);
+            registerConfig(made);
+        }
     }
 
-    const std::shared_ptr<IConfig> fontSize = prototype->makeConfig(constants::configUIFontSize);
-    if (generation != generation_ || !fontSize || !fontSize->valid()) {
+    // The first stored setting tells whether the store works at all: without
+    // it nothing else is made, not even locally.
+    const Setting& first = constants::configUIFontSize;
+    const std::shared_ptr<IConfig> firstMade = prototype->makeConfig(first);
+    if (generation != generation_ || !firstMade || !firstMade->valid()) {
         return;
     }
-    registerConfig(fontSize);
+    first.applyTo(*firstMade);
+    registerConfig(firstMade);
 
-    using Treatment = std::function<void(IConfig&)>;
-    const Treatment none;
-    const Treatment notFromEnvironment = [](IConfig& c) { c.dissallowSetByEnvironment(); };
-    const Treatment directoryList = [](IConfig& c) {
-        c.setKeyValue(QStringLiteral("list_type"), QStringLiteral("directory"));
-    };
-    struct Entry {
-        const type::ConfigDetail* detail;
-        Treatment treatment;
-    };
-    QList<Entry> entries{
-        {&constants::configUIJobLimitLastUpdate, none},
-        {&constants::configUIJobLimitNJobs, none},
-        {&constants::configUIJobLimitNDays, none},
-        {&constants::configVornAutoRefreshLogs, none},
-        {&constants::configVornAutoRefreshLogInterval, none},
-        {&constants::configUIExcludeJobColumns, none},
-        {&constants::configUIJobColumnFilters,
-         [](IConfig& c) { c.setKeyValue(QStringLiteral("columnCount"), 3); }},
-        {&constants::configUIOutputRegexes, none},
-        {&constants::configUIOutputRegexesIgnore, none},
-        {&constants::configUIStatusButtonsUseThemeHue, none},
-        {&constants::configUIStatusButtonIconSize, none},
-        {&constants::configUIStatusButtonShowLabels, none},
-        {&constants::configUIStatusButtonShowIcons, none},
-        {&constants::configUIJobListAsTree, none},
-        {&constants::configUIMiniUIShortcut, none},
-        {&constants::configUIFilterTermSeparator, none},
-        {&constants::configUIFilterColumnEqualTo, none},
-        {&constants::configUIFilterColumnExactEqualTo, none},
-        {&constants::configUIFilterColumnGreaterThan, none},
-        {&constants::configUIFilterColumnGreaterOrEqualTo, none},
-        {&constants::configUIFilterColumnLessThan, none},
-        {&constants::configUIFilterColumnLessOrEqualTo, none},
-        {&constants::configUISubmissionRememberLastJob,
-         [](IConfig& c) { c.setAvailableInPreferences(true); }},
-    };
-    for (const type::ConfigDetail& plugins : constants::enabledPluginsDetails) {
-        entries.append({&plugins, none});
-    }
-    entries.append({&constants::configVornSupervisorTimeout, [](IConfig& c) {
-                        connect(
-                            &c, &IConfig::valueChanged, &c,
-                            [](const QVariant& value) {
-                                supervisorAccess()->setTimeout(timeoutMilliseconds(value));
-                            },
-                            Qt::DirectConnection);
-                    }});
-    entries.append({&constants::configVornChangeFeedPort, none});
-    entries.append({&constants::configVornChangeFeedCatchUpPort, none});
-    entries.append({&constants::configUIExternalViewers, none});
-    entries.append({&constants::configUIViewerPathRemapping, none});
-    entries.append({&constants::configSecAutomaticallyAddUnknownUsers, notFromEnvironment});
-    entries.append(
-        {&constants::configUIPanelTabPosition, [](IConfig& c) { c.setEditable(false); }});
-    entries.append({&constants::configAdditionalPluginPaths, directoryList});
-    entries.append({&constants::configSubmissionAdditionalPluginPaths, directoryList});
-    entries.append({&constants::configPipelineDevelopers, notFromEnvironment});
-
-    for (const Entry& entry : entries) {
-        const std::shared_ptr<IConfig> made = makeWithPrototype(prototype, *entry.detail);
+    for (const Setting* setting : Setting::all()) {
+        if (setting->kind() != Setting::Stored || setting == &first) {
+            continue;
+        }
+        const std::shared_ptr<IConfig> made = makeWithPrototype(prototype, *setting);
         if (generation != generation_) {
             return;  // rebuilt meanwhile; the rebuild registered everything
         }
-        if (entry.treatment) {
-            entry.treatment(*made);
-        }
+        setting->applyTo(*made);
+        connectToSupervisorAccess(*setting, *made);
         registerConfig(made);
     }
 }
@@ -314,27 +277,31 @@ void ConfigManager::vornSpecificInit() {
 }
 
 void ConfigManager::addVornConfigs() {
-    auto admin = ::util::newPtr<pack::FunctionConfig>(
-        constants::configVornIsAdmin, [](IConfig*) {},
-        [](IConfig* self) {
-            // Only a different answer is set (and signalled): a reader in a
-            // slot of valueChanged must not set off another signal.
-            const QVariant answer(adminAnswer());
-            if (!sameValue(self->currentValue(), answer)) {
-                self->setValue(answer);
-            }
-        });
-    admin->dissallowSetByEnvironment();
-    registerConfig(admin);
+    for (const Setting* setting : Setting::all()) {
+        if (setting->kind() != Setting::AdministratorAnswer) {
+            continue;
+        }
+        auto made = ::util::newPtr<pack::FunctionConfig>(
+            *setting, [](IConfig*) {},
+            [](IConfig* self) {
+                // Only a different answer is set (and signalled): a reader in
+                // a slot of valueChanged must not set off another signal.
+                const QVariant answer(adminAnswer());
+                if (!sameValue(self->currentValue(), answer)) {
+                    self->setValue(answer);
+                }
+            });
+        setting->applyTo(*made);
+        registerConfig(made);
+    }
 }
 
 void ConfigManager::linkLogFileSettings() {
     if (!InternalConfigManager::supportsCentralizedPreferences()) {
         return;
     }
-    for (const type::ConfigDetail* detail :
-         {&constants::configUILogfileCount, &constants::configUIMaxLogfileSize}) {
-        if (!contains(*detail)) {
+    for (const Setting* detail : Setting::all()) {
+        if (detail->kind() != Setting::Synched || !contains(*detail)) {
             continue;
         }
         const auto synched = std::dynamic_pointer_cast<pack::SynchedConfig>(

@@ -11,9 +11,12 @@
 namespace config {
 
 /// The catalogue of live settings: one setting object per declaration,
-/// found by area and key. init() builds it with the storage kind that the
-/// command line and the supervisor allow; reset() rebuilds it (central
-/// preferences switched off meanwhile). Every reader goes through
+/// found by area and key. The catalogue is made from the declared settings
+/// (config::Setting::all()), each by its kind: the local ones when the
+/// catalogue is made, the stored and memory ones by init() with the storage
+/// kind that the command line and the supervisor allow, the administrator
+/// answer by vornSpecificInit(). reset() rebuilds it (central preferences
+/// switched off meanwhile). Every reader goes through
 /// config(declaration) and then value() or setValue().
 ///
 /// Used from the GUI thread; the catalogue is not locked.

@@ -4,14 +4,19 @@
 // declarations to config::ConfigManager::config() to reach the live setting
 // and never copy a value out of them. The declarations are inline constants
 // so that they exist before main and before any static code that reads them.
+//
+// A declaration is the setting's registration too (config::Setting):
+// ConfigManager makes one live setting for every declaration, by its kind,
+// and in the order of this file within each kind. The central store makes a
+// missing preference when its setting is made, so a new setting goes after
+// the others of its kind; its place in Preferences is its position.
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
-#include "type/ConfigDetail.h"
+#include "config/Setting.h"
 #include "type/ValueTypes.h"
 
 namespace config {
@@ -43,103 +48,19 @@ inline const QStringList configAreaOrder{configUIArea, configVornArea, configCus
 /// Pattern of the plug-in enabling keys; %1 is the plug-in kind in upper case.
 inline const QString configEnabledPluginsKeyPattern = QStringLiteral("UI_ENABLED_%1_PLUGINS");
 
-// ---- UI -------------------------------------------------------------------
-inline const type::ConfigDetail configUIMiniUIShortcut{
-    configUIArea,
-    QStringLiteral("UI"),
-    QStringLiteral("UI_MINIUI_SHORTCUT"),
-    QStringLiteral("Mini Joblist shortcut"),
-    QStringLiteral("System wide keyboard shortcut to display the mini job list"),
-    QStringLiteral("CTRL+SHIFT+J"),
+// ---- Made with the catalogue, before init() ----------------------------------
+// Start-up reads these before it loads the preferences.
+inline const Setting configVornOverrideSupervisor{
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_OVERRIDE_SUPERVISOR"),
+    QStringLiteral("Supervisor override"),
+    QStringLiteral("Override the supervisor to connect to (requires restart)"),
+    detail::choice({QString()}, QString()),
     0,
-    false};
-inline const type::ConfigDetail configUIFontSize{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_FONT_SIZE"),
-    QStringLiteral("Font size"),
-    QStringLiteral("The size of the font to use in the UI"),
-    9,
-    1,
-    true};
-inline const type::ConfigDetail configUIStatusButtonsUseThemeHue{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_STATUS_BUTTONS_USE_THEME_HUE"),
-    QStringLiteral("Buttons use theme hue"),
-    QStringLiteral("If true the status buttons will be colored to match the status color from "
-                   "the current theme"),
-    false,
-    2,
-    true};
-inline const type::ConfigDetail configUIStatusButtonIconSize{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_STATUS_BUTTON_ICON_SIZE"),
-    QStringLiteral("Status button icon size"),
-    QStringLiteral("The size of the status buttons' icons in pixels"),
-    26,
-    3,
-    true};
-inline const type::ConfigDetail configUIStatusButtonShowLabels{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_STATUS_BUTTON_SHOW_LABELS"),
-    QStringLiteral("Show status labels"),
-    QStringLiteral("Show text labels on the status buttons"),
-    false,
-    4,
-    true};
-inline const type::ConfigDetail configUIStatusButtonShowIcons{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_STATUS_BUTTON_SHOW_ICONS"),
-    QStringLiteral("Show status icons"),
-    QStringLiteral("Show icons on the status buttons"),
     true,
-    5,
-    true};
-inline const type::ConfigDetail configUIJobListAsTree{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_JOB_LIST_AS_TREE"),
-    QStringLiteral("View job list as a subjob tree"),
-    QStringLiteral("Organize jobs under their parent jobs"),
-    false,
-    6,
-    true};
-inline const type::ConfigDetail configUIPanelTabPosition{
-    configUIArea,
-    QStringLiteral("Display"),
-    QStringLiteral("UI_PANEL_TAB_POSITION"),
-    QStringLiteral("Panel tab position"),
-    QStringLiteral("The location of the tabs when two or more panels are grouped together"),
-    detail::choice({QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Left"),
-                    QStringLiteral("Right"), QStringLiteral("Outer Sides")},
-                   QStringLiteral("Top")),
-    8,
-    true};
-inline const type::ConfigDetail configUIOutputRegexes{
-    configUIArea,
-    QStringLiteral("Parsing"),
-    QStringLiteral("UI_OUTPUT_REGEXES"),
-    QStringLiteral("Output log regexes"),
-    QStringLiteral("The regular expressions used to create bookmarks in log text fields"),
-    QStringList{QStringLiteral("Error"), QStringLiteral("Warning"), QStringLiteral("COMMAND:"),
-                QStringLiteral("retry/requeue")},
-    9,
-    true};
-inline const type::ConfigDetail configUIOutputRegexesIgnore{
-    configUIArea,
-    QStringLiteral("Parsing"),
-    QStringLiteral("UI_OUTPUT_REGEXES_IGNORE"),
-    QStringLiteral("Ignore output log regexes"),
-    QStringLiteral(
-        "Regular expressions used to ignore false positive matches of output log regexes"),
-    QStringList{QStringLiteral("SUMMARY of ERRORS"), QStringLiteral("No errors")},
-    10,
-    true};
-inline const type::ConfigDetail configUILogfileCount{
+    Setting::Local};
+inline const Setting configUILogfileCount{
     configUIArea,
     QStringLiteral("Logs"),
     QStringLiteral("UI_LOGFILE_COUNT"),
@@ -148,8 +69,9 @@ inline const type::ConfigDetail configUILogfileCount{
                    "deleting the oldest"),
     3,
     11,
-    true};
-inline const type::ConfigDetail configUIMaxLogfileSize{
+    true,
+    Setting::Synched};
+inline const Setting configUIMaxLogfileSize{
     configUIArea,
     QStringLiteral("Logs"),
     QStringLiteral("UI_MAX_LOGFILE_SIZE"),
@@ -157,119 +79,32 @@ inline const type::ConfigDetail configUIMaxLogfileSize{
     QStringLiteral("The size in MB of the log file to use before starting a new log file"),
     3,
     12,
-    true};
+    true,
+    Setting::Synched};
 
-// ---- Vorn -----------------------------------------------------------------
-inline const type::ConfigDetail configVornIsAdmin{
-    configVornArea,
-    QStringLiteral("Admin"),
-    QStringLiteral("VORN_IS_ADMIN"),
-    QStringLiteral("Is the current user a Vorn admin"),
-    QString(),
-    false,
-    0,
-    false};
-inline const type::ConfigDetail configVornOverrideSupervisor{
-    configVornArea,
-    QStringLiteral("Supervisor"),
-    QStringLiteral("VORN_OVERRIDE_SUPERVISOR"),
-    QStringLiteral("Supervisor override"),
-    QStringLiteral("Override the supervisor to connect to (requires restart)"),
-    detail::choice({QString()}, QString()),
-    0,
-    true};
-/// Read as a list of user names; the default false stands for no user.
-inline const type::ConfigDetail configPipelineDevelopers{
-    configVornArea,
-    QStringLiteral("Admin"),
-    QStringLiteral("VORN_PIPELINE_DEVELOPERS"),
-    QStringLiteral("Users who have pipeline level access"),
-    QString(),
-    false,
-    1,
-    false};
-/// In seconds; the client time-out is set to the value times 1000 ms.
-inline const type::ConfigDetail configVornSupervisorTimeout{
-    configVornArea,
-    QStringLiteral("Supervisor"),
-    QStringLiteral("VORN_SUPERVISOR_TIMEOUT"),
-    QStringLiteral("Supervisor timeout"),
-    QStringLiteral("Override the supervisor timeout"),
-    60.0,
-    10,
-    true};
-/// The supervisor proxy's change feed on the supervisor host: its web
-/// socket and its catch-up port. Read once, when the window first opens the
-/// feed.
-inline const type::ConfigDetail configVornChangeFeedPort{
-    configVornArea,
-    QStringLiteral("Supervisor"),
-    QStringLiteral("VORN_CHANGE_FEED_PORT"),
-    QStringLiteral("Change feed port (requires restart)"),
-    QStringLiteral("Port of the supervisor proxy's change feed (web socket) on the supervisor"),
-    50555,
-    11,
-    true};
-inline const type::ConfigDetail configVornChangeFeedCatchUpPort{
-    configVornArea,
-    QStringLiteral("Supervisor"),
-    QStringLiteral("VORN_CHANGE_FEED_CATCH_UP_PORT"),
-    QStringLiteral("Change feed catch-up port (requires restart)"),
-    QStringLiteral("Port on the supervisor where the change feed fetches the changes it missed"),
-    50556,
-    12,
-    true};
+// ---- Made by init() -----------------------------------------------------------
 /// The fields of the last supervisor ping reply; kept in memory only.
-inline const type::ConfigDetail configVornSupervisorInformation{
-    configVornArea,
-    QStringLiteral("Supervisor"),
-    QStringLiteral("VORN_SUPERVISOR_INFORMATION"),
-    QStringLiteral("Supervisor information"),
-    QString(),
-    QVariantMap(),
-    20,
-    true};
-inline const type::ConfigDetail configVornAutoRefreshLogs{
-    configVornArea,
-    QStringLiteral("Log updating"),
-    QStringLiteral("VORN_AUTO_REFRESH_LOGS"),
-    QStringLiteral("Automatically refresh logs"),
-    QStringLiteral("Refresh stdout and stderr logs automatically."),
-    false,
-    30,
-    true};
-/// In minutes.
-inline const type::ConfigDetail configVornAutoRefreshLogInterval{
-    configVornArea,
-    QStringLiteral("Log updating"),
-    QStringLiteral("VORN_AUTO_REFRESH_LOG_INTERVAL"),
-    QStringLiteral("Logs refresh interval"),
-    QStringLiteral("Refresh interval in minutes"),
-    1.0,
-    40,
-    true};
-/// In days; 0 means no limit.
-inline const type::ConfigDetail configUIJobLimitNDays{
-    configVornArea,
-    QStringLiteral("Optimize updates"),
-    QStringLiteral("UI_JOB_LIMIT_N_DAYS"),
-    QStringLiteral("Job limit (n days)"),
-    QStringLiteral("Limit the number of jobs to those updated in the past N days.  A value of 0 "
-                   "means no limit."),
-    0.0,
-    60,
-    true};
-/// A count; 0 means no limit.
-inline const type::ConfigDetail configUIJobLimitNJobs{
-    configVornArea,
-    QStringLiteral("Optimize updates"),
-    QStringLiteral("UI_JOB_LIMIT_N_JOBS"),
-    QStringLiteral("Job limit (n jobs)"),
-    QStringLiteral("Limit the number of jobs to the latest N jobs.  A value of 0 means no limit."),
-    0,
-    70,
-    true};
-inline const type::ConfigDetail configUIJobLimitLastUpdate{
+inline const Setting configVornSupervisorInformation{configVornArea,
+                                                     QStringLiteral("Supervisor"),
+                                                     QStringLiteral("VORN_SUPERVISOR_INFORMATION"),
+                                                     QStringLiteral("Supervisor information"),
+                                                     QString(),
+                                                     QVariantMap(),
+                                                     20,
+                                                     true,
+                                                     Setting::Memory,
+                                                     Setting::NotFromEnvironment};
+/// The first setting made with the storage kind: when the store cannot make
+/// it, init() makes none of the stored settings after it.
+inline const Setting configUIFontSize{configUIArea,
+                                      QStringLiteral("Display"),
+                                      QStringLiteral("UI_FONT_SIZE"),
+                                      QStringLiteral("Font size"),
+                                      QStringLiteral("The size of the font to use in the UI"),
+                                      9,
+                                      1,
+                                      true};
+inline const Setting configUIJobLimitLastUpdate{
     configVornArea,
     QStringLiteral("Optimize updates"),
     QStringLiteral("UI_JOB_LIMIT_LAST_UPDATE"),
@@ -279,7 +114,47 @@ inline const type::ConfigDetail configUIJobLimitLastUpdate{
     false,
     75,
     true};
-inline const type::ConfigDetail configUIExcludeJobColumns{
+/// A count; 0 means no limit.
+inline const Setting configUIJobLimitNJobs{
+    configVornArea,
+    QStringLiteral("Optimize updates"),
+    QStringLiteral("UI_JOB_LIMIT_N_JOBS"),
+    QStringLiteral("Job limit (n jobs)"),
+    QStringLiteral("Limit the number of jobs to the latest N jobs.  A value of 0 means no limit."),
+    0,
+    70,
+    true};
+/// In days; 0 means no limit.
+inline const Setting configUIJobLimitNDays{
+    configVornArea,
+    QStringLiteral("Optimize updates"),
+    QStringLiteral("UI_JOB_LIMIT_N_DAYS"),
+    QStringLiteral("Job limit (n days)"),
+    QStringLiteral("Limit the number of jobs to those updated in the past N days.  A value of 0 "
+                   "means no limit."),
+    0.0,
+    60,
+    true};
+inline const Setting configVornAutoRefreshLogs{
+    configVornArea,
+    QStringLiteral("Log updating"),
+    QStringLiteral("VORN_AUTO_REFRESH_LOGS"),
+    QStringLiteral("Automatically refresh logs"),
+    QStringLiteral("Refresh stdout and stderr logs automatically."),
+    false,
+    30,
+    true};
+/// In minutes.
+inline const Setting configVornAutoRefreshLogInterval{
+    configVornArea,
+    QStringLiteral("Log updating"),
+    QStringLiteral("VORN_AUTO_REFRESH_LOG_INTERVAL"),
+    QStringLiteral("Logs refresh interval"),
+    QStringLiteral("Refresh interval in minutes"),
+    1.0,
+    40,
+    true};
+inline const Setting configUIExcludeJobColumns{
     configVornArea,
     QStringLiteral("Advanced"),
     QStringLiteral("UI_EXCLUDE_JOB_COLUMNS"),
@@ -296,7 +171,7 @@ inline const type::ConfigDetail configUIExcludeJobColumns{
     80,
     true};
 /// Rows of a column name, a comparator and a value.
-inline const type::ConfigDetail configUIJobColumnFilters{
+inline const Setting configUIJobColumnFilters{
     configVornArea,
     QStringLiteral("Advanced"),
     QStringLiteral("UI_JOB_COLUMN_FILTERS"),
@@ -306,49 +181,154 @@ inline const type::ConfigDetail configUIJobColumnFilters{
                    "doing or under guidance from ZAV support."),
     QVariant::fromValue(type::Table()),
     90,
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    {{QStringLiteral("columnCount"), 3}}};
+inline const Setting configUIOutputRegexes{
+    configUIArea,
+    QStringLiteral("Parsing"),
+    QStringLiteral("UI_OUTPUT_REGEXES"),
+    QStringLiteral("Output log regexes"),
+    QStringLiteral("The regular expressions used to create bookmarks in log text fields"),
+    QStringList{QStringLiteral("Error"), QStringLiteral("Warning"), QStringLiteral("COMMAND:"),
+                QStringLiteral("retry/requeue")},
+    9,
     true};
-
-// ---- Customization ----------------------------------------------------------
-/// A viewer's name mapped to its stored text.
-inline const type::ConfigDetail configUIExternalViewers{configCustomizationArea,
-                                                        QStringLiteral("Viewing"),
-                                                        QStringLiteral("UI_EXTERNAL_VIEWERS"),
-                                                        QStringLiteral("External viewers"),
-                                                        QString(),
-                                                        QVariantMap(),
-                                                        0,
-                                                        false};
-/// Pairs of a path prefix and its replacement.
-inline const type::ConfigDetail configUIViewerPathRemapping{
-    configCustomizationArea,
-    QStringLiteral("Viewing"),
-    QStringLiteral("UI_VIEWER_PATH_REMAPPING"),
-    QStringLiteral("Viewer path remapping"),
-    QStringLiteral("Specify mapping between directory paths."),
-    QVariant::fromValue(StringMap()),
-    1,
+inline const Setting configUIOutputRegexesIgnore{
+    configUIArea,
+    QStringLiteral("Parsing"),
+    QStringLiteral("UI_OUTPUT_REGEXES_IGNORE"),
+    QStringLiteral("Ignore output log regexes"),
+    QStringLiteral(
+        "Regular expressions used to ignore false positive matches of output log regexes"),
+    QStringList{QStringLiteral("SUMMARY of ERRORS"), QStringLiteral("No errors")},
+    10,
     true};
-
-// ---- Plugins ----------------------------------------------------------------
-inline const type::ConfigDetail configAdditionalPluginPaths{
-    configPluginArea,
-    QStringLiteral("General"),
-    QStringLiteral("ADDITIONAL_PLUGIN_PATHS"),
-    QStringLiteral("Additional plugin hierarchies (requires restart)"),
-    QStringLiteral("A list of directories to read additional plugins from"),
-    QStringList(),
+inline const Setting configUIStatusButtonsUseThemeHue{
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTONS_USE_THEME_HUE"),
+    QStringLiteral("Buttons use theme hue"),
+    QStringLiteral("If true the status buttons will be colored to match the status color from "
+                   "the current theme"),
+    false,
+    2,
+    true};
+inline const Setting configUIStatusButtonIconSize{
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTON_ICON_SIZE"),
+    QStringLiteral("Status button icon size"),
+    QStringLiteral("The size of the status buttons' icons in pixels"),
+    26,
+    3,
+    true};
+inline const Setting configUIStatusButtonShowLabels{
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTON_SHOW_LABELS"),
+    QStringLiteral("Show status labels"),
+    QStringLiteral("Show text labels on the status buttons"),
+    false,
+    4,
+    true};
+inline const Setting configUIStatusButtonShowIcons{
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_STATUS_BUTTON_SHOW_ICONS"),
+    QStringLiteral("Show status icons"),
+    QStringLiteral("Show icons on the status buttons"),
+    true,
+    5,
+    true};
+inline const Setting configUIJobListAsTree{configUIArea,
+                                           QStringLiteral("Display"),
+                                           QStringLiteral("UI_JOB_LIST_AS_TREE"),
+                                           QStringLiteral("View job list as a subjob tree"),
+                                           QStringLiteral("Organize jobs under their parent jobs"),
+                                           false,
+                                           6,
+                                           true};
+inline const Setting configUIMiniUIShortcut{
+    configUIArea,
+    QStringLiteral("UI"),
+    QStringLiteral("UI_MINIUI_SHORTCUT"),
+    QStringLiteral("Mini Joblist shortcut"),
+    QStringLiteral("System wide keyboard shortcut to display the mini job list"),
+    QStringLiteral("CTRL+SHIFT+J"),
+    0,
+    false};
+// The term separator and comparison markers of list filters.
+inline const Setting configUIFilterTermSeparator{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_TERM_SEPARATOR"),
+    QStringLiteral("Term separator"),
+    QStringLiteral("String to use to separate filter terms"),
+    QStringLiteral(","),
+    6,
+    true};
+inline const Setting configUIFilterColumnEqualTo{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_EQUAL_TO"),
+    QStringLiteral("Column contains"),
+    QStringLiteral(
+        "Comparison string to use in list filters for when a match contains the given value"),
+    QStringLiteral(":="),
     0,
     true};
-inline const type::ConfigDetail configSubmissionAdditionalPluginPaths{
-    configPluginArea,
-    QStringLiteral("Submission"),
-    QStringLiteral("SUBMISSION_ADDITIONAL_PLUGIN_PATHS"),
-    QStringLiteral("Additional submission plugin paths (requires restart)"),
-    QStringLiteral("A list of directories to read additional submission plugins from"),
-    QStringList(),
+inline const Setting configUIFilterColumnExactEqualTo{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_EXACT_EQUAL_TO"),
+    QStringLiteral("Column is"),
+    QStringLiteral("Comparison string to use in list filters for when a match is the given value"),
+    QStringLiteral(":=="),
     1,
     true};
-inline const type::ConfigDetail configUISubmissionRememberLastJob{
+inline const Setting configUIFilterColumnGreaterThan{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_GREATER_THAN"),
+    QStringLiteral("Column greater than"),
+    QStringLiteral("Comparison string to use in list filters for when a match is greater than "
+                   "the given value"),
+    QStringLiteral(":>"),
+    2,
+    true};
+inline const Setting configUIFilterColumnGreaterOrEqualTo{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_GREATER_OR_EQUAL_TO"),
+    QStringLiteral("Column greater or equal to"),
+    QStringLiteral("Comparison string to use in list filters for when a match is greater than "
+                   "or equal to the given value"),
+    QStringLiteral(":>="),
+    3,
+    true};
+inline const Setting configUIFilterColumnLessThan{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_LESS_THAN"),
+    QStringLiteral("Column less than"),
+    QStringLiteral("Comparison string to use in list filters for when a match is less than the "
+                   "given value"),
+    QStringLiteral(":<"),
+    4,
+    true};
+inline const Setting configUIFilterColumnLessOrEqualTo{
+    configFilterArea,
+    QStringLiteral("Filter"),
+    QStringLiteral("UI_FILTER_COLUMN_LESS_OR_EQUAL_TO"),
+    QStringLiteral("Column less or equal to"),
+    QStringLiteral("Comparison string to use in list filters for when a match is less than or "
+                   "equal to the given value"),
+    QStringLiteral(":<="),
+    5,
+    true};
+inline const Setting configUISubmissionRememberLastJob{
     configPluginArea,
     QStringLiteral("Submission"),
     QStringLiteral("UI_SUBMISSION_REMEMBER_LAST_JOB"),
@@ -359,7 +339,7 @@ inline const type::ConfigDetail configUISubmissionRememberLastJob{
     2,
     true};
 // Each maps a plug-in's name to its enabled flag; an absent plug-in is enabled.
-inline const type::ConfigDetail configUIEnabledSubmissionPlugins{
+inline const Setting configUIEnabledSubmissionPlugins{
     configPluginArea,
     QStringLiteral("Submission"),
     QStringLiteral("UI_ENABLED_SUBMISSION_PLUGINS"),
@@ -368,7 +348,7 @@ inline const type::ConfigDetail configUIEnabledSubmissionPlugins{
     QVariantMap(),
     3,
     true};
-inline const type::ConfigDetail configUIEnabledJobPlugins{
+inline const Setting configUIEnabledJobPlugins{
     configPluginArea,
     QStringLiteral("Context Menus"),
     QStringLiteral("UI_ENABLED_JOB_PLUGINS"),
@@ -377,7 +357,7 @@ inline const type::ConfigDetail configUIEnabledJobPlugins{
     QVariantMap(),
     4,
     true};
-inline const type::ConfigDetail configUIEnabledHostPlugins{
+inline const Setting configUIEnabledHostPlugins{
     configPluginArea,
     QStringLiteral("Context Menus"),
     QStringLiteral("UI_ENABLED_HOST_PLUGINS"),
@@ -386,7 +366,7 @@ inline const type::ConfigDetail configUIEnabledHostPlugins{
     QVariantMap(),
     5,
     true};
-inline const type::ConfigDetail configUIEnabledFramePlugins{
+inline const Setting configUIEnabledFramePlugins{
     configPluginArea,
     QStringLiteral("Context Menus"),
     QStringLiteral("UI_ENABLED_FRAME_PLUGINS"),
@@ -395,7 +375,7 @@ inline const type::ConfigDetail configUIEnabledFramePlugins{
     QVariantMap(),
     6,
     true};
-inline const type::ConfigDetail configUIEnabledInstancePlugins{
+inline const Setting configUIEnabledInstancePlugins{
     configPluginArea,
     QStringLiteral("Context Menus"),
     QStringLiteral("UI_ENABLED_INSTANCE_PLUGINS"),
@@ -404,7 +384,7 @@ inline const type::ConfigDetail configUIEnabledInstancePlugins{
     QVariantMap(),
     7,
     true};
-inline const type::ConfigDetail configUIEnabledPanelPlugins{
+inline const Setting configUIEnabledPanelPlugins{
     configPluginArea,
     QStringLiteral("Panels"),
     QStringLiteral("UI_ENABLED_PANEL_PLUGINS"),
@@ -413,84 +393,56 @@ inline const type::ConfigDetail configUIEnabledPanelPlugins{
     QVariantMap(),
     8,
     true};
-
-/// The six plug-in enabling declarations, in the order they are registered.
-inline const QList<type::ConfigDetail> enabledPluginsDetails{
-    configUIEnabledSubmissionPlugins, configUIEnabledJobPlugins,      configUIEnabledHostPlugins,
-    configUIEnabledFramePlugins,      configUIEnabledInstancePlugins, configUIEnabledPanelPlugins};
-
-// ---- Filtering (comparison markers and term separator of list filters) ------
-inline const type::ConfigDetail configUIFilterColumnEqualTo{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_COLUMN_EQUAL_TO"),
-    QStringLiteral("Column contains"),
-    QStringLiteral(
-        "Comparison string to use in list filters for when a match contains the given value"),
-    QStringLiteral(":="),
-    0,
+/// In seconds; the client time-out is set to the value times 1000 ms.
+inline const Setting configVornSupervisorTimeout{configVornArea,
+                                                 QStringLiteral("Supervisor"),
+                                                 QStringLiteral("VORN_SUPERVISOR_TIMEOUT"),
+                                                 QStringLiteral("Supervisor timeout"),
+                                                 QStringLiteral("Override the supervisor timeout"),
+                                                 60.0,
+                                                 10,
+                                                 true};
+/// The supervisor proxy's change feed on the supervisor host: its web
+/// socket and its catch-up port. Read once, when the window first opens the
+/// feed.
+inline const Setting configVornChangeFeedPort{
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_CHANGE_FEED_PORT"),
+    QStringLiteral("Change feed port (requires restart)"),
+    QStringLiteral("Port of the supervisor proxy's change feed (web socket) on the supervisor"),
+    50555,
+    11,
     true};
-inline const type::ConfigDetail configUIFilterColumnExactEqualTo{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_COLUMN_EXACT_EQUAL_TO"),
-    QStringLiteral("Column is"),
-    QStringLiteral("Comparison string to use in list filters for when a match is the given value"),
-    QStringLiteral(":=="),
+inline const Setting configVornChangeFeedCatchUpPort{
+    configVornArea,
+    QStringLiteral("Supervisor"),
+    QStringLiteral("VORN_CHANGE_FEED_CATCH_UP_PORT"),
+    QStringLiteral("Change feed catch-up port (requires restart)"),
+    QStringLiteral("Port on the supervisor where the change feed fetches the changes it missed"),
+    50556,
+    12,
+    true};
+/// A viewer's name mapped to its stored text.
+inline const Setting configUIExternalViewers{configCustomizationArea,
+                                             QStringLiteral("Viewing"),
+                                             QStringLiteral("UI_EXTERNAL_VIEWERS"),
+                                             QStringLiteral("External viewers"),
+                                             QString(),
+                                             QVariantMap(),
+                                             0,
+                                             false};
+/// Pairs of a path prefix and its replacement.
+inline const Setting configUIViewerPathRemapping{
+    configCustomizationArea,
+    QStringLiteral("Viewing"),
+    QStringLiteral("UI_VIEWER_PATH_REMAPPING"),
+    QStringLiteral("Viewer path remapping"),
+    QStringLiteral("Specify mapping between directory paths."),
+    QVariant::fromValue(StringMap()),
     1,
     true};
-inline const type::ConfigDetail configUIFilterColumnGreaterThan{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_COLUMN_GREATER_THAN"),
-    QStringLiteral("Column greater than"),
-    QStringLiteral("Comparison string to use in list filters for when a match is greater than "
-                   "the given value"),
-    QStringLiteral(":>"),
-    2,
-    true};
-inline const type::ConfigDetail configUIFilterColumnGreaterOrEqualTo{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_COLUMN_GREATER_OR_EQUAL_TO"),
-    QStringLiteral("Column greater or equal to"),
-    QStringLiteral("Comparison string to use in list filters for when a match is greater than "
-                   "or equal to the given value"),
-    QStringLiteral(":>="),
-    3,
-    true};
-inline const type::ConfigDetail configUIFilterColumnLessThan{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_COLUMN_LESS_THAN"),
-    QStringLiteral("Column less than"),
-    QStringLiteral("Comparison string to use in list filters for when a match is less than the "
-                   "given value"),
-    QStringLiteral(":<"),
-    4,
-    true};
-inline const type::ConfigDetail configUIFilterColumnLessOrEqualTo{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_COLUMN_LESS_OR_EQUAL_TO"),
-    QStringLiteral("Column less or equal to"),
-    QStringLiteral("Comparison string to use in list filters for when a match is less than or "
-                   "equal to the given value"),
-    QStringLiteral(":<="),
-    5,
-    true};
-inline const type::ConfigDetail configUIFilterTermSeparator{
-    configFilterArea,
-    QStringLiteral("Filter"),
-    QStringLiteral("UI_FILTER_TERM_SEPARATOR"),
-    QStringLiteral("Term separator"),
-    QStringLiteral("String to use to separate filter terms"),
-    QStringLiteral(","),
-    6,
-    true};
-
-// ---- Security -----------------------------------------------------------------
-inline const type::ConfigDetail configSecAutomaticallyAddUnknownUsers{
+inline const Setting configSecAutomaticallyAddUnknownUsers{
     configSecurityArea,
     QStringLiteral("Security"),
     QStringLiteral("SEC_AUTOMATICALLY_ADD_UNKNOWN_USERS"),
@@ -498,7 +450,70 @@ inline const type::ConfigDetail configSecAutomaticallyAddUnknownUsers{
     QString(),
     true,
     0,
-    false};
+    false,
+    Setting::Stored,
+    Setting::NotFromEnvironment};
+inline const Setting configUIPanelTabPosition{
+    configUIArea,
+    QStringLiteral("Display"),
+    QStringLiteral("UI_PANEL_TAB_POSITION"),
+    QStringLiteral("Panel tab position"),
+    QStringLiteral("The location of the tabs when two or more panels are grouped together"),
+    detail::choice({QStringLiteral("Top"), QStringLiteral("Bottom"), QStringLiteral("Left"),
+                    QStringLiteral("Right"), QStringLiteral("Outer Sides")},
+                   QStringLiteral("Top")),
+    8,
+    true,
+    Setting::Stored,
+    Setting::NotEditable};
+inline const Setting configAdditionalPluginPaths{
+    configPluginArea,
+    QStringLiteral("General"),
+    QStringLiteral("ADDITIONAL_PLUGIN_PATHS"),
+    QStringLiteral("Additional plugin hierarchies (requires restart)"),
+    QStringLiteral("A list of directories to read additional plugins from"),
+    QStringList(),
+    0,
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    {{QStringLiteral("list_type"), QStringLiteral("directory")}}};
+inline const Setting configSubmissionAdditionalPluginPaths{
+    configPluginArea,
+    QStringLiteral("Submission"),
+    QStringLiteral("SUBMISSION_ADDITIONAL_PLUGIN_PATHS"),
+    QStringLiteral("Additional submission plugin paths (requires restart)"),
+    QStringLiteral("A list of directories to read additional submission plugins from"),
+    QStringList(),
+    1,
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    {{QStringLiteral("list_type"), QStringLiteral("directory")}}};
+/// Read as a list of user names; the default false stands for no user.
+inline const Setting configPipelineDevelopers{
+    configVornArea,
+    QStringLiteral("Admin"),
+    QStringLiteral("VORN_PIPELINE_DEVELOPERS"),
+    QStringLiteral("Users who have pipeline level access"),
+    QString(),
+    false,
+    1,
+    false,
+    Setting::Stored,
+    Setting::NotFromEnvironment};
+
+// ---- Made by vornSpecificInit() -----------------------------------------------
+inline const Setting configVornIsAdmin{configVornArea,
+                                       QStringLiteral("Admin"),
+                                       QStringLiteral("VORN_IS_ADMIN"),
+                                       QStringLiteral("Is the current user a Vorn admin"),
+                                       QString(),
+                                       false,
+                                       0,
+                                       false,
+                                       Setting::AdministratorAnswer,
+                                       Setting::NotFromEnvironment};
 
 }  // namespace constants
 }  // namespace config

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <mutex>
 
 #include "EventLoopHelpers.h"
 #include "FailureCapture.h"
@@ -18,6 +19,7 @@ namespace {
 
 using config::ConfigManager;
 using config::InternalConfigManager;
+using config::Setting;
 namespace constants = config::constants;
 
 class ConfigManagerTest : public vntest::SettingsTest {
@@ -35,6 +37,56 @@ protected:
         return result;
     }
 
+    // The storage kind of a declaration's live setting; `stored` for the
+    // settings made with the run's storage kind.
+    static QString kindOf(const Setting& setting, const QString& stored) {
+        switch (setting.kind()) {
+            case Setting::Stored:
+                return stored;
+            case Setting::Local:
+                return "LocalConfig";
+            case Setting::Synched:
+                return "SynchedConfig";
+            case Setting::Memory:
+                return "MemoryConfig";
+            case Setting::AdministratorAnswer:
+                return "FunctionConfig";
+        }
+        return QString();
+    }
+
+    // Every declared setting is registered, as declared and with its kind,
+    // and nothing else is.
+    static void expectTheDeclaredCatalogue(const QString& stored) {
+        const QMap<QString, QString> registered = kinds();
+        EXPECT_EQ(registered.size(), Setting::all().size());
+        for (const Setting* declared : Setting::all()) {
+            SCOPED_TRACE(declared->key.toStdString());
+            ASSERT_TRUE(ConfigManager::contains(*declared));
+            const auto live = ConfigManager::config(*declared);
+            expectMadeAsDeclared(*declared, *live);
+            EXPECT_EQ(live->type(), kindOf(*declared, stored));
+        }
+    }
+
+    static void expectMadeAsDeclared(const Setting& declared, config::IConfig& live) {
+        const type::ConfigDetail& detail = live.details();
+        EXPECT_EQ(detail.area, declared.area);
+        EXPECT_EQ(detail.group, declared.group);
+        EXPECT_EQ(detail.key, declared.key);
+        EXPECT_EQ(detail.label, declared.label);
+        EXPECT_EQ(detail.position, declared.position);
+        EXPECT_TRUE(config::sameValue(detail.defaultValue, declared.defaultValue));
+        EXPECT_EQ(live.availableInPreferences(),
+                  declared.availableInPreferences && declared.kind() != Setting::Memory);
+        EXPECT_EQ(live.editable(), !declared.traits().testFlag(Setting::NotEditable));
+        EXPECT_EQ(live.setByEnvironmentAllowed(),
+                  !declared.traits().testFlag(Setting::NotFromEnvironment));
+        for (auto it = declared.keyValues().cbegin(); it != declared.keyValues().cend(); ++it) {
+            EXPECT_EQ(live.keyValue(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+
     static void startUp() {
         ConfigManager::init();
         ConfigManager::initFixedFont();
@@ -47,23 +99,34 @@ protected:
     }
 };
 
-// The kinds that are not the storage prototype's.
-const QMap<QString, QString> ownKinds{
-    {"VORN_OVERRIDE_SUPERVISOR", "LocalConfig"}, {"UI_LOGFILE_COUNT", "SynchedConfig"},
-    {"UI_MAX_LOGFILE_SIZE", "SynchedConfig"},    {"VORN_SUPERVISOR_INFORMATION", "MemoryConfig"},
-    {"VORN_IS_ADMIN", "FunctionConfig"},
+// Records the order in which preferences are made.
+class RecordingStore : public config::pack::MemoryPreferenceStore {
+public:
+    void createPreference(const QString& key, const QString& description, const QString& typeName,
+                          int availableInPreferences, int pipeline) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            created_.append(key);
+        }
+        MemoryPreferenceStore::createPreference(key, description, typeName, availableInPreferences,
+                                                pipeline);
+    }
+    QStringList created() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return created_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList created_;
 };
 
 TEST_F(ConfigManagerTest, CentralStartUpRegistersTheWholeCatalogue) {
     startWith({"vornui"});
     wireStoreToSettings();
     startUp();
-    const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 45);
-    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "CentralizedConfig"))
-            << it.key().toStdString();
-    }
+    EXPECT_EQ(Setting::all().size(), 45);
+    expectTheDeclaredCatalogue("CentralizedConfig");
     EXPECT_EQ(supervisor->configCalls.load(), 1);
 
     // Treatments before registration.
@@ -107,11 +170,7 @@ TEST_F(ConfigManagerTest, NoStateIsLocalButStillLinksTheLogSettings) {
     startWith({"vornui", "--nostate"});
     wireStoreToSettings();
     startUp();
-    const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 45);
-    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig")) << it.key().toStdString();
-    }
+    expectTheDeclaredCatalogue("LocalConfig");
     waitForLinking();
     ASSERT_TRUE(logCount()->sourceConfig());
     EXPECT_EQ(logCount()->sourceConfig()->details().key, "UI_LOGFILE_COUNT_SYNC");
@@ -123,14 +182,84 @@ TEST_F(ConfigManagerTest, CentralPreferencesOffOnTheSupervisor) {
     wireStoreToSettings();
     startUp();
     EXPECT_TRUE(InternalConfigManager::centralizedPreferencesDisabledOnSupervisor());
-    const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 45);
-    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig"));
-    }
+    expectTheDeclaredCatalogue("LocalConfig");
     waitForLinking();
     EXPECT_FALSE(logCount()->sourceConfig());
     EXPECT_FALSE(store->isDefined("UI_LOGFILE_COUNT_SYNC"));
+}
+
+// The central store makes the missing preferences in the order of
+// declaration, the first stored setting first.
+TEST_F(ConfigManagerTest, StoreMakesPreferencesInTheOrderOfDeclaration) {
+    auto recording = std::make_shared<RecordingStore>();
+    store = recording;
+    config::setPreferenceStore(store);
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    QStringList stored;
+    for (const Setting* declared : Setting::all()) {
+        if (declared->kind() == Setting::Stored) {
+            stored.append(declared->key);
+        }
+    }
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored.first(), constants::configUIFontSize.key);
+    EXPECT_EQ(recording->created(), stored);
+}
+
+// A setting declared after the catalogue is registered by its kind like any
+// other, with what its declaration asks.
+TEST_F(ConfigManagerTest, ADeclaredSettingIsRegisteredByItsKind) {
+    struct Case {
+        Setting::Kind kind;
+        Setting::Traits traits;
+        QVariantMap keyValues;
+        const char* type;
+    };
+    const Case cases[] = {
+        {Setting::Stored, Setting::NoTraits, {}, "CentralizedConfig"},
+        {Setting::Stored,
+         Setting::NotEditable | Setting::NotFromEnvironment,
+         {{"list_type", "directory"}},
+         "CentralizedConfig"},
+        {Setting::Local, Setting::NotFromEnvironment, {}, "LocalConfig"},
+        {Setting::Synched, Setting::NoTraits, {}, "SynchedConfig"},
+        {Setting::Memory, Setting::NoTraits, {{"columnCount", 2}}, "MemoryConfig"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        qputenv("VORNUI_TEST_SETTING", "8");
+        const Setting declared(constants::configUIArea, QStringLiteral("Test"),
+                               QStringLiteral("TEST_SETTING"), QStringLiteral("Test setting"),
+                               QString(), 5, 40, true, c.kind, c.traits, c.keyValues);
+        startWith({"vornui"});
+        wireStoreToSettings();
+        startUp();
+        ASSERT_TRUE(ConfigManager::contains(declared));
+        const auto live = ConfigManager::config(declared);
+        EXPECT_EQ(live->type(), c.type);
+        expectMadeAsDeclared(declared, *live);
+        const bool fromEnvironment = !c.traits.testFlag(Setting::NotFromEnvironment);
+        EXPECT_EQ(live->value().toInt(), fromEnvironment ? 8 : 5);
+        EXPECT_EQ(kinds().size(), Setting::all().size());
+        if (c.kind == Setting::Synched) {
+            waitForLinking();
+            const auto synched = std::dynamic_pointer_cast<config::pack::SynchedConfig>(live);
+            ASSERT_TRUE(synched && synched->sourceConfig());
+            EXPECT_EQ(synched->sourceConfig()->details().key, "TEST_SETTING_SYNC");
+        }
+        qunsetenv("VORNUI_TEST_SETTING");
+    }
+    // The declarations ended with their cases; the next catalogue is the
+    // catalogue's own again.
+    startWith({"vornui"});
+    startUp();
+    type::ConfigDetail ended;
+    ended.area = constants::configUIArea;
+    ended.key = QStringLiteral("TEST_SETTING");
+    EXPECT_FALSE(ConfigManager::contains(ended));
+    EXPECT_EQ(kinds().size(), 45);
 }
 
 TEST_F(ConfigManagerTest, UnregisteredDeclarations) {
@@ -247,11 +376,7 @@ TEST_F(ConfigManagerTest, DatabaseErrorWhileBuildingTheCatalogue) {
     // The store fails from the first central setting on.
     store->setFailing(true);
     startUp();
-    const QMap<QString, QString> registered = kinds();
-    EXPECT_EQ(registered.size(), 45);
-    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        EXPECT_EQ(it.value(), ownKinds.value(it.key(), "LocalConfig")) << it.key().toStdString();
-    }
+    expectTheDeclaredCatalogue("LocalConfig");
 }
 
 TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {
@@ -261,7 +386,7 @@ TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {
     ConfigManager::reset();
     ConfigManager::reset();
     ConfigManager::vornSpecificInit();
-    EXPECT_EQ(kinds().size(), 45);
+    expectTheDeclaredCatalogue("CentralizedConfig");
     waitForLinking();
     ASSERT_TRUE(logCount()->sourceConfig());
 }

@@ -11,9 +11,11 @@
 namespace {
 
 namespace constants = config::constants;
+using config::Setting;
 
 struct Row {
-    const type::ConfigDetail* detail;
+    const Setting* detail;
+    Setting::Kind kind;
     const char* area;
     const char* group;
     const char* key;
@@ -23,101 +25,105 @@ struct Row {
     const char* label;
 };
 
-// The whole catalogue: 45 declarations.
+// The whole catalogue, 45 declarations, in the order of declaration: the
+// order in which the catalogue makes the settings of one kind, and the
+// central store their missing preferences.
 const Row catalogue[] = {
-    {&constants::configUIMiniUIShortcut, "UI", "UI", "UI_MINIUI_SHORTCUT", "QString", 0, false,
-     "Mini Joblist shortcut"},
-    {&constants::configUIFontSize, "UI", "Display", "UI_FONT_SIZE", "int", 1, true, "Font size"},
-    {&constants::configUIStatusButtonsUseThemeHue, "UI", "Display",
-     "UI_STATUS_BUTTONS_USE_THEME_HUE", "bool", 2, true, "Buttons use theme hue"},
-    {&constants::configUIStatusButtonIconSize, "UI", "Display", "UI_STATUS_BUTTON_ICON_SIZE", "int",
-     3, true, "Status button icon size"},
-    {&constants::configUIStatusButtonShowLabels, "UI", "Display", "UI_STATUS_BUTTON_SHOW_LABELS",
-     "bool", 4, true, "Show status labels"},
-    {&constants::configUIStatusButtonShowIcons, "UI", "Display", "UI_STATUS_BUTTON_SHOW_ICONS",
-     "bool", 5, true, "Show status icons"},
-    {&constants::configUIJobListAsTree, "UI", "Display", "UI_JOB_LIST_AS_TREE", "bool", 6, true,
-     "View job list as a subjob tree"},
-    {&constants::configUIPanelTabPosition, "UI", "Display", "UI_PANEL_TAB_POSITION", "ChoiceValue",
-     8, true, "Panel tab position"},
-    {&constants::configUIOutputRegexes, "UI", "Parsing", "UI_OUTPUT_REGEXES", "QStringList", 9,
-     true, "Output log regexes"},
-    {&constants::configUIOutputRegexesIgnore, "UI", "Parsing", "UI_OUTPUT_REGEXES_IGNORE",
-     "QStringList", 10, true, "Ignore output log regexes"},
-    {&constants::configUILogfileCount, "UI", "Logs", "UI_LOGFILE_COUNT", "int", 11, true,
-     "Log files to keep (requires restart)"},
-    {&constants::configUIMaxLogfileSize, "UI", "Logs", "UI_MAX_LOGFILE_SIZE", "int", 12, true,
-     "Max log file size (requires restart)"},
-    {&constants::configVornIsAdmin, "Vorn", "Admin", "VORN_IS_ADMIN", "bool", 0, false,
-     "Is the current user a Vorn admin"},
-    {&constants::configVornOverrideSupervisor, "Vorn", "Supervisor", "VORN_OVERRIDE_SUPERVISOR",
-     "ChoiceValue", 0, true, "Supervisor override"},
-    {&constants::configPipelineDevelopers, "Vorn", "Admin", "VORN_PIPELINE_DEVELOPERS", "bool", 1,
-     false, "Users who have pipeline level access"},
-    {&constants::configVornSupervisorTimeout, "Vorn", "Supervisor", "VORN_SUPERVISOR_TIMEOUT",
-     "double", 10, true, "Supervisor timeout"},
-    {&constants::configVornChangeFeedPort, "Vorn", "Supervisor", "VORN_CHANGE_FEED_PORT", "int", 11,
-     true, "Change feed port (requires restart)"},
-    {&constants::configVornChangeFeedCatchUpPort, "Vorn", "Supervisor",
-     "VORN_CHANGE_FEED_CATCH_UP_PORT", "int", 12, true,
-     "Change feed catch-up port (requires restart)"},
-    {&constants::configVornSupervisorInformation, "Vorn", "Supervisor",
+    {&constants::configVornOverrideSupervisor, Setting::Local, "Vorn", "Supervisor",
+     "VORN_OVERRIDE_SUPERVISOR", "ChoiceValue", 0, true, "Supervisor override"},
+    {&constants::configUILogfileCount, Setting::Synched, "UI", "Logs", "UI_LOGFILE_COUNT", "int",
+     11, true, "Log files to keep (requires restart)"},
+    {&constants::configUIMaxLogfileSize, Setting::Synched, "UI", "Logs", "UI_MAX_LOGFILE_SIZE",
+     "int", 12, true, "Max log file size (requires restart)"},
+    {&constants::configVornSupervisorInformation, Setting::Memory, "Vorn", "Supervisor",
      "VORN_SUPERVISOR_INFORMATION", "QVariantMap", 20, true, "Supervisor information"},
-    {&constants::configVornAutoRefreshLogs, "Vorn", "Log updating", "VORN_AUTO_REFRESH_LOGS",
-     "bool", 30, true, "Automatically refresh logs"},
-    {&constants::configVornAutoRefreshLogInterval, "Vorn", "Log updating",
+    {&constants::configUIFontSize, Setting::Stored, "UI", "Display", "UI_FONT_SIZE", "int", 1, true,
+     "Font size"},
+    {&constants::configUIJobLimitLastUpdate, Setting::Stored, "Vorn", "Optimize updates",
+     "UI_JOB_LIMIT_LAST_UPDATE", "bool", 75, true, "Limit jobs by last updated"},
+    {&constants::configUIJobLimitNJobs, Setting::Stored, "Vorn", "Optimize updates",
+     "UI_JOB_LIMIT_N_JOBS", "int", 70, true, "Job limit (n jobs)"},
+    {&constants::configUIJobLimitNDays, Setting::Stored, "Vorn", "Optimize updates",
+     "UI_JOB_LIMIT_N_DAYS", "double", 60, true, "Job limit (n days)"},
+    {&constants::configVornAutoRefreshLogs, Setting::Stored, "Vorn", "Log updating",
+     "VORN_AUTO_REFRESH_LOGS", "bool", 30, true, "Automatically refresh logs"},
+    {&constants::configVornAutoRefreshLogInterval, Setting::Stored, "Vorn", "Log updating",
      "VORN_AUTO_REFRESH_LOG_INTERVAL", "double", 40, true, "Logs refresh interval"},
-    {&constants::configUIJobLimitNDays, "Vorn", "Optimize updates", "UI_JOB_LIMIT_N_DAYS", "double",
-     60, true, "Job limit (n days)"},
-    {&constants::configUIJobLimitNJobs, "Vorn", "Optimize updates", "UI_JOB_LIMIT_N_JOBS", "int",
-     70, true, "Job limit (n jobs)"},
-    {&constants::configUIJobLimitLastUpdate, "Vorn", "Optimize updates", "UI_JOB_LIMIT_LAST_UPDATE",
-     "bool", 75, true, "Limit jobs by last updated"},
-    {&constants::configUIExcludeJobColumns, "Vorn", "Advanced", "UI_EXCLUDE_JOB_COLUMNS",
-     "QStringList", 80, true, "Exclude database (job) columns"},
-    {&constants::configUIJobColumnFilters, "Vorn", "Advanced", "UI_JOB_COLUMN_FILTERS",
-     "type::Table", 90, true, "Filter database (job) columns"},
-    {&constants::configUIExternalViewers, "Customization", "Viewing", "UI_EXTERNAL_VIEWERS",
-     "QVariantMap", 0, false, "External viewers"},
-    {&constants::configUIViewerPathRemapping, "Customization", "Viewing",
-     "UI_VIEWER_PATH_REMAPPING", "StringMap", 1, true, "Viewer path remapping"},
-    {&constants::configAdditionalPluginPaths, "Plugins", "General", "ADDITIONAL_PLUGIN_PATHS",
-     "QStringList", 0, true, "Additional plugin hierarchies (requires restart)"},
-    {&constants::configSubmissionAdditionalPluginPaths, "Plugins", "Submission",
-     "SUBMISSION_ADDITIONAL_PLUGIN_PATHS", "QStringList", 1, true,
-     "Additional submission plugin paths (requires restart)"},
-    {&constants::configUISubmissionRememberLastJob, "Plugins", "Submission",
+    {&constants::configUIExcludeJobColumns, Setting::Stored, "Vorn", "Advanced",
+     "UI_EXCLUDE_JOB_COLUMNS", "QStringList", 80, true, "Exclude database (job) columns"},
+    {&constants::configUIJobColumnFilters, Setting::Stored, "Vorn", "Advanced",
+     "UI_JOB_COLUMN_FILTERS", "type::Table", 90, true, "Filter database (job) columns"},
+    {&constants::configUIOutputRegexes, Setting::Stored, "UI", "Parsing", "UI_OUTPUT_REGEXES",
+     "QStringList", 9, true, "Output log regexes"},
+    {&constants::configUIOutputRegexesIgnore, Setting::Stored, "UI", "Parsing",
+     "UI_OUTPUT_REGEXES_IGNORE", "QStringList", 10, true, "Ignore output log regexes"},
+    {&constants::configUIStatusButtonsUseThemeHue, Setting::Stored, "UI", "Display",
+     "UI_STATUS_BUTTONS_USE_THEME_HUE", "bool", 2, true, "Buttons use theme hue"},
+    {&constants::configUIStatusButtonIconSize, Setting::Stored, "UI", "Display",
+     "UI_STATUS_BUTTON_ICON_SIZE", "int", 3, true, "Status button icon size"},
+    {&constants::configUIStatusButtonShowLabels, Setting::Stored, "UI", "Display",
+     "UI_STATUS_BUTTON_SHOW_LABELS", "bool", 4, true, "Show status labels"},
+    {&constants::configUIStatusButtonShowIcons, Setting::Stored, "UI", "Display",
+     "UI_STATUS_BUTTON_SHOW_ICONS", "bool", 5, true, "Show status icons"},
+    {&constants::configUIJobListAsTree, Setting::Stored, "UI", "Display", "UI_JOB_LIST_AS_TREE",
+     "bool", 6, true, "View job list as a subjob tree"},
+    {&constants::configUIMiniUIShortcut, Setting::Stored, "UI", "UI", "UI_MINIUI_SHORTCUT",
+     "QString", 0, false, "Mini Joblist shortcut"},
+    {&constants::configUIFilterTermSeparator, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_TERM_SEPARATOR", "QString", 6, true, "Term separator"},
+    {&constants::configUIFilterColumnEqualTo, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_COLUMN_EQUAL_TO", "QString", 0, true, "Column contains"},
+    {&constants::configUIFilterColumnExactEqualTo, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_COLUMN_EXACT_EQUAL_TO", "QString", 1, true, "Column is"},
+    {&constants::configUIFilterColumnGreaterThan, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_COLUMN_GREATER_THAN", "QString", 2, true, "Column greater than"},
+    {&constants::configUIFilterColumnGreaterOrEqualTo, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_COLUMN_GREATER_OR_EQUAL_TO", "QString", 3, true, "Column greater or equal to"},
+    {&constants::configUIFilterColumnLessThan, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_COLUMN_LESS_THAN", "QString", 4, true, "Column less than"},
+    {&constants::configUIFilterColumnLessOrEqualTo, Setting::Stored, "Filtering", "Filter",
+     "UI_FILTER_COLUMN_LESS_OR_EQUAL_TO", "QString", 5, true, "Column less or equal to"},
+    {&constants::configUISubmissionRememberLastJob, Setting::Stored, "Plugins", "Submission",
      "UI_SUBMISSION_REMEMBER_LAST_JOB", "bool", 2, true,
      "Remember the values from the last submission"},
-    {&constants::configUIEnabledSubmissionPlugins, "Plugins", "Submission",
+    {&constants::configUIEnabledSubmissionPlugins, Setting::Stored, "Plugins", "Submission",
      "UI_ENABLED_SUBMISSION_PLUGINS", "QVariantMap", 3, true, "Enabled submission plugins"},
-    {&constants::configUIEnabledJobPlugins, "Plugins", "Context Menus", "UI_ENABLED_JOB_PLUGINS",
-     "QVariantMap", 4, true, "Enabled job plugins"},
-    {&constants::configUIEnabledHostPlugins, "Plugins", "Context Menus", "UI_ENABLED_HOST_PLUGINS",
-     "QVariantMap", 5, true, "Enabled worker plugins"},
-    {&constants::configUIEnabledFramePlugins, "Plugins", "Context Menus",
+    {&constants::configUIEnabledJobPlugins, Setting::Stored, "Plugins", "Context Menus",
+     "UI_ENABLED_JOB_PLUGINS", "QVariantMap", 4, true, "Enabled job plugins"},
+    {&constants::configUIEnabledHostPlugins, Setting::Stored, "Plugins", "Context Menus",
+     "UI_ENABLED_HOST_PLUGINS", "QVariantMap", 5, true, "Enabled worker plugins"},
+    {&constants::configUIEnabledFramePlugins, Setting::Stored, "Plugins", "Context Menus",
      "UI_ENABLED_FRAME_PLUGINS", "QVariantMap", 6, true, "Enabled frame plugins"},
-    {&constants::configUIEnabledInstancePlugins, "Plugins", "Context Menus",
+    {&constants::configUIEnabledInstancePlugins, Setting::Stored, "Plugins", "Context Menus",
      "UI_ENABLED_INSTANCE_PLUGINS", "QVariantMap", 7, true, "Enabled instance plugins"},
-    {&constants::configUIEnabledPanelPlugins, "Plugins", "Panels", "UI_ENABLED_PANEL_PLUGINS",
-     "QVariantMap", 8, true, "Enabled panel plugins"},
-    {&constants::configUIFilterColumnEqualTo, "Filtering", "Filter", "UI_FILTER_COLUMN_EQUAL_TO",
-     "QString", 0, true, "Column contains"},
-    {&constants::configUIFilterColumnExactEqualTo, "Filtering", "Filter",
-     "UI_FILTER_COLUMN_EXACT_EQUAL_TO", "QString", 1, true, "Column is"},
-    {&constants::configUIFilterColumnGreaterThan, "Filtering", "Filter",
-     "UI_FILTER_COLUMN_GREATER_THAN", "QString", 2, true, "Column greater than"},
-    {&constants::configUIFilterColumnGreaterOrEqualTo, "Filtering", "Filter",
-     "UI_FILTER_COLUMN_GREATER_OR_EQUAL_TO", "QString", 3, true, "Column greater or equal to"},
-    {&constants::configUIFilterColumnLessThan, "Filtering", "Filter", "UI_FILTER_COLUMN_LESS_THAN",
-     "QString", 4, true, "Column less than"},
-    {&constants::configUIFilterColumnLessOrEqualTo, "Filtering", "Filter",
-     "UI_FILTER_COLUMN_LESS_OR_EQUAL_TO", "QString", 5, true, "Column less or equal to"},
-    {&constants::configUIFilterTermSeparator, "Filtering", "Filter", "UI_FILTER_TERM_SEPARATOR",
-     "QString", 6, true, "Term separator"},
-    {&constants::configSecAutomaticallyAddUnknownUsers, "Security", "Security",
+    {&constants::configUIEnabledPanelPlugins, Setting::Stored, "Plugins", "Panels",
+     "UI_ENABLED_PANEL_PLUGINS", "QVariantMap", 8, true, "Enabled panel plugins"},
+    {&constants::configVornSupervisorTimeout, Setting::Stored, "Vorn", "Supervisor",
+     "VORN_SUPERVISOR_TIMEOUT", "double", 10, true, "Supervisor timeout"},
+    {&constants::configVornChangeFeedPort, Setting::Stored, "Vorn", "Supervisor",
+     "VORN_CHANGE_FEED_PORT", "int", 11, true, "Change feed port (requires restart)"},
+    {&constants::configVornChangeFeedCatchUpPort, Setting::Stored, "Vorn", "Supervisor",
+     "VORN_CHANGE_FEED_CATCH_UP_PORT", "int", 12, true,
+     "Change feed catch-up port (requires restart)"},
+    {&constants::configUIExternalViewers, Setting::Stored, "Customization", "Viewing",
+     "UI_EXTERNAL_VIEWERS", "QVariantMap", 0, false, "External viewers"},
+    {&constants::configUIViewerPathRemapping, Setting::Stored, "Customization", "Viewing",
+     "UI_VIEWER_PATH_REMAPPING", "StringMap", 1, true, "Viewer path remapping"},
+    {&constants::configSecAutomaticallyAddUnknownUsers, Setting::Stored, "Security", "Security",
      "SEC_AUTOMATICALLY_ADD_UNKNOWN_USERS", "bool", 0, false,
      "Add new users to the security lib automatically"},
+    {&constants::configUIPanelTabPosition, Setting::Stored, "UI", "Display",
+     "UI_PANEL_TAB_POSITION", "ChoiceValue", 8, true, "Panel tab position"},
+    {&constants::configAdditionalPluginPaths, Setting::Stored, "Plugins", "General",
+     "ADDITIONAL_PLUGIN_PATHS", "QStringList", 0, true,
+     "Additional plugin hierarchies (requires restart)"},
+    {&constants::configSubmissionAdditionalPluginPaths, Setting::Stored, "Plugins", "Submission",
+     "SUBMISSION_ADDITIONAL_PLUGIN_PATHS", "QStringList", 1, true,
+     "Additional submission plugin paths (requires restart)"},
+    {&constants::configPipelineDevelopers, Setting::Stored, "Vorn", "Admin",
+     "VORN_PIPELINE_DEVELOPERS", "bool", 1, false, "Users who have pipeline level access"},
+    {&constants::configVornIsAdmin, Setting::AdministratorAnswer, "Vorn", "Admin", "VORN_IS_ADMIN",
+     "bool", 0, false, "Is the current user a Vorn admin"},
 };
 
 TEST(SettingsCatalogueTest, EveryDeclaration) {
@@ -133,9 +139,74 @@ TEST(SettingsCatalogueTest, EveryDeclaration) {
         EXPECT_EQ(d.position, row.position);
         EXPECT_EQ(d.availableInPreferences, row.shown);
         EXPECT_EQ(d.label, row.label);
+        EXPECT_EQ(row.detail->kind(), row.kind);
         keys.insert(d.key);
     }
     EXPECT_EQ(keys.size(), 45);
+}
+
+// The declarations are the registry: every one of them, in the order of
+// declaration, and nothing else.
+TEST(SettingsCatalogueTest, DeclaringASettingRegistersIt) {
+    QList<const Setting*> declared;
+    for (const Row& row : catalogue) {
+        declared.append(row.detail);
+    }
+    EXPECT_EQ(Setting::all(), declared);
+
+    QList<const Setting*> withExtra = declared;
+    {
+        const Setting extra(QStringLiteral("Extra"), QStringLiteral("G"),
+                            QStringLiteral("EXTRA_DECLARED"), QStringLiteral("Extra"), QString(), 7,
+                            0, true);
+        withExtra.append(&extra);
+        EXPECT_EQ(Setting::all(), withExtra);
+        EXPECT_EQ(extra.kind(), Setting::Stored);
+        EXPECT_EQ(extra.traits(), Setting::NoTraits);
+        EXPECT_TRUE(extra.keyValues().isEmpty());
+
+        // A copy of the detail is a plain value, not a second registration.
+        const type::ConfigDetail copy = extra;
+        EXPECT_EQ(copy.key, "EXTRA_DECLARED");
+        EXPECT_EQ(Setting::all(), withExtra);
+    }
+    // A declaration that ends leaves the registry.
+    EXPECT_EQ(Setting::all(), declared);
+}
+
+// What the catalogue gives the live settings beyond their details.
+TEST(SettingsCatalogueTest, TraitsAndKeyValues) {
+    struct Case {
+        const Setting* setting;
+        Setting::Traits traits;
+        QVariantMap keyValues;
+    };
+    const QVariantMap directories{{"list_type", "directory"}};
+    const Case cases[] = {
+        {&constants::configVornSupervisorInformation, Setting::NotFromEnvironment, {}},
+        {&constants::configVornIsAdmin, Setting::NotFromEnvironment, {}},
+        {&constants::configSecAutomaticallyAddUnknownUsers, Setting::NotFromEnvironment, {}},
+        {&constants::configPipelineDevelopers, Setting::NotFromEnvironment, {}},
+        {&constants::configUIPanelTabPosition, Setting::NotEditable, {}},
+        {&constants::configUIJobColumnFilters, Setting::NoTraits, {{"columnCount", 3}}},
+        {&constants::configAdditionalPluginPaths, Setting::NoTraits, directories},
+        {&constants::configSubmissionAdditionalPluginPaths, Setting::NoTraits, directories},
+    };
+    QSet<const Setting*> special;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting->key.toStdString());
+        EXPECT_EQ(c.setting->traits(), c.traits);
+        EXPECT_EQ(c.setting->keyValues(), c.keyValues);
+        special.insert(c.setting);
+    }
+    for (const Setting* setting : Setting::all()) {
+        if (!special.contains(setting)) {
+            EXPECT_EQ(setting->traits(), Setting::NoTraits) << setting->key.toStdString();
+            EXPECT_TRUE(setting->keyValues().isEmpty()) << setting->key.toStdString();
+        }
+    }
+    EXPECT_EQ(constants::configUIJobColumnFilters.keyValues().value("columnCount").userType(),
+              QMetaType::Int);
 }
 
 TEST(SettingsCatalogueTest, DefaultsAndDescriptions) {
@@ -241,12 +312,16 @@ TEST(SettingsCatalogueTest, PreferencesPages) {
 
 TEST(SettingsCatalogueTest, PluginEnablingSettings) {
     const QStringList kinds{"SUBMISSION", "JOB", "HOST", "FRAME", "INSTANCE", "PANEL"};
-    ASSERT_EQ(constants::enabledPluginsDetails.size(), kinds.size());
+    const Setting* enabling[] = {
+        &constants::configUIEnabledSubmissionPlugins, &constants::configUIEnabledJobPlugins,
+        &constants::configUIEnabledHostPlugins,       &constants::configUIEnabledFramePlugins,
+        &constants::configUIEnabledInstancePlugins,   &constants::configUIEnabledPanelPlugins};
+    ASSERT_EQ(std::size(enabling), static_cast<size_t>(kinds.size()));
     for (int i = 0; i < kinds.size(); ++i) {
-        EXPECT_EQ(constants::enabledPluginsDetails[i].key,
-                  constants::configEnabledPluginsKeyPattern.arg(kinds[i]));
+        EXPECT_EQ(enabling[i]->key, constants::configEnabledPluginsKeyPattern.arg(kinds[i]));
         // Empty: every plug-in of the kind counts as enabled.
-        EXPECT_TRUE(constants::enabledPluginsDetails[i].defaultValue.toMap().isEmpty());
+        EXPECT_EQ(enabling[i]->defaultValue.userType(), QMetaType::QVariantMap);
+        EXPECT_TRUE(enabling[i]->defaultValue.toMap().isEmpty());
     }
 }
 
