@@ -10,8 +10,9 @@ ContainsComparator::ContainsComparator()
 
 bool ContainsComparator::compare_(const QString& cellText, const QString& value) const {
     // The value goes in unchanged: its own wildcards keep their meaning.
-    const QString pattern = QLatin1Char('*') + value + QLatin1Char('*');
-    if (!made_ || last_.pattern() != pattern) {
+    if (!made_ || lastValue_ != value) {
+        const QString pattern = QLatin1Char('*') + value + QLatin1Char('*');
+        lastValue_ = value;
         last_ = TextPattern(pattern, TextPattern::Mode::WildcardWhole);
         made_ = true;
     }

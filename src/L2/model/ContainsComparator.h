@@ -18,6 +18,8 @@ private:
     // The pattern of the value last asked for: a filter pass asks for one
     // value over and over.
     mutable TextPattern last_;
+    // The value it was made of: the pattern is not put together again per cell.
+    mutable QString lastValue_;
     mutable bool made_ = false;
 };
 

@@ -11,8 +11,9 @@ ExactMatchComparator::ExactMatchComparator()
 bool ExactMatchComparator::compare_(const QString& cellText, const QString& value) const {
     // The value goes in unchanged: its expression syntax keeps its meaning;
     // an expression that is not valid matches nothing.
-    const QString pattern = QStringLiteral("\\s*") + value + QStringLiteral("\\s*");
-    if (!made_ || last_.pattern() != pattern) {
+    if (!made_ || lastValue_ != value) {
+        const QString pattern = QStringLiteral("\\s*") + value + QStringLiteral("\\s*");
+        lastValue_ = value;
         last_ = TextPattern(pattern, TextPattern::Mode::RegExpWhole);
         made_ = true;
     }

@@ -17,6 +17,8 @@ protected:
 
 private:
     mutable TextPattern last_;
+    // The value it was made of: the pattern is not put together again per cell.
+    mutable QString lastValue_;
     mutable bool made_ = false;
 };
 

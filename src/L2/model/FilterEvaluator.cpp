@@ -22,6 +22,15 @@ bool FilterEvaluator::isInteger(const QVariant& value) {
     }
 }
 
+const QString& FilterEvaluator::textOf(const QVariant& value, QString* made) const {
+    if (value.userType() == QMetaType::QString) {
+        // Both text functions give a text cell's string as it is.
+        return *static_cast<const QString*>(value.constData());
+    }
+    *made = textOf_(value);
+    return *made;
+}
+
 void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& columnNames) {
     // The term map is cached for 10 s: a changed setting recompiles the text
     // at the first row after the cache has expired.

@@ -38,6 +38,10 @@ QString trimStars(const QString& pattern) {
     return pattern.mid(begin, end - begin);
 }
 
+char asciiLower(ushort c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
 }  // namespace
 
 TextPattern::TextPattern(const QString& pattern, Mode mode) : pattern_(pattern), mode_(mode) {
@@ -82,6 +86,15 @@ TextPattern::TextPattern(const QString& pattern, Mode mode) : pattern_(pattern),
             expression_ = QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp);
             break;
     }
+    if (kind_ == Kind::Contains) {
+        for (const QChar c : plain_) {
+            if (c.unicode() >= 0x80) {
+                asciiLower_.clear();
+                break;
+            }
+            asciiLower_.push_back(asciiLower(c.unicode()));
+        }
+    }
     if (kind_ == Kind::Expression && !expression_.isValid()) {
         kind_ = Kind::Nothing;
         canMatchInteger_ = false;
@@ -94,8 +107,11 @@ bool TextPattern::matches(const QString& text) const {
             return false;
         case Kind::Everything:
             return true;
-        case Kind::Contains:
-            return text.contains(plain_, Qt::CaseInsensitive);
+        case Kind::Contains: {
+            bool decided = false;
+            const bool found = containsAscii(text, &decided);
+            return decided ? found : text.contains(plain_, Qt::CaseInsensitive);
+        }
         case Kind::Equals:
             return text.compare(plain_, Qt::CaseInsensitive) == 0;
         case Kind::Expression:
@@ -103,6 +119,45 @@ bool TextPattern::matches(const QString& text) const {
                 return expression_.indexIn(text) >= 0;
             }
             return expression_.exactMatch(text);
+    }
+    return false;
+}
+
+bool TextPattern::containsAscii(const QString& text, bool* decided) const {
+    // Outside ASCII, case-blind equality is Unicode's (the Kelvin sign is a
+    // "k"): left to Qt.
+    *decided = false;
+    if (asciiLower_.empty()) {
+        return false;
+    }
+    const int size = text.size();
+    const int length = static_cast<int>(asciiLower_.size());
+    if (size < length) {
+        // Qt's case-blind search compares character by character.
+        *decided = true;
+        return false;
+    }
+    const QChar* chars = text.constData();
+    ushort all = 0;
+    for (int i = 0; i < size; ++i) {
+        all |= chars[i].unicode();
+    }
+    if (all >= 0x80) {
+        return false;
+    }
+    *decided = true;
+    const char first = asciiLower_[0];
+    for (int at = 0; at + length <= size; ++at) {
+        if (asciiLower(chars[at].unicode()) != first) {
+            continue;
+        }
+        int same = 1;
+        while (same < length && asciiLower(chars[at + same].unicode()) == asciiLower_[same]) {
+            ++same;
+        }
+        if (same == length) {
+            return true;
+        }
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QRegExp>
 #include <QString>
+#include <string>
 
 namespace model {
 namespace filter {
@@ -34,8 +35,14 @@ public:
 private:
     enum class Kind { Nothing, Everything, Contains, Equals, Expression };
 
+    // Found without regard to case in a text of ASCII characters only, by
+    // ASCII case: the answer of Qt's case-blind search there.
+    bool containsAscii(const QString& text, bool* decided) const;
+
     QString pattern_;
     QString plain_;
+    // The plain text in ASCII lower case, when it is all ASCII (else empty).
+    std::string asciiLower_;
     mutable QRegExp expression_;
     Mode mode_ = Mode::WildcardFound;
     Kind kind_ = Kind::Everything;
