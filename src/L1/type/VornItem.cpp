@@ -34,16 +34,18 @@ bool VornItem::isLevelData(const QVector<QVariant>& data) {
     return data.size() == 1 || !data.at(1).isValid();
 }
 
-std::shared_ptr<VornItem> VornItem::child(int row) const {
+const std::shared_ptr<VornItem>& VornItem::child(int row) const {
+    static const std::shared_ptr<VornItem> none;
     if (row < 0 || row >= childCount()) {
-        return nullptr;
+        return none;
     }
     return children_[static_cast<size_t>(row)];
 }
 
-QVariant VornItem::data(int column) const {
+const QVariant& VornItem::data(int column) const {
+    static const QVariant invalid;
     if (column < 0 || column >= columnCount()) {
-        return QVariant();
+        return invalid;
     }
     return itemData_.at(column);
 }

@@ -26,13 +26,16 @@ public:
 
     bool isLevel() const { return level_; }
 
-    // The child at `row`, empty when out of range.
-    std::shared_ptr<VornItem> child(int row) const;
+    // The child at `row`, empty when out of range. The reference is the
+    // node's own pointer: it stays valid until the children change, so a
+    // caller that changes them keeps a copy.
+    const std::shared_ptr<VornItem>& child(int row) const;
     int childCount() const { return static_cast<int>(children_.size()); }
     int columnCount() const { return itemData_.size(); }
 
-    // The value at `column`, invalid when out of range.
-    QVariant data(int column) const;
+    // The value at `column`, invalid when out of range. The reference stays
+    // valid until the node's values change.
+    const QVariant& data(int column) const;
     const QVector<QVariant>& data() const { return itemData_; }
     // Stores a value in an existing column; never adds one.
     bool setData(int column, const QVariant& value);

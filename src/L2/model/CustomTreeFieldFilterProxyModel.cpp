@@ -11,6 +11,17 @@
 
 namespace model {
 
+namespace {
+
+// The node of a row's parent row: null for a top-level row.
+const type::VornItem* aboveOf(const QModelIndex& sourceParent) {
+    return sourceParent.isValid()
+               ? static_cast<const type::VornItem*>(sourceParent.internalPointer())
+               : nullptr;
+}
+
+}  // namespace
+
 CustomTreeFieldFilterProxyModel::CustomTreeFieldFilterProxyModel(const QList<int>& filterColumns,
                                                                  QObject* parent)
     : QSortFilterProxyModel(parent), filterColumns_(filterColumns), evaluator_(&util::toString) {
@@ -36,6 +47,19 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
         disconnect(grouping_, nullptr, this, nullptr);
     }
     grouping_ = grouping;
+    forgetDecisions();
+    // Connected before the base class, so that it never asks a kept answer
+    // of a row that changed.
+    const auto forget = [this] { forgetDecisions(); };
+    connect(grouping, &QAbstractItemModel::dataChanged, this, forget);
+    connect(grouping, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(grouping, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(grouping, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+    connect(grouping, &QAbstractItemModel::columnsAboutToBeInserted, this, forget);
+    connect(grouping, &QAbstractItemModel::columnsAboutToBeRemoved, this, forget);
+    connect(grouping, &QAbstractItemModel::columnsAboutToBeMoved, this, forget);
+    connect(grouping, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(grouping, &QAbstractItemModel::modelAboutToBeReset, this, forget);
     QSortFilterProxyModel::setSourceModel(model);
     // Connected after the base class, so these run once it has followed.
     connect(grouping, &QAbstractItemModel::dataChanged, this,
@@ -52,6 +76,7 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
 }
 
 void CustomTreeFieldFilterProxyModel::rebuildColumnNames() {
+    forgetDecisions();
     QAbstractItemModel* source = sourceModel();
     if (!source) {
         return;
@@ -67,6 +92,7 @@ void CustomTreeFieldFilterProxyModel::rebuildColumnNames() {
 void CustomTreeFieldFilterProxyModel::setStatuses(int column, const QStringList& statuses) {
     statuses_ = statuses;
     statusColumn_ = statuses.isEmpty() ? -1 : column;
+    decideAll();
     invalidate();
 }
 
@@ -74,6 +100,7 @@ void CustomTreeFieldFilterProxyModel::forceExcludeNotMatchedOnColumn(int column,
                                                                      const QVariant& value) {
     forcedColumn_ = column;
     forcedValue_ = value;
+    decideAll();
     invalidate();
 }
 
@@ -104,7 +131,56 @@ void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QRegExp& expression)
     keepShown_ = true;
     QSortFilterProxyModel::setFilterRegExp(expression);
     keepShown_ = false;
+    decideAll();
     invalidate();
+}
+
+void CustomTreeFieldFilterProxyModel::forgetDecisions() {
+    decisions_.clear();
+}
+
+void CustomTreeFieldFilterProxyModel::decideAll() {
+    decisions_.clear();
+    const type::VornItem* root = grouping_ ? grouping_->root() : nullptr;
+    if (!root) {
+        return;
+    }
+    evaluator_.prepare(filterRegExp().pattern(), columnNames_);
+    // The leaves and, roughly, the level rows above them.
+    decisions_.reserve(static_cast<std::size_t>(root->descendantCount()) * 17 / 16 + 16);
+    const bool filtered = filtering();
+    const int count = root->childCount();
+    const std::size_t first = decisions_.addParent(root, count);
+    for (int row = 0; row < count; ++row) {
+        if (const type::VornItem* top = root->child(row).get()) {
+            decideBelow(*top, nullptr, nullptr, filtered, first + static_cast<std::size_t>(row));
+        }
+    }
+}
+
+bool CustomTreeFieldFilterProxyModel::decideBelow(const type::VornItem& node,
+                                                  const type::VornItem* above,
+                                                  const QString* aboveText, bool filtered,
+                                                  std::size_t place) {
+    // As filterAcceptsRow and anyRowBelowAccepted decide, every node once.
+    bool below = false;
+    const int count = node.childCount();
+    if (count > 0) {
+        const QString text = util::toString(node.data(0));
+        const std::size_t first = decisions_.addParent(&node, count);
+        for (int row = 0; row < count; ++row) {
+            if (const type::VornItem* child = node.child(row).get()) {
+                below = decideBelow(*child, &node, &text, filtered,
+                                    first + static_cast<std::size_t>(row)) ||
+                        below;
+            }
+        }
+    }
+    const bool levelLike = !node.data(1).isValid();
+    const bool level = node.isLevel();
+    const bool item = (!levelLike || !level) && nodeAccepted(node, above, aboveText, true);
+    decisions_.set(place, levelLike ? (!filtered || below) : item);
+    return level ? below : item;
 }
 
 bool CustomTreeFieldFilterProxyModel::filtering() const {
@@ -120,9 +196,18 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
     if (keepShown_) {
         return mapFromSource(grouping_->index(sourceRow, 0, sourceParent)).isValid();
     }
-    const std::shared_ptr<type::VornItem> node = grouping_->nodeAt(sourceRow, sourceParent);
+    const type::VornItem* node = grouping_->nodeAt(sourceRow, sourceParent);
     if (!node) {
         return true;
+    }
+    if (!decisions_.isEmpty()) {
+        // The parent's node, the root for a top-level row (as nodeAt finds it).
+        const void* parent = sourceParent.isValid() ? sourceParent.internalPointer()
+                                                    : static_cast<const void*>(grouping_->root());
+        const RowDecisions::Answer decided = decisions_.find(parent, sourceRow);
+        if (decided != RowDecisions::Answer::Unknown) {
+            return decided == RowDecisions::Answer::Yes;
+        }
     }
     // Level rows have no second value. Without a filter they all stay;
     // with one, those it leaves no row below are hidden.
@@ -134,24 +219,30 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
 
 bool CustomTreeFieldFilterProxyModel::itemAccepted(int sourceRow,
                                                    const QModelIndex& sourceParent) const {
-    const std::shared_ptr<type::VornItem> node = grouping_->nodeAt(sourceRow, sourceParent);
+    const type::VornItem* node = grouping_->nodeAt(sourceRow, sourceParent);
     if (!node) {
         return false;
     }
+    return nodeAccepted(*node, aboveOf(sourceParent), nullptr, false);
+}
+
+bool CustomTreeFieldFilterProxyModel::nodeAccepted(const type::VornItem& node,
+                                                   const type::VornItem* above,
+                                                   const QString* aboveText, bool prepared) const {
     if (statusColumn_ != -1 && statusColumn_ < grouping_->columnCount() && !statuses_.isEmpty() &&
-        !statuses_.contains(node->data(statusColumn_).toString(), Qt::CaseSensitive)) {
+        !statuses_.contains(node.data(statusColumn_).toString(), Qt::CaseSensitive)) {
         return false;
     }
-    if (forcedColumn_ != -1 && node->data(forcedColumn_) != forcedValue_) {
+    if (forcedColumn_ != -1 && node.data(forcedColumn_) != forcedValue_) {
         return false;
     }
-    return filterOnColumns(sourceRow, sourceParent);
+    return columnsAccept(node, above, aboveText, prepared);
 }
 
 bool CustomTreeFieldFilterProxyModel::anyRowBelowAccepted(const QModelIndex& sourceLevel) const {
     const int rows = grouping_->rowCount(sourceLevel);
     for (int row = 0; row < rows; ++row) {
-        const std::shared_ptr<type::VornItem> child = grouping_->nodeAt(row, sourceLevel);
+        const type::VornItem* child = grouping_->nodeAt(row, sourceLevel);
         if (!child) {
             continue;
         }
@@ -181,7 +272,7 @@ void CustomTreeFieldFilterProxyModel::recheckLevelsAbove(const QModelIndex& sour
         } else if (level == sourceParent) {
             // Hidden: only the rows that changed or came can bring it back.
             for (int row = std::max(first, 0); row <= last && !stale; ++row) {
-                const std::shared_ptr<type::VornItem> child = grouping_->nodeAt(row, level);
+                const type::VornItem* child = grouping_->nodeAt(row, level);
                 stale = child &&
                         (child->isLevel() ? anyRowBelowAccepted(grouping_->index(row, 0, level))
                                           : itemAccepted(row, level));
@@ -239,22 +330,29 @@ bool CustomTreeFieldFilterProxyModel::filterOnColumns(int sourceRow,
     if (!grouping_) {
         return true;
     }
-    const std::shared_ptr<type::VornItem> node = grouping_->nodeAt(sourceRow, sourceParent);
+    const type::VornItem* node = grouping_->nodeAt(sourceRow, sourceParent);
     if (!node) {
         return false;
     }
-    const type::VornItem* row = node.get();
-    return evaluator_.accepts(
-        filterRegExp().pattern(), filterColumns_, columnNames_,
-        [row](int column, bool) { return row->data(column); },
-        [&sourceParent](QString* text) {
-            if (!sourceParent.isValid()) {
-                return false;
-            }
-            const auto* above = static_cast<const type::VornItem*>(sourceParent.internalPointer());
-            *text = above ? util::toString(above->data(0)) : QString();
-            return above != nullptr;
-        });
+    return columnsAccept(*node, aboveOf(sourceParent), nullptr, false);
+}
+
+bool CustomTreeFieldFilterProxyModel::columnsAccept(const type::VornItem& node,
+                                                    const type::VornItem* above,
+                                                    const QString* aboveText, bool prepared) const {
+    const auto cell = [&node](int column, bool) -> const QVariant& { return node.data(column); };
+    const auto parentText = [above, aboveText](QString* text) {
+        if (!above) {
+            return false;
+        }
+        *text = aboveText ? *aboveText : util::toString(above->data(0));
+        return true;
+    };
+    if (prepared) {
+        return evaluator_.acceptsPrepared(filterColumns_, cell, parentText);
+    }
+    return evaluator_.accepts(filterRegExp().pattern(), filterColumns_, columnNames_, cell,
+                              parentText);
 }
 
 bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left,

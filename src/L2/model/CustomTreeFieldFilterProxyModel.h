@@ -9,10 +9,19 @@
 
 #include "model/FilterEvaluator.h"
 #include "model/NumericSortRules.h"
+#include "model/RowDecisions.h"
 
 namespace model {
 
 class VornItemCustomTreeProxyModel;
+
+}  // namespace model
+
+namespace type {
+class VornItem;
+}  // namespace type
+
+namespace model {
 
 // The sort and filter model between a list's grouping tree and its view.
 // Rows pass the filter text (in the filter-text language, free text
@@ -48,7 +57,10 @@ public:
     // Sets the filter text. The rows are filtered again as one layout
     // change, which keeps the view's expansion and selection of rows that
     // stay, instead of one removal or insertion per run of rows (each of
-    // which makes Qt walk every persistent index).
+    // which makes Qt walk every persistent index). Every row's answer is
+    // worked out beforehand in one walk over the tree, so the view's
+    // relayout that follows (which asks row by row, as it maps each parent)
+    // only looks the answers up.
     void setFilterRegExp(const QString& pattern);
     void setFilterRegExp(const QRegExp& expression);
 
@@ -65,6 +77,21 @@ protected:
 private:
     bool filtering() const;
     bool itemAccepted(int sourceRow, const QModelIndex& sourceParent) const;
+    // The item test of one node. `above` is the parent row's node (null for
+    // a top-level row); `aboveText`, when given, its first column's text.
+    // `prepared`: the evaluator has the current filter text cut already.
+    bool nodeAccepted(const type::VornItem& node, const type::VornItem* above,
+                      const QString* aboveText, bool prepared) const;
+    bool columnsAccept(const type::VornItem& node, const type::VornItem* above,
+                       const QString* aboveText, bool prepared) const;
+    // Works out the answer of every row of the tree (see setFilterRegExp).
+    void decideAll();
+    // Decides the node (kept at `place`) and the rows below it; answers the
+    // node's part in its parent's "any row below accepted". `above` and
+    // `aboveText` as for nodeAccepted (both null for a top-level row).
+    bool decideBelow(const type::VornItem& node, const type::VornItem* above,
+                     const QString* aboveText, bool filtered, std::size_t place);
+    void forgetDecisions();
     bool anyRowBelowAccepted(const QModelIndex& sourceLevel) const;
     int shownRowsBelow(const QModelIndex& level) const;
     // After a change below a level row, shows or hides the level rows above
@@ -84,6 +111,10 @@ private:
     bool keepShown_ = false;
     // Shown rows below each level row, by node, until the rows shown change.
     mutable QHash<const void*, int> shownCounts_;
+    // Every node's answer under the current filter, from decideAll(), until
+    // the filter or anything in the source changes (then rows are asked
+    // one by one again).
+    RowDecisions decisions_;
 };
 
 }  // namespace model

@@ -18,7 +18,9 @@ void walkTree(const std::shared_ptr<type::VornItem>& node,
     }
     visitor(node);
     for (int row = 0; row < node->childCount(); ++row) {
-        walkTree(node->child(row), visitor);
+        // A copy: the visitor may change the children.
+        const std::shared_ptr<type::VornItem> child = node->child(row);
+        walkTree(child, visitor);
     }
 }
 
@@ -430,15 +432,28 @@ std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::getItem(
     return root_;
 }
 
-std::shared_ptr<type::VornItem> VornItemCustomTreeProxyModel::nodeAt(
-    int row, const QModelIndex& parent) const {
+const type::VornItem* VornItemCustomTreeProxyModel::nodeOf(const QModelIndex& index) const {
+    if (index.isValid() && index.row() >= 0 && index.column() >= 0 && index.model() == this) {
+        if (const auto* node = static_cast<const type::VornItem*>(index.internalPointer())) {
+            return node;
+        }
+    }
+    return root_.get();
+}
+
+const type::VornItem* VornItemCustomTreeProxyModel::nodeAt(int row,
+                                                           const QModelIndex& parent) const {
     if (!root_ || (parent.isValid() && parent.model() != this)) {
         return nullptr;
     }
     const auto* above = parent.isValid()
                             ? static_cast<const type::VornItem*>(parent.internalPointer())
                             : root_.get();
-    return above ? above->child(row) : nullptr;
+    return above ? above->child(row).get() : nullptr;
+}
+
+const type::VornItem* VornItemCustomTreeProxyModel::root() const {
+    return root_.get();
 }
 
 QModelIndex VornItemCustomTreeProxyModel::findIndex(int, const QVariant& id) const {
@@ -459,9 +474,9 @@ QModelIndex VornItemCustomTreeProxyModel::index(int row, int column,
         (parent.isValid() && parent.column() != 0)) {
         return QModelIndex();
     }
-    const Node node = getItem(parent);
-    const Node child = node ? node->child(row) : nullptr;
-    return child ? createIndex(row, column, child.get()) : QModelIndex();
+    const type::VornItem* node = nodeOf(parent);
+    type::VornItem* child = node ? node->child(row).get() : nullptr;
+    return child ? createIndex(row, column, child) : QModelIndex();
 }
 
 QModelIndex VornItemCustomTreeProxyModel::parent(const QModelIndex& index) const {
@@ -480,7 +495,7 @@ int VornItemCustomTreeProxyModel::rowCount(const QModelIndex& parent) const {
     if (!root_ || (parent.isValid() && parent.column() != 0)) {
         return 0;
     }
-    const Node node = getItem(parent);
+    const type::VornItem* node = nodeOf(parent);
     return node ? node->childCount() : 0;
 }
 

@@ -71,7 +71,10 @@ public:
     // The node of the row under the parent (an index of this model, invalid
     // for the top level); null when there is no such row. Lets the filter
     // proxy read a row's cells without making an index per cell.
-    std::shared_ptr<type::VornItem> nodeAt(int row, const QModelIndex& parent) const;
+    const type::VornItem* nodeAt(int row, const QModelIndex& parent) const;
+    // The root node (its children are the top-level rows); null before the
+    // first build.
+    const type::VornItem* root() const;
     // The index of the id's first row (column 0); invalid when it has none.
     QModelIndex findIndex(int column, const QVariant& id) const;
 
@@ -108,6 +111,10 @@ private:
     using Node = std::shared_ptr<type::VornItem>;
     // The level keys from the outermost level inwards that lead to one row.
     using Path = QVector<QVariant>;
+
+    // The index's node, the root for an invalid index or one of another
+    // model; as getItem, without taking a share of the node.
+    const type::VornItem* nodeOf(const QModelIndex& index) const;
 
     // What the tree holds of one id.
     struct Rows {

@@ -1,8 +1,11 @@
 // The filter and sort proxy over the grouping tree.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTreeView>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "FilterTestSupport.h"
 #include "GroupingTestSupport.h"
@@ -295,6 +298,113 @@ TEST(TreeFilterProxy, LevelRowsKeepTheirLevelOrderInBothDirections) {
     EXPECT_EQ(chain.shown(), model);
     chain.proxy.sort(0, Qt::DescendingOrder);
     EXPECT_EQ(chain.shown(), model);
+}
+
+// The ids of the item rows the proxy shows; fails when it shows a level row
+// with nothing below it.
+void collectShown(const QAbstractItemModel& proxy, const QModelIndex& parent, QSet<int>* ids) {
+    for (int row = 0; row < proxy.rowCount(parent); ++row) {
+        const QModelIndex index = proxy.index(row, 0, parent);
+        bool isNumber = false;
+        const int id = index.data().toInt(&isNumber);
+        if (isNumber) {
+            ids->insert(id);
+        } else {
+            ASSERT_GT(proxy.rowCount(index), 0) << index.data().toString().toStdString();
+        }
+        collectShown(proxy, index, ids);
+    }
+}
+
+// Free-text terms and "column:=value" terms, cut at ",", as a user reads
+// them: a row passes a free-text term when one of its cells (columns 0-5)
+// or its group's key holds the text, whatever the case.
+bool passes(const JobFields& job, const QString& filter, const QString& groupKey) {
+    const QStringList cells = {QString::number(job.id),       job.name,    job.status,
+                               QString::number(job.priority), job.cluster, job.user};
+    for (const QString& term : filter.split(',')) {
+        const int op = term.indexOf(":=");
+        if (op >= 0) {
+            const QString column = term.left(op);
+            const QString value = term.mid(op + 2);
+            const int at = column == "status" ? 2 : column == "user" ? 5 : column == "name" ? 1 : 0;
+            if (!cells.at(at).contains(value, Qt::CaseInsensitive)) {
+                return false;
+            }
+            continue;
+        }
+        const bool found = std::any_of(cells.begin(), cells.end(),
+                                       [&](const QString& cell) {
+                                           return cell.contains(term, Qt::CaseInsensitive);
+                                       }) ||
+                           (!groupKey.isNull() && groupKey.contains(term, Qt::CaseInsensitive));
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(TreeFilterProxy, AFilterChangeShowsExactlyTheRowsThatPassBeforeAndAfterLiveChanges) {
+    const QStringList names = {"render", "Render_v2",     "COMP",    "comp_final",  "\u212Aey",
+                               "kelvin", "\u017Fhot",     "Straße",  "\u00C9clair", "\u00E9clair",
+                               "sim",    "light\u0130ng", "lighting"};
+    const QStringList statuses = {"running", "Running", "failed", "pending", "blocked"};
+    const QStringList users = {"ann", "Ann", "bob", "\u212Aim", "kim"};
+    const QStringList filters = {"render",  "k",   "kelvin",           "s",  "ss",
+                                 "\u00E9",  "ing", "comp,status:=run", "an", "status:=fail",
+                                 "nothing", "",    "user:=kim,e",      "i",  "RUN"};
+    std::mt19937 random(4242);
+    QMap<int, JobFields> table;
+    for (int id = 1; id <= 120; ++id) {
+        JobFields job{id};
+        job.name = names.at(static_cast<int>(random() % names.size()));
+        job.status = statuses.at(static_cast<int>(random() % statuses.size()));
+        job.user = users.at(static_cast<int>(random() % users.size()));
+        job.priority = static_cast<int>(random() % 100);
+        table.insert(id, job);
+    }
+    for (const auto& levels : {std::vector<int>{}, std::vector<int>{kUser, kStatus}}) {
+        // The table as the live changes of the last round left it.
+        QMap<QVariant, type::VornItemData> rows;
+        for (const JobFields& job : table) {
+            rows.insert(job.id, jobRow(job));
+        }
+        ProxyChain chain;
+        chain.reload(type::UpdateDetail(rows));
+        if (!levels.empty()) {
+            chain.group({kUser, kStatus});
+        }
+        auto expected = [&](const QString& filter) {
+            QSet<int> ids;
+            for (const JobFields& job : table) {
+                if (filter.isEmpty() ||
+                    passes(job, filter, levels.empty() ? QString() : job.status)) {
+                    ids.insert(job.id);
+                }
+            }
+            return ids;
+        };
+        for (const QString& filter : filters) {
+            chain.filter(filter);
+            QSet<int> shown;
+            collectShown(chain.proxy, QModelIndex(), &shown);
+            ASSERT_EQ(shown, expected(filter)) << filter.toStdString();
+            // Live changes after the filter change: values, groups, new rows.
+            QMap<QVariant, type::VornItemData> changed;
+            for (int i = 0; i < 6; ++i) {
+                const int id = 1 + static_cast<int>(random() % static_cast<unsigned>(table.size()));
+                JobFields& job = table[id];
+                job.status = statuses.at(static_cast<int>(random() % statuses.size()));
+                job.name = names.at(static_cast<int>(random() % names.size()));
+                changed.insert(id, jobRow(job));
+            }
+            chain.push(type::UpdateDetail(changed));
+            shown.clear();
+            collectShown(chain.proxy, QModelIndex(), &shown);
+            ASSERT_EQ(shown, expected(filter)) << filter.toStdString() << " after live changes";
+        }
+    }
 }
 
 TEST(TreeFilterProxy, ContractChecks) {
