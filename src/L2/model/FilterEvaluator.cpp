@@ -1,5 +1,7 @@
 #include "model/FilterEvaluator.h"
 
+#include <algorithm>
+
 #include "config/SettingsCatalogue.h"
 #include "model/Comparators.h"
 
@@ -67,6 +69,12 @@ void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& 
         }
         compiled_.append(term);
     }
+    // Every term must pass, so their order changes no answer: the column
+    // terms, which read one cell, go before the free-text terms, which may
+    // read every filter column and the parent row, and turn most rows down
+    // first.
+    std::stable_partition(compiled_.begin(), compiled_.end(),
+                          [](const Term& term) { return term.comparator != nullptr; });
 }
 
 }  // namespace filter
