@@ -1,9 +1,12 @@
 #include "farm/CachedFarmQueries.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimer>
+#include <limits>
 #include <stdexcept>
 
 #include "api/VnApi.h"
@@ -89,6 +92,10 @@ std::shared_ptr<VornWorkerList> fetch<type::VornWorker>(VnQuery query) {
     return list;
 }
 
+/// freeExpiredQueryAnswers() on the application's thread in `afterMs`
+/// (none without an application). Any thread.
+void sweepLater(int afterMs);
+
 // One cached query: its stored query, the list it last fetched, and when.
 // Every fetch uses the stored query, not the caller's current one.
 template <typename Record>
@@ -99,17 +106,24 @@ public:
     QueryCache(const QString& name, const VnQuery& query, int timeoutMs) : query_(query) {
         // The producer runs at once: making an entry fetches.
         cache_ = std::make_shared<cache::LoneCache<List>>(
-            [this]() {
+            [this, timeoutMs]() {
                 VnTime now;
                 now.setToNow();
                 lastFetchTime_ = now.value();
                 VnQuery copy(query_);
                 List list = fetch<Record>(copy);
                 storedAt_ = nowMs();
+                // The answer goes once it is older than its time-out, asked
+                // for again or not.
+                sweepLater(timeoutMs + 1);
                 return list;
             },
             name, timeoutMs, false);
     }
+
+    bool isHeld() const { return cache_->isHeld(); }
+    // Milliseconds until the held list is older than the time-out.
+    qint64 remainingMs() const { return storedAt_ + cache_->timeout() + 1 - nowMs(); }
 
     // Frees the list once it is older than the entry's time-out.
     void freeIfExpired() {
@@ -191,6 +205,47 @@ typename QueryCache<Record>::List cached(VnQuery& query, int timeoutMs, bool ful
     return it.value()->list();
 }
 
+// Frees the expired answers of one kind and forgets their queries; lowers
+// `nextMs` to the time until the first answer still held expires.
+template <typename Record>
+void freeExpired(qint64& nextMs) {
+    Stores<Record>& s = stores<Record>();
+    auto later = [&nextMs](const QueryCache<Record>& entry) {
+        if (entry.isHeld()) {
+            const qint64 in = qMax<qint64>(1, entry.remainingMs());
+            nextMs = nextMs < 0 ? in : qMin(nextMs, in);
+        }
+    };
+    for (auto it = s.byKey.begin(); it != s.byKey.end();) {
+        it.value()->freeIfExpired();
+        if (it.value()->isHeld()) {
+            later(*it.value());
+            ++it;
+        } else {
+            it = s.byKey.erase(it);
+        }
+    }
+    if (s.full) {
+        s.full->freeIfExpired();
+        later(*s.full);
+    }
+}
+
+void sweepLater(int afterMs) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return;
+    }
+    // The fetch runs on a pool thread, which has no event loop: the timer
+    // is started on the application's.
+    QMetaObject::invokeMethod(
+        app,
+        [app, afterMs] {
+            QTimer::singleShot(afterMs, Qt::PreciseTimer, app, [] { freeExpiredQueryAnswers(); });
+        },
+        Qt::QueuedConnection);
+}
+
 void appendPart(QString& key, const QString& tag, const char* text, int length) {
     key += tag;
     key += QString::number(length);
@@ -237,6 +292,31 @@ QString queryCacheKey(const VnQuery& query) {
         appendPart(key, QStringLiteral("o"), order.value(), order.length());
     }
     return key;
+}
+
+void freeExpiredQueryAnswers() {
+    qint64 nextMs = -1;
+    {
+        QMutexLocker lock(&storesMutex());
+        freeExpired<type::VornJob>(nextMs);
+        freeExpired<type::VornWorker>(nextMs);
+    }
+    if (nextMs > 0) {
+        sweepLater(static_cast<int>(qMin<qint64>(nextMs, std::numeric_limits<int>::max())));
+    }
+}
+
+int heldQueryAnswers() {
+    QMutexLocker lock(&storesMutex());
+    int held = 0;
+    for (const auto& entry : stores<type::VornJob>().byKey) {
+        held += entry->isHeld() ? 1 : 0;
+    }
+    for (const auto& entry : stores<type::VornWorker>().byKey) {
+        held += entry->isHeld() ? 1 : 0;
+    }
+    const auto& full = stores<type::VornWorker>().full;
+    return held + (full && full->isHeld() ? 1 : 0);
 }
 
 void setQueryCacheClock(std::function<qint64()> now) {

@@ -8,7 +8,10 @@
 // operation then returns at once and leaves its output list as it was.
 //
 // The cached operations keep process-wide stores and belong on one thread
-// (the GUI thread); the uncached job query may run on any thread.
+// (the GUI thread); the uncached job query may run on any thread. An answer
+// is freed once it is older than its time-out, whether it is asked for
+// again or not (with an application: its thread sweeps the stores), so that
+// the records of a list the program has since replaced are not kept.
 
 #include <QString>
 #include <QVector>
@@ -50,6 +53,12 @@ qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorke
 /// order), each part length-prefixed, so two queries that differ in any of
 /// them never share an answer. Empty only for a query with none of them.
 QString queryCacheKey(const VnQuery& query);
+
+/// Frees every answer older than its time-out and forgets its query; the
+/// stores sweep themselves so after each fetch. Any thread.
+void freeExpiredQueryAnswers();
+/// The cached answers held now (the full snapshots not counted).
+int heldQueryAnswers();
 
 /// Milliseconds on a monotonic clock by which the caches age their entries;
 /// a null function restores the real clock (for tests).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QtGlobal>
 #include <functional>
@@ -189,6 +191,50 @@ TEST_F(CachedFarmQueries, AFailedFetchIsEmptyAndNotKeptAsTheFarmsAnswer) {
     // the farm's empty list until the entry expires.
     util::runVnjobinfo(q, jobs, 100);
     EXPECT_EQ(jobs.size(), 12);
+}
+
+TEST_F(CachedFarmQueries, AnAnswerNobodyAsksForAgainIsFreedOnceExpired) {
+    // A list loaded once and then kept up to date by the change feed: its
+    // answer must not hold the records the program has since replaced.
+    std::vector<std::weak_ptr<type::VornJob>> records;
+    for (int limit : {0, 3, 5}) {
+        VnQuery q = jobQuery();
+        q.limit(limit);
+        Jobs jobs;
+        util::runVnjobinfo(q, jobs, 50);
+        ASSERT_FALSE(jobs.isEmpty());
+        records.insert(records.end(), jobs.cbegin(), jobs.cend());
+    }
+    Workers workers;
+    VnQuery empty;
+    util::runVnhostinfo(empty, workers, 50);
+    workers.clear();
+    EXPECT_EQ(util::heldQueryAnswers(), 4);
+
+    // Not older than the time-out yet: a sweep keeps them.
+    now_ += 50;
+    util::freeExpiredQueryAnswers();
+    EXPECT_EQ(util::heldQueryAnswers(), 4);
+    EXPECT_FALSE(records.front().expired());
+
+    // The application's thread sweeps by itself, unasked.
+    now_ += 1;
+    QElapsedTimer waited;
+    waited.start();
+    while (util::heldQueryAnswers() > 0 && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(util::heldQueryAnswers(), 0);
+    for (const auto& record : records) {
+        EXPECT_TRUE(record.expired());
+    }
+
+    // Asked again, the farm answers again.
+    VnQuery q = jobQuery();
+    Jobs jobs;
+    util::runVnjobinfo(q, jobs, 50);
+    EXPECT_FALSE(jobs.isEmpty());
+    EXPECT_EQ(jobFetches(), 4);
 }
 
 }  // namespace
