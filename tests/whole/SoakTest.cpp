@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QThread>
 #include <QVector>
 
@@ -18,8 +19,30 @@ using vntest::PingRun;
 using vntest::pingText;
 using vntest::WholeProgramWorld;
 
+// Mean resident memory in MiB of the samples (seconds, MiB) taken in
+// [from, to); 0 without any.
+double meanRssMb(const QVector<QPair<int, qint64>>& samples, int from, int to) {
+    double sum = 0;
+    int n = 0;
+    for (const auto& sample : samples) {
+        if (sample.first >= from && sample.first < to) {
+            sum += sample.second;
+            ++n;
+        }
+    }
+    return n > 0 ? sum / n : 0;
+}
+
 // A long run on a big farm (bench/soak runs it): memory after the first
 // five minutes, and processor time against the farm's steady changes.
+//
+// The resident size swings by a third within a minute (the worker list
+// reloads every minute, the pool threads and their reply buffers come and
+// go, the allocator keeps what was freed), so one sample at minute five
+// against one at the end measures where each fell in its swing, not
+// growth: the memory is sampled every two seconds, and the mean of the
+// three minutes after minute five is compared with the mean of the last
+// three.
 TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     const int minutes = qEnvironmentVariableIsSet("VN_SOAK_MINUTES")
                             ? qEnvironmentVariableIntValue("VN_SOAK_MINUTES")
@@ -36,6 +59,7 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     EXPECT_FALSE(world.screenshot("whole-program-soak-start").isEmpty());
 
     const int step = 30;
+    const int sampleMs = 2000;
     QElapsedTimer clock;
     clock.start();
     double cpu = world.cpuSeconds();
@@ -43,8 +67,14 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     qint64 atFive = 0;
     qint64 last = 0;
     QVector<double> cpuPercents;
+    QVector<QPair<int, qint64>> samples;
+    qint64 nextSampleMs = 0;
     for (int t = step; t <= minutes * 60; t += step) {
         while (clock.elapsed() < t * 1000) {
+            if (clock.elapsed() >= nextSampleMs) {
+                samples.append({static_cast<int>(clock.elapsed() / 1000), world.rssKb() / 1024});
+                nextSampleMs += sampleMs;
+            }
             QThread::msleep(200);
         }
         ASSERT_TRUE(world.program.running()) << world.output().toStdString();
@@ -63,12 +93,22 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
         opens = nowOpens;
     }
     EXPECT_FALSE(world.screenshot("whole-program-soak-end").isEmpty());
-    if (atFive > 0) {
-        figure(QStringLiteral("soak rss_mb_at_5min=%1 rss_mb_at_end=%2 growth_percent=%3")
+    // Three minutes each, or halves of what follows minute five in a
+    // shorter run.
+    const int end = minutes * 60;
+    const int window = qMin(180, (end - 5 * 60) / 2);
+    if (window >= 60) {
+        const double after = meanRssMb(samples, 5 * 60, 5 * 60 + window);
+        const double atEnd = meanRssMb(samples, end - window, end);
+        figure(QStringLiteral("soak rss_mb_at_5min=%1 rss_mb_at_end=%2 mean_rss_mb_after_5min=%3 "
+                              "mean_rss_mb_at_end=%4 window_s=%5 growth_percent=%6")
                    .arg(atFive)
                    .arg(last)
-                   .arg((last - atFive) * 100.0 / atFive, 0, 'f', 1));
-        EXPECT_LE(last, atFive * 1.05) << "memory grew by more than 5 % after five minutes";
+                   .arg(after, 0, 'f', 0)
+                   .arg(atEnd, 0, 'f', 0)
+                   .arg(window)
+                   .arg((atEnd - after) * 100.0 / after, 0, 'f', 1));
+        EXPECT_LE(atEnd, after * 1.05) << "memory grew by more than 5 % after five minutes";
     }
 }
 
