@@ -36,8 +36,8 @@ double meanRssMb(const QVector<QPair<int, qint64>>& samples, int from, int to) {
 // A long run on a big farm (bench/soak runs it): memory after the first
 // five minutes, and processor time against the farm's steady changes.
 //
-// The resident size swings by a third within a minute (the worker list
-// reloads every minute, the pool threads and their reply buffers come and
+// The resident size swings by a third within a minute (the program asks
+// the farm every minute, the pool threads and their reply buffers come and
 // go, the allocator keeps what was freed), so one sample at minute five
 // against one at the end measures where each fell in its swing, not
 // growth: the memory is sampled every two seconds, and the mean of the
