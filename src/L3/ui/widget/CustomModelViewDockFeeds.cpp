@@ -199,7 +199,12 @@ void CustomModelViewDock::reload(bool quiet) {
             finish(Rows(), false);
             retryTimer_.start(reloadRetryMs());
         },
-        [finish](const QString&) { finish(Rows(), false); });
+        [this, finish, generation](const QString&) {
+            if (generation == reloadGeneration_) {
+                waitNoticeTimer_.stop();
+            }
+            finish(Rows(), false);
+        });
 }
 
 void CustomModelViewDock::setStore(context::RowStore* store) {
