@@ -53,15 +53,110 @@ function(vn_test_code_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
 endfunction()
 
+# Unity batches: the Qt layers and the test binaries compile their sources
+# in batches, one translation unit per batch, so Qt's and GoogleTest's
+# headers are parsed once per batch instead of once per file (a cold build
+# of the tree takes about a third of the processor time). The batch files
+# name their sources by paths relative to themselves, so their text, and with
+# it the compiler cache's key, is the same in every clone (CMake's own unity
+# files name them by absolute path, which misses the cache in a fresh clone).
+# Names that several sources of one folder keep for themselves in unnamed
+# namespaces are named apart in the code, except each file's source path
+# constant, which its batch renames. A source stays on its own when it
+# includes X11's headers (whose macros
+# None, Bool, Status and Unsorted meet Qt's names) or its own moc file.
+# A folder lists in VN_UNITY_ALONE the sources that must not share a batch
+# (a file-local function that bears the name of another file's public one
+# would be passed over for it without a word). VORNUI_UNITY=OFF compiles
+# file by file (for tools that want a compile
+# command per source).
+set(VN_UNITY_BATCH 8)
+function(vn_unity_batches target)
+  if(NOT VORNUI_UNITY)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batch)
+  set(index 0)
+  set(batches)
+  list(APPEND srcs "")  # flushes the last batch
+  foreach(src IN LISTS srcs)
+    set(flush FALSE)
+    if(src STREQUAL "")
+      set(flush TRUE)
+    else()
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${target_dir}/${src}")
+      endif()
+      # Only the target's own sources: a file that several targets of one
+      # folder share (a test main) keeps its own compilation.
+      string(FIND "${src}" "${target_dir}/" at)
+      if(NOT src MATCHES "\\.cpp$" OR NOT at EQUAL 0)
+        continue()
+      endif()
+      # A program's main stays alone: in a batch it would come with the
+      # library code that a test binary links, beside the test's own main.
+      get_filename_component(name "${src}" NAME)
+      if(name STREQUAL "main.cpp" OR src IN_LIST VN_UNITY_ALONE)
+        continue()
+      endif()
+      file(STRINGS "${src}" alone REGEX "#include [<\"](X11/|platform/Xhk\\.h|[A-Za-z0-9_]+\\.moc\")")
+      if(alone)
+        continue()
+      endif()
+      list(APPEND batch "${src}")
+      list(LENGTH batch n)
+      if(n EQUAL VN_UNITY_BATCH)
+        set(flush TRUE)
+      endif()
+    endif()
+    list(LENGTH batch n)
+    if(flush AND n GREATER 1)
+      set(text "// Generated: one batch of ${target}'s sources.\n")
+      set(k 0)
+      foreach(member IN LISTS batch)
+        file(RELATIVE_PATH rel "${dir}" "${member}")
+        # Each file's own source path constant (kSource, for assertions)
+        # gets a name of its own within the batch.
+        file(STRINGS "${member}" own REGEX "QString kSource = ")
+        if(own)
+          string(APPEND text "#define kSource kSource_${k}\n#include \"${rel}\"\n#undef kSource\n")
+        else()
+          string(APPEND text "#include \"${rel}\"\n")
+        endif()
+        math(EXPR k "${k} + 1")
+      endforeach()
+      set(out "${dir}/unity_${index}.cpp")
+      file(WRITE "${out}.new" "${text}")
+      file(COPY_FILE "${out}.new" "${out}" ONLY_IF_DIFFERENT)
+      file(REMOVE "${out}.new")
+      # The members stay in the target (automoc and autouic read them) but
+      # are compiled through their batch.
+      set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOMOC ON)
+      list(APPEND batches "${out}")
+      math(EXPR index "${index} + 1")
+      set(batch)
+    elseif(flush)
+      set(batch)
+    endif()
+  endforeach()
+  if(batches)
+    target_sources(${target} PRIVATE ${batches})
+  endif()
+endfunction()
+
 # vn_add_test_dir(<name> <dir> LIBS <lib>... [ENV <k=v>...] [MAIN <main.cpp>]
-#                 [COUNT_LEAKS])
+#                 [COUNT_LEAKS] [FILE_BY_FILE])
 # One GoogleTest binary from every .cpp in <dir> (not recursive, so each
 # sub-folder is its own binary); nothing when the folder has no sources yet.
 # MAIN replaces GoogleTest's own main (for binaries that need an application
 # object before the tests run). COUNT_LEAKS: in the sanitizer build a leak
-# fails the test (vn_count_leaks).
+# fails the test (vn_count_leaks). FILE_BY_FILE: no unity batches (the
+# client library's tests share helper names across their files).
 function(vn_add_test_dir name dir)
-  cmake_parse_arguments(ARG "COUNT_LEAKS" "MAIN" "LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "COUNT_LEAKS;FILE_BY_FILE" "MAIN" "LIBS;ENV;LABELS" ${ARGN})
   if(ARG_COUNT_LEAKS AND VORNUI_SANITIZE)
     list(APPEND ARG_ENV "${VN_COUNT_LEAKS_ENV}")
   endif()
@@ -75,6 +170,13 @@ function(vn_add_test_dir name dir)
     return()
   endif()
   list(SORT srcs)
+  # The folder's headers are sources too, so that automoc finds the Q_OBJECT
+  # classes they declare also when their .cpp is compiled in a batch.
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  list(SORT headers)
+  # They are read for moc only: the forms they include are the layers'.
+  set_source_files_properties(${headers} PROPERTIES SKIP_AUTOUIC ON)
+  list(APPEND srcs ${headers})
   if(ARG_MAIN)
     add_executable(${name} ${srcs} ${ARG_MAIN})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest)
@@ -84,6 +186,9 @@ function(vn_add_test_dir name dir)
   endif()
   target_include_directories(${name} PRIVATE ${dir} ${CMAKE_SOURCE_DIR}/tests/support)
   vn_test_code_flags(${name})
+  if(NOT ARG_FILE_BY_FILE)
+    vn_unity_batches(${name})
+  endif()
   vn_test_places(${name} VN_TEST_DATA_DIR ${dir}/data)
   set(props)
   if(ARG_ENV)
@@ -148,9 +253,13 @@ function(vn_add_qt_layer target dir)
   # With Ninja, the moc step does not notice a header that a re-glob added
   # (its stamp depends only on files it already knew). Every configure, which
   # a new file triggers, drops the stamp so that new Q_OBJECT headers get moc.
-  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  # Its parse cache goes too: a source that moves into a unity batch leaves
+  # its header to be read afresh.
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp
+       ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_autogen.dir/ParseCache.txt)
   target_include_directories(${target} PUBLIC ${dir})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} ${qt_libs})
+  vn_unity_batches(${target})
 endfunction()
 
 # vn_add_qt_test_folders(<prefix> <dir> LIBS <lib>... [LABELS <label>...])
@@ -174,7 +283,8 @@ function(vn_add_qt_test_folders prefix dir)
                     LABELS ${prefix} ${ARG_LABELS})
     if(TARGET ${name})
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp
+           ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}_autogen.dir/ParseCache.txt)
     endif()
   endforeach()
 endfunction()

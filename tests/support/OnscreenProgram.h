@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -13,11 +14,42 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "PrivateHome.h"
 #include "XvfbServer.h"
 
 namespace vntest {
+
+/// Reads the program's report lines until one starts with the key or the
+/// deadline passes; returns the rest of that line (empty: not seen).
+inline QString waitFor(QProcess& program, QStringList& seen, const QString& key, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        for (const QString& line : seen) {
+            if (line.startsWith(key + QLatin1Char(' '))) {
+                return line.mid(key.size() + 1).trimmed();
+            }
+        }
+        if (program.state() == QProcess::NotRunning) {
+            break;
+        }
+        program.waitForReadyRead(100);
+        while (program.canReadLine()) {
+            seen << QString::fromLocal8Bit(program.readLine()).trimmed();
+        }
+    }
+    return QString();
+}
+
+/// Runs xdotool with the arguments on the environment's display; true when it succeeded.
+inline bool xdotool(const QProcessEnvironment& env, const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
 
 /// `<folder>/<name>`, the folder made and an old screenshot of that name
 /// removed (so a test never looks at a picture of an earlier run).

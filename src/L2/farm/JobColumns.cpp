@@ -7,7 +7,10 @@
 
 namespace util {
 
+// Named inside the unnamed namespace: the job and worker tables share
+// their helpers' names and may be compiled in one batch.
 namespace {
+namespace jobTable {
 
 using J = type::VornJob;
 using Value = QVariant (*)(const J&);
@@ -95,15 +98,16 @@ ListColumns makeColumns() {
     return ListColumns(std::move(columns));
 }
 
+}  // namespace jobTable
 }  // namespace
 
 const ListColumns& jobColumns() {
-    static const ListColumns columns = makeColumns();
+    static const ListColumns columns = jobTable::makeColumns();
     return columns;
 }
 
 QVariant jobColumnValue(int column, const type::VornJob& job) {
-    const QVector<Row>& table = rows();
+    const QVector<jobTable::Row>& table = jobTable::rows();
     if (column < 0 || column >= table.size()) {
         return QVariant();
     }

@@ -5,7 +5,10 @@
 
 namespace util {
 
+// Named inside the unnamed namespace: the job and worker tables share
+// their helpers' names and may be compiled in one batch.
 namespace {
+namespace workerTable {
 
 using W = type::VornWorker;
 using Value = QVariant (*)(const W&);
@@ -79,15 +82,16 @@ ListColumns makeColumns() {
     return ListColumns(std::move(columns));
 }
 
+}  // namespace workerTable
 }  // namespace
 
 const ListColumns& workerColumns() {
-    static const ListColumns columns = makeColumns();
+    static const ListColumns columns = workerTable::makeColumns();
     return columns;
 }
 
 QVariant workerColumnValue(int column, const type::VornWorker& worker) {
-    const QVector<Row>& table = rows();
+    const QVector<workerTable::Row>& table = workerTable::rows();
     if (column < 0 || column >= table.size()) {
         return QVariant();
     }

@@ -8,13 +8,13 @@
 namespace plugin {
 namespace {
 
-const QString menuType = QStringLiteral("menu");
+const QString kMenuPlugins = QStringLiteral("menu");
 
 /// The menu plug-ins of a context, without making an entry for a context
 /// the registry lacks.
 template <class Registry>
 QList<PluginManager::PluginPtr> menuPlugins(const Registry& registry, const QString& context) {
-    const auto menus = registry.constFind(menuType);
+    const auto menus = registry.constFind(kMenuPlugins);
     if (menus == registry.constEnd()) {
         return {};
     }
@@ -26,7 +26,7 @@ QList<PluginManager::PluginPtr> menuPlugins(const Registry& registry, const QStr
 
 void PluginManager::setupMenu(const QString& context, QMenu* menu) {
     VN_ASSERT(menu, QStringLiteral("The menu is invalid"));
-    const auto menus = plugins_.constFind(menuType);
+    const auto menus = plugins_.constFind(kMenuPlugins);
     VN_ASSERT(menus != plugins_.constEnd(), QStringLiteral("The menu plugins aren't initialized"));
     const auto level = menus->constFind(context);
     if (level == menus->constEnd()) {
@@ -46,7 +46,7 @@ void PluginManager::setupMenu(const QString& context, QMenu* menu) {
             VN_ASSERT(p, QStringLiteral("Invalid menu plugin in context '%1'").arg(context));
             const bool contextMatches =
                 p->context() == context || contextAliases_.value(p->context()).contains(context);
-            if (!p->enabled() || p->type() != menuType || !contextMatches) {
+            if (!p->enabled() || p->type() != kMenuPlugins || !contextMatches) {
                 continue;
             }
             const QStringList& folders = p->folderStructure();

@@ -36,7 +36,7 @@
 
 namespace {
 
-const bool homeReady = (vntest::privateHome(), true);
+const bool viewerHomeReady = (vntest::privateHome(), true);
 
 using type::ExternalViewer;
 using ui::dialog::AddExternalViewerDialog;

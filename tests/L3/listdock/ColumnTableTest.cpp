@@ -33,7 +33,7 @@ QStringList queryFields(const VnQuery& q) {
     return out;
 }
 
-CustomModelViewDock::Rows jobRows() {
+CustomModelViewDock::Rows tableJobRows() {
     CustomModelViewDock::Rows rows;
     for (int id = 1; id <= 3; ++id) {
         auto job = std::make_shared<type::VornJob>();
@@ -149,9 +149,9 @@ TEST_F(ColumnTable, TheJobQueryAsksTheFarmForEveryColumnsFields) {
 
 TEST_F(ColumnTable, TheJobDocksHeadersRowsAndFiltersAreTheTables) {
     const util::ListColumns& columns = util::jobColumns();
-    makeDock(QStringLiteral("job"), columns, jobRows);
+    makeDock(QStringLiteral("job"), columns, tableJobRows);
     EXPECT_EQ(headers(), columns.titles());
-    const CustomModelViewDock::Rows rows = jobRows();
+    const CustomModelViewDock::Rows rows = tableJobRows();
     auto item = dock_->itemModel();
     ASSERT_EQ(item->rowCount(), rows.size());
     for (int r = 0; r < item->rowCount(); ++r) {
@@ -191,8 +191,8 @@ TEST_F(ColumnTable, TheWorkerDocksHeadersRowsFiltersAndSortAreTheTables) {
 
 TEST_F(ColumnTable, TitlesOfTheListsTableGetTheTableOtherTitlesPlainColumns) {
     dock_ = std::make_unique<CustomModelViewDock>();
-    dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), util::jobColumns().titles(), jobRows,
-                CustomModelViewDock::BackgroundFunction());
+    dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), util::jobColumns().titles(),
+                tableJobRows, CustomModelViewDock::BackgroundFunction());
     EXPECT_EQ(dock_->columnTable().dateTitles(), util::jobColumns().dateTitles());
     EXPECT_EQ(dock_->columnTable().searchedColumns(), util::jobColumns().searchedColumns());
     ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));

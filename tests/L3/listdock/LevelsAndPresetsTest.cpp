@@ -43,7 +43,7 @@ namespace {
 
 // Twelve jobs: statuses running/failed/complete in turn, users alternating
 // between the login name and "someone".
-CustomModelViewDock::Rows jobRows() {
+CustomModelViewDock::Rows presetJobRows() {
     CustomModelViewDock::Rows rows;
     const QStringList statuses{"running", "failed", "complete"};
     for (int id = 1; id <= 12; ++id) {
@@ -72,7 +72,7 @@ protected:
         CustomModelViewDock::setPollEnabled(false);
         dock_ = std::make_unique<CustomModelViewDock>();
         dock_->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns().titles(),
-                    jobRows, CustomModelViewDock::BackgroundFunction());
+                    presetJobRows, CustomModelViewDock::BackgroundFunction());
         testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
         ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
     }

@@ -19,34 +19,8 @@
 
 namespace {
 
-/// Reads the program's report lines until one starts with the key or the
-/// deadline passes; returns the rest of that line (empty: not seen).
-QString waitFor(QProcess& program, QStringList& seen, const QString& key, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        for (const QString& line : seen) {
-            if (line.startsWith(key + QLatin1Char(' '))) {
-                return line.mid(key.size() + 1).trimmed();
-            }
-        }
-        if (program.state() == QProcess::NotRunning) {
-            break;
-        }
-        program.waitForReadyRead(100);
-        while (program.canReadLine()) {
-            seen << QString::fromLocal8Bit(program.readLine()).trimmed();
-        }
-    }
-    return QString();
-}
-
-bool xdotool(const QProcessEnvironment& env, const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
-}
+using vntest::waitFor;
+using vntest::xdotool;
 
 TEST(JobMenuOnScreen, RightClickRaisesThePriorityOnTheFarm) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {

@@ -30,7 +30,7 @@ namespace {
 
 /// Runs a suite whose checks append their failures to `_failures`; the
 /// failures become the test's.
-void runSuite(const QString& code) {
+void runVornUISuite(const QString& code) {
     plugintest::runPython(
         QStringLiteral("import PythonQt\n_failures = []\n"
                        "def check(what, got, expected):\n"
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(VornUIPythonTest, SelectionsAreCopiesOfTheWindowsRecords) {
-    runSuite(
+    runVornUISuite(
         "for what in ('selectedJobs', 'selectedWorkers', 'selectedFrames', 'selectedInstances',\n"
         "             'selectedRunningInstances'):\n"
         "    check(what + ' with nothing selected', getattr(ui, what)(), [])\n");
@@ -88,7 +88,7 @@ TEST_F(VornUIPythonTest, SelectionsAreCopiesOfTheWindowsRecords) {
                      QStringList{first.agenda.last().name, first.agenda.first().name});
     main.addVariable("instanceCount", first.subJobs.size());
     main.addVariable("instanceHost", first.subJobs.first().host);
-    runSuite(
+    runVornUISuite(
         "jobs = ui.selectedJobs()\n"
         "check('job ids in list order, no null entry', [j.id() for j in jobs], jobIds)\n"
         "check('worker', [w.name() for w in ui.selectedWorkers()], [workerName])\n"
@@ -101,26 +101,26 @@ TEST_F(VornUIPythonTest, SelectionsAreCopiesOfTheWindowsRecords) {
     // copies stay readable.
     window_->jobs.clear();
     window_->workers.clear();
-    runSuite(
+    runVornUISuite(
         "check('copy outlives the list', jobs[0].name(), jobName)\n"
         "check('now empty', ui.selectedJobs(), [])\n");
 
     // Before a window exists the selections are empty.
     plugin::PluginManager::reset();
-    runSuite("check('no window', (ui.selectedJobs(), ui.selectedFrames()), ([], []))\n");
+    runVornUISuite("check('no window', (ui.selectedJobs(), ui.selectedFrames()), ([], []))\n");
 }
 
 TEST_F(VornUIPythonTest, LogReachesThePluginLevel) {
-    runSuite("ui.log('from a plug-in')\nui.flushOutput()\n");
+    runVornUISuite("ui.log('from a plug-in')\nui.flushOutput()\n");
     EXPECT_EQ(plugintest::logOf("PLUGIN").messages(), QStringList({"from a plug-in"}));
 }
 
 TEST_F(VornUIPythonTest, OutputPathsAreRemapped) {
-    runSuite(
+    runVornUISuite(
         "check('no rows', ui.mapOutputPath('/mnt/show/sh010/f.exr'), '/mnt/show/sh010/f.exr')\n");
     StringMap rows{{"/mnt/show", "/Volumes/show"}};
     ::util::setPathRemappingSource([rows] { return QVariant::fromValue(rows); });
-    runSuite(
+    runVornUISuite(
         "check('remapped', ui.mapOutputPath('/mnt/show/sh010/f.exr'), "
         "'/Volumes/show/sh010/f.exr')\n"
         "check('other path', ui.mapOutputPath('/tmp/x'), '/tmp/x')\n");
@@ -135,7 +135,7 @@ TEST_F(VornUIPythonTest, ConfigHoldsEverySettingByArea) {
     }
     ASSERT_FALSE(counts.isEmpty());
     plugintest::mainContext().addVariable("counts", counts);
-    runSuite(
+    runVornUISuite(
         "c = ui.config()\n"
         "check('areas', sorted(c.keys()), sorted(counts.keys()))\n"
         "check('settings per area', dict((k, len(v)) for k, v in c.items()), counts)\n"
@@ -148,7 +148,7 @@ TEST_F(VornUIPythonTest, ThemeColoursAreTheStatusesFullySaturated) {
     colours.clear();
     colours.insert("running", QColor(90, 140, 90));
     colours.insert("failed", QColor(160, 60, 60, 128));
-    runSuite(
+    runVornUISuite(
         "t = ui.theme()\n"
         "check('statuses', sorted(t.keys()), ['failed', 'running'])\n"
         "check('saturation', [round(t[k].hslSaturationF(), 3) for k in sorted(t)], [1.0, 1.0])\n"
@@ -167,11 +167,11 @@ TEST_F(VornUIPythonTest, PipelineVariables) {
         v.insert("UNSET", nullptr);
         return v;
     });
-    runSuite(
+    runVornUISuite(
         "check('value', ui.pipelineVariable('SHOW_ROOT'), '/mnt/show')\n"
         "check('no preference', ui.pipelineVariable('UNSET'), None)\n");
     EXPECT_TRUE(plugintest::logOf("WARNING").messages().isEmpty());
-    runSuite("check('unknown', ui.pipelineVariable('NOPE'), None)\n");
+    runVornUISuite("check('unknown', ui.pipelineVariable('NOPE'), None)\n");
     EXPECT_EQ(plugintest::logOf("WARNING").messages(),
               QStringList({"No such pipeline variable 'NOPE'"}));
 }
@@ -179,7 +179,7 @@ TEST_F(VornUIPythonTest, PipelineVariables) {
 TEST_F(VornUIPythonTest, OpenSubmitOfAJobWithoutPluginSaysWhy) {
     plugintest::useFakeFarm();
     plugintest::BoxWatcher boxes;
-    runSuite("ui.openSubmit(1234)\n");
+    runVornUISuite("ui.openSubmit(1234)\n");
     ASSERT_EQ(boxes.seen.size(), 1);
     EXPECT_EQ(boxes.seen.first().title, "Could not resubmit job");
     EXPECT_TRUE(
@@ -206,7 +206,7 @@ TEST_F(VornUIPythonTest, MenuPluginsFindTheObjectAsVornui2) {
 }
 
 TEST_F(VornUIPythonTest, SubmissionJobsHandOutIndependentMaps) {
-    runSuite(
+    runVornUISuite(
         "a = PythonQt.zav.SubmissionJob()\n"
         "first = a.getJob()\n"
         "check('seed', first, {'name': 'THIS IS THE JOB NAME2', 'blocked': 'True'})\n"

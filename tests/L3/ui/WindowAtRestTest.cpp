@@ -35,7 +35,7 @@
 namespace {
 
 // Requests of the supervisor the tests count.
-enum { kJobInfoTag = 100, kDutyInfoTag = 112 };
+enum { kAtRestJobInfoTag = 100, kAtRestDutyInfoTag = 112 };
 
 class WindowAtRestTest : public WindowFarmTest {
 protected:
@@ -164,15 +164,15 @@ TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
                      &model::RunningInstanceModel::loaded);
     ASSERT_FALSE(runningPanel()->isVisible());
     const int total = sim().servedTotal();
-    const int duties = sim().served(kDutyInfoTag);
+    const int duties = sim().served(kAtRestDutyInfoTag);
     ASSERT_TRUE(vntest::spinUntil([&] { return polled.count() >= 5; }, 20000));
     const int cycles = polled.count();
     const int asked = sim().servedTotal() - total;
     // One small query per poll cycle (a cycle may be on its way), and no
     // running-instance load of a hidden tab, none started by another load.
     EXPECT_LE(asked, cycles + 1) << asked << " requests in " << cycles << " poll cycles";
-    EXPECT_GE(sim().served(kJobInfoTag), cycles);
-    EXPECT_EQ(sim().served(kDutyInfoTag), duties);
+    EXPECT_GE(sim().served(kAtRestJobInfoTag), cycles);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), duties);
     EXPECT_EQ(loads.count(), 0);
     // The polls reach the hidden panel as a wish for later.
     EXPECT_TRUE(runningPanel()->stale());
@@ -185,7 +185,7 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequ
     QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
     QDockWidget* runningDock = dock("runningInstancesDock");
     ASSERT_FALSE(runningPanel()->isVisible());
-    const int start = sim().served(kDutyInfoTag);
+    const int start = sim().served(kAtRestDutyInfoTag);
 
     // Showing a job refreshes the instance views: the hidden tab only
     // remembers that it is behind.
@@ -193,7 +193,7 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequ
     ASSERT_GT(id, 0);
     ASSERT_TRUE(show(id));
     vntest::spinFor(200);
-    EXPECT_EQ(sim().served(kDutyInfoTag), start);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), start);
     EXPECT_TRUE(runningPanel()->stale());
 
     // Shown: one load, and its end starts nothing.
@@ -201,46 +201,46 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequ
     ASSERT_TRUE(loaded.wait(15000));
     vntest::spinFor(400);
     EXPECT_EQ(loaded.count(), 1);
-    EXPECT_EQ(sim().served(kDutyInfoTag), start + 1);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), start + 1);
     EXPECT_FALSE(runningPanel()->stale());
     ASSERT_GT(runningPanel()->runningInstancesModel()->rowCount(), 0);
 
     // The refresh button: exactly one load; two presses in a row, still one.
     for (const int presses : {1, 2}) {
         loaded.clear();
-        const int before = sim().served(kDutyInfoTag);
+        const int before = sim().served(kAtRestDutyInfoTag);
         for (int i = 0; i < presses; ++i) {
             runningPanel()->refreshButton()->click();
         }
         ASSERT_TRUE(loaded.wait(15000));
         vntest::spinFor(400);
         EXPECT_EQ(loaded.count(), 1) << presses;
-        EXPECT_EQ(sim().served(kDutyInfoTag), before + 1) << presses;
+        EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before + 1) << presses;
     }
 
     // The farm brought up to date (a poll, a reload) while shown: one load.
     loaded.clear();
-    int before = sim().served(kDutyInfoTag);
+    int before = sim().served(kAtRestDutyInfoTag);
     emit window().farmRefreshed();
     ASSERT_TRUE(loaded.wait(15000));
     vntest::spinFor(300);
-    EXPECT_EQ(sim().served(kDutyInfoTag), before + 1);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before + 1);
 
     // Out of sight again: nothing, until shown.
     runningDock->hide();
     vntest::spinFor(50);
     ASSERT_FALSE(runningPanel()->isVisible());
     loaded.clear();
-    before = sim().served(kDutyInfoTag);
+    before = sim().served(kAtRestDutyInfoTag);
     emit window().farmRefreshed();
     window().refreshInstances();
     vntest::spinFor(300);
-    EXPECT_EQ(sim().served(kDutyInfoTag), before);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before);
     EXPECT_EQ(loaded.count(), 0);
     runningDock->show();
     ASSERT_TRUE(loaded.wait(15000));
     vntest::spinFor(300);
-    EXPECT_EQ(sim().served(kDutyInfoTag), before + 1);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before + 1);
 
     const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QDir().mkpath(shots);

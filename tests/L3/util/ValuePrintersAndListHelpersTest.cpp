@@ -56,7 +56,7 @@ TEST(ValuePrinters, EveryValueOfAJobRecordShows) {
     }
 }
 
-type::VornWork work(const QString& status, int seconds) {
+type::VornWork workItem(const QString& status, int seconds) {
     type::VornWork w;
     w.status = status;
     w.timeStart = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
@@ -66,7 +66,8 @@ type::VornWork work(const QString& status, int seconds) {
 
 TEST(ComputeAverageTime, DividesTheCompleteItemsTimeByTheTallysCount) {
     type::VornStatusTally tally;
-    QVector<type::VornWork> items{work("complete", 10), work("running", 100), work("complete", 20)};
+    QVector<type::VornWork> items{workItem("complete", 10), workItem("running", 100),
+                                  workItem("complete", 20)};
     tally.complete = 2;
     EXPECT_DOUBLE_EQ(ui::util::computeAverageTime(items, tally), 15.5);
     // The tally's count divides, even when fewer complete items are held.
@@ -75,7 +76,7 @@ TEST(ComputeAverageTime, DividesTheCompleteItemsTimeByTheTallysCount) {
     tally.complete = 0;
     EXPECT_DOUBLE_EQ(ui::util::computeAverageTime(items, tally), 0.0);
     tally.complete = 2;
-    QVector<type::VornWork> none{work("failed", 10), work("running", 3)};
+    QVector<type::VornWork> none{workItem("failed", 10), workItem("running", 3)};
     EXPECT_DOUBLE_EQ(ui::util::computeAverageTime(none, tally), 0.0);
     type::VornSubJob sub;
     sub.status = QStringLiteral("complete");

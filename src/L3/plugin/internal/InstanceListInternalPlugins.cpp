@@ -6,21 +6,13 @@
 
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
+#include "plugin/internal/MenuEntries.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
 
 namespace plugin {
 namespace internal {
 
 namespace {
-
-IWindowActions* window() {
-    return PluginManager::me()->windowActions();
-}
-
-std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label, const QString& context,
-                                                const pack::MenuFunctionPlugin::Function& run) {
-    return std::make_shared<pack::MenuFunctionPlugin>(run, label, context, QString(), nullptr);
-}
 
 void selectWorker(const QVariant&) {
     if (window() != nullptr) {

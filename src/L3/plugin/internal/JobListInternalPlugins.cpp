@@ -23,6 +23,7 @@
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
 #include "plugin/internal/FarmOrder.h"
+#include "plugin/internal/MenuEntries.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
@@ -35,7 +36,7 @@ namespace internal {
 namespace {
 
 const QString kSet = QStringLiteral("Admin");
-const QString kContext = QStringLiteral("job");
+const QString kJobContext = QStringLiteral("job");
 
 /// One farm command of the menu.
 struct JobCommand {
@@ -62,13 +63,9 @@ QList<int> idsOf(const QVariant& userData) {
     return ids;
 }
 
-std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
-                                                const pack::MenuFunctionPlugin::Function& run) {
-    return std::make_shared<pack::MenuFunctionPlugin>(run, label, kContext, QString(), nullptr);
-}
-
-IWindowActions* window() {
-    return PluginManager::me()->windowActions();
+std::shared_ptr<pack::MenuFunctionPlugin> jobEntry(const QString& label,
+                                                   const pack::MenuFunctionPlugin::Function& run) {
+    return entry(label, kJobContext, run);
 }
 
 /// A fresh Python module that sees the main context's farm module as `vn`,
@@ -273,20 +270,21 @@ void setJobLogRoot(const QString& root) {
 
 void addJobListInternalPlugins() {
     const std::shared_ptr<PluginManager> manager = PluginManager::me();
-    manager->addInternalPlugin(kSet, entry(QStringLiteral("Modify Job"), modifyJob));
-    manager->addInternalPlugin(kSet, entry(QStringLiteral("Prioritize"), prioritize));
-    manager->addInternalPlugin(kSet, entry(QStringLiteral("Filter by PGRP"), filterByProcessGroup));
-    manager->addInternalPlugin(kSet, entry(QStringLiteral("Copy IDs to clipboard"), copyIds));
+    manager->addInternalPlugin(kSet, jobEntry(QStringLiteral("Modify Job"), modifyJob));
+    manager->addInternalPlugin(kSet, jobEntry(QStringLiteral("Prioritize"), prioritize));
+    manager->addInternalPlugin(kSet,
+                               jobEntry(QStringLiteral("Filter by PGRP"), filterByProcessGroup));
+    manager->addInternalPlugin(kSet, jobEntry(QStringLiteral("Copy IDs to clipboard"), copyIds));
     if (!logRootRead()) {
         const VnString root = vngetclientlogpath();
         logRoot() = farm::toQString(root);
         logRootRead() = true;
     }
     const std::function<bool(bool)> rule = logDirectoryReachable;
-    auto open = entry(QStringLiteral("Open log directory"), openLogDirectories);
+    auto open = jobEntry(QStringLiteral("Open log directory"), openLogDirectories);
     open->setUpdateEnabled(rule);
     manager->addInternalPlugin(kSet, open);
-    auto zip = entry(QStringLiteral("Zip log directory"), zipLogDirectories);
+    auto zip = jobEntry(QStringLiteral("Zip log directory"), zipLogDirectories);
     zip->setUpdateEnabled(rule);
     manager->addInternalPlugin(kSet, zip);
     for (const JobCommand& row :
@@ -294,7 +292,7 @@ void addJobListInternalPlugins() {
           JobCommand{QStringLiteral("Shove"), QStringLiteral("admin"), kVnShove},
           JobCommand{QStringLiteral("Interrupt"), QStringLiteral("interrupt"), kVnInterrupt}}) {
         auto command =
-            entry(row.name, [row](const QVariant& userData) { runJobCommand(row, userData); });
+            jobEntry(row.name, [row](const QVariant& userData) { runJobCommand(row, userData); });
         command->setPermission(row.permission);
         manager->addInternalPlugin(kSet, command);
     }

@@ -19,6 +19,7 @@
 #include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/internal/FarmOrder.h"
+#include "plugin/internal/MenuEntries.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
 #include "ui/dialog/AskPermission.h"
 #include "ui/dialog/PartialLockWorkerDialog.h"
@@ -29,11 +30,11 @@ namespace internal {
 
 namespace {
 
-const QString kContext = QStringLiteral("host");
+const QString kHostContext = QStringLiteral("host");
 
-std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
-                                                const pack::MenuFunctionPlugin::Function& run) {
-    return std::make_shared<pack::MenuFunctionPlugin>(run, label, kContext, QString(), nullptr);
+std::shared_ptr<pack::MenuFunctionPlugin> hostEntry(const QString& label,
+                                                    const pack::MenuFunctionPlugin::Function& run) {
+    return entry(label, kHostContext, run);
 }
 
 /// The hosts asked for that are not among the reached ones.
@@ -233,14 +234,15 @@ void addWorkerListInternalPlugins() {
         config::ConfigManager::config(config::constants::configVornIsAdmin)->value().toBool();
     if (administrator) {
         manager->addInternalPlugin(QStringLiteral("Admin"),
-                                   entry(QStringLiteral("Reboot host"), reboot));
+                                   hostEntry(QStringLiteral("Reboot host"), reboot));
         manager->addInternalPlugin(QStringLiteral("Admin"),
-                                   entry(QStringLiteral("Shut down host"), shutDown));
-        manager->addInternalPlugin(QStringLiteral("Admin"), entry(QStringLiteral("Ban host"), ban));
+                                   hostEntry(QStringLiteral("Shut down host"), shutDown));
+        manager->addInternalPlugin(QStringLiteral("Admin"),
+                                   hostEntry(QStringLiteral("Ban host"), ban));
     }
-    manager->addInternalPlugin(QStringLiteral("Host"), entry(QStringLiteral("Ping"), ping));
+    manager->addInternalPlugin(QStringLiteral("Host"), hostEntry(QStringLiteral("Ping"), ping));
     manager->addInternalPlugin(QStringLiteral("Host"),
-                               entry(QStringLiteral("Partially lock"), partiallyLock));
+                               hostEntry(QStringLiteral("Partially lock"), partiallyLock));
 }
 
 }  // namespace internal

@@ -18,7 +18,7 @@ namespace pack {
 namespace {
 
 const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
-const QString kBasics = QStringLiteral("Vorn Basics");
+const QString kBasicsTypeName = QStringLiteral("Vorn Basics");
 
 const QStringList& serverOwnedKeys() {
     static const QStringList keys = {"agendastatus",
@@ -240,20 +240,20 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
     }
 
     if (rangeFlag_) {
-        const QString range =
-            util::getStringFromPagedArgumentMap(kBasics, QStringLiteral("Range"), basicPages_);
+        const QString range = util::getStringFromPagedArgumentMap(
+            kBasicsTypeName, QStringLiteral("Range"), basicPages_);
         const QString order = util::getStringFromPagedArgumentMap(
-            kBasics, QStringLiteral("Range Execution Order"), basicPages_);
+            kBasicsTypeName, QStringLiteral("Range Execution Order"), basicPages_);
         const QString sort = order == QLatin1String("Binary Sort") ? QStringLiteral("True")
                                                                    : QStringLiteral("False");
         QString mode;
         int size = 1;
         if (batchFlag_) {
             size = util::getStringFromPagedArgumentMap(
-                       kBasics, QStringLiteral("Range Execution Size"), basicPages_)
+                       kBasicsTypeName, QStringLiteral("Range Execution Size"), basicPages_)
                        .toInt();
             mode = util::getStringFromPagedArgumentMap(
-                kBasics, QStringLiteral("Range Execution Mode"), basicPages_);
+                kBasicsTypeName, QStringLiteral("Range Execution Mode"), basicPages_);
         }
         if (batchFlag_ && mode == QLatin1String("Batch")) {
             lines << QStringLiteral("job['agenda'] = vn.genchunks(%1, %2, binarySort=%3)")
