@@ -17,9 +17,8 @@ inline IWindowActions* window() {
 }
 
 /// An entry labelled `label` in the menu of `context` that runs `run`.
-inline std::shared_ptr<pack::MenuFunctionPlugin> entry(const QString& label,
-                                                       const QString& context,
-                                                       const pack::MenuFunctionPlugin::Function& run) {
+inline std::shared_ptr<pack::MenuFunctionPlugin> entry(
+    const QString& label, const QString& context, const pack::MenuFunctionPlugin::Function& run) {
     return std::make_shared<pack::MenuFunctionPlugin>(run, label, context, QString(), nullptr);
 }
 
