@@ -2,7 +2,22 @@
 # read from the supervisor whenever the selected job changes and, while the
 # dock is shown, each time the job list is brought up to date with the farm
 # (its poll once a minute, a reload after the supervisor came back).
+#
+# The farm is read off the GUI thread (vornui.panel.read): a supervisor that
+# does not answer never holds the window. While it reads, the panel shows
+# the counts it had and says so; when the farm fails, its reason is shown
+# and the counts stay, marked as old.
+import time
+
 from PythonQt import QtGui
+import shiboken2
+
+# What the panel last read; kept across builds (this file is evaluated
+# again at each one, in the same context).
+try:
+    _summary
+except NameError:
+    _summary = {'rows': None, 'when': None}
 
 
 def _counts(records, key):
@@ -12,36 +27,66 @@ def _counts(records, key):
     return sorted(counts.items())
 
 
+def _read_farm():
+    # On a background thread: no widget here.
+    import vn
+    # Only what it counts: a big farm's whole records are far more than one
+    # reply may carry.
+    jobs = vn.jobinfo(fields=['status'])
+    hosts = vn.hostinfo(fields=['state'])
+    rows = [['Jobs', len(jobs)]] + [['  ' + s, n] for s, n in _counts(jobs, 'status')]
+    rows += [['Workers', len(hosts)]] + [['  ' + s, n] for s, n in _counts(hosts, 'state')]
+    return rows
+
+
+def _fill(table, rows):
+    table.setRowCount(len(rows))
+    for row, (label, count) in enumerate(rows):
+        table.setItem(row, 0, QtGui.QTableWidgetItem(label))
+        table.setItem(row, 1, QtGui.QTableWidgetItem(str(count)))
+
+
+def _old_counts_note():
+    if _summary['rows'] is None:
+        return ''
+    return '\nThe counts below are from %s.' % _summary['when']
+
+
 class UserUIPlugin(object):
     name = 'Farm Summary'
     type = 'panel'
     context = 'panel'
     update_on_job_change = True
-    # Not rebuilt on every poll: its farm queries run on the GUI thread, so
-    # a supervisor that stops answering would hold the window with them.
-    update_on_farm_change = False
+    update_on_farm_change = True
 
     def build_layout(self):
-        import vn
         layout = QtGui.QVBoxLayout()
-        try:
-            # Only what it counts: a big farm's whole records are far more
-            # than one reply may carry.
-            jobs = vn.jobinfo(fields=['status'])
-            hosts = vn.hostinfo(fields=['state'])
-        except vn.VnError as e:
-            layout.addWidget(QtGui.QLabel('The supervisor did not answer: %s' % e))
-            return layout
+        state = QtGui.QLabel('Reading the farm...' + _old_counts_note())
+        state.setObjectName('farmSummaryState')
+        state.setWordWrap(True)
         table = QtGui.QTableWidget()
-        rows = [('Jobs', len(jobs))] + [('  ' + s, n) for s, n in _counts(jobs, 'status')]
-        rows += [('Workers', len(hosts))] + [('  ' + s, n) for s, n in _counts(hosts, 'state')]
+        table.setObjectName('farmSummaryCounts')
         table.setColumnCount(2)
-        table.setRowCount(len(rows))
         table.setHorizontalHeaderLabels(['', 'Count'])
-        for row, (label, count) in enumerate(rows):
-            table.setItem(row, 0, QtGui.QTableWidgetItem(label))
-            table.setItem(row, 1, QtGui.QTableWidgetItem(str(count)))
         table.verticalHeader().setVisible(False)
         table.horizontalHeader().setStretchLastSection(True)
+        _fill(table, _summary['rows'] or [])
+        layout.addWidget(state)
         layout.addWidget(table)
+
+        def shown(rows, error):
+            # A later build replaced these widgets: its own read shows there.
+            if not (shiboken2.isValid(state) and shiboken2.isValid(table)):
+                return
+            if error:
+                state.setText('The supervisor did not answer: %s%s' % (error, _old_counts_note()))
+                table.setEnabled(False)
+                return
+            _summary['rows'] = rows
+            _summary['when'] = time.strftime('%H:%M:%S')
+            _fill(table, rows)
+            table.setEnabled(True)
+            state.setText('As of %s' % _summary['when'])
+
+        vornui.panel.read(_read_farm, shown)
         return layout

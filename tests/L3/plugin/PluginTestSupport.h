@@ -71,6 +71,7 @@ public:
 signals:
     void jobSelectionChanged(std::shared_ptr<type::VornJob> job);
     void endSettings();
+    void farmRefreshed();
 };
 
 /// The interpreter, started once per binary with the farm's Python files

@@ -4,15 +4,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "BuildPaths.h"
+#include "EventLoopHelpers.h"
 #include "FarmSimFixture.h"
 #include "PluginTestSupport.h"
 #include "config/InternalConfigManager.h"
+#include "core/VnTags.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginFrameContext.h"
@@ -20,6 +28,7 @@
 #include "plugin/pack/MenuPluginJobContext.h"
 #include "plugin/pack/PanelPlugin.h"
 #include "ui/widget/PanelPluginWidget.h"
+#include "ui/widget/PanelReader.h"
 
 namespace {
 
@@ -163,23 +172,156 @@ TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) 
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }
 
-TEST_F(ShippedPluginsFarmTest, TheFarmSummaryPanelCountsTheFarm) {
-    m->addPanelPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/panels"), QString());
-    auto panel = std::dynamic_pointer_cast<plugin::pack::PanelPlugin>(
-        m->plugin("panel", "panel", "Farm Summary"));
-    ASSERT_TRUE(panel);
-    ASSERT_NE(panel->widget()->content(), nullptr);
-    const int jobs = pythonValue("len(vn.jobinfo())").toInt();
-    bool found = false;
-    for (QObject* child : panel->widget()->content()->findChildren<QObject*>()) {
-        if (child->metaObject()->className() == QByteArray("QTableWidget")) {
-            found = true;
-        }
+/// The supervisor's own refusal of every job query.
+void refuseJobInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    sim.errorReply(reply, "the farm is being serviced");
+}
+
+/// The Farm Summary docked in the shown window, its first read shown.
+class FarmSummaryTest : public ShippedPluginsFarmTest {
+protected:
+    void SetUp() override {
+        ShippedPluginsFarmTest::SetUp();
+        m->addPanelPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/panels"),
+                                        QString());
+        panel_ = std::dynamic_pointer_cast<plugin::pack::PanelPlugin>(
+            m->plugin("panel", "panel", "Farm Summary"));
+        ASSERT_TRUE(panel_);
+        ASSERT_TRUE(panel_->updateOnFarmChange());
+        window_->addDockWidget(Qt::RightDockWidgetArea, panel_->dock());
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(vntest::spinUntil([&] { return state().startsWith("As of"); }, 10000))
+            << state().toStdString();
     }
-    EXPECT_TRUE(found);
-    EXPECT_GT(jobs, 0);
+    void TearDown() override {
+        panel_.reset();
+        ShippedPluginsFarmTest::TearDown();
+    }
+    template <typename T>
+    T* part(const char* name) {
+        QWidget* content = panel_->widget()->content();
+        return content ? content->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QString state() {
+        auto* label = part<QLabel>("farmSummaryState");
+        return label ? label->text() : QStringLiteral("<no state>");
+    }
+    /// The table as "label=count" lines.
+    QStringList shownRows() {
+        QStringList rows;
+        auto* table = part<QTableWidget>("farmSummaryCounts");
+        for (int r = 0; table && r < table->rowCount(); ++r) {
+            rows << table->item(r, 0)->text() + "=" + table->item(r, 1)->text();
+        }
+        return rows;
+    }
+    bool countsEnabled() {
+        auto* table = part<QTableWidget>("farmSummaryCounts");
+        return table && table->isEnabled();
+    }
+    /// What the farm holds, counted here from its whole records.
+    QStringList farmRows() {
+        plugintest::runPython(
+            "from collections import Counter as _Counter\n"
+            "def _lines(title, records, key):\n"
+            "    counts = sorted(_Counter(r[key] for r in records).items())\n"
+            "    return ['%s=%d' % (title, len(records))] + "
+            "['  %s=%d' % c for c in counts]\n"
+            "_rows = _lines('Jobs', vn.jobinfo(), 'status') + "
+            "_lines('Workers', vn.hostinfo(), 'state')\n");
+        return plugintest::mainContext().getVariable("_rows").toStringList();
+    }
+    std::shared_ptr<plugin::pack::PanelPlugin> panel_;
+};
+
+TEST_F(FarmSummaryTest, ThePanelCountsTheFarm) {
+    const QStringList rows = farmRows();
+    EXPECT_EQ(shownRows(), rows);
+    EXPECT_TRUE(rows.first().startsWith("Jobs=")) << rows.join(" ").toStdString();
+    EXPECT_TRUE(rows.join(" ").contains("Workers=4")) << rows.join(" ").toStdString();
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
+}
+
+TEST_F(FarmSummaryTest, AHeldSupervisorLeavesTheWindowAnsweringAndItsAnswerShowsAfterwards) {
+    const QStringList before = shownRows();
+    plugintest::runPython("vn.settimeout(20000)\nvn.submit({'name': 'held', 'priority': 20})\n");
+    const QStringList after = farmRows();
+    ASSERT_NE(before, after);
+    const int servedBefore = farm_->sim().servedTotal();
+
+    // A timer of the GUI thread: how late its ticks come is how long the
+    // window would take to answer.
+    QTimer ticker;
+    ticker.setInterval(10);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        ++ticks;
+    });
+    qint64 longestRefresh = 0;
+    QElapsedTimer sinceContinued;
+    {
+        // Every request waits for the farm's state, which this thread holds.
+        auto held = farm_->sim().lock();
+        sinceTick.start();
+        ticker.start();
+        // The poll and reloads bring the list up to date again and again.
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            emit window_->farmRefreshed();
+            longestRefresh = std::max(longestRefresh, clock.elapsed());
+            vntest::spinFor(150);
+        }
+        EXPECT_TRUE(panel_->widget()->reader()->reading());
+        EXPECT_TRUE(state().startsWith("Reading the farm...")) << state().toStdString();
+        EXPECT_TRUE(state().contains("The counts below are from")) << state().toStdString();
+        EXPECT_EQ(shownRows(), before);
+        sinceContinued.start();
+    }
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return shownRows() == after && !panel_->widget()->reader()->reading(); }, 15000))
+        << shownRows().join(" ").toStdString() << " / " << state().toStdString();
+    const qint64 shownAfter = sinceContinued.elapsed();
+    ticker.stop();
+    EXPECT_TRUE(state().startsWith("As of")) << state().toStdString();
+    // Ten refreshes during the hold: the read that was held and one more
+    // (a job and a worker query each).
+    EXPECT_LE(farm_->sim().servedTotal() - servedBefore, 4);
+    EXPECT_GT(ticks, 50);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_LT(longestRefresh, 500);
+    std::printf(
+        "[ figures  ] supervisor held 1.5 s: %d GUI ticks of 10 ms, longest gap %lld ms, "
+        "longest refresh %lld ms; new counts shown %lld ms after it continued\n",
+        ticks, static_cast<long long>(longestGap), static_cast<long long>(longestRefresh),
+        static_cast<long long>(shownAfter));
+}
+
+TEST_F(FarmSummaryTest, AFarmThatFailsIsNamedAndTheCountsStayMarkedOld) {
+    const QStringList before = shownRows();
+    farm_->sim().handle(kVnJobInfo, refuseJobInfo);
+    emit window_->farmRefreshed();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return state().startsWith("The supervisor did not answer: "); }, 10000))
+        << state().toStdString();
+    EXPECT_TRUE(state().contains("jobinfo failed: the farm is being serviced"))
+        << state().toStdString();
+    EXPECT_TRUE(state().contains("The counts below are from")) << state().toStdString();
+    EXPECT_EQ(shownRows(), before);
+    EXPECT_FALSE(countsEnabled());
+    EXPECT_EQ(plugintest::logOf("PLUGIN").messages().size(), 1);
+
+    farm_->sim().handle(kVnJobInfo, nullptr);
+    emit window_->farmRefreshed();
+    ASSERT_TRUE(vntest::spinUntil([&] { return state().startsWith("As of"); }, 10000))
+        << state().toStdString();
+    EXPECT_TRUE(countsEnabled());
+    EXPECT_EQ(shownRows(), farmRows());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
 #include "ui/util/CodeEditorStyle.h"
+#include "ui/widget/PanelReader.h"
 #include "ui_PanelPluginWidget.h"
 #include "util/SystemUtil.h"
 
@@ -85,6 +86,12 @@ PanelPluginWidget::PanelPluginWidget(const QString& path, QWidget* parent)
     : QWidget(parent), ui_(new Ui_PanelPluginWidget), path_(path) {
     ui_->setupUi(this);
     pythonContext_ = ::util::createNewVornPythonContext();
+    // The panel's reads off the GUI thread, as vornui.panel.read(work, done).
+    reader_ =
+        new PanelReader(QStringLiteral("The panel plugin %1").arg(path_), pythonContext_, this);
+    pythonContext_.addObject(QStringLiteral("_vn_panel"), reader_);
+    pythonContext_.evalScript(QStringLiteral("vornui.panel = _vn_panel\ndel _vn_panel\n"),
+                              Py_file_input);
     rebuildTimer_.setSingleShot(true);
     rebuildTimer_.setInterval(2000);
     const bool canEdit = canEditPlugins();

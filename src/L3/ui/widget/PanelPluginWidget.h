@@ -3,7 +3,8 @@
 // build_layout() returns, built in an interpreter context of the widget's
 // own, with an editor in which pipeline developers change the plug-in's
 // code in place (edit "E", save "S"). Rebuilt 2000 ms after the last edit,
-// settings change or theme change. GUI thread only.
+// settings change or theme change. The plug-in's code reads the farm
+// through vornui.panel (a PanelReader), off the GUI thread. GUI thread only.
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,8 @@ class Ui_PanelPluginWidget;
 
 namespace ui {
 namespace widget {
+
+class PanelReader;
 
 class PanelPluginWidget : public QWidget {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
     bool save();
 
     Ui_PanelPluginWidget* form() const { return ui_.get(); }
+    /// The panel's background reads (vornui.panel in its Python context).
+    PanelReader* reader() const { return reader_; }
 
 public slots:
     /// Builds the content from the editor's current text.
@@ -58,6 +63,7 @@ private:
     PythonQtObjectPtr pythonContext_;
     QTimer rebuildTimer_;
     QWidget* content_ = nullptr;
+    PanelReader* reader_ = nullptr;
     QSize iconSize_;
     QSize buttonSize_;
     bool outputConnected_ = false;
