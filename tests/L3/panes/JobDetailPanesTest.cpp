@@ -4,6 +4,7 @@
 // selected. Job Details are read through the farm's Python module.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -69,6 +70,15 @@ void gatedJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const Farm
         gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
     }
     FarmSimRegistry::find(kJobInfoTag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
+}
+
+// The supervisor refuses a job's full record (counted with the gate's).
+void refusedJobInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    {
+        std::lock_guard<std::mutex> lock(recordGate().mutex);
+        ++recordGate().arrived;
+    }
+    sim.errorReply(reply, "the farm is being serviced");
 }
 
 QStringList sectionRows(const QList<ui::widget::PropertySection>& sections) {
@@ -279,7 +289,7 @@ TEST_F(JobDetailPanesTest, ANewJobEmptiesDetailsAtOnceAndALateAnswerOfTheOneBefo
     EXPECT_FALSE(seen.contains(firstLabel)) << seen.join(", ").toStdString();
 }
 
-TEST_F(JobDetailPanesTest, AFollowedJobsNewerRecordRefillsPropertiesPackageAndCallbacksOnly) {
+TEST_F(JobDetailPanesTest, AFollowedJobsNewerRecordRefillsPropertiesPackageAndCallbacksAtOnce) {
     const int id = ids_[2];
     auto job = farmJob(id);
     context_.setCurrentJob(job);
@@ -319,7 +329,8 @@ TEST_F(JobDetailPanesTest, AFollowedJobsNewerRecordRefillsPropertiesPackageAndCa
     // Its listeners hear the text before the pane shows it.
     EXPECT_TRUE(shownWhenBuilt.contains(QStringLiteral("Status: ") + job->status))
         << shownWhenBuilt.left(80).toStdString();
-    // Job Details are not asked for again and keep what they showed.
+    // Job Details were asked for a moment ago: not again yet, and they keep
+    // what they showed.
     spinFor(50);
     EXPECT_EQ(sim().served(kJobInfoTag), asked);
     EXPECT_EQ(tableRows(details_), details);
@@ -329,6 +340,66 @@ TEST_F(JobDetailPanesTest, AFollowedJobsNewerRecordRefillsPropertiesPackageAndCa
     context_.setCurrentJob(other);
     panes().follow(std::make_shared<type::VornJob>(*newer));
     EXPECT_EQ(context_.currentJob(), other);
+}
+
+TEST_F(JobDetailPanesTest,
+       NewerRecordsAskForJobDetailsAgainOneAtATimeAndNoMoreOftenThanTheInterval) {
+    constexpr int interval = 300;
+    const int id = ids_[0];
+    auto job = farmJob(id);
+    context_.setCurrentJob(job);
+    panes().setDetailsFollowInterval(interval);
+    panes().show(job);
+    ASSERT_TRUE(spinUntil([&] { return detailsOf(details_, id); }, 15000));
+    const QStringList before = tableRows(details_);
+    {
+        auto lock = sim().lock();
+        sim().state().findJob(id)->label(VnString("relabelled"));
+    }
+    auto newer = [&] { return std::make_shared<type::VornJob>(*job); };
+
+    // The farm holds its answer: records that come meanwhile wait for it.
+    holdJobRecords();
+    panes().follow(newer());
+    ASSERT_TRUE(spinUntil([&] { return heldRequests() == 1; }, 15000));
+    for (int i = 0; i < 10; ++i) {
+        panes().follow(newer());
+        spinFor(interval / 5);
+    }
+    EXPECT_EQ(heldRequests(), 1);
+    // The table keeps what it showed while the farm is asked.
+    EXPECT_EQ(tableRows(details_), before);
+    releaseJobRecords();
+    ASSERT_TRUE(spinUntil([&] { return tableRows(details_).contains("label=relabelled"); }, 15000))
+        << tableRows(details_).join(", ").toStdString();
+    // The ten records made one more ask after the held one, and no more.
+    ASSERT_TRUE(spinUntil([&] { return heldRequests() == 2; }, 15000));
+    spinFor(3 * interval);
+    EXPECT_EQ(heldRequests(), 2);
+
+    // A record every 20 ms for six intervals: at most one ask an interval.
+    const int asked = heldRequests();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 6 * interval) {
+        panes().follow(newer());
+        spinFor(20);
+    }
+    const int asks = heldRequests() - asked;
+    EXPECT_GE(asks, 2);
+    EXPECT_LE(asks, 7);
+
+    // A farm that refuses leaves the details shown.
+    const QStringList shown = tableRows(details_);
+    ASSERT_TRUE(shown.contains("label=relabelled"));
+    sim().handle(kJobInfoTag, refusedJobInfo, FarmSimPeer::kSupervisor);
+    ASSERT_TRUE(spinUntil([&] { return !panes().detailsAsking(); }, 15000));
+    const int refusedBefore = heldRequests();
+    spinFor(interval);
+    panes().follow(newer());
+    ASSERT_TRUE(spinUntil(
+        [&] { return heldRequests() > refusedBefore && !panes().detailsAsking(); }, 15000));
+    EXPECT_EQ(tableRows(details_), shown);
 }
 
 TEST_F(JobDetailPanesTest,

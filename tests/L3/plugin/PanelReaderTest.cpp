@@ -24,8 +24,8 @@ class PanelReaderTest : public plugintest::PluginTest {
 protected:
     void SetUp() override {
         plugintest::PluginTest::SetUp();
-        reader_ = std::make_unique<PanelReader>("The test panel", plugintest::mainContext(),
-                                                nullptr);
+        reader_ =
+            std::make_unique<PanelReader>("The test panel", plugintest::mainContext(), nullptr);
         plugintest::mainContext().addObject("_reader", reader_.get());
         // Each read n records that it started, waits at the gate (bounded),
         // then answers n or raises; done records what arrived.
@@ -80,10 +80,10 @@ TEST_F(PanelReaderTest, RequestsDuringAHeldReadGiveOneMoreReadAndOnlyItsAnswerAr
     // Read 1 answered an older request: dropped. The newest request's work
     // ran once, and its answer is the only one.
     EXPECT_EQ(pythonValue("_started").toList(), (QVariantList{1, 21}));
-    EXPECT_EQ(pythonValue("_arrived").toList(),
-              (QVariantList{QVariantList{
-                  QVariantMap{{"read", 21}, {"rows", QVariantList{QVariantList{"Jobs", 21}}}},
-                  ""}}));
+    EXPECT_EQ(
+        pythonValue("_arrived").toList(),
+        (QVariantList{QVariantList{
+            QVariantMap{{"read", 21}, {"rows", QVariantList{QVariantList{"Jobs", 21}}}}, ""}}));
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty());
 }
 

@@ -74,6 +74,8 @@ JobDetailPanes::JobDetailPanes(context::FarmContext* context, const Widgets& wid
             }
         },
         Qt::QueuedConnection);
+    followTimer_.setSingleShot(true);
+    connect(&followTimer_, &QTimer::timeout, this, &JobDetailPanes::followDetails);
 }
 
 JobDetailPanes::~JobDetailPanes() = default;
@@ -96,6 +98,9 @@ void JobDetailPanes::follow(const std::shared_ptr<type::VornJob>& job) {
     fillProperties(job);
     fillPackage(job);
     fillCallbacks(job);
+    if (job->id == detailsJobId_) {
+        followDetails();
+    }
 }
 
 void JobDetailPanes::applySections(widget::PropertiesWidget* pane,
@@ -143,18 +148,28 @@ void JobDetailPanes::fillDetails(const std::shared_ptr<type::VornJob>& job) {
     // shown or not (plug-ins read it for the selected job).
     detailsSections_.clear();
     applySections(details_, detailsSections_);
+    followTimer_.stop();
+    followPending_ = false;
     if (!job) {
+        detailsJobId_ = -1;
+        detailsAsking_ = true;
         logging::runGuardedTask(
-            this, QStringLiteral("jobDetails"), [] {}, [] {});
+            this, QStringLiteral("jobDetails"), [] {}, [this] { detailsAsking_ = false; });
         return;
     }
+    detailsJobId_ = job->id;
+    askDetails(job->id, false);
+}
+
+void JobDetailPanes::askDetails(int id, bool following) {
     // The script asks the farm: it runs on the details thread, and only the
-    // newest job's answer reaches the table.
+    // newest ask's answer reaches the table.
     if (!detailsPool_) {
         detailsPool_ = std::make_unique<QThreadPool>();
         detailsPool_->setMaxThreadCount(1);
     }
-    const int id = job->id;
+    detailsAsking_ = true;
+    sinceDetailsAsk_.start();
     logging::runGuardedTask(
         this, QStringLiteral("jobDetails"),
         [id] {
@@ -165,11 +180,38 @@ void JobDetailPanes::fillDetails(const std::shared_ptr<type::VornJob>& job) {
                                Py_file_input);
             return normalisedValue(context.getVariable(QStringLiteral("jobinfo"))).toMap();
         },
-        [this](const QVariantMap& jobinfo) {
-            detailsSections_ = util::jobDetailsSections(jobinfo);
-            applySections(details_, detailsSections_);
+        [this, following](const QVariantMap& jobinfo) {
+            detailsAsking_ = false;
+            // A farm that did not answer a newer record's ask leaves the
+            // details it gave before.
+            if (!following || !jobinfo.isEmpty()) {
+                detailsSections_ = util::jobDetailsSections(jobinfo);
+                applySections(details_, detailsSections_);
+            }
+            if (followPending_) {
+                followPending_ = false;
+                followDetails();
+            }
         },
         {}, detailsPool_.get());
+}
+
+void JobDetailPanes::followDetails() {
+    if (detailsJobId_ < 0) {
+        return;
+    }
+    if (detailsAsking_) {
+        followPending_ = true;
+        return;
+    }
+    const qint64 since = sinceDetailsAsk_.isValid() ? sinceDetailsAsk_.elapsed() : followInterval_;
+    if (since < followInterval_) {
+        if (!followTimer_.isActive()) {
+            followTimer_.start(static_cast<int>(followInterval_ - since));
+        }
+        return;
+    }
+    askDetails(detailsJobId_, true);
 }
 
 void JobDetailPanes::fillCallbacks(const std::shared_ptr<type::VornJob>& job) {

@@ -14,14 +14,19 @@
 //   panes_->follow(newerRecord);  // the same job, newer fields
 //
 // Only the newest request of a pane reaches it: a job clicked past while
-// its text or its record was on the way shows nothing of it. GUI thread
-// only.
+// its text or its record was on the way shows nothing of it. A newer record
+// of the job shown asks the farm for its Job Details again: one ask at a
+// time (records meanwhile make one more ask after it), no sooner than the
+// follow interval after the last ask, and one that fails keeps the details
+// shown. GUI thread only.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 
 #include "type/VornJob.h"
@@ -62,7 +67,8 @@ public:
     void show(const std::shared_ptr<type::VornJob>& job);
     /// A newer record of the job shown: the context's choice takes it when
     /// it is that job, then the panes made from the record alone (Job
-    /// Properties, Package, Callbacks) show it; Job Details stay.
+    /// Properties, Package, Callbacks) show it; Job Details show what they
+    /// had until the farm, asked again (see above), answers.
     void follow(const std::shared_ptr<type::VornJob>& job);
     /// Job Details emptied at once, shown or not (plug-ins read them for the
     /// selected job); an answer on its way is dropped.
@@ -73,6 +79,12 @@ public:
     void fillPackage(const std::shared_ptr<type::VornJob>& job);
     void fillDetails(const std::shared_ptr<type::VornJob>& job);
     void fillCallbacks(const std::shared_ptr<type::VornJob>& job);
+
+    /// The least time between two asks for the Job Details of the job
+    /// shown (5000 ms).
+    void setDetailsFollowInterval(int milliseconds) { followInterval_ = milliseconds; }
+    /// Whether the farm's answer to the newest Job Details ask is awaited.
+    bool detailsAsking() const { return detailsAsking_; }
 
     /// What the Job Package and Job Details tables were last given.
     const QList<widget::PropertySection>& packageSections() const { return packageSections_; }
@@ -86,6 +98,12 @@ signals:
 private:
     void applySections(widget::PropertiesWidget* pane,
                        const QList<widget::PropertySection>& sections);
+    /// Asks the farm for the job's Job Details; `following`: for a newer
+    /// record of the job they show.
+    void askDetails(int id, bool following);
+    /// A newer record of the job Job Details show: asks again now, after
+    /// the ask on its way, or once the follow interval has passed.
+    void followDetails();
 
     context::FarmContext* context_ = nullptr;
     QPointer<QPlainTextEdit> properties_;
@@ -94,6 +112,12 @@ private:
     QPointer<widget::FixedWidthText> callbacks_;
     QList<widget::PropertySection> packageSections_;
     QList<widget::PropertySection> detailsSections_;
+    int detailsJobId_ = -1;          // the job Job Details are for; -1: none
+    bool detailsAsking_ = false;     // the newest ask has not answered yet
+    bool followPending_ = false;     // a newer record came while it asked
+    QElapsedTimer sinceDetailsAsk_;  // since the last ask
+    QTimer followTimer_;             // the wait for the follow interval
+    int followInterval_ = 5000;
     /// The one thread the Job Details script runs on (so that two scripts
     /// never share the interpreter's "jobinfo" between them), made with the
     /// first; last, so that it is gone (its script waited for) first.

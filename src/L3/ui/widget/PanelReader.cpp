@@ -42,7 +42,9 @@ void PanelReader::start() {
             return run.call({QVariant::fromValue(work)}).toList();
         },
         [this, asked](const QVariantList& answer) { finished(asked, answer); },
-        [this, asked](const QString& why) { finished(asked, {QVariant(), why}); });
+        [this, asked](const QString& why) {
+            finished(asked, {QVariant(), why});
+        });
 }
 
 void PanelReader::finished(quint64 asked, const QVariantList& answer) {
