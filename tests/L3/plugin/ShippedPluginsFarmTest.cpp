@@ -277,6 +277,7 @@ TEST_F(FarmSummaryTest, AHeldSupervisorLeavesTheWindowAnsweringAndItsAnswerShows
             longestRefresh = std::max(longestRefresh, clock.elapsed());
             vntest::spinFor(150);
         }
+        // 1.5 s later, the read still waits for the farm.
         EXPECT_TRUE(panel_->widget()->reader()->reading());
         EXPECT_TRUE(state().startsWith("Reading the farm...")) << state().toStdString();
         EXPECT_TRUE(state().contains("The counts below are from")) << state().toStdString();
