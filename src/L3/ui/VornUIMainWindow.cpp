@@ -36,6 +36,8 @@
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
 #include "ui/panes/JobDetailPanes.h"
+#include "ui/panes/JobHistoryPane.h"
+#include "ui/panes/LogPanes.h"
 #include "ui/widget/ButtonIcons.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"
@@ -89,6 +91,16 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
                                        ui_->jobInternalDetailsText, ui_->jobCallbacksText});
     connect(jobDetailPanes_.get(), &panes::JobDetailPanes::propertiesTextBuilt, this,
             &VornUIMainWindow::vnjobsFinished);
+    historyPane_ = std::make_unique<panes::JobHistoryPane>(ui_->jobHistoryText);
+    connect(historyPane_.get(), &panes::JobHistoryPane::historyShown, this,
+            &VornUIMainWindow::vnhistFinished);
+    logPanes_ = std::make_unique<panes::LogPanes>(
+        panes::LogPanes::Widgets{ui_->stdoutBookmarkText, ui_->stderrBookmarkText},
+        historyPane_.get());
+    connect(logPanes_.get(), &panes::LogPanes::stdoutLinesRead, this,
+            &VornUIMainWindow::stdoutLogCacheFinished);
+    connect(logPanes_.get(), &panes::LogPanes::stderrLinesRead, this,
+            &VornUIMainWindow::stderrLogCacheFinished);
 
     logPanelLogger_ = ::util::newPtr<logging::pack::TextFieldLogger>(ui_->logText);
     for (const QString& level : {logging::logLevelWarning, logging::logLevelInfo,

@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "cache/pack/LogCacheable.h"
 #include "model/FrameItem.h"
@@ -88,7 +87,9 @@ struct PropertySection;
 }  // namespace widget
 namespace panes {
 class JobDetailPanes;
-}
+class JobHistoryPane;
+class LogPanes;
+}  // namespace panes
 class ListDocks;
 class MiniJobsView;
 class SelectedJobFollower;
@@ -253,6 +254,9 @@ public:
 
     /// Job Properties and the Job Package, Details and Callbacks tabs.
     panes::JobDetailPanes* jobDetailPanes() const { return jobDetailPanes_.get(); }
+    /// The Job History tab and the Stdout Log and Stderr Log panes.
+    panes::JobHistoryPane* historyPane() const { return historyPane_.get(); }
+    panes::LogPanes* logPanes() const { return logPanes_.get(); }
     void fillJobHistory(const std::shared_ptr<type::VornJob>& job);
     void fillJobHistory(int jobId);
     void fillInstanceHistory(const std::shared_ptr<model::InstanceItem>& instance);
@@ -405,23 +409,7 @@ private:
     /// The reaction to farmRefreshed: the running instances are asked for
     /// again (only while their panel shows).
     void refreshFarmPanes();
-    /// The log-cache entry of the job and type (made on first use), handed
-    /// the history; pool threads, under logCacheMutex_.
-    static std::shared_ptr<cache::pack::LogCacheable> jobLogCache(
-        const std::shared_ptr<type::VornJob>& job, const model::JobHistory& history,
-        cache::pack::LogType type);
-    /// The history for the job's log requests: the one fetched last when it
-    /// is that job's, an empty one otherwise.
-    model::JobHistory historyFor(int jobId) const;
     bool shownOnScreen(const QWidget* widget) const;
-    /// Keeps a log request of a pane that is not on screen for the moment
-    /// its dock is shown; true when it was kept.
-    bool deferLogRequest(const std::shared_ptr<type::VornJob>& job,
-                         const std::shared_ptr<model::FrameItem>& frame,
-                         const std::shared_ptr<model::InstanceItem>& instance,
-                         cache::pack::LogType type, widget::BookmarkText* pane);
-    /// Makes the request a pane kept while hidden.
-    void replayLogRequest(cache::pack::LogType type);
     // The thumbnail and preview panes (VornUIMainWindowImagePanes.cpp).
     void ensurePreviewWidget();
     void clearPreview();
@@ -485,30 +473,14 @@ private:
     widget::AdministrationWidget* administrationWidget_ = nullptr;
 
     // --- selected job / worker panes -----------------------------------
-    /// Guards jobHistory_ and jobHistoryId_ (short holds only: a copy or an
-    /// assignment; never across a farm call or anything that runs events).
-    static std::mutex historyMutex_;
-    /// Serialises the reads of the log-cache entries (pool threads only).
-    static std::mutex logCacheMutex_;
-    model::JobHistory jobHistory_{VnHistoryList()};
-    int jobHistoryId_ = -1;
     std::shared_ptr<type::VornJob> currentJob;
-    std::shared_ptr<type::VornJob> pendingStdoutJob;
-    std::shared_ptr<type::VornJob> pendingStderrJob;
-    /// The frame or instance of the request that waits with the pending
-    /// job (a frame or instance selected while its pane was hidden).
-    std::shared_ptr<model::FrameItem> pendingStdoutFrame_;
-    std::shared_ptr<model::FrameItem> pendingStderrFrame_;
-    std::shared_ptr<model::InstanceItem> pendingStdoutInstance_;
-    std::shared_ptr<model::InstanceItem> pendingStderrInstance_;
-    /// Set while a pane just shown makes its waiting request.
-    bool replayingLogRequest_ = false;
-    std::shared_ptr<type::VornJob> logOriginJob;
-    std::shared_ptr<model::InstanceItem> logOriginInstance;
-    std::shared_ptr<model::FrameItem> logOriginFrame;
     bool thumbnailsPending_ = false;
     bool previewPending_ = false;
     QList<widget::PropertySection> hostSections_;
+    /// The Job History tab and the two log panes (these read with the
+    /// history that one fetched last, so they go first).
+    std::unique_ptr<panes::JobHistoryPane> historyPane_;
+    std::unique_ptr<panes::LogPanes> logPanes_;
     /// The selected job's detail panes; last, so that they are gone (their
     /// Job Details script waited for) before the rest of the window.
     std::unique_ptr<panes::JobDetailPanes> jobDetailPanes_;

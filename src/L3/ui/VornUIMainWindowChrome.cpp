@@ -38,6 +38,8 @@
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/SettingsFileDamageNotice.h"
 #include "ui/panes/JobDetailPanes.h"
+#include "ui/panes/JobHistoryPane.h"
+#include "ui/panes/LogPanes.h"
 #include "ui/util/ChangeFeedPorts.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/PipelineDock.h"

@@ -17,6 +17,8 @@
 #include "ui/SelectedJobFollower.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/panes/JobDetailPanes.h"
+#include "ui/panes/LogPanes.h"
+#include "ui/panes/PaneVisibility.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
@@ -25,9 +27,6 @@
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {
-
-std::mutex VornUIMainWindow::historyMutex_;
-std::mutex VornUIMainWindow::logCacheMutex_;
 
 void VornUIMainWindow::configureSelectionPanes() {
     listDocks_->setJobSelectionReaction(
@@ -51,12 +50,12 @@ void VornUIMainWindow::configureSelectionPanes() {
     // A pane shown again gets what it was not fed while hidden.
     connect(ui_->stdoutDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) {
-            replayLogRequest(cache::pack::Stdout);
+            logPanes_->paneShown(cache::pack::Stdout);
         }
     });
     connect(ui_->stderrDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) {
-            replayLogRequest(cache::pack::Stderr);
+            logPanes_->paneShown(cache::pack::Stderr);
         }
     });
     connect(ui_->jobInternalsDock, &QDockWidget::visibilityChanged, this, [this](bool) {
@@ -77,7 +76,7 @@ const QList<widget::PropertySection>& VornUIMainWindow::jobDetailsSections() con
 }
 
 bool VornUIMainWindow::shownOnScreen(const QWidget* widget) const {
-    return widget != nullptr && widget->isVisible() && !widget->visibleRegion().isEmpty();
+    return panes::shownOnScreen(widget);
 }
 
 void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {

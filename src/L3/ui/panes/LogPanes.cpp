@@ -1,0 +1,234 @@
+#include "ui/panes/LogPanes.h"
+
+#include <mutex>
+
+#include "cache/CacheManager.h"
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "logging/GuardedTask.h"
+#include "model/JobHistory.h"
+#include "ui/panes/JobHistoryPane.h"
+#include "ui/panes/PaneVisibility.h"
+#include "ui/widget/BookmarkText.h"
+
+namespace ui {
+namespace panes {
+
+namespace {
+
+QString logTag(cache::pack::LogType type) {
+    return type == cache::pack::Stderr ? QStringLiteral("stderrLog") : QStringLiteral("stdoutLog");
+}
+
+/// Serialises the reads of the log-cache entries (pool threads only): the
+/// entries are the process's, shared by every window's panes.
+std::mutex& logCacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The log-cache entry of the job and type (made on first use), handed the
+// history; pool threads, under logCacheMutex().
+std::shared_ptr<cache::pack::LogCacheable> jobLogCache(const std::shared_ptr<type::VornJob>& job,
+                                                       const model::JobHistory& history,
+                                                       cache::pack::LogType type) {
+    const QString category = cache::pack::LogCacheable::logCacheName();
+    const QString name = QStringLiteral("%1-%2").arg(job->id).arg(
+        type == cache::pack::Stderr ? QStringLiteral("stderr") : QStringLiteral("stdout"));
+    std::shared_ptr<cache::pack::LogCacheable> entry;
+    if (cache::CacheManager::contains(category, name)) {
+        entry = cache::CacheManager::cacheAs<cache::pack::LogCacheable>(category, name);
+        entry->updateJob(job);
+    } else {
+        entry = std::make_shared<cache::pack::LogCacheable>(job, history, type);
+        cache::CacheManager::addCache(category, name, entry);
+    }
+    entry->updateJobHistory(history);
+    return entry;
+}
+
+// The cache hands an instance's text as it was fetched (a header block and
+// the log data) or line by line; the pane numbers and scans lines.
+QStringList asLines(QStringList lines) {
+    for (const QString& entry : lines) {
+        if (entry.contains(QLatin1Char('\n'))) {
+            return lines.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+LogPanes::LogPanes(const Widgets& widgets, const JobHistoryPane* history, QObject* parent)
+    : QObject(parent), history_(history) {
+    stdoutStream_.pane = widgets.stdoutText;
+    stderrStream_.pane = widgets.stderrText;
+}
+
+LogPanes::~LogPanes() = default;
+
+widget::BookmarkText* LogPanes::pane(cache::pack::LogType type) const {
+    return stream(type).pane;
+}
+
+bool LogPanes::deferRequest(const std::shared_ptr<type::VornJob>& job,
+                            const std::shared_ptr<model::FrameItem>& frame,
+                            const std::shared_ptr<model::InstanceItem>& instance,
+                            cache::pack::LogType type, const widget::BookmarkText* pane) {
+    if (replaying_ || shownOnScreen(pane)) {
+        return false;
+    }
+    Stream& waiting = stream(type);
+    waiting.pendingJob = job;
+    waiting.pendingFrame = frame;
+    waiting.pendingInstance = instance;
+    return true;
+}
+
+void LogPanes::paneShown(cache::pack::LogType type) {
+    Stream& waiting = stream(type);
+    // Taken out first: the members are what the request may set again.
+    const auto job = waiting.pendingJob;
+    const auto frame = waiting.pendingFrame;
+    const auto instance = waiting.pendingInstance;
+    if (!job) {
+        return;
+    }
+    waiting.pendingFrame.reset();
+    waiting.pendingInstance.reset();
+    // The dock has just been shown; its contents may not be laid out yet.
+    replaying_ = true;
+    if (frame) {
+        waiting.pendingJob.reset();
+        updateText(job, frame, type, waiting.pane);
+    } else {
+        updateText(job, instance, type, waiting.pane);  // its delivery clears the pending job
+    }
+    replaying_ = false;
+}
+
+void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
+                          const std::shared_ptr<model::InstanceItem>& instance,
+                          cache::pack::LogType type, widget::BookmarkText* pane) {
+    if (!job || pane == nullptr) {
+        return;
+    }
+    if (deferRequest(job, nullptr, instance, type, pane)) {
+        return;
+    }
+    // The cache reads its own copy of the record: the GUI thread may re-read
+    // the job into the shared one meanwhile.
+    const auto snapshot = std::make_shared<type::VornJob>(*job);
+    const model::JobHistory history =
+        history_ ? history_->historyFor(job->id) : model::JobHistory(VnHistoryList());
+    const int instanceId = instance ? instance->id() : 0;
+    QPointer<widget::BookmarkText> target(pane);
+    logging::runGuardedTask(
+        this, logTag(type),
+        [snapshot, history, instanceId, type] {
+            std::lock_guard<std::mutex> lock(logCacheMutex());
+            return asLines(jobLogCache(snapshot, history, type)->logText(instanceId));
+        },
+        [this, job, instance, type, target](QStringList lines) {
+            if (target) {
+                target->setText(lines);
+            }
+            setOrigin(job, instance);
+            stream(type).pendingJob.reset();
+            if (type == cache::pack::Stderr) {
+                emit stderrLinesRead(lines);
+            } else {
+                emit stdoutLinesRead(lines);
+            }
+        },
+        // The pane keeps what it showed; the reason is in the log.
+        [](const QString&) {});
+}
+
+void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
+                          const std::shared_ptr<model::FrameItem>& frame, cache::pack::LogType type,
+                          widget::BookmarkText* pane) {
+    if (!job || !frame || pane == nullptr) {
+        return;
+    }
+    if (deferRequest(job, frame, nullptr, type, pane)) {
+        return;
+    }
+    const auto snapshot = std::make_shared<type::VornJob>(*job);
+    const model::JobHistory history =
+        history_ ? history_->historyFor(job->id) : model::JobHistory(VnHistoryList());
+    const QString workName = frame->name();
+    QPointer<widget::BookmarkText> target(pane);
+    logging::runGuardedTask(
+        this, logTag(type),
+        [snapshot, history, workName, type] {
+            // The last instance that ran the work item; none: an empty log.
+            const int instanceId = history.workRanOnInstanceHistory(workName).last();
+            if (instanceId < 0) {
+                return QStringList();
+            }
+            std::lock_guard<std::mutex> lock(logCacheMutex());
+            return asLines(jobLogCache(snapshot, history, type)->logText(workName, instanceId));
+        },
+        [this, job, frame, target](QStringList lines) {
+            if (target) {
+                target->setText(lines);
+            }
+            setOrigin(job, frame);
+        },
+        [](const QString&) {});
+}
+
+void LogPanes::setOrigin(const std::shared_ptr<type::VornJob>& job,
+                         const std::shared_ptr<model::FrameItem>& frame) {
+    originJob_ = job;
+    originInstance_.reset();
+    originFrame_ = frame;
+}
+
+void LogPanes::setOrigin(const std::shared_ptr<type::VornJob>& job,
+                         const std::shared_ptr<model::InstanceItem>& instance) {
+    originJob_ = job;
+    originInstance_ = instance;
+    originFrame_.reset();
+}
+
+void LogPanes::refresh(cache::pack::LogType type) {
+    // A request that waits for the pane to be shown reads fresh logs then.
+    if (!originJob_ || stream(type).pendingJob) {
+        return;
+    }
+    if (originFrame_) {
+        show(originJob_, originFrame_, type);
+    } else {
+        show(originJob_, originInstance_, type);
+    }
+}
+
+void LogPanes::loadBookmarkExpressions() {
+    const auto list = [](const type::ConfigDetail& detail) {
+        return config::ConfigManager::contains(detail)
+                   ? config::ConfigManager::config(detail)->value().toStringList()
+                   : detail.defaultValue.toStringList();
+    };
+    const QStringList bookmarks = list(config::constants::configUIOutputRegexes);
+    const QStringList ignored = list(config::constants::configUIOutputRegexesIgnore);
+    for (widget::BookmarkText* pane : {stdoutStream_.pane.data(), stderrStream_.pane.data()}) {
+        if (pane == nullptr) {
+            continue;
+        }
+        pane->clearRegexes();
+        for (const QString& pattern : bookmarks) {
+            pane->addRegex(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp));
+        }
+        for (const QString& pattern : ignored) {
+            pane->addIgnoreRegex(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp));
+        }
+        pane->processRegexes();
+    }
+}
+
+}  // namespace panes
+}  // namespace ui

@@ -1,0 +1,140 @@
+#pragma once
+// The Stdout Log and Stderr Log panes: a job's log (an instance's whole log,
+// instance 0 when none is chosen) or a frame's slice of it, read on the pool
+// through the job-log cache with the history the history pane fetched last.
+//
+//   logs_ = std::make_unique<panes::LogPanes>(
+//       panes::LogPanes::Widgets{form->stdoutBookmarkText, form->stderrBookmarkText},
+//       history);
+//   logs_->show(job, frame, cache::pack::Stdout);     // the frame's slice
+//   logs_->show(job, instance, cache::pack::Stderr);  // the instance's log
+//   logs_->refresh(cache::pack::Stdout);              // the log shown, read again
+//   logs_->paneShown(cache::pack::Stdout);            // its dock became visible
+//
+// A request for a pane that is not on screen waits until the pane is shown
+// (the newest one of each pane). Only the newest request of a pane reaches
+// it: a job, frame or instance the user moved past while its log was on the
+// way shows nothing of it, and panes that are gone get nothing. GUI thread
+// only.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+#include "cache/pack/LogCacheable.h"
+#include "model/FrameItem.h"
+#include "model/InstanceItem.h"
+#include "type/VornJob.h"
+
+namespace ui {
+namespace widget {
+class BookmarkText;
+}
+
+namespace panes {
+
+class JobHistoryPane;
+
+class LogPanes : public QObject {
+    Q_OBJECT
+public:
+    /// The log panes the requests fill (the form's; they outlive the panes).
+    struct Widgets {
+        widget::BookmarkText* stdoutText = nullptr;
+        widget::BookmarkText* stderrText = nullptr;
+    };
+
+    /// Panes that read the logs with the history `history` fetched last
+    /// (it outlives the panes).
+    LogPanes(const Widgets& widgets, const JobHistoryPane* history, QObject* parent = nullptr);
+    ~LogPanes() override;
+
+    /// The pane of the log type.
+    widget::BookmarkText* pane(cache::pack::LogType type) const;
+
+    /// A frame's slice or an instance's whole log (null: instance 0) into
+    /// the type's pane.
+    void show(const std::shared_ptr<type::VornJob>& job,
+              const std::shared_ptr<model::FrameItem>& frame, cache::pack::LogType type) {
+        updateText(job, frame, type, pane(type));
+    }
+    void show(const std::shared_ptr<type::VornJob>& job,
+              const std::shared_ptr<model::InstanceItem>& instance, cache::pack::LogType type) {
+        updateText(job, instance, type, pane(type));
+    }
+    /// The same into `pane`; a request of a pane that is not on screen waits
+    /// as the type's for the moment the pane is shown.
+    void updateText(const std::shared_ptr<type::VornJob>& job,
+                    const std::shared_ptr<model::FrameItem>& frame, cache::pack::LogType type,
+                    widget::BookmarkText* pane);
+    void updateText(const std::shared_ptr<type::VornJob>& job,
+                    const std::shared_ptr<model::InstanceItem>& instance, cache::pack::LogType type,
+                    widget::BookmarkText* pane);
+
+    /// What the panes show (the log origin): the job and its frame or its
+    /// instance (null: instance 0); recording one clears the other.
+    void setOrigin(const std::shared_ptr<type::VornJob>& job,
+                   const std::shared_ptr<model::FrameItem>& frame);
+    void setOrigin(const std::shared_ptr<type::VornJob>& job,
+                   const std::shared_ptr<model::InstanceItem>& instance);
+    std::shared_ptr<type::VornJob> originJob() const { return originJob_; }
+    std::shared_ptr<model::FrameItem> originFrame() const { return originFrame_; }
+    std::shared_ptr<model::InstanceItem> originInstance() const { return originInstance_; }
+
+    /// The job of the type's request that waits for its pane to be shown
+    /// (null when none waits).
+    std::shared_ptr<type::VornJob> pendingJob(cache::pack::LogType type) const {
+        return stream(type).pendingJob;
+    }
+
+    /// The origin's log read again into the type's pane; nothing before a
+    /// log was shown, or while a request waits for the pane (it reads fresh
+    /// logs when it is made).
+    void refresh(cache::pack::LogType type);
+    /// The type's pane has been shown: the request that waited for it is
+    /// made.
+    void paneShown(cache::pack::LogType type);
+    /// Loads the bookmark and ignore expressions of both panes from the
+    /// settings.
+    void loadBookmarkExpressions();
+
+signals:
+    /// The lines of a finished instance log read, once the pane shows them.
+    void stdoutLinesRead(const QStringList& lines);
+    void stderrLinesRead(const QStringList& lines);
+
+private:
+    /// A pane and the request that waits for it to be shown (a job with the
+    /// frame or instance selected while it was hidden).
+    struct Stream {
+        QPointer<widget::BookmarkText> pane;
+        std::shared_ptr<type::VornJob> pendingJob;
+        std::shared_ptr<model::FrameItem> pendingFrame;
+        std::shared_ptr<model::InstanceItem> pendingInstance;
+    };
+    Stream& stream(cache::pack::LogType type) {
+        return type == cache::pack::Stderr ? stderrStream_ : stdoutStream_;
+    }
+    const Stream& stream(cache::pack::LogType type) const {
+        return type == cache::pack::Stderr ? stderrStream_ : stdoutStream_;
+    }
+    /// Keeps a request of a pane that is not on screen for the moment it
+    /// is shown; true when it was kept.
+    bool deferRequest(const std::shared_ptr<type::VornJob>& job,
+                      const std::shared_ptr<model::FrameItem>& frame,
+                      const std::shared_ptr<model::InstanceItem>& instance,
+                      cache::pack::LogType type, const widget::BookmarkText* pane);
+
+    const JobHistoryPane* history_ = nullptr;
+    Stream stdoutStream_;
+    Stream stderrStream_;
+    /// Set while a pane just shown makes its waiting request.
+    bool replaying_ = false;
+    std::shared_ptr<type::VornJob> originJob_;
+    std::shared_ptr<model::InstanceItem> originInstance_;
+    std::shared_ptr<model::FrameItem> originFrame_;
+};
+
+}  // namespace panes
+}  // namespace ui
