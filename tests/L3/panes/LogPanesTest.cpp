@@ -1,0 +1,340 @@
+// The Job History tab and the Stdout Log and Stderr Log panes on widgets of
+// their own, against the simulated farm: an instance's history and logs
+// fill them, a frame's slice is read with the history fetched last, a newer
+// request drops the answer of the one before, and panes that are gone get
+// nothing of an answer that comes late.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "EventLoopHelpers.h"
+#include "QtPrinters.h"
+#include "WindowTestSupport.h"
+#include "cache/CacheManager.h"
+#include "cache/pack/LogCacheable.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/FarmRecordConversion.h"
+#include "farmsim/FarmSimRegistry.h"
+#include "ui/panes/JobHistoryPane.h"
+#include "ui/panes/LogPanes.h"
+#include "ui/panes/PaneVisibility.h"
+#include "ui/widget/BookmarkText.h"
+#include "ui/widget/FixedWidthText.h"
+
+namespace {
+
+using vntest::spinFor;
+using vntest::spinUntil;
+
+// The supervisor's answers to a job's history and to its stdout log.
+constexpr int kHistoryTag = 103;
+constexpr int kStdoutTag = 104;
+
+// A gate in front of the farm's answers of the tags installed: while it is
+// held, each request is counted and waits (at most 10 s) before the farm's
+// own handler answers it; each answer given is counted too.
+struct AnswerGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    std::map<int, int> arrived;
+    std::map<int, int> answered;
+};
+AnswerGate& answerGate() {
+    static AnswerGate gate;
+    return gate;
+}
+
+template <int Tag>
+void gatedAnswer(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    AnswerGate& gate = answerGate();
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ++gate.arrived[Tag];
+        gate.changed.notify_all();
+        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
+    }
+    FarmSimRegistry::find(Tag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    ++gate.answered[Tag];
+}
+
+class LogPanesTest : public WindowFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.state.jobs = 12;
+        o.state.instances = 2;
+        o.state.workItems = 6;
+        o.state.workSeconds = 60;
+    }
+
+    void SetUp() override {
+        WindowFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ::util::resetQueryCachesForTesting();
+        // Log caches of an earlier test's farm (one process runs them all
+        // outside ctest) are not this farm's.
+        try {
+            cache::CacheManager::clear(cache::pack::LogCacheable::logCacheName());
+        } catch (const std::exception&) {
+            // no log cache made yet
+        }
+        {
+            std::lock_guard<std::mutex> lock(answerGate().mutex);
+            answerGate().held = false;
+            answerGate().arrived.clear();
+            answerGate().answered.clear();
+        }
+        // Let the farm run a while: instances with logs and history.
+        {
+            auto lock = sim().lock();
+            for (int i = 0; i < 12; ++i) {
+                sim().tick(20);
+            }
+            for (int id = 1000; id < 1012; ++id) {
+                if (!sim().state().log(id, 0, FarmState::kStdout).empty()) {
+                    ran_.push_back(id);
+                }
+            }
+        }
+        ASSERT_GE(ran_.size(), 2u);
+        // The panes on screen: requests of hidden panes wait for them.
+        host_ = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host_.get());
+        history_ = new ui::widget::FixedWidthText;
+        stdout_ = new ui::widget::BookmarkText;
+        stderr_ = new ui::widget::BookmarkText;
+        for (QWidget* w : std::initializer_list<QWidget*>{history_, stdout_, stderr_}) {
+            layout->addWidget(w);
+        }
+        host_->resize(900, 900);
+        host_->show();
+        ASSERT_TRUE(spinUntil([&] {
+            return ui::panes::shownOnScreen(stdout_) && ui::panes::shownOnScreen(stderr_);
+        }));
+        historyPane_ = std::make_unique<ui::panes::JobHistoryPane>(history_);
+        logPanes_ = std::make_unique<ui::panes::LogPanes>(
+            ui::panes::LogPanes::Widgets{stdout_, stderr_}, historyPane_.get());
+    }
+
+    void TearDown() override {
+        release();
+        logPanes_.reset();
+        historyPane_.reset();
+        host_.reset();
+        // Nothing of this test's farm runs into the next one.
+        spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000);
+        WindowFarmTest::TearDown();
+    }
+
+    // From now on the farm's answers of the tag wait for release().
+    template <int Tag>
+    void hold() {
+        {
+            std::lock_guard<std::mutex> lock(answerGate().mutex);
+            answerGate().held = true;
+        }
+        sim().handle(Tag, gatedAnswer<Tag>, FarmSimPeer::kSupervisor);
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(answerGate().mutex);
+        answerGate().held = false;
+        answerGate().changed.notify_all();
+    }
+    int arrived(int tag) {
+        std::lock_guard<std::mutex> lock(answerGate().mutex);
+        return answerGate().arrived[tag];
+    }
+    int answered(int tag) {
+        std::lock_guard<std::mutex> lock(answerGate().mutex);
+        return answerGate().answered[tag];
+    }
+
+    std::shared_ptr<type::VornJob> farmJob(int id) {
+        auto lock = sim().lock();
+        return ::util::vornJobFromVnJob(sim().state().findJob(id));
+    }
+    QString farmLog(int id, int sub, int type) {
+        auto lock = sim().lock();
+        return QString::fromLatin1(sim().state().log(id, sub, type).c_str());
+    }
+    static std::shared_ptr<model::InstanceItem> instance(int job, int sub) {
+        return std::make_shared<model::InstanceItem>(QList<QVariant>{job, sub}, job, nullptr);
+    }
+
+    QString historyText() const { return history_->textView()->toPlainText(); }
+    QString stdoutText() const { return stdout_->document()->toPlainText(); }
+    QString stderrText() const { return stderr_->document()->toPlainText(); }
+    bool settled() const { return !stdout_->busy() && !stderr_->busy(); }
+    static QString historyOf(int id) { return QStringLiteral("]  %1").arg(id); }
+    static QString logHeader(int id, int sub) {
+        return QStringLiteral("Job Instance: %1.%2").arg(id).arg(sub);
+    }
+
+    std::vector<int> ran_;
+    std::unique_ptr<QWidget> host_;
+    ui::widget::FixedWidthText* history_ = nullptr;
+    ui::widget::BookmarkText* stdout_ = nullptr;
+    ui::widget::BookmarkText* stderr_ = nullptr;
+    std::unique_ptr<ui::panes::JobHistoryPane> historyPane_;
+    std::unique_ptr<ui::panes::LogPanes> logPanes_;
+};
+
+TEST_F(LogPanesTest, AnInstanceFillsItsHistoryAndLogsAndAFrameIsReadWithThatHistory) {
+    const int id = ran_[0];
+    auto job = farmJob(id);
+    QSignalSpy historyShown(historyPane_.get(), &ui::panes::JobHistoryPane::historyShown);
+    historyPane_->fill(job);
+    ASSERT_TRUE(spinUntil([&] { return historyShown.count() == 1; }, 15000));
+    int owner = -1;
+    const model::JobHistory history = historyPane_->historyCopy(&owner);
+    EXPECT_EQ(owner, id);
+    EXPECT_EQ(historyText(), history.jobHistory().join('\n'));
+    EXPECT_EQ(historyShown.first().first().toString(), historyText());
+    EXPECT_TRUE(historyText().contains(historyOf(id)));
+    EXPECT_TRUE(historyPane_->historyFor(id + 1).jobHistory().isEmpty());
+
+    // The instance's own lines of that history, nothing asked of the farm.
+    const int asked = sim().served(kHistoryTag);
+    historyPane_->fillInstance(instance(id, 0));
+    EXPECT_EQ(historyText(), history.instanceHistory(0).join('\n'));
+    EXPECT_FALSE(historyText().isEmpty());
+    EXPECT_EQ(sim().served(kHistoryTag), asked);
+
+    // Its logs, one pane each, and what the panes show is recorded.
+    QSignalSpy stdoutRead(logPanes_.get(), &ui::panes::LogPanes::stdoutLinesRead);
+    QSignalSpy stderrRead(logPanes_.get(), &ui::panes::LogPanes::stderrLinesRead);
+    auto sub = instance(id, 0);
+    logPanes_->show(job, sub, cache::pack::Stdout);
+    logPanes_->show(job, sub, cache::pack::Stderr);
+    ASSERT_TRUE(spinUntil(
+        [&] { return stdoutRead.count() == 1 && stderrRead.count() == 1 && settled(); }, 15000));
+    EXPECT_TRUE(stdoutText().contains(logHeader(id, 0))) << stdoutText().left(200).toStdString();
+    EXPECT_EQ(stderrText().contains(logHeader(id, 0)), !farmLog(id, 0, FarmState::kStderr).isEmpty())
+        << stderrText().left(200).toStdString();
+    EXPECT_TRUE(stdoutText().contains(QStringLiteral("got work: %1:").arg(id)));
+    EXPECT_EQ(logPanes_->originJob(), job);
+    EXPECT_EQ(logPanes_->originInstance(), sub);
+    EXPECT_FALSE(logPanes_->originFrame());
+
+    // A frame the instance ran: its slice only, found through the history.
+    QString workName;
+    for (const QString& name : history.workNames()) {
+        if (history.workRanOnInstanceHistory(name).last() >= 0) {
+            workName = name;
+            break;
+        }
+    }
+    ASSERT_FALSE(workName.isEmpty());
+    auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{workName}, workName, QString(),
+                                                    id, nullptr);
+    logPanes_->show(job, frame, cache::pack::Stdout);
+    const QString start = QStringLiteral("got work: %1:%2 - running").arg(id).arg(workName);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return stdoutText().contains(start) && !stdoutText().contains(logHeader(id, 0)) &&
+                   settled();
+        },
+        15000))
+        << stdoutText().left(200).toStdString();
+    EXPECT_EQ(logPanes_->originFrame(), frame);
+    EXPECT_FALSE(logPanes_->originInstance());
+    EXPECT_EQ(stdoutRead.count(), 1);  // a frame's slice is told by no signal
+}
+
+TEST_F(LogPanesTest, ANewerRequestDropsTheAnswerOfTheOneBefore) {
+    const int older = ran_[0];
+    const int newer = ran_[1];
+    auto olderJob = farmJob(older);
+    auto newerJob = farmJob(newer);
+    // The history and the stdout log: the farm holds the older job's answer
+    // until the newer job has been asked for.
+    struct Case {
+        const char* pane;
+        int tag;
+        std::function<void(const std::shared_ptr<type::VornJob>&)> request;
+        std::function<bool(int)> shows;
+        std::function<bool()> empty;
+        QObject* sender;
+        QMetaMethod told;
+    };
+    const std::vector<Case> cases{
+        {"history", kHistoryTag,
+         [&](const std::shared_ptr<type::VornJob>& job) { historyPane_->fill(job); },
+         [&](int id) { return historyText().contains(historyOf(id)); },
+         [&] { return historyText().isEmpty(); }, historyPane_.get(),
+         QMetaMethod::fromSignal(&ui::panes::JobHistoryPane::historyShown)},
+        {"stdout", kStdoutTag,
+         [&](const std::shared_ptr<type::VornJob>& job) {
+             logPanes_->show(job, std::shared_ptr<model::InstanceItem>(), cache::pack::Stdout);
+         },
+         [&](int id) { return stdoutText().contains(logHeader(id, 0)) && settled(); },
+         [&] { return stdoutText().isEmpty(); }, logPanes_.get(),
+         QMetaMethod::fromSignal(&ui::panes::LogPanes::stdoutLinesRead)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        QSignalSpy told(c.sender, c.told);
+        if (c.tag == kHistoryTag) {
+            hold<kHistoryTag>();
+        } else {
+            hold<kStdoutTag>();
+        }
+        const int before = arrived(c.tag);
+        c.request(olderJob);
+        ASSERT_TRUE(spinUntil([&] { return arrived(c.tag) == before + 1; }, 15000));
+        c.request(newerJob);
+        release();
+        ASSERT_TRUE(spinUntil([&] { return c.shows(newer); }, 15000));
+        // The older answer came first (the farm answered it first) and never
+        // showed: the pane was told once, of the newer job.
+        EXPECT_GE(answered(c.tag), before + 2);
+        spinFor(50);
+        EXPECT_EQ(told.count(), 1);
+        EXPECT_FALSE(c.shows(older));
+    }
+    EXPECT_EQ(historyPane_->historyCopy().jobHistory(),
+              historyPane_->historyFor(newer).jobHistory());
+    EXPECT_TRUE(historyPane_->historyFor(older).jobHistory().isEmpty());
+    EXPECT_EQ(logPanes_->originJob(), newerJob);
+}
+
+TEST_F(LogPanesTest, PanesThatAreGoneGetNothingOfALateAnswer) {
+    const int id = ran_[0];
+    auto job = farmJob(id);
+    // One answer held at a time: the farm answers one request after the
+    // other, and the client waits for its answer only so long.
+    const auto lateAnswerTo = [&](int tag, const std::function<void()>& request,
+                                  const std::function<void()>& drop) {
+        const int before = answered(tag);
+        request();
+        ASSERT_TRUE(spinUntil([&] { return arrived(tag) == 1; }, 15000));
+        drop();
+        release();
+        ASSERT_TRUE(spinUntil([&] { return answered(tag) > before; }, 15000)) << tag;
+    };
+    hold<kStdoutTag>();
+    lateAnswerTo(
+        kStdoutTag,
+        [&] { logPanes_->show(job, std::shared_ptr<model::InstanceItem>(), cache::pack::Stdout); },
+        [&] { logPanes_.reset(); });
+    hold<kHistoryTag>();
+    lateAnswerTo(
+        kHistoryTag, [&] { historyPane_->fill(job); }, [&] { historyPane_.reset(); });
+    ASSERT_TRUE(spinUntil(
+        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
+    spinFor(100);  // the queued deliveries, had they been made
+    EXPECT_TRUE(historyText().isEmpty()) << historyText().left(200).toStdString();
+    EXPECT_TRUE(stdoutText().isEmpty()) << stdoutText().left(200).toStdString();
+}
+
+}  // namespace
