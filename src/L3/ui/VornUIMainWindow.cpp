@@ -35,6 +35,7 @@
 #include "ui/dialog/PingSupervisorDialog.h"
 #include "ui/dialog/PingWorkerDialog.h"
 #include "ui/dialog/SetPasswordDialog.h"
+#include "ui/panes/ImagePanes.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/LogPanes.h"

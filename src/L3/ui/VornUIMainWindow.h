@@ -30,7 +30,6 @@
 class QAbstractItemModel;
 class QAbstractProxyModel;
 class QDockWidget;
-class QGraphicsScene;
 class QLabel;
 class QModelIndex;
 class QPoint;
@@ -86,6 +85,7 @@ class PreviewWidget;
 struct PropertySection;
 }  // namespace widget
 namespace panes {
+class ImagePanes;
 class JobDetailPanes;
 class JobHistoryPane;
 class LogPanes;
@@ -203,8 +203,10 @@ public:
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(
         const QModelIndex& index, const QAbstractProxyModel* proxy) const;
-    /// The previewer of the Preview dock; null while the dock is hidden.
-    widget::PreviewWidget* previewWidget() const { return previewWidget_; }
+    /// The Thumbnails and Preview panes, and the previewer of the Preview
+    /// dock (null while the dock is hidden).
+    panes::ImagePanes* imagePanes() const { return imagePanes_.get(); }
+    widget::PreviewWidget* previewWidget() const;
     /// Rebuilds the job menu's Open In entries from the external viewers
     /// setting; false when an entry that is not a viewer was skipped.
     bool rebuildExternalViewerEntries();
@@ -380,8 +382,6 @@ private:
     void configureFramePanes();
     void configureImagePanes();
     void initFramePanes();
-    /// Clears and deletes the previewer (its dock was hidden or moved).
-    void dropPreviewWidget();
     /// Whether the current user holds the privilege at the level (always
     /// while access-rights support is off).
     bool hasAccess(const QString& privilege, const QString& level) const;
@@ -410,13 +410,9 @@ private:
     /// again (only while their panel shows).
     void refreshFarmPanes();
     bool shownOnScreen(const QWidget* widget) const;
-    // The thumbnail and preview panes (VornUIMainWindowImagePanes.cpp).
-    void ensurePreviewWidget();
-    void clearPreview();
+    // The thumbnail and preview panes' runs (forwarded to imagePanes_).
     void updateThumbnails();
     void updatePreview();
-    bool thumbnailsShown() const;
-    bool previewShown() const;
 
     /// The context made for a window that was given none, and the one the
     /// window works with.
@@ -455,8 +451,6 @@ private:
     QMenu* framesHeaderMenu_ = nullptr;
     QMenu* instancesHeaderMenu_ = nullptr;
     QMenu* runningInstancesHeaderMenu_ = nullptr;
-    QGraphicsScene* thumbnailScene_ = nullptr;
-    widget::PreviewWidget* previewWidget_ = nullptr;
     SelectedJobFollower* jobFollower_ = nullptr;
     /// Set while followJob() rebuilds the frame and instance models: the
     /// farm's running instances are not asked for again for that.
@@ -474,13 +468,13 @@ private:
 
     // --- selected job / worker panes -----------------------------------
     std::shared_ptr<type::VornJob> currentJob;
-    bool thumbnailsPending_ = false;
-    bool previewPending_ = false;
     QList<widget::PropertySection> hostSections_;
     /// The Job History tab and the two log panes (these read with the
     /// history that one fetched last, so they go first).
     std::unique_ptr<panes::JobHistoryPane> historyPane_;
     std::unique_ptr<panes::LogPanes> logPanes_;
+    /// The Thumbnails and Preview panes (made with the frame panes).
+    std::unique_ptr<panes::ImagePanes> imagePanes_;
     /// The selected job's detail panes; last, so that they are gone (their
     /// Job Details script waited for) before the rest of the window.
     std::unique_ptr<panes::JobDetailPanes> jobDetailPanes_;

@@ -37,6 +37,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/SettingsFileDamageNotice.h"
+#include "ui/panes/ImagePanes.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/LogPanes.h"

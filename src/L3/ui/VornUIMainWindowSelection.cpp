@@ -16,6 +16,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/panes/ImagePanes.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/PaneVisibility.h"
@@ -178,18 +179,7 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     model::DataModelManager::updateFrames(jobItem);
     model::DataModelManager::updateInstances(jobItem);
 
-    ensurePreviewWidget();
-    clearPreview();
-    if (thumbnailsShown()) {
-        updateThumbnails();
-    } else {
-        thumbnailsPending_ = true;
-    }
-    if (previewShown()) {
-        updatePreview();
-    } else {
-        previewPending_ = true;
-    }
+    imagePanes_->showFrames();
     mainJobDock_->treeView()->viewport()->update();
 }
 
