@@ -142,8 +142,9 @@ protected:
         return items.size() >= rendered;
     }
     QString framePath(int id, int number) const {
-        return ::util::mapPath(
-            QStringLiteral("%1/beauty.%2.png").arg(jobFolder(id)).arg(number, 4, 10, QLatin1Char('0')));
+        return ::util::mapPath(QStringLiteral("%1/beauty.%2.png")
+                                   .arg(jobFolder(id))
+                                   .arg(number, 4, 10, QLatin1Char('0')));
     }
 
     context::FarmContext context_;
@@ -160,8 +161,7 @@ TEST_F(ImagePanesTest, AJobsFramesFillTheGridAndThePreviewerWhichPlaysTheCurrent
     const auto shown = job(7, 6, 5);
     select(shown);
     ASSERT_TRUE(spinUntil([&] { return gridFilled(7, 6) && picturesIn(7, 5); }, 15000))
-        << viewer_->slotItems(group(7)).size() << " slots, " << viewer_->pendingAdds()
-        << " to add";
+        << viewer_->slotItems(group(7)).size() << " slots, " << viewer_->pendingAdds() << " to add";
     EXPECT_FALSE(panes_->thumbnailsOutdated());
 
     // The previewer holds the frames in row order.
@@ -173,9 +173,8 @@ TEST_F(ImagePanesTest, AJobsFramesFillTheGridAndThePreviewerWhichPlaysTheCurrent
     EXPECT_EQ(preview->sequence(), paths);
     EXPECT_FALSE(panes_->previewOutdated());
     // The frame the context chooses plays; a frame of no image changes nothing.
-    context_.setCurrentFrame(
-        std::make_shared<model::FrameItem>(QList<QVariant>{}, QStringLiteral("4"), paths[3], 7,
-                                           nullptr));
+    context_.setCurrentFrame(std::make_shared<model::FrameItem>(
+        QList<QVariant>{}, QStringLiteral("4"), paths[3], 7, nullptr));
     EXPECT_EQ(preview->previewer()->currentFrame(), 3);
     context_.setCurrentFrame(std::make_shared<model::FrameItem>(
         QList<QVariant>{}, QStringLiteral("9"), QStringLiteral("/elsewhere/x.png"), 7, nullptr));

@@ -10,6 +10,10 @@
 //   panes_ = std::make_unique<panes::ImagePanes>(context, widgets);
 //   panes_->showFrames();  // the job read again, its frame model rebuilt
 //
+// They follow the context's current frame, not its current job: a followed
+// job's newer record is chosen again at every change of its row, and the
+// pictures stay as they are for it.
+//
 // A pane that is not on screen is not fed: it is marked outdated and fed
 // when its dock is shown. A newer thumbnail run replaces an older one (the
 // viewer drops what the older run had not added, and pictures of paths no
