@@ -219,7 +219,8 @@ TEST_F(LogPanesTest, AnInstanceFillsItsHistoryAndLogsAndAFrameIsReadWithThatHist
     ASSERT_TRUE(spinUntil(
         [&] { return stdoutRead.count() == 1 && stderrRead.count() == 1 && settled(); }, 15000));
     EXPECT_TRUE(stdoutText().contains(logHeader(id, 0))) << stdoutText().left(200).toStdString();
-    EXPECT_EQ(stderrText().contains(logHeader(id, 0)), !farmLog(id, 0, FarmState::kStderr).isEmpty())
+    EXPECT_EQ(stderrText().contains(logHeader(id, 0)),
+              !farmLog(id, 0, FarmState::kStderr).isEmpty())
         << stderrText().left(200).toStdString();
     EXPECT_TRUE(stdoutText().contains(QStringLiteral("got work: %1:").arg(id)));
     EXPECT_EQ(logPanes_->originJob(), job);
@@ -330,8 +331,8 @@ TEST_F(LogPanesTest, PanesThatAreGoneGetNothingOfALateAnswer) {
     hold<kHistoryTag>();
     lateAnswerTo(
         kHistoryTag, [&] { historyPane_->fill(job); }, [&] { historyPane_.reset(); });
-    ASSERT_TRUE(spinUntil(
-        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
+    ASSERT_TRUE(
+        spinUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 15000));
     spinFor(100);  // the queued deliveries, had they been made
     EXPECT_TRUE(historyText().isEmpty()) << historyText().left(200).toStdString();
     EXPECT_TRUE(stdoutText().isEmpty()) << stdoutText().left(200).toStdString();

@@ -12,6 +12,7 @@
 #include "image/ImageManager.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
+#include "ui/panes/PaneVisibility.h"
 #include "ui/widget/PreviewWidget.h"
 #include "ui/widget/ThumbnailViewer.h"
 
@@ -22,10 +23,6 @@ namespace {
 
 /// Property of the thumbnail viewer: the grid is kept at its first row.
 const char* const pinnedTop = "vnThumbnailsPinnedTop";
-
-bool shownOnScreen(const QWidget* widget) {
-    return widget != nullptr && widget->isVisible() && !widget->visibleRegion().isEmpty();
-}
 
 }  // namespace
 
