@@ -15,6 +15,7 @@
 #include "L5/lib/PreferenceManager.h"
 #include "PrivateHome.h"
 #include "StoreTestSupport.h"
+#include "config/CentralizedConfig.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IPreferenceStore.h"
@@ -51,6 +52,43 @@ protected:
         return text;
     }
 };
+
+// A setting's record is the one the store's cache of the user's values
+// holds: a default the store refuses (a user who is no administrator) must
+// leave it, and the stored row, as they were.
+TEST_F(StoreFallbackTest, ARefusedDefaultChangesNeitherTheSettingNorTheStoresCachedRecord) {
+    const QString key = QStringLiteral("REFUSED_DEFAULT");
+    defineBehind(key, QStringLiteral("integer"));
+    valueBehind(key, 0, QStringLiteral("!all"), QStringLiteral("5"));
+    config::setPreferenceStore(std::make_shared<preference::CentralPreferenceStore>());
+    PreferenceManager::clearCache();
+    admin = false;
+    config::pack::CentralizedConfig setting(
+        type::ConfigDetail(QStringLiteral("Test"), QStringLiteral("Group"), key,
+                           QStringLiteral("Refused"), QStringLiteral("For tests"), 5, 0, true));
+    ASSERT_TRUE(config::preferenceStore());
+    ASSERT_TRUE(setting.valid());
+    const auto cached = PreferenceManager::preferenceForCurrentUser(key, QVariant());
+    ASSERT_TRUE(cached);
+    const QString row = QStringLiteral(
+        "select v.level || ':' || v.mandate || ':' || coalesce(v.comment, '') from "
+        "prefs.preference_values v join prefs.preferences p on p.id = v.preference where p.key = "
+        "'REFUSED_DEFAULT'");
+    ASSERT_EQ(server().scalar(row), QStringLiteral("0:0:"));
+
+    setting.saveDefault(QStringLiteral("Studio Defaults"), true);
+    EXPECT_TRUE(setting.comment().isEmpty()) << setting.comment().toStdString();
+    EXPECT_EQ(cached->level(), QStringLiteral("Factory Defaults"));
+    EXPECT_FALSE(cached->mandated());
+    EXPECT_TRUE(cached->comment().isEmpty()) << cached->comment().toStdString();
+    EXPECT_EQ(server().scalar(row), QStringLiteral("0:0:"));
+
+    // An administrator's default is taken, and is then the setting's.
+    admin = true;
+    setting.saveDefault(QStringLiteral("Studio Defaults"), true);
+    EXPECT_EQ(setting.comment(), QStringLiteral("Mandated in Studio Defaults"));
+    EXPECT_EQ(server().scalar(row), QStringLiteral("1:1:Mandated in Studio Defaults"));
+}
 
 TEST_F(StoreFallbackTest, WithTheStoreTheSettingsAreKeptCentrallyPerUser) {
     buildSettings();
