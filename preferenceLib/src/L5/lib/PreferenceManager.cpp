@@ -36,6 +36,9 @@ std::shared_ptr<PreferenceManager>& instance() {
     return manager;
 }
 
+// The manager whose connection the query objects use now.
+const PreferenceManager* registrant = nullptr;
+
 std::function<bool()>& administratorCheck() {
     static std::function<bool()> check = [] {
         return config::ConfigManager::config(constants::configVornIsAdmin)->value().toBool();
@@ -65,6 +68,7 @@ PreferenceManager::PreferenceManager()
             database.setConnectOptions(QStringLiteral("connect_timeout=3"));
             database::ScopedSqlQuery::setSecret(password);
             database::ScopedSqlQuery::registerDatabase(database);
+            registrant = this;
         } else {
             VN_LOG_WARNING(QStringLiteral("PSQL driver not available"));
             config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
@@ -84,9 +88,12 @@ PreferenceManager::~PreferenceManager() {
     // The one manager lives until static destruction, after the application
     // object: by then Qt's SQL driver is gone with it, and the process ends
     // anyway, so the connection is left to the end of the process.
-    if (connectionAdded_ && QCoreApplication::instance()) {
+    // A manager that a newer one replaced leaves the newer one's connection
+    // alone: the name is the same, the connection is no longer its own.
+    if (connectionAdded_ && QCoreApplication::instance() && registrant == this) {
         database::ScopedSqlQuery::unregisterDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
+        registrant = nullptr;
     }
 }
 
