@@ -538,6 +538,37 @@ TEST_F(InternalActionsTest, WorkerOrdersAskUnlessToldNotToAndNameTheirWorkers) {
     settings->remove("showDialog/VORNUI_HOST_BAN");
 }
 
+// Each order that ends a worker's work keeps the choice not to be asked
+// again under its own key: ticked for one, the other two still ask.
+TEST_F(InternalActionsTest, EachWorkerOrderStoresItsOwnChoiceNotToBeAsked) {
+    const QStringList keys{"showDialog/VORNUI_HOST_REBOOT", "showDialog/VORNUI_HOST_SHUT_DOWN",
+                           "showDialog/VORNUI_HOST_BAN"};
+    const QStringList entries{"Reboot host", "Shut down host", "Ban host"};
+    const std::shared_ptr<QSettings> settings = config::InternalConfigManager::settings(false);
+    window_->selectWorker("render01", "active");
+    for (int i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries.at(i).toStdString());
+        for (const QString& key : keys) {
+            settings->remove(key);
+        }
+        boxes_.seen.clear();
+        // Ticked, then No: nothing is sent, the choice is kept.
+        boxes_.press(QMessageBox::No, true);
+        m->runAction("menu", "host", entries.at(i));
+        ASSERT_TRUE(vntest::spinUntil([&] { return !boxes_.seen.isEmpty(); }, 5000));
+        EXPECT_TRUE(boxes_.seen.first().checkBox);
+        for (int k = 0; k < keys.size(); ++k) {
+            EXPECT_EQ(settings->contains(keys.at(k)), k == i) << keys.at(k).toStdString();
+        }
+        EXPECT_FALSE(settings->value(keys.at(i), true).toBool());
+    }
+    for (const QString& key : keys) {
+        settings->remove(key);
+    }
+    vntest::spinFor(100);
+    EXPECT_TRUE(outcomes_.isEmpty()) << "No sends no order";
+}
+
 TEST_F(InternalActionsTest, FailedWorkerOrdersSayWhichWorkersAndWhy) {
     window_->selectWorker("render01", "active");
     window_->selectWorker("ghost", "active");
