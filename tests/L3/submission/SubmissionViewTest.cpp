@@ -7,9 +7,13 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "QtPrinters.h"
 #include "SubmissionTestSupport.h"
+#include "config/IPreferenceStore.h"
+#include "config/InternalConfigManager.h"
+#include "config/MemoryPreferenceStore.h"
 #include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "ui/SubmissionView.h"
@@ -136,6 +140,86 @@ TEST_F(SubmissionViewTest, TheDefaultsMenuOfAUserStoresUserDefaultsOnly) {
     p->view()->resetPage();
     EXPECT_EQ(a->stringValue(), "saved");
     EXPECT_FALSE(a->readOnly());
+}
+
+// An administrator saves the page's or every page's defaults at each level
+// but the factory one, overridable or mandated; mandating locks the fields.
+TEST_F(SubmissionViewTest, TheDefaultsMenuOfAnAdministratorOffersEveryLevelButTheFactorys) {
+    // An administrator with a central store of four levels, until the end
+    // of the test whatever it finds.
+    struct Administrator {
+        std::shared_ptr<config::pack::MemoryPreferenceStore> store =
+            std::make_shared<config::pack::MemoryPreferenceStore>();
+        Administrator() {
+            config::InternalConfigManager::overrideSupportsCentralizedPreferences(true);
+            config::setPreferenceStore(store);
+            plugin::Argument::setSharedDefaultsCheck([] { return true; });
+            ui::widget::Widget::setLevelNamesSource([] {
+                return QStringList{"User", "Studio Defaults", "Factory Defaults",
+                                   "Project Defaults"};
+            });
+        }
+        ~Administrator() {
+            ui::widget::Widget::setLevelNamesSource({});
+            plugin::Argument::setSharedDefaultsCheck({});
+            config::setPreferenceStore(nullptr);
+            config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+        }
+    } administrator;
+    const auto& store = administrator.store;
+    writePlugin("admin.py",
+                pluginCode("Admin", "prototype='cmdline'",
+                           {"Main|A|{'default': 'a'}", "Main|B|{'type': 'int', 'default': 4}"}));
+    auto p = load("Admin");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    p->view()->form()->sectionList->setCurrentRow(p->view()->form()->sectionList->count() - 1);
+    const std::function<QStringList(const QMenu*)> entries = [&entries](const QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            out.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->menu() != nullptr) {
+                for (const QString& inner : entries(a->menu())) {
+                    out.append(a->text() + QLatin1Char('>') + inner);
+                }
+            }
+        }
+        return out;
+    };
+    QStringList shown;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        shown = entries(menu);
+        // "Save page defaults" > "Studio Defaults" > "Mandated".
+        QAction* studio = menu->actions().first()->menu()->actions().at(1);
+        ASSERT_EQ(studio->text(), "Studio Defaults");
+        studio->menu()->actions().at(1)->trigger();
+        menu->close();
+    });
+    p->view()->showContextMenu(QPoint(10, 10));
+
+    QStringList expected;
+    for (const QString& menu :
+         {QStringLiteral("Save page defaults"), QStringLiteral("Save all defaults")}) {
+        expected << menu;
+        for (const char* level : {"Project Defaults", "Studio Defaults", "User"}) {
+            expected << menu + '>' + level << menu + '>' + level + ">Overridable"
+                     << menu + '>' + level + ">Mandated";
+        }
+    }
+    expected << "-"
+             << "Reset page";
+    EXPECT_EQ(shown, expected);
+
+    auto a = p->ownPages().value("Main").value("A");
+    auto b = p->ownPages().value("Main").value("B");
+    EXPECT_TRUE(a->readOnly());
+    EXPECT_TRUE(b->readOnly());
+    const auto stored = store->storedValue(a->key(), "Studio Defaults", "!all");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->mandated());
+    EXPECT_EQ(stored->value().toString(), "a");
 }
 
 TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {

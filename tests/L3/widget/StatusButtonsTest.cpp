@@ -133,7 +133,6 @@ TEST_F(StatusButtonsTest, LabelsIconsAndSizesFollowTheSettings) {
     EXPECT_EQ(a.minimumSize(), b.minimumSize());
 }
 
-// Off until the tinted icon matches after the theme manager's reset between tests.
 TEST_F(StatusButtonsTest, TheHueTintsWithTheTextColourAsTheNeutralOne) {
     set(k::configUIStatusButtonShowLabels, false);
     set(k::configUIStatusButtonShowIcons, true);
