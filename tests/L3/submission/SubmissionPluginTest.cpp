@@ -117,6 +117,8 @@ TEST_F(SubmissionPluginTest, ValuesEnterTheJobAsLiteralsNeverAsCode) {
                     "P|Mapped|{'type': 'bool', 'default': True, 'bool_map_true': 'on',"
                     " 'destination': 'package.mapped'}",
                     "P|Count|{'type': 'int', 'min': 0, 'default': 0, 'destination': 'retrywork'}",
+                    "P|Ratio|{'type': 'float', 'default': 0, 'destination': 'package.ratio'}",
+                    "P|Five|{'type': 'int', 'default': 5, 'destination': 'package.five'}",
                     "P|Choice|{'items': ['', 'x'], 'destination': 'package.choice'}",
                     "P|F1|{'destination': 'flagsstring', 'default': 'a'}",
                     "P|F2|{'destination': 'flagsstring', 'default': 'b'}",
@@ -133,7 +135,10 @@ TEST_F(SubmissionPluginTest, ValuesEnterTheJobAsLiteralsNeverAsCode) {
     EXPECT_EQ(pythonValueIn(ctx, "job['package']['text']").toString(), hostile);
     EXPECT_EQ(pythonValueIn(ctx, "job['package']['flag']").userType(), QMetaType::Bool);
     EXPECT_EQ(pythonValueIn(ctx, "job['package']['mapped']").toString(), "on");
-    EXPECT_EQ(pythonValueIn(ctx, "repr(job['retrywork'])").toString(), "0") << "0 is kept";
+    // A number at 0 is an empty field: the job keeps its own value.
+    EXPECT_EQ(pythonValueIn(ctx, "str(job['retrywork'])").toString(), "3");
+    EXPECT_EQ(pythonValueIn(ctx, "'ratio' in job['package']").toBool(), false);
+    EXPECT_EQ(pythonValueIn(ctx, "repr(job['package']['five'])").toString(), "5");
     EXPECT_EQ(pythonValueIn(ctx, "repr(job['package']['choice'])").toString(), "''");
     EXPECT_EQ(pythonValueIn(ctx, "job['flagsstring']").toString(), "a,b");
     EXPECT_EQ(pythonValueIn(ctx, "job['render']['camera']").toString(), "c1");

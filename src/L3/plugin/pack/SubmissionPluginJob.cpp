@@ -47,33 +47,15 @@ const QStringList& serverOwnedKeys() {
     return keys;
 }
 
-bool isNumericType(const QString& type) {
-    return type == QLatin1String("int") || type == QLatin1String("float") ||
-           type == QLatin1String("ChoiceValue");
-}
-
-/// Whether the argument holds a value the job should get. Numbers count
-/// with 0 and choices with an empty entry: both are values the user chose
-/// (a form showing 0 retries must not leave the job at its 3).
+/// Whether the argument holds a value the job should get. A number at 0
+/// has the empty text, an empty field, and leaves the job's own value (the
+/// defaults block's, or a loaded job's); a choice with an empty entry is a
+/// value the user chose.
 bool holdsValue(const Argument& argument, const QString& text) {
     if (!text.isEmpty()) {
         return true;
     }
-    const QString type = argument.type();
-    if (isNumericType(type)) {
-        return argument.value().isValid();
-    }
-    return type == QLatin1String("combo");
-}
-
-/// The value's text for the job: a number's own text where the argument's
-/// text form leaves 0 out.
-QString jobValueText(const Argument& argument) {
-    const QString text = argument.stringValue();
-    if (text.isEmpty() && isNumericType(argument.type()) && argument.value().isValid()) {
-        return argument.value().toString();
-    }
-    return text;
+    return argument.type() == QLatin1String("combo");
 }
 
 /// The Python value of an argument for the job.
@@ -189,7 +171,7 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
                 if (!argument || !argument->hasDestination()) {
                     continue;
                 }
-                const QString text = jobValueText(*argument);
+                const QString text = argument->stringValue();
                 const QString destination = argument->destination();
                 if (destination == QLatin1String("flagsstring")) {
                     if (!text.isEmpty()) {
