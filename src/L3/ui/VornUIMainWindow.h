@@ -85,10 +85,12 @@ class PreviewWidget;
 struct PropertySection;
 }  // namespace widget
 namespace panes {
+class FramePanes;
 class ImagePanes;
 class JobDetailPanes;
 class JobHistoryPane;
 class LogPanes;
+class RunningInstancesPane;
 }  // namespace panes
 class ListDocks;
 class MiniJobsView;
@@ -176,17 +178,20 @@ public:
     widget::PipelineDock* pipelineDock() const;
     /// The field filter proxies (the window is their parent): the job and
     /// worker proxies hold the search texts of jobsSearchChange and
-    /// workersSearchChange; the frames and instances proxies sit between the
-    /// frame and instance models and their trees.
+    /// workersSearchChange; the frames and instances proxies (the frame
+    /// panes') sit between the frame and instance models and their trees.
     model::JobFieldFilterProxyModel* jobFilterProxy() const { return jobFilterProxy_; }
     model::WorkerFieldFilterProxyModel* workerFilterProxy() const { return workerFilterProxy_; }
-    model::CustomFieldFilterProxyModel* framesFilterProxy() const { return framesFilterProxy_; }
-    model::CustomFieldFilterProxyModel* instancesFilterProxy() const {
-        return instancesFilterProxy_;
-    }
+    model::CustomFieldFilterProxyModel* framesFilterProxy() const;
+    model::CustomFieldFilterProxyModel* instancesFilterProxy() const;
 
     // --- frames, instances, running instances, thumbnails, preview -----
     // (VornUIMainWindowFrames.cpp, VornUIMainWindowImagePanes.cpp)
+    /// The Frames and Instances trees and the Running Instances panel.
+    panes::FramePanes* framePanes() const { return framePanes_.get(); }
+    panes::RunningInstancesPane* runningInstancesPane() const {
+        return runningInstancesPane_.get();
+    }
     /// Items of the selected rows of the frames (instances) tree, in the
     /// order the view reports them; valid until the model is rebuilt.
     QList<model::FrameItem*> selectedFrameItems() const;
@@ -446,22 +451,12 @@ private:
     widget::CustomModelViewDock* mainJobDock_ = nullptr;
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
-    // Frames, instances and image panes (the Qt parents delete them).
-    model::FrameThumbnailDelegate* thumbnailDelegate_ = nullptr;
-    QMenu* framesHeaderMenu_ = nullptr;
-    QMenu* instancesHeaderMenu_ = nullptr;
-    QMenu* runningInstancesHeaderMenu_ = nullptr;
     SelectedJobFollower* jobFollower_ = nullptr;
-    /// Set while followJob() rebuilds the frame and instance models: the
-    /// farm's running instances are not asked for again for that.
-    bool followingJob_ = false;
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;
     model::JobFieldFilterProxyModel* jobFilterProxy_ = nullptr;
     model::WorkerFieldFilterProxyModel* workerFilterProxy_ = nullptr;
-    model::CustomFieldFilterProxyModel* framesFilterProxy_ = nullptr;
-    model::CustomFieldFilterProxyModel* instancesFilterProxy_ = nullptr;
     bool administrator_ = false;
     widget::HostConfigurationWidget* hostConfigurationWidget_ = nullptr;
     widget::AdministrationWidget* administrationWidget_ = nullptr;
@@ -473,6 +468,11 @@ private:
     /// history that one fetched last, so they go first).
     std::unique_ptr<panes::JobHistoryPane> historyPane_;
     std::unique_ptr<panes::LogPanes> logPanes_;
+    /// The selected job's frames and instances and the farm's running
+    /// instances; their proxies go with them, before the form's trees (a
+    /// tree lets go of a model that is destroyed).
+    std::unique_ptr<panes::FramePanes> framePanes_;
+    std::unique_ptr<panes::RunningInstancesPane> runningInstancesPane_;
     /// The Thumbnails and Preview panes (made with the frame panes).
     std::unique_ptr<panes::ImagePanes> imagePanes_;
     /// The selected job's detail panes; last, so that they are gone (their

@@ -2,21 +2,13 @@
 // window: filters, the clipboard, the worker of an instance, and the
 // selected frame and instance records.
 #include <QApplication>
-#include <QItemSelectionModel>
-#include <QTreeView>
 
 #include "ui/ListDocks.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/panes/FramePanes.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {
-
-namespace {
-
-/// The Host column of the instances tree.
-constexpr int kInstanceHostColumn = 3;
-
-}  // namespace
 
 void VornUIMainWindow::copyJobIdsToClipboard() {
     if (listDocks_ != nullptr) {
@@ -85,15 +77,7 @@ void VornUIMainWindow::selectWorkerFromCurrentInstance() {
 }
 
 QStringList VornUIMainWindow::selectedInstanceHosts() const {
-    QStringList hosts;
-    QTreeView* tree = ui_ != nullptr ? ui_->instancesTree : nullptr;
-    if (tree == nullptr || tree->selectionModel() == nullptr) {
-        return hosts;
-    }
-    for (const QModelIndex& index : tree->selectionModel()->selectedRows(kInstanceHostColumn)) {
-        hosts << index.data(Qt::DisplayRole).toString();
-    }
-    return hosts;
+    return framePanes_ ? framePanes_->selectedInstanceHosts() : QStringList();
 }
 
 // Copies of the records the window's own accessors point at.

@@ -1,11 +1,9 @@
-// The window's four field filter proxies: the job and worker proxies only
-// hold the search text that jobsSearchChange and workersSearchChange set (the
-// list docks filter through their own models); the frames and instances
-// proxies sort and filter the rows of the frame and instance models for the
-// frames and instances trees.
-#include "model/CustomFieldFilterProxyModel.h"
-#include "model/FrameModel.h"
-#include "model/InstanceModel.h"
+// The window's job and worker field filter proxies: they only hold the
+// search text that jobsSearchChange and workersSearchChange set (the list
+// docks filter through their own models). The frames and instances proxies
+// are the frame panes' (ui/panes/FramePanes.h).
+#include "farm/JobColumns.h"
+#include "farm/WorkerColumns.h"
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "ui/VornUIMainWindow.h"
@@ -30,12 +28,6 @@ void VornUIMainWindow::makeFilterProxies() {
     jobFilterProxy_->setObjectName(QStringLiteral("jobFilterProxy"));
     workerFilterProxy_ = new model::WorkerFieldFilterProxyModel(workerColumns, this);
     workerFilterProxy_->setObjectName(QStringLiteral("workerFilterProxy"));
-    framesFilterProxy_ =
-        new model::CustomFieldFilterProxyModel(model::frameColumns().searchedColumns(), this);
-    framesFilterProxy_->setObjectName(QStringLiteral("framesFilterProxy"));
-    instancesFilterProxy_ =
-        new model::CustomFieldFilterProxyModel(model::instanceColumns().searchedColumns(), this);
-    instancesFilterProxy_->setObjectName(QStringLiteral("instancesFilterProxy"));
 }
 
 void VornUIMainWindow::deleteFilterProxies() {
@@ -43,10 +35,6 @@ void VornUIMainWindow::deleteFilterProxies() {
     jobFilterProxy_ = nullptr;
     delete workerFilterProxy_;
     workerFilterProxy_ = nullptr;
-    delete framesFilterProxy_;
-    framesFilterProxy_ = nullptr;
-    delete instancesFilterProxy_;
-    instancesFilterProxy_ = nullptr;
 }
 
 void VornUIMainWindow::jobsSearchChange(QString text) {

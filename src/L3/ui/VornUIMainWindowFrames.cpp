@@ -1,18 +1,14 @@
-// The selected job's frames and instances in the window and the farm's
-// running instances: the trees' proxies and delegates, what selecting a
-// frame or an instance does, the context and header menus of the three
-// lists, the selection accessors of the plug-ins, the trees' refresh, the
-// plug-in folders and the Open In entries of the job menu.
-#include <QAbstractProxyModel>
-#include <QApplication>
-#include <QDir>
+// The window's side of the selected job's frames and instances and of the
+// farm's running instances: it makes the panes (ui/panes/FramePanes.h,
+// RunningInstancesPane.h) over the form's trees, hands their choices on to
+// the logs and the history, and forwards its slots and the plug-ins'
+// selection accessors to them; also the plug-in folders and the Open In
+// entries of the job menu.
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QSet>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -20,71 +16,30 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "context/FarmContext.h"
-#include "exception/Assert.h"
-#include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
-#include "model/FrameThumbnailDelegate.h"
-#include "model/InstanceModel.h"
-#include "model/RunningInstanceItem.h"
-#include "model/RunningInstanceModel.h"
-#include "model/SpacedItemDelegate.h"
 #include "platform/Process.h"
-#include "plugin/PluginManager.h"
 #include "python/VornPython.h"
 #include "type/VornItem.h"
 #include "ui/ExternalViewerEntries.h"
-#include "ui/ListDocks.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/util/ListHelpers.h"
+#include "ui/panes/FramePanes.h"
+#include "ui/panes/RunningInstancesPane.h"
 #include "ui/widget/BookmarkText.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/RunningInstancesWidget.h"
-#include "ui/widget/StatusButtons.h"
 #include "ui_VornUIMainWindow.h"
 #include "util/SystemUtil.h"
 
 namespace ui {
 
-namespace {
-
-// Columns of the rows (frame model, instance model).
-constexpr int frameJobColumn = model::FrameColumn::kJob;
-constexpr int frameWorkIdColumn = model::FrameColumn::kOrder;
-constexpr int frameStatusColumn = model::FrameColumn::kStatus;
-constexpr int instanceStatusColumn = model::InstanceColumn::kStatus;
-
-void fitColumns(QTreeView* tree, int extra) {
-    if (tree->model() == nullptr) {
-        return;
-    }
-    for (int column = 0; column < tree->model()->columnCount(); ++column) {
-        tree->resizeColumnToContents(column);
-        if (extra != 0) {
-            tree->setColumnWidth(column, tree->columnWidth(column) + extra);
-        }
-    }
-}
-
-QModelIndexList selectedRowsOf(const QTreeView* tree) {
-    const QItemSelectionModel* selection = tree ? tree->selectionModel() : nullptr;
-    return selection ? selection->selectedRows(0) : QModelIndexList();
-}
-
-}  // namespace
-
 void VornUIMainWindow::configureFramePanes() {
-    // The window's frames and instances filter proxies between the models and the trees.
-    // Rows in the theme's colours of their status (none without one).
-    const auto statusBackground = [](const QString& status) {
-        const QColor colour = widget::statusColor(QStringLiteral("job"), status);
-        return colour.isValid() ? QVariant(colour) : QVariant();
-    };
-    model::DataModelManager::frameModel()->setStatusColorFunction(statusBackground);
-    model::DataModelManager::instanceModel()->setStatusColorFunction(statusBackground);
-    ListDocks::configureTreeModels(
-        framesFilterProxy_, ui_->framesTree, model::DataModelManager::frameModel().get(),
-        instancesFilterProxy_, ui_->instancesTree, model::DataModelManager::instanceModel().get());
+    framePanes_ = std::make_unique<panes::FramePanes>(
+        context_,
+        panes::FramePanes::Widgets{ui_->framesTree, ui_->instancesTree, ui_->framesDock,
+                                   ui_->instancesDock, frameContextMenu_, instanceContextMenu_});
+    runningInstancesPane_ = std::make_unique<panes::RunningInstancesPane>(
+        ui_->runningInstancesWidget, runningInstanceContextMenu_);
 
     // Selection: a double click and a keyboard move of the current row do the same.
     QTreeView* frames = ui_->framesTree;
@@ -104,69 +59,46 @@ void VornUIMainWindow::configureFramePanes() {
             qOverload<const QModelIndex&, const QModelIndex&>(
                 &VornUIMainWindow::runningInstanceSelected));
 
-    // Context menus of the rows and of the column headers.
-    framesHeaderMenu_ = new QMenu(frames);
-    instancesHeaderMenu_ = new QMenu(instances);
-    runningInstancesHeaderMenu_ = new QMenu(running);
-    struct Wiring {
-        QTreeView* view;
-        void (VornUIMainWindow::*rows)(const QPoint&);
-        void (VornUIMainWindow::*header)();
+    // A chosen frame or instance shows its logs (and an instance its
+    // history first); the listeners are told a millisecond later.
+    const auto seekLogsToBottom = [this] {
+        for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
+            if (shownOnScreen(pane)) {
+                pane->seekToBottom();
+            }
+        }
     };
-    for (const Wiring& w : {Wiring{frames, &VornUIMainWindow::displayFrameTreeMenu,
-                                   &VornUIMainWindow::displayFramesTreeHeaderMenu},
-                            Wiring{instances, &VornUIMainWindow::displayInstanceTreeMenu,
-                                   &VornUIMainWindow::displayInstancesTreeHeaderMenu},
-                            Wiring{running, &VornUIMainWindow::displayRunningInstanceTreeMenu,
-                                   &VornUIMainWindow::displayRunningInstancesTreeHeaderMenu}}) {
-        w.view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w.view, &QWidget::customContextMenuRequested, this, w.rows);
-        w.view->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w.view->header(), &QWidget::customContextMenuRequested, this,
-                [this, header = w.header] { (this->*header)(); });
-    }
+    connect(framePanes_.get(), &panes::FramePanes::frameChosen, this,
+            [this, seekLogsToBottom](const std::shared_ptr<type::VornJob>& job,
+                                     const std::shared_ptr<model::FrameItem>& frame) {
+                updateStdoutText(job, frame);
+                updateStderrText(job, frame);
+                seekLogsToBottom();
+                QTimer::singleShot(1, this, [this] { emit frameSelectionChanged(); });
+            });
+    connect(framePanes_.get(), &panes::FramePanes::instanceAboutToBeChosen, this,
+            [this](const std::shared_ptr<model::InstanceItem>& instance) {
+                fillInstanceHistory(instance);
+            });
+    connect(framePanes_.get(), &panes::FramePanes::instanceChosen, this,
+            [this, seekLogsToBottom](const std::shared_ptr<type::VornJob>& job,
+                                     const std::shared_ptr<model::InstanceItem>& instance) {
+                updateStderrText(job, instance);
+                updateStdoutText(job, instance);
+                seekLogsToBottom();
+                QTimer::singleShot(1, this, [this] { emit instanceSelectionChanged(); });
+            });
+    // The selected job's instances made again ask the farm for its running ones.
+    connect(framePanes_.get(), &panes::FramePanes::instancesReloaded, runningInstancesPane_.get(),
+            &panes::RunningInstancesPane::refresh);
+    // The rows' menus are filled by the plug-ins before they pop up.
+    connect(framePanes_.get(), &panes::FramePanes::menuAboutToShow, this,
+            &VornUIMainWindow::updateMenuEnabled);
+    connect(runningInstancesPane_.get(), &panes::RunningInstancesPane::menuAboutToShow, this,
+            &VornUIMainWindow::updateMenuEnabled);
 
-    // The models' announcements.
-    auto manager = model::DataModelManager::me();
-    connect(manager.get(), &model::DataModelManager::framesUpdated, this,
-            &VornUIMainWindow::updateFramesTree);
-    connect(manager.get(), &model::DataModelManager::instancesUpdated, this,
-            &VornUIMainWindow::updateInstancesTree);
-
-    // Docks becoming visible fit their first columns.
-    connect(ui_->framesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible) {
-            ui_->framesTree->resizeColumnToContents(0);
-            ui_->framesTree->resizeColumnToContents(1);
-        }
-    });
-    connect(ui_->instancesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible) {
-            ui_->instancesTree->resizeColumnToContents(0);
-            ui_->instancesTree->resizeColumnToContents(3);
-        }
-    });
     connect(ui_->openPluginDirectoryAction, &QAction::triggered, this,
             [this] { openPluginDirectories(); });
-
-    // The thumbnails drawn in the frames tree's first column; a burst of
-    // arrivals fits the column once, not once per picture.
-    // (The tree is its parent and deletes it.)
-    thumbnailDelegate_ = new model::FrameThumbnailDelegate(frames);
-    frames->setItemDelegateForColumn(0, thumbnailDelegate_);
-    connect(thumbnailDelegate_, &model::FrameThumbnailDelegate::updateRequired, this, [this] {
-        static QElapsedTimer clock;
-        if (!clock.isValid()) {
-            clock.start();
-            ui_->framesTree->resizeColumnToContents(0);
-            return;
-        }
-        if (clock.elapsed() > 100) {
-            ui_->framesTree->resizeColumnToContents(0);
-        }
-        clock.restart();
-    });
-    instances->setItemDelegate(new model::SpacedItemDelegate(instances));
 
     configureImagePanes();
 }
@@ -197,23 +129,18 @@ bool VornUIMainWindow::rebuildExternalViewerEntries() {
     return viewers::rebuildEntries(jobContextMenu_, sources);
 }
 
-// ---- selecting a frame or an instance ----------------------------------
+// ---- forwarded to the panes ------------------------------------------------
+
+model::CustomFieldFilterProxyModel* VornUIMainWindow::framesFilterProxy() const {
+    return framePanes_->framesProxy();
+}
+
+model::CustomFieldFilterProxyModel* VornUIMainWindow::instancesFilterProxy() const {
+    return framePanes_->instancesProxy();
+}
 
 void VornUIMainWindow::frameSelected(const QModelIndex& index) {
-    const std::shared_ptr<model::FrameItem> frame = getFrameItemFromModelIndex(index);
-    if (!frame) {
-        return;
-    }
-    const std::shared_ptr<type::VornJob> job = context_->currentJob();
-    context_->setCurrentFrame(frame);
-    updateStdoutText(job, frame);
-    updateStderrText(job, frame);
-    for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
-        if (shownOnScreen(pane)) {
-            pane->seekToBottom();
-        }
-    }
-    QTimer::singleShot(1, this, [this] { emit frameSelectionChanged(); });
+    framePanes_->chooseFrame(index);
 }
 
 void VornUIMainWindow::frameSelected(const QModelIndex& current, const QModelIndex&) {
@@ -221,9 +148,7 @@ void VornUIMainWindow::frameSelected(const QModelIndex& current, const QModelInd
 }
 
 void VornUIMainWindow::instanceSelected(const QModelIndex& index) {
-    if (const auto instance = getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
-        instanceSelected(instance);
-    }
+    framePanes_->chooseInstance(index);
 }
 
 void VornUIMainWindow::instanceSelected(const QModelIndex& current, const QModelIndex&) {
@@ -231,282 +156,103 @@ void VornUIMainWindow::instanceSelected(const QModelIndex& current, const QModel
 }
 
 void VornUIMainWindow::instanceSelected(std::shared_ptr<model::InstanceItem> instance) {
-    VN_ASSERT(instance != nullptr, QStringLiteral("Invalid instance item"));
-    // The instance model is the process's: before this window showed a job
-    // its rows are another window's, and there is no job to read logs of.
-    const std::shared_ptr<type::VornJob> job = context_->currentJob();
-    if (!job) {
-        return;
-    }
-    fillInstanceHistory(instance);
-    context_->setCurrentInstance(instance);
-    updateStderrText(job, instance);
-    updateStdoutText(job, instance);
-    for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
-        if (shownOnScreen(pane)) {
-            pane->seekToBottom();
-        }
-    }
-    QTimer::singleShot(1, this, [this] { emit instanceSelectionChanged(); });
+    framePanes_->chooseInstance(instance);
 }
 
 void VornUIMainWindow::runningInstanceSelected(const QModelIndex&) {}
 
 void VornUIMainWindow::runningInstanceSelected(const QModelIndex&, const QModelIndex&) {}
 
-// ---- menus ----------------------------------------------------------------
-
 void VornUIMainWindow::displayFrameTreeMenu(const QPoint& point) {
-    const QModelIndex index = ui_->framesTree->indexAt(point);
-    if (!index.isValid() || !getFrameItemFromModelIndex(index)) {
-        return;
-    }
-    updateMenuEnabled(config::constants::pluginTypeFrameContextMenu, frameContextMenu_);
-    frameContextMenu_->popup(ui_->framesTree->viewport()->mapToGlobal(point));
+    framePanes_->showFrameMenu(point);
 }
 
 void VornUIMainWindow::displayInstanceTreeMenu(const QPoint& point) {
-    const QModelIndex index = ui_->instancesTree->indexAt(point);
-    if (!index.isValid() || !getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
-        return;
-    }
-    updateMenuEnabled(config::constants::pluginTypeInstanceContextMenu, instanceContextMenu_);
-    instanceContextMenu_->popup(ui_->instancesTree->viewport()->mapToGlobal(point));
+    framePanes_->showInstanceMenu(point);
 }
 
 void VornUIMainWindow::displayRunningInstanceTreeMenu(const QPoint& point) {
-    QTreeView* list = ui_->runningInstancesWidget->runningInstancesList();
-    const QModelIndex index = list->indexAt(point);
-    const QAbstractProxyModel* proxy = ui_->runningInstancesWidget->runningInstancesModel();
-    const QModelIndex source = index.isValid() ? proxy->mapToSource(index) : QModelIndex();
-    if (!source.isValid() || source.internalPointer() == nullptr) {
-        return;
-    }
-    updateMenuEnabled(QStringLiteral("runningInstance"), runningInstanceContextMenu_);
-    runningInstanceContextMenu_->popup(list->viewport()->mapToGlobal(point));
+    runningInstancesPane_->showMenu(point);
 }
 
 void VornUIMainWindow::displayFramesTreeHeaderMenu() {
-    // Choosing a column rebuilds the frame model when the menu closes.
-    ListDocks::displayHeaderMenu(framesHeaderMenu_, ui_->framesTree, framesFilterProxy_, [this] {
-        model::DataModelManager::updateFrames(context_->currentJob());
-    });
+    framePanes_->showFramesHeaderMenu();
 }
 
 void VornUIMainWindow::displayInstancesTreeHeaderMenu() {
-    ListDocks::displayHeaderMenu(instancesHeaderMenu_, ui_->instancesTree, instancesFilterProxy_);
+    framePanes_->showInstancesHeaderMenu();
 }
 
 void VornUIMainWindow::displayRunningInstancesTreeHeaderMenu() {
-    ListDocks::displayHeaderMenu(runningInstancesHeaderMenu_,
-                                 ui_->runningInstancesWidget->runningInstancesList(),
-                                 ui_->runningInstancesWidget->runningInstancesModel());
+    runningInstancesPane_->showHeaderMenu();
 }
-
-// ---- look-ups and selections ----------------------------------------------
 
 std::shared_ptr<model::FrameItem> VornUIMainWindow::getFrameItemFromModelIndex(
     const QModelIndex& index) const {
-    if (!index.isValid()) {
-        return nullptr;
-    }
-    const QModelIndex source =
-        index.model() == framesFilterProxy_ ? framesFilterProxy_->mapToSource(index) : index;
-    if (!source.isValid() || source.internalPointer() == nullptr) {
-        return nullptr;
-    }
-    return static_cast<model::FrameItem*>(source.internalPointer())->shared_from_this();
+    return framePanes_->frameAt(index);
 }
 
 std::shared_ptr<model::InstanceItem> VornUIMainWindow::getInstanceItemFromModelIndex(
     const QModelIndex& index, const QAbstractProxyModel* proxy) const {
-    if (!index.isValid() || proxy == nullptr) {
-        return nullptr;
-    }
-    const QModelIndex source = index.model() == proxy ? proxy->mapToSource(index) : index;
-    if (!source.isValid() || source.internalPointer() == nullptr ||
-        source.model() != model::DataModelManager::instanceModel().get()) {
-        return nullptr;
-    }
-    return static_cast<model::InstanceItem*>(source.internalPointer())->shared_from_this();
+    return framePanes_->instanceAt(index, proxy);
 }
 
 QList<model::FrameItem*> VornUIMainWindow::selectedFrameItems() const {
-    QList<model::FrameItem*> items;
-    for (const QModelIndex& index : selectedRowsOf(ui_->framesTree)) {
-        if (const auto item = getFrameItemFromModelIndex(index)) {
-            items << item.get();
-        }
-    }
-    return items;
+    return framePanes_->selectedFrameItems();
 }
 
 QList<model::InstanceItem*> VornUIMainWindow::selectedInstanceItems() const {
-    QList<model::InstanceItem*> items;
-    for (const QModelIndex& index : selectedRowsOf(ui_->instancesTree)) {
-        if (const auto item = getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
-            items << item.get();
-        }
-    }
-    return items;
+    return framePanes_->selectedInstanceItems();
 }
 
 QStringList VornUIMainWindow::selectedFrameIds() const {
-    QStringList ids;
-    for (const QModelIndex& index : selectedRowsOf(ui_->framesTree)) {
-        if (!getFrameItemFromModelIndex(index)) {
-            continue;
-        }
-        const QModelIndex source = framesFilterProxy_->mapToSource(index);
-        const QAbstractItemModel* m = source.model();
-        ids << QStringLiteral("%1:%2")
-                   .arg(m->index(source.row(), frameJobColumn, source.parent()).data().toInt())
-                   .arg(m->index(source.row(), frameWorkIdColumn, source.parent()).data().toInt());
-    }
-    return ids;
+    return framePanes_->selectedFrameIds();
 }
 
 QStringList VornUIMainWindow::selectedFrameStatusTexts() const {
-    QStringList texts;
-    for (const QModelIndex& index : selectedRowsOf(ui_->framesTree)) {
-        if (getFrameItemFromModelIndex(index)) {
-            texts << index.sibling(index.row(), frameStatusColumn).data().toString();
-        }
-    }
-    return texts;
+    return framePanes_->selectedFrameStatusTexts();
 }
 
 QStringList VornUIMainWindow::selectedInstanceIds(bool running) const {
-    if (running) {
-        const widget::RunningInstancesWidget* panel = ui_->runningInstancesWidget;
-        return util::getIdsFromIndices<model::RunningInstanceItem>(panel->runningInstancesModel(),
-                                                                   panel->selectedIndexList());
-    }
-    return util::getIdsFromIndices<model::InstanceItem>(instancesFilterProxy_,
-                                                        selectedRowsOf(ui_->instancesTree));
+    return running ? runningInstancesPane_->selectedIds() : framePanes_->selectedInstanceIds();
 }
 
 QStringList VornUIMainWindow::selectedInstanceStatusTexts() const {
-    QStringList texts;
-    for (const QModelIndex& index : selectedRowsOf(ui_->instancesTree)) {
-        if (getInstanceItemFromModelIndex(index, instancesFilterProxy_)) {
-            texts << index.sibling(index.row(), instanceStatusColumn).data().toString();
-        }
-    }
-    return texts;
+    return framePanes_->selectedInstanceStatusTexts();
 }
 
 QList<type::VornWork*> VornUIMainWindow::selectedFrames() {
-    // Rows are matched by their work id (the "Order" column), never by
-    // reading the frame's name as a number: names need not be numbers.
-    QSet<int> workIds;
-    int jobId = -1;
-    for (const QModelIndex& index : selectedRowsOf(ui_->framesTree)) {
-        const auto item = getFrameItemFromModelIndex(index);
-        if (!item) {
-            continue;
-        }
-        const QModelIndex source = framesFilterProxy_->mapToSource(index);
-        workIds.insert(
-            source.model()->index(source.row(), frameWorkIdColumn, source.parent()).data().toInt());
-        jobId = item->jobId();
-    }
-    QList<type::VornWork*> out;
-    for (const auto& job : selectedJobs()) {
-        if (job && job->id == jobId) {
-            for (type::VornWork& work : job->agenda) {
-                if (workIds.contains(work.id)) {
-                    out << &work;
-                }
-            }
-            break;
-        }
-    }
-    return out;
+    return framePanes_->selectedFrames(selectedJobs());
 }
 
 QList<type::VornSubJob*> VornUIMainWindow::selectedInstances() {
-    QSet<int> instanceIds;
-    int jobId = -1;
-    for (model::InstanceItem* item : selectedInstanceItems()) {
-        instanceIds.insert(item->id());
-        jobId = item->jobId();
-    }
-    QList<type::VornSubJob*> out;
-    for (const auto& job : selectedJobs()) {
-        if (job && job->id == jobId) {
-            for (type::VornSubJob& instance : job->subJobs) {
-                if (instanceIds.contains(instance.id)) {
-                    out << &instance;
-                }
-            }
-            break;
-        }
-    }
-    return out;
+    return framePanes_->selectedInstances(selectedJobs());
 }
 
 QList<type::VornSubJob*> VornUIMainWindow::selectedRunningInstanceItems() {
-    const widget::RunningInstancesWidget* panel = ui_->runningInstancesWidget;
-    QMap<int, QSet<int>> byJob;
-    for (const QModelIndex& index : panel->selectedIndexList()) {
-        const QModelIndex source = panel->runningInstancesModel()->mapToSource(index);
-        if (!source.isValid() || source.internalPointer() == nullptr) {
-            continue;
-        }
-        const QAbstractItemModel* m = source.model();
-        const int job = m->index(source.row(), 0, source.parent()).data().toInt();
-        const int instance = m->index(source.row(), 1, source.parent()).data().toInt();
-        byJob[job].insert(instance);
-    }
-    QList<type::VornSubJob*> out;
-    if (byJob.isEmpty() || mainJobDock_ == nullptr) {
-        return out;
-    }
-    for (const auto& row : mainJobDock_->items()) {
-        const auto job = std::dynamic_pointer_cast<type::VornJob>(row ? row->element() : nullptr);
-        if (!job || !byJob.contains(job->id)) {
-            continue;
-        }
-        const QSet<int>& wanted = byJob[job->id];
-        for (type::VornSubJob& instance : job->subJobs) {
-            if (wanted.contains(instance.id)) {
-                out << &instance;
-            }
-        }
-    }
-    return out;
+    return runningInstancesPane_->selectedRecords([this] {
+        return mainJobDock_ ? mainJobDock_->items() : QVector<std::shared_ptr<type::VornItem>>();
+    });
 }
 
 void VornUIMainWindow::refreshFrames() {
-    model::DataModelManager::updateFrames(context_->currentJob());
+    framePanes_->refreshFrames();
 }
 
 void VornUIMainWindow::refreshInstances() {
-    model::DataModelManager::updateInstances(context_->currentJob());
+    framePanes_->refreshInstances();
 }
 
-// ---- refresh of the trees -------------------------------------------------
-
 void VornUIMainWindow::updateFramesTree() {
-    thumbnailDelegate_->resetCache();
-    ui_->framesTree->viewport()->update();
-    fitColumns(ui_->framesTree, 20);
+    framePanes_->updateFramesTree();
 }
 
 void VornUIMainWindow::updateInstancesTree() {
-    ui_->instancesTree->viewport()->update();
-    // The running instances have their own announcement, so this never
-    // answers one of their loads; a hidden panel asks when it shows, and a
-    // record that followed the farm asks nothing.
-    if (!followingJob_) {
-        ui_->runningInstancesWidget->updateInstances();
-    }
-    fitColumns(ui_->instancesTree, 0);
+    framePanes_->updateInstancesTree();
 }
 
 void VornUIMainWindow::refreshFarmPanes() {
-    ui_->runningInstancesWidget->updateInstances();
+    runningInstancesPane_->refresh();
 }
 
 // ---- plug-in folders --------------------------------------------------------

@@ -2,20 +2,16 @@
 // (off the GUI thread) and fills every job pane; a worker fills the host
 // panes while their dock is shown. Both are announced 1 ms later.
 #include <QDockWidget>
-#include <QItemSelectionModel>
-#include <QSet>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
-#include <algorithm>
 
 #include "context/FarmContext.h"
 #include "logging/GuardedTask.h"
-#include "model/DataModelManager.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/panes/FramePanes.h"
 #include "ui/panes/ImagePanes.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/panes/LogPanes.h"
@@ -176,54 +172,11 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     updateStdoutText(jobItem, std::shared_ptr<model::InstanceItem>());
     updateStderrText(jobItem, std::shared_ptr<model::InstanceItem>());
 
-    model::DataModelManager::updateFrames(jobItem);
-    model::DataModelManager::updateInstances(jobItem);
+    framePanes_->show(jobItem);
 
     imagePanes_->showFrames();
     mainJobDock_->treeView()->viewport()->update();
 }
-
-namespace {
-
-// The key texts (one column) of the selected rows of a flat tree, and the
-// rows with those keys selected again after its model was rebuilt. The
-// selection model is quiet meanwhile: choosing the rows again is no new
-// choice of a frame or instance (no log is fetched for it).
-QSet<QString> selectedKeys(const QTreeView* tree, int column) {
-    QSet<QString> keys;
-    const QItemSelectionModel* selection = tree->selectionModel();
-    if (selection == nullptr) {
-        return keys;
-    }
-    for (const QModelIndex& row : selection->selectedRows(0)) {
-        keys.insert(row.sibling(row.row(), column).data().toString());
-    }
-    return keys;
-}
-
-void reselectKeys(QTreeView* tree, int column, const QSet<QString>& keys) {
-    QAbstractItemModel* model = tree->model();
-    QItemSelectionModel* selection = tree->selectionModel();
-    if (keys.isEmpty() || model == nullptr || selection == nullptr) {
-        return;
-    }
-    QItemSelection rows;
-    const int last = std::max(0, model->columnCount() - 1);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (keys.contains(model->index(row, column).data().toString())) {
-            rows.select(model->index(row, 0), model->index(row, last));
-        }
-    }
-    const QSignalBlocker quiet(selection);
-    selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    tree->viewport()->update();
-}
-
-// The columns that name a frame ("Order") and an instance ("Id").
-constexpr int kFrameKeyColumn = 2;
-constexpr int kInstanceKeyColumn = 1;
-
-}  // namespace
 
 void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
     if (!job || !currentJob || job->id != currentJob->id) {
@@ -231,15 +184,7 @@ void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
     }
     currentJob = job;
     jobDetailPanes_->follow(job);
-
-    const QSet<QString> frames = selectedKeys(ui_->framesTree, kFrameKeyColumn);
-    const QSet<QString> instances = selectedKeys(ui_->instancesTree, kInstanceKeyColumn);
-    followingJob_ = true;
-    model::DataModelManager::updateFrames(job);
-    model::DataModelManager::updateInstances(job);
-    followingJob_ = false;
-    reselectKeys(ui_->framesTree, kFrameKeyColumn, frames);
-    reselectKeys(ui_->instancesTree, kInstanceKeyColumn, instances);
+    framePanes_->follow(job);
     mainJobDock_->treeView()->viewport()->update();
 }
 
