@@ -1,0 +1,489 @@
+// The Frames and Instances trees and the Running Instances panel as panes
+// of their own, on trees and a panel of the test's over a context of its
+// own, and in the main window (offscreen) when a late farm answer of an
+// older selection comes in. The running instances are the simulated farm's.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTreeView>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "EventLoopHelpers.h"
+#include "QtPrinters.h"
+#include "WindowTestSupport.h"
+#include "context/FarmContext.h"
+#include "exception/AssertionFailureError.h"
+#include "farm/CachedFarmQueries.h"
+#include "farm/FarmRecordConversion.h"
+#include "farmsim/FarmSimRegistry.h"
+#include "model/CustomFieldFilterProxyModel.h"
+#include "model/DataModelManager.h"
+#include "model/FrameModel.h"
+#include "model/InstanceModel.h"
+#include "model/RunningInstanceModel.h"
+#include "type/VornItem.h"
+#include "ui/panes/FramePanes.h"
+#include "ui/panes/RunningInstancesPane.h"
+#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/RunningInstancesWidget.h"
+
+namespace {
+
+using vntest::spinFor;
+using vntest::spinUntil;
+using Fatal = QAbstractItemModelTester::FailureReportingMode;
+
+// The supervisor's answers to job records.
+constexpr int kJobInfoTag = 100;
+
+// A gate in front of the farm's answers to job records: while it is held,
+// each request is counted and waits (at most 10 s) before the farm's own
+// handler answers it.
+struct RecordGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int arrived = 0;
+};
+RecordGate& recordGate() {
+    static RecordGate gate;
+    return gate;
+}
+
+void gatedJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    RecordGate& gate = recordGate();
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ++gate.arrived;
+        gate.changed.notify_all();
+        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
+    }
+    FarmSimRegistry::find(kJobInfoTag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
+}
+
+// A job of `frames` work items and `instances` instances. Work ids are not
+// the numbers the names read as ("f0" is work 10), instance ids start at 1.
+std::shared_ptr<type::VornJob> madeJob(int id, int frames, int instances) {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = id;
+    for (int i = 0; i < frames; ++i) {
+        type::VornWork work;
+        work.id = 10 + i;
+        work.name = QStringLiteral("f%1").arg(i);
+        work.status = i % 2 == 0 ? QStringLiteral("complete") : QStringLiteral("queued");
+        work.result = QStringLiteral("(outputPaths=/nowhere/job%1/f.%2.png)").arg(id).arg(i);
+        job->agenda << work;
+    }
+    for (int i = 0; i < instances; ++i) {
+        type::VornSubJob instance;
+        instance.id = i + 1;
+        instance.status = QStringLiteral("complete");
+        instance.host = QStringLiteral("r%1").arg(i + 1);
+        job->subJobs << instance;
+    }
+    return job;
+}
+
+// How often a pane chose a frame and an instance, and what it told of
+// the last choice.
+struct Choices {
+    int frames = 0;
+    int instances = 0;
+    std::shared_ptr<type::VornJob> job;
+    explicit Choices(ui::panes::FramePanes* panes) {
+        QObject::connect(panes, &ui::panes::FramePanes::frameChosen, panes,
+                         [this](const std::shared_ptr<type::VornJob>& j,
+                                const std::shared_ptr<model::FrameItem>&) {
+                             ++frames;
+                             job = j;
+                         });
+        QObject::connect(panes, &ui::panes::FramePanes::instanceChosen, panes,
+                         [this](const std::shared_ptr<type::VornJob>& j,
+                                const std::shared_ptr<model::InstanceItem>&) {
+                             ++instances;
+                             job = j;
+                         });
+    }
+};
+
+QSet<QString> distinct(const QStringList& texts) {
+    return QSet<QString>(texts.begin(), texts.end());
+}
+
+// One column of every row of a model, as texts.
+QStringList column(const QAbstractItemModel* model, int c) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts << model->index(row, c).data().toString();
+    }
+    return texts;
+}
+
+class FramePanesTest : public WindowFarmTest {
+protected:
+    void configure(FarmSimOptions& o) override {
+        o.state.jobs = 8;
+        o.state.instances = 2;
+        o.state.workItems = 4;
+        o.state.workers = 4;
+        o.state.workSeconds = 60;
+    }
+
+    void SetUp() override {
+        WindowFarmTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ::util::resetQueryCachesForTesting();
+        model::DataModelManager::clearJobModels();
+        // Instances running on the farm's workers.
+        auto lock = sim().lock();
+        for (int i = 0; i < 4; ++i) {
+            sim().tick(20);
+        }
+    }
+
+    void TearDown() override {
+        releaseJobRecords();
+        panes_.reset();
+        running_.reset();
+        delete frames_;
+        delete instances_;
+        delete panel_;
+        model::DataModelManager::clearJobModels();
+        WindowFarmTest::TearDown();
+    }
+
+    // Panes on trees of their own, over the context.
+    ui::panes::FramePanes& panes() {
+        if (!panes_) {
+            frames_ = new QTreeView;
+            instances_ = new QTreeView;
+            panes_ = std::make_unique<ui::panes::FramePanes>(
+                &context_, ui::panes::FramePanes::Widgets{frames_, instances_, nullptr, nullptr,
+                                                          new QMenu(frames_),
+                                                          new QMenu(instances_)});
+        }
+        return *panes_;
+    }
+    model::CustomFieldFilterProxyModel* framesProxy() { return panes().framesProxy(); }
+    model::CustomFieldFilterProxyModel* instancesProxy() { return panes().instancesProxy(); }
+    void selectRow(QTreeView* tree, int row) {
+        tree->selectionModel()->select(tree->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The running instances' pane on a panel of its own, shown (a hidden
+    // panel asks the farm nothing).
+    ui::panes::RunningInstancesPane& running() {
+        if (!running_) {
+            panel_ = new ui::widget::RunningInstancesWidget;
+            panel_->resize(600, 300);
+            panel_->show();
+            running_ = std::make_unique<ui::panes::RunningInstancesPane>(panel_, nullptr);
+        }
+        return *running_;
+    }
+
+    void holdJobRecords() {
+        {
+            std::lock_guard<std::mutex> lock(recordGate().mutex);
+            recordGate().held = true;
+            recordGate().arrived = 0;
+        }
+        sim().handle(kJobInfoTag, gatedJobInfo, FarmSimPeer::kSupervisor);
+    }
+    void releaseJobRecords() {
+        std::lock_guard<std::mutex> lock(recordGate().mutex);
+        recordGate().held = false;
+        recordGate().changed.notify_all();
+    }
+    int heldRequests() {
+        std::lock_guard<std::mutex> lock(recordGate().mutex);
+        return recordGate().arrived;
+    }
+
+    context::FarmContext context_;
+    std::unique_ptr<ui::panes::FramePanes> panes_;
+    std::unique_ptr<ui::panes::RunningInstancesPane> running_;
+    QTreeView* frames_ = nullptr;
+    QTreeView* instances_ = nullptr;
+    ui::widget::RunningInstancesWidget* panel_ = nullptr;
+};
+
+TEST_F(FramePanesTest, AJobFillsBothTreesAndAChosenRowBecomesTheContextsChoice) {
+    QAbstractItemModelTester framesTester(framesProxy(), Fatal::Fatal);
+    QAbstractItemModelTester instancesTester(instancesProxy(), Fatal::Fatal);
+    QSignalSpy reloaded(&panes(), &ui::panes::FramePanes::instancesReloaded);
+    const auto job = madeJob(41, 6, 3);
+    context_.setCurrentJob(job);
+    panes().show(job);
+    ASSERT_EQ(framesProxy()->rowCount(), 6);
+    ASSERT_EQ(instancesProxy()->rowCount(), 3);
+    EXPECT_EQ(distinct(column(framesProxy(), model::FrameColumn::kJob)), QSet<QString>{"41"});
+    EXPECT_EQ(distinct(column(instancesProxy(), model::InstanceColumn::kJob)), QSet<QString>{"41"});
+    EXPECT_EQ(reloaded.count(), 1);
+
+    // A frame row: the context's current frame, then frameChosen with the job.
+    Choices choices(&panes());
+    const QModelIndex third = framesProxy()->index(2, 0);
+    const QString name = third.sibling(2, model::FrameColumn::kName).data().toString();
+    const int workId = third.sibling(2, model::FrameColumn::kOrder).data().toInt();
+    panes().chooseFrame(third);
+    ASSERT_EQ(choices.frames, 1);
+    ASSERT_TRUE(context_.currentFrame());
+    EXPECT_EQ(context_.currentFrame()->name(), name);
+    EXPECT_EQ(choices.job, job);
+    // A row without a frame (the header's) chooses nothing.
+    panes().chooseFrame(QModelIndex());
+    EXPECT_EQ(choices.frames, 1);
+
+    // The selection as plug-ins read it: the work id, not the name.
+    selectRow(frames_, 2);
+    EXPECT_EQ(panes().selectedFrameIds(), QStringList{QStringLiteral("41:%1").arg(workId)});
+    const auto frames = panes().selectedFrames({madeJob(7, 1, 0), job});
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first(), &job->agenda[workId - 10]);
+    EXPECT_TRUE(panes().selectedFrames({madeJob(7, 6, 3)}).isEmpty());
+
+    // An instance row: told before and after it becomes the context's.
+    QStringList order;
+    QObject::connect(&panes(), &ui::panes::FramePanes::instanceAboutToBeChosen, &panes(),
+                     [&](const std::shared_ptr<model::InstanceItem>& instance) {
+                         const auto current = context_.currentInstance();
+                         order << QStringLiteral("before %1, current %2")
+                                      .arg(instance->id())
+                                      .arg(current ? current->id() : -1);
+                     });
+    QObject::connect(&panes(), &ui::panes::FramePanes::instanceChosen, &panes(),
+                     [&](const std::shared_ptr<type::VornJob>& chosenJob,
+                         const std::shared_ptr<model::InstanceItem>& instance) {
+                         order << QStringLiteral("chosen %1 of %2, current %3")
+                                      .arg(instance->id())
+                                      .arg(chosenJob->id)
+                                      .arg(context_.currentInstance()->id());
+                     });
+    const int row = 1;
+    const int instanceId =
+        instancesProxy()->index(row, model::InstanceColumn::kId).data().toInt();
+    panes().chooseInstance(instancesProxy()->index(row, 0));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("before %1, current -1").arg(instanceId),
+                                  QStringLiteral("chosen %1 of 41, current %1").arg(instanceId)}));
+    selectRow(instances_, row);
+    EXPECT_EQ(panes().selectedInstanceIds(), QStringList{QStringLiteral("41:%1").arg(instanceId)});
+    EXPECT_EQ(panes().selectedInstanceHosts(), QStringList{QStringLiteral("r%1").arg(instanceId)});
+    ASSERT_EQ(panes().selectedInstances({job}).size(), 1);
+    EXPECT_EQ(panes().selectedInstances({job}).first(), &job->subJobs[instanceId - 1]);
+    EXPECT_THROW(panes().chooseInstance(std::shared_ptr<model::InstanceItem>()),
+                 exception::AssertionFailureError);
+}
+
+TEST_F(FramePanesTest, ANewerJobReplacesEveryRowAndDropsTheOlderSelection) {
+    QAbstractItemModelTester framesTester(framesProxy(), Fatal::Fatal);
+    QAbstractItemModelTester instancesTester(instancesProxy(), Fatal::Fatal);
+    const auto older = madeJob(51, 5, 2);
+    const auto newer = madeJob(52, 3, 4);
+    context_.setCurrentJob(older);
+    panes().show(older);
+    selectRow(frames_, 1);
+    selectRow(instances_, 0);
+    ASSERT_EQ(panes().selectedFrameItems().size(), 1);
+    ASSERT_EQ(panes().selectedInstanceItems().size(), 1);
+
+    context_.setCurrentJob(newer);
+    panes().show(newer);
+    EXPECT_EQ(distinct(column(framesProxy(), model::FrameColumn::kJob)), QSet<QString>{"52"});
+    EXPECT_EQ(framesProxy()->rowCount(), 3);
+    EXPECT_EQ(distinct(column(instancesProxy(), model::InstanceColumn::kJob)),
+              QSet<QString>{"52"});
+    EXPECT_EQ(instancesProxy()->rowCount(), 4);
+    // Nothing of the older job stays selected, nor reaches the plug-ins.
+    EXPECT_TRUE(panes().selectedFrameItems().isEmpty());
+    EXPECT_TRUE(panes().selectedInstanceItems().isEmpty());
+    EXPECT_TRUE(panes().selectedFrames({older, newer}).isEmpty());
+    EXPECT_TRUE(panes().selectedInstances({older, newer}).isEmpty());
+    // A job shown first for another window's rows: nothing is chosen while
+    // the context has no job (the instance model is the process's).
+    context::FarmContext fresh;
+    ui::panes::FramePanes other(&fresh, {});
+    Choices chosen(&other);
+    other.chooseInstance(model::DataModelManager::instanceModel()->index(0, 0));
+    EXPECT_EQ(chosen.instances, 0);
+    EXPECT_FALSE(fresh.currentInstance());
+}
+
+TEST_F(FramePanesTest, ANewerRecordOfTheShownJobRefreshesItsRowsAndKeepsTheSelection) {
+    QAbstractItemModelTester framesTester(framesProxy(), Fatal::Fatal);
+    QAbstractItemModelTester instancesTester(instancesProxy(), Fatal::Fatal);
+    const auto job = madeJob(61, 6, 3);
+    context_.setCurrentJob(job);
+    panes().show(job);
+    selectRow(frames_, 1);
+    selectRow(frames_, 4);
+    selectRow(instances_, 2);
+    const QStringList frameIds = panes().selectedFrameIds();
+    const QStringList instanceIds = panes().selectedInstanceIds();
+    ASSERT_EQ(frameIds.size(), 2);
+    ASSERT_EQ(instanceIds.size(), 1);
+    const QStringList orders = column(framesProxy(), model::FrameColumn::kOrder);
+
+    Choices choices(&panes());
+    QSignalSpy reloaded(&panes(), &ui::panes::FramePanes::instancesReloaded);
+    auto record = std::make_shared<type::VornJob>(*job);
+    for (type::VornWork& work : record->agenda) {
+        work.status = QStringLiteral("failed");
+    }
+    record->subJobs[2].host = QStringLiteral("moved");
+    panes().follow(record);
+
+    // Every row shows the newer values, in the same places.
+    EXPECT_EQ(distinct(column(framesProxy(), model::FrameColumn::kStatus)),
+              QSet<QString>{"failed"});
+    EXPECT_EQ(column(framesProxy(), model::FrameColumn::kOrder), orders);
+    EXPECT_EQ(panes().selectedInstanceHosts(), QStringList{"moved"});
+    // The same rows are selected, quietly: no choice, no farm refresh.
+    EXPECT_EQ(panes().selectedFrameIds(), frameIds);
+    EXPECT_EQ(panes().selectedInstanceIds(), instanceIds);
+    EXPECT_EQ(choices.frames, 0);
+    EXPECT_EQ(choices.instances, 0);
+    EXPECT_EQ(reloaded.count(), 0);
+    // The records they point at are the newer record's.
+    ASSERT_EQ(panes().selectedFrames({record}).size(), 2);
+    EXPECT_EQ(panes().selectedFrames({record}).first()->status, QStringLiteral("failed"));
+
+    // A refresh of the context's job is a reload again.
+    panes().refreshInstances();
+    EXPECT_EQ(reloaded.count(), 1);
+}
+
+TEST_F(FramePanesTest, PanesThatWentAwayGetNothingLate) {
+    const auto job = madeJob(71, 4, 2);
+    panes().show(job);
+    // The trees go before the panes: the models' announcements and a show
+    // reach panes without trees.
+    delete frames_;
+    delete instances_;
+    frames_ = nullptr;
+    instances_ = nullptr;
+    panes().show(madeJob(72, 3, 1));
+    panes().follow(madeJob(72, 2, 1));
+    EXPECT_TRUE(panes().selectedFrameItems().isEmpty());
+    EXPECT_TRUE(panes().selectedInstanceHosts().isEmpty());
+    // The panes go: what another window's panes show reaches nobody else.
+    panes_.reset();
+    model::DataModelManager::updateFrames(madeJob(73, 2, 2));
+    model::DataModelManager::updateInstances(madeJob(73, 2, 2));
+
+    // The running instances: the farm is asked, the pane and its panel go
+    // while the answer is on its way, and the answer reaches only the model.
+    auto source = model::DataModelManager::runningInstanceModel();
+    ASSERT_TRUE(spinUntil([&] { return !source->loading(); }, 15000));
+    QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
+    running().refresh();
+    ASSERT_TRUE(source->loading());
+    running_.reset();
+    delete panel_;
+    panel_ = nullptr;
+    ASSERT_TRUE(loaded.wait(15000));
+    EXPECT_TRUE(loaded.first().first().toBool());
+    EXPECT_GT(source->rowCount(), 0);
+}
+
+TEST_F(FramePanesTest, TheRunningInstancesSelectionNamesTheRecordsOfTheJobRows) {
+    auto source = model::DataModelManager::runningInstanceModel();
+    ASSERT_TRUE(spinUntil([&] { return !source->loading(); }, 15000));
+    QAbstractItemModelTester tester(running().panel()->runningInstancesModel(), Fatal::Fatal);
+    QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
+    running().refresh();
+    ASSERT_TRUE(loaded.wait(15000));
+    auto* proxy = running().panel()->runningInstancesModel();
+    ASSERT_GT(proxy->rowCount(), 0);
+    const int jobId = proxy->index(0, 0).data().toInt();
+    const int instanceId = proxy->index(0, 1).data().toInt();
+
+    // Nothing selected: the job rows are not even asked for.
+    int asked = 0;
+    std::shared_ptr<type::VornJob> job;
+    {
+        auto lock = sim().lock();
+        job = ::util::vornJobFromVnJob(sim().state().findJob(jobId));
+    }
+    ASSERT_TRUE(job);
+    auto row = std::make_shared<type::VornItem>(QVector<QVariant>(10, QVariant(jobId)), nullptr);
+    row->setElement(job);
+    const auto rows = [&] {
+        ++asked;
+        return QVector<std::shared_ptr<type::VornItem>>{nullptr, row};
+    };
+    EXPECT_TRUE(running().selectedRecords(rows).isEmpty());
+    EXPECT_EQ(asked, 0);
+
+    QTreeView* list = running().panel()->runningInstancesList();
+    list->selectionModel()->select(proxy->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(running().selectedIds(), QStringList{QStringLiteral("%1:%2").arg(jobId).arg(instanceId)});
+    const QList<type::VornSubJob*> records = running().selectedRecords(rows);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.first()->id, instanceId);
+    // A job the rows do not hold gives no record.
+    EXPECT_TRUE(running()
+                    .selectedRecords([] { return QVector<std::shared_ptr<type::VornItem>>{}; })
+                    .isEmpty());
+}
+
+TEST_F(FramePanesTest, InTheWindowALateAnswerOfAnOlderSelectionNeverReachesTheTrees) {
+    auto& w = window();
+    w.init();
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(spinUntil([&] { return !w.mainJobDock()->items().isEmpty(); }, 20000));
+    std::vector<std::shared_ptr<type::VornJob>> jobs;
+    for (const auto& item : w.mainJobDock()->items()) {
+        if (auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr)) {
+            jobs.push_back(job);
+        }
+    }
+    ASSERT_GE(jobs.size(), 2u);
+    // Every job whose frames the model is given, as it is given.
+    QStringList shown;
+    QObject::connect(model::DataModelManager::me().get(),
+                     &model::DataModelManager::framesUpdated, &w, [&] {
+                         auto frames = model::DataModelManager::frameModel();
+                         shown << (frames->rowCount() > 0
+                                       ? frames->index(0, model::FrameColumn::kJob).data().toString()
+                                       : QStringLiteral("none"));
+                     });
+
+    // The farm holds the first job's record (the job queries of the process
+    // wait behind it, one at a time) while the second job is selected.
+    holdJobRecords();
+    w.jobSelected(jobs[0]);
+    ASSERT_TRUE(spinUntil([&] { return heldRequests() >= 1; }, 15000));
+    w.jobSelected(jobs[1]);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(",").toStdString();
+    releaseJobRecords();
+    const QString newest = QString::number(jobs[1]->id);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            auto current = w.context()->currentJob();
+            return current && current->id == jobs[1]->id && !shown.isEmpty();
+        },
+        15000));
+    spinFor(100);
+    // The newest job's frames only (a newer record of it may follow).
+    EXPECT_FALSE(shown.contains(QString::number(jobs[0]->id))) << shown.join(",").toStdString();
+    EXPECT_EQ(shown.last(), newest);
+    EXPECT_EQ(distinct(column(w.framesFilterProxy(), model::FrameColumn::kJob)),
+              QSet<QString>{newest});
+    EXPECT_EQ(w.framesFilterProxy()->rowCount(), jobs[1]->agenda.size());
+    EXPECT_EQ(w.instancesFilterProxy()->rowCount(), jobs[1]->subJobs.size());
+}
+
+}  // namespace
