@@ -16,9 +16,12 @@ class VornJob;
 namespace model {
 
 // The rows of one job's records, one row each, registered class-wide by job
-// id and a key column: what the frame and the instance models share. The
-// model is rebuilt as a whole (model reset) on every update; a row is
-// painted by its status through the installed colours. Item is the row item
+// id and a key column: what the frame and the instance models share. A
+// newer record of the job shown, with the same keys in the same order,
+// writes its values into the rows in place (ranged dataChanged; rows,
+// items and selections stay); any other update rebuilds the model as a
+// whole (model reset). A row is painted by its status through the
+// installed colours. Item is the row item
 // (FrameItem, InstanceItem), Key the type of the key column's value; each
 // pair has its own registry. GUI thread only.
 template <typename Item, typename Key>
@@ -36,8 +39,13 @@ public:
     ~KeyedRowModel() override = default;
 
     // Replaces the rows by those of the job (none for a null job) and
-    // registers them.
+    // registers them; the job shown, with the same keys in the same order,
+    // is written into the rows in place.
     void update(const std::shared_ptr<type::VornJob>& job) {
+        if (job && root_->childCount() > 0 &&
+            root_->child(0)->data(columns_.job).toInt() == job->id && updateInPlace(job)) {
+            return;
+        }
         beginResetModel();
         root_->clear();
         if (job) {
@@ -146,6 +154,37 @@ protected:
 
 private:
     static QVariant noColor(const QString&) { return QVariant::fromValue(QColor()); }
+
+    // The job's rows written into the rows shown when they have the same
+    // keys in the same order, each run of changed rows announced once;
+    // false (nothing changed) otherwise.
+    bool updateInPlace(const std::shared_ptr<type::VornJob>& job) {
+        // A root of the same titles, for the newer rows.
+        auto newer = std::make_shared<Item>(*root_);
+        newer->clear();
+        setupModelData(newer, job);
+        const int rows = root_->childCount();
+        if (newer->childCount() != rows) {
+            return false;
+        }
+        for (int row = 0; row < rows; ++row) {
+            if (root_->child(row)->data(columns_.key) != newer->child(row)->data(columns_.key)) {
+                return false;
+            }
+        }
+        const int lastColumn = root_->columnCount() - 1;
+        int first = -1;
+        for (int row = 0; row <= rows; ++row) {
+            const bool changed = row < rows && root_->child(row)->takeRow(*newer->child(row));
+            if (changed && first < 0) {
+                first = row;
+            } else if (!changed && first >= 0) {
+                emit dataChanged(index(first, 0), index(row - 1, lastColumn));
+                first = -1;
+            }
+        }
+        return true;
+    }
 
     std::shared_ptr<VornModel<KeyedRowModel, Item>> helper_;
     std::shared_ptr<Item> root_;

@@ -54,6 +54,17 @@ public:
     }
     void appendChild(const std::shared_ptr<Item>& child) { children_.append(child); }
     void clear() { children_.clear(); }
+    // Takes the values and fields of a newer row of the same record, keeping
+    // its own place (parent and children); true when its values changed.
+    bool takeRow(const Item& newer) {
+        const bool changed = values_ != newer.values_;
+        QList<std::shared_ptr<Item>> children = std::move(children_);
+        const std::weak_ptr<Item> parent = parent_;
+        static_cast<Item&>(*this) = newer;
+        children_ = std::move(children);
+        parent_ = parent;
+        return changed;
+    }
 
 protected:
     const QList<QVariant>& values() const { return values_; }

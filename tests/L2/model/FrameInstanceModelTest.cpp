@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <functional>
 
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
@@ -118,6 +119,79 @@ TEST(FrameModel, ItemChecks) {
     EXPECT_THROW(root->child(-1), exception::AssertionFailureError);
     EXPECT_THROW(root->data(1), exception::AssertionFailureError);
     EXPECT_EQ(root->row(), 0);
+}
+
+TEST(FrameModel, ANewerRecordOfTheJobShownIsWrittenInPlaceAnythingElseResets) {
+    // What each update after jobWithFrames() does: the rows of a newer
+    // record with the same keys in the same order keep their items and are
+    // announced by runs of changed rows; another job, a frame more or less,
+    // or the keys in another order reset the model.
+    struct Case {
+        const char* what;
+        std::function<void(type::VornJob&)> change;
+        bool inPlace;
+        QList<QPair<int, int>> runs;  // first and last row of each dataChanged
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [](type::VornJob&) {}, true, {}},
+        {"two runs of statuses",
+         [](type::VornJob& j) {
+             j.agenda[0].status = "failed";
+             j.agenda[1].status = "failed";
+             j.agenda[3].status = "complete";
+         },
+         true,
+         {{0, 1}, {3, 3}}},
+        {"an output path that appeared",
+         [](type::VornJob& j) { j.agenda[4].result = "(outputPaths=/r/c.exr)"; },
+         true,
+         {{4, 4}}},
+        {"another job", [](type::VornJob& j) { j.id = 43; }, false, {}},
+        {"a frame more", [](type::VornJob& j) { j.agenda << work(6, "pending"); }, false, {}},
+        {"a frame less", [](type::VornJob& j) { j.agenda.removeLast(); }, false, {}},
+        {"another order", [](type::VornJob& j) { std::swap(j.agenda[0], j.agenda[1]); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        model::FrameModel model;
+        auto checker = tester(&model);
+        const auto shown = jobWithFrames();
+        model.update(shown);
+        QList<const model::FrameItem*> items;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            items << static_cast<const model::FrameItem*>(model.index(row, 0).internalPointer());
+        }
+        auto newer = std::make_shared<type::VornJob>(*shown);
+        c.change(*newer);
+        int resets = 0;
+        QList<QPair<int, int>> runs;
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex& from, const QModelIndex& to) {
+                             EXPECT_EQ(from.column(), 0) << c.what;
+                             EXPECT_EQ(to.column(), model.columnCount() - 1) << c.what;
+                             runs << qMakePair(from.row(), to.row());
+                         });
+        model.update(newer);
+        EXPECT_EQ(resets, c.inPlace ? 0 : 1) << c.what;
+        EXPECT_EQ(runs, c.runs) << c.what;
+        // The rows show the newer record either way.
+        model::FrameModel fresh;
+        fresh.update(newer);
+        ASSERT_EQ(model.rowCount(), fresh.rowCount()) << c.what;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(rowTexts(model, row), rowTexts(fresh, row)) << c.what << " row " << row;
+            if (c.inPlace) {
+                const auto* item =
+                    static_cast<const model::FrameItem*>(model.index(row, 0).internalPointer());
+                EXPECT_EQ(item, items.at(row)) << c.what;
+                EXPECT_EQ(item->imagePath(), static_cast<const model::FrameItem*>(
+                                                 fresh.index(row, 0).internalPointer())
+                                                 ->imagePath())
+                    << c.what;
+                EXPECT_EQ(item->row(), row) << c.what;
+            }
+        }
+    }
 }
 
 TEST(InstanceModel, RowsFromTheJobsInstances) {

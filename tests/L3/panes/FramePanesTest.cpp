@@ -166,9 +166,9 @@ protected:
             frames_ = new QTreeView;
             instances_ = new QTreeView;
             panes_ = std::make_unique<ui::panes::FramePanes>(
-                &context_, ui::panes::FramePanes::Widgets{frames_, instances_, nullptr, nullptr,
-                                                          new QMenu(frames_),
-                                                          new QMenu(instances_)});
+                &context_,
+                ui::panes::FramePanes::Widgets{frames_, instances_, nullptr, nullptr,
+                                               new QMenu(frames_), new QMenu(instances_)});
         }
         return *panes_;
     }
@@ -270,8 +270,7 @@ TEST_F(FramePanesTest, AJobFillsBothTreesAndAChosenRowBecomesTheContextsChoice) 
                                       .arg(context_.currentInstance()->id());
                      });
     const int row = 1;
-    const int instanceId =
-        instancesProxy()->index(row, model::InstanceColumn::kId).data().toInt();
+    const int instanceId = instancesProxy()->index(row, model::InstanceColumn::kId).data().toInt();
     panes().chooseInstance(instancesProxy()->index(row, 0));
     EXPECT_EQ(order, (QStringList{QStringLiteral("before %1, current -1").arg(instanceId),
                                   QStringLiteral("chosen %1 of 41, current %1").arg(instanceId)}));
@@ -300,8 +299,7 @@ TEST_F(FramePanesTest, ANewerJobReplacesEveryRowAndDropsTheOlderSelection) {
     panes().show(newer);
     EXPECT_EQ(distinct(column(framesProxy(), model::FrameColumn::kJob)), QSet<QString>{"52"});
     EXPECT_EQ(framesProxy()->rowCount(), 3);
-    EXPECT_EQ(distinct(column(instancesProxy(), model::InstanceColumn::kJob)),
-              QSet<QString>{"52"});
+    EXPECT_EQ(distinct(column(instancesProxy(), model::InstanceColumn::kJob)), QSet<QString>{"52"});
     EXPECT_EQ(instancesProxy()->rowCount(), 4);
     // Nothing of the older job stays selected, nor reaches the plug-ins.
     EXPECT_TRUE(panes().selectedFrameItems().isEmpty());
@@ -332,9 +330,16 @@ TEST_F(FramePanesTest, ANewerRecordOfTheShownJobRefreshesItsRowsAndKeepsTheSelec
     ASSERT_EQ(frameIds.size(), 2);
     ASSERT_EQ(instanceIds.size(), 1);
     const QStringList orders = column(framesProxy(), model::FrameColumn::kOrder);
+    const QList<model::FrameItem*> items = panes().selectedFrameItems();
+    panes().chooseFrame(framesProxy()->index(1, 0));
+    const auto chosenFrame = context_.currentFrame();
+    ASSERT_TRUE(chosenFrame);
 
     Choices choices(&panes());
     QSignalSpy reloaded(&panes(), &ui::panes::FramePanes::instancesReloaded);
+    QSignalSpy framesReset(framesProxy(), &QAbstractItemModel::modelReset);
+    QSignalSpy instancesReset(instancesProxy(), &QAbstractItemModel::modelReset);
+    QSignalSpy framesChanged(framesProxy(), &QAbstractItemModel::dataChanged);
     auto record = std::make_shared<type::VornJob>(*job);
     for (type::VornWork& work : record->agenda) {
         work.status = QStringLiteral("failed");
@@ -342,7 +347,12 @@ TEST_F(FramePanesTest, ANewerRecordOfTheShownJobRefreshesItsRowsAndKeepsTheSelec
     record->subJobs[2].host = QStringLiteral("moved");
     panes().follow(record);
 
-    // Every row shows the newer values, in the same places.
+    // Every row shows the newer values, in the same places and items.
+    EXPECT_EQ(framesReset.count(), 0);
+    EXPECT_EQ(instancesReset.count(), 0);
+    EXPECT_GE(framesChanged.count(), 1);
+    EXPECT_EQ(panes().selectedFrameItems(), items);
+    EXPECT_EQ(chosenFrame->data(model::FrameColumn::kStatus).toString(), QStringLiteral("failed"));
     EXPECT_EQ(distinct(column(framesProxy(), model::FrameColumn::kStatus)),
               QSet<QString>{"failed"});
     EXPECT_EQ(column(framesProxy(), model::FrameColumn::kOrder), orders);
@@ -427,7 +437,8 @@ TEST_F(FramePanesTest, TheRunningInstancesSelectionNamesTheRecordsOfTheJobRows) 
     QTreeView* list = running().panel()->runningInstancesList();
     list->selectionModel()->select(proxy->index(0, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(running().selectedIds(), QStringList{QStringLiteral("%1:%2").arg(jobId).arg(instanceId)});
+    EXPECT_EQ(running().selectedIds(),
+              QStringList{QStringLiteral("%1:%2").arg(jobId).arg(instanceId)});
     const QList<type::VornSubJob*> records = running().selectedRecords(rows);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(records.size(), 1);
@@ -453,13 +464,13 @@ TEST_F(FramePanesTest, InTheWindowALateAnswerOfAnOlderSelectionNeverReachesTheTr
     ASSERT_GE(jobs.size(), 2u);
     // Every job whose frames the model is given, as it is given.
     QStringList shown;
-    QObject::connect(model::DataModelManager::me().get(),
-                     &model::DataModelManager::framesUpdated, &w, [&] {
-                         auto frames = model::DataModelManager::frameModel();
-                         shown << (frames->rowCount() > 0
-                                       ? frames->index(0, model::FrameColumn::kJob).data().toString()
-                                       : QStringLiteral("none"));
-                     });
+    QObject::connect(
+        model::DataModelManager::me().get(), &model::DataModelManager::framesUpdated, &w, [&] {
+            auto frames = model::DataModelManager::frameModel();
+            shown << (frames->rowCount() > 0
+                          ? frames->index(0, model::FrameColumn::kJob).data().toString()
+                          : QStringLiteral("none"));
+        });
 
     // The farm holds the first job's record (the job queries of the process
     // wait behind it, one at a time) while the second job is selected.
