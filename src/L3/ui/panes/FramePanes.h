@@ -81,10 +81,11 @@ public:
     // ---- what the trees show ----
     /// The job's frames and instances (a null job changes nothing).
     void show(const std::shared_ptr<type::VornJob>& job);
-    /// A newer record of the job shown: the rows are made again from it and
-    /// the rows selected before (by their keys) are selected again, quietly:
-    /// that is no new choice of a frame or instance. The farm's running
-    /// instances are not asked for again for it.
+    /// A newer record of the job shown: its values are written into the rows
+    /// in place when it has the same keys in the same order; otherwise the
+    /// rows are made again and those selected before (by their keys) are
+    /// selected again, quietly: either way no new choice of a frame or
+    /// instance. The farm's running instances are not asked for again for it.
     void follow(const std::shared_ptr<type::VornJob>& job);
     /// The context's current job's frames (instances) made again.
     void refreshFrames();
