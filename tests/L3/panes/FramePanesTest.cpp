@@ -16,6 +16,7 @@
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "RecordGate.h"
 #include "WindowTestSupport.h"
 #include "context/FarmContext.h"
 #include "exception/AssertionFailureError.h"
@@ -39,33 +40,9 @@ using vntest::spinFor;
 using vntest::spinUntil;
 using Fatal = QAbstractItemModelTester::FailureReportingMode;
 
-// The supervisor's answers to job records.
-constexpr int kJobInfoTag = 100;
-
-// A gate in front of the farm's answers to job records: while it is held,
-// each request is counted and waits (at most 10 s) before the farm's own
-// handler answers it.
-struct RecordGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    int arrived = 0;
-};
-RecordGate& recordGate() {
-    static RecordGate gate;
-    return gate;
-}
-
-void gatedJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    RecordGate& gate = recordGate();
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        ++gate.arrived;
-        gate.changed.notify_all();
-        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
-    }
-    FarmSimRegistry::find(kJobInfoTag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
-}
+using panetest::gatedJobInfo;
+using panetest::kJobInfoTag;
+using panetest::recordGate;
 
 // A job of `frames` work items and `instances` instances. Work ids are not
 // the numbers the names read as ("f0" is work 10), instance ids start at 1.

@@ -15,6 +15,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "RecordGate.h"
 #include "WindowTestSupport.h"
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
@@ -30,8 +31,9 @@ namespace {
 using vntest::spinFor;
 using vntest::spinUntil;
 
-// The supervisor's answers to a job's full record.
-constexpr int kJobInfoTag = 100;
+using panetest::gatedJobInfo;
+using panetest::kJobInfoTag;
+using panetest::recordGate;
 
 QStringList tableRows(ui::widget::PropertiesWidget* table) {
     QStringList rows;
@@ -45,31 +47,6 @@ QStringList tableRows(ui::widget::PropertiesWidget* table) {
         }
     }
     return rows;
-}
-
-// A gate in front of the farm's answer to a job's full record: while it is
-// held, each request is counted and waits (at most 10 s) before the farm's
-// own handler answers it.
-struct RecordGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    int arrived = 0;
-};
-RecordGate& recordGate() {
-    static RecordGate gate;
-    return gate;
-}
-
-void gatedJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
-    RecordGate& gate = recordGate();
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        ++gate.arrived;
-        gate.changed.notify_all();
-        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
-    }
-    FarmSimRegistry::find(kJobInfoTag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
 }
 
 // The supervisor refuses a job's full record (counted with the gate's).
