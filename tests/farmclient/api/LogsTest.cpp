@@ -19,7 +19,7 @@
 
 namespace {
 
-void oldErrorReply(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void logsErrorReply(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.tag(VnMessage::kErrorReply);
     reply.content(new VnOldError(VnString("log reader down")));
 }
@@ -153,8 +153,8 @@ TEST_F(LogsTest, FailuresOfTheLogFunctions) {
     EXPECT_EQ(sim().served(104) + sim().served(105), 0);
 
     // Error replies are not examined: the reply is no log list.
-    sim().handle(104, oldErrorReply);
-    sim().handle(103, oldErrorReply);
+    sim().handle(104, logsErrorReply);
+    sim().handle(103, logsErrorReply);
     io.start();
     EXPECT_FALSE(vnstdout(c, logs));
     VnHistoryList history;

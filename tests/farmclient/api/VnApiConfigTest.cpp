@@ -11,11 +11,11 @@
 
 namespace {
 
-void foreign(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void configForeign(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.content(new VnStringList());
 }
 void blank(FarmSim&, VnMessage&, VnMessage&, const FarmSimPeer&) {}
-void errorText(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void configErrorText(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.tag(VnMessage::kErrorReply);
     reply.content(new VnOldError(VnString("configuration locked")));
 }
@@ -55,7 +55,7 @@ TEST_F(VnApiConfigTest, SupervisorAndWorkerConfigurationsArrive) {
 
 TEST_F(VnApiConfigTest, ConfigurationFailuresSayWhatWentWrong) {
     VnConfig config;
-    sim().handle(111, foreign);
+    sim().handle(111, configForeign);
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnsupervisorconfig(config)); }),
               "ERROR: config object returned invalid. - 55\n");
     sim().handle(111, blank);
@@ -67,7 +67,7 @@ TEST_F(VnApiConfigTest, ConfigurationFailuresSayWhatWentWrong) {
         int code;
         const char* message;
     } cases[] = {
-        {errorText, 100000, "configuration locked"},
+        {configErrorText, 100000, "configuration locked"},
         {errorRecord, 2054, "access denied"},
         {errorBare, 2051, "unspecifed error"},
     };

@@ -10,7 +10,7 @@ VnValue* gAnswer = nullptr;
 void answer(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.content(new VnValue(*gAnswer));
 }
-void foreign(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void prefsForeign(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.content(new VnStringList());
 }
 
@@ -91,7 +91,7 @@ TEST_F(VnApiPrefsTest, AdministratorQuestionIsTrueOnlyForTheValueOne) {
     }
     EXPECT_TRUE(vnisadmin(user()));
 
-    sim().handle(117, foreign);
+    sim().handle(117, prefsForeign);
     EXPECT_EQ(stderrOf([&] { EXPECT_FALSE(vnisadmin(user())); }),
               "ERROR: list object returned invalid. - 55\n");
     farmGone();

@@ -15,7 +15,7 @@
 
 namespace {
 
-void replyError(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+void workerOrdersReplyError(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     reply.tag(VnMessage::kErrorReply);
     reply.content(new VnOldError(VnString("worker table locked")));
 }
@@ -131,9 +131,9 @@ TEST_F(VnApiWorkerOrdersTest, OrderFailures) {
     } cases[] = {
         {1031, vnworkershutdown, replyJobIds, "ERROR: result object returned invalid. - 18\n"},
         {1019, vnworkerqueue, replyTwoNames, "ERROR: result object returned invalid. - 64\n"},
-        {1019, vnworkerqueue, replyError, ""},
-        {1026, vnworkerlock, replyError, ""},
-        {1030, vnworkerreboot, replyError, ""},
+        {1019, vnworkerqueue, workerOrdersReplyError, ""},
+        {1026, vnworkerlock, workerOrdersReplyError, ""},
+        {1030, vnworkerreboot, workerOrdersReplyError, ""},
     };
     for (const auto& c : cases) {
         sim().handle(c.tag, c.handler);
@@ -169,7 +169,7 @@ TEST_F(VnApiWorkerOrdersTest, DeleteAndUndeleteWorkerRecords) {
         EXPECT_NE(host("render04"), nullptr);
     }
     // An error reply is a failure whose error is kept.
-    sim().handle(1001, replyError);
+    sim().handle(1001, workerOrdersReplyError);
     EXPECT_FALSE(vnworkerdelete(workers));
     EXPECT_EQ(vnerror().integervalue(), 100000);
 
@@ -195,7 +195,7 @@ TEST_F(VnApiWorkerOrdersTest, FarmResourceTable) {
     ASSERT_TRUE(vnresource(table));
     EXPECT_EQ(table.length(), 4);
 
-    sim().handle(1020, replyError);
+    sim().handle(1020, workerOrdersReplyError);
     EXPECT_FALSE(vnresource(table));
     EXPECT_EQ(vnerror().value().str(), "worker table locked");
     sim().handle(1020, replyJobIds);

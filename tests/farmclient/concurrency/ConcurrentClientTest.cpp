@@ -17,8 +17,8 @@
 
 namespace {
 
-const int kThreads = 8;
-const int kRounds = 25;
+const int kClientThreads = 8;
+const int kClientRounds = 25;
 
 // Echoes the request's first text back, so every caller can check that it
 // got the answer to its own question; answers the clock request too.
@@ -58,9 +58,9 @@ TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) 
     std::atomic<int> wrong{0};
     std::atomic<int> failedAsExpected{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < kClientThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < kClientRounds; ++i) {
                 const std::string mine =
                     "thread " + std::to_string(t) + " round " + std::to_string(i);
                 VnClient client;
@@ -99,7 +99,7 @@ TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) 
     }
     // Meanwhile: the clock, the settings, the seams and the debug stream.
     threads.emplace_back([&] {
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < kClientRounds; ++i) {
             VnTime now;
             now.setToNow();
             VnTime::syncToServer();
@@ -107,7 +107,7 @@ TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) 
         }
     });
     threads.emplace_back([&] {
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < kClientRounds; ++i) {
             VnClient::settings(confPath(), VnEnv());
             VnClient::tempdir(VnString(dir_.path().c_str()));
             (void)VnClient::cachefile();
@@ -121,10 +121,10 @@ TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) 
     for (std::thread& th : threads) {
         th.join();
     }
-    const int talking = kThreads - kThreads / 4;
+    const int talking = kClientThreads - kClientThreads / 4;
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(answered, talking * kRounds);
-    EXPECT_EQ(failedAsExpected, (kThreads / 4) * kRounds);
+    EXPECT_EQ(answered, talking * kClientRounds);
+    EXPECT_EQ(failedAsExpected, (kClientThreads / 4) * kClientRounds);
     // Every record of the debug stream is whole: one time mark per line.
     const std::string log = debugText();
     size_t lines = 0;
@@ -135,7 +135,7 @@ TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) 
         ++lines;
         start = end + 1;
     }
-    EXPECT_GE(lines, static_cast<size_t>((kThreads / 4) * kRounds + kRounds));
+    EXPECT_GE(lines, static_cast<size_t>((kClientThreads / 4) * kClientRounds + kClientRounds));
 }
 
 TEST_F(ConcurrentClientTest, DiscoveryFromManyThreadsRemembersOneSupervisor) {

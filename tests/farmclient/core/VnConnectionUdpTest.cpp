@@ -162,12 +162,12 @@ TEST_F(UdpTest, MalformedDatagramsFailWithTheirCode) {
     EXPECT_EQ(c.error().integervalue(), 42);
 }
 
-VnAddress noName(const VnString&) {
+VnAddress udpNoName(const VnString&) {
     return VnAddress();
 }
 
 TEST_F(UdpTest, SendFailures) {
-    VnConnection::resolver(&noName);
+    VnConnection::resolver(&udpNoName);
     VnConnection unknown(VnString("no-such-farm-host"), 50001, VnConnection::kUdp, 200);
     EXPECT_EQ(unknown.send("x", 1), 0);
     EXPECT_EQ(unknown.error().integervalue(), 12);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordTestUtil.h"
 #include "WireBytes.h"
 #include "core/VnPack.h"
 #include "core/VnString.h"
@@ -28,11 +29,10 @@ inline Bytes emptyContainer() {
     return oneInt(0);
 }
 
-inline std::vector<unsigned char> packBytes(VnPack& p) {
-    p.pack();
-    const unsigned char* d = reinterpret_cast<const unsigned char*>(p.packContents());
-    return std::vector<unsigned char>(d, d + p.packSize());
-}
+// The record tests' own packed forms (one definition, so that files using
+// either helper set can share a translation unit).
+using rectest::packBytes;
+using rectest::xmlOf;
 
 // A record's own fields without the stream header, as they sit inside an
 // enclosing record.
@@ -43,11 +43,6 @@ inline Bytes body(VnPack& p) {
         out.b.assign(all.begin() + 4, all.end());
     }
     return out;
-}
-
-inline std::string xmlOf(VnPack& p) {
-    p.packXML();
-    return std::string(p.packContents(), static_cast<size_t>(p.packSize()));
 }
 
 // packXML() writes the version element and the object block; the reader

@@ -10,7 +10,7 @@ using namespace runwire;
 
 namespace {
 
-constexpr long long kTenZeroZeroFive = 0x0A000005;  // 10.0.0.5
+constexpr long long kSubscriptionTenZeroZeroFive = 0x0A000005;  // 10.0.0.5
 
 TEST(VnSubscription, GoldenStreamXmlAndCopy) {
     VnSubscription s;
@@ -22,19 +22,19 @@ TEST(VnSubscription, GoldenStreamXmlAndCopy) {
     s.address(VnAddress(VnString("10.0.0.5")));
 
     Bytes want;
-    want.header().objField(2, 13, oneInt(kTenZeroZeroFive)).intField(1, 50555);
+    want.header().objField(2, 13, oneInt(kSubscriptionTenZeroZeroFive)).intField(1, 50555);
     EXPECT_EQ(packBytes(s), want.b);
     VnSubscription back;
     ASSERT_EQ(fromBytes(back, want), 0);
     EXPECT_EQ(back.port(), 50555);
-    EXPECT_EQ(back.address().value(), static_cast<unsigned>(kTenZeroZeroFive));
+    EXPECT_EQ(back.address().value(), static_cast<unsigned>(kSubscriptionTenZeroZeroFive));
 
     const std::string xml = xmlOf(s);
     EXPECT_TRUE(inOrder(xml, {"address", "port"})) << xml;
     VnSubscription fromX;
     ASSERT_EQ(fromXml(fromX, xml), 0);
     EXPECT_EQ(fromX.port(), 50555);
-    EXPECT_EQ(fromX.address().value(), static_cast<unsigned>(kTenZeroZeroFive));
+    EXPECT_EQ(fromX.address().value(), static_cast<unsigned>(kSubscriptionTenZeroZeroFive));
 
     VnSubscription copied;
     copied = s;
