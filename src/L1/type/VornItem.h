@@ -78,6 +78,16 @@ public:
     // children below the node change (level rows show it on every paint).
     int descendantCount() const;
 
+    // A place that a model above the tree keeps for the node in a table of
+    // its own (the filter proxy's copy of the searched cells): the slot
+    // given by `owner`, -1 when `owner` gave none or another owner has
+    // given one since.
+    int slotOf(const void* owner) const { return slotOwner_ == owner ? slot_ : -1; }
+    void setSlot(const void* owner, int slot) const {
+        slotOwner_ = owner;
+        slot_ = slot;
+    }
+
 private:
     static bool isLevelData(const QVector<QVariant>& data);
     // Forgets the kept count of this node and of every node above it. A node
@@ -98,6 +108,8 @@ private:
     mutable int rowHint_ = 0;
     mutable int leafCount_ = 0;
     mutable bool leafCountKept_ = false;
+    mutable const void* slotOwner_ = nullptr;
+    mutable int slot_ = -1;
     const bool level_;
 };
 

@@ -7,5 +7,9 @@ Comparator::Comparator(const QString& code) : code_(code) {}
 
 Comparator::~Comparator() = default;
 
+const TextPattern* Comparator::patternFor(const QString&) const {
+    return nullptr;
+}
+
 }  // namespace filter
 }  // namespace model

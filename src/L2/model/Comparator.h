@@ -5,6 +5,8 @@
 namespace model {
 namespace filter {
 
+class TextPattern;
+
 // One operator of the filter-text language: decides whether a cell's text
 // passes the value written in a term. The code is the setting key of the
 // operator ("UI_FILTER_COLUMN_EQUAL_TO" ...). One shared instance per
@@ -21,6 +23,9 @@ public:
     bool compare(const QString& cellText, const QString& value) const {
         return compare_(cellText, value);
     }
+    // The pattern whose matches() gives compare()'s answer for the value,
+    // null when there is none; valid until the next call with another value.
+    virtual const TextPattern* patternFor(const QString& value) const;
 
 protected:
     virtual bool compare_(const QString& cellText, const QString& value) const = 0;

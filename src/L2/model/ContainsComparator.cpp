@@ -8,7 +8,7 @@ namespace filter {
 ContainsComparator::ContainsComparator()
     : Comparator(config::constants::configUIFilterColumnEqualTo.key) {}
 
-bool ContainsComparator::compare_(const QString& cellText, const QString& value) const {
+const TextPattern* ContainsComparator::patternFor(const QString& value) const {
     // The value goes in unchanged: its own wildcards keep their meaning.
     if (!made_ || lastValue_ != value) {
         const QString pattern = QLatin1Char('*') + value + QLatin1Char('*');
@@ -16,7 +16,11 @@ bool ContainsComparator::compare_(const QString& cellText, const QString& value)
         last_ = TextPattern(pattern, TextPattern::Mode::WildcardWhole);
         made_ = true;
     }
-    return last_.matches(cellText);
+    return &last_;
+}
+
+bool ContainsComparator::compare_(const QString& cellText, const QString& value) const {
+    return patternFor(value)->matches(cellText);
 }
 
 }  // namespace filter

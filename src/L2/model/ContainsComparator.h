@@ -10,6 +10,7 @@ namespace filter {
 class ContainsComparator : public Comparator {
 public:
     ContainsComparator();
+    const TextPattern* patternFor(const QString& value) const override;
 
 protected:
     bool compare_(const QString& cellText, const QString& value) const override;

@@ -25,6 +25,7 @@ const type::VornItem* aboveOf(const QModelIndex& sourceParent) {
 CustomTreeFieldFilterProxyModel::CustomTreeFieldFilterProxyModel(const QList<int>& filterColumns,
                                                                  QObject* parent)
     : QSortFilterProxyModel(parent), filterColumns_(filterColumns), evaluator_(&util::toString) {
+    snapshot_.setColumns(filterColumns_);
     setFilterCaseSensitivity(Qt::CaseInsensitive);
     connect(this, &QAbstractProxyModel::sourceModelChanged, this,
             &CustomTreeFieldFilterProxyModel::rebuildColumnNames);
@@ -60,6 +61,35 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     connect(grouping, &QAbstractItemModel::columnsAboutToBeMoved, this, forget);
     connect(grouping, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
     connect(grouping, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    // The snapshot follows each change for the rows it concerns; a reset
+    // or a change of the columns takes it anew.
+    connect(grouping, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                refreshSnapshot(topLeft.parent(), topLeft.row(), bottomRight.row());
+            });
+    connect(grouping, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                refreshSnapshot(parent, first, last);
+            });
+    connect(grouping, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                releaseFromSnapshot(parent, first, last);
+            });
+    const auto retake = [this] {
+        snapshot_.clear();
+        if (const type::VornItem* root = grouping_->root()) {
+            snapshot_.rebuild(*root);
+        }
+    };
+    connect(grouping, &QAbstractItemModel::modelReset, this, retake);
+    connect(grouping, &QAbstractItemModel::columnsInserted, this, retake);
+    connect(grouping, &QAbstractItemModel::columnsRemoved, this, retake);
+    connect(grouping, &QAbstractItemModel::columnsMoved, this, retake);
+    // Moved rows change parents: taken anew at the next filter change.
+    const auto drop = [this] { snapshot_.clear(); };
+    connect(grouping, &QAbstractItemModel::rowsMoved, this, drop);
+    connect(grouping, &QAbstractItemModel::layoutChanged, this, drop);
+    retake();
     QSortFilterProxyModel::setSourceModel(model);
     // Connected after the base class, so these run once it has followed.
     connect(grouping, &QAbstractItemModel::dataChanged, this,
@@ -137,15 +167,156 @@ void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QRegExp& expression)
 
 void CustomTreeFieldFilterProxyModel::forgetDecisions() {
     decisions_.clear();
+    slotAnswersKept_ = false;
+}
+
+void CustomTreeFieldFilterProxyModel::decideFromSnapshot() {
+    // The rows in the snapshot's order, reading its arrays one after the
+    // other; a row that passes marks the level rows above it (up to the
+    // first one marked already), as decideBelow answers "any row below".
+    const int slotTotal = snapshot_.slotCount();
+    const bool filtered = filtering();
+    std::vector<std::uint8_t> item(static_cast<std::size_t>(slotTotal), 0);
+    std::vector<std::uint8_t> below(static_cast<std::size_t>(slotTotal), 0);
+    // The free-text terms each parent row's text matches, once per parent.
+    QHash<int, std::uint64_t> parentTerms;
+    for (int slot = 0; slot < slotTotal; ++slot) {
+        const type::VornItem* node = snapshot_.node(slot);
+        if (!node || (snapshot_.levelLike(slot) && snapshot_.level(slot))) {
+            continue;
+        }
+        const int parent = snapshot_.parentSlot(slot);
+        std::uint64_t terms = 0;
+        if (parent >= 0) {
+            auto known = parentTerms.find(parent);
+            if (known == parentTerms.end()) {
+                const QString text = util::toString(snapshot_.node(parent)->data(0));
+                known = parentTerms.insert(parent, evaluator_.freeTermsMatchedBy(text));
+            }
+            terms = known.value();
+        }
+        if (!snapshotAccepted(*node, slot, terms)) {
+            continue;
+        }
+        item[static_cast<std::size_t>(slot)] = 1;
+        if (snapshot_.level(slot)) {
+            // A level row answers for the rows below it, not for itself.
+            continue;
+        }
+        for (int up = parent; up >= 0 && !below[static_cast<std::size_t>(up)];
+             up = snapshot_.parentSlot(up)) {
+            below[static_cast<std::size_t>(up)] = 1;
+            if (!snapshot_.level(up)) {
+                break;
+            }
+        }
+    }
+    slotAnswers_.assign(static_cast<std::size_t>(slotTotal), 0);
+    for (int slot = 0; slot < slotTotal; ++slot) {
+        if (!snapshot_.node(slot)) {
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(slot);
+        const bool yes = snapshot_.levelLike(slot) ? (!filtered || below[at]) : item[at] != 0;
+        slotAnswers_[at] = yes ? 2 : 1;
+    }
+    // The counts that level rows show, as shownRowsBelow counts: a shown
+    // row that is not a level row and has no shown row below it counts
+    // once for every row above it, when all of those are shown.
+    shownBelow_.assign(static_cast<std::size_t>(slotTotal), 0);
+    std::vector<std::uint8_t> shownChild(static_cast<std::size_t>(slotTotal), 0);
+    for (int slot = 0; slot < slotTotal; ++slot) {
+        const int parent = snapshot_.parentSlot(slot);
+        if (parent >= 0 && slotAnswers_[static_cast<std::size_t>(slot)] == 2) {
+            shownChild[static_cast<std::size_t>(parent)] = 1;
+        }
+    }
+    for (int slot = 0; slot < slotTotal; ++slot) {
+        const std::size_t at = static_cast<std::size_t>(slot);
+        if (slotAnswers_[at] != 2 || snapshot_.level(slot) || shownChild[at]) {
+            continue;
+        }
+        bool shown = true;
+        for (int up = snapshot_.parentSlot(slot); up >= 0 && shown; up = snapshot_.parentSlot(up)) {
+            shown = slotAnswers_[static_cast<std::size_t>(up)] == 2;
+        }
+        if (!shown) {
+            continue;
+        }
+        for (int up = snapshot_.parentSlot(slot); up >= 0; up = snapshot_.parentSlot(up)) {
+            ++shownBelow_[static_cast<std::size_t>(up)];
+        }
+    }
+    slotAnswersKept_ = true;
+}
+
+RowDecisions::Answer CustomTreeFieldFilterProxyModel::keptAnswer(
+    const type::VornItem& node, int sourceRow, const QModelIndex& sourceParent) const {
+    if (slotAnswersKept_) {
+        const int slot = snapshot_.slotOf(node);
+        if (slot >= 0 && static_cast<std::size_t>(slot) < slotAnswers_.size() &&
+            slotAnswers_[static_cast<std::size_t>(slot)] != 0) {
+            return slotAnswers_[static_cast<std::size_t>(slot)] == 2 ? RowDecisions::Answer::Yes
+                                                                     : RowDecisions::Answer::No;
+        }
+        return RowDecisions::Answer::Unknown;
+    }
+    if (decisions_.isEmpty()) {
+        return RowDecisions::Answer::Unknown;
+    }
+    // The parent's node, the root for a top-level row (as nodeAt finds it).
+    const void* parent = sourceParent.isValid() ? sourceParent.internalPointer()
+                                                : static_cast<const void*>(grouping_->root());
+    return decisions_.find(parent, sourceRow);
+}
+
+void CustomTreeFieldFilterProxyModel::refreshSnapshot(const QModelIndex& sourceParent, int first,
+                                                      int last) {
+    if (!grouping_ || !snapshot_.isBuilt()) {
+        return;
+    }
+    const type::VornItem* above = aboveOf(sourceParent);
+    const int parentSlot = above ? snapshot_.slotOf(*above) : -1;
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        if (const type::VornItem* node = grouping_->nodeAt(row, sourceParent)) {
+            // New rows may come with rows below them; a changed row's
+            // children are announced on their own.
+            if (snapshot_.slotOf(*node) < 0) {
+                snapshot_.refreshBelow(*node, parentSlot);
+            } else {
+                snapshot_.refresh(*node, parentSlot);
+            }
+        }
+    }
+}
+
+void CustomTreeFieldFilterProxyModel::releaseFromSnapshot(const QModelIndex& sourceParent,
+                                                          int first, int last) {
+    if (!grouping_ || !snapshot_.isBuilt()) {
+        return;
+    }
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        if (const type::VornItem* node = grouping_->nodeAt(row, sourceParent)) {
+            snapshot_.releaseBelow(*node);
+        }
+    }
 }
 
 void CustomTreeFieldFilterProxyModel::decideAll() {
     decisions_.clear();
+    slotAnswersKept_ = false;
     const type::VornItem* root = grouping_ ? grouping_->root() : nullptr;
     if (!root) {
         return;
     }
     evaluator_.prepare(filterRegExp().pattern(), columnNames_);
+    if (!snapshot_.isBuilt()) {
+        snapshot_.rebuild(*root);
+    }
+    if (evaluator_.termsFitMask()) {
+        decideFromSnapshot();
+        return;
+    }
     // The leaves and, roughly, the level rows above them.
     decisions_.reserve(static_cast<std::size_t>(root->descendantCount()) * 17 / 16 + 16);
     const bool filtered = filtering();
@@ -183,6 +354,41 @@ bool CustomTreeFieldFilterProxyModel::decideBelow(const type::VornItem& node,
     return level ? below : item;
 }
 
+bool CustomTreeFieldFilterProxyModel::snapshotAccepted(const type::VornItem& node, int slot,
+                                                       std::uint64_t aboveTerms) {
+    if (statusColumn_ != -1 && statusColumn_ < grouping_->columnCount() && !statuses_.isEmpty() &&
+        !statuses_.contains(node.data(statusColumn_).toString(), Qt::CaseSensitive)) {
+        return false;
+    }
+    if (forcedColumn_ != -1 && node.data(forcedColumn_) != forcedValue_) {
+        return false;
+    }
+    const auto cell = [&node](int column, bool) -> const QVariant& { return node.data(column); };
+    const auto fast = [this, slot](int column, const filter::TextPattern& pattern, bool* decided) {
+        const int position = snapshot_.positionOf(column);
+        if (position < 0) {
+            *decided = false;
+            return false;
+        }
+        const FilterSnapshot::Cell text = snapshot_.cell(slot, position);
+        switch (text.kind) {
+            case FilterSnapshot::Kind::Integer:
+                if (!pattern.canMatchInteger()) {
+                    *decided = true;
+                    return false;
+                }
+                return pattern.matchesAsciiLower(text.data, text.size, decided);
+            case FilterSnapshot::Kind::Text:
+                return pattern.matchesAsciiLower(text.data, text.size, decided);
+            case FilterSnapshot::Kind::Other:
+                break;
+        }
+        *decided = false;
+        return false;
+    };
+    return evaluator_.acceptsPreparedWith(filterColumns_, cell, fast, aboveTerms);
+}
+
 bool CustomTreeFieldFilterProxyModel::filtering() const {
     return !filterRegExp().pattern().isEmpty() || (statusColumn_ != -1 && !statuses_.isEmpty()) ||
            forcedColumn_ != -1;
@@ -193,21 +399,23 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
     if (!grouping_) {
         return true;
     }
-    if (keepShown_) {
-        return mapFromSource(grouping_->index(sourceRow, 0, sourceParent)).isValid();
-    }
     const type::VornItem* node = grouping_->nodeAt(sourceRow, sourceParent);
-    if (!node) {
-        return true;
-    }
-    if (!decisions_.isEmpty()) {
-        // The parent's node, the root for a top-level row (as nodeAt finds it).
-        const void* parent = sourceParent.isValid() ? sourceParent.internalPointer()
-                                                    : static_cast<const void*>(grouping_->root());
-        const RowDecisions::Answer decided = decisions_.find(parent, sourceRow);
+    if (keepShown_) {
+        // The kept answers are what the rows show (any change of the source
+        // forgets them).
+        const RowDecisions::Answer decided =
+            node ? keptAnswer(*node, sourceRow, sourceParent) : RowDecisions::Answer::Unknown;
         if (decided != RowDecisions::Answer::Unknown) {
             return decided == RowDecisions::Answer::Yes;
         }
+        return mapFromSource(grouping_->index(sourceRow, 0, sourceParent)).isValid();
+    }
+    if (!node) {
+        return true;
+    }
+    const RowDecisions::Answer decided = keptAnswer(*node, sourceRow, sourceParent);
+    if (decided != RowDecisions::Answer::Unknown) {
+        return decided == RowDecisions::Answer::Yes;
     }
     // Level rows have no second value. Without a filter they all stay;
     // with one, those it leaves no row below are hidden.
@@ -302,6 +510,12 @@ QVariant CustomTreeFieldFilterProxyModel::data(const QModelIndex& index, int rol
 
 int CustomTreeFieldFilterProxyModel::shownRowsBelow(const QModelIndex& level) const {
     const void* key = mapToSource(level).internalPointer();
+    if (slotAnswersKept_ && key) {
+        const int slot = snapshot_.slotOf(*static_cast<const type::VornItem*>(key));
+        if (slot >= 0 && static_cast<std::size_t>(slot) < shownBelow_.size()) {
+            return shownBelow_[static_cast<std::size_t>(slot)];
+        }
+    }
     const auto cached = shownCounts_.constFind(key);
     if (cached != shownCounts_.cend()) {
         return cached.value();

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "model/FilterEvaluator.h"
+#include "model/FilterSnapshot.h"
 #include "model/NumericSortRules.h"
 #include "model/RowDecisions.h"
 
@@ -67,6 +68,10 @@ public:
     // The filter-text test of one row.
     bool filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const;
 
+    // The copy of the filter columns' texts that a filter change reads,
+    // kept in step with the source (for tests).
+    const FilterSnapshot& snapshot() const { return snapshot_; }
+
     // A level row's text counts the rows shown below it while a filter is set.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
@@ -91,6 +96,17 @@ private:
     // `aboveText` as for nodeAccepted (both null for a top-level row).
     bool decideBelow(const type::VornItem& node, const type::VornItem* above,
                      const QString* aboveText, bool filtered, std::size_t place);
+    // As decideAll, from the snapshot: every row of it in one pass.
+    void decideFromSnapshot();
+    // The answer kept for the row by either way of deciding.
+    RowDecisions::Answer keptAnswer(const type::VornItem& node, int sourceRow,
+                                    const QModelIndex& sourceParent) const;
+    // The item test of a node that has a row in the snapshot; `aboveTerms`:
+    // the free-text terms that the parent row's text matches.
+    bool snapshotAccepted(const type::VornItem& node, int slot, std::uint64_t aboveTerms);
+    // Keeps the snapshot in step with a change of the rows under the parent.
+    void refreshSnapshot(const QModelIndex& sourceParent, int first, int last);
+    void releaseFromSnapshot(const QModelIndex& sourceParent, int first, int last);
     void forgetDecisions();
     bool anyRowBelowAccepted(const QModelIndex& sourceLevel) const;
     int shownRowsBelow(const QModelIndex& level) const;
@@ -115,6 +131,13 @@ private:
     // the filter or anything in the source changes (then rows are asked
     // one by one again).
     RowDecisions decisions_;
+    // The filter columns' texts of every row, and the answers decided from
+    // it by slot (0 not decided, 1 no, 2 yes), kept as decisions_ is.
+    FilterSnapshot snapshot_;
+    std::vector<std::uint8_t> slotAnswers_;
+    // With the answers: the rows each level row counts while they hold.
+    std::vector<int> shownBelow_;
+    bool slotAnswersKept_ = false;
 };
 
 }  // namespace model

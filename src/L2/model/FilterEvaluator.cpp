@@ -75,6 +75,23 @@ void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& 
     // first.
     std::stable_partition(compiled_.begin(), compiled_.end(),
                           [](const Term& term) { return term.comparator != nullptr; });
+    freeTerms_ = static_cast<int>(std::count_if(compiled_.begin(), compiled_.end(),
+                                                [](const Term& term) { return !term.comparator; }));
+}
+
+std::uint64_t FilterEvaluator::freeTermsMatchedBy(const QString& text) const {
+    std::uint64_t matched = 0;
+    int freeTerm = 0;
+    for (const Term& term : compiled_) {
+        if (term.comparator) {
+            continue;
+        }
+        if (freeTerm < 64 && term.pattern.matches(text)) {
+            matched |= std::uint64_t(1) << freeTerm;
+        }
+        ++freeTerm;
+    }
+    return matched;
 }
 
 }  // namespace filter

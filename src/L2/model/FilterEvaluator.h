@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -43,6 +44,22 @@ public:
     template <typename Cell, typename ParentText>
     bool acceptsPrepared(const QList<int>& filterColumns, Cell&& cell, ParentText&& parentText);
 
+    // For a pass over a copy of the cells' texts (acceptsPreparedWith): the
+    // last prepare() gave at most 64 free-text terms.
+    bool termsFitMask() const { return freeTerms_ <= 64; }
+    // The free-text terms of the last prepare() that the text matches: bit
+    // i for the i-th free-text term.
+    std::uint64_t freeTermsMatchedBy(const QString& text) const;
+    // As acceptsPrepared, reading a copy of the cells' texts first:
+    // `fast(column, pattern, bool* decided)` answers whether the column's
+    // text matches the pattern, or leaves `decided` false to have the cell
+    // asked (`cell` as for accepts). `parentTerms`: the free-text terms the
+    // parent row's first column matched (freeTermsMatchedBy), 0 without a
+    // parent row. Needs termsFitMask().
+    template <typename Cell, typename Fast>
+    bool acceptsPreparedWith(const QList<int>& filterColumns, Cell&& cell, Fast&& fast,
+                             std::uint64_t parentTerms);
+
 private:
     struct Term {
         // Null for a free-text term.
@@ -64,6 +81,7 @@ private:
     QMap<QString, QString> terms_;
     QMap<QString, int> columnNames_;
     QVector<Term> compiled_;
+    int freeTerms_ = 0;
     bool prepared_ = false;
 };
 
@@ -106,6 +124,55 @@ bool FilterEvaluator::acceptsPrepared(const QList<int>& filterColumns, Cell&& ce
         if (!passed) {
             QString text;
             passed = parentText(&text) && term.pattern.matches(text);
+        }
+        if (!passed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Cell, typename Fast>
+bool FilterEvaluator::acceptsPreparedWith(const QList<int>& filterColumns, Cell&& cell, Fast&& fast,
+                                          std::uint64_t parentTerms) {
+    QString made;
+    int freeTerm = 0;
+    for (const Term& term : compiled_) {
+        if (term.comparator) {
+            if (term.broken) {
+                return false;
+            }
+            bool decided = false;
+            bool passed = false;
+            if (const TextPattern* pattern = term.comparator->patternFor(term.value)) {
+                passed = fast(term.column, *pattern, &decided);
+            }
+            if (!decided) {
+                const auto& value = cell(term.column, true);
+                passed = term.comparator->compare(textOf(value, &made), term.value);
+            }
+            if (!passed) {
+                return false;
+            }
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t(1) << freeTerm;
+        ++freeTerm;
+        if (parentTerms & bit) {
+            continue;
+        }
+        bool passed = false;
+        for (int column : filterColumns) {
+            bool decided = false;
+            passed = fast(column, term.pattern, &decided);
+            if (!decided) {
+                const auto& value = cell(column, false);
+                passed = (term.pattern.canMatchInteger() || !isInteger(value)) &&
+                         term.pattern.matches(textOf(value, &made));
+            }
+            if (passed) {
+                break;
+            }
         }
         if (!passed) {
             return false;

@@ -6,6 +6,8 @@ namespace model {
 
 void RowDecisions::clear() {
     parents_.clear();
+    lastParent_ = nullptr;
+    lastFound_ = false;
     std::vector<std::uint8_t>().swap(answers_);
 }
 
@@ -19,6 +21,10 @@ std::size_t RowDecisions::addParent(const void* parent, int count) {
     rows.count = std::max(count, 0);
     answers_.resize(answers_.size() + static_cast<std::size_t>(rows.count), 0);
     parents_.insert(parent, rows);
+    if (parent == lastParent_) {
+        lastParent_ = nullptr;
+        lastFound_ = false;
+    }
     return rows.first;
 }
 
@@ -29,11 +35,16 @@ void RowDecisions::set(std::size_t place, bool yes) {
 }
 
 RowDecisions::Answer RowDecisions::find(const void* parent, int row) const {
-    const auto found = parents_.constFind(parent);
-    if (found == parents_.cend() || row < 0 || row >= found.value().count) {
+    if (parent != lastParent_ || parents_.isEmpty()) {
+        const auto found = parents_.constFind(parent);
+        lastParent_ = parent;
+        lastFound_ = found != parents_.cend();
+        lastRows_ = lastFound_ ? found.value() : Rows();
+    }
+    if (!lastFound_ || row < 0 || row >= lastRows_.count) {
         return Answer::Unknown;
     }
-    switch (answers_[found.value().first + static_cast<std::size_t>(row)]) {
+    switch (answers_[lastRows_.first + static_cast<std::size_t>(row)]) {
         case 1:
             return Answer::No;
         case 2:

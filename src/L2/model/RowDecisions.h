@@ -37,6 +37,10 @@ private:
     };
 
     QHash<const void*, Rows> parents_;
+    // The parent asked last: the proxy asks a parent's rows one after another.
+    mutable const void* lastParent_ = nullptr;
+    mutable Rows lastRows_;
+    mutable bool lastFound_ = false;
     // 0: not set, 1: no, 2: yes.
     std::vector<std::uint8_t> answers_;
 };

@@ -1,5 +1,7 @@
 #include "model/TextPattern.h"
 
+#include <cstring>
+
 namespace model {
 namespace filter {
 
@@ -86,7 +88,7 @@ TextPattern::TextPattern(const QString& pattern, Mode mode) : pattern_(pattern),
             expression_ = QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp);
             break;
     }
-    if (kind_ == Kind::Contains) {
+    if (kind_ == Kind::Contains || kind_ == Kind::Equals) {
         for (const QChar c : plain_) {
             if (c.unicode() >= 0x80) {
                 asciiLower_.clear();
@@ -120,6 +122,33 @@ bool TextPattern::matches(const QString& text) const {
             }
             return expression_.exactMatch(text);
     }
+    return false;
+}
+
+bool TextPattern::matchesAsciiLower(const char* text, int size, bool* decided) const {
+    *decided = true;
+    switch (kind_) {
+        case Kind::Nothing:
+            return false;
+        case Kind::Everything:
+            return true;
+        case Kind::Contains:
+        case Kind::Equals: {
+            // Both ASCII: Qt's case-blind comparison is ASCII's.
+            if (asciiLower_.empty()) {
+                break;
+            }
+            const std::size_t length = asciiLower_.size();
+            const std::size_t have = static_cast<std::size_t>(size);
+            if (kind_ == Kind::Equals) {
+                return have == length && std::memcmp(text, asciiLower_.data(), length) == 0;
+            }
+            return have >= length && memmem(text, have, asciiLower_.data(), length) != nullptr;
+        }
+        case Kind::Expression:
+            break;
+    }
+    *decided = false;
     return false;
 }
 

@@ -28,6 +28,10 @@ public:
     const QString& pattern() const { return pattern_; }
     Mode mode() const { return mode_; }
     bool matches(const QString& text) const;
+    // The answer of matches() for a text of ASCII characters only, given in
+    // ASCII lower case; `decided` false when this pattern needs the text
+    // itself (an expression, or a pattern outside ASCII).
+    bool matchesAsciiLower(const char* text, int size, bool* decided) const;
     // False when no text made of an integer's characters (digits and a
     // sign) can match, so integer cells need not be turned into text.
     bool canMatchInteger() const { return canMatchInteger_; }

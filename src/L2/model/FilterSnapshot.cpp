@@ -1,0 +1,209 @@
+#include "model/FilterSnapshot.h"
+
+#include <QString>
+#include <QVariant>
+
+#include "type/VornItem.h"
+
+namespace model {
+
+namespace {
+
+bool isInteger(const QVariant& value) {
+    switch (value.userType()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Appends the text as ASCII lower case; false (nothing appended) when it
+// holds a character outside ASCII.
+bool appendAsciiLower(const QString& text, std::vector<char>* out) {
+    const QChar* chars = text.constData();
+    const int size = text.size();
+    ushort all = 0;
+    for (int i = 0; i < size; ++i) {
+        all |= chars[i].unicode();
+    }
+    if (all >= 0x80) {
+        return false;
+    }
+    for (int i = 0; i < size; ++i) {
+        const ushort c = chars[i].unicode();
+        out->push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    }
+    return true;
+}
+
+}  // namespace
+
+void FilterSnapshot::setColumns(const QList<int>& columns) {
+    columns_ = columns;
+    clear();
+}
+
+int FilterSnapshot::positionOf(int column) const {
+    return columns_.indexOf(column);
+}
+
+void FilterSnapshot::clear() {
+    std::vector<const type::VornItem*>().swap(nodes_);
+    std::vector<std::uint8_t>().swap(levelLike_);
+    std::vector<std::uint8_t>().swap(level_);
+    std::vector<int>().swap(parents_);
+    std::vector<Place>().swap(places_);
+    std::vector<char>().swap(text_);
+    std::vector<int>().swap(free_);
+    waste_ = 0;
+    built_ = false;
+}
+
+void FilterSnapshot::rebuild(const type::VornItem& root) {
+    clear();
+    built_ = true;
+    const int count = root.childCount();
+    for (int row = 0; row < count; ++row) {
+        if (const type::VornItem* child = root.child(row).get()) {
+            refreshBelow(*child, -1);
+        }
+    }
+}
+
+int FilterSnapshot::slotOf(const type::VornItem& node) const {
+    const int slot = node.slotOf(this);
+    return slot >= 0 && static_cast<std::size_t>(slot) < nodes_.size() &&
+                   nodes_[static_cast<std::size_t>(slot)] == &node
+               ? slot
+               : -1;
+}
+
+void FilterSnapshot::refresh(const type::VornItem& node, int parentSlot) {
+    if (!built_) {
+        return;
+    }
+    int slot = slotOf(node);
+    if (slot < 0) {
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else {
+            slot = static_cast<int>(nodes_.size());
+            nodes_.push_back(nullptr);
+            levelLike_.push_back(0);
+            level_.push_back(0);
+            parents_.push_back(-1);
+            places_.resize(places_.size() + static_cast<std::size_t>(columns_.size()));
+        }
+        nodes_[static_cast<std::size_t>(slot)] = &node;
+        parents_[static_cast<std::size_t>(slot)] = parentSlot;
+        level_[static_cast<std::size_t>(slot)] = node.isLevel() ? 1 : 0;
+        node.setSlot(this, slot);
+    } else {
+        const std::size_t first = static_cast<std::size_t>(slot) * columns_.size();
+        for (int i = 0; i < columns_.size(); ++i) {
+            waste_ += places_[first + static_cast<std::size_t>(i)].size;
+        }
+    }
+    fill(slot, node);
+    compactIfWasteful();
+}
+
+void FilterSnapshot::fill(int slot, const type::VornItem& node) {
+    levelLike_[static_cast<std::size_t>(slot)] = node.data(1).isValid() ? 0 : 1;
+    const std::size_t first = static_cast<std::size_t>(slot) * columns_.size();
+    for (int i = 0; i < columns_.size(); ++i) {
+        Place& place = places_[first + static_cast<std::size_t>(i)];
+        const QVariant& value = node.data(columns_.at(i));
+        place = Place();
+        place.offset = static_cast<std::uint32_t>(text_.size());
+        if (value.userType() == QMetaType::QString) {
+            if (appendAsciiLower(*static_cast<const QString*>(value.constData()), &text_)) {
+                place.kind = Kind::Text;
+            }
+        } else if (isInteger(value)) {
+            // The digits and sign that QVariant::toString gives.
+            appendAsciiLower(value.toString(), &text_);
+            place.kind = Kind::Integer;
+        }
+        place.size = static_cast<std::uint32_t>(text_.size() - place.offset);
+    }
+}
+
+void FilterSnapshot::refreshBelow(const type::VornItem& node, int parentSlot) {
+    refresh(node, parentSlot);
+    const int slot = slotOf(node);
+    const int count = node.childCount();
+    for (int row = 0; row < count; ++row) {
+        if (const type::VornItem* child = node.child(row).get()) {
+            refreshBelow(*child, slot);
+        }
+    }
+}
+
+void FilterSnapshot::release(int slot) {
+    const std::size_t first = static_cast<std::size_t>(slot) * columns_.size();
+    for (int i = 0; i < columns_.size(); ++i) {
+        Place& place = places_[first + static_cast<std::size_t>(i)];
+        waste_ += place.size;
+        place = Place();
+    }
+    nodes_[static_cast<std::size_t>(slot)] = nullptr;
+    parents_[static_cast<std::size_t>(slot)] = -1;
+    free_.push_back(slot);
+}
+
+void FilterSnapshot::releaseBelow(const type::VornItem& node) {
+    if (!built_) {
+        return;
+    }
+    const int slot = slotOf(node);
+    if (slot >= 0) {
+        release(slot);
+        node.setSlot(this, -1);
+    }
+    const int count = node.childCount();
+    for (int row = 0; row < count; ++row) {
+        if (const type::VornItem* child = node.child(row).get()) {
+            releaseBelow(*child);
+        }
+    }
+    compactIfWasteful();
+}
+
+void FilterSnapshot::compactIfWasteful() {
+    // Replaced texts are reclaimed when they are most of the array: the
+    // copy costs what the live texts weigh, at most once per as many bytes
+    // replaced.
+    if (waste_ < 4096 || waste_ * 2 < text_.size()) {
+        return;
+    }
+    std::vector<char> kept;
+    kept.reserve(text_.size() - waste_);
+    for (Place& place : places_) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(kept.size());
+        kept.insert(kept.end(), text_.begin() + place.offset,
+                    text_.begin() + place.offset + place.size);
+        place.offset = offset;
+    }
+    text_.swap(kept);
+    waste_ = 0;
+}
+
+FilterSnapshot::Cell FilterSnapshot::cell(int slot, int position) const {
+    const Place& place =
+        places_[static_cast<std::size_t>(slot) * columns_.size() + static_cast<std::size_t>(position)];
+    Cell cell;
+    cell.data = text_.data() + place.offset;
+    cell.size = static_cast<int>(place.size);
+    cell.kind = place.kind;
+    return cell;
+}
+
+}  // namespace model
