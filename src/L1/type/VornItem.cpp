@@ -25,7 +25,7 @@ QString durationText(double seconds) {
 }  // namespace
 
 VornItem::VornItem(const QVector<QVariant>& data, const std::shared_ptr<VornItem>& parent)
-    : itemData_(data), parentItem_(parent), level_(isLevelData(data)) {}
+    : itemData_(data), parentItem_(parent), parentNode_(parent.get()), level_(isLevelData(data)) {}
 
 bool VornItem::isLevelData(const QVector<QVariant>& data) {
     if (data.isEmpty() || !data.at(0).isValid()) {
@@ -92,6 +92,10 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
 }
 
 int VornItem::indexOf(const std::shared_ptr<VornItem>& child) const {
+    return indexOf(child.get());
+}
+
+int VornItem::indexOf(const VornItem* child) const {
     if (!child) {
         return -1;
     }
@@ -105,11 +109,11 @@ int VornItem::indexOf(const std::shared_ptr<VornItem>& child) const {
         if (below >= count && above < 0) {
             break;
         }
-        if (below < count && children_[static_cast<size_t>(below)] == child) {
+        if (below < count && children_[static_cast<size_t>(below)].get() == child) {
             child->rowHint_ = below;
             return below;
         }
-        if (distance > 0 && above >= 0 && children_[static_cast<size_t>(above)] == child) {
+        if (distance > 0 && above >= 0 && children_[static_cast<size_t>(above)].get() == child) {
             child->rowHint_ = above;
             return above;
         }
@@ -118,11 +122,11 @@ int VornItem::indexOf(const std::shared_ptr<VornItem>& child) const {
 }
 
 int VornItem::childNumber() const {
-    const std::shared_ptr<VornItem> parent = parentItem_.lock();
+    const VornItem* parent = parentNode();
     if (!parent) {
         return 0;
     }
-    return parent->indexOf(std::const_pointer_cast<VornItem>(shared_from_this()));
+    return parent->indexOf(this);
 }
 
 bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {

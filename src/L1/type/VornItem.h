@@ -42,8 +42,17 @@ public:
 
     // The parent, empty for a root or once the parent is gone.
     std::shared_ptr<VornItem> parent() const { return parentItem_.lock(); }
-    void setParent(const std::shared_ptr<VornItem>& parent) { parentItem_ = parent; }
-    void resetParent() { parentItem_.reset(); }
+    // As parent(), without taking a share of it (no reference count
+    // changes): valid while the parent is.
+    const VornItem* parentNode() const { return parentItem_.expired() ? nullptr : parentNode_; }
+    void setParent(const std::shared_ptr<VornItem>& parent) {
+        parentItem_ = parent;
+        parentNode_ = parent.get();
+    }
+    void resetParent() {
+        parentItem_.reset();
+        parentNode_ = nullptr;
+    }
 
     const std::shared_ptr<VornElement>& element() const { return element_; }
     // Replaces the element. A job row carries its estimated time (column 6)
@@ -60,6 +69,7 @@ public:
     // The child's row, -1 when it is not a child. Found near the row where
     // the child last stood.
     int indexOf(const std::shared_ptr<VornItem>& child) const;
+    int indexOf(const VornItem* child) const;
     // The node's row in its parent, 0 without parent, -1 when the parent
     // does not list it.
     int childNumber() const;
@@ -101,6 +111,8 @@ private:
     QPersistentModelIndex index_;
     std::shared_ptr<VornElement> element_;
     std::weak_ptr<VornItem> parentItem_;
+    // The parent that parentItem_ names, read only while it has not expired.
+    const VornItem* parentNode_ = nullptr;
     std::vector<std::shared_ptr<VornItem>> children_;
     // Where the node last stood among its parent's children: finding a
     // child's row starts there, so it costs little however many siblings

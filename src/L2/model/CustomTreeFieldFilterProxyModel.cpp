@@ -155,12 +155,13 @@ void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QString& pattern) {
 }
 
 void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QRegExp& expression) {
-    if (expression.pattern() == filterRegExp().pattern()) {
+    if (expression.pattern() == expression_.pattern()) {
         return;
     }
-    keepShown_ = true;
-    QSortFilterProxyModel::setFilterRegExp(expression);
-    keepShown_ = false;
+    // Kept here, not in the base class: it would ask every mapped row
+    // again (and announce nothing, the rows shown being the same) before
+    // the change below does the work.
+    expression_ = expression;
     decideAll();
     invalidate();
 }
@@ -179,7 +180,8 @@ void CustomTreeFieldFilterProxyModel::decideFromSnapshot() {
     std::vector<std::uint8_t> item(static_cast<std::size_t>(slotTotal), 0);
     std::vector<std::uint8_t> below(static_cast<std::size_t>(slotTotal), 0);
     // The free-text terms each parent row's text matches, once per parent.
-    QHash<int, std::uint64_t> parentTerms;
+    std::vector<std::uint64_t> parentTerms(static_cast<std::size_t>(slotTotal), 0);
+    std::vector<std::uint8_t> parentKnown(static_cast<std::size_t>(slotTotal), 0);
     for (int slot = 0; slot < slotTotal; ++slot) {
         const type::VornItem* node = snapshot_.node(slot);
         if (!node || (snapshot_.levelLike(slot) && snapshot_.level(slot))) {
@@ -188,12 +190,13 @@ void CustomTreeFieldFilterProxyModel::decideFromSnapshot() {
         const int parent = snapshot_.parentSlot(slot);
         std::uint64_t terms = 0;
         if (parent >= 0) {
-            auto known = parentTerms.find(parent);
-            if (known == parentTerms.end()) {
+            const std::size_t at = static_cast<std::size_t>(parent);
+            if (!parentKnown[at]) {
                 const QString text = util::toString(snapshot_.node(parent)->data(0));
-                known = parentTerms.insert(parent, evaluator_.freeTermsMatchedBy(text));
+                parentTerms[at] = evaluator_.freeTermsMatchedBy(text);
+                parentKnown[at] = 1;
             }
-            terms = known.value();
+            terms = parentTerms[at];
         }
         if (!snapshotAccepted(*node, slot, terms)) {
             continue;
@@ -400,16 +403,6 @@ bool CustomTreeFieldFilterProxyModel::filterAcceptsRow(int sourceRow,
         return true;
     }
     const type::VornItem* node = grouping_->nodeAt(sourceRow, sourceParent);
-    if (keepShown_) {
-        // The kept answers are what the rows show (any change of the source
-        // forgets them).
-        const RowDecisions::Answer decided =
-            node ? keptAnswer(*node, sourceRow, sourceParent) : RowDecisions::Answer::Unknown;
-        if (decided != RowDecisions::Answer::Unknown) {
-            return decided == RowDecisions::Answer::Yes;
-        }
-        return mapFromSource(grouping_->index(sourceRow, 0, sourceParent)).isValid();
-    }
     if (!node) {
         return true;
     }

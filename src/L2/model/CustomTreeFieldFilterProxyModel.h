@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QRegExp>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QVariant>
@@ -64,6 +65,9 @@ public:
     // only looks the answers up.
     void setFilterRegExp(const QString& pattern);
     void setFilterRegExp(const QRegExp& expression);
+    // The filter text last set (hides the base class's, which this model
+    // does not use).
+    QRegExp filterRegExp() const { return expression_; }
 
     // The filter-text test of one row.
     bool filterOnColumns(int sourceRow, const QModelIndex& sourceParent) const;
@@ -123,8 +127,8 @@ private:
     int statusColumn_ = -1;
     int forcedColumn_ = -1;
     mutable filter::FilterEvaluator evaluator_;
-    // While the base class takes a new pattern, the rows shown stay shown.
-    bool keepShown_ = false;
+    // The filter text (the base class's stays empty).
+    QRegExp expression_;
     // Shown rows below each level row, by node, until the rows shown change.
     mutable QHash<const void*, int> shownCounts_;
     // Every node's answer under the current filter, from decideAll(), until

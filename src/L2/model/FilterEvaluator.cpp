@@ -65,6 +65,10 @@ void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& 
             } else {
                 term.column = columnNames.value(pieces.at(0), 0);
                 term.value = pieces.at(1);
+                if (const TextPattern* pattern = term.comparator->patternFor(term.value)) {
+                    term.columnPattern = *pattern;
+                    term.byPattern = true;
+                }
             }
         }
         compiled_.append(term);

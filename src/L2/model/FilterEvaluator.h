@@ -69,6 +69,10 @@ private:
         int column = 0;
         // A column term that did not cut into a name and a value.
         bool broken = false;
+        // A column term whose operator matches by a text pattern: that
+        // pattern (see Comparator::patternFor).
+        TextPattern columnPattern;
+        bool byPattern = false;
     };
 
     static bool isInteger(const QVariant& value);
@@ -144,8 +148,8 @@ bool FilterEvaluator::acceptsPreparedWith(const QList<int>& filterColumns, Cell&
             }
             bool decided = false;
             bool passed = false;
-            if (const TextPattern* pattern = term.comparator->patternFor(term.value)) {
-                passed = fast(term.column, *pattern, &decided);
+            if (term.byPattern) {
+                passed = fast(term.column, term.columnPattern, &decided);
             }
             if (!decided) {
                 const auto& value = cell(term.column, true);

@@ -46,11 +46,21 @@ bool appendAsciiLower(const QString& text, std::vector<char>* out) {
 
 void FilterSnapshot::setColumns(const QList<int>& columns) {
     columns_ = columns;
+    columnCount_ = static_cast<std::size_t>(columns.size());
+    positions_.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = columns.at(i);
+        if (column < 0) {
+            continue;
+        }
+        if (static_cast<std::size_t>(column) >= positions_.size()) {
+            positions_.resize(static_cast<std::size_t>(column) + 1, -1);
+        }
+        if (positions_[static_cast<std::size_t>(column)] < 0) {
+            positions_[static_cast<std::size_t>(column)] = i;
+        }
+    }
     clear();
-}
-
-int FilterSnapshot::positionOf(int column) const {
-    return columns_.indexOf(column);
 }
 
 void FilterSnapshot::clear() {
@@ -194,16 +204,6 @@ void FilterSnapshot::compactIfWasteful() {
     }
     text_.swap(kept);
     waste_ = 0;
-}
-
-FilterSnapshot::Cell FilterSnapshot::cell(int slot, int position) const {
-    const Place& place =
-        places_[static_cast<std::size_t>(slot) * columns_.size() + static_cast<std::size_t>(position)];
-    Cell cell;
-    cell.data = text_.data() + place.offset;
-    cell.size = static_cast<int>(place.size);
-    cell.kind = place.kind;
-    return cell;
 }
 
 }  // namespace model

@@ -42,7 +42,11 @@ public:
     void setColumns(const QList<int>& columns);
     const QList<int>& columns() const { return columns_; }
     // Where the column sits among the kept ones, -1 when it is not kept.
-    int positionOf(int column) const;
+    int positionOf(int column) const {
+        return column >= 0 && column < static_cast<int>(positions_.size())
+                   ? positions_[static_cast<std::size_t>(column)]
+                   : -1;
+    }
 
     // Forgets every row; isBuilt() is false until the next rebuild.
     void clear();
@@ -59,7 +63,11 @@ public:
 
     // The node's row, -1 when it has none.
     int slotOf(const type::VornItem& node) const;
-    Cell cell(int slot, int position) const;
+    Cell cell(int slot, int position) const {
+        const Place& place = places_[static_cast<std::size_t>(slot) * columnCount_ +
+                                     static_cast<std::size_t>(position)];
+        return Cell{text_.data() + place.offset, static_cast<int>(place.size), place.kind};
+    }
     // The node had no valid second value (a level row's shape).
     bool levelLike(int slot) const { return levelLike_[static_cast<std::size_t>(slot)] != 0; }
     // The node is a grouping level (VornItem::isLevel).
@@ -87,6 +95,9 @@ private:
     void compactIfWasteful();
 
     QList<int> columns_;
+    // By column: its place among columns_, -1 when not kept.
+    std::vector<int> positions_;
+    std::size_t columnCount_ = 0;
     std::vector<const type::VornItem*> nodes_;
     std::vector<std::uint8_t> levelLike_;
     std::vector<std::uint8_t> level_;

@@ -1,6 +1,7 @@
 #include "model/TextPattern.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace model {
 namespace filter {
@@ -143,7 +144,10 @@ bool TextPattern::matchesAsciiLower(const char* text, int size, bool* decided) c
             if (kind_ == Kind::Equals) {
                 return have == length && std::memcmp(text, asciiLower_.data(), length) == 0;
             }
-            return have >= length && memmem(text, have, asciiLower_.data(), length) != nullptr;
+            // Cells are short: a search for the first byte and a compare
+            // beats memmem's set-up.
+            return have >= length &&
+                   std::string_view(text, have).find(asciiLower_) != std::string_view::npos;
         }
         case Kind::Expression:
             break;

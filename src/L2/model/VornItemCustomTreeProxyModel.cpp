@@ -484,11 +484,14 @@ QModelIndex VornItemCustomTreeProxyModel::parent(const QModelIndex& index) const
         return QModelIndex();
     }
     const auto* node = static_cast<const type::VornItem*>(index.internalPointer());
-    const Node parent = node ? node->parent() : nullptr;
-    if (!parent || parent == root_) {
+    // Asked for every persistent index on each layout change: no share of
+    // the parent taken.
+    const type::VornItem* parent = node ? node->parentNode() : nullptr;
+    if (!parent || parent == root_.get()) {
         return QModelIndex();
     }
-    return indexOfNode(parent);
+    const int row = parent->childNumber();
+    return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<type::VornItem*>(parent));
 }
 
 int VornItemCustomTreeProxyModel::rowCount(const QModelIndex& parent) const {
