@@ -122,11 +122,16 @@ int VornItem::indexOf(const VornItem* child) const {
 }
 
 int VornItem::childNumber() const {
-    const VornItem* parent = parentNode();
+    const std::shared_ptr<VornItem> parent = parentItem_.lock();
     if (!parent) {
         return 0;
     }
-    return parent->indexOf(this);
+    return parent->indexOf(std::const_pointer_cast<VornItem>(shared_from_this()));
+}
+
+int VornItem::rowInParent() const {
+    const VornItem* parent = parentNode();
+    return parent ? parent->indexOf(this) : 0;
 }
 
 bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {

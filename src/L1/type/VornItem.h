@@ -73,6 +73,9 @@ public:
     // The node's row in its parent, 0 without parent, -1 when the parent
     // does not list it.
     int childNumber() const;
+    // As childNumber(), taking no share of the node or its parent (so it
+    // asks nothing of how the node is owned).
+    int rowInParent() const;
 
     bool appendChild(const std::shared_ptr<VornItem>& child);
     bool insertChildren(int position, int count, int columns);

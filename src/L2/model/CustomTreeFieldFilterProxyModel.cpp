@@ -279,6 +279,16 @@ void CustomTreeFieldFilterProxyModel::refreshSnapshot(const QModelIndex& sourceP
         return;
     }
     const type::VornItem* above = aboveOf(sourceParent);
+    // The grouping model announces changes of rows that are out of the
+    // tree too (a row taken out keeps its copies): those stay out.
+    const type::VornItem* root = grouping_->root();
+    const type::VornItem* up = above;
+    while (up && up != root) {
+        up = up->parentNode();
+    }
+    if (above && up != root) {
+        return;
+    }
     const int parentSlot = above ? snapshot_.slotOf(*above) : -1;
     for (int row = std::max(first, 0); row <= last; ++row) {
         if (const type::VornItem* node = grouping_->nodeAt(row, sourceParent)) {

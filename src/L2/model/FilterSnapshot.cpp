@@ -65,6 +65,7 @@ void FilterSnapshot::setColumns(const QList<int>& columns) {
 
 void FilterSnapshot::clear() {
     std::vector<const type::VornItem*>().swap(nodes_);
+    slots_.clear();
     std::vector<std::uint8_t>().swap(levelLike_);
     std::vector<std::uint8_t>().swap(level_);
     std::vector<int>().swap(parents_);
@@ -78,6 +79,7 @@ void FilterSnapshot::clear() {
 void FilterSnapshot::rebuild(const type::VornItem& root) {
     clear();
     built_ = true;
+    slots_.reserve(root.descendantCount() + root.descendantCount() / 16);
     const int count = root.childCount();
     for (int row = 0; row < count; ++row) {
         if (const type::VornItem* child = root.child(row).get()) {
@@ -88,10 +90,16 @@ void FilterSnapshot::rebuild(const type::VornItem& root) {
 
 int FilterSnapshot::slotOf(const type::VornItem& node) const {
     const int slot = node.slotOf(this);
-    return slot >= 0 && static_cast<std::size_t>(slot) < nodes_.size() &&
-                   nodes_[static_cast<std::size_t>(slot)] == &node
-               ? slot
-               : -1;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < nodes_.size() &&
+        nodes_[static_cast<std::size_t>(slot)] == &node) {
+        return slot;
+    }
+    const auto found = slots_.constFind(&node);
+    if (found == slots_.cend()) {
+        return -1;
+    }
+    node.setSlot(this, found.value());
+    return found.value();
 }
 
 void FilterSnapshot::refresh(const type::VornItem& node, int parentSlot) {
@@ -112,6 +120,7 @@ void FilterSnapshot::refresh(const type::VornItem& node, int parentSlot) {
             places_.resize(places_.size() + static_cast<std::size_t>(columns_.size()));
         }
         nodes_[static_cast<std::size_t>(slot)] = &node;
+        slots_.insert(&node, slot);
         parents_[static_cast<std::size_t>(slot)] = parentSlot;
         level_[static_cast<std::size_t>(slot)] = node.isLevel() ? 1 : 0;
         node.setSlot(this, slot);
@@ -164,6 +173,7 @@ void FilterSnapshot::release(int slot) {
         waste_ += place.size;
         place = Place();
     }
+    slots_.remove(nodes_[static_cast<std::size_t>(slot)]);
     nodes_[static_cast<std::size_t>(slot)] = nullptr;
     parents_[static_cast<std::size_t>(slot)] = -1;
     free_.push_back(slot);

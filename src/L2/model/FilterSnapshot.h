@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ namespace model {
 // filter pass reads one array instead of every node's values scattered over
 // the heap. A cell of any other kind is marked so: the filter asks the node.
 //
-// Nodes find their row through the slot they keep (VornItem::slotOf). The
+// Nodes find their row through the slot they keep (VornItem::slotOf), or,
+// when another copy over the same nodes has set theirs since, by lookup. The
 // owner keeps the copy in step with the tree: a node whose values change is
 // refreshed, new nodes are added, removed ones released; each costs what
 // changed. The bytes of replaced texts are reclaimed once they outweigh the
@@ -99,6 +101,8 @@ private:
     std::vector<int> positions_;
     std::size_t columnCount_ = 0;
     std::vector<const type::VornItem*> nodes_;
+    // Every node's row: the nodes' own slots are a shortcut to it.
+    QHash<const type::VornItem*, int> slots_;
     std::vector<std::uint8_t> levelLike_;
     std::vector<std::uint8_t> level_;
     std::vector<int> parents_;

@@ -490,7 +490,7 @@ QModelIndex VornItemCustomTreeProxyModel::parent(const QModelIndex& index) const
     if (!parent || parent == root_.get()) {
         return QModelIndex();
     }
-    const int row = parent->childNumber();
+    const int row = parent->rowInParent();
     return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<type::VornItem*>(parent));
 }
 

@@ -122,7 +122,37 @@ TEST_F(AdvancedFilterDock, ThePanelsTextFiltersTheListAndAHandEditEmptiesThePane
     EXPECT_EQ(echo.count(), 0);
     EXPECT_EQ(search()->text(), QStringLiteral("job 0"));
     EXPECT_TRUE(comboTexts().contains(QStringLiteral("Priority")));
-    EXPECT_EQ(vntest::leafTexts(dock_->treeView()->model()).size(), 9);
+    // Typed text filters once the typing pauses.
+    EXPECT_TRUE(
+        spinUntil([&] { return vntest::leafTexts(dock_->treeView()->model()).size() == 9; }));
+}
+
+TEST_F(AdvancedFilterDock, TypedKeysFilterOnceAfterThePauseAndTextSetFromCodeAtOnce) {
+    QAbstractItemModel* shown = dock_->treeView()->model();
+    QSignalSpy changes(shown, &QAbstractItemModel::layoutChanged);
+    // Long enough that the keys below all fall within one pause.
+    dock_->setTypingPause(10000);
+    QTest::keyClicks(search(), QStringLiteral("job 0"));
+    EXPECT_EQ(dock_->filterProxy()->filterRegExp().pattern(), QString());
+    EXPECT_EQ(vntest::leafTexts(shown).size(), 10);
+    EXPECT_EQ(changes.count(), 0);
+    // The pause ends: one filter change for the five keys.
+    dock_->setTypingPause(20);
+    QTest::keyClick(search(), Qt::Key_1);
+    ASSERT_TRUE(spinUntil([&] { return vntest::leafTexts(shown).size() == 1; }));
+    EXPECT_EQ(dock_->filterProxy()->filterRegExp().pattern(), QStringLiteral("job 01"));
+    EXPECT_EQ(changes.count(), 1);
+    // From code: no wait, and a pending typed text is dropped.
+    dock_->setTypingPause(10000);
+    QTest::keyClick(search(), Qt::Key_Backspace);
+    dock_->setFilter(QStringLiteral("job 1"));
+    EXPECT_EQ(vntest::leafTexts(shown), (QStringList{"10"}));
+    EXPECT_EQ(changes.count(), 2);
+    // Zero filters at every key.
+    dock_->setTypingPause(0);
+    QTest::keyClick(search(), Qt::Key_Backspace);
+    EXPECT_EQ(vntest::leafTexts(shown).size(), 10);
+    EXPECT_EQ(changes.count(), 3);
 }
 
 TEST_F(AdvancedFilterDock, AResetBindsThePanelAgainAndItsRowsKeepWorking) {

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTreeView>
+#include <algorithm>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -141,7 +142,20 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     });
     connect(ui_->addPresetButton, &QToolButton::released, this,
             &CustomModelViewDock::addPresetForCurrentStructure);
-    connect(ui_->searchText, &QLineEdit::textChanged, this, &CustomModelViewDock::searchChanged);
+    // Typed text filters once the typing pauses; text set from code (a
+    // preset, the advanced panel, setFilter) at once.
+    typingTimer_.setSingleShot(true);
+    typingTimer_.setInterval(defaultTypingPause);
+    connect(&typingTimer_, &QTimer::timeout, this,
+            [this] { searchChanged(ui_->searchText->text()); });
+    connect(ui_->searchText, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (ui_->searchText->isModified() && typingTimer_.interval() > 0) {
+            typingTimer_.start();
+            return;
+        }
+        typingTimer_.stop();
+        searchChanged(text);
+    });
 
     ui_->searchText->setAttribute(Qt::WA_MacShowFocusRect, false);
     ui_->searchText->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -249,6 +263,10 @@ QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::items() const {
 
 void CustomModelViewDock::setFilter(const QString& text) {
     ui_->searchText->setText(text);
+}
+
+void CustomModelViewDock::setTypingPause(int ms) {
+    typingTimer_.setInterval(std::max(ms, 0));
 }
 
 QString CustomModelViewDock::filterText() const {

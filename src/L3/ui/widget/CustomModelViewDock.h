@@ -133,7 +133,14 @@ public:
     QTreeView* treeView() const;
     /// The item model's rows in row order.
     QVector<std::shared_ptr<type::VornItem>> items() const;
+    // Sets the search line's text; its filter applies at once.
     void setFilter(const QString& text);
+    // How long typing in the search line must pause before its text filters
+    // the list (each key restarts the wait, so a burst of keys is one filter
+    // change); 0 filters at every key.
+    void setTypingPause(int ms);
+    int typingPause() const { return typingTimer_.interval(); }
+    static constexpr int defaultTypingPause = 120;
     /// The text with the blanks around every term separator
     /// (UI_FILTER_TERM_SEPARATOR, taken literally) removed.
     static QString normaliseFilterText(const QString& text);
@@ -336,6 +343,7 @@ private:
     int failedReloads_ = 0;  // in a row, since the last reload that loaded
     QTimer retryTimer_;
     QTimer waitNoticeTimer_;  // the running reload's "not answered" notice
+    QTimer typingTimer_;      // the search line's typing pause
 };
 
 }  // namespace widget
