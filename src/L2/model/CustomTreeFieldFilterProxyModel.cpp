@@ -62,7 +62,9 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     connect(grouping, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
     connect(grouping, &QAbstractItemModel::modelAboutToBeReset, this, forget);
     // The snapshot follows each change for the rows it concerns; a reset
-    // or a change of the columns takes it anew.
+    // or a change of the columns takes it anew, so that the first filter
+    // change after a build does not wait for it. Moved rows change parents:
+    // the snapshot is dropped and taken at the next filter change.
     connect(grouping, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 refreshSnapshot(topLeft.parent(), topLeft.row(), bottomRight.row());
@@ -85,7 +87,6 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     connect(grouping, &QAbstractItemModel::columnsInserted, this, retake);
     connect(grouping, &QAbstractItemModel::columnsRemoved, this, retake);
     connect(grouping, &QAbstractItemModel::columnsMoved, this, retake);
-    // Moved rows change parents: taken anew at the next filter change.
     const auto drop = [this] { snapshot_.clear(); };
     connect(grouping, &QAbstractItemModel::rowsMoved, this, drop);
     connect(grouping, &QAbstractItemModel::layoutChanged, this, drop);

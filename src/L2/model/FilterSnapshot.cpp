@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <charconv>
 
 #include "type/VornItem.h"
 
@@ -35,11 +36,31 @@ bool appendAsciiLower(const QString& text, std::vector<char>* out) {
     if (all >= 0x80) {
         return false;
     }
+    const std::size_t at = out->size();
+    out->resize(at + static_cast<std::size_t>(size));
+    char* to = out->data() + at;
     for (int i = 0; i < size; ++i) {
         const ushort c = chars[i].unicode();
-        out->push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+        to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     return true;
+}
+
+// The decimal digits (and sign) that QVariant::toString gives an integer.
+void appendInteger(const QVariant& value, std::vector<char>* out) {
+    char digits[24];
+    std::to_chars_result end{};
+    switch (value.userType()) {
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+            end = std::to_chars(digits, digits + sizeof digits, value.toULongLong());
+            break;
+        default:
+            end = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
+            break;
+    }
+    out->insert(out->end(), digits, end.ptr);
 }
 
 }  // namespace
@@ -79,13 +100,47 @@ void FilterSnapshot::clear() {
 void FilterSnapshot::rebuild(const type::VornItem& root) {
     clear();
     built_ = true;
-    slots_.reserve(root.descendantCount() + root.descendantCount() / 16);
-    const int count = root.childCount();
+    // The leaves and, roughly, the level rows above them.
+    const std::size_t rows = static_cast<std::size_t>(root.descendantCount()) * 17 / 16 + 16;
+    slots_.reserve(static_cast<int>(rows));
+    nodes_.reserve(rows);
+    levelLike_.reserve(rows);
+    level_.reserve(rows);
+    parents_.reserve(rows);
+    places_.reserve(rows * columnCount_);
+    text_.reserve(rows * columnCount_ * 8);
+    addBelow(root, -1);
+}
+
+void FilterSnapshot::addBelow(const type::VornItem& node, int slot) {
+    const int count = node.childCount();
     for (int row = 0; row < count; ++row) {
-        if (const type::VornItem* child = root.child(row).get()) {
-            refreshBelow(*child, -1);
+        if (const type::VornItem* child = node.child(row).get()) {
+            addBelow(*child, add(*child, slot));
         }
     }
+}
+
+int FilterSnapshot::add(const type::VornItem& node, int parentSlot) {
+    int slot = 0;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<int>(nodes_.size());
+        nodes_.push_back(nullptr);
+        levelLike_.push_back(0);
+        level_.push_back(0);
+        parents_.push_back(-1);
+        places_.resize(places_.size() + columnCount_);
+    }
+    nodes_[static_cast<std::size_t>(slot)] = &node;
+    slots_.insert(&node, slot);
+    parents_[static_cast<std::size_t>(slot)] = parentSlot;
+    level_[static_cast<std::size_t>(slot)] = node.isLevel() ? 1 : 0;
+    node.setSlot(this, slot);
+    fill(slot, node);
+    return slot;
 }
 
 int FilterSnapshot::slotOf(const type::VornItem& node) const {
@@ -106,29 +161,14 @@ void FilterSnapshot::refresh(const type::VornItem& node, int parentSlot) {
     if (!built_) {
         return;
     }
-    int slot = slotOf(node);
+    const int slot = slotOf(node);
     if (slot < 0) {
-        if (!free_.empty()) {
-            slot = free_.back();
-            free_.pop_back();
-        } else {
-            slot = static_cast<int>(nodes_.size());
-            nodes_.push_back(nullptr);
-            levelLike_.push_back(0);
-            level_.push_back(0);
-            parents_.push_back(-1);
-            places_.resize(places_.size() + static_cast<std::size_t>(columns_.size()));
-        }
-        nodes_[static_cast<std::size_t>(slot)] = &node;
-        slots_.insert(&node, slot);
-        parents_[static_cast<std::size_t>(slot)] = parentSlot;
-        level_[static_cast<std::size_t>(slot)] = node.isLevel() ? 1 : 0;
-        node.setSlot(this, slot);
-    } else {
-        const std::size_t first = static_cast<std::size_t>(slot) * columns_.size();
-        for (int i = 0; i < columns_.size(); ++i) {
-            waste_ += places_[first + static_cast<std::size_t>(i)].size;
-        }
+        add(node, parentSlot);
+        return;
+    }
+    const std::size_t first = static_cast<std::size_t>(slot) * columnCount_;
+    for (std::size_t i = 0; i < columnCount_; ++i) {
+        waste_ += places_[first + i].size;
     }
     fill(slot, node);
     compactIfWasteful();
@@ -147,8 +187,7 @@ void FilterSnapshot::fill(int slot, const type::VornItem& node) {
                 place.kind = Kind::Text;
             }
         } else if (isInteger(value)) {
-            // The digits and sign that QVariant::toString gives.
-            appendAsciiLower(value.toString(), &text_);
+            appendInteger(value, &text_);
             place.kind = Kind::Integer;
         }
         place.size = static_cast<std::uint32_t>(text_.size() - place.offset);

@@ -92,6 +92,9 @@ private:
         Kind kind = Kind::Other;
     };
 
+    // Gives the node (known to have no row) a row; answers it.
+    int add(const type::VornItem& node, int parentSlot);
+    void addBelow(const type::VornItem& node, int slot);
     void fill(int slot, const type::VornItem& node);
     void release(int slot);
     void compactIfWasteful();

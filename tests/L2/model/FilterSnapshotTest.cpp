@@ -195,9 +195,10 @@ TEST(FilterSnapshot, FollowsLiveChangesRowForRowAndFiltersAsOneTakenAfresh) {
     }
 }
 
-TEST(FilterSnapshot, ARebuildTakesTheTreeAnewAndRemovalsFreeTheirRows) {
+TEST(FilterSnapshot, ABuildTakesTheTreeAnewAndRemovalsFreeTheirRows) {
     Chain chain;
     chain.reload(jobs({{1, "render"}, {2, "comp"}, {3, "sim"}}));
+    ASSERT_TRUE(chain.proxy.snapshot().isBuilt());
     EXPECT_EQ(chain.proxy.snapshot().rowCount(), 3U);
     chain.group({kUser});
     // One level row ("ann") above the three.
