@@ -80,4 +80,47 @@ TEST(TextPattern, AsciiTextsAgainstTextsWithOtherCharacters) {
     EXPECT_FALSE(accented.matches(QStringLiteral("eclair")));
 }
 
+// The answer on ASCII lower-case bytes (the filter snapshot's copy of a
+// cell), when it gives one, is matches()' answer on the text itself; it
+// gives one for every plain pattern of ASCII characters.
+TEST(TextPattern, AnswersOnLowerCaseBytesAreThoseOnTheText) {
+    std::mt19937 random(31);
+    const QString ascii = QStringLiteral("aAbBkKsSeE_1 ");
+    auto asciiText = [&](int maxLength) {
+        QString text;
+        const int length = static_cast<int>(random() % static_cast<unsigned>(maxLength + 1));
+        for (int i = 0; i < length; ++i) {
+            text.append(ascii.at(static_cast<int>(random() % ascii.size())));
+        }
+        return text;
+    };
+    struct Case {
+        TextPattern::Mode mode;
+        bool decidesPlainAscii;
+    };
+    const Case modes[] = {{TextPattern::Mode::WildcardFound, true},
+                          {TextPattern::Mode::WildcardWhole, true},
+                          {TextPattern::Mode::RegExpWhole, false}};
+    for (int round = 0; round < 300; ++round) {
+        const QString needle = round % 3 == 0 ? randomText(random, 3) : asciiText(3);
+        const bool plainAscii = needle.toLatin1() == needle.toUtf8() && !needle.isEmpty();
+        for (const Case& mode : modes) {
+            const TextPattern pattern(needle, mode.mode);
+            for (int i = 0; i < 10; ++i) {
+                const QString text = asciiText(8);
+                const std::string lower = text.toLower().toStdString();
+                bool decided = false;
+                const bool found = pattern.matchesAsciiLower(
+                    lower.data(), static_cast<int>(lower.size()), &decided);
+                if (decided) {
+                    ASSERT_EQ(found, pattern.matches(text))
+                        << needle.toStdString() << " in " << text.toStdString();
+                } else {
+                    ASSERT_FALSE(mode.decidesPlainAscii && plainAscii) << needle.toStdString();
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
