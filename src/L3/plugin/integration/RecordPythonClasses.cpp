@@ -1,5 +1,6 @@
 #include "plugin/integration/RecordPythonClasses.h"
 
+#include "plugin/integration/ScriptingContract.h"
 #include "plugin/integration/VornCallbackWrapper.h"
 #include "plugin/integration/VornJobWrapper.h"
 #include "plugin/integration/VornPackageWrapper.h"
@@ -35,12 +36,11 @@ void registerRecordPythonClasses() {
              new VornWorkerDecorators}) {
         addDecorators(d);
     }
-    for (const char* name : {"Path", "VornWork", "VornSubJob", "VornCallback", "VornPackage",
-                             "VornStatusTally", "VornJob", "VornWorker"}) {
-        python->registerCPPClass(name, nullptr, "zav");
+    for (const contract::PythonClass* record : contract::recordClasses) {
+        python->registerCPPClass(record->name, nullptr, contract::zavPackage);
     }
     addDecorators(new VornUIDecorators);
-    python->registerCPPClass("VornUI", nullptr, "zav");
+    python->registerCPPClass(contract::vornUIClass.name, nullptr, contract::zavPackage);
 }
 
 }  // namespace integration

@@ -2,6 +2,7 @@
 
 #include "plugin/integration/ArgumentWrapper.h"
 #include "plugin/integration/PackageWrapper.h"
+#include "plugin/integration/ScriptingContract.h"
 #include "plugin/integration/SubmissionJobWrapper.h"
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "python/PythonQt.h"
@@ -14,12 +15,14 @@ void registerSubmissionPythonClasses() {
     if (python == nullptr) {
         return;
     }
-    python->registerCPPClass("SubmissionView", nullptr, "zav",
+    python->registerCPPClass(contract::submissionViewClass.name, nullptr, contract::zavPackage,
                              PythonQtCreateObject<SubmissionViewWrapper>);
-    python->registerCPPClass("SubmissionJob", nullptr, "zav",
+    python->registerCPPClass(contract::submissionJobClass.name, nullptr, contract::zavPackage,
                              PythonQtCreateObject<SubmissionJobWrapper>);
-    python->registerCPPClass("Argument", nullptr, "zav", PythonQtCreateObject<ArgumentWrapper>);
-    python->registerCPPClass("Package", nullptr, "zav", PythonQtCreateObject<PackageWrapper>);
+    python->registerCPPClass(contract::argumentClass.name, nullptr, contract::zavPackage,
+                             PythonQtCreateObject<ArgumentWrapper>);
+    python->registerCPPClass(contract::packageClass.name, nullptr, contract::zavPackage,
+                             PythonQtCreateObject<PackageWrapper>);
 }
 
 }  // namespace integration
