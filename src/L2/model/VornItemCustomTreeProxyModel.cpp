@@ -5,6 +5,7 @@
 
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
+#include "model/ItemModelDefaults.h"
 #include "model/VornItemModel.h"
 
 namespace model {
@@ -27,12 +28,6 @@ void walkTree(const std::shared_ptr<type::VornItem>& node,
 }  // namespace util
 
 namespace {
-
-const QVector<int> kDisplayAndEdit{Qt::DisplayRole, Qt::EditRole};
-
-QVariant noBackground(const std::shared_ptr<type::VornItem>&) {
-    return QVariant();
-}
 
 bool variantLess(const QVariant& a, const QVariant& b) {
     QT_WARNING_PUSH

@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
+#include "model/ItemModelDefaults.h"
+
 namespace model {
-
-namespace {
-
-const QVector<int> kDisplayAndEdit{Qt::DisplayRole, Qt::EditRole};
-
-QVariant noBackground(const std::shared_ptr<type::VornItem>&) {
-    return QVariant();
-}
-
-}  // namespace
 
 VornItemModel::VornItemModel(const QStringList& titles, QObject* parent)
     : QAbstractItemModel(parent), background_(noBackground) {

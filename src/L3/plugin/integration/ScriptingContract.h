@@ -96,12 +96,9 @@ inline constexpr Name vornSubJobMethods[] = {
 };
 
 inline constexpr Name vornCallbackMethods[] = {
-    {"ready", "ready text"},
-    {"triggers", "trigger expression"},
-    {"code", "callback code"},
-    {"languageString", "language name"},
-    {"id", "callback id"},
-    {"count", "the farm record's count value"},
+    {"ready", "ready text"},   {"triggers", "trigger expression"},
+    {"code", "callback code"}, {"languageString", "language name"},
+    {"id", "callback id"},     {"count", "the farm record's count value"},
 };
 
 inline constexpr Name vornPackageMethods[] = {
@@ -112,13 +109,20 @@ inline constexpr Name vornPackageMethods[] = {
 };
 
 inline constexpr Name vornStatusTallyMethods[] = {
-    {"assigned", "count of assigned items"},   {"active", "count of active items"},
-    {"done", "count of done items"},           {"complete", "count of complete items"},
-    {"failed", "count of failed items"},       {"killed", "count of killed items"},
-    {"blocked", "count of blocked items"},     {"waiting", "count of waiting items"},
-    {"suspended", "count of suspended items"}, {"pending", "count of pending items"},
-    {"running", "count of running items"},     {"warning", "count of warning items"},
-    {"badlogin", "count of badlogin items"},   {"unknown", "count of unknown items"},
+    {"assigned", "count of assigned items"},
+    {"active", "count of active items"},
+    {"done", "count of done items"},
+    {"complete", "count of complete items"},
+    {"failed", "count of failed items"},
+    {"killed", "count of killed items"},
+    {"blocked", "count of blocked items"},
+    {"waiting", "count of waiting items"},
+    {"suspended", "count of suspended items"},
+    {"pending", "count of pending items"},
+    {"running", "count of running items"},
+    {"warning", "count of warning items"},
+    {"badlogin", "count of badlogin items"},
+    {"unknown", "count of unknown items"},
     {"total", "the total stored in the tally"},
 };
 
