@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "plugin/ISelectionSource.h"
+#include "bridge/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginJobContext.h"

@@ -1,10 +1,11 @@
-#include "plugin/Argument.h"
+#include "bridge/Argument.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "bridge/Widget.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IPreferenceStore.h"
@@ -14,7 +15,6 @@
 #include "logging/LogManager.h"
 #include "type/Path.h"
 #include "ui/WidgetBuilder.h"
-#include "ui/widget/Widget.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 

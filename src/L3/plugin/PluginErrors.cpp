@@ -3,9 +3,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include "bridge/PluginPython.h"
 #include "logging/LogManager.h"
 #include "plugin/PluginManager.h"
-#include "plugin/PluginPython.h"
 
 namespace plugin {
 

@@ -4,10 +4,11 @@
 #include <QSet>
 #include <algorithm>
 
+#include "bridge/ISelectionSource.h"
+#include "bridge/WindowRegistry.h"
 #include "config/Constants.h"
 #include "config/IPreferenceStore.h"
 #include "config/SettingsCatalogue.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginTypes.h"
 #include "plugin/internal/InstanceListInternalPlugins.h"
@@ -44,6 +45,7 @@ std::shared_ptr<PluginManager> PluginManager::me() {
 }
 
 void PluginManager::reset() {
+    bridge::setMainWindow(nullptr);
     instance().reset();
 }
 
@@ -52,6 +54,7 @@ void PluginManager::setMainWindow(QMainWindow* window) {
     mainWindow_ = window;
     selection_ = dynamic_cast<ISelectionSource*>(window);
     windowActions_ = dynamic_cast<IWindowActions*>(window);
+    bridge::setMainWindow(window);
 }
 
 void PluginManager::forgetMainWindow(const QMainWindow* window) {
@@ -61,6 +64,7 @@ void PluginManager::forgetMainWindow(const QMainWindow* window) {
     mainWindow_ = nullptr;
     selection_ = nullptr;
     windowActions_ = nullptr;
+    bridge::setMainWindow(nullptr);
     contextTypes_.clear();
 }
 

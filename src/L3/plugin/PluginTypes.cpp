@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "bridge/ISelectionSource.h"
 #include "exception/Assert.h"
-#include "plugin/ISelectionSource.h"
 
 namespace plugin {
 namespace {

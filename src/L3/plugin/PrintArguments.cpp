@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "plugin/Argument.h"
+#include "bridge/Argument.h"
 
 namespace plugin {
 

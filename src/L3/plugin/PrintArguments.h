@@ -2,7 +2,7 @@
 // Debugging aids: the arguments of a submission form, with their values,
 // written to Qt's debug output.
 
-#include "plugin/PagedArgumentMap.h"
+#include "bridge/PagedArgumentMap.h"
 
 namespace plugin {
 

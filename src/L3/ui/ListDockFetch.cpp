@@ -68,12 +68,12 @@ VnQuery jobQuery() {
             VN_LOG_WARNING(QStringLiteral("Column value in filter cannot be empty."));
             continue;
         }
-        value.replace(QStringLiteral("USERNAME"), util::username(), Qt::CaseSensitive);
+        value.replace(QStringLiteral("USERNAME"), ::util::username(), Qt::CaseSensitive);
         // The user's value travels as a filter value, never as query text.
         query.filters().push(new VnFilter(farm::toVnString(column), farm::toVnString(comparator),
                                           farm::toVnString(value)));
     }
-    util::applyGlobalJobFilters(query);
+    ::util::applyGlobalJobFilters(query);
     return query;
 }
 
@@ -81,14 +81,14 @@ Rows fetchJobs(const VnQuery& query) {
     VnQuery copy(query);
     QVector<std::shared_ptr<type::VornJob>> jobs;
     QString error;
-    if (!util::runVnjobinfo(copy, jobs, 10000, &error)) {
+    if (!::util::runVnjobinfo(copy, jobs, 10000, &error)) {
         throw std::runtime_error(
             QStringLiteral("The job list could not be loaded: %1").arg(error).toStdString());
     }
     Rows rows;
     for (const auto& job : jobs) {
         if (job) {
-            rows.insert(util::jobItemKey(*job), util::jobItemData(job));
+            rows.insert(::util::jobItemKey(*job), ::util::jobItemData(job));
         }
     }
     return rows;
@@ -98,14 +98,14 @@ Rows fetchWorkers() {
     VnQuery query;
     QVector<std::shared_ptr<type::VornWorker>> workers;
     QString error;
-    if (!util::runFullVnhostinfo(query, workers, &error)) {
+    if (!::util::runFullVnhostinfo(query, workers, &error)) {
         throw std::runtime_error(
             QStringLiteral("The worker list could not be loaded: %1").arg(error).toStdString());
     }
     Rows rows;
     for (const auto& worker : workers) {
         if (worker) {
-            rows.insert(util::workerItemKey(*worker), util::workerItemData(worker));
+            rows.insert(::util::workerItemKey(*worker), ::util::workerItemData(worker));
         }
     }
     return rows;

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "L5/lib/PreferenceManager.h"
+#include "bridge/Widget.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IConfig.h"
@@ -34,7 +35,6 @@
 #include "ui/control/TableControl.h"
 #include "ui/dialog/ScopedMessageDialog.h"
 #include "ui/widget/TableWidget.h"
-#include "ui/widget/Widget.h"
 #include "ui_SettingsView.h"
 
 namespace ui {

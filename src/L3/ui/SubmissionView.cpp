@@ -13,12 +13,13 @@
 #include <QSpacerItem>
 #include <cstdio>
 
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/integration/SubmissionViewError.h"
@@ -26,7 +27,6 @@
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "ui/WidgetBuilder.h"
-#include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
 
 namespace ui {

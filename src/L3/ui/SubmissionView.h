@@ -19,7 +19,7 @@
 
 class QLabel;
 
-#include "plugin/PagedArgumentMap.h"
+#include "bridge/PagedArgumentMap.h"
 #include "python/PythonQtObjectPtr.h"
 
 class QStackedWidget;

@@ -6,10 +6,10 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "bridge/Argument.h"
 #include "config/Constants.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"

@@ -16,11 +16,11 @@
 #include <functional>
 #include <memory>
 
+#include "bridge/ISelectionSource.h"
 #include "cache/pack/LogCacheable.h"
 #include "model/FrameItem.h"
 #include "model/InstanceItem.h"
 #include "model/JobHistory.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "bridge/Argument.h"
 #include "config/Constants.h"
 #include "exception/Assert.h"
-#include "plugin/Argument.h"
 #include "ui/widget/BoolWidgetFactory.h"
 #include "ui/widget/ComboWidgetFactory.h"
 #include "ui/widget/DateTimeWidgetFactory.h"

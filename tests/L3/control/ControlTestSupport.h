@@ -13,13 +13,13 @@
 
 #include "PrivateHome.h"
 #include "QtPrinters.h"
+#include "bridge/Widget.h"
 #include "config/ConfigManager.h"
 #include "config/IConfig.h"
 #include "config/InternalConfigManager.h"
 #include "config/LocalConfig.h"
 #include "exception/VornUIError.h"
 #include "ui/control/IControl.h"
-#include "ui/widget/Widget.h"
 
 namespace vntest {
 

@@ -14,10 +14,10 @@
 
 #include "BuildPaths.h"
 #include "ListDockTestSupport.h"
+#include "bridge/ISelectionSource.h"
 #include "config/InternalConfigManager.h"
 #include "farm/ListRows.h"
 #include "model/CustomFieldFilterProxyModel.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuFunctionPlugin.h"
 #include "python/PythonQt.h"

@@ -24,7 +24,7 @@
 #include "plugin/PluginManager.h"
 #include "plugin/pack/PanelPlugin.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/PanelPluginWidget.h"
+#include "ui/pluginview/PanelPluginWidget.h"
 #include "ui_PanelPluginWidget.h"
 #include "util/SystemUtil.h"
 

@@ -9,7 +9,7 @@
 
 #include "EventLoopHelpers.h"
 #include "PluginTestSupport.h"
-#include "ui/widget/PanelReader.h"
+#include "ui/pluginview/PanelReader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "RecordingLogger.h"
 #include "TempFolder.h"
-#include "plugin/ISelectionSource.h"
+#include "bridge/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "python/PythonQtObjectPtr.h"
 

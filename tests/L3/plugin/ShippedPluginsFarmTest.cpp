@@ -27,8 +27,8 @@
 #include "plugin/pack/MenuPluginHostContext.h"
 #include "plugin/pack/MenuPluginJobContext.h"
 #include "plugin/pack/PanelPlugin.h"
-#include "ui/widget/PanelPluginWidget.h"
-#include "ui/widget/PanelReader.h"
+#include "ui/pluginview/PanelPluginWidget.h"
+#include "ui/pluginview/PanelReader.h"
 
 namespace {
 

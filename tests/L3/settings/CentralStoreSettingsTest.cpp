@@ -15,6 +15,7 @@
 #include "L5/lib/PreferenceManager.h"
 #include "SettingsTestSupport.h"
 #include "StoreTestSupport.h"
+#include "bridge/Widget.h"
 #include "config/Constants.h"
 #include "config/IPreferenceStore.h"
 #include "config/SettingsCatalogue.h"
@@ -22,7 +23,6 @@
 #include "ui/SettingsView.h"
 #include "ui/control/StringMapControl.h"
 #include "ui/widget/TableWidget.h"
-#include "ui/widget/Widget.h"
 #include "util/SystemUtil.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include "QtPrinters.h"
 #include "SubmissionTestSupport.h"
+#include "bridge/Argument.h"
 #include "config/InternalConfigManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/VornUI.h"
 #include "ui/SubmissionView.h"
-#include "ui/widget/ModifyJobWidget.h"
+#include "ui/pluginview/ModifyJobWidget.h"
 #include "ui_SubmissionView.h"
 
 namespace {

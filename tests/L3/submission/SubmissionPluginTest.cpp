@@ -5,13 +5,13 @@
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "SubmissionTestSupport.h"
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/integration/SubmissionViewError.h"
 #include "ui/SubmissionView.h"
-#include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
 
 namespace {

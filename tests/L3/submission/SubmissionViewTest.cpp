@@ -11,13 +11,13 @@
 
 #include "QtPrinters.h"
 #include "SubmissionTestSupport.h"
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
 #include "config/MemoryPreferenceStore.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "ui/SubmissionView.h"
-#include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "QtPrinters.h"
 #include "SubmissionTestSupport.h"
+#include "bridge/Argument.h"
 #include "farmsim/handlers/FarmBook.h"
-#include "plugin/Argument.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
 

@@ -11,9 +11,9 @@
 
 #include "PrivateHome.h"
 #include "QtPrinters.h"
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "exception/AssertionFailureError.h"
-#include "plugin/Argument.h"
-#include "ui/widget/Widget.h"
 
 namespace vntest {
 

@@ -1,8 +1,8 @@
 #include "plugin/integration/ArgumentWrapper.h"
 
+#include "bridge/Argument.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/integration/SubmissionViewError.h"
 #include "type/Path.h"
 #include "util/StringUtil.h"

@@ -1,7 +1,7 @@
 #include "plugin/integration/SubmissionViewWrapper.h"
 
+#include "bridge/Argument.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/integration/SubmissionViewError.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "util/StringUtil.h"

@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "plugin/PagedArgumentMap.h"
+#include "bridge/PagedArgumentMap.h"
 #include "plugin/SubmissionJob.h"
 #include "python/PythonQtObjectPtr.h"
 

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "bridge/ISelectionSource.h"
+#include "bridge/PluginPython.h"
 #include "config/ConfigManager.h"
 #include "config/Preference.h"
 #include "image/IconUtil.h"
 #include "logging/LogManager.h"
 #include "platform/SystemInfo.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
-#include "plugin/PluginPython.h"
 #include "plugin/integration/RecordConversions.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "type/ValueTypes.h"

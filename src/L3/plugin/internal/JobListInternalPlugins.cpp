@@ -13,13 +13,13 @@
 #include "api/VnField.h"
 #include "api/VnModifyCommand.h"
 #include "api/VnResult.h"
+#include "bridge/ISelectionSource.h"
 #include "exception/Assert.h"
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "model/VnJob.h"
 #include "platform/Process.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
 #include "plugin/internal/FarmOrder.h"
@@ -28,7 +28,7 @@
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/dialog/AskPermission.h"
-#include "ui/widget/ModifyJobWidget.h"
+#include "ui/pluginview/ModifyJobWidget.h"
 
 namespace plugin {
 namespace internal {

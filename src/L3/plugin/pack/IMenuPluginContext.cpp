@@ -1,6 +1,6 @@
 #include "plugin/pack/IMenuPluginContext.h"
 
-#include "plugin/PluginPython.h"
+#include "bridge/PluginPython.h"
 #include "python/VornPython.h"
 
 namespace plugin {

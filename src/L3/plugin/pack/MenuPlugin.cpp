@@ -5,13 +5,13 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "bridge/PluginPython.h"
 #include "cache/LoneCache.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "plugin/PluginErrors.h"
 #include "plugin/PluginManager.h"
-#include "plugin/PluginPython.h"
 #include "plugin/PluginWatchdog.h"
 #include "python/VornPython.h"
 #include "util/StringUtil.h"

@@ -1,6 +1,6 @@
 #include "plugin/pack/MenuPluginFrameContext.h"
 
-#include "plugin/ISelectionSource.h"
+#include "bridge/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 
 namespace plugin {

@@ -1,7 +1,7 @@
 #include "plugin/pack/MenuPluginInstanceContext.h"
 
+#include "bridge/ISelectionSource.h"
 #include "exception/Assert.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 
 namespace plugin {

@@ -4,14 +4,14 @@
 #include <QMainWindow>
 #include <QSpacerItem>
 
+#include "bridge/PluginPython.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "plugin/PluginManager.h"
-#include "plugin/PluginPython.h"
 #include "python/VornPython.h"
-#include "ui/widget/PanelPluginWidget.h"
+#include "ui/pluginview/PanelPluginWidget.h"
 
 namespace plugin {
 namespace pack {

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "bridge/Argument.h"
+#include "bridge/PluginPython.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
-#include "plugin/PluginPython.h"
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"

@@ -19,8 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include "bridge/PagedArgumentMap.h"
 #include "plugin/IPlugin.h"
-#include "plugin/PagedArgumentMap.h"
 #include "python/PythonQtObjectPtr.h"
 #include "ui/SubmissionView.h"
 

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QMessageBox>
 
+#include "bridge/Argument.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"

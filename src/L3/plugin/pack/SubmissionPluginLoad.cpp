@@ -8,11 +8,11 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
+#include "bridge/Argument.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "plugin/PluginManager.h"
+#include "bridge/WindowRegistry.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/ButtonIcons.h"
 #include "ui/widget/TableWidget.h"
@@ -25,7 +25,7 @@ QToolButton* makeIconButton(QWidget* parent, const QString& iconName) {
     QColor colour = QApplication::palette().color(QPalette::Current, QPalette::WindowText);
     if (!ThemeManager::currentTheme().isEmpty()) {
         colour = ThemeManager::foregroundColor();
-    } else if (QWidget* window = plugin::PluginManager::me()->mainWindow()) {
+    } else if (QWidget* window = bridge::mainWindow()) {
         colour = window->palette().color(QPalette::Current, QPalette::WindowText);
     }
     widget::support::decorateAddRemoveButton(button, iconName, colour);

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+#include "bridge/Widget.h"
 #include "config/IConfig.h"
 #include "ui/widget/ComboWidget.h"
-#include "ui/widget/Widget.h"
 
 namespace ui {
 namespace control {

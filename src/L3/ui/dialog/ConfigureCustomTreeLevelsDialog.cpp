@@ -10,9 +10,9 @@
 #include <QPalette>
 #include <QToolButton>
 
+#include "bridge/WindowRegistry.h"
 #include "config/Constants.h"
 #include "image/IconUtil.h"
-#include "plugin/PluginManager.h"
 #include "ui/widget/ListDockPreferences.h"
 #include "ui_ConfigureCustomTreeLevelsDialog.h"
 #include "util/SystemUtil.h"
@@ -135,7 +135,7 @@ QMap<QString, model::LevelFunctions> ConfigureCustomTreeLevelsDialog::functions(
 }
 
 void ConfigureCustomTreeLevelsDialog::applyDesign() {
-    const QMainWindow* window = plugin::PluginManager::me()->mainWindow();
+    const QMainWindow* window = bridge::mainWindow();
     const QPalette palette = window != nullptr ? window->palette() : this->palette();
 
     QCodeEditorDesign design = ui_->levelFunctionCodeEditor->design();

@@ -19,6 +19,8 @@
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
+#include "bridge/ISelectionSource.h"
+#include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
@@ -30,8 +32,6 @@
 #include "logging/LogManager.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
-#include "plugin/ISelectionSource.h"
-#include "plugin/PluginManager.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/ScopedBusyCursor.h"
@@ -136,7 +136,7 @@ AdministrationWidget::~AdministrationWidget() {
 void AdministrationWidget::activate(bool checked) {
     if (!selectionConnected_) {
         selectionConnected_ = true;
-        auto* window = qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow());
+        auto* window = qobject_cast<VornUIMainWindow*>(bridge::mainWindow());
         if (window != nullptr) {
             connect(window, &VornUIMainWindow::workerSelectionChanged, this, [this] {
                 ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
@@ -232,7 +232,7 @@ void AdministrationWidget::updateSupervisorConfig() {
 
 void AdministrationWidget::updateWorkerConfig() {
     QString name;
-    if (plugin::ISelectionSource* selection = plugin::PluginManager::me()->selection()) {
+    if (plugin::ISelectionSource* selection = bridge::selection()) {
         const QStringList names = selection->selectedWorkerNames();
         if (!names.isEmpty()) {
             name = names.first();

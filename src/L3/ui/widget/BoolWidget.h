@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "ui/widget/Widget.h"
+#include "bridge/Widget.h"
 
 class QCheckBox;
 

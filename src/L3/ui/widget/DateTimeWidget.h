@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "ui/widget/Widget.h"
+#include "bridge/Widget.h"
 
 class QDateTimeEdit;
 

@@ -4,15 +4,15 @@
 #include <QMainWindow>
 #include <QToolButton>
 
+#include "bridge/WindowRegistry.h"
 #include "image/IconUtil.h"
-#include "plugin/PluginManager.h"
 
 namespace ui {
 namespace widget {
 namespace support {
 
 QColor dockTintColor() {
-    QMainWindow* window = plugin::PluginManager::me()->mainWindow();
+    QMainWindow* window = bridge::mainWindow();
     const QPalette palette = window != nullptr ? window->palette() : QApplication::palette();
     return palette.color(QPalette::WindowText);
 }

@@ -9,10 +9,10 @@
 #include <QString>
 #include <functional>
 
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "exception/Assert.h"
-#include "plugin/Argument.h"
 #include "ui/WidgetFactory.h"
-#include "ui/widget/Widget.h"
 
 namespace ui {
 namespace widget {

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include "plugin/Argument.h"
+#include "bridge/Argument.h"
 #include "ui_FileSystemBrowseWidget.h"
 
 namespace ui {

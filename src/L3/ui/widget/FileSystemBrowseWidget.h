@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "bridge/Widget.h"
 #include "type/Path.h"
-#include "ui/widget/Widget.h"
 
 class Ui_FileSystemBrowseWidget;
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bridge/Widget.h"
 #include "ui/widget/NumberTypes.h"
-#include "ui/widget/Widget.h"
 
 class QSpinBox;
 

@@ -15,9 +15,9 @@
 #include <limits>
 
 #include "L5/lib/PreferenceManager.h"
+#include "bridge/WindowRegistry.h"
 #include "config/Constants.h"
 #include "image/IconUtil.h"
-#include "plugin/PluginManager.h"
 #include "type/ValueTypes.h"
 #include "ui/util/Administrator.h"
 #include "ui/widget/BoolWidget.h"
@@ -147,7 +147,7 @@ void PipelineDock::init() {
     setupDeveloperList();
     setupVariableTable();
 
-    QWidget* window = plugin::PluginManager::me()->mainWindow();
+    QWidget* window = bridge::mainWindow();
     const QPalette palette = window != nullptr ? window->palette() : this->palette();
     const QColor colour = palette.color(QPalette::Current, QPalette::WindowText);
     const int size = support::standardButtonSize();

@@ -9,13 +9,13 @@
 #include <QSignalBlocker>
 #include <limits>
 
+#include "bridge/WindowRegistry.h"
 #include "config/Constants.h"
 #include "exception/Assert.h"
 #include "image/ColorSpaces.h"
 #include "image/IconUtil.h"
 #include "image/ImageManager.h"
 #include "model/FrameItem.h"
-#include "plugin/PluginManager.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/Previewer.h"
 #include "ui_PreviewWidget.h"
@@ -322,10 +322,7 @@ void PreviewWidget::colorSpaceChanged(const QString& colorSpace) {
 }
 
 void PreviewWidget::setThemeColors() {
-    QWidget* window = nullptr;
-    if (const auto manager = plugin::PluginManager::me()) {
-        window = manager->mainWindow();
-    }
+    QWidget* window = bridge::mainWindow();
     // Without a main window (a preview on its own) the widget's own palette
     // counts, in its active group: the widget may still be disabled.
     const QColor color = window ? window->palette().color(QPalette::WindowText)

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ui/widget/Widget.h"
+#include "bridge/Widget.h"
 
 class Ui_RequirementsWidget;
 

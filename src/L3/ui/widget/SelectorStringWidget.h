@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
+#include "bridge/Widget.h"
 #include "python/PythonQtObjectPtr.h"
-#include "ui/widget/Widget.h"
 
 class Ui_SelectorStringWidget;
 

@@ -5,10 +5,10 @@
 #include <QIcon>
 #include <QMainWindow>
 
+#include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "image/IconUtil.h"
-#include "plugin/PluginManager.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/DockIcons.h"
 #include "ui/widget/LightToolButton.h"
@@ -68,7 +68,7 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
     const int size = qMax(0, setting(config::constants::configUIStatusButtonIconSize).toInt());
     // Every button is sized by the word "Complete" in the main window's
     // font, whatever its own label, so that a row of them lines up.
-    const QMainWindow* window = plugin::PluginManager::me()->mainWindow();
+    const QMainWindow* window = bridge::mainWindow();
     const QFontMetrics metrics(window != nullptr ? window->font() : QApplication::font());
     const QRect word = metrics.boundingRect(QStringLiteral("Complete"));
     const QSize buttonSize = labels ? QSize(qMax(size, word.width()) + 6, size + word.height() + 10)

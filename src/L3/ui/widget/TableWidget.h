@@ -4,8 +4,8 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "bridge/Widget.h"
 #include "type/ValueTypes.h"
-#include "ui/widget/Widget.h"
 
 class QTableWidget;
 class Ui_TableWidget;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widget/Widget.h"
+#include "bridge/Widget.h"
 
 namespace ui {
 namespace widget {

@@ -1,4 +1,4 @@
-#include "ui/widget/Widget.h"
+#include "bridge/Widget.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "L5/lib/PreferenceManager.h"
+#include "bridge/Argument.h"
 #include "config/CentralizedConfig.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -15,7 +16,6 @@
 #include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
 #include "logging/LogManager.h"
-#include "plugin/Argument.h"
 
 namespace ui {
 namespace widget {

@@ -24,10 +24,10 @@
 #include <memory>
 
 #include "api/VnApi.h"
+#include "bridge/ISelectionSource.h"
 #include "config/InternalConfigManager.h"
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
 #include "plugin/internal/FarmOrder.h"

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "bridge/ISelectionSource.h"
 #include "config/InternalConfigManager.h"
-#include "plugin/ISelectionSource.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "plugin/pack/MenuPluginJobContext.h"

@@ -22,16 +22,16 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "config/InternalConfigManager.h"
 #include "farmsim/FarmSim.h"
-#include "plugin/Argument.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/SubmissionPythonClasses.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/SubmissionView.h"
-#include "ui/widget/Widget.h"
 #include "ui_SubmissionView.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/Argument.h"
+#include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "python/PythonQt.h"
 #include "ui/WidgetBuilder.h"
-#include "ui/widget/Widget.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -24,6 +24,7 @@
 
 #include "app/Startup.h"
 #include "app/VornUIApplication.h"
+#include "bridge/Widget.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
@@ -35,7 +36,6 @@
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/CustomModelViewDock.h"
 #include "ui/widget/ShortcutRecorderWidget.h"
-#include "ui/widget/Widget.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace {

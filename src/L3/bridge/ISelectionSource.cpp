@@ -1,4 +1,4 @@
-#include "plugin/ISelectionSource.h"
+#include "bridge/ISelectionSource.h"
 
 namespace plugin {
 

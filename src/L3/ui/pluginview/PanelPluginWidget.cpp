@@ -1,4 +1,4 @@
-#include "ui/widget/PanelPluginWidget.h"
+#include "ui/pluginview/PanelPluginWidget.h"
 
 #include <QFileInfo>
 #include <QMainWindow>
@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <optional>
 
+#include "bridge/PluginPython.h"
+#include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IConfig.h"
@@ -15,13 +17,11 @@
 #include "exception/Assert.h"
 #include "image/IconUtil.h"
 #include "logging/LogManager.h"
-#include "plugin/PluginManager.h"
-#include "plugin/PluginPython.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
+#include "ui/pluginview/PanelReader.h"
 #include "ui/util/CodeEditorStyle.h"
-#include "ui/widget/PanelReader.h"
 #include "ui_PanelPluginWidget.h"
 #include "util/SystemUtil.h"
 
@@ -129,7 +129,7 @@ PanelPluginWidget::PanelPluginWidget(const QString& path, QWidget* parent)
             &PanelPluginWidget::requestRebuild);
     // The window announces applied settings; it is looked up by its
     // signal's name since the window's class lives beside this one.
-    if (QMainWindow* window = plugin::PluginManager::me()->mainWindow()) {
+    if (QMainWindow* window = bridge::mainWindow()) {
         const int signal = window->metaObject()->indexOfSignal("endSettings()");
         const int slot = metaObject()->indexOfMethod("requestRebuild()");
         if (signal >= 0 && slot >= 0) {
@@ -159,7 +159,7 @@ void PanelPluginWidget::requestRebuild() {
 }
 
 void PanelPluginWidget::setThemeColors() {
-    const QMainWindow* window = plugin::PluginManager::me()->mainWindow();
+    const QMainWindow* window = bridge::mainWindow();
     const QPalette palette = window ? window->palette() : this->palette();
     QCodeEditorDesign design = ui_->codeEditor->design();
     design.setLineColumnBackColor(palette.color(QPalette::Window));

@@ -1,4 +1,7 @@
 #pragma once
+// The base of the input widgets, declared here because the submission
+// argument (bridge/Argument.h) holds and places its widgets; its code and
+// every kind of widget live with the widgets (ui/widget/).
 
 #include <QList>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "ui/widget/ModifyJobWidget.h"
+#include "ui/pluginview/ModifyJobWidget.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,7 @@
 #pragma once
+// The submission argument as both sides see it: the plug-ins read and fill
+// it, the input widgets (bridge/Widget.h) bind to it and their factories
+// connect it. Its code lives with the plug-ins (plugin/Argument.cpp).
 
 #include <QList>
 #include <QMap>
@@ -12,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "plugin/PagedArgumentMap.h"
+#include "bridge/PagedArgumentMap.h"
 #include "python/PythonQtObjectPtr.h"
 
 namespace ui {

@@ -1,8 +1,8 @@
-#include "ui/widget/PanelReader.h"
+#include "ui/pluginview/PanelReader.h"
 
+#include "bridge/PluginPython.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
-#include "plugin/PluginPython.h"
 
 namespace ui {
 namespace widget {

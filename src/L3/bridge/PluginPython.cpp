@@ -1,4 +1,4 @@
-#include "plugin/PluginPython.h"
+#include "bridge/PluginPython.h"
 
 #include <QFile>
 
