@@ -41,8 +41,8 @@
 #include "image/ImageData.h"
 #include "image/ImageManager.h"
 #include "image/ImageResources.h"
-#include "ui/widget/Previewer.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/Previewer.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 
 namespace {
 

@@ -55,8 +55,8 @@
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/ListDockFetch.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/ListDockPreferences.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/ListDockPreferences.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ui/widget/BookmarkText.h"
+#include "ui/widget/viewers/BookmarkText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The base of the input widgets, declared here because the submission
 // argument (bridge/Argument.h) holds and places its widgets; its code and
-// every kind of widget live with the widgets (ui/widget/).
+// every kind of input widget live with the inputs (ui/widget/inputs/).
 
 #include <QList>
 #include <QMetaObject>

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 class VnQuery;
 

@@ -23,7 +23,7 @@
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/DockNames.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/ListDockPreferences.h"
+#include "ui/widget/lists/ListDockPreferences.h"
 #include "util/SystemUtil.h"
 
 namespace ui {

@@ -33,7 +33,7 @@
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 #include "ui/ListDockFetch.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 class QAbstractItemModel;
 class QMainWindow;

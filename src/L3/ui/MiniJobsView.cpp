@@ -6,7 +6,7 @@
 #include "config/InternalConfigManager.h"
 #include "type/VornItemData.h"
 #include "ui/ListDocks.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui_MiniJobsView.h"
 
 namespace ui {

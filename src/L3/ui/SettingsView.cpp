@@ -34,7 +34,7 @@
 #include "ui/control/StringMapControl.h"
 #include "ui/control/TableControl.h"
 #include "ui/dialog/ScopedMessageDialog.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 #include "ui_SettingsView.h"
 
 namespace ui {

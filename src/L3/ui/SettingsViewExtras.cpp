@@ -19,7 +19,7 @@
 #include "plugin/PluginManager.h"
 #include "ui/SettingsView.h"
 #include "ui/dialog/ConfigureExternalViewersDialog.h"
-#include "ui/widget/ShortcutRecorderWidget.h"
+#include "ui/widget/basics/ShortcutRecorderWidget.h"
 
 namespace ui {
 

@@ -13,7 +13,7 @@
 #include "plugin/PluginManager.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/StatusButtons.h"
+#include "ui/widget/lists/StatusButtons.h"
 #include "util/Memory.h"
 
 namespace ui {

@@ -25,7 +25,7 @@
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 #include "ui/DockNames.h"
-#include "ui/widget/PropertySection.h"
+#include "ui/widget/panels/PropertySection.h"
 
 class QAbstractItemModel;
 class QAbstractProxyModel;

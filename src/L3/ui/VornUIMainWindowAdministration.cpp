@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/AdministrationWidget.h"
-#include "ui/widget/HostConfigurationWidget.h"
-#include "ui/widget/PipelineDock.h"
-#include "ui/widget/SecurityWidget.h"
+#include "ui/widget/panels/AdministrationWidget.h"
+#include "ui/widget/panels/HostConfigurationWidget.h"
+#include "ui/widget/panels/PipelineDock.h"
+#include "ui/widget/panels/SecurityWidget.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {

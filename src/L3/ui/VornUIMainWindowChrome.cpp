@@ -44,8 +44,8 @@
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/RunningInstancesPane.h"
 #include "ui/util/ChangeFeedPorts.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/PipelineDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/panels/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
 #include "version/Version.h"
 

@@ -7,7 +7,7 @@
 #include "model/JobFieldFilterProxyModel.h"
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace ui {
 

@@ -25,9 +25,9 @@
 #include "ui/VornUIMainWindow.h"
 #include "ui/panes/FramePanes.h"
 #include "ui/panes/RunningInstancesPane.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
 #include "ui_VornUIMainWindow.h"
 #include "util/SystemUtil.h"
 

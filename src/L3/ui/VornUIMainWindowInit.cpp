@@ -36,8 +36,8 @@
 #include "ui/SubmitMenu.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/viewers/BookmarkText.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {

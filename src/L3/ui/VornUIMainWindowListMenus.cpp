@@ -7,7 +7,7 @@
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace ui {
 

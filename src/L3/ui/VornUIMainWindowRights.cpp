@@ -12,7 +12,7 @@
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {

@@ -17,10 +17,10 @@
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/PaneVisibility.h"
 #include "ui/util/JobPanes.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/HostConfigurationWidget.h"
-#include "ui/widget/PropertiesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/panels/HostConfigurationWidget.h"
+#include "ui/widget/panels/PropertiesWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {

@@ -17,8 +17,8 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/RemoveLayoutDialog.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {

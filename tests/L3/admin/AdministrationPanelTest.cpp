@@ -28,8 +28,8 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "farmsim/handlers/FarmBook.h"
-#include "ui/widget/AdministrationWidget.h"
-#include "ui/widget/BookmarkText.h"
+#include "ui/widget/panels/AdministrationWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
 
 namespace {
 

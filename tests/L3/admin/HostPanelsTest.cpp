@@ -19,9 +19,9 @@
 #include "core/VnStringList.h"
 #include "exception/AssertionFailureError.h"
 #include "farmsim/handlers/FarmBook.h"
-#include "ui/widget/HostConfigurationWidget.h"
-#include "ui/widget/HostPropertiesWidget.h"
-#include "ui/widget/TableItemSetter.h"
+#include "ui/widget/panels/HostConfigurationWidget.h"
+#include "ui/widget/panels/HostPropertiesWidget.h"
+#include "ui/widget/panels/TableItemSetter.h"
 
 namespace {
 

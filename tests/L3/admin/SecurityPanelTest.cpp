@@ -17,7 +17,7 @@
 #include "BuildPaths.h"
 #include "L5/lib/SecurityManager.h"
 #include "QtPrinters.h"
-#include "ui/widget/SecurityWidget.h"
+#include "ui/widget/panels/SecurityWidget.h"
 
 namespace {
 

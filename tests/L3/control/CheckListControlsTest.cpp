@@ -13,7 +13,7 @@
 #include "type/ValueTypes.h"
 #include "ui/control/QVariantMapControl.h"
 #include "ui/control/QVariantMapMapControl.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace {
 

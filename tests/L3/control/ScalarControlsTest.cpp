@@ -17,11 +17,11 @@
 #include "ui/control/DoubleControl.h"
 #include "ui/control/IntControl.h"
 #include "ui/control/QStringControl.h"
-#include "ui/widget/BoolWidget.h"
-#include "ui/widget/ComboWidget.h"
-#include "ui/widget/FloatWidget.h"
-#include "ui/widget/IntWidget.h"
-#include "ui/widget/StringWidget.h"
+#include "ui/widget/inputs/BoolWidget.h"
+#include "ui/widget/inputs/ComboWidget.h"
+#include "ui/widget/inputs/FloatWidget.h"
+#include "ui/widget/inputs/IntWidget.h"
+#include "ui/widget/inputs/StringWidget.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ControlTestSupport.h"
 #include "ui/control/QStringListControl.h"
-#include "ui/widget/ListWidget.h"
+#include "ui/widget/inputs/ListWidget.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "type/ValueTypes.h"
 #include "ui/control/StringMapControl.h"
 #include "ui/control/TableControl.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace {
 

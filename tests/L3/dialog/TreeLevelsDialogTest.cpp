@@ -18,7 +18,7 @@
 #include "QtPrinters.h"
 #include "config/Constants.h"
 #include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
-#include "ui/widget/ListDockPreferences.h"
+#include "ui/widget/lists/ListDockPreferences.h"
 #include "util/SystemUtil.h"
 
 namespace {

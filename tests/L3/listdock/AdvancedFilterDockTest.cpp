@@ -12,9 +12,9 @@
 #include "ListDockTestSupport.h"
 #include "farm/JobColumns.h"
 #include "type/VornJob.h"
-#include "ui/widget/AdvancedFilterWidget.h"
-#include "ui/widget/DynamicSearchFieldWidget.h"
-#include "ui/widget/IntTypeWidget.h"
+#include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/DynamicSearchFieldWidget.h"
+#include "ui/widget/lists/IntTypeWidget.h"
 
 using ui::widget::AdvancedFilterWidget;
 using ui::widget::CustomModelViewDock;

@@ -9,7 +9,7 @@
 #include "farmsim/proxy/FarmSimProxy.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/ListDocks.h"
-#include "ui/widget/JobListPoll.h"
+#include "ui/widget/lists/JobListPoll.h"
 
 using ui::widget::CustomModelViewDock;
 using vntest::spinUntil;

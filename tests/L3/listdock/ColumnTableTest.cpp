@@ -15,9 +15,9 @@
 #include "farm/WorkerColumns.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
-#include "ui/widget/AdvancedFilterWidget.h"
-#include "ui/widget/DateTypeWidget.h"
-#include "ui/widget/DynamicSearchFieldWidget.h"
+#include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/DateTypeWidget.h"
+#include "ui/widget/lists/DynamicSearchFieldWidget.h"
 
 using ui::widget::CustomModelViewDock;
 using vntest::spinUntil;

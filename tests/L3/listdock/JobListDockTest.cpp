@@ -11,8 +11,8 @@
 #include "ListDockTestSupport.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
-#include "ui/widget/JobListPoll.h"
-#include "ui/widget/LightToolButton.h"
+#include "ui/widget/lists/JobListPoll.h"
+#include "ui/widget/lists/LightToolButton.h"
 
 using ui::widget::CustomModelViewDock;
 using vntest::spinUntil;

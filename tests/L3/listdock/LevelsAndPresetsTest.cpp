@@ -25,8 +25,8 @@
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/LightToolButton.h"
-#include "ui/widget/RemovableComboBox.h"
+#include "ui/widget/lists/LightToolButton.h"
+#include "ui/widget/lists/RemovableComboBox.h"
 #include "util/SystemUtil.h"
 
 using ui::widget::CustomModelViewDock;

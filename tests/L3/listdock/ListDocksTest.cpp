@@ -24,7 +24,7 @@
 #include "python/VornPython.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
-#include "ui/widget/LightToolButton.h"
+#include "ui/widget/lists/LightToolButton.h"
 #include "util/TimeUtil.h"
 
 using ui::ListDocks;

@@ -19,7 +19,7 @@
 #include "config/InternalConfigManager.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/JobColumns.h"
-#include "ui/widget/ListDockPreferences.h"
+#include "ui/widget/lists/ListDockPreferences.h"
 
 using ui::widget::CustomModelViewDock;
 using ui::widget::ListDockPreferences;

@@ -9,7 +9,7 @@
 #include "context/JobStore.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
-#include "ui/widget/JobListPoll.h"
+#include "ui/widget/lists/JobListPoll.h"
 
 using ui::widget::CustomModelViewDock;
 using vntest::spinUntil;

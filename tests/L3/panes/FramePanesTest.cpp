@@ -31,8 +31,8 @@
 #include "type/VornItem.h"
 #include "ui/panes/FramePanes.h"
 #include "ui/panes/RunningInstancesPane.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include "model/VnWork.h"
 #include "type/VornItem.h"
 #include "ui/ListDocks.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/RunningInstancesWidget.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 #include "util/StringUtil.h"
 
 namespace {

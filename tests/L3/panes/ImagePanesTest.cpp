@@ -29,9 +29,9 @@
 #include "model/FrameModel.h"
 #include "type/VornJob.h"
 #include "ui/panes/ImagePanes.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/Previewer.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/Previewer.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 #include "util/StringUtil.h"
 
 namespace {

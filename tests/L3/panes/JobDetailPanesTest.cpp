@@ -23,8 +23,8 @@
 #include "farmsim/FarmSimRegistry.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/util/JobPanes.h"
-#include "ui/widget/FixedWidthText.h"
-#include "ui/widget/PropertiesWidget.h"
+#include "ui/widget/panels/PropertiesWidget.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/PaneVisibility.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/FixedWidthText.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "model/DataModelManager.h"
 #include "model/RunningInstanceModel.h"
 #include "ui/dialog/ProgressDialog.h"
-#include "ui/widget/PropertiesWidget.h"
-#include "ui/widget/RunningInstancesWidget.h"
-#include "ui/widget/TableItemSetter.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
+#include "ui/widget/panels/PropertiesWidget.h"
+#include "ui/widget/panels/TableItemSetter.h"
 #include "util/Progress.h"
 #include "util/VariantPrinter.h"
 

@@ -20,13 +20,13 @@
 #include "L5/lib/PreferenceManager.h"
 #include "StoreTestSupport.h"
 #include "ui/util/Administrator.h"
-#include "ui/widget/BoolWidget.h"
-#include "ui/widget/FloatWidget.h"
-#include "ui/widget/IntWidget.h"
-#include "ui/widget/ListWidget.h"
-#include "ui/widget/PipelineDock.h"
-#include "ui/widget/TableWidget.h"
-#include "ui/widget/TextWidget.h"
+#include "ui/widget/inputs/BoolWidget.h"
+#include "ui/widget/inputs/FloatWidget.h"
+#include "ui/widget/inputs/IntWidget.h"
+#include "ui/widget/inputs/ListWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
+#include "ui/widget/inputs/TextWidget.h"
+#include "ui/widget/panels/PipelineDock.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "type/ValueTypes.h"
 #include "ui/SettingsView.h"
 #include "ui/control/StringMapControl.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 #include "util/SystemUtil.h"
 
 namespace {

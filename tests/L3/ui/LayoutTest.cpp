@@ -15,7 +15,7 @@
 #include "exception/AssertionFailureError.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace {
 

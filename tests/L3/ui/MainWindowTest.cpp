@@ -36,11 +36,11 @@
 #include "ui/ThemeManager.h"
 #include "ui/dialog/OpenAddress.h"
 #include "ui/util/ChangeFeedPorts.h"
-#include "ui/widget/AdministrationWidget.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/FixedWidthText.h"
-#include "ui/widget/HostConfigurationWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/panels/AdministrationWidget.h"
+#include "ui/widget/panels/HostConfigurationWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 #include "version/Version.h"
 
 namespace {

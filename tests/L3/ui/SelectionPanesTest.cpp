@@ -27,10 +27,10 @@
 #include "model/DataModelManager.h"
 #include "process/BackgroundProcessManager.h"
 #include "ui/ListDocks.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/FixedWidthText.h"
-#include "ui/widget/PropertiesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/panels/PropertiesWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "QtPrinters.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
 #include "plugin/IWindowActions.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "model/VnJobIdList.h"
 #include "ui/ListDocks.h"
 #include "ui/SelectedJobFollower.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/JobListPoll.h"
-#include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/JobListPoll.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
 #include "ui/ListDocks.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 #include "util/SystemUtil.h"
 
 namespace {

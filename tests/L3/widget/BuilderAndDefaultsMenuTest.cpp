@@ -9,7 +9,7 @@
 #include "config/InternalConfigManager.h"
 #include "plugin/PrintArguments.h"
 #include "ui/WidgetBuilder.h"
-#include "ui/widget/StringWidget.h"
+#include "ui/widget/inputs/StringWidget.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "image/ImageManager.h"
 #include "model/FrameThumbnailDelegate.h"
 #include "type/ValueTypes.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/Previewer.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/Previewer.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
 

@@ -18,10 +18,10 @@
 #include "InputTestSupport.h"
 #include "python/PythonQt.h"
 #include "ui/WidgetBuilder.h"
-#include "ui/widget/FileSystemBrowseWidget.h"
-#include "ui/widget/RequirementsWidget.h"
-#include "ui/widget/ReservationsWidget.h"
-#include "ui/widget/SelectorStringWidget.h"
+#include "ui/widget/inputs/FileSystemBrowseWidget.h"
+#include "ui/widget/inputs/RequirementsWidget.h"
+#include "ui/widget/inputs/ReservationsWidget.h"
+#include "ui/widget/inputs/SelectorStringWidget.h"
 
 namespace {
 

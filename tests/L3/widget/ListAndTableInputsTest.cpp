@@ -13,8 +13,8 @@
 #include "InputTestSupport.h"
 #include "config/MemoryConfig.h"
 #include "ui/WidgetBuilder.h"
-#include "ui/widget/ListWidget.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/ListWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace {
 

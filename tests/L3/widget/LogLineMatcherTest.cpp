@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <random>
 
-#include "ui/widget/LogLineMatcher.h"
+#include "ui/widget/viewers/LogLineMatcher.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "OnscreenProgram.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/FixedWidthText.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 
 namespace {
 

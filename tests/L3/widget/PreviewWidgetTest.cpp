@@ -24,9 +24,9 @@
 #include "image/ImageManager.h"
 #include "model/FrameItem.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/AutoTickSlider.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/Previewer.h"
+#include "ui/widget/viewers/AutoTickSlider.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/Previewer.h"
 
 namespace {
 

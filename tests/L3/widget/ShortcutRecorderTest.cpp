@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "QtPrinters.h"
-#include "ui/widget/ShortcutRecorderWidget.h"
+#include "ui/widget/basics/ShortcutRecorderWidget.h"
 
 namespace {
 

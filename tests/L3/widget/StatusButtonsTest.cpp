@@ -17,8 +17,8 @@
 #include "config/SettingsCatalogue.h"
 #include "image/IconUtil.h"
 #include "plugin/PluginManager.h"
-#include "ui/widget/LightToolButton.h"
-#include "ui/widget/StatusButtons.h"
+#include "ui/widget/lists/LightToolButton.h"
+#include "ui/widget/lists/StatusButtons.h"
 #include "util/Memory.h"
 
 // The program's resource bundle (icons); Q_INIT_RESOURCE must be used

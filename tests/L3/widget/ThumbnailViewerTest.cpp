@@ -20,7 +20,7 @@
 #include "TestImages.h"
 #include "config/Constants.h"
 #include "image/ImageManager.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 
 namespace {
 

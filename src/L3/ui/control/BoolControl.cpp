@@ -4,7 +4,7 @@
 
 #include "config/IConfig.h"
 #include "exception/Assert.h"
-#include "ui/widget/BoolWidget.h"
+#include "ui/widget/inputs/BoolWidget.h"
 
 namespace ui {
 namespace control {

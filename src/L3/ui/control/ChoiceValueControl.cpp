@@ -7,7 +7,7 @@
 
 #include "config/IConfig.h"
 #include "exception/Assert.h"
-#include "ui/widget/ComboWidget.h"
+#include "ui/widget/inputs/ComboWidget.h"
 
 namespace ui {
 namespace control {

@@ -5,7 +5,7 @@
 
 #include "config/IConfig.h"
 #include "exception/Assert.h"
-#include "ui/widget/FloatWidget.h"
+#include "ui/widget/inputs/FloatWidget.h"
 
 namespace ui {
 namespace control {

@@ -10,8 +10,8 @@
 
 #include "bridge/WindowRegistry.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/ButtonIcons.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/basics/ButtonIcons.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace ui {
 namespace control {

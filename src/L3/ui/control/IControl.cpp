@@ -4,7 +4,7 @@
 
 #include "bridge/Widget.h"
 #include "config/IConfig.h"
-#include "ui/widget/ComboWidget.h"
+#include "ui/widget/inputs/ComboWidget.h"
 
 namespace ui {
 namespace control {

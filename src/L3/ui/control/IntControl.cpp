@@ -8,7 +8,7 @@
 
 #include "config/IConfig.h"
 #include "exception/Assert.h"
-#include "ui/widget/IntWidget.h"
+#include "ui/widget/inputs/IntWidget.h"
 
 namespace ui {
 namespace control {

@@ -4,7 +4,7 @@
 
 #include "config/IConfig.h"
 #include "exception/Assert.h"
-#include "ui/widget/StringWidget.h"
+#include "ui/widget/inputs/StringWidget.h"
 
 namespace ui {
 namespace control {

@@ -12,7 +12,7 @@
 #include "config/IConfig.h"
 #include "exception/Assert.h"
 #include "ui/control/EditorSupport.h"
-#include "ui/widget/ListWidget.h"
+#include "ui/widget/inputs/ListWidget.h"
 
 namespace ui {
 namespace control {

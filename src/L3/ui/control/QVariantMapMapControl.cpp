@@ -14,7 +14,7 @@
 #include "config/IConfig.h"
 #include "exception/Assert.h"
 #include "ui/control/QVariantMapControl.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace ui {
 namespace control {

@@ -13,7 +13,7 @@
 #include "config/IConfig.h"
 #include "exception/Assert.h"
 #include "ui/control/EditorSupport.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace ui {
 namespace control {

@@ -14,7 +14,7 @@
 #include "exception/Assert.h"
 #include "type/ValueTypes.h"
 #include "ui/control/EditorSupport.h"
-#include "ui/widget/TableWidget.h"
+#include "ui/widget/inputs/TableWidget.h"
 
 namespace ui {
 namespace control {

@@ -13,7 +13,7 @@
 #include "bridge/WindowRegistry.h"
 #include "config/Constants.h"
 #include "image/IconUtil.h"
-#include "ui/widget/ListDockPreferences.h"
+#include "ui/widget/lists/ListDockPreferences.h"
 #include "ui_ConfigureCustomTreeLevelsDialog.h"
 #include "util/SystemUtil.h"
 

@@ -14,7 +14,7 @@
 #include <QVector>
 
 #include "model/LevelFunctions.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 
 class QListWidgetItem;
 

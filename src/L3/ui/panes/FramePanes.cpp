@@ -23,7 +23,7 @@
 #include "type/VornWork.h"
 #include "ui/ListDocks.h"
 #include "ui/util/ListHelpers.h"
-#include "ui/widget/StatusButtons.h"
+#include "ui/widget/lists/StatusButtons.h"
 
 namespace ui {
 namespace panes {

@@ -13,8 +13,8 @@
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
 #include "ui/panes/PaneVisibility.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 
 namespace ui {
 namespace panes {

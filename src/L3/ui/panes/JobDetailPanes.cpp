@@ -9,8 +9,8 @@
 #include "logging/GuardedTask.h"
 #include "python/VornPython.h"
 #include "ui/util/JobPanes.h"
-#include "ui/widget/FixedWidthText.h"
-#include "ui/widget/PropertiesWidget.h"
+#include "ui/widget/panels/PropertiesWidget.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 
 namespace ui {
 namespace panes {

@@ -30,7 +30,7 @@
 #include <memory>
 
 #include "type/VornJob.h"
-#include "ui/widget/PropertySection.h"
+#include "ui/widget/panels/PropertySection.h"
 
 class QPlainTextEdit;
 

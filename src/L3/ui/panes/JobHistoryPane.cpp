@@ -8,7 +8,7 @@
 #include "logging/GuardedTask.h"
 #include "model/VnJobId.h"
 #include "ui/panes/PaneVisibility.h"
-#include "ui/widget/FixedWidthText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 
 namespace ui {
 namespace panes {

@@ -10,7 +10,7 @@
 #include "model/JobHistory.h"
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/PaneVisibility.h"
-#include "ui/widget/BookmarkText.h"
+#include "ui/widget/viewers/BookmarkText.h"
 
 namespace ui {
 namespace panes {

@@ -14,7 +14,7 @@
 #include "type/VornSubJob.h"
 #include "ui/ListDocks.h"
 #include "ui/util/ListHelpers.h"
-#include "ui/widget/RunningInstancesWidget.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
 
 namespace ui {
 namespace panes {

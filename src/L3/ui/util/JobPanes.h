@@ -16,7 +16,7 @@
 #include "type/VornJob.h"
 #include "type/VornPackage.h"
 #include "type/VornWorker.h"
-#include "ui/widget/PropertySection.h"
+#include "ui/widget/panels/PropertySection.h"
 
 namespace ui {
 namespace util {

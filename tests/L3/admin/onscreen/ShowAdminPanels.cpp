@@ -44,12 +44,12 @@
 #include "farmsim/handlers/FarmBook.h"
 #include "plugin/PluginManager.h"
 #include "ui/util/Administrator.h"
-#include "ui/widget/AdministrationWidget.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/HostConfigurationWidget.h"
-#include "ui/widget/HostPropertiesWidget.h"
-#include "ui/widget/PipelineDock.h"
-#include "ui/widget/SecurityWidget.h"
+#include "ui/widget/panels/AdministrationWidget.h"
+#include "ui/widget/panels/HostConfigurationWidget.h"
+#include "ui/widget/panels/HostPropertiesWidget.h"
+#include "ui/widget/panels/PipelineDock.h"
+#include "ui/widget/panels/SecurityWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
 
 namespace {
 

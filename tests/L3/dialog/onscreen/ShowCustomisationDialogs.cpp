@@ -58,9 +58,9 @@
 #include "ui/dialog/AddExternalViewerDialog.h"
 #include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
 #include "ui/dialog/ConfigureExternalViewersDialog.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/ListDockPreferences.h"
-#include "ui/widget/ShortcutRecorderWidget.h"
+#include "ui/widget/basics/ShortcutRecorderWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/ListDockPreferences.h"
 #include "util/ExternalViewerList.h"
 
 namespace {

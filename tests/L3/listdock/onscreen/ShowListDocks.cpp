@@ -39,12 +39,12 @@
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ThemeManager.h"
-#include "ui/widget/AdvancedFilterWidget.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/DynamicSearchFieldWidget.h"
-#include "ui/widget/IntTypeWidget.h"
-#include "ui/widget/LightToolButton.h"
-#include "ui/widget/StringTypeWidget.h"
+#include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/DynamicSearchFieldWidget.h"
+#include "ui/widget/lists/IntTypeWidget.h"
+#include "ui/widget/lists/LightToolButton.h"
+#include "ui/widget/lists/StringTypeWidget.h"
 
 namespace {
 

@@ -45,10 +45,10 @@
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/RunningInstancesWidget.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/RunningInstancesWidget.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace {

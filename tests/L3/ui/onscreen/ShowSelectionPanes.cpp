@@ -34,10 +34,10 @@
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/BookmarkText.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/FixedWidthText.h"
-#include "ui/widget/PropertiesWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/panels/PropertiesWidget.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace {

@@ -31,9 +31,9 @@
 #include "config/Constants.h"
 #include "image/ImageManager.h"
 #include "image/ImageResources.h"
-#include "ui/widget/PreviewWidget.h"
-#include "ui/widget/Previewer.h"
-#include "ui/widget/ThumbnailViewer.h"
+#include "ui/widget/viewers/PreviewWidget.h"
+#include "ui/widget/viewers/Previewer.h"
+#include "ui/widget/viewers/ThumbnailViewer.h"
 
 namespace {
 

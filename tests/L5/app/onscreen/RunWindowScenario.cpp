@@ -20,7 +20,7 @@
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/CustomModelViewDock.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace {

@@ -34,8 +34,8 @@
 #include "ui/SettingsView.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
-#include "ui/widget/CustomModelViewDock.h"
-#include "ui/widget/ShortcutRecorderWidget.h"
+#include "ui/widget/basics/ShortcutRecorderWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace {

@@ -1,0 +1,530 @@
+#include "ui/widget/lists/CustomModelViewDock.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "model/Comparators.h"
+#include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/SpacedItemDelegate.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "model/VornItemModel.h"
+#include "ui/ThemeManager.h"
+#include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/JobListPoll.h"
+#include "ui/widget/lists/LightToolButton.h"
+#include "ui_CustomModelViewDock.h"
+#include "util/SystemUtil.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+bool& pollEnabled() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+void CustomModelViewDock::setPollEnabled(bool enabled) {
+    pollEnabled() = enabled;
+}
+
+CustomModelViewDock::CustomModelViewDock(QWidget* parent)
+    : QDockWidget(parent),
+      ui_(new Ui::CustomModelViewDock),
+      fetch_([] { return Rows(); }),
+      selectionCallback_([](const QVector<std::shared_ptr<type::VornItem>>&) {}),
+      reloadFunction_([] {}) {
+    qRegisterMetaType<type::UpdateDetail>("type::UpdateDetail");
+    qRegisterMetaType<QMap<QVariant, int>>("QMap<QVariant,int>");
+    if (objectName().isEmpty()) {
+        setObjectName(QStringLiteral("CustomModelViewDock"));
+    }
+    ui_->setupUi(this);
+    ui_->gridLayout->setAlignment(ui_->onlyUsersJobsButton, Qt::AlignBottom);
+    // The tool buttons are squares of the combo boxes' height with an icon
+    // a few pixels smaller: a theme's padding for tool buttons in general
+    // would leave the icon no room.
+    ui_->dockWidgetContents->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    connect(this, &CustomModelViewDock::updateReady, this, &CustomModelViewDock::applyUpdate,
+            Qt::QueuedConnection);
+    connect(this, &CustomModelViewDock::pollCandidates, this,
+            &CustomModelViewDock::fetchChangedJobs, Qt::QueuedConnection);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) {
+            fitColumns();
+        }
+    });
+}
+
+CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type,
+                                         const QStringList& columns, FetchFunction fetch,
+                                         BackgroundFunction background, QWidget* parent)
+    : CustomModelViewDock(parent) {
+    init(name, type, columns, std::move(fetch), std::move(background));
+}
+
+CustomModelViewDock::~CustomModelViewDock() {
+    running_.store(false);
+    // The poll notices the flag within 100 ms while it sleeps, else when its
+    // farm query returns; it never waits for this thread.
+    poll_.reset();
+    finishStoreReload(false);
+    releaseReloadCursor();
+    // The panel and the view let go of the models before they go.
+    advancedFilter_.reset();
+    ui_->modelTreeView->setModel(nullptr);
+    filterProxy_.reset();
+    groupingModel_.reset();
+    itemModel_.reset();
+    delete ui_;
+}
+
+void CustomModelViewDock::init(const QString& name, const QString& type, const QStringList& columns,
+                               FetchFunction fetch, BackgroundFunction background) {
+    const ::util::ListColumns& table = ::util::ListColumns::ofList(type);
+    init(name, type, table.titles() == columns ? table : ::util::ListColumns::plain(columns),
+         std::move(fetch), std::move(background));
+}
+
+void CustomModelViewDock::init(const QString& name, const QString& type,
+                               const ::util::ListColumns& columns, FetchFunction fetch,
+                               BackgroundFunction background) {
+    QTreeView* view = ui_->modelTreeView;
+    view->setItemDelegate(new model::SpacedItemDelegate(view));
+    ui_->removeDockButton->hide();
+
+    name_ = name;
+    type_ = type;
+    columns_ = columns;
+    fetch_ = fetch ? std::move(fetch) : FetchFunction([] { return Rows(); });
+    background_ = std::move(background);
+    userName_ = ::util::username().toLower();
+
+    view->horizontalScrollBar()->setObjectName(QStringLiteral("%1_hScroll").arg(name));
+    view->verticalScrollBar()->setObjectName(QStringLiteral("%1_vScroll").arg(name));
+
+    buildLevelFunctions();
+
+    setWindowTitle(name);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    reloadFunction_ = [this] { reload(); };
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { reload(true); });
+    waitNoticeTimer_.setSingleShot(true);
+    connect(&waitNoticeTimer_, &QTimer::timeout, this, [this] {
+        emit reloadWaiting(tr("The supervisor has not answered for %1 s")
+                               .arg(qMax(1, reloadWaitNoticeMs() / 1000)));
+    });
+
+    connect(ui_->resetButton, &QToolButton::released, this, &CustomModelViewDock::resetModels);
+    connect(ui_->removeDockButton, &QToolButton::released, this,
+            [this] { emit removeDockRequested(name_); });
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex&) { fitColumns(); });
+    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex&) {
+        fitColumns();
+        if (QItemSelectionModel* selection = ui_->modelTreeView->selectionModel()) {
+            selection->clear();
+        }
+    });
+    connect(view, &QWidget::customContextMenuRequested, this, &QWidget::customContextMenuRequested);
+    connect(ui_->addLevelButton, &QToolButton::released, this, [this] {
+        addLevelCombo(QString());
+        fullRebuildLevels();
+    });
+    connect(ui_->addPresetButton, &QToolButton::released, this,
+            &CustomModelViewDock::addPresetForCurrentStructure);
+    // Typed text filters once the typing pauses; text set from code (a
+    // preset, the advanced panel, setFilter) at once.
+    typingTimer_.setSingleShot(true);
+    typingTimer_.setInterval(defaultTypingPause);
+    connect(&typingTimer_, &QTimer::timeout, this,
+            [this] { searchChanged(ui_->searchText->text()); });
+    connect(ui_->searchText, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (ui_->searchText->isModified() && typingTimer_.interval() > 0) {
+            typingTimer_.start();
+            return;
+        }
+        typingTimer_.stop();
+        searchChanged(text);
+    });
+
+    ui_->searchText->setAttribute(Qt::WA_MacShowFocusRect, false);
+    ui_->searchText->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // The panel is a top-level pop-up of its own that lives as long as the
+    // dock. A hand edit of the search line empties it without an echo.
+    advancedFilter_ = std::make_shared<AdvancedFilterWidget>();
+    connect(ui_->searchText, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const bool blocked = advancedFilter_->blockSignals(true);
+        advancedFilter_->setSearchString(text);
+        advancedFilter_->blockSignals(blocked);
+    });
+    connect(ui_->searchText, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint&) { toggleAdvancedSearch(); });
+    connect(ui_->advancedSearchButton, &QToolButton::released, this,
+            &CustomModelViewDock::toggleAdvancedSearch);
+    connect(advancedFilter_.get(), &AdvancedFilterWidget::searchUpdated, ui_->searchText,
+            &QLineEdit::setText);
+    advancedFilter_->hide();
+    const int side = ui_->searchText->sizeHint().height() - 2;
+    ui_->advancedSearchButton->setFixedSize(side, side);
+
+    connect(ui_->configureButton, &QToolButton::released, this,
+            &CustomModelViewDock::configureLevels);
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, this,
+            &CustomModelViewDock::updateIconColor);
+    connect(ui_->clearLevelsButton, &QToolButton::released, this, [this] {
+        setLevelState(QStringList());
+        ui_->modelTreeView->resizeColumnToContents(0);
+        ui_->modelTreeView->setColumnWidth(0, ui_->modelTreeView->columnWidth(0) + 10);
+    });
+    connect(ui_->presetCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CustomModelViewDock::presetChanged);
+    connect(ui_->presetCombo, QOverload<int>::of(&QComboBox::activated), this,
+            &CustomModelViewDock::presetChanged);
+
+    view->setColumnWidth(0, 50);
+
+    itemModel_ = std::make_shared<model::VornItemModel>(columns_.titles());
+    advancedFilter_->setModel(itemModel_, columns_);
+    groupingModel_ = std::make_shared<model::VornItemCustomTreeProxyModel>();
+    groupingModel_->setSourceModel(itemModel_.get());
+    filterProxy_ =
+        std::make_shared<model::CustomTreeFieldFilterProxyModel>(columns_.searchedColumns());
+    filterProxy_->setSourceModel(groupingModel_.get());
+    // Progress ("45%") sorts by its number, worker names as people read
+    // them ("render9" before "render10"), not as plain texts.
+    for (int c = 0; c < columns_.count(); ++c) {
+        switch (columns_.at(c).sort) {
+            case ::util::ColumnSort::kFirstNumber:
+                filterProxy_->setPositionalNumericalSorting(c, 1);
+                break;
+            case ::util::ColumnSort::kNatural:
+                filterProxy_->setNaturalSorting(c);
+                break;
+            case ::util::ColumnSort::kNumber:
+                filterProxy_->setNumericalSorting(c);
+                break;
+            case ::util::ColumnSort::kDotted:
+                filterProxy_->setDotNumericalSorting(c);
+                break;
+            case ::util::ColumnSort::kValue:
+                break;
+        }
+    }
+    view->setModel(filterProxy_.get());
+
+    connect(config::ConfigManager::config(config::constants::configUIJobListAsTree).get(),
+            &config::IConfig::valueChanged, this, [this](const QVariant& value) {
+                if (groupingModel_) {
+                    groupingModel_->setGroupByProcessGroup(value.toBool());
+                }
+            });
+
+    connect(ui_->onlyUsersJobsButton, &QToolButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            filterProxy_->forceExcludeNotMatchedOnColumn(
+                columns_.columnOf(::util::ColumnRole::kOwner), userName_);
+        } else {
+            filterProxy_->forceExcludeNotMatchedOnColumn(-1, QString());
+        }
+    });
+
+    initialised_ = true;
+    initModels();
+    updateLevelState();
+
+    connect(view, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        emit doubleClicked();
+        runColumnFunctions(mapToSourceIfRequired(index));
+    });
+
+    if (type_ == config::constants::modelListJob && pollEnabled()) {
+        poll_ = std::make_unique<JobListPoll>(this);
+    }
+}
+
+QTreeView* CustomModelViewDock::treeView() const {
+    return ui_->modelTreeView;
+}
+
+QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::items() const {
+    return itemModel_ ? itemModel_->items() : QVector<std::shared_ptr<type::VornItem>>();
+}
+
+void CustomModelViewDock::setFilter(const QString& text) {
+    ui_->searchText->setText(text);
+}
+
+void CustomModelViewDock::setTypingPause(int ms) {
+    typingTimer_.setInterval(std::max(ms, 0));
+}
+
+QString CustomModelViewDock::filterText() const {
+    return ui_->searchText->text();
+}
+
+void CustomModelViewDock::setIsRemovable(bool removable) {
+    ui_->removeDockButton->setVisible(removable);
+}
+
+int CustomModelViewDock::standardButtonSize() const {
+    return ui_->presetCombo->height();
+}
+
+void CustomModelViewDock::fitColumns() {
+    QTreeView* view = ui_->modelTreeView;
+    if (view->model() == nullptr) {
+        return;
+    }
+    view->resizeColumnToContents(0);
+    view->setColumnWidth(0, view->columnWidth(0) + 10);
+}
+
+void CustomModelViewDock::widenColumnsAtFirstLoad() {
+    widenColumnsPending_ = true;
+    widenColumnsIfPending();
+}
+
+void CustomModelViewDock::widenColumnsIfPending() {
+    QTreeView* view = ui_->modelTreeView;
+    QAbstractItemModel* model = view->model();
+    if (!widenColumnsPending_ || model == nullptr || model->rowCount() == 0) {
+        return;
+    }
+    widenColumnsPending_ = false;
+    for (int column = 1; column < view->header()->count(); ++column) {
+        if (view->isColumnHidden(column)) {
+            continue;
+        }
+        // What the contents (and the title) need, never narrower than now.
+        const int before = view->columnWidth(column);
+        view->resizeColumnToContents(column);
+        const int wanted = qMin(view->columnWidth(column), maxWidenedColumnWidth);
+        view->setColumnWidth(column, qMax(before, wanted));
+    }
+}
+
+QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {
+    if (filterProxy_ && index.model() == filterProxy_.get()) {
+        return filterProxy_->mapToSource(index);
+    }
+    return index;
+}
+
+QString CustomModelViewDock::normaliseFilterText(const QString& text) {
+    const QString separator =
+        config::ConfigManager::config(config::constants::configUIFilterTermSeparator)
+            ->value()
+            .toString();
+    QString cleaned = text;
+    if (!separator.isEmpty()) {
+        const QRegularExpression around(
+            QStringLiteral("\\s*%1\\s*").arg(QRegularExpression::escape(separator)));
+        cleaned.replace(around, separator);
+    }
+    return cleaned;
+}
+
+void CustomModelViewDock::searchChanged(QString searchTerm) {
+    if (filterProxy_) {
+        filterProxy_->setFilterRegExp(normaliseFilterText(searchTerm));
+    }
+    updateFilterHint();
+}
+
+QString CustomModelViewDock::filterHint(const QString& text) {
+    const QString separator =
+        model::filter::getFilterTerms().value(config::constants::configUIFilterTermSeparator.key);
+    const QStringList terms = separator.isEmpty() ? QStringList{text} : text.split(separator);
+    static const QRegularExpression comparison(QStringLiteral("[<>=!]"));
+    for (const QString& term : terms) {
+        // A free-text term is searched for as written; one that reads like
+        // a comparison without its colon ("priority>5000") matches nothing.
+        if (model::filter::getComparator(term)) {
+            continue;
+        }
+        const int at = term.indexOf(comparison);
+        if (at <= 0) {
+            continue;
+        }
+        QString suggestion = term;
+        suggestion.insert(at, QLatin1Char(':'));
+        if (!model::filter::getComparator(suggestion)) {
+            continue;
+        }
+        return tr("No row contains the text \"%1\". To compare a column, put a colon "
+                  "between the column and the comparison: %2")
+            .arg(term.trimmed(), suggestion.trimmed());
+    }
+    return QString();
+}
+
+void CustomModelViewDock::updateFilterHint() {
+    QString hint;
+    // Only when the text left no rows: a free-text term that matches
+    // something is what the user meant.
+    if (filterProxy_ && filterProxy_->rowCount() == 0 && itemModel_ && itemModel_->rowCount() > 0) {
+        hint = filterHint(ui_->searchText->text());
+    }
+    ui_->filterHint->setText(hint);
+    ui_->filterHint->setVisible(!hint.isEmpty());
+}
+
+QString CustomModelViewDock::filterHintText() const {
+    return ui_->filterHint->isVisibleTo(const_cast<CustomModelViewDock*>(this))
+               ? ui_->filterHint->text()
+               : QString();
+}
+
+void CustomModelViewDock::toggleAdvancedSearch() {
+    if (!advancedFilter_) {
+        return;
+    }
+    if (advancedFilter_->isVisible()) {
+        advancedFilter_->hide();
+        return;
+    }
+    advancedFilter_->move(QCursor::pos() - QPoint(50, 20));
+    advancedFilter_->open();
+}
+
+// ---- selection ----
+
+void CustomModelViewDock::itemSelected(const QModelIndex& current,
+                                       const QModelIndex& /*previous*/) {
+    if (!current.isValid() || !groupingModel_) {
+        return;
+    }
+    const QModelIndex mapped = mapToSourceIfRequired(current);
+    if (mapped.isValid() && mapped.internalPointer() != nullptr) {
+        std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped);
+        if (item) {
+            selectionCallback_({item});
+        }
+    }
+    runColumnFunctions(mapped);
+}
+
+void CustomModelViewDock::runColumnFunctions(const QModelIndex& mapped) {
+    if (!mapped.isValid() || !groupingModel_) {
+        return;
+    }
+    for (auto it = columnFunctions_.cbegin(); it != columnFunctions_.cend(); ++it) {
+        const QModelIndex cell =
+            it.key() == mapped.column() ? mapped : mapped.sibling(mapped.row(), it.key());
+        if (it.value()) {
+            it.value()(groupingModel_, cell);
+        }
+    }
+}
+
+QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
+    QVector<std::shared_ptr<type::VornItem>> out;
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr || !groupingModel_) {
+        return out;
+    }
+    for (const QModelIndex& index : selection->selectedRows(0)) {
+        const QModelIndex mapped = mapToSourceIfRequired(index);
+        if (mapped.isValid() && mapped.internalPointer() != nullptr) {
+            if (std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped)) {
+                out.append(item);
+            }
+        }
+    }
+    return out;
+}
+
+void CustomModelViewDock::setSelection(const QVector<std::shared_ptr<type::VornItem>>& items) {
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr) {
+        return;
+    }
+    selection->clearSelection();
+    bool first = true;
+    for (const auto& item : items) {
+        if (!item) {
+            continue;
+        }
+        const QItemSelectionModel::SelectionFlags flags =
+            first ? QItemSelectionModel::Select | QItemSelectionModel::Current
+                  : QItemSelectionModel::Select;
+        const int before = selection->selectedRows(0).size();
+        selectByColumn(0, item->data(0), flags);
+        // The first item actually found becomes current.
+        if (selection->selectedRows(0).size() > before) {
+            first = false;
+        }
+    }
+}
+
+void CustomModelViewDock::selectByColumn(int /*column*/, const QVariant& value,
+                                         QItemSelectionModel::SelectionFlags flags) {
+    if (!filterProxy_) {
+        return;
+    }
+    QTreeView* view = ui_->modelTreeView;
+    QAbstractItemModel* model = view->model();
+    if (model == nullptr || model->rowCount() == 0) {
+        return;
+    }
+    const QModelIndexList found =
+        model->match(model->index(0, 0), Qt::DisplayRole, value, 1,
+                     Qt::MatchRecursive | Qt::MatchWrap | Qt::MatchExactly);
+    if (found.isEmpty()) {
+        return;
+    }
+    const QModelIndex index = found.first();
+    if (index.parent().isValid() && !view->isExpanded(index.parent())) {
+        view->expand(index.parent());
+    }
+    view->selectionModel()->select(index, flags | QItemSelectionModel::Rows);
+    if (flags.testFlag(QItemSelectionModel::Current)) {
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    view->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void CustomModelViewDock::setSelectionCallback(SelectionCallback callback) {
+    selectionCallback_ =
+        callback ? std::move(callback)
+                 : SelectionCallback([](const QVector<std::shared_ptr<type::VornItem>>&) {});
+}
+
+void CustomModelViewDock::setColumnFunctions(const QMap<int, ColumnFunction>& functions) {
+    columnFunctions_ = functions;
+}
+
+void CustomModelViewDock::link(CustomModelViewDock* other) {
+    if (other == nullptr || other == this) {
+        return;
+    }
+    other->setBackgroundFetch(backgroundFetch_);
+    other->setStore(store_);
+    other->init(name_, type_, columns_, fetch_, background_);
+    other->setLevelState(levelState_);
+    other->setStatuses(statusColumn_, statuses_);
+}
+
+void CustomModelViewDock::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    const int h = ui_->presetCombo->height();
+    ui_->addPresetButton->setFixedSize(h, h);
+    ui_->configureButton->setFixedSize(h, h);
+    ui_->addLevelButton->setFixedSize(h, h);
+    ui_->clearLevelsButton->setFixedSize(h, h);
+    updateIconColor();
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,477 @@
+// The list dock's feeds: full reload, the poll's changed jobs, pushed rows
+// and removals, all ending in the same model updates on the GUI thread
+// (through the dock's row store when it has one).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <exception>
+
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
+#include "context/RowStore.h"
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "model/VornItemModel.h"
+#include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/JobListPoll.h"
+#include "ui_CustomModelViewDock.h"
+#include "util/FreedMemory.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+const QString kReloadTag = QStringLiteral("list dock full reload");
+const QString kPollTag = QStringLiteral("list dock poll fetch");
+
+int& sliceRows() {
+    static int rows = 4000;
+    return rows;
+}
+
+bool haveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+}  // namespace
+
+int CustomModelViewDock::reloadSliceRows() {
+    return sliceRows();
+}
+
+void CustomModelViewDock::setReloadSliceRows(int rows) {
+    sliceRows() = rows > 0 ? rows : 4000;
+}
+
+type::UpdateDetail CustomModelViewDock::updateDataToDetail(
+    const QMap<QVariant, type::VornItemData>& items) {
+    return type::UpdateDetail(items);
+}
+
+void CustomModelViewDock::initModels() {
+    if (!groupingModel_) {
+        return;
+    }
+    groupingModel_->reset();
+    groupingModel_->setBackgroundRoleFunction(background_);
+    groupingModel_->setGroupByProcessGroup(
+        config::ConfigManager::config(config::constants::configUIJobListAsTree)->value().toBool());
+    // The rows the store holds show at once; the reload then brings what
+    // the farm changed since (a store told nothing new tells no dock).
+    if (store_ && store_->size() > 0) {
+        applyRows(store_->rows());
+    }
+    reloadFunction_();
+    if (type_ != config::constants::modelListJob) {
+        ui_->onlyUsersJobsButton->hide();
+    }
+    updatePresets();
+    fitColumns();
+}
+
+void CustomModelViewDock::resetModels() {
+    initModels();
+    if (advancedFilter_) {
+        advancedFilter_->setModel(itemModel_, columns_);
+    }
+    setLevelState(levelState_);
+}
+
+int& retryMs() {
+    static int ms = 15000;
+    return ms;
+}
+
+int CustomModelViewDock::reloadRetryMs() {
+    return retryMs();
+}
+
+void CustomModelViewDock::setReloadRetryMs(int milliseconds) {
+    retryMs() = milliseconds > 0 ? milliseconds : 15000;
+}
+
+namespace {
+int& waitNoticeMs() {
+    static int ms = 5000;
+    return ms;
+}
+}  // namespace
+
+int CustomModelViewDock::reloadWaitNoticeMs() {
+    return waitNoticeMs();
+}
+
+void CustomModelViewDock::setReloadWaitNoticeMs(int milliseconds) {
+    waitNoticeMs() = milliseconds > 0 ? milliseconds : 5000;
+}
+
+void CustomModelViewDock::reload() {
+    reload(false);
+}
+
+void CustomModelViewDock::reload(bool quiet) {
+    retryTimer_.stop();
+    // The wait cursor and the disabled controls stay until this reload's
+    // rows are applied; a reload that supersedes a running one keeps them.
+    // A retry after a failure asks the farm without them: the rows held
+    // stay usable meanwhile.
+    if (!quiet) {
+        if (!reloadCursor_ && haveGui()) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            reloadCursor_ = true;
+        }
+        ui_->resetButton->setEnabled(false);
+        ui_->modelTreeView->setEnabled(false);
+        reloading_ = true;
+    }
+    lastCheck_.store(JobListPoll::farmNow());
+
+    FetchFunction task = backgroundFetch_ ? backgroundFetch_() : fetch_;
+    if (!task) {
+        task = [] { return Rows(); };
+    }
+    const quint64 generation = ++reloadGeneration_;
+    // A farm that holds the request (a stopped supervisor) is not silent:
+    // after a few seconds the user is told that the answer is awaited.
+    waitNoticeTimer_.start(reloadWaitNoticeMs());
+    // The store counts the reload from now: what the feed brings or removes
+    // meanwhile is newer than the farm's answer, and stays. An earlier
+    // reload of this dock still on its way is given up.
+    finishStoreReload(false);
+    if (store_) {
+        storeReload_ = store_->beginReload();
+    }
+    auto finish = [this, generation](const Rows& rows, bool answered) {
+        applyReloadInSlices(rows, generation, answered);
+    };
+    struct Fetched {
+        Rows rows;
+        QString error;
+        bool ok = true;
+    };
+    logging::runGuardedTask(
+        this, kReloadTag,
+        [task] {
+            // A farm that does not answer is an outcome here, not a task
+            // failure: the dock logs a run of them once, then counts.
+            Fetched fetched;
+            try {
+                fetched.rows = task();
+            } catch (const std::exception& e) {
+                fetched.ok = false;
+                fetched.error = QString::fromUtf8(e.what());
+            }
+            return fetched;
+        },
+        [this, finish, generation](Fetched fetched) {
+            if (generation == reloadGeneration_) {
+                waitNoticeTimer_.stop();
+            }
+            if (fetched.ok) {
+                if (failedReloads_ > 0) {
+                    VN_LOG_INFO(QStringLiteral("The list %1 loaded again after %2 failed tries")
+                                    .arg(name_)
+                                    .arg(failedReloads_));
+                }
+                failedReloads_ = 0;
+                reloadFailure_.clear();
+                emit reloadSucceeded();
+                finish(fetched.rows, true);
+                return;
+            }
+            // The rows held stay; the user is told why (until a reload
+            // succeeds) and the reload is tried again after a while.
+            if (failedReloads_++ == 0) {
+                VN_LOG_WARNING(QStringLiteral("%1; trying again every %2 ms")
+                                   .arg(fetched.error)
+                                   .arg(reloadRetryMs()));
+            }
+            reloadFailure_ = fetched.error;
+            emit reloadFailed(fetched.error);
+            finish(Rows(), false);
+            retryTimer_.start(reloadRetryMs());
+        },
+        [this, finish, generation](const QString&) {
+            if (generation == reloadGeneration_) {
+                waitNoticeTimer_.stop();
+            }
+            finish(Rows(), false);
+        });
+}
+
+void CustomModelViewDock::setStore(context::RowStore* store) {
+    if (store == store_) {
+        return;
+    }
+    if (store_) {
+        finishStoreReload(false);
+        store_->disconnect(this);
+    }
+    store_ = store;
+    if (store_) {
+        connect(store_, &context::RowStore::changed, this, &CustomModelViewDock::applyStoreChange);
+    }
+}
+
+void CustomModelViewDock::finishStoreReload(bool end) {
+    const int reload = storeReload_;
+    storeReload_ = 0;
+    if (!store_ || reload == 0) {
+        return;
+    }
+    if (end) {
+        store_->endReload(reload);
+    } else {
+        store_->dropReload(reload);
+    }
+}
+
+void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generation, bool answered) {
+    // A reload the farm did not answer brings no rows and removes none.
+    if (!answered) {
+        finishStoreReload(false);
+    }
+    const int storeReload = storeReload_;
+    // A long list goes in slices, one per turn of the event loop, so that
+    // the window keeps painting and answering while it fills.
+    auto slices = std::make_shared<QVector<Rows>>();
+    Rows slice;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        slice.insert(it.key(), it.value());
+        if (slice.size() >= reloadSliceRows()) {
+            slices->append(slice);
+            slice.clear();
+        }
+    }
+    slices->append(slice);
+    // The pending timer holds the chain; the chain itself refers to it weakly.
+    auto next = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> self = next;
+    *next = [this, slices, generation, storeReload, self](int at) {
+        // A newer reload took over: its own slices fill the list.
+        if (generation != reloadGeneration_) {
+            return;
+        }
+        if (storeReload != 0 && store_) {
+            store_->applyReloadSlice(storeReload, slices->at(at));
+            applyUpdate(type::UpdateDetail());
+        } else {
+            applyUpdate(updateDataToDetail(slices->at(at)));
+        }
+        if (at + 1 < slices->size()) {
+            if (auto chain = self.lock()) {
+                QTimer::singleShot(0, this, [chain, at] { (*chain)(at + 1); });
+            }
+            return;
+        }
+        if (storeReload != 0 && storeReload == storeReload_) {
+            finishStoreReload(true);
+        }
+        reloading_ = false;
+        releaseReloadCursor();
+        ui_->resetButton->setEnabled(true);
+        ui_->modelTreeView->setEnabled(true);
+        // A reload the farm did not answer brought nothing new: what follows
+        // a reload (the farm-wide panes, whose Python may ask the farm on
+        // this thread) waits for one that did.
+        if (reloadFailure_.isEmpty()) {
+            emit reloaded();
+        }
+        // The rows the reload replaced are gone once this turn ends.
+        ::util::FreedMemory::giveBackSoon();
+    };
+    (*next)(0);
+}
+
+void CustomModelViewDock::releaseReloadCursor() {
+    if (reloadCursor_) {
+        reloadCursor_ = false;
+        if (haveGui()) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+}
+
+void CustomModelViewDock::applyUpdate(const type::UpdateDetail& detail) {
+    if (!groupingModel_ || !itemModel_) {
+        return;
+    }
+    if (!detail.details().isEmpty()) {
+        if (store_) {
+            // Back through applyStoreChange(), with every dock of the store.
+            store_->applyUpdates(detail.details());
+        } else {
+            applyRows(detail.details());
+        }
+    }
+    if (!reloading_) {
+        ui_->resetButton->setEnabled(true);
+        ui_->modelTreeView->setEnabled(true);
+    }
+    if (!ui_->searchText->text().isEmpty()) {
+        updateFilterHint();
+    }
+}
+
+void CustomModelViewDock::updateData(const QMap<QVariant, type::VornItemData>& items) {
+    if (items.isEmpty()) {
+        return;
+    }
+    if (store_) {
+        store_->applyUpdates(items);
+        return;
+    }
+    applyRows(items);
+}
+
+void CustomModelViewDock::removeItems(const QList<QVariant>& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    if (store_) {
+        store_->applyRemovals(ids);
+        return;
+    }
+    removeRows(ids);
+}
+
+void CustomModelViewDock::applyStoreChange(const context::StoreChange& change) {
+    if (!groupingModel_ || !itemModel_ || !store_) {
+        return;
+    }
+    if (!change.removed.isEmpty()) {
+        removeRows(QList<QVariant>(change.removed.cbegin(), change.removed.cend()));
+    }
+    Rows rows;
+    for (const QVariant& id : change.added) {
+        if (const type::VornItemData* row = store_->row(id)) {
+            rows.insert(id, *row);
+        }
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        if (const type::VornItemData* row = store_->row(changed.id)) {
+            rows.insert(changed.id, *row);
+        }
+    }
+    if (!rows.isEmpty()) {
+        applyRows(rows);
+        if (!ui_->searchText->text().isEmpty()) {
+            updateFilterHint();
+        }
+    }
+}
+
+void CustomModelViewDock::applyRows(const Rows& rows) {
+    if (rows.isEmpty() || !groupingModel_ || !itemModel_) {
+        return;
+    }
+    QTreeView* view = ui_->modelTreeView;
+    view->setUpdatesEnabled(false);
+    const type::UpdateDetail detail = updateDataToDetail(rows);
+    const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+    // The flat model first: the grouping tree's first build takes the flat
+    // model's rows.
+    itemModel_->update(detail);
+    groupingModel_->update(detail);
+    // Rows change in place, so the selection normally survives; only a row
+    // that moved to another group needs selecting again.
+    const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+    bool same = after.size() == selected.size();
+    for (int i = 0; same && i < after.size(); ++i) {
+        same = after.at(i) == selected.at(i);
+    }
+    if (!same) {
+        setSelection(selected);
+    }
+    view->setUpdatesEnabled(true);
+    view->viewport()->update();
+    fitColumns();
+    widenColumnsIfPending();
+    emit rowsApplied(rows);
+}
+
+void CustomModelViewDock::removeRows(const QList<QVariant>& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
+    const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+    QSet<QString> gone;
+    for (const QVariant& id : ids) {
+        gone.insert(id.toString());
+    }
+    if (QItemSelectionModel* selection = ui_->modelTreeView->selectionModel()) {
+        for (const QModelIndex& row : selection->selectedRows(0)) {
+            if (gone.contains(row.data(Qt::DisplayRole).toString())) {
+                selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+            }
+        }
+    }
+    if (groupingModel_) {
+        groupingModel_->removeIds(ids);
+    }
+    if (itemModel_) {
+        itemModel_->removeIds(ids);
+    }
+    QVector<std::shared_ptr<type::VornItem>> keep;
+    for (const auto& item : selected) {
+        if (item && !gone.contains(item->data(0).toString())) {
+            keep << item;
+        }
+    }
+    const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+    if (after.size() != keep.size()) {
+        setSelection(keep);
+    }
+}
+
+void CustomModelViewDock::lightSleep(int milliseconds) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (running_.load() && timer.elapsed() < milliseconds) {
+        QThread::msleep(
+            static_cast<unsigned long>(std::min<qint64>(100, milliseconds - timer.elapsed())));
+    }
+}
+
+void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdates,
+                                           int windowStart) {
+    if (!groupingModel_ || lastUpdates.isEmpty()) {
+        return;
+    }
+    // Asked here, on the GUI thread that owns the tree: the poll never
+    // reads the grouping model.
+    const QList<QVariant> ids = groupingModel_->checkLastUpdates(lastUpdates);
+    if (ids.isEmpty()) {
+        return;
+    }
+    // A fetch that fails puts the window back, so its changes are asked for
+    // again by the next poll.
+    auto rewind = [this, windowStart] {
+        if (lastCheck_.load() > windowStart) {
+            lastCheck_.store(windowStart);
+        }
+    };
+    logging::runGuardedTask(
+        this, QString(), [ids] { return JobListPoll::fetchJobs(ids); },
+        [this, rewind](JobListPoll::Fetched fetched) {
+            if (!fetched.ok) {
+                rewind();
+                return;
+            }
+            if (!fetched.rows.isEmpty()) {
+                emit updateReady(updateDataToDetail(fetched.rows));
+            }
+        },
+        [rewind](const QString&) { rewind(); });
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,91 @@
+#include "ui/widget/lists/RunningInstancesWidget.h"
+
+#include <QItemSelectionModel>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "image/IconUtil.h"
+#include "model/CustomFieldFilterProxyModel.h"
+#include "model/DataModelManager.h"
+#include "model/RunningInstanceModel.h"
+#include "ui_RunningInstancesWidget.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+const QString refreshIcon = QStringLiteral("jobList/jobListRefreshSelected_64x64.png");
+}
+
+RunningInstancesWidget::RunningInstancesWidget(QWidget* parent)
+    : QWidget(parent), ui_(new Ui::RunningInstancesWidget) {
+    ui_->setupUi(this);
+    // The resource icon is a white symbol: tinted to the text colour so it
+    // shows on light and dark themes alike.
+    image::buildButtonIcon(ui_->refreshButton, refreshIcon, palette().color(QPalette::WindowText),
+                           24);
+
+    // Free-text filter over "Job ID", "Instance ID", "Worker", "Slots Requested".
+    proxy_ = new model::CustomFieldFilterProxyModel({0, 1, 2, 3}, this);
+    auto source = model::DataModelManager::runningInstanceModel();
+    proxy_->setSourceModel(source.get());
+    proxy_->setNumericalSorting(0);
+
+    ui_->runningInstancesTree->sortByColumn(0, Qt::AscendingOrder);
+    ui_->runningInstancesTree->setModel(proxy_);
+    fitColumns();
+    // The rows arrive after the background load: fit them then.
+    connect(source.get(), &model::RunningInstanceModel::loaded, this, [this] { fitColumns(); });
+
+    connect(ui_->refreshButton, &QToolButton::released, this,
+            &RunningInstancesWidget::updateInstances);
+}
+
+RunningInstancesWidget::~RunningInstancesWidget() {
+    delete ui_;
+}
+
+QTreeView* RunningInstancesWidget::runningInstancesList() const {
+    return ui_->runningInstancesTree;
+}
+
+QToolButton* RunningInstancesWidget::refreshButton() const {
+    return ui_->refreshButton;
+}
+
+QModelIndexList RunningInstancesWidget::selectedIndexList() const {
+    const QItemSelectionModel* selection = ui_->runningInstancesTree->selectionModel();
+    return selection ? selection->selectedRows(0) : QModelIndexList();
+}
+
+void RunningInstancesWidget::updateInstances() {
+    // Behind another tab or closed, nobody sees the rows: the farm is asked
+    // once the panel shows again.
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    model::DataModelManager::runningInstanceModel()->update();
+    fitColumns();
+}
+
+void RunningInstancesWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) {
+        updateInstances();
+    }
+}
+
+void RunningInstancesWidget::fitColumns() {
+    QTreeView* tree = ui_->runningInstancesTree;
+    if (tree->model() == nullptr) {
+        return;
+    }
+    for (int column = 0; column < tree->model()->columnCount(); ++column) {
+        tree->resizeColumnToContents(column);
+    }
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,103 @@
+#include "ui/widget/lists/StatusButtons.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QMainWindow>
+
+#include "bridge/WindowRegistry.h"
+#include "config/ConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "image/IconUtil.h"
+#include "ui/ThemeManager.h"
+#include "ui/widget/lists/DockIcons.h"
+#include "ui/widget/lists/LightToolButton.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+std::function<QColor(const QString&, const QString&)>& colorSource() {
+    static std::function<QColor(const QString&, const QString&)> source;
+    return source;
+}
+
+QVariant setting(const type::ConfigDetail& detail) {
+    return config::ConfigManager::config(detail)->value();
+}
+}  // namespace
+
+void setStatusColorSource(std::function<QColor(const QString&, const QString&)> source) {
+    colorSource() = std::move(source);
+}
+
+QColor statusColor(const QString& type, const QString& status) {
+    if (colorSource()) {
+        return colorSource()(type, status);
+    }
+    const QMap<QString, QColor>& colors = type == QLatin1String("job")
+                                              ? ThemeManager::jobStatusColorMap()
+                                              : ThemeManager::workerStatusColorMap();
+    return colors.value(status, QColor());
+}
+
+void configureStatusButton(LightToolButton* button, const QString& type, const QString& name,
+                           const QString& iconPath) {
+    if (button == nullptr) {
+        return;
+    }
+    const bool labels = setting(config::constants::configUIStatusButtonShowLabels).toBool();
+    const bool icons = setting(config::constants::configUIStatusButtonShowIcons).toBool();
+    if (!labels && !icons) {
+        button->hide();
+        return;
+    }
+    const QString capitalised = name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
+    button->setToolTip(capitalised);
+    if (labels) {
+        button->setText(capitalised);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    } else {
+        button->setText(QString());
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    const QString icon =
+        !iconPath.isEmpty()
+            ? iconPath
+            : QStringLiteral("%1List/%1ListStatus%2_64x64.png").arg(type, capitalised);
+    const int size = qMax(0, setting(config::constants::configUIStatusButtonIconSize).toInt());
+    // Every button is sized by the word "Complete" in the main window's
+    // font, whatever its own label, so that a row of them lines up.
+    const QMainWindow* window = bridge::mainWindow();
+    const QFontMetrics metrics(window != nullptr ? window->font() : QApplication::font());
+    const QRect word = metrics.boundingRect(QStringLiteral("Complete"));
+    const QSize buttonSize = labels ? QSize(qMax(size, word.width()) + 6, size + word.height() + 10)
+                                    : QSize(size + 6, size + 6);
+    const QColor text = support::dockTintColor();
+    if (icons) {
+        button->setShowLight(true);
+        QColor tint = text;
+        if (setting(config::constants::configUIStatusButtonsUseThemeHue).toBool()) {
+            // A status the theme gives no colour (the manager starts with
+            // every status transparent) keeps the text colour, instead of an
+            // icon tinted invisible.
+            const QColor hue = statusColor(type, name);
+            if (hue.isValid() && hue.alpha() > 0) {
+                tint = hue;
+            }
+        }
+        image::buildButtonIcon(button, icon, buttonSize, QSize(size, size), tint, text);
+    } else {
+        // The label alone: no icon, no light; the width stays that of the
+        // row, the height follows the layout.
+        button->setIcon(QIcon());
+        button->setMinimumHeight(0);
+        button->setMaximumHeight(QWIDGETSIZE_MAX);
+        button->setFixedWidth(buttonSize.width());
+        button->setShowLight(false);
+    }
+    button->show();
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,482 @@
+#include "ui/widget/panels/AdministrationWidget.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExp>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <optional>
+
+#include "api/VnApiConfig.h"
+#include "api/VnApiJobs.h"
+#include "api/VnField.h"
+#include "api/VnFilter.h"
+#include "api/VnQuery.h"
+#include "bridge/ISelectionSource.h"
+#include "bridge/WindowRegistry.h"
+#include "config/ConfigManager.h"
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
+#include "config/SettingsCatalogue.h"
+#include "config/VnConfig.h"
+#include "core/VnStringList.h"
+#include "farm/VnQt.h"
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "model/VnHost.h"
+#include "model/VnHostList.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "ui/ScopedBusyCursor.h"
+#include "ui/VornUIMainWindow.h"
+#include "ui/util/Administrator.h"
+#include "ui/widget/viewers/BookmarkText.h"
+#include "ui_AdministrationWidget.h"
+
+namespace ui {
+namespace widget {
+
+namespace util {
+
+QMap<QString, QVariant> buildConfigMap(const VnConfig& config) {
+    QMap<QString, QVariant> map;
+    std::unique_ptr<VnStringList> names(config.optionlist());
+    for (int i = 0; i < names->length(); ++i) {
+        const VnString* name = names->get(i);
+        map.insert(farm::toQString(*name), QVariant(farm::toQString(config.option(*name))));
+    }
+    return map;
+}
+
+}  // namespace util
+
+namespace {
+
+// A configuration is asked for again once the table is this old.
+constexpr int kRefetchSeconds = 120;
+
+bool isDue(const QDateTime& stamp) {
+    return !stamp.isValid() || stamp.secsTo(QDateTime::currentDateTime()) >= kRefetchSeconds;
+}
+
+// What the supervisor request hands to the GUI thread.
+struct SupervisorResult {
+    std::shared_ptr<VnConfig> localConfig;
+    QString localHostName;
+    QMap<QString, QVariant> map;
+};
+
+}  // namespace
+
+AdministrationWidget::AdministrationWidget(QWidget* parent)
+    : QWidget(parent),
+      form_(new Ui_AdministrationWidget),
+      localConfig_(std::make_shared<VnConfig>()),
+      supervisorService_(QStringLiteral("supervisor")),
+      workerService_(QStringLiteral("worker")) {
+    if (PythonQt::self() != nullptr) {
+        context_ = ::util::createNewVornPythonContext();
+    } else {
+        VN_LOG_WARNING(QStringLiteral(
+            "The administration panel has no Python: the service switches do nothing"));
+    }
+    form_->setupUi(this);
+    form_->localSupervisorServiceGroup->hide();
+    form_->supervisorLine->hide();
+    form_->localWorkerServiceGroup->hide();
+    form_->workerLine->hide();
+    // The group's children were made after it: a check and an uncheck give
+    // them all the disabled state of an unchecked group.
+    form_->administationGroup->setChecked(true);
+    form_->administationGroup->setChecked(false);
+    form_->localSupervisorServiceGroup->setEnabled(supervisorService_.isInstalled());
+    form_->localWorkerServiceGroup->setEnabled(workerService_.isInstalled());
+
+    connect(form_->restartSupervisorServiceButton, &QPushButton::released, this,
+            &AdministrationWidget::restartSupervisorService);
+    connect(form_->restartWorkerServiceButton, &QPushButton::released, this,
+            &AdministrationWidget::restartWorkerService);
+    connect(form_->startStopSupervisorServiceButton, &QPushButton::released, this,
+            &AdministrationWidget::startStopSupervisorService);
+    connect(form_->startStopWorkerServiceButton, &QPushButton::released, this,
+            &AdministrationWidget::startStopWorkerService);
+    connect(form_->startSupervisorOnBootCheck, &QCheckBox::stateChanged, this,
+            &AdministrationWidget::toggleSupervisorAutoStart);
+    connect(form_->startWorkerOnBootCheck, &QCheckBox::stateChanged, this,
+            &AdministrationWidget::toggleWorkerServiceAutoStart);
+    connect(form_->supervisorLogBookmarkText, &BookmarkText::refreshLogs, this,
+            &AdministrationWidget::updateSupervisorLog);
+    connect(form_->workerLogBookmarkText, &BookmarkText::refreshLogs, this,
+            &AdministrationWidget::updateWorkerLog);
+    connect(form_->administationGroup, &QGroupBox::toggled, this,
+            [this](bool checked) { activate(checked); });
+    connect(form_->runWorkerAsServiceRadio, &QRadioButton::toggled, this,
+            [this](bool checked) { serviceRadioToggled(checked); });
+    connect(form_->runWorkerAsDesktopUserRadio, &QRadioButton::toggled, this,
+            [this](bool checked) { serviceRadioToggled(!checked); });
+
+    const QRegExp errors(QStringLiteral("ERROR"), Qt::CaseSensitive, QRegExp::RegExp);
+    for (BookmarkText* log : {form_->supervisorLogBookmarkText, form_->workerLogBookmarkText}) {
+        log->seekToTop();
+        log->addRegex(errors);
+    }
+}
+
+AdministrationWidget::~AdministrationWidget() {
+    delete form_;
+}
+
+void AdministrationWidget::activate(bool checked) {
+    if (!selectionConnected_) {
+        selectionConnected_ = true;
+        auto* window = qobject_cast<VornUIMainWindow*>(bridge::mainWindow());
+        if (window != nullptr) {
+            connect(window, &VornUIMainWindow::workerSelectionChanged, this, [this] {
+                ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+                updateWorkerConfig();
+            });
+        }
+    }
+    if (!checked) {
+        return;
+    }
+    if (!ui::util::administratorMay(QStringLiteral("the administration panel"))) {
+        return;
+    }
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    updateSupervisorConfig();
+    updateWorkerConfig();
+    updateSupervisorState();
+    updateWorkerState();
+    updateLogs();
+}
+
+void AdministrationWidget::ageStampsForTesting(int seconds) {
+    if (supervisorStamp_.isValid()) {
+        supervisorStamp_ = supervisorStamp_.addSecs(-seconds);
+    }
+    if (workerStamp_.isValid()) {
+        workerStamp_ = workerStamp_.addSecs(-seconds);
+    }
+}
+
+// ---- configurations ------------------------------------------------------
+
+void AdministrationWidget::showMap(QTableWidget* table, const QMap<QString, QVariant>& map) {
+    table->clear();
+    table->setRowCount(map.size());
+    table->setColumnCount(2);
+    int row = 0;
+    for (auto it = map.cbegin(); it != map.cend(); ++it, ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(it.key()));
+        table->setItem(row, 1, new QTableWidgetItem(it.value().toString()));
+    }
+    table->resizeColumnToContents(0);
+    table->resizeRowsToContents();
+}
+
+void AdministrationWidget::updateSupervisorConfig() {
+    const QVariantMap information =
+        config::ConfigManager::config(config::constants::configVornSupervisorInformation)
+            ->value()
+            .toMap();
+    if (information.contains(QStringLiteral("hostname"))) {
+        supervisorHostName_ = information.value(QStringLiteral("hostname")).toString();
+        form_->supervisorDetailsLabel->setText(
+            QStringLiteral("Supervisor configuration: %1").arg(supervisorHostName_));
+    }
+    const bool due = isDue(supervisorStamp_);
+    auto copy = std::make_shared<VnConfig>();
+    copy->copy(*localConfig_);
+    if (due) {
+        ++supervisorFetches_;
+    }
+    ++inFlight_;
+    logging::runGuardedTask(
+        this, QString(),
+        [due, copy]() -> std::optional<SupervisorResult> {
+            if (!due) {
+                return std::nullopt;
+            }
+            if (!vnlocalconfig(*copy) || !copy->valid()) {
+                VN_LOG_WARNING(QStringLiteral("Could not get local config"));
+                return std::nullopt;
+            }
+            SupervisorResult result;
+            result.localConfig = copy;
+            result.localHostName = farm::toQString(copy->host());
+            VnConfig supervisor;
+            vnsupervisorconfig(supervisor);  // a failure leaves it empty
+            result.map = util::buildConfigMap(supervisor);
+            return result;
+        },
+        [this](std::optional<SupervisorResult> result) {
+            --inFlight_;
+            if (result) {
+                localConfig_ = result->localConfig;
+                localHostName_ = result->localHostName;
+                supervisorMap_ = result->map;
+            }
+            showMap(form_->supervisorDetailsTable, supervisorMap_);
+            supervisorStamp_ = QDateTime::currentDateTime();
+        },
+        [this](const QString&) { --inFlight_; });
+}
+
+void AdministrationWidget::updateWorkerConfig() {
+    QString name;
+    if (plugin::ISelectionSource* selection = bridge::selection()) {
+        const QStringList names = selection->selectedWorkerNames();
+        if (!names.isEmpty()) {
+            name = names.first();
+        }
+    }
+    if (name.isEmpty()) {
+        name = localHostName_;
+    }
+    const bool due = name != lastWorkerName_ || isDue(workerStamp_);
+    if (due) {
+        if (name != lastWorkerName_) {
+            // Another worker: nothing of the last one stays under its name.
+            workerMap_.clear();
+            showMap(form_->workerDetailsTable, workerMap_);
+        }
+        lastWorkerName_ = name;
+        form_->workerDetailsLabel->setText(QStringLiteral("Worker configuration: %1").arg(name));
+        ++workerFetches_;
+    }
+    ++inFlight_;
+    logging::runGuardedTask(
+        this, QString(),
+        [due, name]() -> std::optional<QMap<QString, QVariant>> {
+            if (!due || name.isEmpty()) {
+                return std::nullopt;
+            }
+            const VnString farmName = farm::toVnString(name);
+            VnQuery query;
+            query.filters().push(new VnFilter(VnString("name"), farmName));
+            query.fields().push(new VnField(VnString("state")));
+            VnHostList hosts;
+            vnhostinfo(query, hosts);
+            const VnHost* host = hosts.get(0);
+            if (host == nullptr || !host->state().active()) {
+                return std::nullopt;
+            }
+            VnConfig worker;
+            vnworkerconfig(farmName, worker);  // a failure leaves it empty
+            return util::buildConfigMap(worker);
+        },
+        [this, name](std::optional<QMap<QString, QVariant>> map) {
+            --inFlight_;
+            if (name != lastWorkerName_) {
+                return;  // asked for a worker no longer shown
+            }
+            if (map) {
+                workerMap_ = std::move(*map);
+            }
+            showMap(form_->workerDetailsTable, workerMap_);
+            workerStamp_ = QDateTime::currentDateTime();
+        },
+        [this](const QString&) { --inFlight_; });
+}
+
+// ---- log files -------------------------------------------------------------
+
+bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
+    BookmarkText* viewer =
+        supervisor ? form_->supervisorLogBookmarkText : form_->workerLogBookmarkText;
+    // Only a regular file is read: a pipe or a device named by the local
+    // configuration would hold the interface forever.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        viewer->disableText(true);
+        return false;
+    }
+    QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
+    label->setText(
+        (supervisor ? QStringLiteral("Supervisor log: %1") : QStringLiteral("Worker log: %1"))
+            .arg(localHostName_));
+    viewer->disableText(false);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        VN_LOG_WARNING(
+            QStringLiteral("The log %1 could not be read: %2").arg(path, file.errorString()));
+        viewer->disableText(true);
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
+    }
+    viewer->setText(QString::fromUtf8(bytes).split(QLatin1Char('\n')));
+    viewer->seekToBottom();
+    return true;
+}
+
+void AdministrationWidget::updateSupervisorLog() {
+    if (!supervisorService_.isInstalled()) {
+        form_->supervisorLogBookmarkText->setEnabled(false);
+        return;
+    }
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    if (supervisorLogPath_.isEmpty()) {
+        supervisorLogPath_ =
+            config::InternalConfigManager::config(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH")) +
+            QStringLiteral("/supelog");
+    }
+    QString path = supervisorLogPath_;
+    const VnString option = farm::toVnString(supervisorLogOption_);
+    if (localConfig_->exists(option)) {
+        path = farm::toQString(localConfig_->option(option));
+    }
+    showLogFile(path, true);
+}
+
+void AdministrationWidget::updateWorkerLog() {
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    QString path =
+        config::InternalConfigManager::config(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH")) +
+        QStringLiteral("/workerlog");
+    updateWorkerConfig();
+    const VnString option = farm::toVnString(workerLogOption_);
+    if (localConfig_->exists(option)) {
+        path = farm::toQString(localConfig_->option(option));
+    }
+    showLogFile(path, false);
+}
+
+void AdministrationWidget::updateLogs() {
+    updateSupervisorLog();
+    updateWorkerLog();
+}
+
+// ---- local services -------------------------------------------------------
+
+void AdministrationWidget::evaluate(const QString& statement) {
+    if (context_.isNull()) {
+        return;
+    }
+    // The outcome is not the panel's business; a Python error changes nothing.
+    context_.evalScript(statement, Py_file_input);
+}
+
+void AdministrationWidget::updateSupervisorState() {
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    form_->startStopSupervisorServiceButton->setText(supervisorService_.isRunning() ? stop_
+                                                                                    : start_);
+    const QSignalBlocker block(form_->startSupervisorOnBootCheck);
+    form_->startSupervisorOnBootCheck->setChecked(supervisorService_.isAutoStart());
+}
+
+void AdministrationWidget::updateWorkerState() {
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    form_->startStopWorkerServiceButton->setText(workerService_.isRunning() ? stop_ : start_);
+    const QSignalBlocker blockCheck(form_->startWorkerOnBootCheck);
+    const QSignalBlocker blockDesktop(form_->runWorkerAsDesktopUserRadio);
+    const QSignalBlocker blockService(form_->runWorkerAsServiceRadio);
+    const bool automatic = workerService_.isAutoStart();
+    form_->startWorkerOnBootCheck->setChecked(automatic);
+    form_->runWorkerAsServiceRadio->setChecked(automatic);
+    form_->runWorkerAsDesktopUserRadio->setChecked(!automatic);
+}
+
+void AdministrationWidget::startStopSupervisorService() {
+    if (!ui::util::administratorMay(QStringLiteral("starting or stopping the supervisor"))) {
+        return;
+    }
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    if (form_->startStopSupervisorServiceButton->text() == start_) {
+        supervisorService_.start();
+    } else {
+        supervisorService_.stop();
+    }
+    updateSupervisorState();
+}
+
+void AdministrationWidget::startStopWorkerService() {
+    if (!ui::util::administratorMay(QStringLiteral("starting or stopping the worker"))) {
+        return;
+    }
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    if (form_->startStopWorkerServiceButton->text() == start_) {
+        workerService_.start();
+    } else {
+        workerService_.stop();
+    }
+    updateWorkerState();
+}
+
+void AdministrationWidget::restartSupervisorService() {
+    if (!ui::util::administratorMay(QStringLiteral("restarting the supervisor"))) {
+        return;
+    }
+    supervisorService_.restart();
+    updateSupervisorState();
+}
+
+void AdministrationWidget::restartWorkerService() {
+    if (!ui::util::administratorMay(QStringLiteral("restarting the worker"))) {
+        return;
+    }
+    workerService_.restart();
+    updateWorkerState();
+}
+
+void AdministrationWidget::toggleSupervisorAutoStart(int) {
+    if (!ui::util::administratorMay(QStringLiteral("the supervisor's start on machine boot"))) {
+        return;
+    }
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    QTimer::singleShot(100, this, [this] {
+        evaluate(supervisorService_.isAutoStart() ? supervisorAutostartOff_
+                                                  : supervisorAutostartOn_);
+        updateSupervisorState();
+    });
+}
+
+void AdministrationWidget::toggleWorkerServiceAutoStart(int) {
+    if (!ui::util::administratorMay(QStringLiteral("the worker's start on machine boot"))) {
+        return;
+    }
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    QTimer::singleShot(100, this, [this] {
+        evaluate(workerService_.isAutoStart() ? workerAutostartOff_ : workerAutostartOn_);
+        updateWorkerState();
+    });
+}
+
+void AdministrationWidget::serviceRadioToggled(bool serviceChecked) {
+    if (!ui::util::administratorMay(QStringLiteral("how the worker runs"))) {
+        return;
+    }
+    if (serviceChecked) {
+        evaluate(startupItemOff_);
+        evaluate(workerAutostartOn_);
+    } else {
+        evaluate(workerAutostartOff_);
+        evaluate(startupItemOn_);
+    }
+}
+
+void AdministrationWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QTimer::singleShot(100, this, [this] {
+        form_->restartSupervisorServiceButton->adjustSize();
+        form_->startStopSupervisorServiceButton->setFixedSize(
+            form_->restartSupervisorServiceButton->size());
+        form_->restartWorkerServiceButton->adjustSize();
+        form_->startStopWorkerServiceButton->setFixedSize(
+            form_->restartWorkerServiceButton->size());
+    });
+}
+
+}  // namespace widget
+}  // namespace ui

@@ -1,0 +1,581 @@
+#include "ui/widget/viewers/Previewer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLShader>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "config/Constants.h"
+#include "exception/Assert.h"
+#include "image/Image.h"
+#include "image/ImageData.h"
+#include "image/ImageManager.h"
+#include "image/ImageSize.h"
+#include "util/Memory.h"
+#include "util/StringUtil.h"
+
+namespace ui {
+namespace widget {
+
+namespace {
+
+const char* const vertexShaderSource =
+    "attribute highp vec4 vertexPosition;\n"
+    "attribute mediump vec4 textureCoord;\n"
+    "uniform mediump mat4 transform;\n"
+    "varying mediump vec4 fragmentTextureCoord;\n"
+    "void main(void)\n"
+    "{\n"
+    "    fragmentTextureCoord = textureCoord;\n"
+    "    gl_Position = transform * vertexPosition;\n"
+    "}\n";
+
+const char* const fragmentShaderSource =
+    "uniform sampler2D texture;\n"
+    "varying mediump vec4 fragmentTextureCoord;\n"
+    "void main(void)\n"
+    "{\n"
+    "    gl_FragColor = texture2D(texture, fragmentTextureCoord.st);\n"
+    "}\n";
+
+// x, y, z, u, v per vertex; v runs downwards so that the first image row
+// is drawn at the top of the quad.
+const GLfloat quad[20] = {
+    0, 0, 0, 0, 1,  //
+    1, 0, 0, 1, 1,  //
+    1, 1, 0, 1, 0,  //
+    0, 1, 0, 0, 0,  //
+};
+
+/// How much longer than asked a sleep of the event loop's timers lasts,
+/// measured once per process.
+qint64 timerOvershootNs() {
+    static const qint64 overshoot = [] {
+        QElapsedTimer clock;
+        clock.start();
+        QThread::msleep(100);
+        return clock.nsecsElapsed() - qint64(100) * 1000 * 1000;
+    }();
+    return overshoot;
+}
+
+}  // namespace
+
+Previewer::Previewer(QWidget* parent)
+    : QOpenGLWidget(parent), category_(config::constants::imageCategoryPreviewer) {
+    setFocusPolicy(Qt::WheelFocus);
+}
+
+Previewer::~Previewer() {
+    if (texture_) {
+        makeCurrent();
+        delete texture_;
+        texture_ = nullptr;
+        doneCurrent();
+    }
+}
+
+void Previewer::initializeGL() {
+    initializeOpenGLFunctions();
+    glClearColor(20.0f / 255.0f, 20.0f / 255.0f, 20.0f / 255.0f, 1.0f);
+    buildVBO();
+    buildProgram();
+    program_->bind();
+    program_->setUniformValue("texture", 0);
+    transform_ = util::ortho(QSizeF(100, 100), QSizeF(size()));
+    program_->setUniformValue("transform", transform_);
+    program_->enableAttributeArray(0);
+    program_->enableAttributeArray(1);
+    program_->setAttributeBuffer(0, GL_FLOAT, 0, 3, 5 * sizeof(GLfloat));
+    program_->setAttributeBuffer(1, GL_FLOAT, 3 * sizeof(GLfloat), 2, 5 * sizeof(GLfloat));
+    glReady_ = true;
+    if (!currentPath_.isNull() && currentFrame_ >= 0) {
+        // A frame chosen before the context existed.
+        setFrame(currentFrame_);
+    }
+}
+
+void Previewer::buildVBO() {
+    vertexBuffer_.create();
+    vertexBuffer_.bind();
+    vertexBuffer_.allocate(quad, sizeof(quad));
+}
+
+void Previewer::buildProgram() {
+    auto* vertexShader = new QOpenGLShader(QOpenGLShader::Vertex, this);
+    vertexShader->compileSourceCode(vertexShaderSource);
+    auto* fragmentShader = new QOpenGLShader(QOpenGLShader::Fragment, this);
+    fragmentShader->compileSourceCode(fragmentShaderSource);
+    program_ = ::util::newPtr<QOpenGLShaderProgram>();
+    program_->addShader(vertexShader);
+    program_->addShader(fragmentShader);
+    program_->bindAttributeLocation("vertexPosition", 0);
+    program_->bindAttributeLocation("textureCoord", 1);
+    program_->link();
+}
+
+void Previewer::paintGL() {
+    if (!update_) {
+        return;
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!currentPath_.isNull() && texture_ && program_) {
+        program_->bind();
+        vertexBuffer_.bind();
+        program_->enableAttributeArray(0);
+        program_->enableAttributeArray(1);
+        program_->setAttributeBuffer(0, GL_FLOAT, 0, 3, 5 * sizeof(GLfloat));
+        program_->setAttributeBuffer(1, GL_FLOAT, 3 * sizeof(GLfloat), 2, 5 * sizeof(GLfloat));
+        program_->setUniformValue("transform", transform_);
+        glActiveTexture(GL_TEXTURE0);
+        texture_->bind();
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    }
+}
+
+void Previewer::resizeGL(int w, int h) {
+    if (currentPath_.isNull()) {
+        return;
+    }
+    const int m = std::min(w, h);
+    glViewport((w - m) / 2, (h - m) / 2, m, m);
+    updateFraming();
+    if (oneToOne_) {
+        zoomOneToOne();
+    }
+}
+
+QMatrix4x4 util::ortho(const QSizeF& imageSize, const QSizeF& viewSize) {
+    const float o = float(imageSize.width()) / float(imageSize.height());
+    const float l = float(viewSize.width()) / float(viewSize.height());
+    QMatrix4x4 m;
+    if (l > o) {
+        const float r = (l / o - 1.0f) * 0.5f;
+        m.ortho(-r, 1.0f + r, 0.0f, 1.0f, -1.0f, 1.0f);
+    } else if (l < o) {
+        const float u = (o / l - 1.0f) * 0.5f;
+        m.ortho(0.0f, 1.0f, -u, 1.0f + u, -1.0f, 1.0f);
+    } else {
+        m.ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    }
+    return m;
+}
+
+unsigned Previewer::proxyWidth(int index) const {
+    return unsigned(frameSizes_.value(index).width() * proxy_);
+}
+
+void Previewer::updateFraming() {
+    makeCurrent();
+    const int idx = pathIndex_.value(currentPath_, 0);
+    VN_ASSERT(currentImage_ != nullptr,
+              QStringLiteral("The current frame in the previewer is invalid"));
+    const unsigned width = proxyWidth(idx);
+    VN_ASSERT(width != 0, QStringLiteral("Proxy width %1 is invalid").arg(width));
+    const QSize imageSize =
+        currentImage_->imageData(width, config::constants::imageCategoryDefault)->size();
+    QMatrix4x4 m = util::ortho(QSizeF(imageSize), QSizeF(size()));
+    m.translate(float(panX_), float(panY_));
+    m.scale(float(zoom_));
+    transform_ = m;
+    if (glReady_ && program_) {
+        program_->bind();
+        program_->setUniformValue("transform", transform_);
+    }
+    update();
+}
+
+void Previewer::applyProxyToFrameRatio(double& x, double& y) const {
+    const int idx = pathIndex_.value(currentPath_, 0);
+    VN_ASSERT(currentImage_ != nullptr,
+              QStringLiteral("The current frame in the previewer is invalid"));
+    const QSizeF frame = frameSizes_.value(idx, QSizeF(-1, -1));
+    const double pw = proxy_ * frame.width();
+    const double ph = proxy_ * frame.height();
+    VN_ASSERT(pw > 0, QStringLiteral("Proxy width %1 is invalid").arg(pw, 0, 'g'));
+    VN_ASSERT(ph > 0, QStringLiteral("Proxy height %1 is invalid").arg(ph, 0, 'g'));
+    const double f = pw / ph;
+    const double v = double(width()) / double(height());
+    const double r = f / v;
+    if (v > f) {
+        x = x * r;
+    } else {
+        y = y / r;
+    }
+}
+
+void Previewer::addImage(const QString& path) {
+    const QString mapped = ::util::mapPath(path);
+    if (mapped.isNull()) {
+        return;
+    }
+    const int index = pathIndex_.size();
+    pathIndex_.insert(mapped, index);
+    indexPath_.insert(index, mapped);
+    QSize size;
+    if (!QFileInfo::exists(mapped) || !image::isReadable(mapped)) {
+        size = image::ImageManager::utilityImageSize();
+    } else {
+        size = image::imageSize(mapped);
+        VN_ASSERT(size.width() > 0, QStringLiteral("Image width %1 is invalid").arg(size.width()));
+    }
+    frameSizes_.insert(index, QSizeF(size));
+}
+
+void Previewer::setFrame(int frame) {
+    const int n = indexPath_.size();
+    VN_ASSERT(frame <= n, QStringLiteral("Frame %1 is out of bounds").arg(frame));
+    VN_ASSERT(indexPath_.contains(frame), QStringLiteral("Non existent frame %1").arg(frame));
+    const QString path = indexPath_.value(frame);
+    VN_ASSERT(!path.isNull(), QStringLiteral("Invalid frame path found in previewer"));
+    currentFrame_ = frame;
+    emit frameChanged(frame);
+    currentPath_ = path;
+    VN_ASSERT(frame < n, QStringLiteral("Frame %1 is out of bounds").arg(frame));
+    currentImage_ = image::ImageManager::imagePointer(category_, path, false, cache_);
+    VN_ASSERT(currentImage_ != nullptr,
+              QStringLiteral("The current frame in the previewer is invalid"));
+    const unsigned width = std::max(1u, proxyWidth(frame));
+    const std::shared_ptr<QImage> img = currentImage_->imageData(width, category_)->image();
+    textureImageSize_ = img ? img->size() : QSize();
+    if (!glReady_) {
+        // Shown once the context exists (initializeGL shows this frame).
+        return;
+    }
+    makeCurrent();
+    if (img && !img->isNull()) {
+        if (texture_) {
+            texture_->destroy();
+            texture_->setData(*img, QOpenGLTexture::GenerateMipMaps);
+        } else {
+            texture_ = new QOpenGLTexture(*img, QOpenGLTexture::GenerateMipMaps);
+        }
+        texture_->bind();
+        texture_->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
+        texture_->setMagnificationFilter(QOpenGLTexture::Linear);
+    }
+    updateFraming();
+}
+
+void Previewer::setFrame(const QString& path, bool force) {
+    if (!force && path == currentPath_) {
+        return;
+    }
+    currentPath_ = path;
+    setFrame(pathIndex_.value(path, 0));
+}
+
+void Previewer::clear() {
+    clearCache();
+    pathIndex_.clear();
+    indexPath_.clear();
+    currentPath_ = QString();
+    currentFrame_ = -1;
+    if (texture_) {
+        makeCurrent();
+        delete texture_;
+        texture_ = nullptr;
+    }
+    textureImageSize_ = QSize();
+    image::ImageManager::clearImageThreadPool(category_);
+    panX_ = panY_ = 0;
+    zoom_ = 1;
+    update();
+}
+
+void Previewer::setProxy(double proxy) {
+    proxy_ = proxy <= 0.05 ? 0.05 : std::min(proxy, 1.0);
+    clearCache();
+    VN_ASSERT(!currentPath_.isNull(), QStringLiteral("Null path found in previewer"));
+    setFrame(currentPath_, true);
+    update();
+}
+
+void Previewer::setFPS(double fps) {
+    fps_ = fps;
+}
+
+void Previewer::setLoop(bool loop) {
+    loop_ = loop;
+}
+
+void Previewer::setCache(bool cache) {
+    if (cache != cache_) {
+        cache_ = cache;
+        clearCache();
+    }
+}
+
+void Previewer::clearCache() {
+    image::ImageManager::clearCache(category_, true);
+}
+
+void Previewer::setUpdate(bool update) {
+    update_ = update;
+}
+
+void Previewer::stop() {
+    if (playing_) {
+        playing_ = false;
+        ++playGeneration_;
+        emit playingChanged(false);
+    }
+}
+
+void Previewer::zoomFit() {
+    oneToOne_ = false;
+    panX_ = panY_ = 0;
+    zoom_ = 1;
+    updateFraming();
+}
+
+void Previewer::zoomOneToOne() {
+    oneToOne_ = true;
+    const double w = width();
+    const double h = height();
+    const QSize frame = currentImage_
+                            ->imageData(std::max(1u, proxyWidth(currentFrame_)),
+                                        config::constants::imageCategoryDefault)
+                            ->size();
+    zoom_ = std::max(frame.width() / w, frame.height() / h);
+    panX_ = panY_ = (1 - zoom_) * 0.5;
+    updateFraming();
+}
+
+void Previewer::nextFrame(bool) {
+    if (!playing_ && currentFrame_ < frameCount() - 1) {
+        setFrame(currentFrame_ + 1);
+    }
+}
+
+void Previewer::prevFrame(bool) {
+    if (!playing_ && currentFrame_ > 0) {
+        setFrame(currentFrame_ - 1);
+    }
+}
+
+void Previewer::nextBlock(bool) {
+    if (!playing_ && currentFrame_ < frameCount() - 1) {
+        setFrame(std::min(currentFrame_ + block_, frameCount() - 1));
+    }
+}
+
+void Previewer::prevBlock(bool) {
+    if (!playing_ && currentFrame_ > 0) {
+        setFrame(std::max(currentFrame_ - block_, 0));
+    }
+}
+
+void Previewer::jumpToFirstFrame(bool) {
+    if (frameCount() > 0) {
+        setFrame(0);
+    }
+}
+
+void Previewer::jumpToLastFrame(bool) {
+    if (frameCount() > 0) {
+        setFrame(frameCount() - 1);
+    }
+    playing_ = false;
+    ++playGeneration_;
+    emit playingChanged(false);
+}
+
+void Previewer::setPlay(bool play) {
+    playing_ = play;
+    ++playGeneration_;
+    nextDueNs_ = 0;
+    emit playingChanged(play);
+    if (!play || frameCount() == 0) {
+        return;
+    }
+    if (currentFrame_ >= frameCount() - 1) {
+        makeCurrent();
+        setFrame(0);
+        QCoreApplication::processEvents();
+    }
+    playNextFrame();
+}
+
+void Previewer::playNextFrame() {
+    timerOvershootNs();
+    if (!playing_ || currentFrame_ >= frameCount() - 1) {
+        return;
+    }
+    step(false);
+}
+
+void Previewer::step(bool wrap) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    setFrame(wrap ? 0 : currentFrame_ + 1);
+    if (currentFrame_ < frameCount() - 1) {
+        scheduleStep(stopwatch.nsecsElapsed(), false);
+    } else if (!loop_) {
+        playing_ = false;
+        ++playGeneration_;
+        emit playingChanged(false);
+    } else {
+        scheduleStep(stopwatch.nsecsElapsed(), true);
+    }
+}
+
+void Previewer::scheduleStep(qint64 elapsedNs, bool wrap) {
+    const qint64 period = qint64(1e9 / fps_);
+    // The step is due one period after the one before. The first step of a
+    // play is timed from its own stopwatch, taking off the timer overshoot
+    // measured once for the process (at most a quarter period: a sleep
+    // measured on a busy machine overshoots far more than a timer does).
+    // After that the schedule itself absorbs late timers: a measured
+    // overshoot taken off every frame made playback run fast on a loaded
+    // machine. A step later than a whole period is not made up for with a
+    // burst: the schedule starts again from now, and the rate drops to
+    // what reading allows.
+    const qint64 now = playClock_.isValid() ? playClock_.nsecsElapsed() : 0;
+    if (!playClock_.isValid() || nextDueNs_ == 0) {
+        if (!playClock_.isValid()) {
+            playClock_.start();
+        }
+        const qint64 overshoot = std::clamp<qint64>(timerOvershootNs(), 0, period / 4);
+        nextDueNs_ = playClock_.nsecsElapsed() - elapsedNs + period - overshoot;
+    } else {
+        nextDueNs_ += period;
+        if (nextDueNs_ < now) {
+            nextDueNs_ = now;
+        }
+    }
+    const qint64 remaining = nextDueNs_ - playClock_.nsecsElapsed();
+    const int delayMs = remaining < 1000000 ? 0 : int(remaining / 1000000);
+    const quint64 generation = playGeneration_;
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, generation, wrap]() {
+        if (generation != playGeneration_ || !playing_ || frameCount() == 0) {
+            return;
+        }
+        if (wrap) {
+            step(true);
+        } else {
+            playNextFrame();
+        }
+    });
+}
+
+void Previewer::mousePressEvent(QMouseEvent* event) {
+    dragging_ = true;
+    lastMouseX_ = qRound(event->localPos().x());
+    lastMouseY_ = qRound(event->localPos().y());
+    event->accept();
+}
+
+void Previewer::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    event->accept();
+}
+
+void Previewer::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!dragging_ || currentPath_.isNull()) {
+        return;
+    }
+    const int x = qRound(event->localPos().x());
+    const int y = qRound(event->localPos().y());
+    double w = width();
+    double h = height();
+    applyProxyToFrameRatio(w, h);
+    const double dy = (y - lastMouseY_) / h;
+    const double dx = (lastMouseX_ - x) / w;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    panX_ -= dx;
+    panY_ -= dy;
+    updateFraming();
+    lastMouseX_ = x;
+    lastMouseY_ = y;
+}
+
+void Previewer::wheelEvent(QWheelEvent* event) {
+    oneToOne_ = false;
+    const int dv = qRound(event->angleDelta().y() * 0.125);
+    const int dh = qRound(event->angleDelta().x() * 0.125);
+    event->accept();
+    if ((dv == 0 && dh == 0) || currentPath_.isNull()) {
+        return;
+    }
+    const double z = zoom_ + dv / 150.0;
+    if (z < 0.1 || z > 10) {
+        return;
+    }
+    zoom_ = z;
+    double stepX = dv > 0 ? -0.05 : 0.05;
+    double stepY = stepX;
+    applyProxyToFrameRatio(stepX, stepY);
+    panX_ += stepX;
+    panY_ += stepY;
+    updateFraming();
+}
+
+void Previewer::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_F:
+            if (!currentPath_.isNull()) {
+                zoomFit();
+            }
+            event->accept();
+            return;
+        case Qt::Key_1:
+            if (!currentPath_.isNull()) {
+                zoomOneToOne();
+            }
+            event->accept();
+            return;
+        case Qt::Key_Space:
+            emit spacePressed();
+            event->accept();
+            return;
+        default:
+            QOpenGLWidget::keyPressEvent(event);
+            event->ignore();
+    }
+}
+
+void Previewer::testInvariants(const QString& file, int line) const {
+    if (currentPath_.isNull()) {
+        return;
+    }
+    if (pathIndex_.size() != indexPath_.size()) {
+        exception::failInvariant(
+            QStringLiteral("Paths and indices are out of balance for previewer"), file, line);
+    }
+    if (!pathIndex_.contains(currentPath_)) {
+        exception::failInvariant(
+            QStringLiteral("Current preview image does not exist in image library"), file, line);
+    }
+    if (pathIndex_.value(currentPath_) != currentFrame_) {
+        exception::failInvariant(
+            QStringLiteral("Current paths and current frame are out of balance for previewer"),
+            file, line);
+    }
+    if (indexPath_.value(currentFrame_) != currentPath_) {
+        exception::failInvariant(
+            QStringLiteral("Paths and indices are out of balance for previewer"), file, line);
+    }
+    if (!texture_) {
+        exception::failInvariant(QStringLiteral("There is no valid preview texture"), file, line);
+    }
+    if (!program_) {
+        exception::failInvariant(QStringLiteral("There is no valid OpenGL shader program"), file,
+                                 line);
+    }
+}
+
+}  // namespace widget
+}  // namespace ui
