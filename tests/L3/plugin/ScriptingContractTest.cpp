@@ -18,7 +18,7 @@
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "plugin/pack/PanelPlugin.h"
 #include "python/VornPython.h"
-#include "ui/widget/PanelPluginWidget.h"
+#include "ui/pluginview/PanelPluginWidget.h"
 
 namespace {
 
