@@ -160,6 +160,10 @@ function(vn_unity_batches target)
   endforeach()
   if(batches)
     target_sources(${target} PRIVATE ${batches})
+    # A test's fixture in an unnamed namespace of a file that its batch
+    # includes is no longer "in the main file" to GCC, which then warns about
+    # every TEST_F deriving from it; the linkage is as intended.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
