@@ -474,7 +474,10 @@ TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedBy
     }
     QSignalSpy updated(model::DataModelManager::get(), SIGNAL(runningInstancesUpdated()));
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));
-    EXPECT_TRUE(updated.wait(10000));
+    // The answer comes through the global pool, which on a two-core machine
+    // has two threads and, right after init, the window's first loads ahead
+    // of it: the bound only keeps a lost answer from hanging the test.
+    EXPECT_TRUE(updated.wait(60000));
 }
 
 }  // namespace
