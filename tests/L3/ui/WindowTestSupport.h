@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QThreadPool>
 #include <memory>
 
 #include "ClientFarmFixture.h"
@@ -74,6 +75,11 @@ protected:
 
     void TearDown() override {
         window_.reset();
+        // The farm calls the window left on the global pool end against this
+        // test's farm, before it stops: on a loaded machine one could still
+        // be on its way, and the process-wide running-instance list would
+        // have the next test's refresh join a call to a farm that is gone.
+        QThreadPool::globalInstance()->waitForDone(60000);
         if (proxy_) {
             proxy_->stop();
         }
