@@ -21,6 +21,8 @@ namespace filter {
 // settings or the column names change, not for every row. GUI thread only.
 class FilterEvaluator {
 public:
+    /// Whether the cell holds a whole number (of any width).
+    static bool isInteger(const QVariant& value);
     using TextFunction = QString (*)(const QVariant&);
 
     // `textOf` gives a cell's text; a text cell is matched as its string
@@ -75,7 +77,6 @@ private:
         bool byPattern = false;
     };
 
-    static bool isInteger(const QVariant& value);
     // The cell's text: a text cell's own string (no copy), otherwise the
     // text function's answer kept in `made`.
     const QString& textOf(const QVariant& value, QString* made) const;

@@ -4,25 +4,12 @@
 #include <QVariant>
 #include <charconv>
 
+#include "model/FilterEvaluator.h"
 #include "type/VornItem.h"
 
 namespace model {
 
 namespace {
-
-bool isInteger(const QVariant& value) {
-    switch (value.userType()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Appends the text as ASCII lower case; false (nothing appended) when it
 // holds a character outside ASCII.
@@ -186,7 +173,7 @@ void FilterSnapshot::fill(int slot, const type::VornItem& node) {
             if (appendAsciiLower(*static_cast<const QString*>(value.constData()), &text_)) {
                 place.kind = Kind::Text;
             }
-        } else if (isInteger(value)) {
+        } else if (filter::FilterEvaluator::isInteger(value)) {
             appendInteger(value, &text_);
             place.kind = Kind::Integer;
         }

@@ -167,7 +167,7 @@ inline constexpr Name vornJobMethods[] = {
     {"priority", "priority"},
     {"cpus", "instances requested"},
     {"maxCpus", "maximum number of instances"},
-    {"todo", "number of work items"},
+    {"todo", "the farm's todo field: the job's number of work items"},
 };
 
 inline constexpr Name vornWorkerMethods[] = {
