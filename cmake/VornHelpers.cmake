@@ -48,9 +48,11 @@ endfunction()
 # the tree (a window test: 15 s at -O2, 8.4 s at -Og) and gain nothing from
 # it; the code under test is the libraries', compiled as the program is.
 # -Og keeps what a debugger shows of the tests, too. The instrumented
-# builds keep their own levels.
+# builds (Debug at -Og, scripts/sanitize) compile the test code at -O0,
+# where it also costs least.
 function(vn_test_code_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>
+                                           $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
 # Unity batches: the Qt layers and the test binaries compile their sources

@@ -397,6 +397,39 @@ public:
 
     double cpuSeconds() const { return processCpuSeconds(program.pid()); }
     qint64 rssKb() const { return processRssKb(program.pid()); }
+    /// The resident memory in KiB once the program's allocator has given
+    /// back every free page it keeps (glibc's malloc_trim, called through
+    /// the debugger): what the live data takes, without the freed memory
+    /// the allocator holds for the next reload, which swings by a third
+    /// within a minute. -1 with the reason in `why` when the debugger could
+    /// not be used.
+    qint64 liveRssKb(QString* why) const {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        // Only the C library's symbols are read; nothing is looked up on
+        // the network.
+        gdb.start(
+            QStringLiteral("gdb"),
+            {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-iex", "set auto-load no",
+             "-iex", "set auto-solib-add off", "-p", QString::number(program.pid()), "-ex",
+             "sharedlibrary libc\\.so", "-ex", "call (int) malloc_trim(0)"});
+        if (!gdb.waitForStarted(10000)) {
+            *why = QStringLiteral("gdb cannot be started (apt-get install gdb)");
+            return -1;
+        }
+        if (!gdb.waitForFinished(60000)) {
+            gdb.kill();
+            gdb.waitForFinished(5000);
+            *why = QStringLiteral("gdb did not finish within 60 s");
+            return -1;
+        }
+        const QString said = QString::fromLocal8Bit(gdb.readAll());
+        if (gdb.exitCode() != 0 || !said.contains(QRegularExpression("\\$1 = [01]"))) {
+            *why = QStringLiteral("malloc_trim could not be called: ") + said.right(400);
+            return -1;
+        }
+        return rssKb();
+    }
 
     /// What the program wrote: its standard output and error, then its log.
     QString output() const {

@@ -36,13 +36,17 @@ double meanRssMb(const QVector<QPair<int, qint64>>& samples, int from, int to) {
 // A long run on a big farm (bench/soak runs it): memory after the first
 // five minutes, and processor time against the farm's steady changes.
 //
-// The resident size swings by a third within a minute (the program asks
-// the farm every minute, the pool threads and their reply buffers come and
-// go, the allocator keeps what was freed), so one sample at minute five
-// against one at the end measures where each fell in its swing, not
-// growth: the memory is sampled every two seconds, and the mean of the
-// three minutes after minute five is compared with the mean of the last
-// three.
+// The resident size swings by a third within a minute: the program asks
+// the farm every minute, and the allocator keeps what a reload freed for
+// the next one, up to a reload's worth per arena. Where one sample falls in
+// that swing, or a step of the freed memory the allocator happens to keep
+// (60 MB once, with nothing leaking), measures the allocator, not growth.
+// So every 30 s the allocator is first asked to give back every free page
+// (malloc_trim through the debugger), and the resident size that is left,
+// the live data, is what is compared: the mean of the three minutes after
+// minute five against the mean of the last three. A leak cannot be given
+// back, so it still shows. The raw resident size, sampled every two
+// seconds, is reported beside it.
 TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     const int minutes = qEnvironmentVariableIsSet("VN_SOAK_MINUTES")
                             ? qEnvironmentVariableIntValue("VN_SOAK_MINUTES")
@@ -68,6 +72,7 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     qint64 last = 0;
     QVector<double> cpuPercents;
     QVector<QPair<int, qint64>> samples;
+    QVector<QPair<int, qint64>> live;
     qint64 nextSampleMs = 0;
     for (int t = step; t <= minutes * 60; t += step) {
         while (clock.elapsed() < t * 1000) {
@@ -81,13 +86,17 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
         const double nowCpu = world.cpuSeconds();
         const qint64 nowOpens = vntest::tcpPassiveOpens();
         last = world.rssKb() / 1024;
+        QString why;
+        const qint64 liveKb = world.liveRssKb(&why);
+        ASSERT_GE(liveKb, 0) << why.toStdString();
+        live.append({t, liveKb / 1024});
         if (t == 5 * 60) {
-            atFive = last;
+            atFive = live.last().second;
         }
         cpuPercents.append((nowCpu - cpu) / step * 100);
-        std::printf("SOAK t=%4ds rss_mb=%5lld cpu_percent=%5.1f connections=%lld\n", t,
-                    static_cast<long long>(last), cpuPercents.last(),
-                    static_cast<long long>(nowOpens - opens));
+        std::printf("SOAK t=%4ds rss_mb=%5lld live_mb=%5lld cpu_percent=%5.1f connections=%lld\n",
+                    t, static_cast<long long>(last), static_cast<long long>(live.last().second),
+                    cpuPercents.last(), static_cast<long long>(nowOpens - opens));
         std::fflush(stdout);
         cpu = nowCpu;
         opens = nowOpens;
@@ -98,17 +107,21 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     const int end = minutes * 60;
     const int window = qMin(180, (end - 5 * 60) / 2);
     if (window >= 60) {
-        const double after = meanRssMb(samples, 5 * 60, 5 * 60 + window);
-        const double atEnd = meanRssMb(samples, end - window, end);
-        figure(QStringLiteral("soak rss_mb_at_5min=%1 rss_mb_at_end=%2 mean_rss_mb_after_5min=%3 "
-                              "mean_rss_mb_at_end=%4 window_s=%5 growth_percent=%6")
-                   .arg(atFive)
-                   .arg(last)
-                   .arg(after, 0, 'f', 0)
-                   .arg(atEnd, 0, 'f', 0)
-                   .arg(window)
-                   .arg((atEnd - after) * 100.0 / after, 0, 'f', 1));
-        EXPECT_LE(atEnd, after * 1.05) << "memory grew by more than 5 % after five minutes";
+        const double after = meanRssMb(live, 5 * 60, 5 * 60 + window);
+        const double atEnd = meanRssMb(live, end - window + 1, end + 1);
+        figure(
+            QStringLiteral("soak live_mb_at_5min=%1 live_mb_at_end=%2 mean_live_mb_after_5min=%3 "
+                           "mean_live_mb_at_end=%4 mean_rss_mb_after_5min=%5 "
+                           "mean_rss_mb_at_end=%6 window_s=%7 growth_percent=%8")
+                .arg(atFive)
+                .arg(live.last().second)
+                .arg(after, 0, 'f', 0)
+                .arg(atEnd, 0, 'f', 0)
+                .arg(meanRssMb(samples, 5 * 60, 5 * 60 + window), 0, 'f', 0)
+                .arg(meanRssMb(samples, end - window, end), 0, 'f', 0)
+                .arg(window)
+                .arg((atEnd - after) * 100.0 / after, 0, 'f', 1));
+        EXPECT_LE(atEnd, after * 1.05) << "live memory grew by more than 5 % after five minutes";
     }
 }
 
