@@ -1,10 +1,11 @@
 // bench-links: vnL3
 // A 50 MB standard-output log of 500,000 lines into the log viewer
 // (offscreen): time to the first shown page, to the bookmarks, of one
-// filter keystroke (until its rows are whole, the typing pause included),
-// the keystroke's own time on the GUI thread, and the longest GUI-thread
-// stall, each against memchr counting the newlines of the same bytes in the
-// same run ("x_memchr" counters, goal: first page, longest stall, bookmarks
+// filter keystroke until its first page of matches is painted and until its
+// rows are whole and painted (the typing pause and the view's layout
+// included), the keystroke's own time on the GUI thread, and the longest
+// GUI-thread stall, each against memchr counting the newlines of the same
+// bytes in the same run ("x_memchr" counters, goal: first page, longest stall, bookmarks
 // and keystroke <= 100); and the memory the viewer keeps against the log's
 // size ("memory_vs_log", goal <= 4).
 //
@@ -13,14 +14,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRegExp>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "ui/widget/viewers/BookmarkText.h"
 
@@ -97,8 +102,28 @@ World& world() {
     return w;
 }
 
+/// Calls `painted` when a widget is about to paint (the text view's
+/// viewport: the layout of the rows in view comes with it).
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void()> painted) : painted_(std::move(painted)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
 /// Runs the event loop until `done`, with a 1 ms ticker whose longest gap
-/// is the longest the GUI thread did not answer.
+/// is the longest the GUI thread did not answer. Between events the thread
+/// sleeps as the program's event loop does (a thread that spins is one the
+/// scheduler puts behind the workers).
 template <typename Done>
 double runUntil(Done done, double& stall) {
     QElapsedTimer sinceTick;
@@ -113,7 +138,7 @@ double runUntil(Done done, double& stall) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < 300000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     stall = std::max(stall, sinceTick.nsecsElapsed() / 1e9);
     return clock.nsecsElapsed() / 1e9;
@@ -121,7 +146,9 @@ double runUntil(Done done, double& stall) {
 
 void BM_BigLogIntoTheViewer(benchmark::State& state) {
     World& w = world();
-    double firstPage = 0, bookmarks = 0, keystroke = 0, keystrokeCall = 0, stall = 0, memory = 0;
+    double firstPage = 0, bookmarks = 0, keystroke = 0, keystrokePage = 0, keystrokeCall = 0,
+           stall = 0, memory = 0;
+    int paints = 0;
     for (auto _ : state) {
         const long before = residentKb();
         QElapsedTimer total;
@@ -153,11 +180,28 @@ void BM_BigLogIntoTheViewer(benchmark::State& state) {
         lines = QStringList();  // the viewer keeps its own
         memory = double(residentKb() - before) * 1024.0 / double(w.log.size());
 
+        // The keystroke until what the user waits for is on screen: the
+        // first page of matches painted, then every match in the scroll
+        // bar's range and the last change painted.
+        const int allRows = viewer->rowCount();
+        keystrokePage = -1;
+        paints = 0;
+        PaintWatcher watcher(viewer->textView()->viewport(), [&] {
+            ++paints;
+            if (keystrokePage < 0 && viewer->rowCount() != allRows) {
+                keystrokePage = clock.nsecsElapsed() / 1e9;  // matches, not the old rows
+            }
+        });
         clock.restart();
         viewer->filterEdit()->setText(QStringLiteral("error"));
         QCoreApplication::processEvents();
         keystrokeCall = clock.nsecsElapsed() / 1e9;
-        keystroke = keystrokeCall + runUntil([&] { return !viewer->busy(); }, stall);
+        runUntil([&] { return keystrokePage >= 0; }, stall);
+        runUntil([&] { return !viewer->busy(); }, stall);
+        const double whole = clock.nsecsElapsed() / 1e9;
+        QCoreApplication::processEvents();  // the last change laid out and painted
+        keystroke = clock.nsecsElapsed() / 1e9;
+        stall = std::max(stall, keystroke - whole);
         state.SetIterationTime(bookmarks);
         state.counters["bookmarks"] = found;
         state.counters["split_s"] = split;
@@ -166,6 +210,9 @@ void BM_BigLogIntoTheViewer(benchmark::State& state) {
     state.counters["first_page_ms"] = firstPage * 1000;
     state.counters["first_page_x_memchr"] = firstPage / w.memchrSeconds;
     state.counters["bookmarks_x_memchr"] = bookmarks / w.memchrSeconds;
+    state.counters["keystroke_page_ms"] = keystrokePage * 1000;
+    state.counters["keystroke_page_x_memchr"] = keystrokePage / w.memchrSeconds;
+    state.counters["keystroke_paints"] = paints;
     state.counters["keystroke_ms"] = keystroke * 1000;
     state.counters["keystroke_x_memchr"] = keystroke / w.memchrSeconds;
     state.counters["keystroke_call_ms"] = keystrokeCall * 1000;
