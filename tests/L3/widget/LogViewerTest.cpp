@@ -439,6 +439,69 @@ TEST_F(LogViewerTest, AKeystrokeReturnsAtOnceOnABigLogAndTheMatchesFollow) {
     ASSERT_TRUE(viewer_->grab().save(png));
 }
 
+TEST_F(LogViewerTest, CopyUnderAFilterGivesEveryMatchOnceTheRestHasFollowedThePage) {
+    viewer_->show();
+    // More matches than the first page holds: the rest follows it.
+    const int n = 5 * BookmarkText::windowRows;
+    QStringList lines = numbered(n);
+    QStringList expected;
+    for (int i = 0; i < n; i += 3) {
+        lines[i] = (i % 2 == 0 ? QStringLiteral("ERROR %1") : QStringLiteral("an eRRor %1")).arg(i);
+        expected << QStringLiteral("%1:  %2").arg(i + 1, 4).arg(lines[i]);
+    }
+    lines[1] = QStringLiteral("err or, not a match");
+    viewer_->setText(lines);
+    settle();
+    viewer_->filterEdit()->setText(QStringLiteral("Error"));
+    settle();
+    ASSERT_GT(expected.size(), BookmarkText::windowRows);
+    ASSERT_EQ(viewer_->rowCount(), expected.size());
+    viewer_->selectAll();
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n'), expected);
+    // The same from the far end of the matches (the document refilled).
+    viewer_->seekToBottom();
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), expected.last());
+    viewer_->selectAll();
+    QApplication::clipboard()->clear();
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n'), expected);
+}
+
+TEST_F(LogViewerTest, TheRowsHeldAndTheirColoursReachTheDocumentAsOneEdit) {
+    // Every shown row holds keywords: coloured as changes of their own, the
+    // view would lay the document out again for each (a stall of tens of
+    // milliseconds per page on the GUI thread).
+    viewer_->show();
+    const int n = 6 * BookmarkText::windowRows;
+    QStringList lines;
+    for (int i = 0; i < n; ++i) {
+        lines << (i % 2 == 0 ? QStringLiteral("ERROR %1 WARNING, INFO").arg(i)
+                             : QStringLiteral("quiet %1").arg(i));
+    }
+    viewer_->setText(lines);
+    settle();
+    QSignalSpy changes(viewer_->document(), &QTextDocument::contentsChange);
+    viewer_->filterEdit()->setText(QStringLiteral("error"));
+    settle();
+    ASSERT_EQ(viewer_->rowCount(), n / 2);
+    EXPECT_LE(changes.count(), 8) << "the filter's page and rest";
+    const QString first = viewer_->document()->firstBlock().text();
+    EXPECT_EQ(first, QStringLiteral("   1:  ERROR 0 WARNING, INFO"));
+    EXPECT_EQ(colourAt(0, first.indexOf("ERROR")), QColor("red"));
+    EXPECT_EQ(colourAt(0, first.indexOf("WARNING")), QColor("yellow"));
+    EXPECT_EQ(colourAt(0, first.indexOf("INFO")), QColor("green"));
+    // Moving far down the matches refills the document, again as one edit.
+    changes.clear();
+    const int far = n / 2 - 10;
+    viewer_->scrollBar()->setValue(far);
+    ASSERT_LE(viewer_->firstRow(), far);
+    EXPECT_LE(changes.count(), 4) << "the clearing, the font and the rows";
+    const QString row = viewer_->document()->findBlockByNumber(far - viewer_->firstRow()).text();
+    EXPECT_EQ(row, QStringLiteral("%1:  ERROR %2 WARNING, INFO").arg(2 * far + 1).arg(2 * far));
+    EXPECT_EQ(colourAt(far - viewer_->firstRow(), row.indexOf("INFO")), QColor("green"));
+}
+
 TEST_F(LogViewerTest, RefreshAsksTheOwnerAndWaitsThreeSeconds) {
     QSignalSpy asked(viewer_.get(), &BookmarkText::refreshLogs);
     auto* button = viewer_->findChild<QPushButton*>(QStringLiteral("refreshButton"));

@@ -627,13 +627,17 @@ void BookmarkText::fillWindow(int top) {
     textView_->setUpdatesEnabled(false);
     document_->clear();
     document_->setDefaultFont(font_);
+    // The rows and their colours are one edit: the view lays the document
+    // out once, not once per keyword coloured.
+    QTextCursor cursor(document_);
+    cursor.beginEditBlock();
     if (!chunk.isEmpty()) {
-        QTextCursor cursor(document_);
         cursor.insertText(chunk);
     }
     for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next()) {
         colourLogKeywords(block);
     }
+    cursor.endEditBlock();
     if (allSelected_) {
         textView_->selectAll();
     }
@@ -663,11 +667,13 @@ void BookmarkText::extendWindow() {
     if (windowEnd_ == top_ && chunk.startsWith(QLatin1Char('\n'))) {
         chunk.remove(0, 1);  // an empty document: its one block takes the first row
     }
+    cursor.beginEditBlock();  // one edit, as in fillWindow
     cursor.insertText(chunk);
     for (QTextBlock block = document_->findBlockByNumber(std::max(0, firstNew - 1));
          block.isValid(); block = block.next()) {
         colourLogKeywords(block);
     }
+    cursor.endEditBlock();
     windowEnd_ = end;
     if (allSelected_) {
         textView_->selectAll();
