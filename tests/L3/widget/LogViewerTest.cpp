@@ -238,6 +238,37 @@ TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {
     EXPECT_EQ(rows(), QStringList{"21: an Error at the end"});
 }
 
+TEST_F(LogViewerTest, AGrowingLogAddsTheRowsOfItsNewBookmarksToThoseShown) {
+    struct Case {
+        int firstBookmark;  // index of the line of the first bookmark
+        QStringList rows;   // the list once the log grew
+        bool kept;          // whether the first row is the one shown before
+    };
+    const Case cases[] = {
+        {11, {"12: an Error early", "21: a Warning late"}, true},
+        // The new bookmark's number is wider: every row is written again.
+        {4, {" 5: an Error early", "21: a Warning late"}, false},
+    };
+    for (const Case& c : cases) {
+        QStringList lines = numbered(20);
+        lines[c.firstBookmark] = QStringLiteral("an Error early");
+        viewer_->setText(lines);
+        settle();
+        ASSERT_EQ(viewer_->bookmarkList()->count(), 1);
+        viewer_->bookmarkList()->setCurrentRow(0);
+        const QListWidgetItem* first = viewer_->bookmarkList()->item(0);
+        lines << QStringLiteral("a Warning late") << QStringLiteral("line 22");
+        viewer_->setText(lines);
+        settle();
+        EXPECT_EQ(rows(), c.rows) << c.firstBookmark;
+        EXPECT_EQ(viewer_->bookmarkList()->item(0) == first, c.kept) << c.firstBookmark;
+        EXPECT_EQ(viewer_->bookmarkList()->currentRow(), c.kept ? 0 : -1) << c.firstBookmark;
+        ASSERT_EQ(viewer_->bookmarks().size(), 2);
+        EXPECT_EQ(viewer_->bookmarks()[1].lineIndex, 20);
+        EXPECT_EQ(viewer_->bookmarks()[1].matchedPattern, QStringLiteral("Warning"));
+    }
+}
+
 TEST_F(LogViewerTest, ABigLogKeepsOnlyTheRowsAroundTheViewInTheDocument) {
     viewer_->show();
     QStringList lines = numbered(20000);

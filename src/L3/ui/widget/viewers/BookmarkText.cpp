@@ -761,23 +761,33 @@ void BookmarkText::startScan(int from) {
             if (generation != scanGeneration_ || !piece.complete) {
                 return;
             }
+            const int firstNew = bookmarks_.size();
             bookmarks_ += piece.bookmarks;
-            finishScan();
+            finishScan(firstNew);
         },
         [this, generation](const QString&) {
             if (generation == scanGeneration_) {
-                finishScan();  // logged; the bookmarks found so far stay
+                finishScan(bookmarks_.size());  // logged; the bookmarks found so far stay
             }
         },
         pool_);
 }
 
-void BookmarkText::finishScan() {
+void BookmarkText::finishScan(int firstNew) {
     scanning_ = false;
     const QSignalBlocker block(bookmarkList_);
-    bookmarkList_->clear();
     const int width = bookmarks_.isEmpty() ? 0 : digitCount(bookmarks_.last().lineIndex + 1);
-    for (const TextMatch& match : qAsConst(bookmarks_)) {
+    // The rows of the bookmarks before firstNew stay (a log that grew adds
+    // its new ones, the row chosen stays chosen) while their numbers keep
+    // their width.
+    const bool keep = firstNew > 0 && firstNew == bookmarkList_->count() &&
+                      digitCount(bookmarks_[firstNew - 1].lineIndex + 1) == width;
+    if (!keep) {
+        bookmarkList_->clear();
+        firstNew = 0;
+    }
+    for (int i = firstNew; i < bookmarks_.size(); ++i) {
+        const TextMatch& match = bookmarks_[i];
         const int number = match.lineIndex + 1;
         auto* row =
             new QListWidgetItem(QString(width - digitCount(number), QLatin1Char(' ')) +

@@ -142,7 +142,8 @@ private:
     void applyFilter(quint64 generation, QVector<int> rows, int end, bool page);
     /// Scans the lines from `from` on for bookmarks on a worker thread.
     void startScan(int from);
-    void finishScan();
+    /// Shows the bookmarks in the list; those from firstNew on are new.
+    void finishScan(int firstNew);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showTextMenu(const QPoint& position);
     void selectDocument();
