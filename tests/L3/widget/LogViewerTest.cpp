@@ -419,6 +419,27 @@ TEST_F(LogViewerTest, AStaleFilterEvaluationIsDroppedAndTheNewestIsShown) {
     EXPECT_EQ(shown().toStdString(), "1:  a new disk\n3:  disk full");
 }
 
+TEST_F(LogViewerTest, AKeystrokeDropsTheEvaluationRunningForTheTextBeforeIt) {
+    const QStringList lines{"start", "an Error here", "a warning", "ERROR again"};
+    viewer_->setText(lines);
+    settle();
+    const QString whole = shown();
+    FilterGate gate(QStringLiteral("error"));
+    viewer_->setFilterGate(gate.function());
+    viewer_->filterEdit()->setText(QStringLiteral("error"));
+    ASSERT_TRUE(vntest::spinUntil([&] { return gate.heldStarted() == 1; }));
+    // The user types on; "error" ends while the new text's pause still runs.
+    // Only queued calls are delivered here, never the pause's timer.
+    viewer_->filterEdit()->setText(QStringLiteral("error h"));
+    gate.open();
+    ASSERT_TRUE(viewer_->workerPool()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(shown().toStdString(), whole.toStdString()) << "the rows of a text no longer typed";
+    EXPECT_TRUE(viewer_->busy());
+    settle();
+    EXPECT_EQ(shown().toStdString(), "2:  an Error here");
+}
+
 TEST_F(LogViewerTest, AKeystrokeReturnsAtOnceOnABigLogAndTheMatchesFollow) {
     viewer_->show();
     const int n = 500000;

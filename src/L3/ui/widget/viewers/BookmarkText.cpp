@@ -347,7 +347,12 @@ BookmarkText::BookmarkText(QWidget* parent)
     typing_->setSingleShot(true);
     typing_->setInterval(typingPauseMs);
     connect(typing_, &QTimer::timeout, this, &BookmarkText::updateText);
-    connect(filterEdit_, &QLineEdit::textChanged, typing_, QOverload<>::of(&QTimer::start));
+    connect(filterEdit_, &QLineEdit::textChanged, this, [this] {
+        // What runs for the text before this keystroke stops, and whatever
+        // it finds is dropped: the rows shown stay until the new text's.
+        latestFilter_->store(++renderGeneration_);
+        typing_->start();
+    });
     connect(refresh, &QPushButton::released, this, &BookmarkText::refreshPressed);
     connect(bookmarkList_, &QListWidget::clicked, this,
             QOverload<const QModelIndex&>::of(&BookmarkText::seekToBookmark));

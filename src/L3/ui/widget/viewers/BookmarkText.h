@@ -37,9 +37,9 @@ namespace widget {
 /// as they were when asked (the list is shared, never changed under them):
 /// typing in the filter field is let settle for typingPauseMs, the first
 /// page of matches shows as soon as it is found and the rest follows as one
-/// change; an evaluation that a newer render or text replaced stops early and
-/// its result is dropped, so the GUI thread never waits for a pass over the
-/// whole log. A render rescans the bookmarks only when the text or the
+/// change; an evaluation that a newer keystroke, render or text replaced
+/// stops early and its result is dropped, so the GUI thread never waits
+/// for a pass over the whole log. A render rescans the bookmarks only when the text or the
 /// expressions changed since the last scan (the result would be the same);
 /// processRegexes() always rescans. The keywords are
 /// coloured in the rows the document holds (the same picture as rewriting
