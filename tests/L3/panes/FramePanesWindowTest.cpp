@@ -384,8 +384,9 @@ TEST_F(FramePanes, RunningInstancesFollowTheMainJobList) {
     // showing it refreshes the running instances (a reset: no selection).
     loaded.clear();
     selectJob(job);
+    // Waiting for the frames lets the events run: the load may be in by now.
     ASSERT_TRUE(framesOf(job));
-    ASSERT_TRUE(loaded.wait(15000));
+    ASSERT_TRUE(vntest::caught(loaded, 15000));
     vntest::spinFor(50);
     const QModelIndex first = panel->runningInstancesModel()->index(0, 0);
     ASSERT_EQ(first.data().toInt(), job);

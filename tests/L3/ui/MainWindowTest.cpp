@@ -474,10 +474,10 @@ TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedBy
     }
     QSignalSpy updated(model::DataModelManager::get(), SIGNAL(runningInstancesUpdated()));
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));
-    // The answer comes through the global pool, which on a two-core machine
-    // has two threads and, right after init, the window's first loads ahead
-    // of it: the bound only keeps a lost answer from hanging the test.
-    EXPECT_TRUE(updated.wait(60000));
+    // The slot's busy cursor lets pending events run as it goes: when the
+    // farm was quick (or the GUI thread was kept waiting for a core), the
+    // answer has come before the slot returns.
+    EXPECT_TRUE(vntest::caught(updated, 15000));
 }
 
 }  // namespace
