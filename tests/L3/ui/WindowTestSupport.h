@@ -71,6 +71,7 @@ protected:
         config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
         config::ConfigManager::init();
         config::ConfigManager::vornSpecificInit();
+        followFarmInPython();
     }
 
     void TearDown() override {
@@ -85,6 +86,23 @@ protected:
         }
         config::setSupervisorAccess(nullptr);
         ClientFarmTest::TearDown();
+    }
+
+    // The farm's Python module keeps its settings for the life of the
+    // process: a test before this one that loaded it and pointed it at its
+    // own farm leaves it reading a settings file that is gone, and the job
+    // details would then be asked of this machine's default supervisor port,
+    // where another process's farm may listen. Once loaded, it follows the
+    // farm of each test.
+    void followFarmInPython() {
+        PythonQtObjectPtr main = PythonQt::self()->getMainModule();
+        main.addVariable(QStringLiteral("_vn_test_conf"), QString::fromStdString(confPath()));
+        main.addVariable(QStringLiteral("_vn_test_dir"), QString::fromStdString(folder()));
+        main.evalScript(QStringLiteral("import sys\n"
+                                       "if 'vn' in sys.modules:\n"
+                                       "    sys.modules['vn'].setconfig(_vn_test_conf)\n"
+                                       "    sys.modules['vn'].settempdir(_vn_test_dir)\n"),
+                        Py_file_input);
     }
 
     void writeTheme(const QString& relative, const QByteArray& text) {
