@@ -14,6 +14,17 @@
 //                        size. Cold: the allocator hands freed memory back
 //                        before every round (a later reload of a process
 //                        whose heap gave it back); warm: it keeps it.
+//   BM_ColdProcessZlib / BM_ColdProcessDecode
+//                        one round in a process that has done nothing
+//                        else: zlib's inflate of the frame, or the inflate
+//                        and decode of a conversation (into the thread's
+//                        reply memory, made for it). With VN_BENCH_FRAME
+//                        naming a file, a process that finds no such file
+//                        asks the farm and writes the frame there; one that
+//                        finds it reads it and starts no farm, so it keeps
+//                        no memory of a conversation. Run each in processes
+//                        of its own, alternated, e.g. VN_BENCH_FRAME=f
+//                        bench_jobinfo --benchmark_filter=BM_ColdProcessZlib
 //   BM_FarmAnswerVsClientDecode
 //                        the farm answering the query in this process
 //                        (selection and packing straight from its records, compression as its
@@ -35,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,9 +109,29 @@ struct Frame {
     int length = 0;
 };
 
+// The frame file of the cold-process rounds, or null.
+const char* frameFile() {
+    const char* path = std::getenv("VN_BENCH_FRAME");
+    return path && *path ? path : nullptr;
+}
+
+bool frameFileExists() {
+    return frameFile() && ::access(frameFile(), R_OK) == 0;
+}
+
 const Frame& replyFrame() {
     static Frame* frame = [] {
         Frame* f = new Frame();
+        if (frameFileExists()) {
+            std::ifstream in(frameFile(), std::ios::binary);
+            in.read(reinterpret_cast<char*>(&f->length), sizeof(f->length));
+            f->compressed.assign(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>());
+            if (f->compressed.empty() || f->length <= 0) {
+                f->length = 0;
+            }
+            return f;
+        }
         VnQuery q = listQuery();
         VnJobList* list = new VnJobList();
         if (!farm()->ok() || !vnjobinfo(q, *list)) {
@@ -114,6 +146,11 @@ const Frame& replyFrame() {
             VnCompress::compact(clen, reply.packContents(), reply.packSize()));
         f->compressed.assign(c.get(), c.get() + clen);
         f->length = reply.packSize();
+        if (frameFile()) {
+            std::ofstream out(frameFile(), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(&f->length), sizeof(f->length));
+            out.write(f->compressed.data(), static_cast<std::streamsize>(f->compressed.size()));
+        }
         return f;
     }();
     return *frame;
@@ -243,6 +280,66 @@ void BM_DecodeVsInflateCold(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeVsInflateCold)->Unit(benchmark::kMillisecond)->Iterations(9);
 
+// One round in a fresh process: the frame is read from VN_BENCH_FRAME
+// before the timing, so the process has never inflated or decoded a reply.
+void coldProcessRound(benchmark::State& state, bool decode) {
+    if (!frameFileExists()) {
+        state.SkipWithError("VN_BENCH_FRAME names no frame file (a first run writes it)");
+        return;
+    }
+    const Frame& frame = replyFrame();
+    if (frame.length == 0) {
+        state.SkipWithError("unreadable frame file");
+        return;
+    }
+    const int jobs = jobCount();
+    for (auto _ : state) {
+        using clock = std::chrono::steady_clock;
+        const auto t0 = clock::now();
+        if (decode) {
+            VnMessage reply;
+            int len = frame.length;
+            const char* data = VnCompress::uncompactKept(len, frame.compressed.data(),
+                                                         static_cast<int>(frame.compressed.size()));
+            if (!data || reply.unpack(data, len) != 0) {
+                state.SkipWithError("decode failed");
+                return;
+            }
+            const auto t1 = clock::now();
+            const VnJobList* list = dynamic_cast<const VnJobList*>(reply.content());
+            if (list == nullptr || list->length() != jobs) {
+                state.SkipWithError("short decode");
+                return;
+            }
+            state.counters["round_ms"] = seconds(t1 - t0) * 1e3;
+            state.PauseTiming();
+            reply.clear();
+            state.ResumeTiming();
+        } else {
+            std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
+            uLongf n = static_cast<uLongf>(frame.length);
+            if (::uncompress(reinterpret_cast<Bytef*>(out.get()), &n,
+                             reinterpret_cast<const Bytef*>(frame.compressed.data()),
+                             static_cast<uLong>(frame.compressed.size())) != Z_OK) {
+                state.SkipWithError("zlib failed");
+                return;
+            }
+            benchmark::DoNotOptimize(out.get());
+            state.counters["round_ms"] = seconds(clock::now() - t0) * 1e3;
+        }
+    }
+}
+
+void BM_ColdProcessZlib(benchmark::State& state) {
+    coldProcessRound(state, false);
+}
+BENCHMARK(BM_ColdProcessZlib)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ColdProcessDecode(benchmark::State& state) {
+    coldProcessRound(state, true);
+}
+BENCHMARK(BM_ColdProcessDecode)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The farm's side of the query (selecting the records and packing them
 // into the reply, compressing it as the serving threads do) against the client's
 // side (inflating and decoding the frame), alternated in one process.
@@ -326,10 +423,19 @@ BENCHMARK(BM_DecodeVsInflateWarm)->Unit(benchmark::kMillisecond)->Iterations(10)
 }  // namespace
 
 int main(int argc, char** argv) {
-    farm();
+    // A process that reads its frame from a file asks no farm.
+    const bool withFarm = !frameFileExists();
+    if (withFarm) {
+        farm();
+        if (frameFile()) {
+            replyFrame();  // writes the frame file for the cold rounds
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete farm();
+    if (withFarm) {
+        delete farm();
+    }
     return 0;
 }
