@@ -14,18 +14,24 @@
 //                             inflate of the reply alone.
 //   BM_LiveFeed200PerSecond   200 pushed job changes per second (a batch of
 //                             10 every 50 ms) into a shown, grouped 100,000-job
-//                             dock for 5 s: the GUI thread's busy share in
-//                             the pushes and the longest probe gap.
+//                             dock for 5 s: the GUI thread's own CPU time
+//                             over the wall time (the pushes, the models'
+//                             signals, the view's layout and paint: the event
+//                             loop waits instead of polling), the share of
+//                             the update calls alone, and the longest probe
+//                             gap.
 //
 // Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count,
 // VN_BENCH_SLICE the rows a reload applies per turn of the event loop).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -256,6 +262,13 @@ BENCHMARK(BM_ReloadStagesVsInflate)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // The longest gap between ticks of a 10 ms timer while `work` runs the
 // event loop until `done` holds.
+// The calling thread's own CPU time.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 template <typename Done>
 double longestGapMs(Done done) {
     QElapsedTimer clock;
@@ -334,7 +347,22 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     dock.treeView()->expand(dock.treeView()->model()->index(0, 0));
     const auto items = dock.items();
     const QStringList statuses{"running", "complete", "failed", "pending"};
-    double busyShare = 0, worst = 0;
+    // The shown dock's own share with nothing pushed (its timers, the
+    // probe): 1 s of the same loop without the feed.
+    double idleShare = 0;
+    {
+        QEventLoop idle;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.start(10);
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = threadCpuMs();
+        idle.exec();
+        idleShare = (threadCpuMs() - cpu0) / static_cast<double>(wall.elapsed());
+    }
+    double busyShare = 0, cpuShare = 0, worst = 0;
     for (auto _ : state) {
         qint64 busyNs = 0;
         int next = 0;
@@ -357,14 +385,44 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
             dock.updateData(rows);
             busyNs += busy.nsecsElapsed();
         });
+        // The longest gap between ticks of a 10 ms probe; the loop sleeps
+        // between events, so the thread's CPU time is the GUI's own work
+        // (and the probe's ticks).
+        QElapsedTimer probeClock;
+        probeClock.start();
+        qint64 lastTick = 0;
+        qint64 gap = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = probeClock.elapsed();
+            gap = std::max(gap, now - lastTick);
+            lastTick = now;
+        });
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const double cpu0 = threadCpuMs();
+        wall.restart();
+        probe.start(10);
         feed.start(50);
-        const double gap = longestGapMs([&] { return wall.elapsed() >= 5000; });
+        loop.exec();
         feed.stop();
-        busyShare = static_cast<double>(busyNs) / (wall.elapsed() * 1e6);
-        worst = gap;
+        probe.stop();
+        // What the last batch left to lay out and paint.
+        QCoreApplication::processEvents();
+        const double cpuMs = threadCpuMs() - cpu0;
+        const double wallMs = static_cast<double>(wall.elapsed());
+        gap = std::max(gap, probeClock.elapsed() - lastTick);
+        busyShare = static_cast<double>(busyNs) / (wallMs * 1e6);
+        cpuShare = cpuMs / wallMs;
+        worst = static_cast<double>(gap);
         state.counters["changes"] = next;
     }
-    state.counters["gui_busy_share"] = busyShare;
+    // The GUI thread's CPU time, paint and layout included, over the wall
+    // time; the update calls' own wall time over it for comparison.
+    state.counters["gui_cpu_share"] = cpuShare;
+    state.counters["gui_cpu_share_idle"] = idleShare;
+    state.counters["update_call_share"] = busyShare;
     state.counters["longest_gui_stall_ms"] = worst;
 }
 BENCHMARK(BM_LiveFeed200PerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
