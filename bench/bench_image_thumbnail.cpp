@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -262,12 +263,23 @@ void BM_ThousandFrameGrid(benchmark::State& state) {
         image::ImageManager::clearCache(category, false);
         viewer.clear();
         viewer.addImages(w.grid);
+        // The event loop waits between events as the program's does (a
+        // loop that polls keeps the GUI thread busy and lets the scheduler
+        // hold it back behind the decoders); a 5 ms check ends it.
         QElapsedTimer deadline;
         deadline.start();
-        while ((arrived < w.grid.size() || viewer.pendingAdds() > 0) &&
-               deadline.elapsed() < 120000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(5);
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if ((arrived >= w.grid.size() && viewer.pendingAdds() == 0) ||
+                deadline.elapsed() >= 120000) {
+                loop.quit();
+            }
+        });
+        check.start();
+        loop.exec();
+        check.stop();
         QCoreApplication::processEvents();  // the last arrivals into the grid
         const double seconds = clock.nsecsElapsed() / 1e9;
         ticker.stop();
