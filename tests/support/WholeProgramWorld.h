@@ -404,31 +404,36 @@ public:
     /// within a minute. -1 with the reason in `why` when the debugger could
     /// not be used.
     qint64 liveRssKb(QString* why) const {
-        QProcess gdb;
-        gdb.setProcessChannelMode(QProcess::MergedChannels);
-        // Only the C library's symbols are read; nothing is looked up on
-        // the network.
-        gdb.start(
-            QStringLiteral("gdb"),
-            {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-iex", "set auto-load no",
-             "-iex", "set auto-solib-add off", "-p", QString::number(program.pid()), "-ex",
-             "sharedlibrary libc\\.so", "-ex", "call (int) malloc_trim(0)"});
-        if (!gdb.waitForStarted(10000)) {
-            *why = QStringLiteral("gdb cannot be started (apt-get install gdb)");
-            return -1;
-        }
-        if (!gdb.waitForFinished(60000)) {
-            gdb.kill();
-            gdb.waitForFinished(5000);
-            *why = QStringLiteral("gdb did not finish within 60 s");
-            return -1;
-        }
-        const QString said = QString::fromLocal8Bit(gdb.readAll());
-        if (gdb.exitCode() != 0 || !said.contains(QRegularExpression("\\$1 = [01]"))) {
+        // A signal another thread takes while the call runs (a write to a
+        // socket its peer closed) is passed on without stopping it; should
+        // the call still be abandoned, it is made once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QProcess gdb;
+            gdb.setProcessChannelMode(QProcess::MergedChannels);
+            // Only the C library's symbols are read; nothing is looked up
+            // on the network.
+            gdb.start(QStringLiteral("gdb"),
+                      {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-iex",
+                       "set auto-load no", "-iex", "set auto-solib-add off", "-iex",
+                       "handle all nostop noprint pass", "-p", QString::number(program.pid()),
+                       "-ex", "sharedlibrary libc\\.so", "-ex", "call (int) malloc_trim(0)"});
+            if (!gdb.waitForStarted(10000)) {
+                *why = QStringLiteral("gdb cannot be started (apt-get install gdb)");
+                return -1;
+            }
+            if (!gdb.waitForFinished(60000)) {
+                gdb.kill();
+                gdb.waitForFinished(5000);
+                *why = QStringLiteral("gdb did not finish within 60 s");
+                return -1;
+            }
+            const QString said = QString::fromLocal8Bit(gdb.readAll());
+            if (gdb.exitCode() == 0 && said.contains(QRegularExpression("\\$1 = [01]"))) {
+                return rssKb();
+            }
             *why = QStringLiteral("malloc_trim could not be called: ") + said.right(400);
-            return -1;
         }
-        return rssKb();
+        return -1;
     }
 
     /// What the program wrote: its standard output and error, then its log.
