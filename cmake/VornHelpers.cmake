@@ -48,8 +48,8 @@ endfunction()
 # the tree (a window test: 15 s at -O2, 8.4 s at -Og) and gain nothing from
 # it; the code under test is the libraries', compiled as the program is.
 # -Og keeps what a debugger shows of the tests, too. The instrumented
-# builds (Debug at -Og, scripts/sanitize) compile the test code at -O0,
-# where it also costs least.
+# builds (Debug, scripts/sanitize and scripts/tsan) compile the test code
+# at -O0, where it also costs least.
 function(vn_test_code_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>
                                            $<$<CONFIG:Debug>:-O0>)
