@@ -39,11 +39,21 @@ def _read_farm():
     return rows
 
 
+# Rows the table shows without its scroll bar; a farm with more states
+# scrolls.
+_ROWS_SHOWN = 12
+
+
 def _fill(table, rows):
     table.setRowCount(len(rows))
     for row, (label, count) in enumerate(rows):
         table.setItem(row, 0, QtGui.QTableWidgetItem(label))
         table.setItem(row, 1, QtGui.QTableWidgetItem(str(count)))
+    # Tall enough for the counts: in a short dock only the first row showed.
+    shown = max(1, min(len(rows), _ROWS_SHOWN))
+    table.setMinimumHeight(table.horizontalHeader().sizeHint().height() +
+                           shown * table.verticalHeader().defaultSectionSize() +
+                           2 * table.frameWidth())
 
 
 def _old_counts_note():
@@ -64,6 +74,8 @@ class UserUIPlugin(object):
         state = QtGui.QLabel('Reading the farm...' + _old_counts_note())
         state.setObjectName('farmSummaryState')
         state.setWordWrap(True)
+        # The text's own height; the rest of the dock is the table's.
+        state.setSizePolicy(QtGui.QSizePolicy.Preferred, QtGui.QSizePolicy.Maximum)
         table = QtGui.QTableWidget()
         table.setObjectName('farmSummaryCounts')
         table.setColumnCount(2)
@@ -72,7 +84,7 @@ class UserUIPlugin(object):
         table.horizontalHeader().setStretchLastSection(True)
         _fill(table, _summary['rows'] or [])
         layout.addWidget(state)
-        layout.addWidget(table)
+        layout.addWidget(table, 1)
 
         def shown(rows, error):
             # A later build replaced these widgets: its own read shows there.

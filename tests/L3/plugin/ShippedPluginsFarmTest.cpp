@@ -192,7 +192,8 @@ protected:
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         ASSERT_TRUE(vntest::spinUntil([&] { return state().startsWith("As of"); }, 10000))
-            << state().toStdString();
+            << state().toStdString() << " / "
+            << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
     }
     void TearDown() override {
         panel_.reset();
@@ -242,6 +243,15 @@ TEST_F(FarmSummaryTest, ThePanelCountsTheFarm) {
     EXPECT_TRUE(rows.join(" ").contains("Workers=4")) << rows.join(" ").toStdString();
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
+    // Every count shows without scrolling, however short the dock was made.
+    auto* table = part<QTableWidget>("farmSummaryCounts");
+    ASSERT_TRUE(table);
+    panel_->dock()->resize(panel_->dock()->width(), 60);
+    QApplication::processEvents();
+    const QRect last = table->visualItemRect(table->item(table->rowCount() - 1, 0));
+    EXPECT_TRUE(table->viewport()->rect().contains(last))
+        << "last row at " << last.y() << "+" << last.height() << ", viewport "
+        << table->viewport()->height();
 }
 
 TEST_F(FarmSummaryTest, AHeldSupervisorLeavesTheWindowAnsweringAndItsAnswerShowsAfterwards) {
