@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "WholeProgramChecks.h"
@@ -73,23 +74,29 @@ TEST(WholeProgram, DISABLED_AtScale) {
     ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
     const QString farmRss = QString::number(vntest::processRssKb(world.farmSim.pid()) / 1024);
 
-    // Start: from the program's start until its job list is painted (its
-    // ID column shows rows where the empty list showed its background).
+    // Start: from the program's start until its job list is painted. The
+    // first look may still be the splash screen over the bare screen, so
+    // rows are told by what they draw, not by a change from the first look:
+    // lines of the ID column that are not one colour (its numbers, the rows'
+    // colours beside the margin), where the empty list and the screen behind
+    // it are one colour on each line.
     QElapsedTimer start;
     start.start();
     ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
-    const QImage empty = rowsOf(world, "whole-program-at-scale-empty");
+    rowsOf(world, "whole-program-at-scale-empty");
     const qint64 shownMs = start.elapsed();
-    const QRgb background = empty.isNull() ? 0 : empty.pixel(empty.width() - 1, empty.height() - 1);
     auto painted = [&] {
         const QImage now = rowsOf(world, "whole-program-at-scale-rows");
-        int changed = 0;
-        for (int y = 0; y < now.height(); y += 4) {
-            for (int x = 0; x < now.width(); x += 4) {
-                changed += now.pixel(x, y) != background ? 1 : 0;
+        int drawn = 0;
+        for (int y = 0; y < now.height(); y += 2) {
+            for (int x = 1; x < now.width(); ++x) {
+                if (now.pixel(x, y) != now.pixel(0, y)) {
+                    ++drawn;
+                    break;
+                }
             }
         }
-        return changed * 16 > now.width() * now.height() / 5;  // a fifth of the column
+        return drawn * 2 > now.height() / 5;  // a fifth of the column's lines
     };
     const bool shown = vntest::waitFor(painted, 600000);
     const qint64 paintedMs = shown ? start.elapsed() : -1;
@@ -119,6 +126,13 @@ TEST(WholeProgram, DISABLED_AtScale) {
                .arg(vntest::processRssKb(world.farmSim.pid()) / 1024));
     EXPECT_LE(lastRss, 2048);
     EXPECT_LE(cores, idle ? 0.02 : 0.15);
+    // Farm Summary reads the farm from the start on; a read that fails (a
+    // reply over the length limit, as asking for whole records gave) leaves
+    // its reason in what the program wrote.
+    const QString log = world.output();
+    const int failedRead =
+        log.indexOf(QRegularExpression("farm_summary.py could not read: [^\n]*"));
+    EXPECT_LT(failedRead, 0) << log.mid(failedRead, 300).toStdString();
     if (idle) {
         return;
     }
