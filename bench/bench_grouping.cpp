@@ -12,7 +12,11 @@
 //           100,000 rows of an expanded tree, against std::string::find of
 //           the same texts over the same cells held as std::strings;
 //   memory  heap of the three models per job against the heap of the GUI
-//           records they show.
+//           records they show;
+//   sort    a click on the Status and on the Name header of the flat list
+//           (names as a farm's, "kestrel_sh010_comp_v003", many shared)
+//           until the view has laid the rows out again, against the same
+//           std::sort.
 // Run: build/bench/bench_grouping  (QT_QPA_PLATFORM is set to offscreen).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -59,14 +63,24 @@ QStringList titles() {
             "ETA", "Progress", "Submitted", "Average",  "Shot",    "Todo"};
 }
 
-type::VornItemData jobRow(int id, int variant) {
+// A farm's job name: show, shot, task and version, many of them shared.
+QString farmName(int variant) {
+    static const char* const shows[] = {"orbit", "tidewater", "kestrel", "lantern"};
+    static const char* const tasks[] = {"lighting", "comp",           "fx_sim",
+                                        "layout",   "anim_playblast", "lookdev"};
+    return QString::asprintf("%s_sh%03d_%s_v%03d", shows[variant % 4], 10 * (variant / 4 % 40),
+                             tasks[variant / 160 % 6], 1 + variant / 960 % 30);
+}
+
+type::VornItemData jobRow(int id, int variant, bool farmNames = false) {
     auto job = std::make_shared<type::VornJob>();
     job->id = id;
     job->pgrp = id;
-    job->name = QStringLiteral("%1_shot%2_v%3")
-                    .arg(variant % 3 == 0 ? "render" : "comp")
-                    .arg(variant % kShots)
-                    .arg(id);
+    job->name = farmNames ? farmName(variant)
+                          : QStringLiteral("%1_shot%2_v%3")
+                                .arg(variant % 3 == 0 ? "render" : "comp")
+                                .arg(variant % kShots)
+                                .arg(id);
     job->status = QString::fromLatin1(kStatuses[variant % 6]);
     job->user = QString::fromLatin1(kUsers[(variant / 7) % 10]);
     job->cluster = QStringLiteral("/farm/c%1").arg(variant % 5);
@@ -88,10 +102,10 @@ type::VornItemData jobRow(int id, int variant) {
     return row;
 }
 
-type::UpdateDetail allJobs() {
+type::UpdateDetail allJobs(bool farmNames = false) {
     QMap<QVariant, type::VornItemData> rows;
     for (int id = 1; id <= kJobs; ++id) {
-        rows.insert(id, jobRow(id, id * 7919 % 100003));
+        rows.insert(id, jobRow(id, id * 7919 % 100003, farmNames));
     }
     return type::UpdateDetail(rows);
 }
@@ -113,13 +127,16 @@ double sortBaseline() {
     return seconds(Clock::now() - start);
 }
 
-// A list dock's chain of models with its view.
+// A list dock's chain of models with its view (grouped by user, status and
+// shot, or flat).
 struct Chain {
-    Chain() : proxy({0, 1, 2, 3, 4, 5}) {
+    explicit Chain(bool grouped = true) : proxy({0, 1, 2, 3, 4, 5}) {
         grouping.setSourceModel(&flat);
-        grouping.addLevel(byColumn(5), model::defaultLevelOrderFunction());
-        grouping.addLevel(byColumn(2), model::defaultLevelOrderFunction());
-        grouping.addLevel(byColumn(10), model::defaultLevelOrderFunction());
+        if (grouped) {
+            grouping.addLevel(byColumn(5), model::defaultLevelOrderFunction());
+            grouping.addLevel(byColumn(2), model::defaultLevelOrderFunction());
+            grouping.addLevel(byColumn(10), model::defaultLevelOrderFunction());
+        }
         proxy.setSourceModel(&grouping);
         proxy.sort(3, Qt::DescendingOrder);
         view.setModel(&proxy);
@@ -360,6 +377,35 @@ void BM_FilterChange(benchmark::State& state) {
     state.counters["view"] = viewTime / model;
 }
 BENCHMARK(BM_FilterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+
+void BM_HeaderSort(benchmark::State& state) {
+    useMemorySettings();
+    Chain chain(false);
+    chain.reload(allJobs(true));
+    QApplication::processEvents();
+    double model = 0;
+    double baseline = 0;
+    double byColumn[2] = {0, 0};
+    for (auto _ : state) {
+        double took = 0;
+        for (int which = 0; which < 2; ++which) {
+            chain.view.sortByColumn(which == 0 ? 2 : 1, Qt::AscendingOrder);
+            const auto start = Clock::now();
+            chain.view.sortByColumn(which == 0 ? 2 : 1, Qt::DescendingOrder);
+            QApplication::processEvents();
+            const double one = seconds(Clock::now() - start);
+            byColumn[which] += one;
+            took += one;
+        }
+        model += took;
+        state.SetIterationTime(took);
+        baseline += 2 * sortBaseline();
+    }
+    state.counters["ratio"] = model / baseline;
+    state.counters["statusMs"] = 1000 * byColumn[0] / static_cast<double>(state.iterations());
+    state.counters["nameMs"] = 1000 * byColumn[1] / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HeaderSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 size_t heapInUse() {
     return mallinfo2().uordblks;

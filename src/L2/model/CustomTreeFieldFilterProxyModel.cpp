@@ -1,6 +1,7 @@
 #include "model/CustomTreeFieldFilterProxyModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <algorithm>
 
 #include "exception/Assert.h"
@@ -575,6 +576,11 @@ bool CustomTreeFieldFilterProxyModel::columnsAccept(const type::VornItem& node,
 
 bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left,
                                                const QModelIndex& right) const {
+    const int leftPlace = places_.placeOf(left);
+    const int rightPlace = leftPlace < 0 ? -1 : places_.placeOf(right);
+    if (leftPlace >= 0 && rightPlace >= 0) {
+        return leftPlace < rightPlace;
+    }
     const auto* l = static_cast<const type::VornItem*>(left.internalPointer());
     const auto* r = static_cast<const type::VornItem*>(right.internalPointer());
     if (!l || !r) {
@@ -590,20 +596,154 @@ bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left,
         }
         return descending ? r->isLevel() : l->isLevel();
     }
-    const QVariant lv = l->data(left.column());
-    const QVariant rv = r->data(right.column());
+    return valueLess(left.column(), l->data(left.column()), r->data(right.column()));
+}
+
+bool CustomTreeFieldFilterProxyModel::valueLess(int column, const QVariant& lv,
+                                                const QVariant& rv) const {
     if (lv.userType() == QMetaType::Int && rv.userType() == QMetaType::Int &&
-        !sortRules_.hasRuleFor(left.column())) {
+        !sortRules_.hasRuleFor(column)) {
         return lv.toInt() < rv.toInt();
     }
     if (lv.userType() == QMetaType::QDateTime && rv.userType() == QMetaType::QDateTime) {
         return lv.toDateTime() < rv.toDateTime();
     }
     bool less = false;
-    if (sortRules_.decide(left.column(), lv, rv, &less)) {
+    if (sortRules_.decide(column, lv, rv, &less)) {
         return less;
     }
     return orderedLess(lv, rv);
+}
+
+void CustomTreeFieldFilterProxyModel::sort(int column, Qt::SortOrder order) {
+    // The base class does nothing when the sort stays as it is.
+    const bool sorts =
+        column >= 0 && !(dynamicSortFilter() && column == sortColumn() && order == sortOrder());
+    if (sorts && rowCount() > 0) {
+        placeRows(mapToSource(index(0, column)).column());
+    }
+    QSortFilterProxyModel::sort(column, order);
+    // Every later sort (a changed row, a reset) compares values again.
+    places_.clear();
+}
+
+bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
+    places_.clear();
+    const bool plain = !sortRules_.hasRuleFor(column);
+    if (!grouping_ || column < 0 || (!plain && !sortRules_.decidesEveryPair(column))) {
+        return false;
+    }
+    // Each distinct text once; the rows hold its number until its place
+    // is known.
+    QHash<QString, int> seen;
+    std::vector<QVariant> values;
+    std::vector<SortPlaces::Siblings> parents;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        const int rows = grouping_->rowCount(parent);
+        if (rows == 0) {
+            continue;
+        }
+        SortPlaces::Siblings siblings;
+        siblings.places.assign(static_cast<std::size_t>(rows), -1);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = grouping_->index(row, 0, parent);
+            const auto* node = static_cast<const type::VornItem*>(index.internalPointer());
+            if (!node) {
+                return false;
+            }
+            if (row == 0) {
+                siblings.parent = node->parentNode();
+            }
+            if (grouping_->rowCount(index) > 0) {
+                pending.push_back(index);
+            }
+            if (node->isLevel()) {
+                continue;
+            }
+            const QVariant& value = node->data(column);
+            if (value.userType() != QMetaType::QString) {
+                return false;
+            }
+            const QString& text = *static_cast<const QString*>(value.constData());
+            auto found = seen.find(text);
+            if (found == seen.end()) {
+                found = seen.insert(text, static_cast<int>(values.size()));
+                values.push_back(value);
+            }
+            siblings.places[static_cast<std::size_t>(row)] = found.value();
+        }
+        if (!siblings.parent) {
+            return false;
+        }
+        parents.push_back(std::move(siblings));
+    }
+    // The distinct texts in order, each read as lessThan reads it once.
+    std::vector<OrderedValue> read;
+    if (plain) {
+        read.reserve(values.size());
+        for (const QVariant& value : values) {
+            read.emplace_back(value);
+        }
+    }
+    auto less = [&](int a, int b) {
+        const auto i = static_cast<std::size_t>(a);
+        const auto j = static_cast<std::size_t>(b);
+        return plain ? orderedLess(read[i], read[j]) : valueLess(column, values[i], values[j]);
+    };
+    std::vector<int> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>(i);
+    }
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<int> placeOfValue(values.size());
+    int place = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && less(order[i - 1], order[i])) {
+            ++place;
+        }
+        placeOfValue[static_cast<std::size_t>(order[i])] = place;
+    }
+    for (SortPlaces::Siblings& siblings : parents) {
+        for (int& p : siblings.places) {
+            if (p >= 0) {
+                p = placeOfValue[static_cast<std::size_t>(p)];
+            }
+        }
+        places_.byParent.emplace(siblings.parent, places_.parents.size());
+        places_.parents.push_back(std::move(siblings));
+    }
+    places_.column = column;
+    return true;
+}
+
+int CustomTreeFieldFilterProxyModel::SortPlaces::placeOf(const QModelIndex& sourceIndex) const {
+    if (sourceIndex.column() != column || parents.empty()) {
+        return -1;
+    }
+    const auto* node = static_cast<const type::VornItem*>(sourceIndex.internalPointer());
+    const int row = sourceIndex.row();
+    auto holds = [node, row](const Siblings& siblings) {
+        return node && row >= 0 && row < static_cast<int>(siblings.places.size()) &&
+               siblings.parent->child(row).get() == node;
+    };
+    if (!holds(parents[last])) {
+        const auto found = byParent.find(node ? node->parentNode() : nullptr);
+        if (found == byParent.end() || !holds(parents[found->second])) {
+            return -1;
+        }
+        last = found->second;
+    }
+    return parents[last].places[static_cast<std::size_t>(row)];
+}
+
+void CustomTreeFieldFilterProxyModel::SortPlaces::clear() {
+    column = -1;
+    parents.clear();
+    byParent.clear();
+    last = 0;
 }
 
 }  // namespace model

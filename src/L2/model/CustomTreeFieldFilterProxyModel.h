@@ -7,6 +7,8 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QVariant>
+#include <unordered_map>
+#include <vector>
 
 #include "model/FilterEvaluator.h"
 #include "model/FilterSnapshot.h"
@@ -79,6 +81,12 @@ public:
     // A level row's text counts the rows shown below it while a filter is set.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // Sorts the rows by the column, as lessThan orders them. A column of
+    // texts (a header click on a name or a status) has each distinct text's
+    // place in the order worked out once first, so the base class's sort
+    // compares two places per pair instead of two cell values.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -118,7 +126,34 @@ private:
     // it whose answer changed (the base class asks only the changed rows).
     void recheckLevelsAbove(const QModelIndex& sourceParent, int first, int last);
 
+    // How lessThan orders two values of item rows in the column.
+    bool valueLess(int column, const QVariant& left, const QVariant& right) const;
+    // Works out the places of sort() for the source column (false, and no
+    // places, unless every item row holds a text there and the column's
+    // order is a plain or a natural one).
+    bool placeRows(int column);
+
+    // Each item row's place in the order of the sorted column's values
+    // (rows of equal values share one), by parent and row, while sort()
+    // runs; lessThan compares places for rows it holds.
+    struct SortPlaces {
+        struct Siblings {
+            const type::VornItem* parent = nullptr;
+            std::vector<int> places;  // by row; -1 for a level row
+        };
+        // The row's place, -1 for a row it does not hold.
+        int placeOf(const QModelIndex& sourceIndex) const;
+        void clear();
+
+        int column = -1;
+        std::vector<Siblings> parents;
+        std::unordered_map<const type::VornItem*, std::size_t> byParent;
+        // The siblings asked last: a sort compares rows of one parent.
+        mutable std::size_t last = 0;
+    };
+
     NumericSortRules sortRules_;
+    SortPlaces places_;
     QMap<QString, int> columnNames_;
     QList<int> filterColumns_;
     VornItemCustomTreeProxyModel* grouping_ = nullptr;

@@ -24,6 +24,12 @@ public:
         return positional_.contains(column) || dotted_.contains(column) ||
                numerical_.contains(column) || natural_.contains(column);
     }
+    // Whether the column's rules decide every pair of values, as the
+    // natural order alone does (no other rule tried before it).
+    bool decidesEveryPair(int column) const {
+        return natural_.contains(column) && !positional_.contains(column) &&
+               !dotted_.contains(column) && !numerical_.contains(column);
+    }
     // Whether a rule of the column decides the pair; the answer goes to
     // `less`. Undecided pairs are left to the caller's plain ordering.
     bool decide(int column, const QVariant& left, const QVariant& right, bool* less) const;

@@ -28,31 +28,35 @@ Kind kindOf(const QVariant& value, double* number) {
 
 }  // namespace
 
-bool orderedLess(const QVariant& left, const QVariant& right) {
-    double leftNumber = 0;
-    double rightNumber = 0;
-    const Kind leftKind = kindOf(left, &leftNumber);
-    const Kind rightKind = kindOf(right, &rightNumber);
-    if (leftKind != rightKind) {
-        return leftKind < rightKind;
+OrderedValue::OrderedValue(const QVariant& value) : value(&value) {
+    kind = static_cast<int>(kindOf(value, &number));
+}
+
+bool orderedLess(const OrderedValue& left, const OrderedValue& right) {
+    if (left.kind != right.kind) {
+        return left.kind < right.kind;
     }
-    switch (leftKind) {
+    switch (static_cast<Kind>(left.kind)) {
         case Kind::Invalid:
             return false;
         case Kind::Number:
             // NaN after every other number.
-            if (std::isnan(leftNumber) || std::isnan(rightNumber)) {
-                return !std::isnan(leftNumber) && std::isnan(rightNumber);
+            if (std::isnan(left.number) || std::isnan(right.number)) {
+                return !std::isnan(left.number) && std::isnan(right.number);
             }
-            return leftNumber < rightNumber;
+            return left.number < right.number;
         case Kind::DateTime:
-            return left.toDateTime() < right.toDateTime();
+            return left.value->toDateTime() < right.value->toDateTime();
         case Kind::Time:
-            return left.toTime() < right.toTime();
+            return left.value->toTime() < right.value->toTime();
         case Kind::Text:
-            return left.toString() < right.toString();
+            return left.value->toString() < right.value->toString();
     }
     return false;
+}
+
+bool orderedLess(const QVariant& left, const QVariant& right) {
+    return orderedLess(OrderedValue(left), OrderedValue(right));
 }
 
 }  // namespace model

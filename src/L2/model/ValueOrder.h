@@ -11,4 +11,16 @@ namespace model {
 // orders as type::lessThan does.
 bool orderedLess(const QVariant& left, const QVariant& right);
 
+// What orderedLess reads of a value before it compares: its kind and, for a
+// number, its value. Worked out once for a value that is compared often
+// (a text read as a number costs more than the comparison itself).
+struct OrderedValue {
+    explicit OrderedValue(const QVariant& value);
+    const QVariant* value;  // the value itself, which must outlive this
+    int kind = 0;
+    double number = 0;
+};
+// As orderedLess of the two values.
+bool orderedLess(const OrderedValue& left, const OrderedValue& right);
+
 }  // namespace model

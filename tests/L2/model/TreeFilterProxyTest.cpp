@@ -233,6 +233,102 @@ TEST(TreeFilterProxy, TheNaturalOrderIsATotalOrder) {
     }
 }
 
+// The values of a column in the order the proxy shows its rows (level
+// rows as their key), level by level.
+QString shownValues(const QAbstractItemModel& proxy, int column,
+                    const QModelIndex& parent = QModelIndex()) {
+    QStringList parts;
+    for (int row = 0; row < proxy.rowCount(parent); ++row) {
+        const QModelIndex index = proxy.index(row, column, parent);
+        QString text = index.data().toString();
+        if (proxy.rowCount(proxy.index(row, 0, parent)) > 0) {
+            text = proxy.index(row, 0, parent).data().toString() + "{" +
+                   shownValues(proxy, column, proxy.index(row, 0, parent)) + "}";
+        }
+        parts.append("[" + text + "]");
+    }
+    return parts.join(' ');
+}
+
+// A header click sorts a column of texts by each text's place, worked out
+// once: the rows stand exactly as comparing their values one pair at a time
+// puts them (the base class's re-sort after invalidate()), equal values in
+// the order they had, flat and grouped, both ways, and a sorted list keeps
+// following live changes afterwards.
+TEST(TreeFilterProxy, AHeaderSortOrdersTheRowsAsTheirValuesCompare) {
+    std::mt19937 random(77);
+    QVariantList many;
+    const QStringList pieces{"a", "B", "b", "10", "9", "1.0", "", "v01", "v1", "nan"};
+    for (int i = 0; i < 120; ++i) {
+        many.append(pieces.at(static_cast<int>(random() % pieces.size())) +
+                    pieces.at(static_cast<int>(random() % pieces.size())));
+    }
+    struct Case {
+        const char* name;
+        int rule;  // 0 none, 3 numerical, 5 natural
+        QVariantList values;
+    };
+    const Case cases[] = {
+        {"texts, numbers among them",
+         0,
+         {"10", "9", "b", "B", "a", "1.0", "1", "", "nan", "-2", "1e3", "a", "9", "inf", " 7"}},
+        {"names naturally",
+         5,
+         {"render10", "render9", "Render9", "render09", "r", "", "10", "9a", "render9", "R"}},
+        {"many texts, many equal", 0, many},
+        {"many texts naturally", 5, many},
+        {"a number among the texts", 0, {"b", 3, "a", QVariant(), 1, "3", "b"}},
+        {"numbers by their value", 3, {"10", "9.5", "9", "-1", "9"}},
+    };
+    for (const Case& c : cases) {
+        for (bool grouped : {false, true}) {
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const std::string what = std::string(c.name) + (grouped ? ", grouped" : ", flat") +
+                                         (order == Qt::AscendingOrder ? ", up" : ", down");
+                ProxyChain chain;
+                QMap<QVariant, type::VornItemData> rows;
+                for (int i = 0; i < c.values.size(); ++i) {
+                    type::VornItemData row =
+                        jobRow(JobFields{i + 1, "", "running", 0, "/", i % 3 ? "ann" : "bob"});
+                    row.values[kStatus] = c.values.at(i);
+                    rows.insert(i + 1, row);
+                }
+                chain.reload(type::UpdateDetail(rows));
+                if (grouped) {
+                    chain.group({kUser});
+                }
+                if (c.rule == 3) {
+                    chain.proxy.setNumericalSorting(kStatus);
+                } else if (c.rule == 5) {
+                    chain.proxy.setNaturalSorting(kStatus);
+                }
+                chain.proxy.sort(kStatus, order);
+                const QString sorted = chain.shown();
+                const QString values = shownValues(chain.proxy, kStatus);
+                chain.proxy.invalidate();
+                EXPECT_EQ(sorted, chain.shown()) << what;
+                EXPECT_EQ(values, shownValues(chain.proxy, kStatus)) << what;
+
+                // Live changes re-sort the changed rows by their values.
+                chain.proxy.sort(0);
+                chain.proxy.sort(kStatus, order);
+                QMap<QVariant, type::VornItemData> changed;
+                for (int n = 0; n < 3; ++n) {
+                    const int id = 1 + static_cast<int>(random() % c.values.size());
+                    type::VornItemData row =
+                        jobRow(JobFields{id, "", "running", 0, "/", (id - 1) % 3 ? "ann" : "bob"});
+                    row.values[kStatus] = c.values.at(static_cast<int>(random() % c.values.size()));
+                    changed.insert(id, row);
+                }
+                chain.push(type::UpdateDetail(changed));
+                const QString live = shownValues(chain.proxy, kStatus);
+                chain.proxy.invalidate();
+                EXPECT_EQ(live, shownValues(chain.proxy, kStatus)) << what << ", live";
+            }
+        }
+    }
+}
+
 // Percentages sorted by their number, changed many at a time as the feed
 // changes them: after every batch the rows stand in order.
 TEST(TreeFilterProxy, ASortedListStaysInOrderUnderLiveChanges) {
