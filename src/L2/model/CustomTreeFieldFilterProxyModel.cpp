@@ -633,32 +633,34 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
     if (!grouping_ || column < 0 || (!plain && !sortRules_.decidesEveryPair(column))) {
         return false;
     }
+    const type::VornItem* root = grouping_->root();
+    if (!root) {
+        return false;
+    }
     // Each distinct text once; the rows hold its number until its place
-    // is known.
+    // is known. The tree is walked node by node (the rows of a sort do not
+    // change while it runs).
     QHash<QString, int> seen;
     std::vector<QVariant> values;
     std::vector<SortPlaces::Siblings> parents;
-    std::vector<QModelIndex> pending{QModelIndex()};
+    std::vector<const type::VornItem*> pending{root};
     while (!pending.empty()) {
-        const QModelIndex parent = pending.back();
+        const type::VornItem* parent = pending.back();
         pending.pop_back();
-        const int rows = grouping_->rowCount(parent);
+        const int rows = parent->childCount();
         if (rows == 0) {
             continue;
         }
         SortPlaces::Siblings siblings;
+        siblings.parent = parent;
         siblings.places.assign(static_cast<std::size_t>(rows), -1);
         for (int row = 0; row < rows; ++row) {
-            const QModelIndex index = grouping_->index(row, 0, parent);
-            const auto* node = static_cast<const type::VornItem*>(index.internalPointer());
+            const type::VornItem* node = parent->child(row).get();
             if (!node) {
                 return false;
             }
-            if (row == 0) {
-                siblings.parent = node->parentNode();
-            }
-            if (grouping_->rowCount(index) > 0) {
-                pending.push_back(index);
+            if (node->childCount() > 0) {
+                pending.push_back(node);
             }
             if (node->isLevel()) {
                 continue;
@@ -674,9 +676,6 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
                 values.push_back(value);
             }
             siblings.places[static_cast<std::size_t>(row)] = found.value();
-        }
-        if (!siblings.parent) {
-            return false;
         }
         parents.push_back(std::move(siblings));
     }

@@ -50,6 +50,12 @@ bool orderedLess(const OrderedValue& left, const OrderedValue& right) {
         case Kind::Time:
             return left.value->toTime() < right.value->toTime();
         case Kind::Text:
+            // Two texts compare where they are, without a copy of each.
+            if (left.value->userType() == QMetaType::QString &&
+                right.value->userType() == QMetaType::QString) {
+                return *static_cast<const QString*>(left.value->constData()) <
+                       *static_cast<const QString*>(right.value->constData());
+            }
             return left.value->toString() < right.value->toString();
     }
     return false;
