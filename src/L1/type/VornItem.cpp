@@ -25,7 +25,9 @@ QString durationText(double seconds) {
 }  // namespace
 
 VornItem::VornItem(const QVector<QVariant>& data, const std::shared_ptr<VornItem>& parent)
-    : itemData_(data), parentItem_(parent), parentNode_(parent.get()), level_(isLevelData(data)) {}
+    : itemData_(data), parentItem_(parent), parentNode_(parent.get()), level_(isLevelData(data)) {
+    leafCount_ = ownLeafCount();
+}
 
 bool VornItem::isLevelData(const QVector<QVariant>& data) {
     if (data.isEmpty() || !data.at(0).isValid()) {
@@ -142,7 +144,7 @@ bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {
     children_.push_back(child);
     child->rowHint_ = childCount() - 1;
     child->setParent(self);
-    forgetLeafCount();
+    childrenChanged(childCount() > 1, 0, child->leafCount_);
     return true;
 }
 
@@ -156,28 +158,45 @@ bool VornItem::insertChildren(int position, int count, int columns) {
     for (int i = 0; i < count; ++i) {
         added.push_back(std::make_shared<VornItem>(values, self));
     }
+    const bool hadChildren = !children_.empty();
     children_.insert(children_.begin() + position, added.begin(), added.end());
-    forgetLeafCount();
+    int addedCount = 0;
+    for (const auto& child : added) {
+        addedCount += child->leafCount_;
+    }
+    childrenChanged(hadChildren, 0, addedCount);
     return true;
 }
 
 void VornItem::removeChildren() {
+    if (children_.empty()) {
+        return;
+    }
     children_.clear();
-    forgetLeafCount();
+    childrenChanged(true, 0, 0);
 }
 
 bool VornItem::removeChildren(int position, int count) {
     if (position < 0 || count < 0 || qint64(position) + count > childCount()) {
         return false;
     }
+    int removed = 0;
+    for (int row = position; row < position + count; ++row) {
+        removed += children_[static_cast<size_t>(row)]->leafCount_;
+    }
     children_.erase(children_.begin() + position, children_.begin() + position + count);
-    forgetLeafCount();
+    childrenChanged(true, removed, 0);
     return true;
 }
 
 void VornItem::removeChild(const std::shared_ptr<VornItem>& child) {
-    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
-    forgetLeafCount();
+    const auto kept = std::remove(children_.begin(), children_.end(), child);
+    const int removed = static_cast<int>(children_.end() - kept) * (child ? child->leafCount_ : 0);
+    if (kept == children_.end()) {
+        return;
+    }
+    children_.erase(kept, children_.end());
+    childrenChanged(true, removed, 0);
 }
 
 bool VornItem::insertColumns(int position, int columns) {
@@ -205,31 +224,37 @@ bool VornItem::removeColumns(int position, int columns) {
 }
 
 int VornItem::descendantCount() const {
-    if (leafCountKept_) {
-        return leafCount_;
-    }
     // Only nodes that shared pointers own take part in a tree.
     (void)shared_from_this();
-    int count = 0;
-    if (children_.empty()) {
-        count = level_ ? 0 : 1;
-    } else {
-        for (const auto& child : children_) {
-            count += child->descendantCount();
-        }
-    }
-    leafCount_ = count;
-    leafCountKept_ = true;
-    return count;
+    return leafCount_;
 }
 
-void VornItem::forgetLeafCount() {
+void VornItem::childrenChanged(bool hadChildren, int removed, int added) {
+    // A node without children counts itself; one with children counts theirs.
+    int count = 0;
+    if (children_.empty()) {
+        count = ownLeafCount();
+    } else if (!hadChildren) {
+        count = added;
+    } else {
+        count = leafCount_ - removed + added;
+    }
+    addToLeafCount(count - leafCount_);
+}
+
+void VornItem::addToLeafCount(int delta) {
     VornItem* node = this;
-    std::shared_ptr<VornItem> holder;
-    while (node != nullptr && node->leafCountKept_) {
-        node->leafCountKept_ = false;
-        holder = node->parentItem_.lock();
-        node = holder.get();
+    while (delta != 0) {
+        node->leafCount_ += delta;
+        // A parent counts the node only while it lists it (a node taken out
+        // may still name the parent it had).
+        auto* parent =
+            const_cast<VornItem*>(node->parentItem_.expired() ? nullptr : node->parentNode_);
+        if (parent == nullptr || parent->indexOf(node) < 0) {
+            break;
+        }
+        // The parent had children before and has them still: the same difference.
+        node = parent;
     }
 }
 

@@ -87,8 +87,9 @@ public:
     bool removeColumns(int position, int columns);
 
     // The number of leaf rows below the node (a childless non-level counts 1,
-    // a childless level 0). Kept from one call to the next until the
-    // children below the node change (level rows show it on every paint).
+    // a childless level 0). Kept up to date as children come and go, each
+    // change passed up to the nodes above, so reading it costs nothing
+    // however many rows lie below (level rows show it on every paint).
     int descendantCount() const;
 
     // A place that a model above the tree keeps for the node in a table of
@@ -103,10 +104,13 @@ public:
 
 private:
     static bool isLevelData(const QVector<QVariant>& data);
-    // Forgets the kept count of this node and of every node above it. A node
-    // whose count is not kept has no kept count above it either, so the walk
-    // stops at the first such node.
-    void forgetLeafCount();
+    // What a childless node counts.
+    int ownLeafCount() const { return level_ ? 0 : 1; }
+    // Sets the count after a change of the children, `removed` and `added`
+    // being the counts of the children that went and came, and passes the
+    // difference up through every parent that lists the node.
+    void childrenChanged(bool hadChildren, int removed, int added);
+    void addToLeafCount(int delta);
 
     // Declared so that destruction releases the children first, then the
     // parent, element, index and values.
@@ -121,8 +125,8 @@ private:
     // child's row starts there, so it costs little however many siblings
     // the node has.
     mutable int rowHint_ = 0;
-    mutable int leafCount_ = 0;
-    mutable bool leafCountKept_ = false;
+    // The descendant count, always current.
+    int leafCount_ = 0;
     mutable const void* slotOwner_ = nullptr;
     mutable int slot_ = -1;
     const bool level_;

@@ -12,6 +12,7 @@ VornItemModel::VornItemModel(const QStringList& titles, QObject* parent)
         titles_.append(title);
     }
     root_ = std::make_shared<type::VornItem>(titles_, nullptr);
+    counts_.assign(1, 0);
 }
 
 VornItemModel::~VornItemModel() = default;
@@ -25,10 +26,11 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
         if (row < 0) {
             row = rowCount();
             insertRows(row, 1);
-            ids_[static_cast<size_t>(row)] = id;
-            numberById_.insert(id, numbers_[static_cast<size_t>(row)]);
+            const int slot = static_cast<int>(slots_.size()) - 1;
+            ids_[static_cast<size_t>(slot)] = id;
+            slotById_.insert(id, slot);
         }
-        const Node& node = rows_[static_cast<size_t>(row)];
+        const Node& node = slots_[static_cast<size_t>(slotOfRow(row))];
         const type::VornItemData& data = it.value();
         for (auto value = data.values.cbegin(); value != data.values.cend(); ++value) {
             const int column = value.key();
@@ -45,26 +47,92 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
 }
 
 int VornItemModel::rowOf(const RowId& id) const {
-    const auto found = numberById_.constFind(id);
-    if (found == numberById_.cend()) {
-        return -1;
-    }
-    const int number = found.value();
-    const auto below = std::lower_bound(removedNumbers_.begin(), removedNumbers_.end(), number);
-    return number - static_cast<int>(below - removedNumbers_.begin());
+    const auto found = slotById_.constFind(id);
+    return found == slotById_.cend() ? -1 : rowOfSlot(found.value());
 }
 
-void VornItemModel::renumber() {
-    numberById_.clear();
-    numberById_.reserve(static_cast<int>(ids_.size()));
-    for (size_t row = 0; row < ids_.size(); ++row) {
-        numbers_[row] = static_cast<int>(row);
-        if (ids_[row].isValid()) {
-            numberById_.insert(ids_[row], static_cast<int>(row));
+int VornItemModel::slotOfRow(int row) const {
+    // Down the tree: the last slot before which `row` rows stand.
+    const int size = static_cast<int>(slots_.size());
+    int slot = 0;
+    int left = row + 1;
+    int step = 1;
+    while (step * 2 <= size) {
+        step *= 2;
+    }
+    for (; step > 0; step /= 2) {
+        const int next = slot + step;
+        if (next <= size && counts_[static_cast<size_t>(next)] < left) {
+            slot = next;
+            left -= counts_[static_cast<size_t>(next)];
         }
     }
-    removedNumbers_.clear();
-    nextNumber_ = static_cast<int>(ids_.size());
+    return slot;
+}
+
+int VornItemModel::rowOfSlot(int slot) const {
+    // The rows in the slots up to this one, less one.
+    int rows = 0;
+    for (int i = slot + 1; i > 0; i -= i & -i) {
+        rows += counts_[static_cast<size_t>(i)];
+    }
+    return rows - 1;
+}
+
+void VornItemModel::appendSlot(Node node) {
+    slots_.push_back(std::move(node));
+    ids_.emplace_back();
+    // The new entry counts its own row and the slots its range shares with
+    // the entries before it.
+    const int i = static_cast<int>(slots_.size());
+    const int from = i - (i & -i);
+    counts_.push_back(1 + rowOfSlot(i - 2) - rowOfSlot(from - 1));
+    ++rowCount_;
+}
+
+void VornItemModel::emptySlot(int slot) {
+    const size_t at = static_cast<size_t>(slot);
+    if (ids_[at].isValid()) {
+        slotById_.remove(ids_[at]);
+    }
+    slots_[at].reset();
+    ids_[at] = RowId();
+    for (size_t i = at + 1; i < counts_.size(); i += i & (~i + 1)) {
+        --counts_[i];
+    }
+    --rowCount_;
+}
+
+void VornItemModel::compact() {
+    size_t kept = 0;
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+        if (!slots_[slot]) {
+            continue;
+        }
+        if (kept != slot) {
+            slots_[kept] = std::move(slots_[slot]);
+            ids_[kept] = std::move(ids_[slot]);
+        }
+        ++kept;
+    }
+    slots_.resize(kept);
+    ids_.resize(kept);
+    slotById_.clear();
+    slotById_.reserve(static_cast<int>(kept));
+    counts_.assign(kept + 1, 0);
+    for (size_t slot = 0; slot < kept; ++slot) {
+        if (ids_[slot].isValid()) {
+            slotById_.insert(ids_[slot], static_cast<int>(slot));
+        }
+        // Each entry passes its count on to the next entry that covers it.
+        const size_t i = slot + 1;
+        counts_[i] += 1;
+        const size_t up = i + (i & (~i + 1));
+        if (up <= kept) {
+            counts_[up] += counts_[i];
+        }
+    }
+    rowCount_ = static_cast<int>(kept);
 }
 
 void VornItemModel::removeIds(const QList<QVariant>& ids) {
@@ -84,82 +152,68 @@ void VornItemModel::removeIds(const QList<QVariant>& ids) {
 }
 
 void VornItemModel::takeRows(const std::vector<int>& rows) {
-    // The numbers of the rows that go, before anything moves.
-    std::vector<int> numbers;
-    numbers.reserve(rows.size());
+    // The slots of the rows that go, before anything moves.
+    std::vector<int> taken;
+    taken.reserve(rows.size());
     for (int row : rows) {
-        numbers.push_back(numbers_[static_cast<size_t>(row)]);
-        const RowId& id = ids_[static_cast<size_t>(row)];
-        if (id.isValid()) {
-            numberById_.remove(id);
-        }
+        taken.push_back(slotOfRow(row));
     }
     const bool oneRun = rows.back() - rows.front() + 1 == static_cast<int>(rows.size());
     QModelIndexList before;
-    QModelIndexList after;
+    std::vector<int> slotsBefore;
     if (oneRun) {
         beginRemoveRows(QModelIndex(), rows.front(), rows.back());
     } else {
         emit layoutAboutToBeChanged();
         before = persistentIndexList();
-    }
-    // One pass keeps the rows that stay, in order.
-    std::vector<int> newRow(oneRun ? 0 : rows_.size(), -1);
-    size_t kept = 0;
-    size_t next = 0;
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        if (next < rows.size() && static_cast<size_t>(rows[next]) == row) {
-            ++next;
-            continue;
+        slotsBefore.reserve(static_cast<size_t>(before.size()));
+        for (const QModelIndex& index : before) {
+            const bool valid = index.row() >= 0 && index.row() < rowCount_;
+            slotsBefore.push_back(valid ? slotOfRow(index.row()) : -1);
         }
-        if (!oneRun) {
-            newRow[row] = static_cast<int>(kept);
-        }
-        if (kept != row) {
-            rows_[kept] = std::move(rows_[row]);
-            ids_[kept] = std::move(ids_[row]);
-            numbers_[kept] = numbers_[row];
-        }
-        ++kept;
     }
-    rows_.resize(kept);
-    ids_.resize(kept);
-    numbers_.resize(kept);
-    for (int number : numbers) {
-        removedNumbers_.insert(
-            std::lower_bound(removedNumbers_.begin(), removedNumbers_.end(), number), number);
-    }
-    // Now and then all at once, so that finding a row stays cheap.
-    if (removedNumbers_.size() > 4096) {
-        renumber();
+    for (int slot : taken) {
+        emptySlot(slot);
     }
     if (oneRun) {
         endRemoveRows();
-        return;
+    } else {
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (size_t i = 0; i < slotsBefore.size(); ++i) {
+            const int slot = slotsBefore[i];
+            const Node* node = slot < 0 ? nullptr : &slots_[static_cast<size_t>(slot)];
+            after.append(node == nullptr || !*node
+                             ? QModelIndex()
+                             : createIndex(rowOfSlot(slot), before[static_cast<int>(i)].column(),
+                                           node->get()));
+        }
+        changePersistentIndexList(before, after);
+        emit layoutChanged();
     }
-    for (const QModelIndex& index : before) {
-        const int row = index.row() >= 0 && static_cast<size_t>(index.row()) < newRow.size()
-                            ? newRow[static_cast<size_t>(index.row())]
-                            : -1;
-        after.append(row < 0
-                         ? QModelIndex()
-                         : createIndex(row, index.column(), rows_[static_cast<size_t>(row)].get()));
+    // Rows keep their numbers: dropping the empty slots changes no index.
+    if (slots_.size() > 64 && static_cast<size_t>(rowCount_) < slots_.size() / 2) {
+        compact();
     }
-    changePersistentIndexList(before, after);
-    emit layoutChanged();
 }
 
 QVector<std::shared_ptr<type::VornItem>> VornItemModel::items() const {
-    return QVector<Node>(rows_.begin(), rows_.end());
+    QVector<Node> nodes;
+    nodes.reserve(rowCount_);
+    for (const Node& node : slots_) {
+        if (node) {
+            nodes.append(node);
+        }
+    }
+    return nodes;
 }
 
 void VornItemModel::reset() {
     beginResetModel();
     root_ = std::make_shared<type::VornItem>(titles_, nullptr);
-    rows_.clear();
+    slots_.clear();
     ids_.clear();
-    numbers_.clear();
-    renumber();
+    compact();
     endResetModel();
 }
 
@@ -181,10 +235,10 @@ QModelIndex VornItemModel::index(int row, int column, const QModelIndex& parent)
     if (parent.isValid() || column < 0 || column >= columnCount()) {
         return QModelIndex();
     }
-    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) {
+    if (row < 0 || row >= rowCount_) {
         return QModelIndex();
     }
-    return createIndex(row, column, rows_[static_cast<size_t>(row)].get());
+    return createIndex(row, column, slots_[static_cast<size_t>(slotOfRow(row))].get());
 }
 
 QModelIndex VornItemModel::parent(const QModelIndex&) const {
@@ -192,7 +246,7 @@ QModelIndex VornItemModel::parent(const QModelIndex&) const {
 }
 
 int VornItemModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 int VornItemModel::columnCount(const QModelIndex&) const {
@@ -250,16 +304,16 @@ bool VornItemModel::insertRows(int position, int rows, const QModelIndex& parent
     for (int i = 0; i < rows; ++i) {
         added.push_back(std::make_shared<type::VornItem>(values, root_));
     }
-    rows_.insert(rows_.begin() + position, added.begin(), added.end());
-    ids_.insert(ids_.begin() + position, static_cast<size_t>(rows), RowId());
-    if (static_cast<size_t>(position + rows) == rows_.size()) {
-        // Appended: numbered after every number given so far.
-        for (int i = 0; i < rows; ++i) {
-            numbers_.push_back(nextNumber_++);
+    if (position == rowCount_) {
+        for (Node& node : added) {
+            appendSlot(std::move(node));
         }
     } else {
-        numbers_.insert(numbers_.begin() + position, static_cast<size_t>(rows), 0);
-        renumber();
+        // Inserted between rows: the slots are laid out afresh.
+        compact();
+        slots_.insert(slots_.begin() + position, added.begin(), added.end());
+        ids_.insert(ids_.begin() + position, static_cast<size_t>(rows), RowId());
+        compact();
     }
     endInsertRows();
     return true;
@@ -283,8 +337,10 @@ bool VornItemModel::insertColumns(int position, int columns, const QModelIndex& 
     }
     beginInsertColumns(QModelIndex(), position, position + columns - 1);
     const bool done = root_->insertColumns(position, columns);
-    for (const Node& node : rows_) {
-        node->insertColumns(position, columns);
+    for (const Node& node : slots_) {
+        if (node) {
+            node->insertColumns(position, columns);
+        }
     }
     endInsertColumns();
     return done;
@@ -297,8 +353,10 @@ bool VornItemModel::removeColumns(int position, int columns, const QModelIndex& 
     }
     beginRemoveColumns(QModelIndex(), position, position + columns - 1);
     const bool done = root_->removeColumns(position, columns);
-    for (const Node& node : rows_) {
-        node->removeColumns(position, columns);
+    for (const Node& node : slots_) {
+        if (node) {
+            node->removeColumns(position, columns);
+        }
     }
     endRemoveColumns();
     if (done && columnCount() == 0 && rowCount() > 0) {

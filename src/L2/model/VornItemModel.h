@@ -16,7 +16,7 @@ namespace model {
 // The flat model of one list: one top-level row per item (job, worker,
 // running instance), found by the item's id in constant time, with the
 // list's column titles as its horizontal header. Batches update the rows in
-// place; removals take the rows out in contiguous runs.
+// place; a removal costs what it removes, however long the list.
 //
 // The row nodes are shared with the grouping model, which hangs them into
 // its own tree (and process-group copies below them). This model is flat:
@@ -73,21 +73,28 @@ private:
     // Takes the rows (ascending, distinct) out, announced as removed rows
     // for one run, else as one layout change.
     void takeRows(const std::vector<int>& rows);
-    // Numbers every id by its current row again.
-    void renumber();
 
-    // The rows in order, with the id of each (invalid for rows made by
-    // insertRows).
-    std::vector<Node> rows_;
+    // Rows live in slots that keep their place: a removed row leaves its
+    // slot empty, so a removal costs what it removes, not a shift of every
+    // row behind it. A tree of counts over the slots (a Fenwick tree) turns
+    // a row into its slot and back in logarithmic time. Empty slots are
+    // dropped all at once when they outnumber the rows.
+    int slotOfRow(int row) const;
+    int rowOfSlot(int slot) const;
+    void appendSlot(Node node);
+    void emptySlot(int slot);
+    // Drops the empty slots and counts the slots afresh.
+    void compact();
+
+    // The node of each slot (null when its row is gone) and its id (invalid
+    // for rows made by insertRows).
+    std::vector<Node> slots_;
     std::vector<RowId> ids_;
-    // Each row's number (see below).
-    std::vector<int> numbers_;
-    // Ids numbered lazily, so that removing rows costs little however long
-    // the list is: an id's number is its row at the last renumbering or its
-    // append; its row now is that number less the numbers removed below it.
-    QHash<RowId, int> numberById_;
-    std::vector<int> removedNumbers_;
-    int nextNumber_ = 0;
+    // The Fenwick tree: entry i (from 1) counts the rows of the slots
+    // i - (i & -i) up to i - 1.
+    std::vector<int> counts_;
+    int rowCount_ = 0;
+    QHash<RowId, int> slotById_;
     BackgroundFunction background_;
     std::shared_ptr<type::VornItem> root_;
     QVector<QVariant> titles_;
