@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cstdlib>
+#include <random>
 
 #include "type/Duration.h"
 #include "type/VornItem.h"
@@ -168,6 +169,101 @@ TEST(VornItemTest, KeptDescendantCountsFollowEveryChangeBelow) {
     EXPECT_EQ(a1->descendantCount(), 4);
     b->appendChild(a1);
     EXPECT_EQ(counts(), (QList<int>{4, 0, 4, 0, 4}));
+}
+
+// The count as the rule gives it, from the children as they stand.
+int recount(const VornItem& item) {
+    if (item.childCount() == 0) {
+        return item.isLevel() ? 0 : 1;
+    }
+    int count = 0;
+    for (int row = 0; row < item.childCount(); ++row) {
+        count += recount(*item.child(row));
+    }
+    return count;
+}
+
+// Random appends, insertions, removals and moves between groups (some
+// taken out without forgetting their parent), and changes below rows taken
+// out of the tree: every node's kept count matches a recount.
+TEST(VornItemTest, KeptCountsMatchARecountThroughRandomChanges) {
+    auto root = node({});
+    std::vector<std::shared_ptr<VornItem>> groups;
+    for (int g = 0; g < 4; ++g) {
+        auto group = node({QString("g%1").arg(g)});
+        root->appendChild(group);
+        for (int s = 0; s < 3; ++s) {
+            auto sub = node({QString("s%1").arg(s)});
+            group->appendChild(sub);
+            groups.push_back(sub);
+        }
+    }
+    std::vector<std::shared_ptr<VornItem>> loose;  // taken out, parent still named
+    std::mt19937 random(3);
+    const auto pick = [&](size_t n) { return static_cast<int>(random() % n); };
+    int id = 0;
+    for (int step = 0; step < 600; ++step) {
+        const auto& group = groups[static_cast<size_t>(pick(groups.size()))];
+        const auto& other = groups[static_cast<size_t>(pick(groups.size()))];
+        const int count = group->childCount();
+        switch (pick(7)) {
+            case 0:
+                group->appendChild(node({++id, 1}));
+                break;
+            case 1:
+                group->insertChildren(count == 0 ? 0 : pick(static_cast<size_t>(count) + 1),
+                                      1 + pick(3), 2);
+                break;
+            case 2:
+                if (count > 0) {
+                    group->removeChildren(pick(static_cast<size_t>(count)), 1);
+                }
+                break;
+            case 3:  // a re-keyed row moves to another group
+                if (count > 0) {
+                    const auto moved = group->child(pick(static_cast<size_t>(count)));
+                    group->removeChild(moved);
+                    loose.push_back(moved);
+                    other->appendChild(moved);
+                }
+                break;
+            case 4:  // a row gains a copy below it, or loses them all
+                if (count > 0) {
+                    const auto& row = group->child(pick(static_cast<size_t>(count)));
+                    if (random() % 2 == 0) {
+                        row->appendChild(node({++id, 1}));
+                    } else {
+                        row->removeChildren();
+                    }
+                }
+                break;
+            case 5:  // a row taken out changes below it: the tree keeps its counts
+                if (count > 0) {
+                    const auto taken = group->child(pick(static_cast<size_t>(count)));
+                    group->removeChild(taken);
+                    taken->appendChild(node({++id, 1}));
+                    taken->appendChild(node({QString("empty level")}));
+                    loose.push_back(taken);
+                }
+                break;
+            default:
+                if (random() % 8 == 0) {
+                    group->removeChildren();
+                }
+                break;
+        }
+        std::vector<std::shared_ptr<VornItem>> all{root};
+        for (size_t i = 0; i < all.size(); ++i) {
+            for (int row = 0; row < all[i]->childCount(); ++row) {
+                all.push_back(all[i]->child(row));
+            }
+        }
+        all.insert(all.end(), loose.begin(), loose.end());
+        for (const auto& item : all) {
+            ASSERT_EQ(item->descendantCount(), recount(*item)) << "step " << step;
+        }
+    }
+    EXPECT_GT(root->descendantCount(), 10);
 }
 
 TEST(VornItemTest, UnownedNodesThrowBadWeakPtr) {

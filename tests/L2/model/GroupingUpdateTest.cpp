@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <random>
 
 #include "GroupingTestSupport.h"
 #include "QtPrinters.h"
@@ -189,6 +190,72 @@ TEST_F(GroupingUpdateTest, StaleRowsForThePollLoop) {
     EXPECT_EQ(pair.grouping.checkLastUpdates(asked), QList<QVariant>({3, 99}));  // 3 has no time
     EXPECT_EQ(pair.grouping.checkLastUpdates({{1, 1001}}), QList<QVariant>({1}));
     EXPECT_TRUE(pair.grouping.checkLastUpdates({{1, 999}}).isEmpty());
+}
+
+// The leaf rows below a row, counted through the model's rows.
+int leafRowsBelow(const model::VornItemCustomTreeProxyModel& model, const QModelIndex& parent) {
+    int count = 0;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (model.rowCount(index) > 0) {
+            count += leafRowsBelow(model, index);
+        } else {
+            count += model.getItem(index)->isLevel() ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+// The level rows whose "key (n)" differs from a count of the rows below.
+QStringList wrongCounts(const model::VornItemCustomTreeProxyModel& model,
+                        const QModelIndex& parent = QModelIndex()) {
+    QStringList wrong;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (!model.getItem(index)->isLevel()) {
+            continue;
+        }
+        const QString expected = QString("%1 (%2)")
+                                     .arg(model.getItem(index)->data(0).toString())
+                                     .arg(leafRowsBelow(model, index));
+        if (index.data().toString() != expected) {
+            wrong.append(index.data().toString() + " instead of " + expected);
+        }
+        wrong += wrongCounts(model, index);
+    }
+    return wrong;
+}
+
+// Rows come, go, move between groups and gain or lose process-group
+// copies; every level row's count follows, round after round.
+TEST(GroupingCounts, LevelCountsFollowEveryInsertRemovalAndMove) {
+    ModelPair pair;
+    pair.grouping.setGroupByProcessGroup(true);
+    pair.reload(jobs({job(1, "running"), job(2, "pending", "bob"), job(3, "running", "bob", 1)}));
+    pair.group({kUser, kStatus});
+    pair.grouping.update(jobs({job(1, "running")}));  // built: changes are in place from here
+    const QString statuses[] = {"running", "pending", "failed"};
+    const QString users[] = {"ann", "bob", "cho"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        QMap<QVariant, type::VornItemData> rows;
+        for (int i = 0; i < 6; ++i) {
+            const int id = 1 + static_cast<int>(random() % 40);
+            // A third of the rows follow a leader among the first ids.
+            const int pgrp = random() % 3 == 0 ? 1 + static_cast<int>(random() % 5) : 0;
+            rows.insert(id, jobRow(job(id, statuses[random() % 3], users[random() % 3],
+                                       pgrp == id ? 0 : pgrp)));
+        }
+        pair.push(type::UpdateDetail(rows));
+        ASSERT_EQ(wrongCounts(pair.grouping), QStringList()) << "after batch " << round;
+        QList<QVariant> gone;
+        for (int i = 0; i < 2; ++i) {
+            gone.append(1 + static_cast<int>(random() % 40));
+        }
+        pair.remove(gone);
+        ASSERT_EQ(wrongCounts(pair.grouping), QStringList()) << "after removal " << round;
+    }
+    EXPECT_GT(leafRowsBelow(pair.grouping, QModelIndex()), 5);
 }
 
 }  // namespace

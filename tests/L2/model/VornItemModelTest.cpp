@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <random>
 
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
@@ -269,5 +270,66 @@ TEST(VornItemModelIds, RowsStayFoundThroughManyRemovalsAndAppends) {
                   QVariant(changed.contains(id) ? QString("renamed%1").arg(id)
                                                 : QString("job%1").arg(id)))
             << row;
+    }
+}
+
+// Scattered removals, round after round until most rows are gone (past the
+// point where the emptied places are dropped), then rows inserted between
+// others: the rows left are the right ones in their order, each is found by
+// its id, and indexes held by a view follow their rows.
+TEST(VornItemModelIds, ScatteredRemovalsLeaveTheRightRowsAndHeldIndexes) {
+    model::VornItemModel model(modeltest::jobTitles());
+    auto checker = modeltest::tester(&model);
+    QList<int> expected;
+    QMap<QVariant, type::VornItemData> rows;
+    for (int id = 1; id <= 300; ++id) {
+        rows.insert(id, sparseRow(id));
+        expected.append(id);
+    }
+    model.update(type::UpdateDetail(rows));
+    QList<QPersistentModelIndex> held;
+    for (int row = 0; row < model.rowCount(); row += 7) {
+        held.append(model.index(row, 2));
+    }
+    const QList<int> heldIds = [&] {
+        QList<int> ids;
+        for (const QPersistentModelIndex& index : held) {
+            ids.append(expected.at(index.row()));
+        }
+        return ids;
+    }();
+    std::mt19937 random(9);
+    for (int round = 0; round < 30 && expected.size() > 20; ++round) {
+        QList<QVariant> gone;
+        for (int i = 0; i < 9; ++i) {
+            gone.append(expected.at(static_cast<int>(random() % expected.size())));
+        }
+        gone.append(1000 + round);  // unknown ids change nothing
+        for (const QVariant& id : gone) {
+            expected.removeOne(id.toInt());
+        }
+        model.removeIds(gone);
+        ASSERT_EQ(columnZero(model), QList<QVariant>(expected.begin(), expected.end()))
+            << "round " << round;
+        for (int i = 0; i < held.size(); ++i) {
+            const int row = expected.indexOf(heldIds.at(i));
+            ASSERT_EQ(held.at(i).isValid() ? held.at(i).row() : -1, row) << "round " << round;
+        }
+    }
+    ASSERT_LT(expected.size(), 150);
+    // Rows inserted between others, then a batch for ids on both sides.
+    const int middle = expected.size() / 2;
+    ASSERT_TRUE(model.insertRows(middle, 2));
+    const int before = expected.first();
+    const int after = expected.last();
+    model.update(batch({sparseRow(before), sparseRow(after), sparseRow(5000)}));
+    EXPECT_EQ(model.rowCount(), expected.size() + 3);
+    EXPECT_EQ(model.index(middle, 0).data(), QVariant());
+    EXPECT_EQ(model.index(middle + 2, 0).data(), QVariant(expected.at(middle)));
+    EXPECT_EQ(model.index(model.rowCount() - 1, 0).data(), QVariant(5000));
+    const QVector<std::shared_ptr<type::VornItem>> items = model.items();
+    ASSERT_EQ(items.size(), model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ASSERT_EQ(items.at(row).get(), model.index(row, 0).internalPointer()) << row;
     }
 }
