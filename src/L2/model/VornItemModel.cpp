@@ -22,15 +22,17 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
     const QMap<QVariant, type::VornItemData>& rows = detail.details();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         const RowId id(it.key());
-        int row = rowOf(id);
-        if (row < 0) {
-            row = rowCount();
-            insertRows(row, 1);
-            const int slot = static_cast<int>(slots_.size()) - 1;
+        const auto found = slotById_.constFind(id);
+        int slot = found == slotById_.cend() ? -1 : found.value();
+        if (slot < 0) {
+            insertRows(rowCount(), 1);
+            slot = static_cast<int>(slots_.size()) - 1;
             ids_[static_cast<size_t>(slot)] = id;
             slotById_.insert(id, slot);
         }
-        const Node& node = slots_[static_cast<size_t>(slotOfRow(row))];
+        const int row = rowOfSlot(slot);
+        // A copy: a slot connected to dataChanged may change the rows.
+        const Node node = slots_[static_cast<size_t>(slot)];
         const type::VornItemData& data = it.value();
         for (auto value = data.values.cbegin(); value != data.values.cend(); ++value) {
             const int column = value.key();
