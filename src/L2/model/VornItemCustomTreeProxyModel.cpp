@@ -69,6 +69,7 @@ void VornItemCustomTreeProxyModel::setGroupByProcessGroup(bool on) {
 }
 
 void VornItemCustomTreeProxyModel::setBackgroundRoleFunction(BackgroundFunction function) {
+    shadedRows_ = static_cast<bool>(function);
     background_ = function ? std::move(function) : BackgroundFunction(noBackground);
 }
 

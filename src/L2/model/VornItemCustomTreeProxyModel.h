@@ -186,7 +186,7 @@ private:
     static const QVector<int>& kDisplayAndEditRoles();
     QModelIndex indexOfNode(const Node& node, int column = 0) const;
     bool inTree(const Node& node) const;
-    void announceChanged(const Node& node, int lastColumn);
+    void announceChanged(const Node& node, const type::VornItemData& data, int lastColumn);
 
     QHash<RowId, Rows> rows_;
     QHash<int, QVector<int>> processGroupMembers_;
@@ -194,6 +194,7 @@ private:
     // however large its group.
     QHash<int, QSet<int>> processGroupMemberSets_;
     BackgroundFunction background_;
+    bool shadedRows_ = false;  // a background function was given
     QList<LevelFunctions> levels_;
     QPointer<QAbstractItemModel> source_;
     Node root_;

@@ -102,10 +102,10 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
         // of many changed rows at once, it would look for each one's place
         // among the others' stale positions and leave rows out of order.
         for (const Node& node : rows.placed) {
-            announceChanged(node, last);
+            announceChanged(node, data, last);
         }
         for (const Node& node : rows.copies) {
-            announceChanged(node, last);
+            announceChanged(node, data, last);
         }
     }
     flushAppends(appends);
@@ -117,15 +117,32 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
     }
 }
 
-void VornItemCustomTreeProxyModel::announceChanged(const Node& node, int lastColumn) {
+void VornItemCustomTreeProxyModel::announceChanged(const Node& node, const type::VornItemData& data,
+                                                   int lastColumn) {
     // A row waiting to be appended is announced by its insertion.
     if (!inTree(node)) {
         return;
     }
     const QModelIndex first = indexOfNode(node, 0);
-    if (first.isValid()) {
-        emit dataChanged(first, createIndex(first.row(), lastColumn, node.get()),
-                         kDisplayAndEditRoles());
+    if (!first.isValid()) {
+        return;
+    }
+    // Shaded rows take their colour from the record: the whole row. Else
+    // the columns the batch brings, from the first to the last, so that a
+    // view repaints those cells only (one cell is the common case of a feed).
+    int from = shadedRows_ ? 0 : -1;
+    int to = shadedRows_ ? lastColumn : -1;
+    if (!shadedRows_) {
+        for (auto it = data.values.cbegin(); it != data.values.cend(); ++it) {
+            if (it.key() >= 0 && it.key() <= lastColumn) {
+                from = from < 0 ? it.key() : from;
+                to = it.key();
+            }
+        }
+    }
+    if (from >= 0) {
+        emit dataChanged(createIndex(first.row(), from, node.get()),
+                         createIndex(first.row(), to, node.get()), kDisplayAndEditRoles());
     }
 }
 

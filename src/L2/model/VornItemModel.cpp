@@ -48,6 +48,25 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
     }
 }
 
+type::UpdateDetail VornItemModel::changesOf(const type::UpdateDetail& detail) const {
+    QMap<QVariant, type::VornItemData> rows = detail.details();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const int row = rowOf(RowId(it.key()));
+        if (row < 0) {
+            continue;
+        }
+        const Node& node = rows_[static_cast<size_t>(row)];
+        QMap<int, QVariant>& values = it.value().values;
+        for (auto value = values.begin(); value != values.end();) {
+            const int column = value.key();
+            const bool held =
+                column >= 0 && column < node->columnCount() && node->data(column) == value.value();
+            value = held ? values.erase(value) : std::next(value);
+        }
+    }
+    return type::UpdateDetail(rows);
+}
+
 int VornItemModel::rowOf(const RowId& id) const {
     const auto found = slotById_.constFind(id);
     return found == slotById_.cend() ? -1 : rowOfSlot(found.value());

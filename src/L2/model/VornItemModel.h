@@ -34,6 +34,10 @@ public:
     // column below the column count is written (one dataChanged per cell),
     // then the row takes the batch's record.
     void update(const type::UpdateDetail& detail);
+    // The batch without the values its known rows already hold (their
+    // records stay); unknown rows come whole. Applied to this model and the
+    // tree above it, it announces only the cells that change.
+    type::UpdateDetail changesOf(const type::UpdateDetail& detail) const;
     // Removes the rows of the ids (compared as the ids they are: numbers and
     // worker names alike).
     void removeIds(const QList<QVariant>& ids);

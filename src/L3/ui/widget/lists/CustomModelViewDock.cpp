@@ -222,6 +222,33 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
         }
     }
     view->setModel(filterProxy_.get());
+    // What a fit of the first column measures: the rows shown and their
+    // first cells.
+    auto layoutChanged = [this] { fitNeeded_ = true; };
+    // A group row shows how many rows it holds: rows that come or go
+    // change its first cell and those of the groups above it.
+    auto countChanged = [this](const QModelIndex& parent) {
+        fitNeeded_ = true;
+        for (QModelIndex group = parent; group.isValid(); group = group.parent()) {
+            if (!countChanged_.contains(group)) {
+                countChanged_.append(group);
+            }
+        }
+    };
+    connect(filterProxy_.get(), &QAbstractItemModel::rowsInserted, this, countChanged);
+    connect(filterProxy_.get(), &QAbstractItemModel::rowsRemoved, this, countChanged);
+    connect(filterProxy_.get(), &QAbstractItemModel::rowsMoved, this, layoutChanged);
+    connect(filterProxy_.get(), &QAbstractItemModel::layoutChanged, this, layoutChanged);
+    connect(filterProxy_.get(), &QAbstractItemModel::modelReset, this, layoutChanged);
+    connect(filterProxy_.get(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft) {
+                if (topLeft.column() == 0) {
+                    fitNeeded_ = true;
+                }
+            });
+    fitTimer_.setSingleShot(true);
+    fitTimer_.setInterval(fitPauseMs);
+    connect(&fitTimer_, &QTimer::timeout, this, &CustomModelViewDock::fitColumns);
 
     connect(config::ConfigManager::config(config::constants::configUIJobListAsTree).get(),
             &config::IConfig::valueChanged, this, [this](const QVariant& value) {
@@ -282,12 +309,19 @@ int CustomModelViewDock::standardButtonSize() const {
 }
 
 void CustomModelViewDock::fitColumns() {
+    fitTimer_.stop();
     QTreeView* view = ui_->modelTreeView;
     if (view->model() == nullptr) {
         return;
     }
     view->resizeColumnToContents(0);
     view->setColumnWidth(0, view->columnWidth(0) + 10);
+}
+
+void CustomModelViewDock::fitColumnsSoon() {
+    if (!fitTimer_.isActive()) {
+        fitTimer_.start();
+    }
 }
 
 void CustomModelViewDock::widenColumnsAtFirstLoad() {

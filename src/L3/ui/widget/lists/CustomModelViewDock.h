@@ -159,6 +159,10 @@ public:
     /// columns the user never sized. Once per call.
     void widenColumnsAtFirstLoad();
     static constexpr int maxWidenedColumnWidth = 480;
+    /// The longest a fit waits behind a feed's changes.
+    static constexpr int fitPauseMs = 250;
+    /// A fit waits for the feed's changes to pause.
+    bool fitPending() const { return fitTimer_.isActive(); }
     QModelIndex mapToSourceIfRequired(const QModelIndex& index) const;
 
     // Selection.
@@ -297,6 +301,12 @@ private:
     /// rows replace the store's; else it is given up).
     void finishStoreReload(bool end);
     void widenColumnsIfPending();
+    /// Fits the columns after a pause unless a fit is already due: a feed
+    /// that keeps changing what the first column shows fits a few times a
+    /// second, and once more after its last change.
+    void fitColumnsSoon();
+    /// Repaints the first cells of the groups whose rows came or went.
+    void repaintGroupCounts();
     void runColumnFunctions(const QModelIndex& mapped);
     void statusButtonToggled();
     void updateFilterHint();
@@ -344,6 +354,11 @@ private:
     QTimer retryTimer_;
     QTimer waitNoticeTimer_;  // the running reload's "not answered" notice
     QTimer typingTimer_;      // the search line's typing pause
+    QTimer fitTimer_;         // the pending fit of fitColumnsSoon()
+    // Set by the view's model when rows come or go or a first-column cell
+    // changes: what a fit measures may have changed.
+    bool fitNeeded_ = false;
+    QVector<QPersistentModelIndex> countChanged_;  // groups whose counts changed
 };
 
 }  // namespace widget

@@ -374,9 +374,12 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
         return;
     }
     QTreeView* view = ui_->modelTreeView;
-    view->setUpdatesEnabled(false);
-    const type::UpdateDetail detail = updateDataToDetail(rows);
+    const bool firstRows = view->model() == nullptr || view->model()->rowCount() == 0;
+    // Only the values that change: the models announce those cells, and
+    // the view repaints them rather than the whole list.
+    const type::UpdateDetail detail = itemModel_->changesOf(updateDataToDetail(rows));
     const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+    fitNeeded_ = false;
     // The flat model first: the grouping tree's first build takes the flat
     // model's rows.
     itemModel_->update(detail);
@@ -391,9 +394,16 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
     if (!same) {
         setSelection(selected);
     }
-    view->setUpdatesEnabled(true);
-    view->viewport()->update();
-    fitColumns();
+    repaintGroupCounts();
+    // A fit follows only what can change the first column's width: at once
+    // for the first rows, else a few times a second at most.
+    if (fitNeeded_) {
+        if (firstRows) {
+            fitColumns();
+        } else {
+            fitColumnsSoon();
+        }
+    }
     widenColumnsIfPending();
     emit rowsApplied(rows);
 }
@@ -430,6 +440,17 @@ void CustomModelViewDock::removeRows(const QList<QVariant>& ids) {
     if (after.size() != keep.size()) {
         setSelection(keep);
     }
+    repaintGroupCounts();
+}
+
+void CustomModelViewDock::repaintGroupCounts() {
+    QTreeView* view = ui_->modelTreeView;
+    for (const QPersistentModelIndex& group : countChanged_) {
+        if (group.isValid()) {
+            view->update(group);
+        }
+    }
+    countChanged_.clear();
 }
 
 void CustomModelViewDock::lightSleep(int milliseconds) const {

@@ -1,0 +1,129 @@
+// What a pushed change costs the shown list: the cells it changes are
+// announced, not the row or the list, and the first column is fitted again
+// only when what it shows can change (rows that come, go or move), a few
+// times a second at most and once after the last change.
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include "ListDockTestSupport.h"
+#include "farm/JobColumns.h"
+#include "farm/ListRows.h"
+
+using ui::widget::CustomModelViewDock;
+using vntest::spinUntil;
+
+namespace {
+
+constexpr int kStatusColumn = 2;
+constexpr int kPriorityColumn = 4;
+
+std::shared_ptr<type::VornJob> feedJob(int id, const QString& status, int priority) {
+    auto job = std::make_shared<type::VornJob>();
+    job->id = id;
+    job->pgrp = id;
+    job->name = QStringLiteral("job%1").arg(id);
+    job->status = status;
+    job->priority = priority;
+    job->user = QStringLiteral("ann");
+    return job;
+}
+
+CustomModelViewDock::Rows feedRows(const QVector<std::shared_ptr<type::VornJob>>& jobs) {
+    CustomModelViewDock::Rows rows;
+    for (const auto& job : jobs) {
+        rows.insert(util::jobItemKey(*job), util::jobItemData(job));
+    }
+    return rows;
+}
+
+class FeedPaintDockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vntest::installMemoryDockStore();
+        vntest::installTestLevels();
+        CustomModelViewDock::setPollEnabled(false);
+        dock_ = std::make_unique<CustomModelViewDock>();
+        dock_->init(
+            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+            [] {
+                return feedRows({feedJob(1, "running", 10), feedJob(2, "running", 20),
+                                 feedJob(3, "pending", 30)});
+            },
+            CustomModelViewDock::BackgroundFunction());
+        ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
+        testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
+        dock_->resize(800, 400);
+        dock_->show();
+        ASSERT_TRUE(spinUntil([&] { return !dock_->fitPending(); }));
+    }
+    void TearDown() override {
+        testers_.reset();
+        dock_.reset();
+        CustomModelViewDock::setPollEnabled(true);
+    }
+    std::unique_ptr<CustomModelViewDock> dock_;
+    std::unique_ptr<vntest::DockModelTesters> testers_;
+};
+
+TEST_F(FeedPaintDockTest, TheFirstColumnIsFittedAgainOnlyWhenItsRowsCanChange) {
+    struct Case {
+        const char* name;
+        bool grouped;
+        std::shared_ptr<type::VornJob> change;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a new priority", false, feedJob(1, "running", 99), false},
+        {"the same row again", false, feedJob(2, "running", 20), false},
+        {"a new row", false, feedJob(1234567, "pending", 1), true},
+        {"a new status in a flat list", false, feedJob(2, "failed", 20), false},
+        {"a new status moves the row to another group", true, feedJob(3, "running", 30), true},
+    };
+    QTreeView* view = dock_->treeView();
+    for (const Case& c : cases) {
+        dock_->setLevelState(c.grouped ? QStringList{QStringLiteral("Status")} : QStringList());
+        view->expandAll();
+        dock_->fitColumns();
+        // A width the user chose: only a fit changes it.
+        const int chosen = view->columnWidth(0) + 40;
+        view->setColumnWidth(0, chosen);
+        dock_->updateData(feedRows({c.change}));
+        EXPECT_EQ(dock_->fitPending(), c.fits) << c.name;
+        EXPECT_EQ(view->columnWidth(0), chosen) << c.name << ": fitted once the feed pauses";
+        ASSERT_TRUE(spinUntil([&] { return !dock_->fitPending(); })) << c.name;
+        if (c.fits) {
+            const int after = view->columnWidth(0);
+            dock_->fitColumns();
+            EXPECT_EQ(after, view->columnWidth(0)) << c.name << ": the fit ran";
+            EXPECT_NE(after, chosen) << c.name;
+        } else {
+            EXPECT_EQ(view->columnWidth(0), chosen) << c.name;
+        }
+    }
+}
+
+TEST_F(FeedPaintDockTest, AChangedValueAnnouncesItsCellOnly) {
+    QSignalSpy changed(dock_->filterProxy().get(), &QAbstractItemModel::dataChanged);
+    dock_->updateData(feedRows({feedJob(2, "running", 77)}));
+    ASSERT_EQ(changed.count(), 1);
+    const auto from = changed.at(0).at(0).value<QModelIndex>();
+    const auto to = changed.at(0).at(1).value<QModelIndex>();
+    EXPECT_EQ(from, to) << "one cell";
+    EXPECT_EQ(from.column(), kPriorityColumn);
+    EXPECT_EQ(from.sibling(from.row(), 0).data().toInt(), 2);
+    EXPECT_EQ(from.data().toInt(), 77);
+
+    // Two values of the row: the cells from the first to the last of them.
+    changed.clear();
+    dock_->updateData(feedRows({feedJob(1, "failed", 5)}));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().column(), kStatusColumn);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().column(), kPriorityColumn);
+
+    // Nothing new: nothing announced.
+    changed.clear();
+    dock_->updateData(feedRows({feedJob(1, "failed", 5)}));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+}  // namespace
