@@ -111,6 +111,32 @@ TEST_F(GroupingUpdateTest, ChangedValuesAreAnnouncedAndEtaAndAverageAreKept) {
     EXPECT_EQ(pair.grouping.getItem(item), pair.flat.getItem(pair.flat.index(0, 0)));
 }
 
+TEST_F(GroupingUpdateTest, OnlyTheChangedValuesAreAnnouncedUnlessTheRowsAreShaded) {
+    pair.grouping.update(jobs({job(1, "running")}));
+    // What the flat model does not hold yet: the new priority alone.
+    type::VornItemData row = jobRow(job(1, "running"));
+    row.values[3] = 99;
+    const type::UpdateDetail changes = pair.flat.changesOf(batch({row}));
+    ASSERT_EQ(changes.details().size(), 1);
+    EXPECT_EQ(changes.details().first().values.keys(), QList<int>({3}));
+    EXPECT_TRUE(changes.details().first().element);
+    {
+        SignalLog log(&pair.grouping);
+        pair.grouping.update(changes);
+        EXPECT_EQ(log.entries, QStringList({"dataChanged 0,3-0,3"}));
+    }
+    // A row the flat model does not know comes whole.
+    type::VornItemData fresh = jobRow(job(40, "running"));
+    EXPECT_EQ(pair.flat.changesOf(batch({fresh})).details().first().values, fresh.values);
+    // Shaded rows take their colour from the whole record: the whole row.
+    pair.grouping.setBackgroundRoleFunction(
+        [](const std::shared_ptr<type::VornItem>&) { return QVariant(); });
+    row.values = {{0, 1}, {3, 98}};
+    SignalLog log(&pair.grouping);
+    pair.grouping.update(batch({row}));
+    EXPECT_EQ(log.entries, QStringList({"dataChanged 0,0-0,9"}));
+}
+
 TEST_F(GroupingUpdateTest, BatchRowsWithoutRecordsAreSkipped) {
     pair.grouping.update(jobs({job(1, "running")}));
     auto warnings = vntest::recorderFor(logging::logLevelWarning);
