@@ -10,7 +10,15 @@ namespace image {
 
 namespace {
 const QString warningIcon = QStringLiteral(":/resources/images/warning.png");
+
+/// The key of a version: its width and the height the file's size gives
+/// at that width.
+QPair<int, int> versionKeyAt(unsigned width, const QSize& full) {
+    return {int(width), full.width() > 0
+                            ? int(std::trunc(double(width) / full.width() * full.height()))
+                            : int(width)};
 }
+}  // namespace
 
 Image::Image(const QString& path, const QString& category) : path_(path), category_(category) {}
 
@@ -30,10 +38,7 @@ bool Image::isPlaceholder(const QImage& image) {
 std::shared_ptr<ImageData> Image::imageData(unsigned width, const QString& category) {
     std::lock_guard<std::mutex> lock(mutex_);
     VN_ASSERT(width != 0, QStringLiteral("Image has a negative width"));
-    const QSize full = imageSize(path_);
-    const Key key(int(width), full.width() > 0
-                                  ? int(std::trunc(double(width) / full.width() * full.height()))
-                                  : int(width));
+    const Key key = versionKeyAt(width, imageSize(path_));
     auto found = proxies_.find(key);
     if (found != proxies_.end()) {
         const auto failedAt = failed_.constFind(key);
@@ -59,6 +64,17 @@ std::shared_ptr<ImageData> Image::imageData(unsigned width, const QString& categ
         failed_.insert(key, fileStamp(path_));
     }
     return data;
+}
+
+std::shared_ptr<ImageData> Image::readImageData(unsigned width) const {
+    VN_ASSERT(width != 0, QStringLiteral("Image has a negative width"));
+    const std::optional<QSize> full = cachedImageSize(path_);
+    if (!full) {
+        return {};
+    }
+    const Key key = versionKeyAt(width, *full);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return proxies_.value(key);
 }
 
 std::shared_ptr<ImageData> Image::imageData() {

@@ -39,6 +39,11 @@ public:
     /// The version `width` pixels wide, read when missing; width 0 is a
     /// failed assertion.
     std::shared_ptr<ImageData> imageData(unsigned width, const QString& category);
+    /// The version `width` pixels wide that was read already for the size
+    /// last measured of the file, or null; width 0 is a failed assertion.
+    /// Opens no file: what the GUI thread asks for a picture a background
+    /// load has prepared (the load read it before it shared the image).
+    std::shared_ptr<ImageData> readImageData(unsigned width) const;
     /// The file at full size (read by Qt on the first call).
     std::shared_ptr<ImageData> imageData();
     /// Drops every version and the full-size object.

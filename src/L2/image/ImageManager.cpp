@@ -154,7 +154,13 @@ QImage ImageManager::image(const QString& category, const QString& path, unsigne
     }
     VN_ASSERT(found != nullptr,
               QStringLiteral("Invalid image in cache %1::%2").arg(manager->cacheName_, key));
-    const auto data = found->imageData(width, config::constants::imageCategoryDefault);
+    // Without waiting (the GUI thread) the version the load read is taken as
+    // it stands, keyed by the size the load measured, so that no file is
+    // looked at; only a width the load did not read is read here.
+    std::shared_ptr<ImageData> data = wait ? nullptr : found->readImageData(width);
+    if (!data) {
+        data = found->imageData(width, config::constants::imageCategoryDefault);
+    }
     VN_ASSERT(data != nullptr, QStringLiteral("Invalid image data in cache %1::%2 for width %3")
                                    .arg(manager->cacheName_, key)
                                    .arg(width));
@@ -171,9 +177,17 @@ std::shared_ptr<Image> ImageManager::imagePointer(const QString& category, const
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         return manager->missingArtworkImage_;
     }
+    bool listed = false;
+    {
+        QMutexLocker lock(&manager->mutex_);
+        listed = manager->cacheKeys_[category].contains(path);
+    }
+    // The file is opened without the manager lock, which the GUI thread and
+    // the loads take; a path listed meanwhile is simply found below.
+    const bool readable = listed || isReadable(path);
     QMutexLocker lock(&manager->mutex_);
     if (!manager->cacheKeys_[category].contains(path)) {
-        if (!isReadable(path)) {
+        if (!readable) {
             return manager->errorImage_;
         }
         std::shared_ptr<Image> result;
@@ -259,15 +273,18 @@ void ImageManager::runLoad(const QString& category, const QString& path, unsigne
     }
     bool listed = false;
     {
+        // One short hold for the store and the ready flag: the GUI thread
+        // takes this lock too, and a load runs at a lower priority.
         QMutexLocker lock(&mutex_);
         listed = cacheKeys_[category].value(path) == key;
         if (listed) {
             util::imageFromCache(cacheName_, key) = loaded;
+            readyFlags_[category][path] = true;
         }
         loads_[category][path] = LoadState::Done;
     }
     if (listed) {
-        doneImage(category, path);
+        announce(category, path);
     } else {
         // Cleared while it ran: nobody wants it, but waiters re-check.
         std::lock_guard<std::mutex> readyLock(readyMutex_);
@@ -282,12 +299,16 @@ void ImageManager::doneImage(const QString& category, const QString& path) {
         QMutexLocker lock(&manager->mutex_);
         manager->readyFlags_[category][path] = true;
     }
+    manager->announce(category, path);
+}
+
+void ImageManager::announce(const QString& category, const QString& path) {
     {
-        std::lock_guard<std::mutex> readyLock(manager->readyMutex_);
-        ++manager->readyGeneration_;
+        std::lock_guard<std::mutex> readyLock(readyMutex_);
+        ++readyGeneration_;
     }
-    manager->readyCondition_.notify_all();
-    emit manager->imageLoadedInBackground(category, path);
+    readyCondition_.notify_all();
+    emit imageLoadedInBackground(category, path);
 }
 
 QString ImageManager::findImageInCache(const QString& path, const QString& category) const {

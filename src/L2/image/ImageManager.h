@@ -32,7 +32,10 @@ class Image;
 ///
 /// Locks, always taken in this order: the manager lock (recursive), the
 /// cache registry's, an image's, a data object's, then the colour-space
-/// lock or the size table's.
+/// lock or the size table's. The manager lock and the size table's are
+/// never held while a file is opened, so that the GUI thread, which takes
+/// them, never waits on a read of a lower-priority load; an image's is held
+/// over its read, so that a width is read once.
 class ImageManager : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +46,9 @@ public:
 
     /// The file at `width`, or a placeholder at that width. With `wait` the
     /// caller (never the GUI thread) blocks until the background load has
-    /// run; a load that was dropped meanwhile is queued again.
+    /// run; a load that was dropped meanwhile is queued again. Without, a
+    /// ready file's version is the one its load read, found by the size the
+    /// load measured, without looking at the file again.
     static QImage image(const QString& category, const QString& path, unsigned width, bool wait);
     /// The file's image object, or a placeholder object (see the class
     /// comment); `background` queues the load and answers the caching image,
@@ -96,6 +101,9 @@ private:
 
     enum class LoadState { Queued, Running, Dropped, Done };
 
+    /// Wakes the waiting requests and emits imageLoadedInBackground(), with
+    /// no lock held.
+    void announce(const QString& category, const QString& path);
     /// The image field of the entry (held under the manager lock).
     std::shared_ptr<Image> entryImage(const QString& category, const QString& path) const;
     void checkListed(const QString& category, const QString& path) const;

@@ -23,7 +23,7 @@ bool onLinux() {
 
 struct SizeTable {
     std::mutex mutex;
-    QMap<QString, std::shared_ptr<ImageSizeCache>> sizes;
+    QMap<QString, std::shared_ptr<const ImageSizeCache>> sizes;
 };
 
 SizeTable& sizeTable() {
@@ -33,42 +33,97 @@ SizeTable& sizeTable() {
     return *table;
 }
 
+using HeaderReadHook = std::function<void(const QString&)>;
+
+struct HeaderReadHookSlot {
+    std::mutex mutex;
+    std::shared_ptr<const HeaderReadHook> hook;
+};
+
+HeaderReadHookSlot& headerReadHookSlot() {
+    // Never destroyed, like the size table.
+    static HeaderReadHookSlot* slot = new HeaderReadHookSlot();
+    return *slot;
+}
+
+void beforeHeaderRead(const QString& path) {
+    HeaderReadHookSlot& slot = headerReadHookSlot();
+    std::shared_ptr<const HeaderReadHook> hook;
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        hook = slot.hook;
+    }
+    if (hook) {
+        (*hook)(path);
+    }
+}
+
+std::shared_ptr<const ImageSizeCache> sizeRecord(const QString& path) {
+    SizeTable& table = sizeTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.sizes.value(path);
+}
+
 }  // namespace
 
 bool qtReadsFirst(const QString& path) {
     return onLinux() || path.startsWith(QLatin1Char(':'));
 }
 
-ImageSizeCache::ImageSizeCache(const QString& path)
-    : path_(path),
-      stamp_(fileStamp(path)),
+ImageSizeCache::ImageSizeCache(const QString& path, const FileStamp& stamp)
+    : stamp_(stamp),
       value_(::util::newPtr<cache::LoneCache<QSize>>([path] { return measureImageSize(path); },
                                                      QStringLiteral("ImageSize:%1").arg(path), 0,
                                                      false)) {}
 
-QSize ImageSizeCache::size() {
-    const FileStamp now = fileStamp(path_);
-    if (now != stamp_) {
-        stamp_ = now;
-        value_->setValue(measureImageSize(path_));
-    }
-    return value_->value();
+QSize ImageSizeCache::size() const {
+    // Never freed (no time-out), so the value made at construction stays.
+    const std::shared_ptr<QSize> held = value_->peek();
+    return held ? *held : QSize(1, 1);
 }
 
 QSize imageSize(const QString& path) {
+    // The stat and the measuring run without the table's lock: a thread that
+    // finds it taken waits for a map look-up, never for a file (the GUI
+    // thread asks too, and readers run at a lower priority).
+    const FileStamp now = fileStamp(path);
+    const std::shared_ptr<const ImageSizeCache> known = sizeRecord(path);
+    if (known && known->stamp() == now) {
+        return known->size();
+    }
+    std::shared_ptr<const ImageSizeCache> fresh = ::util::newPtr<ImageSizeCache>(path, now);
     SizeTable& table = sizeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    std::shared_ptr<ImageSizeCache>& record = table.sizes[path];
-    if (!record) {
-        record = ::util::newPtr<ImageSizeCache>(path);
+    std::shared_ptr<const ImageSizeCache>& record = table.sizes[path];
+    if (record && record->stamp() == now) {
+        // Another thread measured the same state meanwhile: keep one record.
+        return record->size();
     }
-    return record->size();
+    // Should a thread that saw an older state store after one that saw a
+    // newer, the next request finds the stamp changed and measures again.
+    record = fresh;
+    return fresh->size();
+}
+
+std::optional<QSize> cachedImageSize(const QString& path) {
+    const std::shared_ptr<const ImageSizeCache> known = sizeRecord(path);
+    if (!known) {
+        return std::nullopt;
+    }
+    return known->size();
+}
+
+void setHeaderReadHook(std::function<void(const QString&)> hook) {
+    HeaderReadHookSlot& slot = headerReadHookSlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.hook = hook ? std::make_shared<const HeaderReadHook>(std::move(hook)) : nullptr;
 }
 
 QSize measureImageSize(const QString& path) {
     if (path.startsWith(QLatin1Char(':'))) {
         initResources();
     }
+    beforeHeaderRead(path);
     if (qtReadsFirst(path)) {
         const QSize size = QImageReader(path, QByteArray()).size();
         if (size.width() >= 0 && size.height() >= 0) {
@@ -90,6 +145,7 @@ bool isReadable(const QString& path) {
     if (path.startsWith(QLatin1Char(':'))) {
         initResources();
     }
+    beforeHeaderRead(path);
     if (qtReadsFirst(path)) {
         QImageReader reader(path, QByteArray());
         if (reader.canRead()) {

@@ -5,6 +5,10 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtConcurrent>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 #include "EventLoopHelpers.h"
 #include "TempFolder.h"
@@ -12,6 +16,7 @@
 #include "exception/AssertionFailureError.h"
 #include "image/Image.h"
 #include "image/ImageManager.h"
+#include "image/ImageSize.h"
 #include "process/ProcessEngine.h"
 
 namespace {
@@ -25,6 +30,50 @@ QString failureOf(const std::function<void()>& call) {
         return error.furtherInformation();
     }
     return {};
+}
+
+/// Holds every header read of one path inside the read until opened, as a
+/// frame on a slow file server would.
+class SlowReads {
+public:
+    explicit SlowReads(const QString& path) {
+        image::setHeaderReadHook([this, path](const QString& read) {
+            if (read != path) {
+                return;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++inside_;
+            changed_.notify_all();
+            // Bounded, so that a fault shows as a failure rather than a hang.
+            changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+        });
+    }
+    ~SlowReads() {
+        open();
+        image::setHeaderReadHook(nullptr);
+    }
+
+    /// Waits until a thread is inside a read of the path.
+    bool awaitReader() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return inside_ > 0; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int inside_ = 0;
+    bool open_ = false;
+};
+
+template <typename T>
+bool doneWithin(std::future<T>& future, int seconds) {
+    return future.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
 }
 
 class ImageManagerTest : public ::testing::Test {
@@ -160,6 +209,57 @@ TEST_F(ImageManagerTest, FullSizeImagesShareReadyEntries) {
     EXPECT_EQ(
         failureOf([&] { ImageManager::me()->shareImageCacheBetweenCategories(a, b, path); }),
         QStringLiteral("Image manager category '%1' already contains image '%2'").arg(b, path));
+}
+
+// While one thread is stuck reading a file (a frame still being written,
+// a slow file server), what the GUI thread asks for must not wait for it:
+// neither a ready thumbnail nor the size of another file.
+TEST_F(ImageManagerTest, NoRequestWaitsForAnotherThreadsSlowRead) {
+    const QString thumbs = category("thumbs");
+    const QString ready = png("ready.png", 400, 224, Qt::red);
+    QSignalSpy loaded(ImageManager::me().get(), &ImageManager::imageLoadedInBackground);
+    ImageManager::image(thumbs, ready, 200, false);
+    ASSERT_TRUE(vntest::spinUntil([&] { return loaded.count() == 1; }));
+
+    const QString slowReaders = category("slow");
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> read;  // whether it found the picture
+    } cases[] = {
+        {"measuring its size",
+         [](const QString& path) { return image::imageSize(path) == QSize(123, 45); }},
+        {"checking that it reads",
+         [&](const QString& path) {
+             return ImageManager::imagePointer(slowReaders, path, false, false)->path() == path;
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString slowPath =
+            png(QStringLiteral("slow%1.png").arg(n).toUtf8().constData(), 123, 45);
+        const QString other =
+            png(QStringLiteral("other%1.png").arg(n).toUtf8().constData(), 300, 150 + n);
+        SlowReads slow(slowPath);
+        std::future<bool> stuck = std::async(std::launch::async, c.read, slowPath);
+        ASSERT_TRUE(slow.awaitReader());
+
+        std::future<QImage> thumbnail = std::async(
+            std::launch::async, [&] { return ImageManager::image(thumbs, ready, 200, false); });
+        std::future<QSize> size =
+            std::async(std::launch::async, [&] { return image::imageSize(other); });
+        EXPECT_TRUE(doneWithin(thumbnail, 10)) << "the ready thumbnail waited";
+        EXPECT_TRUE(doneWithin(size, 10)) << "another file's size waited";
+        EXPECT_FALSE(doneWithin(stuck, 0));
+
+        slow.open();
+        EXPECT_TRUE(stuck.get());
+        const QImage shown = thumbnail.get();
+        EXPECT_EQ(shown.size(), QSize(200, 112));
+        EXPECT_EQ(shown.pixelColor(100, 56), QColor(Qt::red));
+        EXPECT_EQ(size.get(), QSize(300, 150 + n));
+    }
 }
 
 TEST_F(ImageManagerTest, ColourSpacesByCategory) {
