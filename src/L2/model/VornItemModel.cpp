@@ -51,11 +51,11 @@ void VornItemModel::update(const type::UpdateDetail& detail) {
 type::UpdateDetail VornItemModel::changesOf(const type::UpdateDetail& detail) const {
     QMap<QVariant, type::VornItemData> rows = detail.details();
     for (auto it = rows.begin(); it != rows.end(); ++it) {
-        const int row = rowOf(RowId(it.key()));
-        if (row < 0) {
+        const auto found = slotById_.constFind(RowId(it.key()));
+        if (found == slotById_.cend()) {
             continue;
         }
-        const Node& node = rows_[static_cast<size_t>(row)];
+        const Node& node = slots_[static_cast<size_t>(found.value())];
         QMap<int, QVariant>& values = it.value().values;
         for (auto value = values.begin(); value != values.end();) {
             const int column = value.key();
