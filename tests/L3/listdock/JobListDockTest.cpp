@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "ListDockTestSupport.h"
@@ -251,6 +253,26 @@ TEST_F(JobListDockTest, ThePollAppliesAJobChangedOnTheFarm) {
             return i.isValid() && i.sibling(i.row(), 4).data().toInt() == 77;
         },
         8000));
+}
+
+TEST_F(JobListDockTest, PollingListsLeaveTheSharedPoolToTheRestOfTheProgram) {
+    // The shared pool has a thread per core: two cores here.
+    QThreadPool* shared = QThreadPool::globalInstance();
+    const int threads = shared->maxThreadCount();
+    shared->setMaxThreadCount(2);
+    CustomModelViewDock::setPollEnabled(true);
+    ui::widget::JobListPoll::setTiming(60000, 0, 30);
+    auto first = makeDock();
+    auto second = makeDock();
+    ASSERT_TRUE(spinUntil([&] { return loaded(*first) && loaded(*second); }, 10000));
+    // Both polls sleep between their looks; work for the pool still runs.
+    QFuture<int> work = QtConcurrent::run(shared, [] { return 7; });
+    const bool ran = spinUntil([&] { return work.isFinished(); }, 5000);
+    first.reset();
+    second.reset();
+    shared->setMaxThreadCount(threads);
+    ASSERT_TRUE(ran) << "the polls hold every thread of the shared pool";
+    EXPECT_EQ(work.result(), 7);
 }
 
 TEST_F(JobListDockTest, AFailedPollKeepsItsWindowAndADockGoingMidSleepEndsQuickly) {

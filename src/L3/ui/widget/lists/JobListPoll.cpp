@@ -54,7 +54,8 @@ JobListPoll::JobListPoll(CustomModelViewDock* dock)
       periodMs_(timing().periodMs),
       firstDelayMs_(timing().firstDelayMs),
       bufferSeconds_(timing().bufferSeconds) {
-    future_ = QtConcurrent::run(QThreadPool::globalInstance(), [this] { run(); });
+    thread_.setMaxThreadCount(1);
+    future_ = QtConcurrent::run(&thread_, [this] { run(); });
 }
 
 JobListPoll::~JobListPoll() {

@@ -13,6 +13,7 @@
 #include <QFuture>
 #include <QList>
 #include <QMap>
+#include <QThreadPool>
 #include <QVariant>
 
 #include "type/VornItemData.h"
@@ -57,6 +58,11 @@ private:
     int periodMs_;
     int firstDelayMs_;
     int bufferSeconds_;
+    // The loop sleeps between its looks for as long as the dock lives: on
+    // a thread of its own, not one of the shared pool's, which has as many
+    // threads as the machine has cores (two job lists on two cores took
+    // both, and no reload, read or fetch of the program ran again).
+    QThreadPool thread_;
     QFuture<void> future_;
 };
 
