@@ -173,6 +173,17 @@ void warmHeap() {
     ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
 }
 
+// The reply inflated by zlib alone, the baseline; false when it fails.
+bool zlibInflate(const Frame& frame) {
+    std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
+    uLongf n = static_cast<uLongf>(frame.length);
+    const bool ok = ::uncompress(reinterpret_cast<Bytef*>(out.get()), &n,
+                                 reinterpret_cast<const Bytef*>(frame.compressed.data()),
+                                 static_cast<uLong>(frame.compressed.size())) == Z_OK;
+    benchmark::DoNotOptimize(out.get());
+    return ok;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -204,15 +215,10 @@ void decodeAgainstInflate(benchmark::State& state, bool warm) {
         // zlib alone.
         auto t0 = clock::now();
         {
-            std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
-            uLongf n = static_cast<uLongf>(frame.length);
-            if (::uncompress(reinterpret_cast<Bytef*>(out.get()), &n,
-                             reinterpret_cast<const Bytef*>(frame.compressed.data()),
-                             static_cast<uLong>(frame.compressed.size())) != Z_OK) {
+            if (!zlibInflate(frame)) {
                 state.SkipWithError("zlib failed");
                 return;
             }
-            benchmark::DoNotOptimize(out.get());
         }
         auto t1 = clock::now();
         if (!warm) {
@@ -316,15 +322,10 @@ void coldProcessRound(benchmark::State& state, bool decode) {
             reply.clear();
             state.ResumeTiming();
         } else {
-            std::unique_ptr<char[]> out(new char[static_cast<size_t>(frame.length)]);
-            uLongf n = static_cast<uLongf>(frame.length);
-            if (::uncompress(reinterpret_cast<Bytef*>(out.get()), &n,
-                             reinterpret_cast<const Bytef*>(frame.compressed.data()),
-                             static_cast<uLong>(frame.compressed.size())) != Z_OK) {
+            if (!zlibInflate(frame)) {
                 state.SkipWithError("zlib failed");
                 return;
             }
-            benchmark::DoNotOptimize(out.get());
             state.counters["round_ms"] = seconds(clock::now() - t0) * 1e3;
         }
     }
