@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,65 +37,15 @@ public:
             reason_ = QStringLiteral("Xvfb is not installed (scripts/setup installs it)");
             return;
         }
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            reason_ = QStringLiteral("no pipe for -displayfd");
-            return;
-        }
-        // The child gets the write end as descriptor 3, which survives exec
-        // (moved above 3 first, so that the dup really happens).
-        const int high = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-        ::close(fds[1]);
-        fds[1] = high;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string path = program.toStdString();
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {path,      "-displayfd", "3",    "-nolisten", "tcp",
-                                         "-screen", "0",          screen, "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        const int rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            ::close(fds[0]);
-            pid_ = -1;
-            reason_ = QStringLiteral("Xvfb could not be started");
-            return;
-        }
-        // Xvfb writes the display number and a line feed once it accepts
-        // connections.
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.endsWith('\n') && clock.elapsed() < 15000) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) {
-                continue;
+        // Servers started at the same moment pick the same free display
+        // number; the one that loses the display's lock file exits at once
+        // without reporting a number. It is started again, a little later.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (startOnce(program, width, height) || !exitedAtOnce_) {
+                return;
             }
-            char buffer[16];
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            number.append(buffer, static_cast<int>(n));
+            QThread::msleep(20 + static_cast<unsigned long>(std::rand() % 80) * (attempt + 1));
         }
-        ::close(fds[0]);
-        bool ok = false;
-        const int display = number.trimmed().toInt(&ok);
-        if (!ok) {
-            reason_ = QStringLiteral("Xvfb did not report a display");
-            stop();
-            return;
-        }
-        display_ = QStringLiteral(":%1").arg(display);
     }
 
     ~XvfbServer() { stop(); }
@@ -144,7 +95,74 @@ public:
     }
 
 private:
+    bool startOnce(const QString& program, int width, int height) {
+        exitedAtOnce_ = false;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            reason_ = QStringLiteral("no pipe for -displayfd");
+            return false;
+        }
+        // The child gets the write end as descriptor 3, which survives exec
+        // (moved above 3 first, so that the dup really happens).
+        const int high = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+        ::close(fds[1]);
+        fds[1] = high;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string path = program.toStdString();
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::vector<std::string> args = {path,      "-displayfd", "3",    "-nolisten", "tcp",
+                                         "-screen", "0",          screen, "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const int rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            ::close(fds[0]);
+            pid_ = -1;
+            reason_ = QStringLiteral("Xvfb could not be started");
+            return false;
+        }
+        // Xvfb writes the display number and a line feed once it accepts
+        // connections.
+        QByteArray number;
+        QElapsedTimer clock;
+        clock.start();
+        while (!number.endsWith('\n') && clock.elapsed() < 15000) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                continue;
+            }
+            char buffer[16];
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                // The server went before it took a display.
+                exitedAtOnce_ = clock.elapsed() < 5000;
+                break;
+            }
+            number.append(buffer, static_cast<int>(n));
+        }
+        ::close(fds[0]);
+        bool ok = false;
+        const int display = number.trimmed().toInt(&ok);
+        if (!ok) {
+            reason_ = QStringLiteral("Xvfb did not report a display");
+            stop();
+            return false;
+        }
+        display_ = QStringLiteral(":%1").arg(display);
+        return true;
+    }
+
     pid_t pid_ = -1;
+    bool exitedAtOnce_ = false;
     QString display_;
     QString reason_;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -331,38 +332,50 @@ TEST_F(SelectionPanesTest, AGrownLogIsFetchedAgainAnUnchangedOneOnlySized) {
 
 TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {
     dock("jobInternalsDock")->hide();
-    // Everything delivered to the panes, in order, by the job it names.
+    // Everything delivered to the panes, in order, by the job it names, and
+    // the job clicked last when it came.
+    int clicked = -1;
     QStringList delivered;
+    QList<QPair<int, int>> deliveredWhile;  // (job delivered, job clicked last)
+    auto deliver = [&](const QString& what, const QString& id) {
+        delivered << what + ' ' + id;
+        deliveredWhile.append({id.toInt(), clicked});
+    };
     QObject::connect(
         &window(), &ui::VornUIMainWindow::vnjobsFinished, &window(),
-        [&](const QString& text) { delivered << "props " + text.section('\n', 0, 0); });
-    QObject::connect(&window(), &ui::VornUIMainWindow::vnhistFinished, &window(),
-                     [&](const QString& text) {
-                         delivered << "hist " + text.section("  ", 1, 1).section(' ', 0, 0);
-                     });
+        [&](const QString& text) { deliver("props", text.section('\n', 0, 0).section(": ", 1)); });
     QObject::connect(
-        &window(), &ui::VornUIMainWindow::stdoutLogCacheFinished, &window(),
-        [&](const QStringList& lines) { delivered << "log " + lines.value(1).trimmed(); });
+        &window(), &ui::VornUIMainWindow::vnhistFinished, &window(),
+        [&](const QString& text) { deliver("hist", text.section("  ", 1, 1).section(' ', 0, 0)); });
+    QObject::connect(&window(), &ui::VornUIMainWindow::stdoutLogCacheFinished, &window(),
+                     [&](const QStringList& lines) {
+                         deliver("log",
+                                 lines.value(1).trimmed().section(": ", 1).section('.', 0, 0));
+                     });
     std::vector<std::shared_ptr<type::VornJob>> jobs;
     ASSERT_GE(ran_.size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
         jobs.push_back(farmJob(ran(i)));
     }
     const int last = ran(9);
+    auto click = [&](size_t i) {
+        clicked = ran(i);
+        window().jobSelected(jobs[i]);
+    };
     // A click every few milliseconds, the farm answering meanwhile; for the
     // second half the farm is held so that answers arrive late.
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < 10; ++i) {
         if (i == 5) {
             auto lock = sim().lock();
-            for (int j = 5; j < 10; ++j) {
-                window().jobSelected(jobs[j]);
+            for (size_t j = 5; j < 10; ++j) {
+                click(j);
                 QCoreApplication::processEvents();
             }
             QThread::msleep(200);
             break;
         }
-        window().jobSelected(jobs[i]);
-        vntest::spinFor(3 + i);
+        click(i);
+        vntest::spinFor(3 + static_cast<int>(i));
     }
     ASSERT_TRUE(waitForJob(last)) << delivered.join(" | ").toStdString();
     vntest::spinFor(300);
@@ -373,17 +386,22 @@ TEST_F(SelectionPanesTest, TenJobsInARowEndWithTheLastOnesDataOnly) {
     for (const QString& line : historyText().split('\n')) {
         EXPECT_TRUE(line.contains(QStringLiteral("]  %1").arg(last))) << line.toStdString();
     }
-    // Of the held half, only the last job reached the panes.
-    for (const QString& d : delivered) {
+    // A job of the held half reached the panes only while it was the last
+    // one clicked: the held farm may still turn a connection away at once,
+    // and the job clicked then is shown from the record it has. Its answer
+    // never comes after a later click.
+    for (const auto& [job, whileClicked] : deliveredWhile) {
         for (size_t i = 5; i < 9; ++i) {
-            EXPECT_FALSE(d.contains(QString::number(ran(i)))) << d.toStdString();
+            if (job == ran(i)) {
+                EXPECT_EQ(whileClicked, job) << delivered.join(" | ").toStdString();
+            }
         }
     }
-    EXPECT_TRUE(delivered.contains(QStringLiteral("props Job ID: %1").arg(last)))
+    EXPECT_TRUE(delivered.contains(QStringLiteral("props %1").arg(last)))
         << delivered.join(" | ").toStdString();
     EXPECT_TRUE(delivered.contains(QStringLiteral("hist %1").arg(last)))
         << delivered.join(" | ").toStdString();
-    EXPECT_TRUE(delivered.contains(QStringLiteral("log Job Instance: %1.0").arg(last)))
+    EXPECT_TRUE(delivered.contains(QStringLiteral("log %1").arg(last)))
         << delivered.join(" | ").toStdString();
 }
 
