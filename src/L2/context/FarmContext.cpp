@@ -119,6 +119,7 @@ void FarmContext::releaseFeed() {
 void FarmContext::setCurrentJob(const std::shared_ptr<type::VornJob>& job) {
     VN_ASSERT(job != nullptr, QStringLiteral("Trying to set an invalid job item"));
     currentJob_ = job;
+    jobs_.holdWhole(job->id);
     emit currentJobChanged(currentJob_);
 }
 

@@ -8,6 +8,23 @@ JobStore::JobStore(QObject* parent) : RowStore(parent) {}
 
 JobStore::~JobStore() = default;
 
+std::shared_ptr<type::VornElement> JobStore::heldRecord(
+    const QVariant& id, const std::shared_ptr<type::VornElement>& record) const {
+    auto* job = dynamic_cast<type::VornJob*>(record.get());
+    if (job == nullptr || id.toInt() == wholeId_ ||
+        (job->agenda.isEmpty() && job->subJobs.isEmpty() && job->callbacks.isEmpty() &&
+         job->packages.isEmpty())) {
+        return record;
+    }
+    // A copy: whoever else holds the batch's record keeps it whole.
+    auto slim = std::make_shared<type::VornJob>(*job);
+    slim->agenda.clear();
+    slim->subJobs.clear();
+    slim->callbacks.clear();
+    slim->packages.clear();
+    return slim;
+}
+
 std::shared_ptr<type::VornJob> JobStore::job(int id) const {
     const type::VornItemData* held = row(QVariant(id));
     return held != nullptr ? std::dynamic_pointer_cast<type::VornJob>(held->element) : nullptr;

@@ -24,6 +24,24 @@ public:
     std::shared_ptr<type::VornJob> job(int id) const;
     /// The records of the ids the store holds, in the order asked.
     QList<std::shared_ptr<type::VornJob>> jobs(const QList<int>& ids) const;
+
+    /// The job whose records are held whole from now on (-1: none). The
+    /// change feed and the poll bring every changed job with its work
+    /// items, instances, callbacks and packages; a list shows none of them,
+    /// and held for every job that ever changed they grew the program by
+    /// the farm's history. The store keeps them only for this job, the one
+    /// the panes show and follow; any other job's record is held without
+    /// them, as the list's own load brings it, and is read again in full
+    /// when it is selected.
+    void holdWhole(int id) { wholeId_ = id; }
+    int heldWhole() const { return wholeId_; }
+
+protected:
+    std::shared_ptr<type::VornElement> heldRecord(
+        const QVariant& id, const std::shared_ptr<type::VornElement>& record) const override;
+
+private:
+    int wholeId_ = -1;
 };
 
 }  // namespace context

@@ -134,7 +134,8 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
         }
         auto held = rows_.find(key);
         if (held == rows_.end()) {
-            rows_.insert(key, it.value());
+            auto added = rows_.insert(key, it.value());
+            added.value().element = heldRecord(it.key(), added.value().element);
             change.added.append(it.key());
             continue;
         }
@@ -158,7 +159,7 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
         }
         const bool newerRecord = it.value().element && it.value().element != row.element;
         if (newerRecord) {
-            row.element = it.value().element;
+            row.element = heldRecord(it.key(), it.value().element);
         }
         row.kind = it.value().kind;
         if (columns != 0 || newerRecord) {

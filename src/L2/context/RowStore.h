@@ -68,6 +68,15 @@ signals:
     /// One applied batch's changes (never empty).
     void changed(const context::StoreChange& change);
 
+protected:
+    /// The record the store holds for a row a batch brought `record` for;
+    /// the record itself unless a kind of store keeps less.
+    virtual std::shared_ptr<type::VornElement> heldRecord(
+        const QVariant& id, const std::shared_ptr<type::VornElement>& record) const {
+        Q_UNUSED(id);
+        return record;
+    }
+
 private:
     enum class Merge { Replace, Columns };
     /// Applies the rows and gathers what they changed into `change`.

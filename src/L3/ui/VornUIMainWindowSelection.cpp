@@ -165,6 +165,9 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     if (!jobItem) {
         return;
     }
+    // Its newer records come whole from now on (the store keeps other
+    // jobs' without their work items and instances).
+    context_->jobs()->holdWhole(jobItem->id);
     jobDetailPanes_->show(jobItem);
     fillJobHistory(jobItem);
 

@@ -42,6 +42,8 @@ TEST(FarmContext, KeepsAndAnnouncesTheCurrentJobFrameAndInstance) {
     farm.setCurrentJob(job);  // the same job again is told again
     EXPECT_EQ(jobs, (QList<std::shared_ptr<type::VornJob>>{job, job}));
     EXPECT_EQ(farm.currentJob(), job);
+    // The store holds the current job's newer records whole.
+    EXPECT_EQ(farm.jobs()->heldWhole(), 7);
 
     auto frame = std::make_shared<model::FrameItem>(QList<QVariant>{"", 7, 2}, "2", "", 7, nullptr);
     farm.setCurrentFrame(frame);

@@ -1,7 +1,8 @@
 // The job and worker stores: batches applied in the order they come, each
 // announced once as what it changed (ids added, removed, changed and which
-// columns), unknown removals ignored, reloads replacing the rows, and a
-// change of one row among 100,000 announced as that one row.
+// columns), unknown removals ignored, reloads replacing the rows, a
+// change of one row among 100,000 announced as that one row, and job
+// records held without their work items and instances but for the shown job.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -272,6 +273,85 @@ TEST(RowStore, OneChangedRowAmongAHundredThousandIsAnnouncedAsThatRow) {
     EXPECT_EQ(withColumns, 1);
     EXPECT_TRUE(told.changes.at(1).added.isEmpty());
     EXPECT_TRUE(told.changes.at(1).removed.isEmpty());
+}
+
+// A record as the change feed and the poll bring it: with its work items,
+// instances, callbacks and packages.
+type::VornItemData wholeJobRow(int id, const QString& status) {
+    type::VornItemData row = jobRow(id, status);
+    auto job = std::static_pointer_cast<type::VornJob>(row.element);
+    job->label = QStringLiteral("label %1").arg(id);
+    job->reservations.insert(QStringLiteral("host.processors"), QStringLiteral("1"));
+    for (int i = 0; i < 24; ++i) {
+        type::VornWork work;
+        work.name = QString::number(i);
+        job->agenda.append(work);
+    }
+    job->subJobs.resize(4);
+    job->callbacks.resize(2);
+    job->packages.resize(1);
+    return row;
+}
+
+const type::VornJob& heldJob(const JobStore& store, int id) {
+    static const type::VornJob none;
+    const auto job = store.job(id);
+    return job ? *job : none;
+}
+
+TEST(JobStore, HoldsJobsWithoutWorkItemsAndInstancesButTheShownOneWhole) {
+    JobStore store;
+    store.holdWhole(2);
+    Rows first;
+    for (int id : {1, 2, 3}) {
+        first.insert(id, wholeJobRow(id, QStringLiteral("running")));
+    }
+    store.applyUpdates(first);  // new rows
+    // Another job's record is a copy without the collections, its fields
+    // kept; the batch's record, which others may hold, stays whole.
+    for (int id : {1, 3}) {
+        SCOPED_TRACE(id);
+        const type::VornJob& job = heldJob(store, id);
+        EXPECT_TRUE(job.agenda.isEmpty());
+        EXPECT_TRUE(job.subJobs.isEmpty());
+        EXPECT_TRUE(job.callbacks.isEmpty());
+        EXPECT_TRUE(job.packages.isEmpty());
+        EXPECT_EQ(job.id, id);
+        EXPECT_EQ(job.label, QStringLiteral("label %1").arg(id));
+        EXPECT_EQ(job.reservations.value(QStringLiteral("host.processors")), QStringLiteral("1"));
+        EXPECT_EQ(std::static_pointer_cast<type::VornJob>(first.value(id).element)->agenda.size(),
+                  24);
+        EXPECT_EQ(store.row(id)->values, first.value(id).values);
+    }
+    // The shown job's record is the batch's own.
+    EXPECT_EQ(store.row(2)->element, first.value(2).element);
+    EXPECT_EQ(heldJob(store, 2).agenda.size(), 24);
+
+    // Newer records of known rows, with another job shown: the one shown
+    // before is held without them from its next record on.
+    store.holdWhole(3);
+    Recorder told(store);
+    Rows second;
+    for (int id : {1, 2, 3}) {
+        second.insert(id, wholeJobRow(id, QStringLiteral("done")));
+    }
+    store.applyUpdates(second);
+    ASSERT_EQ(told.changes.size(), 1);
+    EXPECT_EQ(changedIds(told.changes.first()), (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(heldJob(store, 1).agenda.isEmpty());
+    EXPECT_TRUE(heldJob(store, 2).agenda.isEmpty());
+    EXPECT_EQ(store.row(3)->element, second.value(3).element);
+    EXPECT_EQ(heldJob(store, 3).subJobs.size(), 4);
+
+    // A record that carries none is held as it is, and a reload slims too.
+    const Rows plain = jobRows({1});
+    store.applyUpdates(plain);
+    EXPECT_EQ(store.row(1)->element, plain.value(1).element);
+    Rows reload;
+    reload.insert(4, wholeJobRow(4, QStringLiteral("running")));
+    store.applyReload(reload);
+    EXPECT_EQ(store.size(), 1);
+    EXPECT_TRUE(heldJob(store, 4).agenda.isEmpty());
 }
 
 TEST(RowStore, WorkersAreKeyedByTheirNamesWithLetterCaseKeptApart) {
