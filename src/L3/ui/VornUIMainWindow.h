@@ -463,6 +463,9 @@ private:
 
     // --- selected job / worker panes -----------------------------------
     std::shared_ptr<type::VornJob> currentJob;
+    /// The job clicked last while its re-read is on the way (Job Properties
+    /// show its list record meanwhile); -1 once it is shown.
+    int selectingJobId_ = -1;
     QList<widget::PropertySection> hostSections_;
     /// The Job History tab and the two log panes (these read with the
     /// history that one fetched last, so they go first).

@@ -1,6 +1,7 @@
-// What a selected job or worker shows: the job is read again from the farm
-// (off the GUI thread) and fills every job pane; a worker fills the host
-// panes while their dock is shown. Both are announced 1 ms later.
+// What a selected job or worker shows: Job Properties show the list's record
+// of the job at once, then the job is read again from the farm (off the GUI
+// thread) and fills every job pane; a worker fills the host panes while
+// their dock is shown. Both are announced 1 ms later.
 #include <QDockWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -85,6 +86,11 @@ void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {
     // Job Details show no other job while this one is read (plug-ins read
     // the table for the selected job).
     jobDetailPanes_->clearDetails();
+    // Job Properties show the list's own record of the job at once, a
+    // moment older than the farm's; the re-read record replaces it. Until
+    // then newer records of the job shown before stay out of the panes.
+    selectingJobId_ = job->id;
+    jobDetailPanes_->showListRecord(job);
     // The job is read again and shown, then it becomes the current job, and
     // only then are the listeners told: they find the refreshed record.
     refreshJobThen(job, [this, job] {
@@ -168,6 +174,9 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     // Its newer records come whole from now on (the store keeps other
     // jobs' without their work items and instances).
     context_->jobs()->holdWhole(jobItem->id);
+    if (jobItem->id == selectingJobId_) {
+        selectingJobId_ = -1;
+    }
     jobDetailPanes_->show(jobItem);
     fillJobHistory(jobItem);
 
@@ -183,6 +192,10 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
 
 void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
     if (!job || !currentJob || job->id != currentJob->id) {
+        return;
+    }
+    // Another job was clicked and is being read: the panes are its own.
+    if (selectingJobId_ >= 0 && selectingJobId_ != job->id) {
         return;
     }
     currentJob = job;

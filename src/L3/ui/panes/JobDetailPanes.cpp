@@ -63,17 +63,6 @@ JobDetailPanes::JobDetailPanes(context::FarmContext* context, const Widgets& wid
       package_(widgets.package),
       details_(widgets.details),
       callbacks_(widgets.callbacks) {
-    // The text is shown a turn of the event loop later, after everyone who
-    // listens to propertiesTextBuilt has heard it.
-    connect(
-        this, &JobDetailPanes::propertiesTextBuilt, this,
-        [this](const QString& text) {
-            if (properties_) {
-                properties_->setPlainText(text);
-                properties_->setFont(config::InternalConfigManager::fixedFont());
-            }
-        },
-        Qt::QueuedConnection);
     followTimer_.setSingleShot(true);
     connect(&followTimer_, &QTimer::timeout, this, &JobDetailPanes::followDetails);
 }
@@ -110,7 +99,28 @@ void JobDetailPanes::applySections(widget::PropertiesWidget* pane,
     }
 }
 
+void JobDetailPanes::setPropertiesText(const QString& text) {
+    if (properties_) {
+        properties_->setPlainText(text);
+        properties_->setFont(config::InternalConfigManager::fixedFont());
+    }
+}
+
+void JobDetailPanes::showListRecord(const std::shared_ptr<type::VornJob>& job) {
+    ++propertiesRequest_;
+    if (!job) {
+        if (properties_) {
+            properties_->clear();
+        }
+        return;
+    }
+    // Its own fields only: no frame or instance is walked, so it is made
+    // here at once.
+    setPropertiesText(util::jobPropertiesTextWithAverage(*job, job->averageTime));
+}
+
 void JobDetailPanes::fillProperties(const std::shared_ptr<type::VornJob>& job) {
+    const quint64 request = ++propertiesRequest_;
     if (!job) {
         if (properties_) {
             properties_->clear();
@@ -132,9 +142,25 @@ void JobDetailPanes::fillProperties(const std::shared_ptr<type::VornJob>& job) {
             result.text = util::jobPropertiesText(copy, result.average);
             return result;
         },
-        [this, job](Result result) {
+        [this, job, request](Result result) {
+            // Another text was asked of the pane meanwhile (a job's list
+            // record shown at once): this one is dropped.
+            if (request != propertiesRequest_) {
+                return;
+            }
             job->averageTime = result.average;
             emit propertiesTextBuilt(result.text);
+            // Shown a turn of the event loop later, after everyone who
+            // listens to propertiesTextBuilt has heard it, unless another
+            // text was asked of the pane by then.
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, text = result.text] {
+                    if (request == propertiesRequest_) {
+                        setPropertiesText(text);
+                    }
+                },
+                Qt::QueuedConnection);
         });
 }
 

@@ -10,6 +10,7 @@
 //
 //   panes_ = std::make_unique<panes::JobDetailPanes>(context, widgets);
 //   panes_->clearDetails();       // a new selection, before its job is read
+//   panes_->showListRecord(job);  // Job Properties of the list's record
 //   panes_->show(job);            // the job read again
 //   panes_->follow(newerRecord);  // the same job, newer fields
 //
@@ -74,6 +75,15 @@ public:
     /// selected job); an answer on its way is dropped.
     void clearDetails() { fillDetails(nullptr); }
 
+    /// Job Properties of the record a list holds of the job, at once: the
+    /// text of its own fields, the frames' average the one last worked out
+    /// for the job (the record may carry no work items or instances);
+    /// nothing is written back into it and nothing is announced
+    /// (propertiesTextBuilt is the finished text of a re-read or newer
+    /// record). A properties text of another record on its way is dropped;
+    /// the next fillProperties() replaces this one.
+    void showListRecord(const std::shared_ptr<type::VornJob>& job);
+
     /// One pane each; a null job empties it.
     void fillProperties(const std::shared_ptr<type::VornJob>& job);
     void fillPackage(const std::shared_ptr<type::VornJob>& job);
@@ -98,6 +108,7 @@ signals:
 private:
     void applySections(widget::PropertiesWidget* pane,
                        const QList<widget::PropertySection>& sections);
+    void setPropertiesText(const QString& text);
     /// Asks the farm for the job's Job Details; `following`: for a newer
     /// record of the job they show.
     void askDetails(int id, bool following);
@@ -112,6 +123,7 @@ private:
     QPointer<widget::FixedWidthText> callbacks_;
     QList<widget::PropertySection> packageSections_;
     QList<widget::PropertySection> detailsSections_;
+    quint64 propertiesRequest_ = 0;  // the newest text asked of the pane
     int detailsJobId_ = -1;          // the job Job Details are for; -1: none
     bool detailsAsking_ = false;     // the newest ask has not answered yet
     bool followPending_ = false;     // a newer record came while it asked

@@ -80,6 +80,10 @@ QString timeText(const QVariant& value) {
 QString jobPropertiesText(const type::VornJob& job, double& average) {
     average = job.todo < 1 ? computeAverageTime(job.subJobs, job.cpusTally)
                            : computeAverageTime(job.agenda, job.todoTally);
+    return jobPropertiesTextWithAverage(job, average);
+}
+
+QString jobPropertiesTextWithAverage(const type::VornJob& job, double average) {
     QStringList lines;
     lines << QStringLiteral("Job ID: %1").arg(job.id);
     lines << QStringLiteral("Status: %1").arg(job.status);
@@ -213,8 +217,7 @@ QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& wo
 }
 
 const QStringList& updateJobFields() {
-    // The job's row in the lists is made again from the re-read record: the
-    // query asks for every job column's fields too.
+    // Every job column's fields too, so that a row could be made from it.
     static const QStringList fields = ::util::jobColumns().withColumnFields(
         {"id",           "pid",          "pgrp",         "cluster",      "priority",
          "status",       "username",     "name",         "label",        "flags",
@@ -229,11 +232,17 @@ const QStringList& updateJobFields() {
     return fields;
 }
 
+const QStringList& refreshJobFields() {
+    // "work" is the farm's name of the work items.
+    static const QStringList fields{"id", "work", "subjobs", "callbacks", "data"};
+    return fields;
+}
+
 namespace {
 VnQuery updateJobQuery(int id) {
     VnQuery query;
     query.filters().push(new VnFilter(VnString("id"), farm::toVnString(QString::number(id))));
-    for (const QString& field : updateJobFields()) {
+    for (const QString& field : refreshJobFields()) {
         query.fields().push(new VnField(farm::toVnString(field)));
     }
     return query;

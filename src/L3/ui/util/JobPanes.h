@@ -33,6 +33,8 @@ void prettyPrintCallbacks(const QVector<type::VornCallback>& callbacks, QString&
 /// The Job Properties text of the job; `average` becomes the job's average
 /// run time of one frame (or instance, for a job without frames).
 QString jobPropertiesText(const type::VornJob& job, double& average);
+/// The same text with the average given (walks no frame or instance).
+QString jobPropertiesTextWithAverage(const type::VornJob& job, double average);
 /// The Job Package rows: the top-level entries by name (the last of a name
 /// wins, names in case-sensitive order), one untitled section.
 QList<widget::PropertySection> jobPackageSections(const type::VornJob& job);
@@ -44,10 +46,15 @@ QList<widget::PropertySection> jobDetailsSections(const QVariantMap& jobinfo);
 /// The Host Properties sections "Details", "Host Properties", "Job Types".
 QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& worker);
 
-/// The 46 fields the re-read of one job asks for (built once), every job
-/// column's fields among them.
+/// The 46 fields of a job's whole record as the lists and panes know it
+/// (built once), every job column's fields among them.
 const QStringList& updateJobFields();
-/// Asks the farm for the job of the id with updateJobFields() (answers
+/// What the re-read of one job asks for: its id and the four collections
+/// copyJobCollections() takes from the answer (work items, instances,
+/// callbacks, package). Every other field the panes show is already in the
+/// list's own record of the job.
+const QStringList& refreshJobFields();
+/// Asks the farm for the job of the id with refreshJobFields() (answers
 /// cached for 5000 ms); null when nothing came back. Blocks while the farm
 /// answers: the window runs it off the GUI thread.
 std::shared_ptr<type::VornJob> fetchJobForUpdate(int id);
