@@ -1,4 +1,4 @@
-// bench-links: vnL3 farmsim_lib farmsim_proxy_lib
+// bench-links: vnL3 farmsim_lib farmsim_proxy_lib Qt5::Test
 // What the user waits for after a click in the job list: the main window
 // (offscreen) over a simulated farm of VN_BENCH_JOBS jobs (5,000 by
 // default) in this process, its job list loaded; each round selects
@@ -36,7 +36,9 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -293,18 +295,29 @@ void BM_ClickToJobProperties(benchmark::State& state) {
                              toldAt = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                          }
                      });
-    // perf's control pipe, when profiling: the rounds only.
     answerMs = envInt("VN_BENCH_ANSWER_MS", 0);
     std::vector<double> propsMs, toldMs, refreshMs, detailsMs;
     int frames = 0;
     for (auto _ : state) {
         const int id = ids[(next++ * stride) % ids.size()];
         const QString first = QStringLiteral("Job ID: %1\n").arg(id);
+        // The row is found and scrolled to first; the round is the click.
+        QTreeView* view = jobs->treeView();
+        const QModelIndexList found = view->model()->match(
+            view->model()->index(0, 0), Qt::DisplayRole, w.rows().at(id)->data(0), 1,
+            Qt::MatchRecursive | Qt::MatchExactly);
+        if (found.isEmpty()) {
+            state.SkipWithError("the job's row is not in the list");
+            break;
+        }
+        view->scrollTo(found.first());
+        spinUntil([] { return false; }, 50);
+        const QPoint at = view->visualRect(found.first()).center();
         toldId = id;
         toldAt = -1;
         const double started = monotonicSeconds();
         clock.start();
-        jobs->setSelection({w.rows().at(id)});
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         bool ok = spinUntil([&] { return props->toPlainText().startsWith(first); }, 60000);
         // The text reaches the screen with the next paint.
         props->viewport()->repaint();
