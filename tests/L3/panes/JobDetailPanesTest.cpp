@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
 #include "farmsim/FarmSimRegistry.h"
+#include "ui/SelectedJobFollower.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/panels/PropertiesWidget.h"
@@ -170,6 +172,13 @@ protected:
     bool detailsOf(ui::widget::PropertiesWidget* table, int id) {
         const QString l = label(id);
         return !l.isEmpty() && tableRows(table).contains(QStringLiteral("label=") + l);
+    }
+    // The job as a list holds it: its own fields, no work items or instances.
+    std::shared_ptr<type::VornJob> listRecord(int id) {
+        auto job = farmJob(id);
+        job->agenda.clear();
+        job->subJobs.clear();
+        return job;
     }
     QString propertiesText() const { return properties_->toPlainText(); }
     static QString propertiesHead(int id) { return QStringLiteral("Job ID: %1\n").arg(id); }
@@ -439,6 +448,156 @@ TEST_F(JobDetailPanesTest,
     EXPECT_TRUE(detailsEmptyWhenCurrent);
     EXPECT_EQ(w.shownJob(), job);
     EXPECT_EQ(sectionRows(w.jobDetailsSections()), tableRows(w.form()->jobInternalDetailsText));
+}
+
+TEST_F(JobDetailPanesTest, AListRecordShowsAtOnceAndNoTextOfAnEarlierRequestReplacesIt) {
+    const int id = ids_[0];
+    auto record = listRecord(id);
+    record->averageTime = 42.5;  // worked out at an earlier showing
+    QSignalSpy built(&panes(), &ui::panes::JobDetailPanes::propertiesTextBuilt);
+
+    // At once, before the event loop turns: the record's own fields and the
+    // average known for it; the record keeps its average, nobody is told.
+    panes().showListRecord(record);
+    EXPECT_EQ(propertiesText(), ui::util::jobPropertiesTextWithAverage(*record, 42.5));
+    EXPECT_TRUE(propertiesText().startsWith(propertiesHead(id)));
+    EXPECT_TRUE(propertiesText().contains(QStringLiteral("\nAverage Frame: 42.5\n")));
+    EXPECT_EQ(record->averageTime, 42.5);
+    EXPECT_EQ(properties_->font().family(), config::InternalConfigManager::fixedFont().family());
+
+    // Another job's text asked for just before (a selection passed over):
+    // its task ends after the list record is shown and is dropped.
+    auto other = farmJob(ids_[1]);
+    other->averageTime = -1;
+    panes().fillProperties(other);
+    panes().showListRecord(record);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(propertiesText().startsWith(propertiesHead(id))) << propertiesText().toStdString();
+    EXPECT_EQ(built.count(), 0);
+    EXPECT_EQ(other->averageTime, -1) << "a dropped text writes nothing back";
+
+    // The job read again replaces it, with the average of its frames.
+    auto reRead = farmJob(id);
+    ASSERT_FALSE(reRead->agenda.isEmpty());
+    double average = 0;
+    const QString full = ui::util::jobPropertiesText(*reRead, average);
+    panes().fillProperties(reRead);
+    ASSERT_TRUE(spinUntil([&] { return propertiesText() == full; }, 15000))
+        << propertiesText().toStdString();
+    ASSERT_EQ(built.count(), 1);
+    EXPECT_EQ(built.first().first().toString(), full);
+    EXPECT_EQ(reRead->averageTime, average);
+
+    // A list record shown while a text is on its way wins over it too.
+    panes().fillProperties(farmJob(ids_[1]));
+    panes().showListRecord(record);
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(propertiesText().startsWith(propertiesHead(id))) << propertiesText().toStdString();
+    panes().showListRecord(nullptr);
+    EXPECT_TRUE(propertiesText().isEmpty());
+}
+
+TEST_F(JobDetailPanesTest,
+       AClickShowsTheListRecordAtOnceAndOnlyTheLastClickedJobsReReadReachesThePanes) {
+    // The follower hands newer records on at once (restored below).
+    ui::SelectedJobFollower::setTiming(0, 0);
+    auto& w = window();
+    w.init();
+    w.resize(1200, 800);
+    w.show();
+    const int shown = ids_[0];
+    const int passed = ids_[1];
+    const int last = ids_[2];
+    auto shownJob = farmJob(shown);
+    w.jobSelected(shownJob);
+    QPlainTextEdit* pane = w.form()->jobPropertiesText;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return w.context()->currentJob() == shownJob &&
+                   detailsOf(w.form()->jobInternalDetailsText, shown);
+        },
+        15000));
+
+    // Every first line the pane shows, and every announcement with what the
+    // window and the context hold then.
+    QStringList heads;
+    QObject::connect(pane, &QPlainTextEdit::textChanged, &w, [&] {
+        const QString head = pane->toPlainText().section('\n', 0, 0);
+        if (!head.isEmpty() && (heads.isEmpty() || heads.last() != head)) {
+            heads << head;
+        }
+    });
+    struct Told {
+        int id;
+        bool current;
+        bool shown;
+        bool reRead;
+    };
+    std::vector<Told> told;
+    QObject::connect(&w, &ui::VornUIMainWindow::jobSelectionChanged, &w,
+                     [&](std::shared_ptr<type::VornJob> job) {
+                         told.push_back({job->id, w.context()->currentJob() == job,
+                                         w.shownJob() == job, !job->agenda.isEmpty()});
+                     });
+
+    // The farm holds the records it is asked for (released within the
+    // client's 5 s time-out): two clicks, each shown at once from the list's
+    // record; the job shown stays current meanwhile.
+    // (Records are read from the farm's state before it is held.)
+    auto passedRecord = listRecord(passed);
+    auto lastRecord = listRecord(last);
+    auto newer = farmJob(shown);
+    holdJobRecords();
+    w.jobSelected(passedRecord);
+    EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(passed)));
+    // Its re-read waits at the farm.
+    ASSERT_TRUE(spinUntil([&] { return heldRequests() >= 1; }, 4000)) << heldRequests();
+    w.jobSelected(lastRecord);
+    EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(last)));
+    EXPECT_EQ(w.shownJob(), shownJob);
+    EXPECT_EQ(w.context()->currentJob(), shownJob);
+    EXPECT_TRUE(told.empty());
+
+    // A newer record of the job shown before, from the lists, stays out of
+    // the panes while the clicked job is read.
+    QSignalSpy followed(w.jobFollower(), &ui::SelectedJobFollower::followed);
+    w.jobFollower()->rowsApplied({{QVariant(shown), type::VornItemData{{}, newer}}});
+    ASSERT_TRUE(spinUntil([&] { return followed.count() == 1; }, 15000));
+    EXPECT_EQ(w.shownJob(), shownJob);
+    EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(last)));
+
+    releaseJobRecords();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            double average = 0;
+            return !told.empty() &&
+                   pane->toPlainText() == ui::util::jobPropertiesText(*lastRecord, average);
+        },
+        15000))
+        << heads.join(" | ").toStdString();
+    ui::SelectedJobFollower::setTiming(300, 2000);
+    // The passed job's late answers have come back too: its Job Details
+    // went before the last job's on the one details thread, and its re-read
+    // before the last job's.
+    ASSERT_TRUE(
+        spinUntil([&] { return detailsOf(w.form()->jobInternalDetailsText, last); }, 15000));
+
+    // Only the last clicked job was announced, once, with its re-read record
+    // already current and shown.
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].id, last);
+    EXPECT_TRUE(told[0].current);
+    EXPECT_TRUE(told[0].shown);
+    EXPECT_TRUE(told[0].reRead);
+    EXPECT_TRUE(passedRecord->agenda.isEmpty()) << "the late re-read of the job passed over";
+    // The pane went from one clicked job to the next and never back.
+    const QStringList expected{QStringLiteral("Job ID: %1").arg(passed),
+                               QStringLiteral("Job ID: %1").arg(last)};
+    EXPECT_EQ(heads, expected);
 }
 
 }  // namespace
