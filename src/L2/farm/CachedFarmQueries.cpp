@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
+#include <QWaitCondition>
 #include <limits>
 #include <stdexcept>
 
@@ -13,7 +14,6 @@
 #include "api/VnField.h"
 #include "api/VnFilter.h"
 #include "api/VnQuery.h"
-#include "cache/LoneCache.h"
 #include "config/Constants.h"
 #include "core/VnError.h"
 #include "core/VnTime.h"
@@ -96,48 +96,56 @@ std::shared_ptr<VornWorkerList> fetch<type::VornWorker>(VnQuery query) {
 /// (none without an application). Any thread.
 void sweepLater(int afterMs);
 
-// One cached query: its stored query, the list it last fetched, and when.
-// Every fetch uses the stored query, not the caller's current one.
+template <typename Record>
+using ListOf = std::shared_ptr<QVector<std::shared_ptr<Record>>>;
+
+// A fresh answer of the farm to the query and the farm time it was asked
+// at. Throws QueryFailed when the farm did not answer. Takes no lock: it is
+// called with the stores' lock let go, so that a sweep or another query
+// never waits for the farm's answer to this one.
+template <typename Record>
+ListOf<Record> fetchFresh(const VnQuery& query, qint64& fetchTime) {
+    VnTime now;
+    now.setToNow();
+    fetchTime = now.value();
+    return fetch<Record>(VnQuery(query));
+}
+
+// One cached answer of a query and when it was stored. Guarded by the
+// stores' lock.
 template <typename Record>
 class QueryCache {
 public:
-    using List = std::shared_ptr<QVector<std::shared_ptr<Record>>>;
+    using List = ListOf<Record>;
 
-    QueryCache(const QString& name, const VnQuery& query, int timeoutMs) : query_(query) {
-        // The producer runs at once: making an entry fetches.
-        cache_ = std::make_shared<cache::LoneCache<List>>(
-            [this, timeoutMs]() {
-                VnTime now;
-                now.setToNow();
-                lastFetchTime_ = now.value();
-                VnQuery copy(query_);
-                List list = fetch<Record>(copy);
-                storedAt_ = nowMs();
-                // The answer goes once it is older than its time-out, asked
-                // for again or not.
-                sweepLater(timeoutMs + 1);
-                return list;
-            },
-            name, timeoutMs, false);
-    }
+    explicit QueryCache(int timeoutMs) : timeout_(timeoutMs) {}
 
-    bool isHeld() const { return cache_->isHeld(); }
+    bool isHeld() const { return list_ != nullptr; }
     // Milliseconds until the held list is older than the time-out.
-    qint64 remainingMs() const { return storedAt_ + cache_->timeout() + 1 - nowMs(); }
+    qint64 remainingMs() const { return storedAt_ + timeout_ + 1 - nowMs(); }
 
     // Frees the list once it is older than the entry's time-out.
     void freeIfExpired() {
-        if (cache_->isHeld() && nowMs() - storedAt_ > cache_->timeout()) {
-            cache_->free();
+        if (list_ && nowMs() - storedAt_ > timeout_) {
+            list_.reset();
         }
     }
-    // The stored list, fetched again first when it was freed.
-    const List& list() { return cache_->value(); }
+    // The held list (null while freed).
+    const List& list() const { return list_; }
+    void store(List list, qint64 fetchTime) {
+        list_ = std::move(list);
+        lastFetchTime_ = fetchTime;
+        storedAt_ = nowMs();
+    }
     qint64 lastFetchTime() const { return lastFetchTime_; }
+    // Whether a thread is asking the farm for this entry's answer.
+    bool fetching() const { return fetching_; }
+    void setFetching(bool fetching) { fetching_ = fetching; }
 
 private:
-    VnQuery query_;
-    std::shared_ptr<cache::LoneCache<List>> cache_;
+    List list_;
+    int timeout_;
+    bool fetching_ = false;
     qint64 lastFetchTime_ = 0;
     qint64 storedAt_ = 0;
 };
@@ -150,8 +158,10 @@ struct Stores {
     std::shared_ptr<QueryCache<Record>> full;
 };
 
-// The stores and the one lock of all of them. The cached operations belong
-// on one thread; the lock keeps a stray caller from tearing the maps.
+// The stores and the one lock of all of them. It is held only while the
+// maps are read or changed, never while the farm is asked: a re-read on a
+// pool thread waiting for a slow farm holds up neither the sweep on the
+// application's thread nor another thread's query.
 QMutex& storesMutex() {
     static QMutex* m = new QMutex();
     return *m;
@@ -163,46 +173,91 @@ Stores<Record>& stores() {
     return *s;
 }
 
-const QString kFull = QStringLiteral("Full");
-
 template <typename Record>
-qint64 fullSnapshot(VnQuery& query, QVector<std::shared_ptr<Record>>& out, int timeoutMs) {
+qint64 fullSnapshot(const VnQuery& query, QVector<std::shared_ptr<Record>>& out, int timeoutMs) {
     Stores<Record>& s = stores<Record>();
+    {
+        QMutexLocker lock(&storesMutex());
+        if (s.snapshot) {
+            out = *s.snapshot->list();
+            return s.snapshot->lastFetchTime();
+        }
+    }
+    qint64 fetchTime = 0;
+    auto list = fetchFresh<Record>(query, fetchTime);
+    QMutexLocker lock(&storesMutex());
+    // Two first calls at once: the snapshot stored first is the one kept.
     if (!s.snapshot) {
-        s.snapshot = std::make_shared<QueryCache<Record>>(kFull, query, timeoutMs);
+        s.snapshot = std::make_shared<QueryCache<Record>>(timeoutMs);
+        s.snapshot->store(std::move(list), fetchTime);
     }
     out = *s.snapshot->list();
     return s.snapshot->lastFetchTime();
 }
 
+// Woken when an entry's fetch ends (with the stores' lock).
+QWaitCondition& fetchEnded() {
+    static auto* c = new QWaitCondition();  // lives until exit
+    return *c;
+}
+
+// The entry's answer while it is younger than its time-out, else a fresh
+// one, stored. A thread asking the query another one is asking the farm
+// already waits for that answer (a click's re-read and the follower's of
+// the same job ask the farm once), never for the farm's answer to another
+// query.
 template <typename Record>
-typename QueryCache<Record>::List cached(VnQuery& query, int timeoutMs, bool fullEntry) {
+ListOf<Record> cached(const VnQuery& query, int timeoutMs, bool fullEntry) {
     Stores<Record>& s = stores<Record>();
     const QString key = queryCacheKey(query);
-    if (key.isEmpty()) {
-        if (!fullEntry) {
-            auto list = std::make_shared<QVector<std::shared_ptr<Record>>>();
-            fullSnapshot<Record>(query, *list, timeoutMs);
-            return list;
-        }
-        if (s.full) {
-            s.full->freeIfExpired();
-        } else {
-            s.full = std::make_shared<QueryCache<Record>>(kFull, query, timeoutMs);
-        }
-        return s.full->list();
+    if (key.isEmpty() && !fullEntry) {
+        auto list = std::make_shared<QVector<std::shared_ptr<Record>>>();
+        fullSnapshot<Record>(query, *list, timeoutMs);
+        return list;
     }
-    for (auto& entry : s.byKey) {
+    std::shared_ptr<QueryCache<Record>> entry;
+    {
+        QMutexLocker lock(&storesMutex());
+        if (!key.isEmpty()) {
+            for (auto& other : s.byKey) {
+                other->freeIfExpired();
+            }
+        }
+        auto& slot = key.isEmpty() ? s.full : s.byKey[key];
+        if (!slot) {
+            slot = std::make_shared<QueryCache<Record>>(timeoutMs);
+        }
+        entry = slot;
+        // Bounded by the farm call's own time-out.
+        while (entry->fetching()) {
+            fetchEnded().wait(&storesMutex());
+        }
         entry->freeIfExpired();
+        if (entry->isHeld()) {
+            return entry->list();
+        }
+        entry->setFetching(true);
     }
-    auto it = s.byKey.find(key);
-    if (it == s.byKey.end()) {
-        // Made (and fetched) before it is inserted: a conversion that throws
-        // leaves no entry behind.
-        auto made = std::make_shared<QueryCache<Record>>(key, query, timeoutMs);
-        it = s.byKey.insert(key, made);
+    // The farm is asked with the lock let go. A failed fetch stores
+    // nothing: the next call asks the farm again.
+    ListOf<Record> list;
+    try {
+        qint64 fetchTime = 0;
+        list = fetchFresh<Record>(query, fetchTime);
+        QMutexLocker lock(&storesMutex());
+        entry->store(list, fetchTime);
+        entry->setFetching(false);
+        fetchEnded().wakeAll();
+    } catch (...) {
+        QMutexLocker lock(&storesMutex());
+        entry->setFetching(false);
+        fetchEnded().wakeAll();
+        throw;
     }
-    return it.value()->list();
+    // The answer goes once it is older than its time-out, asked for again
+    // or not.
+    sweepLater(timeoutMs + 1);
+    return list;
 }
 
 // Frees the expired answers of one kind and forgets their queries; lowers
@@ -218,7 +273,8 @@ void freeExpired(qint64& nextMs) {
     };
     for (auto it = s.byKey.begin(); it != s.byKey.end();) {
         it.value()->freeIfExpired();
-        if (it.value()->isHeld()) {
+        // An entry being fetched stays: its answer is stored into it.
+        if (it.value()->isHeld() || it.value()->fetching()) {
             later(*it.value());
             ++it;
         } else {
@@ -340,7 +396,6 @@ bool runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs,
     if (farmIsOff()) {
         return true;
     }
-    QMutexLocker lock(&storesMutex());
     try {
         jobs = *cached<type::VornJob>(query, timeoutMs, false);
     } catch (const QueryFailed& failed) {
@@ -365,7 +420,6 @@ void runVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorker>>& w
     if (farmIsOff()) {
         return;
     }
-    QMutexLocker lock(&storesMutex());
     try {
         workers = *cached<type::VornWorker>(query, timeoutMs, true);
     } catch (const QueryFailed&) {
@@ -395,7 +449,6 @@ qint64 getLastVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>&
     if (farmIsOff()) {
         return 0;
     }
-    QMutexLocker lock(&storesMutex());
     try {
         return fullSnapshot<type::VornJob>(query, jobs, timeoutMs);
     } catch (const QueryFailed&) {
@@ -409,7 +462,6 @@ qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorke
     if (farmIsOff()) {
         return 0;
     }
-    QMutexLocker lock(&storesMutex());
     try {
         return fullSnapshot<type::VornWorker>(query, workers, timeoutMs);
     } catch (const QueryFailed&) {

@@ -7,8 +7,9 @@
 // An API time-out of 1 ms or less means "do not contact the farm": every
 // operation then returns at once and leaves its output list as it was.
 //
-// The cached operations keep process-wide stores and belong on one thread
-// (the GUI thread); the uncached job query may run on any thread. An answer
+// The cached operations keep process-wide stores under one lock, which is
+// never held while the farm is asked: any thread may run them, and a query
+// waiting for a slow farm holds up no other query and no sweep. An answer
 // is freed once it is older than its time-out, whether it is asked for
 // again or not (with an application: its thread sweeps the stores), so that
 // the records of a list the program has since replaced are not kept.

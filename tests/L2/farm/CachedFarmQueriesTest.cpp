@@ -7,7 +7,12 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QtGlobal>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ClientFarmFixture.h"
@@ -17,6 +22,7 @@
 #include "api/VnQuery.h"
 #include "core/VnTime.h"
 #include "farm/CachedFarmQueries.h"
+#include "farmsim/FarmSimRegistry.h"
 
 namespace {
 
@@ -33,6 +39,31 @@ VnQuery jobQuery(const char* user = nullptr) {
         q.filters().push(new VnFilter(VnString("user"), VnString(user)));
     }
     return q;
+}
+
+// While held, the farm's answer to a job query waits (at most 10 s) before
+// the farm's own handler gives it: a farm slow to answer.
+struct AnswerGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int arrived = 0;
+};
+
+AnswerGate& answerGate() {
+    static AnswerGate gate;
+    return gate;
+}
+
+void gatedJobAnswer(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    AnswerGate& gate = answerGate();
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ++gate.arrived;
+        gate.changed.notify_all();
+        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
+    }
+    FarmSimRegistry::find(kJobInfo, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
 }
 
 class CachedFarmQueries : public ClientFarmTest {
@@ -235,6 +266,66 @@ TEST_F(CachedFarmQueries, AnAnswerNobodyAsksForAgainIsFreedOnceExpired) {
     util::runVnjobinfo(q, jobs, 50);
     EXPECT_FALSE(jobs.isEmpty());
     EXPECT_EQ(jobFetches(), 4);
+}
+
+TEST_F(CachedFarmQueries, AQueryWaitingForTheFarmHoldsUpOnlyTheSameQuery) {
+    // An answer held, then the farm slow to answer another query asked on
+    // another thread (a job re-read on the pool).
+    VnQuery kept = jobQuery();
+    Jobs keptJobs;
+    util::runVnjobinfo(kept, keptJobs, 60000);
+    ASSERT_EQ(keptJobs.size(), 12);
+    AnswerGate& gate = answerGate();
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = true;
+        gate.arrived = 0;
+    }
+    sim().handle(kJobInfo, gatedJobAnswer, FarmSimPeer::kSupervisor);
+    auto release = [&gate] {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.held = false;
+        gate.changed.notify_all();
+    };
+    std::atomic<bool> slowDone{false};
+    Jobs slowJobs;
+    std::thread slow([&] {
+        VnQuery q = jobQuery("nobody");
+        util::runVnjobinfo(q, slowJobs, 60000);
+        slowDone = true;
+    });
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate.arrived > 0; });
+    }
+    const int fetches = jobFetches();
+
+    // Meanwhile the application's thread sweeps, counts and is served the
+    // held answer without waiting for the farm.
+    now_ += 10;
+    util::freeExpiredQueryAnswers();
+    EXPECT_EQ(util::heldQueryAnswers(), 1);
+    Jobs again;
+    util::runVnjobinfo(kept, again, 60000);
+    EXPECT_FALSE(slowDone) << "waited for the farm's answer to another query";
+    EXPECT_EQ(again, keptJobs);
+    EXPECT_EQ(jobFetches(), fetches);
+
+    // Another thread asking the same query waits for that answer instead
+    // of asking the farm again.
+    Jobs sameJobs{std::make_shared<type::VornJob>()};
+    std::thread same([&] {
+        VnQuery q = jobQuery("nobody");
+        util::runVnjobinfo(q, sameJobs, 60000);
+    });
+
+    release();
+    slow.join();
+    same.join();
+    EXPECT_TRUE(slowDone);
+    EXPECT_EQ(sameJobs, slowJobs);
+    EXPECT_EQ(jobFetches(), fetches);
+    EXPECT_EQ(util::heldQueryAnswers(), 2);
 }
 
 }  // namespace
