@@ -3,6 +3,7 @@
 #include "exception/Assert.h"
 #include "util/Memory.h"
 #include "util/ThreadHandOver.h"
+#include "util/UsableCores.h"
 
 namespace process {
 
@@ -54,7 +55,10 @@ void ProcessEngine::processTask(const QString& name, QRunnable* task) {
         std::lock_guard<std::mutex> lock(engine->mutex_);
         std::shared_ptr<QThreadPool>& slot = engine->pools_[name];
         if (!slot) {
+            // A thread per processor the process may use, not per processor
+            // of the machine (Qt's default).
             slot = util::newPtr<QThreadPool>();
+            slot->setMaxThreadCount(util::usableCores());
         }
         pool = slot;
     }

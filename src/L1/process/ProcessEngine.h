@@ -11,8 +11,9 @@
 
 namespace process {
 
-/// Named thread pools, each made on first use with Qt's defaults (as many
-/// threads as logical processors, idle threads end after 30 s) and kept
+/// Named thread pools, each made on first use with as many threads as the
+/// process may use processors (util::usableCores(); idle threads end after
+/// 30 s, Qt's default) and kept
 /// until exit. The image readers use one pool per image category.
 ///
 /// Safe from any thread: the table of pools has a lock of its own (the image

@@ -1,9 +1,11 @@
 // The program: the allocator told to keep freed memory, high-resolution
-// scaling, the application object, then the start-up sequence until the user
+// scaling, the application object, the shared thread pool sized to the
+// processors the process may use, then the start-up sequence until the user
 // quits.
 #include "app/Startup.h"
 #include "app/VornUIApplication.h"
 #include "util/FreedMemory.h"
+#include "util/UsableCores.h"
 
 int main(int argc, char** argv) {
     // A reload of a big job list frees hundreds of megabytes of records and
@@ -13,6 +15,10 @@ int main(int argc, char** argv) {
     util::FreedMemory::keepAtStart();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     VornUIApplication application(argc, argv);
+    // Qt counts the machine's processors, not those the process may use
+    // (taskset, a container's share): the shared pool gets one thread per
+    // usable one, so that its tasks do not take turns with the GUI thread.
+    util::sizeGlobalThreadPool();
     const int status = app::run(application);
     app::releaseServices();
     return status;

@@ -10,6 +10,7 @@
 #include "QuietStdout.h"
 #include "exception/AssertionFailureError.h"
 #include "process/ProcessEngine.h"
+#include "util/UsableCores.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(ProcessEngineTest, OnePoolPerNameMadeOnFirstUse) {
     EXPECT_NE(ProcessEngine::pool(b), poolA);
     EXPECT_TRUE(ProcessEngine::poolNames().contains(a));
     EXPECT_TRUE(ProcessEngine::poolNames().contains(b));
-    EXPECT_EQ(poolA->maxThreadCount(), QThread::idealThreadCount());
+    EXPECT_EQ(poolA->maxThreadCount(), util::usableCores());
     EXPECT_EQ(poolA->expiryTimeout(), 30000);
     ProcessEngine::pool(a)->waitForDone(5000);
     ProcessEngine::pool(b)->waitForDone(5000);
@@ -54,9 +55,9 @@ TEST(ProcessEngineTest, OnePoolPerNameMadeOnFirstUse) {
     EXPECT_NO_THROW(ProcessEngine::me()->testInvariants(__FILE__, __LINE__));
 }
 
-TEST(ProcessEngineTest, AtMostOneTaskPerLogicalProcessorAtOnce) {
+TEST(ProcessEngineTest, AtMostOneTaskPerUsableProcessorAtOnce) {
     const QString name = "concurrency";
-    const int processors = QThread::idealThreadCount();
+    const int processors = util::usableCores();
     std::atomic<int> running{0};
     std::atomic<int> peak{0};
     std::atomic<int> ran{0};
@@ -80,7 +81,7 @@ TEST(ProcessEngineTest, AtMostOneTaskPerLogicalProcessorAtOnce) {
 
 TEST(ProcessEngineTest, ClearTasksDropsQueuedTasksAndLetsRunningOnesFinish) {
     const QString name = "clearing";
-    const int processors = QThread::idealThreadCount();
+    const int processors = util::usableCores();
     std::atomic<bool> release{false};
     std::atomic<int> started{0};
     std::atomic<int> finished{0};
