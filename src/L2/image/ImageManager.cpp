@@ -74,6 +74,8 @@ ImageManager::ImageManager() {
         QThread::currentThread() != QCoreApplication::instance()->thread()) {
         moveToThread(QCoreApplication::instance()->thread());
     }
+    arrivals_ = std::make_unique<::util::BatchedHandOver<QPair<QString, QString>>>(
+        this, [this](Arrivals&& arrivals) { emit imagesLoadedInBackground(arrivals); });
 }
 
 ImageManager::~ImageManager() = default;
@@ -309,6 +311,9 @@ void ImageManager::announce(const QString& category, const QString& path) {
     }
     readyCondition_.notify_all();
     emit imageLoadedInBackground(category, path);
+    if (QCoreApplication::instance() && QThread::currentThread() != thread()) {
+        arrivals_->add(qMakePair(category, path));
+    }
 }
 
 QString ImageManager::findImageInCache(const QString& path, const QString& category) const {

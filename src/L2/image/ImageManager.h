@@ -4,11 +4,15 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSize>
 #include <QString>
+#include <QVector>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+
+#include "util/BatchedHandOver.h"
 
 namespace image {
 
@@ -26,7 +30,11 @@ class Image;
 /// Background loads run one task per file on the process engine's pool
 /// "<category>_ImageReadPool"; a load creates the file's image object and
 /// reads the width it was asked for, so that viewers on the GUI thread find
-/// the pixels ready; imageLoadedInBackground() announces it.
+/// the pixels ready. imageLoadedInBackground() announces it at once, on the
+/// thread that ran it; for the GUI thread, imagesLoadedInBackground() hands
+/// over the loads the pools finished since its last delivery in one queued
+/// call (a signal queued per file would have a pool's decoders take the GUI
+/// thread's event-queue lock once per file, and flood its queue).
 ///
 /// Also keeps the colour space in which each category's files are read.
 ///
@@ -93,16 +101,26 @@ public:
     /// the entry, reads `width` when above 0 and announces it.
     void runLoad(const QString& category, const QString& path, unsigned width);
 
+    /// (category, path) of finished loads.
+    using Arrivals = QVector<QPair<QString, QString>>;
+
 signals:
+    /// A load finished (or doneImage() was called), on that thread.
     void imageLoadedInBackground(const QString& category, const QString& filename);
+    /// On the manager's (the GUI) thread: the loads finished on other threads
+    /// since the last delivery, in the order they finished; at most one
+    /// delivery is queued at a time. What finishes on the manager's own
+    /// thread is announced by imageLoadedInBackground() alone.
+    void imagesLoadedInBackground(const image::ImageManager::Arrivals& arrivals);
 
 private:
     ImageManager();
 
     enum class LoadState { Queued, Running, Dropped, Done };
 
-    /// Wakes the waiting requests and emits imageLoadedInBackground(), with
-    /// no lock held.
+    /// Wakes the waiting requests, emits imageLoadedInBackground() and, off
+    /// the manager's thread, adds the load to the next batch; with no lock
+    /// held.
     void announce(const QString& category, const QString& path);
     /// The image field of the entry (held under the manager lock).
     std::shared_ptr<Image> entryImage(const QString& category, const QString& path) const;
@@ -128,6 +146,9 @@ private:
     // Colour-space lock: the innermost lock of the image code.
     mutable std::mutex colorSpaceMutex_;
     QMap<QString, QString> colorSpaces_;
+
+    /// Loads finished on the pools, on their way to the manager's thread.
+    std::unique_ptr<::util::BatchedHandOver<QPair<QString, QString>>> arrivals_;
 };
 
 namespace util {

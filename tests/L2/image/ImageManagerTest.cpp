@@ -5,10 +5,12 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtConcurrent>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <vector>
 
 #include "EventLoopHelpers.h"
 #include "TempFolder.h"
@@ -260,6 +262,56 @@ TEST_F(ImageManagerTest, NoRequestWaitsForAnotherThreadsSlowRead) {
         EXPECT_EQ(shown.pixelColor(100, 56), QColor(Qt::red));
         EXPECT_EQ(size.get(), QSize(300, 150 + n));
     }
+}
+
+// Loads that finish while the GUI thread is busy reach it as one batch,
+// each once, on its own thread; every load is still announced at once on
+// the thread that ran it.
+TEST_F(ImageManagerTest, LoadsFinishedOnThePoolReachTheGuiThreadInOneBatch) {
+    const QString thumbs = category("batch");
+    constexpr int kFrames = 40;
+    QStringList paths;
+    for (int i = 0; i < kFrames; ++i) {
+        paths << png(QStringLiteral("batch%1.png").arg(i).toUtf8().constData(), 64, 36);
+    }
+    vntest::spinFor(20);  // what earlier loads still hand over
+    std::atomic<int> finished{0};
+    const QMetaObject::Connection counting = QObject::connect(
+        ImageManager::me().get(), &ImageManager::imageLoadedInBackground,
+        [&](const QString& c, const QString&) { finished += c == thumbs ? 1 : 0; });
+    std::vector<QStringList> batches;  // ours, one list per delivery
+    bool offThread = false;
+    QObject receiver;
+    QObject::connect(ImageManager::me().get(), &ImageManager::imagesLoadedInBackground, &receiver,
+                     [&](const ImageManager::Arrivals& arrivals) {
+                         offThread = offThread || QThread::currentThread() != receiver.thread();
+                         QStringList ours;
+                         for (const auto& arrival : arrivals) {
+                             if (arrival.first == thumbs) {
+                                 ours << arrival.second;
+                             }
+                         }
+                         if (!ours.isEmpty()) {
+                             batches.push_back(ours);
+                         }
+                     });
+    for (const QString& path : paths) {
+        ImageManager::image(thumbs, path, 64, false);
+    }
+    // The GUI thread does not turn its loop until every load is done.
+    for (int i = 0; i < 20000 && finished < kFrames; ++i) {
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(finished.load(), kFrames);
+    ASSERT_TRUE(vntest::spinUntil([&] { return !batches.empty(); }));
+    vntest::spinFor(20);
+    QObject::disconnect(counting);
+    EXPECT_FALSE(offThread);
+    ASSERT_EQ(batches.size(), 1u);
+    QStringList arrived = batches.front();
+    arrived.sort();
+    paths.sort();
+    EXPECT_EQ(arrived.join('\n').toStdString(), paths.join('\n').toStdString());
 }
 
 TEST_F(ImageManagerTest, ColourSpacesByCategory) {

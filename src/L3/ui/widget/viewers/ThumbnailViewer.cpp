@@ -10,6 +10,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -49,8 +50,26 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
     // broken), with captions that read on it.
     connect(ThemeManager::self(), &ThemeManager::themeChanged, this,
             &ThumbnailViewer::applyThemeColours);
-    connect(image::ImageManager::me().get(), &image::ImageManager::imageLoadedInBackground, this,
-            &ThumbnailViewer::imageArrived, Qt::QueuedConnection);
+    // Loads finished by the decoders come in batches, on this thread; what
+    // is announced on this thread itself comes one by one. The check of the
+    // latter runs on the decoders' threads too and touches nothing of the
+    // viewer there.
+    image::ImageManager* const manager = image::ImageManager::me().get();
+    connect(manager, &image::ImageManager::imagesLoadedInBackground, this,
+            [this](const image::ImageManager::Arrivals& arrivals) {
+                for (const auto& arrival : arrivals) {
+                    imageArrived(arrival.first, arrival.second);
+                }
+            });
+    const QThread* const managerThread = manager->thread();
+    connect(
+        manager, &image::ImageManager::imageLoadedInBackground, this,
+        [this, managerThread](const QString& category, const QString& path) {
+            if (QThread::currentThread() == managerThread) {
+                imageArrived(category, path);
+            }
+        },
+        Qt::DirectConnection);
 }
 
 ThumbnailViewer::~ThumbnailViewer() = default;
