@@ -188,3 +188,38 @@ TEST_F(ThumbnailViewerTest, AThousandFramesAreLaidOutOnceNotPerFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every paint of the view looks at every item of the scene: while a job
+// fills the grid a slice at a time (its items waiting below the view), the
+// view is not painted, and paints again once the fill is laid out or
+// dropped.
+TEST_F(ThumbnailViewerTest, TheViewIsNotPaintedWhileAFillIsUnderWay) {
+    const QString first = frame(QStringLiteral("fill/f0.png"));
+    QStringList paths{first};
+    for (int i = 1; i < 50; ++i) {
+        paths << dir(QStringLiteral("fill/x")) + QStringLiteral("/f%1.png").arg(i);
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(),
+                         QFile::encodeName(paths.last()).constData()),
+                  0);
+    }
+    QWidget* const view = viewer_->viewport();
+    ASSERT_TRUE(view->updatesEnabled());
+    viewer_->addImages(paths);
+    EXPECT_FALSE(view->updatesEnabled());
+    ASSERT_TRUE(vntest::spinUntil([&] { return viewer_->pendingAdds() == 0; }));
+    EXPECT_TRUE(view->updatesEnabled());
+    EXPECT_EQ(viewer_->slotItems(dir(QStringLiteral("fill/x"))).size(), 50);
+
+    viewer_->clear();
+    viewer_->addImages(paths);
+    EXPECT_FALSE(view->updatesEnabled());
+    viewer_->clear();  // a newer job: the fill is dropped
+    EXPECT_TRUE(view->updatesEnabled());
+    vntest::spinFor(20);
+    EXPECT_TRUE(view->updatesEnabled());
+    EXPECT_TRUE(viewer_->slotItems(dir(QStringLiteral("fill/x"))).isEmpty());
+}
+
+}  // namespace

@@ -94,6 +94,7 @@ void ThumbnailViewer::setThumbnailWidth(int width) {
 }
 
 void ThumbnailViewer::clear() {
+    holdPaints(false);
     arrivals_.clear();
     pendingAdds_.clear();
     pendingAddsDone_ = 0;
@@ -188,6 +189,11 @@ void ThumbnailViewer::addImages(const QStringList& paths) {
     const bool idle = pendingAdds() == 0;
     pendingAdds_ += paths;
     if (idle) {
+        // What is added waits below the view until the last slice lays it
+        // out, so the view is not painted meanwhile: each paint looks at
+        // every item of the scene, and the fill would pay for it after every
+        // slice, ever more as the items grow.
+        holdPaints(true);
         const quint64 generation = addGeneration_;
         QTimer::singleShot(0, this, [this, generation]() {
             if (generation == addGeneration_) {
@@ -215,6 +221,19 @@ void ThumbnailViewer::addSlice() {
     pendingAdds_.clear();
     pendingAddsDone_ = 0;
     layoutThumbnails(true);
+    holdPaints(false);
+}
+
+void ThumbnailViewer::holdPaints(bool hold) {
+    if (hold == paintsHeld_) {
+        return;
+    }
+    paintsHeld_ = hold;
+    if (hold) {
+        // The cleared view is shown before the fill starts.
+        viewport()->repaint();
+    }
+    viewport()->setUpdatesEnabled(!hold);
 }
 
 void ThumbnailViewer::scheduleLayout() {

@@ -75,6 +75,8 @@ private:
     void placeArrival(const QString& path);
     void scheduleLayout();
     void addSlice();
+    /// Stops (or resumes) the view's repaints while addImages() fills it.
+    void holdPaints(bool hold);
 
     QMap<QString, int> pathIndices_;
     QMap<QString, QList<QGraphicsPixmapItem*>> pixmapItems_;
@@ -87,6 +89,7 @@ private:
     QColor textColour_ = Qt::white;
     int spacing_ = 10;
     bool layoutScheduled_ = false;
+    bool paintsHeld_ = false;
     QStringList pendingAdds_;
     QStringList arrivals_;
     int pendingAddsDone_ = 0;
