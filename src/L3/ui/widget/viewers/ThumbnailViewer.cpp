@@ -263,6 +263,11 @@ void ThumbnailViewer::layoutThumbnails(bool force) {
     layoutScheduled_ = false;
     columnCount_ = columns;
     ++layoutCount_;
+    // Moving every item would move it in a spatial index too: the index is
+    // made again once they are placed.
+    if (scene()) {
+        scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
     const QFont font = captionFont();
     const bool withHeaders = headerItems_.size() > 1;
     int y = 0;
@@ -320,6 +325,11 @@ void ThumbnailViewer::layoutThumbnails(bool force) {
     laidOutHeight_ = y;
     if (scene()) {
         scene()->setSceneRect(0, 0, columns * cell, y);
+        if (pendingAdds() == 0) {
+            // Placed: a paint, or an arrival's repaint, then looks only at
+            // the items it shows, not at every item of a thousand frames.
+            scene()->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+        }
     }
 }
 
