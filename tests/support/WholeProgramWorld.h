@@ -406,8 +406,9 @@ public:
     qint64 liveRssKb(QString* why) const {
         // A signal another thread takes while the call runs (a write to a
         // socket its peer closed) is passed on without stopping it; should
-        // the call still be abandoned, it is made once more.
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        // the call still be abandoned, or the debugger not come back, it is
+        // made again, up to three times.
+        for (int attempt = 0; attempt < 3; ++attempt) {
             QProcess gdb;
             gdb.setProcessChannelMode(QProcess::MergedChannels);
             // Only the C library's symbols are read; nothing is looked up
@@ -422,10 +423,13 @@ public:
                 return -1;
             }
             if (!gdb.waitForFinished(60000)) {
+                // Once in a long loaded run the debugger did not come back:
+                // it is ended (the program goes on, detached) and asked
+                // again.
                 gdb.kill();
                 gdb.waitForFinished(5000);
                 *why = QStringLiteral("gdb did not finish within 60 s");
-                return -1;
+                continue;
             }
             const QString said = QString::fromLocal8Bit(gdb.readAll());
             if (gdb.exitCode() == 0 && said.contains(QRegularExpression("\\$1 = [01]"))) {
