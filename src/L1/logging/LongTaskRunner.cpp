@@ -113,6 +113,16 @@ void runLongTask(unsigned long long thresholdMs, const std::function<void()>& ta
         std::atomic<bool> finished{false};
         std::exception_ptr error;  // written before finished is set
     };
+    // Off the application's thread there is no interface to keep alive, and
+    // a thread of the pool that waited for another of its tasks could wait
+    // forever: on one core the pool has no other thread (the window's title
+    // looks up the supervisor's host so, from the pool). The task runs here.
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread()) {
+        task();
+        done();
+        return;
+    }
     const auto state = std::make_shared<State>();
     startOnGlobalPool([state, task] {
         try {

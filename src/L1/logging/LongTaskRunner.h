@@ -21,6 +21,10 @@ namespace logging {
 ///
 /// When the task throws, the wait ends, `done` is not called and the
 /// exception is thrown again on the calling thread.
+///
+/// Called off the application's thread (a pool task), the task runs on the
+/// calling thread and `slow` is not called: a pool thread waiting for another
+/// of the pool's tasks could wait forever.
 void runLongTask(
     unsigned long long thresholdMs, const std::function<void()>& task,
     const std::function<void()>& slow = [] {}, const std::function<void()>& done = [] {});

@@ -110,6 +110,38 @@ TEST(RunLongTaskTest, WaitsForATaskQueuedBehindABusyPool) {
     pool->waitForDone(5000);
 }
 
+// A pool task that runs a long task, with the pool at one thread (the pool
+// of a one-core machine): the long task runs on that thread instead of
+// waiting behind it for ever.
+TEST(RunLongTaskTest, FromThePoolsOnlyThreadItRunsThereInsteadOfWaitingForItself) {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    pool->waitForDone(5000);
+    pool->setMaxThreadCount(1);
+    static std::atomic<bool> ran;
+    static std::atomic<bool> done;
+    static std::atomic<bool> sameThread;
+    ran = false;
+    done = false;
+    sameThread = false;
+    pool->start([] {
+        QThread* const outer = QThread::currentThread();
+        logging::runLongTask(
+            10,
+            [outer] {
+                sameThread = QThread::currentThread() == outer;
+                ran = true;
+            },
+            [] {}, [] { done = true; });
+    });
+    const bool finished = pool->waitForDone(10000);
+    pool->setMaxThreadCount(before);
+    ASSERT_TRUE(finished) << "the pool's one thread waited for itself";
+    EXPECT_TRUE(ran.load());
+    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(sameThread.load());
+}
+
 TEST(RunLongTaskTest, ThrowingTaskEndsTheWaitAndReachesTheCaller) {
     int doneCalls = 0;
     EXPECT_THROW(logging::runLongTask(
