@@ -32,16 +32,16 @@ void VnAccess::password(const VnString& v) {
 }
 
 const VnFieldTable& VnAccess::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnAccess, 5, groups_, "groups"),
-                                        VN_FIELD(VnAccess, 8, sudoJobFilter_, "sudo_job_filter"),
-                                        VN_FIELD(VnAccess, 6, sudoUserFilter_, "sudo_user_filter"),
-                                        VN_FIELD(VnAccess, 1, name_, "name"),
-                                        VN_FIELD(VnAccess, 2, access_, "access"),
-                                        VN_FIELD(VnAccess, 7, groupAccess_, "group_access"),
-                                        VN_FIELD(VnAccess, 9, lastupdate_, "lastupdate"),
-                                        VN_FIELD(VnAccess, 8, valid_, "valid"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnAccess, 5, groups_, "groups"),
+                                     VN_FIELD(VnAccess, 8, sudoJobFilter_, "sudo_job_filter"),
+                                     VN_FIELD(VnAccess, 6, sudoUserFilter_, "sudo_user_filter"),
+                                     VN_FIELD(VnAccess, 1, name_, "name"),
+                                     VN_FIELD(VnAccess, 2, access_, "access"),
+                                     VN_FIELD(VnAccess, 7, groupAccess_, "group_access"),
+                                     VN_FIELD(VnAccess, 9, lastupdate_, "lastupdate"),
+                                     VN_FIELD(VnAccess, 8, valid_, "valid"),
+                                 });
     return table;
 }

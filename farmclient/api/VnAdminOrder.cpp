@@ -55,7 +55,7 @@ void VnAdminOrder::workers(const VnStringList& names) {
 }
 
 const VnFieldTable& VnAdminOrder::fields() {
-    static const VnFieldTable table = vnSubFieldTable(
+    static const VnFieldTable& table = *new VnFieldTable(vnSubFieldTable(
         kType, VnOrder::fields(), VN_FIELD(VnAdminOrder, kValueField, value_, "value"),
         VN_FIELD(VnAdminOrder, kUserNameField, username_, "user_name"),
         VN_FIELD(VnAdminOrder, kUserDomainField, userdomain_, "user_domain"),
@@ -64,6 +64,6 @@ const VnFieldTable& VnAdminOrder::fields() {
         VN_FIELD(VnAdminOrder, kGroupField, group_, "group"),
         VN_FIELD(VnAdminOrder, kConfigField, config_, "config"),
         VN_FIELD(VnAdminOrder, kPasswordField, password_, "password").group(kPasswordCopy),
-        VN_FIELD(VnAdminOrder, kWorkersField, workers_, "workers"));
+        VN_FIELD(VnAdminOrder, kWorkersField, workers_, "workers")));
     return table;
 }

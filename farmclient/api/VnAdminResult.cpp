@@ -25,7 +25,8 @@ void VnAdminResult::copy(const VnAdminResult& other) {
 }
 
 const VnFieldTable& VnAdminResult::fields() {
-    static const VnFieldTable table = vnSubFieldTable(
-        kType, VnResult::fields(), VN_FIELD(VnAdminResult, kUserListField, userlist_, "user_list"));
+    static const VnFieldTable& table = *new VnFieldTable(
+        vnSubFieldTable(kType, VnResult::fields(),
+                        VN_FIELD(VnAdminResult, kUserListField, userlist_, "user_list")));
     return table;
 }

@@ -20,9 +20,9 @@ void VnBumpCommand::copy(const VnBumpCommand& other) {
 }
 
 const VnFieldTable& VnBumpCommand::fields() {
-    static const VnFieldTable table = vnSubFieldTable(
+    static const VnFieldTable& table = *new VnFieldTable(vnSubFieldTable(
         kType, VnCommand::fields(), VN_FIELD(VnBumpCommand, kDiffField, diff_, "diff"),
-        VN_FIELD(VnBumpCommand, kDirectionField, direction_, "direction"));
+        VN_FIELD(VnBumpCommand, kDirectionField, direction_, "direction")));
     return table;
 }
 

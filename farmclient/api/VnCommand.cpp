@@ -32,7 +32,7 @@ void VnCommand::copy(const VnCommand& other) {
 }
 
 const VnFieldTable& VnCommand::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnCommand, kFiltersField, filters_, "filter_list"),
                    VN_FIELD(VnCommand, kJobIdsField, jobids_, "job_id_list"),

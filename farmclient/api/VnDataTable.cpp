@@ -34,12 +34,13 @@ void VnDataTable::copy(const VnDataTable& other) {
 }
 
 const VnFieldTable& VnDataTable::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnDataTable, 1, colLabels_, "col_labels"),
-                                               VN_FIELD(VnDataTable, 3, rowLabels_, "row_labels"),
-                                               VN_FIELD(VnDataTable, 4, data_, "data"),
-                                               VN_FIELD(VnDataTable, 7, title_, "title"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnDataTable, 1, colLabels_, "col_labels"),
+                                     VN_FIELD(VnDataTable, 3, rowLabels_, "row_labels"),
+                                     VN_FIELD(VnDataTable, 4, data_, "data"),
+                                     VN_FIELD(VnDataTable, 7, title_, "title"),
+                                 });
     return table;
 }
 

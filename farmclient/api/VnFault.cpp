@@ -20,7 +20,7 @@ void VnFault::copy(const VnFault& other) {
 }
 
 const VnFieldTable& VnFault::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnFault, kErrorField, error_, "error"),
                    VN_FIELD(VnFault, kJobIdsField, jobids_, "job_id_list"),

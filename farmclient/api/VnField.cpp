@@ -47,9 +47,10 @@ void VnField::value(const VnString& text) {
 
 // The value travels under "name" in the XML form.
 const VnFieldTable& VnField::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnField, kValueField, value_, "name"),
-                                               VN_FIELD(VnField, kSignField, sign_, "sign"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnField, kValueField, value_, "name"),
+                                     VN_FIELD(VnField, kSignField, sign_, "sign"),
+                                 });
     return table;
 }

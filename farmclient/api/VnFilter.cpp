@@ -36,12 +36,13 @@ void VnFilter::copy(const VnFilter& other) {
 }
 
 const VnFieldTable& VnFilter::wireFields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnFilter, kNameField, name_, "name"),
-                                               VN_FIELD(VnFilter, kNegField, neg_, "neg"),
-                                               VN_FIELD(VnFilter, kFieldsField, fields_, "fields"),
-                                               VN_FIELD(VnFilter, kSignField, sign_, "sign"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnFilter, kNameField, name_, "name"),
+                                     VN_FIELD(VnFilter, kNegField, neg_, "neg"),
+                                     VN_FIELD(VnFilter, kFieldsField, fields_, "fields"),
+                                     VN_FIELD(VnFilter, kSignField, sign_, "sign"),
+                                 });
     return table;
 }
 

@@ -23,14 +23,14 @@ void VnGroupAccess::copy(const VnGroupAccess& other) {
 }
 
 const VnFieldTable& VnGroupAccess::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnGroupAccess, 5, user_, "user"),
-                                        VN_FIELD(VnGroupAccess, 1, name_, "name"),
-                                        VN_FIELD(VnGroupAccess, 2, access_, "access"),
-                                        VN_FIELD(VnGroupAccess, 3, valid_, "valid"),
-                                        VN_FIELD(VnGroupAccess, 4, lastupdate_, "lastupdate"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnGroupAccess, 5, user_, "user"),
+                                     VN_FIELD(VnGroupAccess, 1, name_, "name"),
+                                     VN_FIELD(VnGroupAccess, 2, access_, "access"),
+                                     VN_FIELD(VnGroupAccess, 3, valid_, "valid"),
+                                     VN_FIELD(VnGroupAccess, 4, lastupdate_, "lastupdate"),
+                                 });
     return table;
 }
 

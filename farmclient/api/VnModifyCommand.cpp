@@ -20,8 +20,8 @@ void VnModifyCommand::copy(const VnModifyCommand& other) {
 }
 
 const VnFieldTable& VnModifyCommand::wireFields() {
-    static const VnFieldTable table = vnSubFieldTable(
+    static const VnFieldTable& table = *new VnFieldTable(vnSubFieldTable(
         kType, VnCommand::fields(), VN_FIELD(VnModifyCommand, kJobField, job_, "job"),
-        VN_FIELD(VnModifyCommand, kFieldsField, fields_, "fields"));
+        VN_FIELD(VnModifyCommand, kFieldsField, fields_, "fields")));
     return table;
 }

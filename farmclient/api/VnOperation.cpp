@@ -21,13 +21,13 @@ void VnOperation::copy(const VnOperation& other) {
 }
 
 const VnFieldTable& VnOperation::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnOperation, 1, filters_, "filter_list"),
-                                        VN_FIELD(VnOperation, 3, jobids_, "job_id_list"),
-                                        VN_FIELD(VnOperation, 2, variableids_, "variable_id_list"),
-                                        VN_FIELD(VnOperation, 5, restrictions_, "restrictions"),
-                                        VN_FIELD(VnOperation, 6, limit_, "limit"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnOperation, 1, filters_, "filter_list"),
+                                     VN_FIELD(VnOperation, 3, jobids_, "job_id_list"),
+                                     VN_FIELD(VnOperation, 2, variableids_, "variable_id_list"),
+                                     VN_FIELD(VnOperation, 5, restrictions_, "restrictions"),
+                                     VN_FIELD(VnOperation, 6, limit_, "limit"),
+                                 });
     return table;
 }

@@ -25,11 +25,11 @@ void VnOrder::copy(const VnOrder& other) {
 // with a digit, so such a document cannot be read back by any parser and the
 // whole order was lost. It is written and read as "lock".
 const VnFieldTable& VnOrder::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnOrder, kFiltersField, filters_, "filter_list"),
-                                        VN_FIELD(VnOrder, kLockField, lock_, "lock"),
-                                        VN_FIELD(VnOrder, kActionField, action_, "action"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnOrder, kFiltersField, filters_, "filter_list"),
+                                     VN_FIELD(VnOrder, kLockField, lock_, "lock"),
+                                     VN_FIELD(VnOrder, kActionField, action_, "action"),
+                                 });
     return table;
 }

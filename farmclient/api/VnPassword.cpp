@@ -40,13 +40,14 @@ void VnPassword::password(const VnString& v) {
 }
 
 const VnFieldTable& VnPassword::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnPassword, 1, user_, "user"),
-                                               VN_FIELD(VnPassword, 2, domain_, "domain"),
-                                               VN_FIELD(VnPassword, 3, password_, "password"),
-                                               VN_FIELD(VnPassword, 4, verified_, "verified"),
-                                               VN_FIELD(VnPassword, 5, valid_, "valid"),
-                                               VN_FIELD(VnPassword, 6, lastupdate_, "lastupdate"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnPassword, 1, user_, "user"),
+                                     VN_FIELD(VnPassword, 2, domain_, "domain"),
+                                     VN_FIELD(VnPassword, 3, password_, "password"),
+                                     VN_FIELD(VnPassword, 4, verified_, "verified"),
+                                     VN_FIELD(VnPassword, 5, valid_, "valid"),
+                                     VN_FIELD(VnPassword, 6, lastupdate_, "lastupdate"),
+                                 });
     return table;
 }

@@ -21,15 +21,15 @@ void VnPreference::copy(const VnPreference& other) {
 }
 
 const VnFieldTable& VnPreference::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnPreference, 1, type_, "type"),
-                                        VN_FIELD(VnPreference, 2, entityPath_, "entity_path"),
-                                        VN_FIELD(VnPreference, 3, entityValue_, "entity_value"),
-                                        VN_FIELD(VnPreference, 4, tier_, "tier"),
-                                        VN_FIELD(VnPreference, 5, preset_, "preset"),
-                                        VN_FIELD(VnPreference, 6, user_, "user"),
-                                        VN_FIELD(VnPreference, 7, mandate_, "mandate"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnPreference, 1, type_, "type"),
+                                     VN_FIELD(VnPreference, 2, entityPath_, "entity_path"),
+                                     VN_FIELD(VnPreference, 3, entityValue_, "entity_value"),
+                                     VN_FIELD(VnPreference, 4, tier_, "tier"),
+                                     VN_FIELD(VnPreference, 5, preset_, "preset"),
+                                     VN_FIELD(VnPreference, 6, user_, "user"),
+                                     VN_FIELD(VnPreference, 7, mandate_, "mandate"),
+                                 });
     return table;
 }

@@ -21,12 +21,12 @@ void VnQuery::copy(const VnQuery& other) {
 
 // The field list goes out before the filter list; readers take either order.
 const VnFieldTable& VnQuery::wireFields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnQuery, kFieldsField, fields_, "field_list"),
-                                        VN_FIELD(VnQuery, kFiltersField, filters_, "filter_list"),
-                                        VN_FIELD(VnQuery, kLimitField, limit_, "limit"),
-                                        VN_FIELD(VnQuery, kOrderField, order_by_, "order_by"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnQuery, kFieldsField, fields_, "field_list"),
+                                     VN_FIELD(VnQuery, kFiltersField, filters_, "filter_list"),
+                                     VN_FIELD(VnQuery, kLimitField, limit_, "limit"),
+                                     VN_FIELD(VnQuery, kOrderField, order_by_, "order_by"),
+                                 });
     return table;
 }

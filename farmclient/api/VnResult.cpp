@@ -58,7 +58,7 @@ void VnResult::steal(VnResult& other) {
 // The fault list goes first although its id is 3: peers read fields by id,
 // but the written order is part of the stream's form.
 const VnFieldTable& VnResult::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnResult, kFaultsField, faults_, "fault_list"),
                    VN_FIELD(VnResult, kJobIdsField, jobids_, "job_id_list"),

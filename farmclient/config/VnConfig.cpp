@@ -83,12 +83,13 @@ void VnConfig::_rebuildlist() {
 }
 
 const VnFieldTable& VnConfig::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnConfig, 1, _address, "address"),
-                                               VN_FIELD(VnConfig, 3, _optionlist, "optionlist"),
-                                               VN_FIELD(VnConfig, 0, _options, "options"),
-                                               VN_FIELD(VnConfig, 2, _name, "name"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnConfig, 1, _address, "address"),
+                                     VN_FIELD(VnConfig, 3, _optionlist, "optionlist"),
+                                     VN_FIELD(VnConfig, 0, _options, "options"),
+                                     VN_FIELD(VnConfig, 2, _name, "name"),
+                                 });
     return table;
 }
 

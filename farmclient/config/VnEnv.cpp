@@ -52,13 +52,14 @@ void VnEnv::copy(const VnEnv& other) {
 }
 
 const VnFieldTable& VnEnv::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnEnv, 1, _keys, "keys"),
-                                               VN_FIELD(VnEnv, 2, _values, "values"),
-                                               VN_FIELD(VnEnv, 3, _mask, "umask"),
-                                               VN_FIELD(VnEnv, 4, _cwd, "cwd"),
-                                               VN_FIELD(VnEnv, 5, _mounts, "mounts"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnEnv, 1, _keys, "keys"),
+                                     VN_FIELD(VnEnv, 2, _values, "values"),
+                                     VN_FIELD(VnEnv, 3, _mask, "umask"),
+                                     VN_FIELD(VnEnv, 4, _cwd, "cwd"),
+                                     VN_FIELD(VnEnv, 5, _mounts, "mounts"),
+                                 });
     return table;
 }
 

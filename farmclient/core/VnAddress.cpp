@@ -53,7 +53,8 @@ bool VnAddress::copy(const VnString& text) {
 }
 
 const VnFieldTable& VnAddress::fields() {
-    static const VnFieldTable table(kType, {VN_FIELD(VnAddress, 1, value_, "value")});
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {VN_FIELD(VnAddress, 1, value_, "value")});
     return table;
 }
 

@@ -23,10 +23,11 @@ void VnDbField::copy(const VnDbField& other) {
 }
 
 const VnFieldTable& VnDbField::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnDbField, 1, name_, "name"),
-                                               VN_FIELD(VnDbField, 2, datatype_, "datatype"),
-                                               VN_FIELD(VnDbField, 3, data_, "data"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnDbField, 1, name_, "name"),
+                                     VN_FIELD(VnDbField, 2, datatype_, "datatype"),
+                                     VN_FIELD(VnDbField, 3, data_, "data"),
+                                 });
     return table;
 }

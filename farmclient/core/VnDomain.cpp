@@ -20,10 +20,11 @@ void VnDomain::copy(const VnDomain& other) {
 }
 
 const VnFieldTable& VnDomain::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnDomain, kNameField, value_, "name"),
-                                               VN_FIELD(VnDomain, kIdField, id_, "id"),
-                                               VN_FIELD(VnDomain, kRegionField, region_, "region"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnDomain, kNameField, value_, "name"),
+                                     VN_FIELD(VnDomain, kIdField, id_, "id"),
+                                     VN_FIELD(VnDomain, kRegionField, region_, "region"),
+                                 });
     return table;
 }

@@ -130,10 +130,11 @@ void VnError::copy(const VnError& other) {
 }
 
 const VnFieldTable& VnError::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnError, 1, code_, "number"),
-                                               VN_FIELD(VnError, 2, placeholders_, "values"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnError, 1, code_, "number"),
+                                     VN_FIELD(VnError, 2, placeholders_, "values"),
+                                 });
     return table;
 }
 

@@ -28,7 +28,7 @@
 //     order; it need not follow the ids):
 //
 //         const VnFieldTable& VnSubjob::fields() {
-//             static const VnFieldTable table(kType, {
+//             static const VnFieldTable& table = *new VnFieldTable(kType, {
 //                 VN_FIELD(VnSubjob, 1, id_, "id"),
 //                 VN_FIELD(VnSubjob, 2, pid_, "pid"),
 //                 ...
@@ -36,6 +36,9 @@
 //             return table;
 //         }
 //
+//     The table is made on the heap and never destroyed: a farm call still
+//     decoding on another thread while the process ends (a pool task the
+//     program did not wait for) reads it after static destruction has begun.
 //     The XML elements are written in the same order. When the old XML
 //     order differed from the binary one the record cannot use one table
 //     unchanged: keep its hand-written encodeXML() (or leave the record).
@@ -306,10 +309,12 @@ struct VnFieldMaker {
     }
     template <typename T>
     static const std::string& defaultBytes() {
-        static const std::string bytes = [] {
+        // Never destroyed, as the tables (a decoder may still run at exit).
+        static const std::string& bytes = *[] {
             T fresh;
             fresh.pack();
-            return std::string(fresh.packContents() + 4, static_cast<size_t>(fresh.packSize() - 4));
+            return new std::string(fresh.packContents() + 4,
+                                   static_cast<size_t>(fresh.packSize() - 4));
         }();
         return bytes;
     }

@@ -119,11 +119,12 @@ void VnFile::copy(const VnFile& other) {
 
 // Wire order 0, 2, 1: name, source, data.
 const VnFieldTable& VnFile::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnFile, 0, name_, "name"),
-                                               VN_FIELD(VnFile, 2, source_, "source"),
-                                               VN_FIELD(VnFile, 1, data_, "data"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnFile, 0, name_, "name"),
+                                     VN_FIELD(VnFile, 2, source_, "source"),
+                                     VN_FIELD(VnFile, 1, data_, "data"),
+                                 });
     return table;
 }
 

@@ -54,10 +54,11 @@ VnString VnHostname::value() const {
 }
 
 const VnFieldTable& VnHostname::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnHostname, kHostField, host_, "host"),
-                                               VN_FIELD(VnHostname, kPortField, port_, "port"),
-                                               VN_FIELD(VnHostname, kIdField, id_, "id"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnHostname, kHostField, host_, "host"),
+                                     VN_FIELD(VnHostname, kPortField, port_, "port"),
+                                     VN_FIELD(VnHostname, kIdField, id_, "id"),
+                                 });
     return table;
 }

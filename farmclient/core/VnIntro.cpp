@@ -12,8 +12,9 @@ VnIntro::~VnIntro() = default;
 
 // The element is "values" (plural) on the wire of older peers as well.
 const VnFieldTable& VnIntro::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnIntro, 1, value_, "values"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnIntro, 1, value_, "values"),
+                                 });
     return table;
 }

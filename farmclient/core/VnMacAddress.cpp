@@ -88,9 +88,10 @@ void VnMacAddress::copy(const VnString& text) {
 }
 
 const VnFieldTable& VnMacAddress::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnMacAddress, 1, text_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnMacAddress, 1, text_, "value"),
+                                 });
     return table;
 }
 

@@ -25,9 +25,10 @@ VnMacro& VnMacro::operator=(const VnMacro& other) {
 VnMacro::~VnMacro() = default;
 
 const VnFieldTable& VnMacro::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnMacro, 1, values_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnMacro, 1, values_, "value"),
+                                 });
     return table;
 }
 

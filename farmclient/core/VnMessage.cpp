@@ -74,18 +74,19 @@ VnPack* VnMessage::mapobj(int code) {
 // In encode order. A MAC address of another class is skipped rather than
 // ending the stream.
 const VnFieldTable& VnMessage::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnMessage, 1, tag_, "tag"),
-                                        VN_FIELD(VnMessage, 2, user_, "user"),
-                                        VN_FIELD(VnMessage, 5, domain_, "domain"),
-                                        VN_FIELD(VnMessage, 6, macaddress_, "mac_address"),
-                                        VN_FIELD(VnMessage, 4, contenttype_, "content_type"),
-                                        VN_FIELD(VnMessage, 7, version_, "version"),
-                                        VN_FIELD(VnMessage, 8, vorndomain_, "vorn_domain"),
-                                        VN_FIELD(VnMessage, 9, vornregion_, "vorn_region"),
-                                    },
-                                    VnFieldTable::kSkipForeignObjects | VnFieldTable::kOwnDecode);
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType,
+                          {
+                              VN_FIELD(VnMessage, 1, tag_, "tag"),
+                              VN_FIELD(VnMessage, 2, user_, "user"),
+                              VN_FIELD(VnMessage, 5, domain_, "domain"),
+                              VN_FIELD(VnMessage, 6, macaddress_, "mac_address"),
+                              VN_FIELD(VnMessage, 4, contenttype_, "content_type"),
+                              VN_FIELD(VnMessage, 7, version_, "version"),
+                              VN_FIELD(VnMessage, 8, vorndomain_, "vorn_domain"),
+                              VN_FIELD(VnMessage, 9, vornregion_, "vorn_region"),
+                          },
+                          VnFieldTable::kSkipForeignObjects | VnFieldTable::kOwnDecode);
     return table;
 }
 

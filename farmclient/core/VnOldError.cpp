@@ -11,8 +11,9 @@ VnOldError& VnOldError::operator=(const VnOldError& other) {
 VnOldError::~VnOldError() = default;
 
 const VnFieldTable& VnOldError::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnOldError, 1, value_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnOldError, 1, value_, "value"),
+                                 });
     return table;
 }

@@ -30,10 +30,11 @@ VnPathMap& VnPathMap::operator=(const VnPathMap& other) {
 VnPathMap::~VnPathMap() = default;
 
 const VnFieldTable& VnPathMap::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnPathMap, 1, map_, "direct_map"),
-                                               VN_FIELD(VnPathMap, 2, keys_, "direct_list"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnPathMap, 1, map_, "direct_map"),
+                                     VN_FIELD(VnPathMap, 2, keys_, "direct_list"),
+                                 });
     return table;
 }
 

@@ -7,9 +7,10 @@
 // any table record:
 //
 //     const VnFieldTable& VnBumpCommand::fields() {
-//         static const VnFieldTable table = vnSubFieldTable(kType, VnCommand::fields(),
+//         static const VnFieldTable& table = *new VnFieldTable(
+//             vnSubFieldTable(kType, VnCommand::fields(),
 //             VN_FIELD(VnBumpCommand, 10, diff_, "diff"),
-//             VN_FIELD(VnBumpCommand, 11, direction_, "direction"));
+//             VN_FIELD(VnBumpCommand, 11, direction_, "direction")));
 //         return table;
 //     }
 //

@@ -97,9 +97,10 @@ VnTime& VnTime::operator=(const VnTime& other) {
 VnTime::~VnTime() = default;
 
 const VnFieldTable& VnTime::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnTime, 1, value_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnTime, 1, value_, "value"),
+                                 });
     return table;
 }
 

@@ -40,7 +40,7 @@ void VnAssignment::copy(const VnAssignment& other) {
 }
 
 const VnFieldTable& VnAssignment::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnAssignment, kJobField, job_, "job"),
                    VN_FIELD(VnAssignment, kSubjobField, subjob_, "subjob"),

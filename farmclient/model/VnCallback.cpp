@@ -103,17 +103,18 @@ void VnCallback::ready(VnStringHash& flags) const {
 }
 
 const VnFieldTable& VnCallback::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnCallback, 1, id_, "id"),
-                                               VN_FIELD(VnCallback, 10, pid_, "pid"),
-                                               VN_FIELD(VnCallback, 3, code_, "code"),
-                                               VN_FIELD(VnCallback, 6, triggers_, "triggers"),
-                                               VN_FIELD(VnCallback, 2, language_, "language"),
-                                               VN_FIELD(VnCallback, 5, maximum_, "max"),
-                                               VN_FIELD(VnCallback, 4, count_, "count"),
-                                               VN_FIELD(VnCallback, 9, user_, "user"),
-                                               VN_FIELD(VnCallback, 8, ready_, "ready"),
-                                               VN_FIELD(VnCallback, 11, lastupdate_, "lastupdate"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnCallback, 1, id_, "id"),
+                                     VN_FIELD(VnCallback, 10, pid_, "pid"),
+                                     VN_FIELD(VnCallback, 3, code_, "code"),
+                                     VN_FIELD(VnCallback, 6, triggers_, "triggers"),
+                                     VN_FIELD(VnCallback, 2, language_, "language"),
+                                     VN_FIELD(VnCallback, 5, maximum_, "max"),
+                                     VN_FIELD(VnCallback, 4, count_, "count"),
+                                     VN_FIELD(VnCallback, 9, user_, "user"),
+                                     VN_FIELD(VnCallback, 8, ready_, "ready"),
+                                     VN_FIELD(VnCallback, 11, lastupdate_, "lastupdate"),
+                                 });
     return table;
 }

@@ -21,10 +21,11 @@ void VnCallbackId::value(const VnString& text) {
 }
 
 const VnFieldTable& VnCallbackId::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnCallbackId, 1, id_, "id"),
-                                               VN_FIELD(VnCallbackId, 2, callid_, "callid"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnCallbackId, 1, id_, "id"),
+                                     VN_FIELD(VnCallbackId, 2, callid_, "callid"),
+                                 });
     return table;
 }
 

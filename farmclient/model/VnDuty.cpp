@@ -20,10 +20,11 @@ void VnDuty::copy(const VnDuty& other) {
 }
 
 const VnFieldTable& VnDuty::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnDuty, kSubjobField, subjob_, "subjob"),
-                                               VN_FIELD(VnDuty, kJobField, job_, "job"),
-                                               VN_FIELD(VnDuty, kHostField, host_, "host"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnDuty, kSubjobField, subjob_, "subjob"),
+                                     VN_FIELD(VnDuty, kJobField, job_, "job"),
+                                     VN_FIELD(VnDuty, kHostField, host_, "host"),
+                                 });
     return table;
 }

@@ -277,20 +277,21 @@ bool VnEvent::isvalid(const VnString& text) {
 }
 
 const VnFieldTable& VnEvent::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnEvent, 1, category_, "category"),
-                                               VN_FIELD(VnEvent, 11, label_, "label"),
-                                               VN_FIELD(VnEvent, 2, jobid_, "job_id"),
-                                               VN_FIELD(VnEvent, 3, subid_, "sub_id"),
-                                               VN_FIELD(VnEvent, 4, textid_, "text_id"),
-                                               VN_FIELD(VnEvent, 8, name_, "name"),
-                                               VN_FIELD(VnEvent, 7, extra_, "extra"),
-                                               VN_FIELD(VnEvent, 5, start_, "start"),
-                                               VN_FIELD(VnEvent, 6, interval_, "interval"),
-                                               VN_FIELD(VnEvent, 9, flag_, "flag"),
-                                               VN_FIELD(VnEvent, 10, callback_, "callback"),
-                                               VN_FIELD(VnEvent, 12, pid_, "pid"),
-                                               VN_FIELD(VnEvent, 13, id_, "id"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnEvent, 1, category_, "category"),
+                                     VN_FIELD(VnEvent, 11, label_, "label"),
+                                     VN_FIELD(VnEvent, 2, jobid_, "job_id"),
+                                     VN_FIELD(VnEvent, 3, subid_, "sub_id"),
+                                     VN_FIELD(VnEvent, 4, textid_, "text_id"),
+                                     VN_FIELD(VnEvent, 8, name_, "name"),
+                                     VN_FIELD(VnEvent, 7, extra_, "extra"),
+                                     VN_FIELD(VnEvent, 5, start_, "start"),
+                                     VN_FIELD(VnEvent, 6, interval_, "interval"),
+                                     VN_FIELD(VnEvent, 9, flag_, "flag"),
+                                     VN_FIELD(VnEvent, 10, callback_, "callback"),
+                                     VN_FIELD(VnEvent, 12, pid_, "pid"),
+                                     VN_FIELD(VnEvent, 13, id_, "id"),
+                                 });
     return table;
 }

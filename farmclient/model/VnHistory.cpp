@@ -114,13 +114,14 @@ void VnHistory::copy(const VnHistory& other) {
 }
 
 const VnFieldTable& VnHistory::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnHistory, 1, jobid_, "job_id"),
-                                               VN_FIELD(VnHistory, 2, subid_, "sub_id"),
-                                               VN_FIELD(VnHistory, 4, stamp_, "stamp"),
-                                               VN_FIELD(VnHistory, 3, comment_, "comment"),
-                                               VN_FIELD(VnHistory, 5, workid_, "work_id"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnHistory, 1, jobid_, "job_id"),
+                                     VN_FIELD(VnHistory, 2, subid_, "sub_id"),
+                                     VN_FIELD(VnHistory, 4, stamp_, "stamp"),
+                                     VN_FIELD(VnHistory, 3, comment_, "comment"),
+                                     VN_FIELD(VnHistory, 5, workid_, "work_id"),
+                                 });
     return table;
 }
 

@@ -32,7 +32,7 @@ void VnHost::copy(const VnHost& other) {
 }
 
 const VnFieldTable& VnHost::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnHost, 2, name_, "name"),
                    VN_FIELD(VnHost, 3, address_, "address"),

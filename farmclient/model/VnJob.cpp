@@ -125,7 +125,7 @@ const VnFieldTable& VnJob::fields() {
 #define VN_JOB_I(id, member, xml) VN_FIELD(VnJob, id, member, xml)
 #define VN_JOB_X(id, member, xml) \
     VN_LAZY_FIELD(Extra, &VnJob::extraFor, &VnJob::noExtra, id, member, xml)
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType,
         {
             VN_JOB_I(1, id_, "id"),

@@ -147,7 +147,7 @@ bool VnJobGraph::compile(VnJobList& out) const {
 // The node list is written under "job_list", the name peers read it by,
 // although the list's own element name is "job_node_list".
 const VnFieldTable& VnJobGraph::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnJobGraph, kJobsField, jobs_, "job_list"),
                    VN_FIELD(VnJobGraph, kLinksField, links_, "job_link_list"),

@@ -46,10 +46,11 @@ void VnJobId::value(const VnString& text) {
 }
 
 const VnFieldTable& VnJobId::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnJobId, 1, id_, "id"),
-                                               VN_FIELD(VnJobId, 2, subid_, "sub_id"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnJobId, 1, id_, "id"),
+                                     VN_FIELD(VnJobId, 2, subid_, "sub_id"),
+                                 });
     return table;
 }
 

@@ -20,9 +20,10 @@ void VnJobLink::copy(const VnJobLink& other) {
 }
 
 const VnFieldTable& VnJobLink::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnJobLink, kStartField, start_, "start"),
-                                               VN_FIELD(VnJobLink, kEndField, end_, "end"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnJobLink, kStartField, start_, "start"),
+                                     VN_FIELD(VnJobLink, kEndField, end_, "end"),
+                                 });
     return table;
 }

@@ -20,10 +20,11 @@ void VnJobNode::copy(const VnJobNode& other) {
 }
 
 const VnFieldTable& VnJobNode::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnJobNode, kXField, x_, "x"),
-                                               VN_FIELD(VnJobNode, kYField, y_, "y"),
-                                               VN_FIELD(VnJobNode, kJobField, job_, "job"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnJobNode, kXField, x_, "x"),
+                                     VN_FIELD(VnJobNode, kYField, y_, "y"),
+                                     VN_FIELD(VnJobNode, kJobField, job_, "job"),
+                                 });
     return table;
 }

@@ -48,15 +48,16 @@ VnString VnJobStats::data() const {
 }
 
 const VnFieldTable& VnJobStats::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnJobStats, 1, jobid_, "job_id"),
-                                               VN_FIELD(VnJobStats, 2, subid_, "sub_id"),
-                                               VN_FIELD(VnJobStats, 3, maxthreads_, "threads"),
-                                               VN_FIELD(VnJobStats, 4, start_, "start"),
-                                               VN_FIELD(VnJobStats, 5, end_, "end"),
-                                               VN_FIELD(VnJobStats, 6, maxmemory_, "max_memory"),
-                                               VN_FIELD(VnJobStats, 7, maxswap_, "max_swap"),
-                                               VN_FIELD(VnJobStats, 8, host_, "host"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnJobStats, 1, jobid_, "job_id"),
+                                     VN_FIELD(VnJobStats, 2, subid_, "sub_id"),
+                                     VN_FIELD(VnJobStats, 3, maxthreads_, "threads"),
+                                     VN_FIELD(VnJobStats, 4, start_, "start"),
+                                     VN_FIELD(VnJobStats, 5, end_, "end"),
+                                     VN_FIELD(VnJobStats, 6, maxmemory_, "max_memory"),
+                                     VN_FIELD(VnJobStats, 7, maxswap_, "max_swap"),
+                                     VN_FIELD(VnJobStats, 8, host_, "host"),
+                                 });
     return table;
 }

@@ -78,17 +78,18 @@ void VnLog::copy(const VnLog& other) {
 }
 
 const VnFieldTable& VnLog::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnLog, 1, jobid_, "job_id"),
-                                               VN_FIELD(VnLog, 2, subid_, "sub_id"),
-                                               VN_FIELD(VnLog, 3, data_, "data"),
-                                               VN_FIELD(VnLog, 5, host_, "host"),
-                                               VN_FIELD(VnLog, 4, cls_, "cls"),
-                                               VN_FIELD(VnLog, 6, workid_, "work_id"),
-                                               VN_FIELD(VnLog, 7, workname_, "work_name"),
-                                               VN_FIELD(VnLog, 8, pos_, "pos"),
-                                               VN_FIELD(VnLog, 9, fullsize_, "fullsize"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnLog, 1, jobid_, "job_id"),
+                                     VN_FIELD(VnLog, 2, subid_, "sub_id"),
+                                     VN_FIELD(VnLog, 3, data_, "data"),
+                                     VN_FIELD(VnLog, 5, host_, "host"),
+                                     VN_FIELD(VnLog, 4, cls_, "cls"),
+                                     VN_FIELD(VnLog, 6, workid_, "work_id"),
+                                     VN_FIELD(VnLog, 7, workname_, "work_name"),
+                                     VN_FIELD(VnLog, 8, pos_, "pos"),
+                                     VN_FIELD(VnLog, 9, fullsize_, "fullsize"),
+                                 });
     return table;
 }
 

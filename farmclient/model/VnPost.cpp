@@ -39,13 +39,13 @@ VnCallback* VnPost::callback() const {
 }
 
 const VnFieldTable& VnPost::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnPost, kPidField, pid_, "pid"),
-                                        VN_FIELD(VnPost, kIdField, id_, "id"),
-                                        VN_FIELD(VnPost, kPortField, port_, "port"),
-                                        VN_FIELD(VnPost, kTriggersField, triggers_, "triggers"),
-                                        VN_FIELD(VnPost, kAddressField, address_, "address"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnPost, kPidField, pid_, "pid"),
+                                     VN_FIELD(VnPost, kIdField, id_, "id"),
+                                     VN_FIELD(VnPost, kPortField, port_, "port"),
+                                     VN_FIELD(VnPost, kTriggersField, triggers_, "triggers"),
+                                     VN_FIELD(VnPost, kAddressField, address_, "address"),
+                                 });
     return table;
 }

@@ -38,11 +38,12 @@ void VnProperty::copy(const VnProperty& other) {
 
 // The value goes first on the wire, before the name.
 const VnFieldTable& VnProperty::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnProperty, 2, value_, "value"),
-                                               VN_FIELD(VnProperty, 1, name_, "name"),
-                                               VN_FIELD(VnProperty, 3, cls_, "cls"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnProperty, 2, value_, "value"),
+                                     VN_FIELD(VnProperty, 1, name_, "name"),
+                                     VN_FIELD(VnProperty, 3, cls_, "cls"),
+                                 });
     return table;
 }
 

@@ -19,12 +19,12 @@ void VnReport::copy(const VnReport& other) {
 }
 
 const VnFieldTable& VnReport::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnReport, kSubjobField, subjob_, "subjob"),
-                                        VN_FIELD(VnReport, kStatsField, jobstats_, "job_stats"),
-                                        VN_FIELD(VnReport, kOutField, outlog_, "out_log"),
-                                        VN_FIELD(VnReport, kErrField, errlog_, "err_log"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnReport, kSubjobField, subjob_, "subjob"),
+                                     VN_FIELD(VnReport, kStatsField, jobstats_, "job_stats"),
+                                     VN_FIELD(VnReport, kOutField, outlog_, "out_log"),
+                                     VN_FIELD(VnReport, kErrField, errlog_, "err_log"),
+                                 });
     return table;
 }

@@ -19,7 +19,7 @@ void VnRequest::copy(const VnRequest& other) {
 }
 
 const VnFieldTable& VnRequest::fields() {
-    static const VnFieldTable table(
+    static const VnFieldTable& table = *new VnFieldTable(
         kType, {
                    VN_FIELD(VnRequest, kReservationField, reservation_, "reservation"),
                    VN_FIELD(VnRequest, kSubjobField, subjob_, "subjob"),

@@ -12,14 +12,14 @@ void VnReservation::copy(const VnReservation& other) {
 }
 
 const VnFieldTable& VnReservation::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnReservation, 1, name_, "name"),
-                                        VN_FIELD(VnReservation, 2, count_, "count"),
-                                        VN_FIELD(VnReservation, 3, cls_, "cls"),
-                                        VN_FIELD(VnReservation, 4, maximum_, "maximum"),
-                                        VN_FIELD(VnReservation, 7, greediness_, "greediness"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnReservation, 1, name_, "name"),
+                                     VN_FIELD(VnReservation, 2, count_, "count"),
+                                     VN_FIELD(VnReservation, 3, cls_, "cls"),
+                                     VN_FIELD(VnReservation, 4, maximum_, "maximum"),
+                                     VN_FIELD(VnReservation, 7, greediness_, "greediness"),
+                                 });
     return table;
 }
 

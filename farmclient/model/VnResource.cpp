@@ -59,12 +59,13 @@ void VnResource::copy(const VnResource& other) {
 }
 
 const VnFieldTable& VnResource::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnResource, 1, name_, "name"),
-                                               VN_FIELD(VnResource, 2, total_, "total"),
-                                               VN_FIELD(VnResource, 3, used_, "used"),
-                                               VN_FIELD(VnResource, 4, cls_, "cls"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnResource, 1, name_, "name"),
+                                     VN_FIELD(VnResource, 2, total_, "total"),
+                                     VN_FIELD(VnResource, 3, used_, "used"),
+                                     VN_FIELD(VnResource, 4, cls_, "cls"),
+                                 });
     return table;
 }
 

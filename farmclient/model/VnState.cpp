@@ -31,9 +31,10 @@ VnString VnState::value() const {
 }
 
 const VnFieldTable& VnState::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnState, 1, code_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnState, 1, code_, "value"),
+                                 });
     return table;
 }
 

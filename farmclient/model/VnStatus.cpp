@@ -81,9 +81,10 @@ bool VnStatus::equals(const VnString& word) const {
 }
 
 const VnFieldTable& VnStatus::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnStatus, 1, code_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnStatus, 1, code_, "value"),
+                                 });
     return table;
 }
 

@@ -3,19 +3,20 @@
 #include "model/VnStatus.h"
 
 const VnFieldTable& VnStatusTally::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnStatusTally, 0, running_, "running"),
-                                               VN_FIELD(VnStatusTally, 1, blocked_, "blocked"),
-                                               VN_FIELD(VnStatusTally, 2, complete_, "complete"),
-                                               VN_FIELD(VnStatusTally, 3, pending_, "pending"),
-                                               VN_FIELD(VnStatusTally, 4, suspended_, "suspended"),
-                                               VN_FIELD(VnStatusTally, 5, failed_, "failed"),
-                                               VN_FIELD(VnStatusTally, 6, killed_, "killed"),
-                                               VN_FIELD(VnStatusTally, 7, waiting_, "waiting"),
-                                               VN_FIELD(VnStatusTally, 8, unknown_, "unknown"),
-                                               VN_FIELD(VnStatusTally, 9, warning_, "warning"),
-                                               VN_FIELD(VnStatusTally, 10, badlogin_, "badlogin"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnStatusTally, 0, running_, "running"),
+                                     VN_FIELD(VnStatusTally, 1, blocked_, "blocked"),
+                                     VN_FIELD(VnStatusTally, 2, complete_, "complete"),
+                                     VN_FIELD(VnStatusTally, 3, pending_, "pending"),
+                                     VN_FIELD(VnStatusTally, 4, suspended_, "suspended"),
+                                     VN_FIELD(VnStatusTally, 5, failed_, "failed"),
+                                     VN_FIELD(VnStatusTally, 6, killed_, "killed"),
+                                     VN_FIELD(VnStatusTally, 7, waiting_, "waiting"),
+                                     VN_FIELD(VnStatusTally, 8, unknown_, "unknown"),
+                                     VN_FIELD(VnStatusTally, 9, warning_, "warning"),
+                                     VN_FIELD(VnStatusTally, 10, badlogin_, "badlogin"),
+                                 });
     return table;
 }
 

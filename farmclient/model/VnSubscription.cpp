@@ -19,10 +19,10 @@ void VnSubscription::copy(const VnSubscription& other) {
 }
 
 const VnFieldTable& VnSubscription::fields() {
-    static const VnFieldTable table(
-        kType, {
-                   VN_FIELD(VnSubscription, kAddressField, address_, "address"),
-                   VN_FIELD(VnSubscription, kPortField, port_, "port"),
-               });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnSubscription, kAddressField, address_, "address"),
+                                     VN_FIELD(VnSubscription, kPortField, port_, "port"),
+                                 });
     return table;
 }

@@ -28,17 +28,17 @@ void VnSupe::copy(const VnSupe& other) {
 }
 
 const VnFieldTable& VnSupe::fields() {
-    static const VnFieldTable table(kType,
-                                    {
-                                        VN_FIELD(VnSupe, kNameField, name_, "name"),
-                                        VN_FIELD(VnSupe, kAddressField, address_, "address"),
-                                        VN_FIELD(VnSupe, kStateField, state_, "state"),
-                                        VN_FIELD(VnSupe, kFlagsField, flags_, "flags"),
-                                        VN_FIELD(VnSupe, kIdField, id_, "id"),
-                                        VN_FIELD(VnSupe, kLastsyncField, lastsync_, "lastsync"),
-                                        VN_FIELD(VnSupe, kTotalField, total_, "total"),
-                                        VN_FIELD(VnSupe, kDomainField, domain_, "domain"),
-                                        VN_FIELD(VnSupe, kRegionField, region_, "region"),
-                                    });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnSupe, kNameField, name_, "name"),
+                                     VN_FIELD(VnSupe, kAddressField, address_, "address"),
+                                     VN_FIELD(VnSupe, kStateField, state_, "state"),
+                                     VN_FIELD(VnSupe, kFlagsField, flags_, "flags"),
+                                     VN_FIELD(VnSupe, kIdField, id_, "id"),
+                                     VN_FIELD(VnSupe, kLastsyncField, lastsync_, "lastsync"),
+                                     VN_FIELD(VnSupe, kTotalField, total_, "total"),
+                                     VN_FIELD(VnSupe, kDomainField, domain_, "domain"),
+                                     VN_FIELD(VnSupe, kRegionField, region_, "region"),
+                                 });
     return table;
 }

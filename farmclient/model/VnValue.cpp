@@ -14,9 +14,10 @@
 VnValue::~VnValue() = default;
 
 const VnFieldTable& VnValue::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnValue, 1, value_, "value"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnValue, 1, value_, "value"),
+                                 });
     return table;
 }
 

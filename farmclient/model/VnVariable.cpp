@@ -9,13 +9,14 @@ void VnVariable::copy(const VnVariable& other) {
 }
 
 const VnFieldTable& VnVariable::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnVariable, 1, pid_, "pid"),
-                                               VN_FIELD(VnVariable, 2, name_, "name"),
-                                               VN_FIELD(VnVariable, 3, value_, "value"),
-                                               VN_FIELD(VnVariable, 4, cls_, "cls"),
-                                               VN_FIELD(VnVariable, 5, lastupdate_, "last_update"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnVariable, 1, pid_, "pid"),
+                                     VN_FIELD(VnVariable, 2, name_, "name"),
+                                     VN_FIELD(VnVariable, 3, value_, "value"),
+                                     VN_FIELD(VnVariable, 4, cls_, "cls"),
+                                     VN_FIELD(VnVariable, 5, lastupdate_, "last_update"),
+                                 });
     return table;
 }
 

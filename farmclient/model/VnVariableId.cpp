@@ -10,11 +10,12 @@ void VnVariableId::copy(const VnVariableId& other) {
 }
 
 const VnFieldTable& VnVariableId::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnVariableId, 1, pid_, "pid"),
-                                               VN_FIELD(VnVariableId, 2, name_, "name"),
-                                               VN_FIELD(VnVariableId, 3, cls_, "cls"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnVariableId, 1, pid_, "pid"),
+                                     VN_FIELD(VnVariableId, 2, name_, "name"),
+                                     VN_FIELD(VnVariableId, 3, cls_, "cls"),
+                                 });
     return table;
 }
 

@@ -19,11 +19,12 @@ void VnWorkId::value(const VnString& text) {
 }
 
 const VnFieldTable& VnWorkId::fields() {
-    static const VnFieldTable table(kType, {
-                                               VN_FIELD(VnWorkId, 1, id_, "id"),
-                                               VN_FIELD(VnWorkId, 2, name_, "name"),
-                                               VN_FIELD(VnWorkId, 3, workid_, "work_id"),
-                                           });
+    static const VnFieldTable& table =
+        *new VnFieldTable(kType, {
+                                     VN_FIELD(VnWorkId, 1, id_, "id"),
+                                     VN_FIELD(VnWorkId, 2, name_, "name"),
+                                     VN_FIELD(VnWorkId, 3, workid_, "work_id"),
+                                 });
     return table;
 }
 
