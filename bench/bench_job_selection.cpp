@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -62,6 +63,7 @@
 #include "farmsim/FarmSim.h"
 #include "farmsim/FarmSimRegistry.h"
 #include "farmsim/proxy/FarmSimProxyRunner.h"
+#include "process/ProcessEngine.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "type/VornItem.h"
@@ -233,6 +235,24 @@ public:
         ok_ = true;
     }
 
+    // Ends what works on other threads before the process ends: the window
+    // (its lists stop their polls), then every farm call still on a pool,
+    // then the farm. Left to the exit, a running-instances query still
+    // decoding its reply on the shared pool met the window's models and the
+    // statics it reads being destroyed. The application and the interpreter
+    // live on until exit.
+    void finish() {
+        window_.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        for (const QString& name : process::ProcessEngine::poolNames()) {
+            if (const auto pool = process::ProcessEngine::pool(name)) {
+                pool->waitForDone();
+            }
+        }
+        proxy_.reset();
+        farm_.reset();
+    }
+
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
     ui::VornUIMainWindow& window() { return *window_; }
@@ -390,5 +410,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    world().finish();
     return 0;
 }
