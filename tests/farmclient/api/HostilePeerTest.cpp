@@ -4,11 +4,16 @@
 // against the time-out and the peak memory against the reply's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../core/ClientFixture.h"
 #include "HostilePeer.h"
@@ -16,6 +21,8 @@
 #include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
 #include "core/VnMessage.h"
+#include "model/VnDuty.h"
+#include "model/VnDutyList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #include "model/VnJob.h"
@@ -345,6 +352,156 @@ TEST_F(HostilePeerTest, ErrorRepliesWithUnknownCodesKeepCodeAndText) {
     EXPECT_EQ(o.peerError.integervalue(), 99999);
     EXPECT_STREQ(o.peerError.value().value(), "general error");
     EXPECT_STREQ(o.peerError.reason().value(), "general error: the disk is on fire");
+}
+
+// ---- worker records that break off ----
+
+// A running-instances reply of two duties, each with its job (and the job's
+// path map), instance and worker record: the content's fields after the
+// list's own header.
+std::string dutyListContent() {
+    VnDutyList list;
+    for (int i = 0; i < 2; ++i) {
+        auto* d = new VnDuty();
+        d->job().id(40 + i);
+        d->job().name(VnString("shot"));
+        d->job().pathmap().addToDirectMap(VnString("/mnt/a"), VnString("/mnt/b"));
+        d->subjob().id(i);
+        d->host().name(VnString("worker" + std::to_string(i)));
+        list.push(d);
+    }
+    list.pack();
+    return std::string(list.packContents() + 4, static_cast<size_t>(list.packSize() - 4));
+}
+
+// Every offset of s[from, to) where a field starts, its value starts or it
+// ends, at every nesting level.
+void fieldBoundaries(const std::string& s, size_t from, size_t to, std::vector<size_t>& out) {
+    const auto at32 = [&s](size_t p) { return static_cast<size_t>(vnReadBe32(s.data() + p)); };
+    size_t p = from;
+    while (p + 4 <= to) {
+        out.push_back(p);
+        const int type =
+            (static_cast<unsigned char>(s[p + 2]) << 8) | static_cast<unsigned char>(s[p + 3]);
+        p += 4;
+        out.push_back(p);
+        switch (type) {
+            case VnPack::kChar:
+            case VnPack::kUChar:
+                p += 1;
+                break;
+            case VnPack::kInt:
+            case VnPack::kFloat:
+                p += 4;
+                break;
+            case VnPack::kLongLong:
+                p += 8;
+                break;
+            case VnPack::kString:
+                out.push_back(p + 4);
+                p += 4 + at32(p);
+                break;
+            case VnPack::kObject: {
+                const size_t body = p + 8;
+                const size_t end = body + at32(p + 4);
+                out.push_back(body);
+                fieldBoundaries(s, body, end, out);
+                p = end;
+                break;
+            }
+            default:
+                ADD_FAILURE() << "field of type " << type << " at " << p;
+                return;
+        }
+    }
+    out.push_back(p);
+}
+
+TEST_F(HostilePeerTest, AWorkerRecordReplyCutOffFailsWithItsReason) {
+    // The reply breaks off at every field boundary of the duty list's
+    // records, within the content field's own header, and at random offsets
+    // (a fixed seed). Each cut message decodes within its bytes (an exact
+    // copy on the heap) to no content at all, never to part of a list; the
+    // calls that get such a reply in a whole frame (the random cuts) fail
+    // with a reason and add no duty.
+    const std::string content = dutyListContent();
+    const std::string whole = messageBytes(1, VnDutyList::kType, &content);
+    const size_t contentAt = whole.size() - content.size();
+    std::vector<size_t> keeps;
+    {
+        std::vector<size_t> boundaries;
+        fieldBoundaries(content, 0, content.size(), boundaries);
+        ASSERT_GT(boundaries.size(), 40u);
+        for (const size_t b : boundaries) {
+            if (b < content.size()) {
+                keeps.push_back(contentAt + b);
+            }
+        }
+    }
+    for (size_t back : {12, 8, 5, 1}) {
+        keeps.push_back(contentAt - back);
+    }
+    std::sort(keeps.begin(), keeps.end());
+    keeps.erase(std::unique(keeps.begin(), keeps.end()), keeps.end());
+    for (const size_t keep : keeps) {
+        SCOPED_TRACE("cut after " + std::to_string(keep) + " of " + std::to_string(whole.size()) +
+                     " bytes");
+        std::unique_ptr<char[]> bytes(new char[keep]);
+        std::memcpy(bytes.get(), whole.data(), keep);
+        VnMessage message;
+        EXPECT_EQ(message.unpack(bytes.get(), static_cast<int>(keep)), 0);
+        EXPECT_EQ(message.content(), nullptr);
+    }
+    std::mt19937 rng(20261219);
+    for (int k = 0; k < 12; ++k) {
+        const size_t keep = contentAt + rng() % content.size();
+        SCOPED_TRACE("cut after " + std::to_string(keep) + " of " + std::to_string(whole.size()) +
+                     " bytes");
+        VnDutyList duties;
+        HostilePeer peer(frameAround(whole.substr(0, keep)));
+        const Outcome o = against(peer, [&] { return vndutyinfo(duties); });
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(duties.length(), 0);
+        EXPECT_FALSE(reasonOf(o).empty());
+        EXPECT_LT(o.ms, kTimeoutMs + kMarginMs);
+    }
+    // The same reply whole is read.
+    VnDutyList duties;
+    HostilePeer peer(frameAround(whole));
+    const Outcome o = against(peer, [&] { return vndutyinfo(duties); });
+    ASSERT_TRUE(o.ok) << reasonOf(o);
+    ASSERT_EQ(duties.length(), 2);
+    EXPECT_STREQ(duties.get(1)->host().name().value(), "worker1");
+    EXPECT_EQ(duties.get(1)->job().pathmap().directmap_keys().length(), 1);
+}
+
+TEST(HostileWorkerRecords, AHugeNumberAtAFieldBoundaryStaysInTheRecordsBytes) {
+    // Within a whole message, four bytes at one field boundary (a tag, a
+    // type code, a length, a count) in turn read as a number far past the
+    // record's bytes: the message decodes within its bytes (an exact copy on
+    // the heap) and its list never holds more duties than were sent.
+    const std::string content = dutyListContent();
+    std::vector<size_t> boundaries;
+    fieldBoundaries(content, 0, content.size(), boundaries);
+    int lied = 0;
+    for (const size_t at : boundaries) {
+        if (at + 4 > content.size()) {
+            continue;
+        }
+        std::string bad = content;
+        bad.replace(at, 4, be32(0x7FFFFFF0));
+        const std::string whole = messageBytes(1, VnDutyList::kType, &bad);
+        SCOPED_TRACE("huge number at " + std::to_string(at));
+        std::unique_ptr<char[]> bytes(new char[whole.size()]);
+        std::memcpy(bytes.get(), whole.data(), whole.size());
+        VnMessage message;
+        EXPECT_EQ(message.unpack(bytes.get(), static_cast<int>(whole.size())), 0);
+        if (auto* list = dynamic_cast<VnDutyList*>(message.content())) {
+            EXPECT_LE(list->length(), 2);
+        }
+        ++lied;
+    }
+    EXPECT_GT(lied, 40);
 }
 
 }  // namespace
