@@ -370,6 +370,9 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
+    /// saveUIState without the wait cursor (the destructor's: the cursor
+    /// turns the event loop).
+    void writeUIState();
     void makeListAndPipelineDocks();
     void makeFilterProxies();
     void deleteFilterProxies();

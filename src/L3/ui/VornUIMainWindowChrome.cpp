@@ -346,7 +346,9 @@ VornUIMainWindow::~VornUIMainWindow() {
         if (logPanelLogger_) {
             logPanelLogger_->disable(true);
         }
-        saveUIState();
+        // Without the wait cursor's turns of the event loop: events handled
+        // now would reach panes and docks of a window half taken down.
+        writeUIState();
     } catch (...) {
         // The state is lost rather than the program ended in its destructor.
     }

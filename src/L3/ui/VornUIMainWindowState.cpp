@@ -78,6 +78,10 @@ QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
 
 void VornUIMainWindow::saveUIState() {
     ScopedBusyCursor busy;
+    writeUIState();
+}
+
+void VornUIMainWindow::writeUIState() {
     if (config::InternalConfigManager::runInNoStateMode()) {
         return;
     }

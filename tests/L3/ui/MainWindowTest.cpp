@@ -134,7 +134,17 @@ TEST_F(MainWindowTest, AWindowThatGoesLeavesNothingOfItsOwnBehind) {
         },
         15000));
 
+    // What waits in the event queue for the window's panes when it goes is
+    // never handled while it is taken down (a pane's late text would reach
+    // a window half destroyed).
+    bool destroying = false;
+    bool handledWhileDestroying = false;
+    QTimer::singleShot(0, w.form()->jobPropertiesText,
+                       [&] { handledWhileDestroying = handledWhileDestroying || destroying; });
+    destroying = true;
     dropWindow();
+    destroying = false;
+    EXPECT_FALSE(handledWhileDestroying);
     EXPECT_EQ(model::DataModelManager::frameModel()->rowCount(), 0);
     EXPECT_EQ(model::DataModelManager::instanceModel()->rowCount(), 0);
     const auto plugins = plugin::PluginManager::me();
