@@ -50,6 +50,8 @@ public:
     static void setTiming(int delayMs, int minIntervalMs);
     /// Whether the record carries the job's work items or instances.
     static bool carriesCollections(const type::VornJob& job);
+    /// Nothing waits to be shown and no re-read is under way.
+    bool idle() const { return !newest_ && !reading_ && !timer_.isActive(); }
 
 public slots:
     /// Rows a list has just taken in; the shown job's newer record is kept.

@@ -446,7 +446,9 @@ TEST_F(JobDetailPanesTest,
     EXPECT_EQ(packageWhenCurrent, sectionRows(ui::util::jobPackageSections(*job)));
     EXPECT_FALSE(packageWhenCurrent.isEmpty());
     EXPECT_TRUE(detailsEmptyWhenCurrent);
-    EXPECT_EQ(w.shownJob(), job);
+    // (A newer record of the job from the lists may have followed it.)
+    ASSERT_TRUE(w.shownJob());
+    EXPECT_EQ(w.shownJob()->id, second);
     EXPECT_EQ(sectionRows(w.jobDetailsSections()), tableRows(w.form()->jobInternalDetailsText));
 }
 
@@ -503,29 +505,39 @@ TEST_F(JobDetailPanesTest, AListRecordShowsAtOnceAndNoTextOfAnEarlierRequestRepl
 
 TEST_F(JobDetailPanesTest,
        AClickShowsTheListRecordAtOnceAndOnlyTheLastClickedJobsReReadReachesThePanes) {
-    // The follower hands newer records on at once (restored below).
+    // The follower hands newer records on at once.
     ui::SelectedJobFollower::setTiming(0, 0);
+    const std::unique_ptr<void, void (*)(void*)> restoreTiming(
+        &ids_, [](void*) { ui::SelectedJobFollower::setTiming(300, 2000); });
     auto& w = window();
     w.init();
     w.resize(1200, 800);
     w.show();
+    // The follower does not ask the farm: only the clicks' re-reads are
+    // held below. (The lists' first loads and the feed may bring newer
+    // records of the shown job at any time; the follower shows them.)
+    w.jobFollower()->setReRead([](int) { return std::shared_ptr<type::VornJob>(); });
     const int shown = ids_[0];
     const int passed = ids_[1];
     const int last = ids_[2];
-    auto shownJob = farmJob(shown);
-    w.jobSelected(shownJob);
+    w.jobSelected(farmJob(shown));
     QPlainTextEdit* pane = w.form()->jobPropertiesText;
     ASSERT_TRUE(spinUntil(
         [&] {
-            return w.context()->currentJob() == shownJob &&
-                   detailsOf(w.form()->jobInternalDetailsText, shown);
+            const auto current = w.context()->currentJob();
+            return current && current->id == shown && w.shownJob() && w.shownJob()->id == shown &&
+                   detailsOf(w.form()->jobInternalDetailsText, shown) && w.jobFollower()->idle();
         },
-        15000));
+        15000))
+        << "current job " << (w.context()->currentJob() ? w.context()->currentJob()->id : -1)
+        << ", shown " << (w.shownJob() ? w.shownJob()->id : -1) << ", details: "
+        << rows(w.form()->jobInternalDetailsText).join(QLatin1Char(' ')).left(300).toStdString();
 
     // Every first line the pane shows, and every announcement with what the
-    // window and the context hold then.
+    // window and the context hold then (heard while this body runs).
+    QObject listening;
     QStringList heads;
-    QObject::connect(pane, &QPlainTextEdit::textChanged, &w, [&] {
+    QObject::connect(pane, &QPlainTextEdit::textChanged, &listening, [&] {
         const QString head = pane->toPlainText().section('\n', 0, 0);
         if (!head.isEmpty() && (heads.isEmpty() || heads.last() != head)) {
             heads << head;
@@ -538,11 +550,16 @@ TEST_F(JobDetailPanesTest,
         bool reRead;
     };
     std::vector<Told> told;
-    QObject::connect(&w, &ui::VornUIMainWindow::jobSelectionChanged, &w,
-                     [&](std::shared_ptr<type::VornJob> job) {
-                         told.push_back({job->id, w.context()->currentJob() == job,
-                                         w.shownJob() == job, !job->agenda.isEmpty()});
-                     });
+    QObject::connect(
+        &w, &ui::VornUIMainWindow::jobSelectionChanged, &listening,
+        [&](std::shared_ptr<type::VornJob> job) {
+            // (The job, or a newer record of it from the lists
+            // that the panes followed since.)
+            const auto current = w.context()->currentJob();
+            const auto shownNow = w.shownJob();
+            told.push_back({job->id, current && current->id == job->id,
+                            shownNow && shownNow->id == job->id, !job->agenda.isEmpty()});
+        });
 
     // The farm holds the records it is asked for (released within the
     // client's 5 s time-out): two clicks, each shown at once from the list's
@@ -558,16 +575,20 @@ TEST_F(JobDetailPanesTest,
     ASSERT_TRUE(spinUntil([&] { return heldRequests() >= 1; }, 4000)) << heldRequests();
     w.jobSelected(lastRecord);
     EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(last)));
-    EXPECT_EQ(w.shownJob(), shownJob);
-    EXPECT_EQ(w.context()->currentJob(), shownJob);
+    // The job shown before stays shown and current.
+    ASSERT_TRUE(w.shownJob());
+    EXPECT_EQ(w.shownJob()->id, shown);
+    ASSERT_TRUE(w.context()->currentJob());
+    EXPECT_EQ(w.context()->currentJob()->id, shown);
     EXPECT_TRUE(told.empty());
 
     // A newer record of the job shown before, from the lists, stays out of
     // the panes while the clicked job is read.
+    const auto shownBefore = w.shownJob();
     QSignalSpy followed(w.jobFollower(), &ui::SelectedJobFollower::followed);
     w.jobFollower()->rowsApplied({{QVariant(shown), type::VornItemData{{}, newer}}});
-    ASSERT_TRUE(spinUntil([&] { return followed.count() == 1; }, 15000));
-    EXPECT_EQ(w.shownJob(), shownJob);
+    ASSERT_TRUE(spinUntil([&] { return !followed.isEmpty() && w.jobFollower()->idle(); }, 15000));
+    EXPECT_EQ(w.shownJob(), shownBefore);
     EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(last)));
 
     releaseJobRecords();
@@ -579,7 +600,6 @@ TEST_F(JobDetailPanesTest,
         },
         15000))
         << heads.join(" | ").toStdString();
-    ui::SelectedJobFollower::setTiming(300, 2000);
     // The passed job's late answers have come back too: its Job Details
     // went before the last job's on the one details thread, and its re-read
     // before the last job's.
