@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EventLoopHelpers.h"
+#include "ImageLoadLog.h"
 #include "TempFolder.h"
 #include "TestImages.h"
 #include "exception/AssertionFailureError.h"
@@ -115,14 +116,14 @@ TEST_F(ImageManagerTest, PlaceholdersAndKeys) {
 TEST_F(ImageManagerTest, BackgroundLoadReplacesTheCachingPlaceholder) {
     const QString thumbs = category("thumbs");
     const QString path = png("frame.png");
-    QSignalSpy loaded(ImageManager::me().get(), &ImageManager::imageLoadedInBackground);
+    vntest::ImageLoadLog loaded;
     const QImage first = ImageManager::image(thumbs, path, 200, false);
     EXPECT_EQ(first.size(), QSize(200, 112));
     EXPECT_NE(first.pixelColor(100, 56), QColor(Qt::red));  // the caching picture
     EXPECT_EQ(ImageManager::imageCount(thumbs), 1);
     ASSERT_TRUE(vntest::spinUntil([&] { return loaded.count() == 1; }));
-    EXPECT_EQ(loaded.at(0).at(0).toString(), thumbs);
-    EXPECT_EQ(loaded.at(0).at(1).toString(), path);
+    EXPECT_EQ(loaded.loads().at(0).first, thumbs);
+    EXPECT_EQ(loaded.loads().at(0).second, path);
     ASSERT_NE(process::ProcessEngine::pool(ImageManager::poolName(thumbs)), nullptr);
 
     // The load read the asked width on its pool: the GUI thread finds it.
@@ -219,7 +220,7 @@ TEST_F(ImageManagerTest, FullSizeImagesShareReadyEntries) {
 TEST_F(ImageManagerTest, NoRequestWaitsForAnotherThreadsSlowRead) {
     const QString thumbs = category("thumbs");
     const QString ready = png("ready.png", 400, 224, Qt::red);
-    QSignalSpy loaded(ImageManager::me().get(), &ImageManager::imageLoadedInBackground);
+    vntest::ImageLoadLog loaded;
     ImageManager::image(thumbs, ready, 200, false);
     ASSERT_TRUE(vntest::spinUntil([&] { return loaded.count() == 1; }));
 

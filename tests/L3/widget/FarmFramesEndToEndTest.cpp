@@ -20,6 +20,7 @@
 
 #include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
+#include "ImageLoadLog.h"
 #include "TestImages.h"
 #include "api/VnField.h"
 #include "api/VnQuery.h"
@@ -135,19 +136,12 @@ TEST_F(FarmFramesEndToEnd, AFarmJobsFramesShowInEveryViewer) {
     ui::widget::ThumbnailViewer viewer;
     viewer.setScene(&scene);
     viewer.resize(900, 600);
-    QSignalSpy loaded(image::ImageManager::me().get(),
-                      &image::ImageManager::imageLoadedInBackground);
+    vntest::ImageLoadLog loaded;
     image::ImageManager::clearCache(thumbnailer, false);
     viewer.clear();
     viewer.addImages(frames);
     ASSERT_TRUE(vntest::spinUntil(
-        [&] {
-            int n = 0;
-            for (const auto& call : loaded) {
-                n += call.at(0).toString() == thumbnailer;
-            }
-            return n >= frames.size() - 1 && viewer.pendingAdds() == 0;
-        },
+        [&] { return loaded.count(thumbnailer) >= frames.size() - 1 && viewer.pendingAdds() == 0; },
         20000));
     vntest::spinFor(50);
     const QString directory = QFileInfo(::util::mapPath(frames.first())).path();
