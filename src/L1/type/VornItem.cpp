@@ -148,6 +148,27 @@ bool VornItem::appendChild(const std::shared_ptr<VornItem>& child) {
     return true;
 }
 
+void VornItem::appendChildren(std::vector<std::shared_ptr<VornItem>> children) {
+    const bool hadChildren = !children_.empty();
+    const std::shared_ptr<VornItem> self = shared_from_this();
+    children_.reserve(children_.size() + children.size());
+    int added = 0;
+    bool any = false;
+    for (std::shared_ptr<VornItem>& child : children) {
+        if (!child) {
+            continue;
+        }
+        child->rowHint_ = childCount();
+        child->setParent(self);
+        added += child->leafCount_;
+        children_.push_back(std::move(child));
+        any = true;
+    }
+    if (any) {
+        childrenChanged(hadChildren, 0, added);
+    }
+}
+
 bool VornItem::insertChildren(int position, int count, int columns) {
     if (position < 0 || position > childCount()) {
         return false;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QPersistentModelIndex>
+#include <QString>
 #include <QVariant>
 #include <QVector>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -78,6 +80,9 @@ public:
     int rowInParent() const;
 
     bool appendChild(const std::shared_ptr<VornItem>& child);
+    // As appendChild for each child in turn (null ones left out), the
+    // counts above changed once for all of them.
+    void appendChildren(std::vector<std::shared_ptr<VornItem>> children);
     bool insertChildren(int position, int count, int columns);
     void removeChildren();
     bool removeChildren(int position, int count);
@@ -97,9 +102,37 @@ public:
     // given by `owner`, -1 when `owner` gave none or another owner has
     // given one since.
     int slotOf(const void* owner) const { return slotOwner_ == owner ? slot_ : -1; }
+    // The owner that gave the slot last, null when none has.
+    const void* slotOwner() const { return slotOwner_; }
     void setSlot(const void* owner, int slot) const {
         slotOwner_ = owner;
         slot_ = slot;
+    }
+
+    // Hints for passes over many nodes, which read nodes scattered over the
+    // heap: each asks the processor to start loading what a later step
+    // reads (nothing changes, and a wrong hint costs only the load). The
+    // node itself; its values (reads the node); the texts of the values
+    // from `first` up to `last` (reads the values).
+    static void prefetch(const VornItem* node) {
+        __builtin_prefetch(node);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+    }
+    void prefetchValues() const {
+        const char* values = reinterpret_cast<const char*>(itemData_.constData());
+        __builtin_prefetch(values);
+        __builtin_prefetch(values + 64);
+    }
+    void prefetchTexts(int first, int last) const {
+        const int end = std::min(last + 1, columnCount());
+        for (int column = std::max(first, 0); column < end; ++column) {
+            const QVariant::DataPtr& value = itemData_.at(column).data_ptr();
+            if (value.type == QMetaType::QString && !value.is_shared) {
+                __builtin_prefetch(
+                    const_cast<QString*>(reinterpret_cast<const QString*>(&value.data))
+                        ->data_ptr());
+            }
+        }
     }
 
 private:

@@ -79,9 +79,10 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
                 releaseFromSnapshot(parent, first, last);
             });
     const auto retake = [this] {
-        snapshot_.clear();
         if (const type::VornItem* root = grouping_->root()) {
             snapshot_.rebuild(*root);
+        } else {
+            snapshot_.clear();
         }
     };
     connect(grouping, &QAbstractItemModel::modelReset, this, retake);

@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <utility>
 
 #include "model/FilterEvaluator.h"
 #include "type/VornItem.h"
@@ -74,6 +77,7 @@ void FilterSnapshot::setColumns(const QList<int>& columns) {
 void FilterSnapshot::clear() {
     std::vector<const type::VornItem*>().swap(nodes_);
     slots_.clear();
+    lookedUp_ = false;
     std::vector<std::uint8_t>().swap(levelLike_);
     std::vector<std::uint8_t>().swap(level_);
     std::vector<int>().swap(parents_);
@@ -84,31 +88,85 @@ void FilterSnapshot::clear() {
     built_ = false;
 }
 
+void FilterSnapshot::empty() {
+    nodes_.clear();
+    slots_.clear();
+    lookedUp_ = false;
+    levelLike_.clear();
+    level_.clear();
+    parents_.clear();
+    places_.clear();
+    text_.clear();
+    free_.clear();
+    waste_ = 0;
+}
+
 void FilterSnapshot::rebuild(const type::VornItem& root) {
-    clear();
+    empty();
     built_ = true;
     // The leaves and, roughly, the level rows above them.
     const std::size_t rows = static_cast<std::size_t>(root.descendantCount()) * 17 / 16 + 16;
-    slots_.reserve(static_cast<int>(rows));
     nodes_.reserve(rows);
     levelLike_.reserve(rows);
     level_.reserve(rows);
     parents_.reserve(rows);
     places_.reserve(rows * columnCount_);
     text_.reserve(rows * columnCount_ * 8);
-    addBelow(root, -1);
+    placeBelow(root, -1);
+    // The rows by the address of their node: the cells are read walking
+    // up the heap, where the tree's order jumps all over it.
+    std::vector<std::pair<const type::VornItem*, int>> byAddress(nodes_.size());
+    for (std::size_t slot = 0; slot < nodes_.size(); ++slot) {
+        byAddress[slot] = {nodes_[slot], static_cast<int>(slot)};
+    }
+    std::sort(byAddress.begin(), byAddress.end(),
+              [](const std::pair<const type::VornItem*, int>& a,
+                 const std::pair<const type::VornItem*, int>& b) {
+                  return std::less<const type::VornItem*>()(a.first, b.first);
+              });
+    // Each node's values, and then their texts, asked for some rows ahead.
+    constexpr std::size_t kNodesAhead = 16;
+    constexpr std::size_t kValuesAhead = 8;
+    constexpr std::size_t kTextsAhead = 4;
+    int lastColumn = 1;
+    for (int column : columns_) {
+        lastColumn = std::max(lastColumn, column);
+    }
+    const std::size_t count = byAddress.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kNodesAhead < count) {
+            type::VornItem::prefetch(byAddress[i + kNodesAhead].first);
+        }
+        if (i + kValuesAhead < count) {
+            byAddress[i + kValuesAhead].first->prefetchValues();
+        }
+        if (i + kTextsAhead < count) {
+            byAddress[i + kTextsAhead].first->prefetchTexts(0, lastColumn);
+        }
+        fill(byAddress[i].second, *byAddress[i].first);
+    }
 }
 
-void FilterSnapshot::addBelow(const type::VornItem& node, int slot) {
+void FilterSnapshot::placeBelow(const type::VornItem& node, int slot) {
     const int count = node.childCount();
+    constexpr int kAhead = 8;
     for (int row = 0; row < count; ++row) {
+        if (row + kAhead < count) {
+            type::VornItem::prefetch(node.child(row + kAhead).get());
+        }
         if (const type::VornItem* child = node.child(row).get()) {
-            addBelow(*child, add(*child, slot));
+            placeBelow(*child, place(*child, slot));
         }
     }
 }
 
 int FilterSnapshot::add(const type::VornItem& node, int parentSlot) {
+    const int slot = place(node, parentSlot);
+    fill(slot, node);
+    return slot;
+}
+
+int FilterSnapshot::place(const type::VornItem& node, int parentSlot) {
     int slot = 0;
     if (!free_.empty()) {
         slot = free_.back();
@@ -122,12 +180,24 @@ int FilterSnapshot::add(const type::VornItem& node, int parentSlot) {
         places_.resize(places_.size() + columnCount_);
     }
     nodes_[static_cast<std::size_t>(slot)] = &node;
-    slots_.insert(&node, slot);
+    if (lookedUp_) {
+        slots_.insert(&node, slot);
+    }
     parents_[static_cast<std::size_t>(slot)] = parentSlot;
     level_[static_cast<std::size_t>(slot)] = node.isLevel() ? 1 : 0;
     node.setSlot(this, slot);
-    fill(slot, node);
     return slot;
+}
+
+void FilterSnapshot::makeLookup() const {
+    slots_.clear();
+    slots_.reserve(static_cast<int>(nodes_.size()));
+    for (std::size_t slot = 0; slot < nodes_.size(); ++slot) {
+        if (nodes_[slot]) {
+            slots_.insert(nodes_[slot], static_cast<int>(slot));
+        }
+    }
+    lookedUp_ = true;
 }
 
 int FilterSnapshot::slotOf(const type::VornItem& node) const {
@@ -135,6 +205,15 @@ int FilterSnapshot::slotOf(const type::VornItem& node) const {
     if (slot >= 0 && static_cast<std::size_t>(slot) < nodes_.size() &&
         nodes_[static_cast<std::size_t>(slot)] == &node) {
         return slot;
+    }
+    // Every row this copy gives sets the node's slot: a node that names
+    // this copy, or none, has no other row here. Only a node whose slot
+    // another copy has set since needs the table.
+    if (node.slotOwner() == this || node.slotOwner() == nullptr) {
+        return -1;
+    }
+    if (!lookedUp_) {
+        makeLookup();
     }
     const auto found = slots_.constFind(&node);
     if (found == slots_.cend()) {
@@ -199,7 +278,9 @@ void FilterSnapshot::release(int slot) {
         waste_ += place.size;
         place = Place();
     }
-    slots_.remove(nodes_[static_cast<std::size_t>(slot)]);
+    if (lookedUp_) {
+        slots_.remove(nodes_[static_cast<std::size_t>(slot)]);
+    }
     nodes_[static_cast<std::size_t>(slot)] = nullptr;
     parents_[static_cast<std::size_t>(slot)] = -1;
     free_.push_back(slot);

@@ -19,7 +19,9 @@ namespace model {
 // the heap. A cell of any other kind is marked so: the filter asks the node.
 //
 // Nodes find their row through the slot they keep (VornItem::slotOf), or,
-// when another copy over the same nodes has set theirs since, by lookup. The
+// when another copy over the same nodes has set theirs since, by lookup in a
+// table made at the first such question (a copy alone over its nodes never
+// pays for it). The
 // owner keeps the copy in step with the tree: a node whose values change is
 // refreshed, new nodes are added, removed ones released; each costs what
 // changed. The bytes of replaced texts are reclaimed once they outweigh the
@@ -53,7 +55,9 @@ public:
     // Forgets every row; isBuilt() is false until the next rebuild.
     void clear();
     bool isBuilt() const { return built_; }
-    // Takes every node below the root (not the root itself).
+    // Takes every node below the root (not the root itself). The cells are
+    // read in the order the nodes lie in memory (mostly the order they were
+    // made in), not the tree's, which scatters them over the heap.
     void rebuild(const type::VornItem& root);
     // Reads the node's values again; adds the node, below the parent's row
     // (-1: a top-level node), when it has no row.
@@ -94,8 +98,15 @@ private:
 
     // Gives the node (known to have no row) a row; answers it.
     int add(const type::VornItem& node, int parentSlot);
-    void addBelow(const type::VornItem& node, int slot);
+    // Gives the node a row without reading its cells (rebuild fills them after).
+    int place(const type::VornItem& node, int parentSlot);
+    void placeBelow(const type::VornItem& node, int slot);
     void fill(int slot, const type::VornItem& node);
+    // Empties the arrays, keeping their room.
+    void empty();
+    // Makes the lookup table of every row, for a node whose own slot names
+    // another copy.
+    void makeLookup() const;
     void release(int slot);
     void compactIfWasteful();
 
@@ -104,8 +115,10 @@ private:
     std::vector<int> positions_;
     std::size_t columnCount_ = 0;
     std::vector<const type::VornItem*> nodes_;
-    // Every node's row: the nodes' own slots are a shortcut to it.
-    QHash<const type::VornItem*, int> slots_;
+    // Every node's row, once made (lookedUp_): the nodes' own slots answer
+    // without it while no other copy has set theirs.
+    mutable QHash<const type::VornItem*, int> slots_;
+    mutable bool lookedUp_ = false;
     std::vector<std::uint8_t> levelLike_;
     std::vector<std::uint8_t> level_;
     std::vector<int> parents_;

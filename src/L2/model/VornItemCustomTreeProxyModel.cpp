@@ -126,39 +126,66 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
     root_ = std::make_shared<type::VornItem>(titles, nullptr);
     // The entries of the ids are emptied, not freed: a rebuild mostly meets
     // the same ids again, and freeing and making 100,000 entries costs more
-    // than the build itself. Ids left without rows go at the end.
-    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
-        it.value().placed.clear();
-        it.value().copies.clear();
-        it.value().spare.reset();
-    }
+    // than the build itself. Each is emptied when the build first meets its
+    // id; those it does not meet go at the end.
+    ++builds_;
+    int fresh = 0;
     emptiedByRemoval_.clear();
-
     rows_.reserve(nodes.size());
+    // Without process groups a row shows no rows below it: those of an
+    // earlier build go before the row is placed.
+    const bool clearChildren = !groupByProcessGroup_;
     if (levels_.isEmpty()) {
+        std::vector<Node> children;
+        children.reserve(static_cast<std::size_t>(nodes.size()));
         for (const Node& node : nodes) {
-            root_->appendChild(node);
-            rows_[RowId(node->data(0))].placed.append(node);
+            if (clearChildren) {
+                node->removeChildren();
+            }
+            children.push_back(node);
+            builtRows(node->data(0), fresh).placed.append(node);
         }
+        root_->appendChildren(std::move(children));
     } else {
-        // Every row's keys, one pass over the rows: each level's distinct
-        // keys get numbers, and each row keeps the numbers of its keys.
+        // Every row's keys, one pass over the rows in the source's order:
+        // each level's distinct keys get numbers, and each row keeps the
+        // numbers of its keys.
         BuildKeys keys;
-        keys.levels.resize(levels_.size());
-        keys.entries.reserve(nodes.size());
-        keys.starts.reserve(nodes.size() * levels_.size() + 1);
-        keys.numbers.reserve(nodes.size() * levels_.size());
-        for (const Node& node : nodes) {
+        const std::size_t levelCount = static_cast<std::size_t>(levels_.size());
+        const std::size_t rowCount = static_cast<std::size_t>(nodes.size());
+        keys.levels.resize(levelCount);
+        keys.entries.reserve(rowCount);
+        keys.rows.reserve(rowCount);
+        keys.starts.reserve(rowCount * levelCount + 1);
+        keys.numbers.reserve(rowCount * levelCount);
+        // The rows' values and texts asked for some rows ahead: the key
+        // functions read them, and the rows lie scattered over the heap.
+        constexpr int kNodesAhead = 16;
+        constexpr int kValuesAhead = 8;
+        constexpr int kTextsAhead = 4;
+        const int lastColumn = std::max(root_->columnCount(), 1) - 1;
+        for (int r = 0; r < nodes.size(); ++r) {
+            const Node& node = nodes.at(r);
+            if (r + kNodesAhead < nodes.size()) {
+                type::VornItem::prefetch(nodes.at(r + kNodesAhead).get());
+            }
+            if (r + kValuesAhead < nodes.size()) {
+                nodes.at(r + kValuesAhead)->prefetchValues();
+            }
+            if (r + kTextsAhead < nodes.size()) {
+                nodes.at(r + kTextsAhead)->prefetchTexts(0, lastColumn);
+            }
             if (!node->element()) {
                 VN_LOG_WARNING(QStringLiteral("Row %1 has no record and is not grouped")
                                    .arg(node->data(0).toString()));
                 continue;
             }
-            keys.entries.push_back(node.get());
-            for (int depth = 0; depth < levels_.size(); ++depth) {
+            keys.entries.push_back(&node);
+            keys.rows.push_back(&builtRows(node->data(0), fresh));
+            for (std::size_t depth = 0; depth < levelCount; ++depth) {
                 keys.starts.push_back(static_cast<int>(keys.numbers.size()));
-                BuildKeys::Level& level = keys.levels[static_cast<size_t>(depth)];
-                const QVariant key = levels_.at(depth).key.run(node);
+                BuildKeys::Level& level = keys.levels[depth];
+                const QVariant key = levels_.at(static_cast<int>(depth)).key.run(node);
                 if (key.userType() == QMetaType::QStringList) {
                     for (const QVariant& text : keysOf(key)) {
                         keys.numbers.push_back(level.numberOf(text));
@@ -170,93 +197,145 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
         }
         keys.starts.push_back(static_cast<int>(keys.numbers.size()));
         std::vector<int> all(keys.entries.size());
-        for (size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
             all[i] = static_cast<int>(i);
         }
         keys.placed.assign(keys.entries.size(), 0);
-        buildLevel(root_, keys, all, 0);
+        buildLevel(root_, keys, all.data(), all.size(), 0);
         // Rows that no group took keep their node for later batches.
-        for (size_t i = 0; i < keys.entries.size(); ++i) {
-            if (keys.placed[i]) {
-                continue;
-            }
-            Node node = keys.entries[i]->shared_from_this();
-            Rows& rows = rows_[RowId(node->data(0))];
-            if (rows.placed.isEmpty() && !rows.spare) {
-                rows.spare = node;
+        for (std::size_t i = 0; i < keys.entries.size(); ++i) {
+            Rows& rows = *keys.rows[i];
+            if (!keys.placed[i] && rows.placed.isEmpty() && !rows.spare) {
+                rows.spare = *keys.entries[i];
             }
         }
     }
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        const Rows& rows = it.value();
-        it = rows.placed.isEmpty() && !rows.spare ? rows_.erase(it) : std::next(it);
+    // Every entry met holds a row now; the others go.
+    if (fresh != rows_.size()) {
+        for (auto it = rows_.begin(); it != rows_.end();) {
+            const Rows& rows = it.value();
+            it = rows.build != builds_ || (rows.placed.isEmpty() && !rows.spare) ? rows_.erase(it)
+                                                                                 : std::next(it);
+        }
     }
     // Copies need every member registered first.
-    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
-        for (const Node& node : it.value().placed) {
-            applyProcessGroupOrClearChildren(node);
+    if (groupByProcessGroup_) {
+        for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+            for (const Node& node : it.value().placed) {
+                addCopies(node, false);
+            }
         }
     }
     endResetModel();
 }
 
-int VornItemCustomTreeProxyModel::BuildKeys::Level::numberOf(const QVariant& key) {
-    const RowId id(key);
-    const auto found = numbers.constFind(id);
-    if (found != numbers.cend()) {
-        return found.value();
+VornItemCustomTreeProxyModel::Rows& VornItemCustomTreeProxyModel::builtRows(const QVariant& id,
+                                                                            int& fresh) {
+    Rows& rows = rows_[RowId(id)];
+    if (rows.build != builds_) {
+        rows.build = builds_;
+        rows.placed.clear();
+        rows.copies.clear();
+        rows.spare.reset();
+        ++fresh;
     }
-    const int number = static_cast<int>(keys.size());
-    numbers.insert(id, number);
-    keys.push_back(key);
+    return rows;
+}
+
+int VornItemCustomTreeProxyModel::BuildKeys::Level::numberOf(const QVariant& key) {
+    const bool isText = key.userType() == QMetaType::QString;
+    if (isText) {
+        const auto found = texts.constFind(*static_cast<const QString*>(key.constData()));
+        if (found != texts.cend()) {
+            return found.value();
+        }
+    }
+    // A text is the same id as the text of another type's key that names it.
+    const RowId id(key);
+    auto found = numbers.constFind(id);
+    int number = 0;
+    if (found != numbers.cend()) {
+        number = found.value();
+    } else {
+        number = static_cast<int>(keys.size());
+        numbers.insert(id, number);
+        keys.push_back(key);
+    }
+    if (isText) {
+        texts.insert(*static_cast<const QString*>(key.constData()), number);
+    }
     return number;
 }
 
 void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& keys,
-                                              const std::vector<int>& entries, int depth) {
+                                              const int* entries, std::size_t count, int depth) {
     const LevelFunctions& level = levels_.at(depth);
-    BuildKeys::Level& numbered = keys.levels[static_cast<size_t>(depth)];
-    const size_t levelCount = static_cast<size_t>(levels_.size());
-    // The rows of each key number met here, in the order met.
-    std::vector<std::vector<int>> buckets;
+    BuildKeys::Level& numbered = keys.levels[static_cast<std::size_t>(depth)];
+    const std::size_t levelCount = static_cast<std::size_t>(levels_.size());
+    // The rows of each key number met here, in the order met: counted
+    // first, then laid out side by side, one run per key.
     std::vector<int> bucketKeys;
+    std::vector<std::size_t> bucketStarts;
     // Slots start and are left at -1, so each call costs its own rows only.
     std::vector<int>& slot = numbered.scratch;
     if (slot.size() != numbered.keys.size()) {
         slot.assign(numbered.keys.size(), -1);
     }
-    for (int entry : entries) {
-        const size_t at = static_cast<size_t>(entry) * levelCount + static_cast<size_t>(depth);
+    for (std::size_t e = 0; e < count; ++e) {
+        const std::size_t at =
+            static_cast<std::size_t>(entries[e]) * levelCount + static_cast<std::size_t>(depth);
         for (int k = keys.starts[at]; k < keys.starts[at + 1]; ++k) {
-            const int number = keys.numbers[static_cast<size_t>(k)];
-            int& bucket = slot[static_cast<size_t>(number)];
+            const int number = keys.numbers[static_cast<std::size_t>(k)];
+            int& bucket = slot[static_cast<std::size_t>(number)];
             if (bucket < 0) {
-                bucket = static_cast<int>(buckets.size());
-                buckets.emplace_back();
+                bucket = static_cast<int>(bucketKeys.size());
                 bucketKeys.push_back(number);
+                bucketStarts.push_back(0);
             }
-            buckets[static_cast<size_t>(bucket)].push_back(entry);
+            ++bucketStarts[static_cast<std::size_t>(bucket)];
+        }
+    }
+    std::size_t total = 0;
+    for (std::size_t& start : bucketStarts) {
+        const std::size_t size = start;
+        start = total;
+        total += size;
+    }
+    bucketStarts.push_back(total);
+    std::vector<int> grouped(total);
+    {
+        std::vector<std::size_t> next(bucketStarts.begin(), bucketStarts.end() - 1);
+        for (std::size_t e = 0; e < count; ++e) {
+            const std::size_t at =
+                static_cast<std::size_t>(entries[e]) * levelCount + static_cast<std::size_t>(depth);
+            for (int k = keys.starts[at]; k < keys.starts[at + 1]; ++k) {
+                const int number = keys.numbers[static_cast<std::size_t>(k)];
+                const int bucket = slot[static_cast<std::size_t>(number)];
+                grouped[next[static_cast<std::size_t>(bucket)]++] = entries[e];
+            }
         }
     }
     QList<QVariant> keyList;
     keyList.reserve(static_cast<int>(bucketKeys.size()));
     for (int number : bucketKeys) {
-        keyList.append(numbered.keys[static_cast<size_t>(number)]);
-        slot[static_cast<size_t>(number)] = -1;
+        keyList.append(numbered.keys[static_cast<std::size_t>(number)]);
+        slot[static_cast<std::size_t>(number)] = -1;
     }
     std::sort(keyList.begin(), keyList.end(), variantLess);
     const QList<QVariant> ordered = level.order ? level.order(keyList) : keyList;
-    // The bucket of each key of this parent, before deeper levels reuse the scratch.
+    // The bucket of each key of this parent.
     QHash<RowId, int> bucketOf;
     bucketOf.reserve(static_cast<int>(bucketKeys.size()));
-    for (size_t b = 0; b < bucketKeys.size(); ++b) {
-        bucketOf.insert(RowId(numbered.keys[static_cast<size_t>(bucketKeys[b])]),
+    for (std::size_t b = 0; b < bucketKeys.size(); ++b) {
+        bucketOf.insert(RowId(numbered.keys[static_cast<std::size_t>(bucketKeys[b])]),
                         static_cast<int>(b));
     }
 
     const int columns = std::max(root_->columnCount(), 1);
     const bool innermost = depth + 1 >= levels_.size();
     QSet<RowId> shown;
+    std::vector<Node> levelRows;
+    levelRows.reserve(static_cast<std::size_t>(ordered.size()));
     for (const QVariant& key : ordered) {
         const RowId keyId(key);
         if (shown.contains(keyId)) {
@@ -265,44 +344,51 @@ void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& key
         shown.insert(keyId);
         QVector<QVariant> values(columns);
         values[0] = key;
-        const Node levelRow = std::make_shared<type::VornItem>(values, nullptr);
+        Node levelRow = std::make_shared<type::VornItem>(values, nullptr);
         const auto found = bucketOf.constFind(keyId);
         if (found != bucketOf.cend()) {
-            const std::vector<int>& bucket = buckets[static_cast<size_t>(found.value())];
+            const std::size_t bucket = static_cast<std::size_t>(found.value());
+            const int* first = grouped.data() + bucketStarts[bucket];
+            const std::size_t size = bucketStarts[bucket + 1] - bucketStarts[bucket];
             if (innermost) {
-                for (int entry : bucket) {
-                    type::VornItem* raw = keys.entries[static_cast<size_t>(entry)];
-                    attachBuilt(levelRow, raw->shared_from_this(), RowId(raw->data(0)));
-                    keys.placed[static_cast<size_t>(entry)] = 1;
+                std::vector<Node> children;
+                children.reserve(size);
+                constexpr std::size_t kAhead = 8;
+                for (std::size_t i = 0; i < size; ++i) {
+                    if (i + kAhead < size) {
+                        type::VornItem::prefetch(
+                            keys.entries[static_cast<std::size_t>(first[i + kAhead])]->get());
+                        __builtin_prefetch(keys.rows[static_cast<std::size_t>(first[i + kAhead])]);
+                    }
+                    const std::size_t entry = static_cast<std::size_t>(first[i]);
+                    const Node& node = *keys.entries[entry];
+                    Rows& rows = *keys.rows[entry];
+                    // The id's first row is its node; further groups show copies.
+                    if (rows.placed.isEmpty()) {
+                        if (!groupByProcessGroup_) {
+                            node->removeChildren();
+                        }
+                        children.push_back(node);
+                    } else {
+                        children.push_back(makeCopy(node));
+                    }
+                    rows.placed.append(children.back());
+                    keys.placed[entry] = 1;
                 }
+                levelRow->appendChildren(std::move(children));
             } else {
-                buildLevel(levelRow, keys, bucket, depth + 1);
+                buildLevel(levelRow, keys, first, size, depth + 1);
             }
         }
-        parent->appendChild(levelRow);
+        levelRows.push_back(std::move(levelRow));
     }
-}
-
-void VornItemCustomTreeProxyModel::attachBuilt(const Node& parent, const Node& node,
-                                               const RowId& id) {
-    Rows& rows = rows_[id];
-    const Node placed = rows.placed.isEmpty() ? node : makeCopy(node);
-    parent->appendChild(placed);
-    rows.placed.append(placed);
+    parent->appendChildren(std::move(levelRows));
 }
 
 VornItemCustomTreeProxyModel::Node VornItemCustomTreeProxyModel::makeCopy(const Node& of) const {
     auto copy = std::make_shared<type::VornItem>(of->data(), nullptr);
     copy->setElement(of->element());
     return copy;
-}
-
-void VornItemCustomTreeProxyModel::applyProcessGroupOrClearChildren(const Node& item) {
-    if (!groupByProcessGroup_) {
-        item->removeChildren();
-        return;
-    }
-    addCopies(item, false);
 }
 
 void VornItemCustomTreeProxyModel::addCopies(const Node& item, bool announce) {

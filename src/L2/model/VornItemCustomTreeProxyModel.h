@@ -125,6 +125,8 @@ private:
         QVector<Node> copies;
         // The id's node when no group takes it: values and record are kept.
         Node spare;
+        // The full build that last emptied the entry for its rows.
+        quint32 build = 0;
         const Node& main() const { return placed.isEmpty() ? spare : placed.first(); }
     };
 
@@ -136,21 +138,28 @@ private:
         struct Level {
             int numberOf(const QVariant& key);
             QHash<RowId, int> numbers;
+            // Text keys (most keys) found without making an id of them.
+            QHash<QString, int> texts;
             std::vector<QVariant> keys;
             std::vector<int> scratch;
         };
         std::vector<Level> levels;
-        // The rows, and for row r and level d the numbers of its keys:
-        // numbers[starts[r * levels + d]] up to numbers[starts[r * levels + d + 1]].
-        std::vector<type::VornItem*> entries;
+        // The rows, their ids' entries, and for row r and level d the
+        // numbers of its keys: numbers[starts[r * levels + d]] up to
+        // numbers[starts[r * levels + d + 1]].
+        std::vector<const Node*> entries;
+        std::vector<Rows*> rows;
         std::vector<int> starts;
         std::vector<int> numbers;
         // Whether each row was put under a level row.
         std::vector<char> placed;
     };
-    void buildLevel(const Node& parent, BuildKeys& keys, const std::vector<int>& entries,
+    // The id's entry, emptied at its first use in this build.
+    Rows& builtRows(const QVariant& id, int& fresh);
+    // Puts the rows (numbers into keys.entries) under the parent, grouped
+    // by their keys at the depth, and the levels below.
+    void buildLevel(const Node& parent, BuildKeys& keys, const int* entries, std::size_t count,
                     int depth);
-    void attachBuilt(const Node& parent, const Node& node, const RowId& id);
 
     // Grouping.
     QVector<Path> pathsOf(const Node& node) const;
@@ -179,7 +188,6 @@ private:
     void sweepEmptyLevels(QVector<Node> candidates);
     void registerProcessGroup(const type::VornItemData& data, QSet<int>& touchedLeaders);
     void ensureCopies(int leader);
-    void applyProcessGroupOrClearChildren(const Node& item);
     void addCopies(const Node& item, bool announce);
     Node makeCopy(const Node& of) const;
 
@@ -202,6 +210,8 @@ private:
     QVector<std::weak_ptr<type::VornItem>> emptiedByRemoval_;
     bool groupByProcessGroup_ = false;
     bool awaitingFirstUpdate_ = true;
+    // Counts the full builds (Rows::build).
+    quint32 builds_ = 0;
 };
 
 }  // namespace model
