@@ -57,6 +57,7 @@ bool VornItem::setData(int column, const QVariant& value) {
         return false;
     }
     itemData_[column] = value;
+    ++revision_;
     return true;
 }
 
@@ -226,6 +227,7 @@ bool VornItem::insertColumns(int position, int columns) {
     }
     if (columns > 0) {
         itemData_.insert(position, columns, QVariant());
+        ++revision_;
     }
     for (const auto& child : children_) {
         child->insertColumns(position, columns);
@@ -238,6 +240,7 @@ bool VornItem::removeColumns(int position, int columns) {
         return false;
     }
     itemData_.remove(position, columns);
+    ++revision_;
     for (const auto& child : children_) {
         child->removeColumns(position, columns);
     }

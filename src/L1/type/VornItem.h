@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     const QVector<QVariant>& data() const { return itemData_; }
     // Stores a value in an existing column; never adds one.
     bool setData(int column, const QVariant& value);
+    // Counts the changes of the values (setData, columns inserted or
+    // removed): a copy of the values taken at one count is current while
+    // the count stays.
+    std::uint32_t revision() const { return revision_; }
 
     // The parent, empty for a root or once the parent is gone.
     std::shared_ptr<VornItem> parent() const { return parentItem_.lock(); }
@@ -162,6 +167,7 @@ private:
     int leafCount_ = 0;
     mutable const void* slotOwner_ = nullptr;
     mutable int slot_ = -1;
+    std::uint32_t revision_ = 0;
     const bool level_;
 };
 

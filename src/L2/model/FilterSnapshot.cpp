@@ -81,6 +81,7 @@ void FilterSnapshot::clear() {
     std::vector<std::uint8_t>().swap(levelLike_);
     std::vector<std::uint8_t>().swap(level_);
     std::vector<int>().swap(parents_);
+    std::vector<std::uint32_t>().swap(revisions_);
     std::vector<Place>().swap(places_);
     std::vector<char>().swap(text_);
     std::vector<int>().swap(free_);
@@ -95,6 +96,7 @@ void FilterSnapshot::empty() {
     levelLike_.clear();
     level_.clear();
     parents_.clear();
+    revisions_.clear();
     places_.clear();
     text_.clear();
     free_.clear();
@@ -102,6 +104,14 @@ void FilterSnapshot::empty() {
 }
 
 void FilterSnapshot::rebuild(const type::VornItem& root) {
+    Previous previous;
+    if (built_) {
+        previous.nodes.swap(nodes_);
+        previous.levelLike.swap(levelLike_);
+        previous.revisions.swap(revisions_);
+        previous.places.swap(places_);
+        previous.text.swap(text_);
+    }
     empty();
     built_ = true;
     // The leaves and, roughly, the level rows above them.
@@ -110,14 +120,21 @@ void FilterSnapshot::rebuild(const type::VornItem& root) {
     levelLike_.reserve(rows);
     level_.reserve(rows);
     parents_.reserve(rows);
+    revisions_.reserve(rows);
     places_.reserve(rows * columnCount_);
-    text_.reserve(rows * columnCount_ * 8);
-    placeBelow(root, -1);
-    // The rows by the address of their node: the cells are read walking
+    text_.reserve(std::max(previous.text.size(), rows * columnCount_ * 8));
+    std::vector<int> reused;
+    reused.reserve(rows);
+    placeBelow(root, -1, previous, &reused);
+    // The rows whose cells are read, by the address of their node: walking
     // up the heap, where the tree's order jumps all over it.
-    std::vector<std::pair<const type::VornItem*, int>> byAddress(nodes_.size());
+    std::vector<std::pair<const type::VornItem*, int>> byAddress;
     for (std::size_t slot = 0; slot < nodes_.size(); ++slot) {
-        byAddress[slot] = {nodes_[slot], static_cast<int>(slot)};
+        if (reused[slot] >= 0) {
+            copyCells(static_cast<int>(slot), previous, reused[slot]);
+        } else {
+            byAddress.emplace_back(nodes_[slot], static_cast<int>(slot));
+        }
     }
     std::sort(byAddress.begin(), byAddress.end(),
               [](const std::pair<const type::VornItem*, int>& a,
@@ -147,16 +164,43 @@ void FilterSnapshot::rebuild(const type::VornItem& root) {
     }
 }
 
-void FilterSnapshot::placeBelow(const type::VornItem& node, int slot) {
+void FilterSnapshot::placeBelow(const type::VornItem& node, int slot, const Previous& previous,
+                                std::vector<int>* reused) {
     const int count = node.childCount();
     constexpr int kAhead = 8;
     for (int row = 0; row < count; ++row) {
         if (row + kAhead < count) {
             type::VornItem::prefetch(node.child(row + kAhead).get());
         }
-        if (const type::VornItem* child = node.child(row).get()) {
-            placeBelow(*child, place(*child, slot));
+        const type::VornItem* child = node.child(row).get();
+        if (!child) {
+            continue;
         }
+        // The node's slot names its row of the previous copy when this copy
+        // gave it last.
+        const int before = child->slotOf(this);
+        const bool same = before >= 0 && static_cast<std::size_t>(before) < previous.nodes.size() &&
+                          previous.nodes[static_cast<std::size_t>(before)] == child &&
+                          previous.revisions[static_cast<std::size_t>(before)] == child->revision();
+        const int at = place(*child, slot);
+        reused->push_back(same ? before : -1);
+        placeBelow(*child, at, previous, reused);
+    }
+}
+
+void FilterSnapshot::copyCells(int slot, const Previous& previous, int from) {
+    const std::size_t to = static_cast<std::size_t>(slot);
+    const std::size_t source = static_cast<std::size_t>(from);
+    levelLike_[to] = previous.levelLike[source];
+    revisions_[to] = previous.revisions[source];
+    for (std::size_t i = 0; i < columnCount_; ++i) {
+        const Place& old = previous.places[source * columnCount_ + i];
+        Place& place = places_[to * columnCount_ + i];
+        place.offset = static_cast<std::uint32_t>(text_.size());
+        place.size = old.size;
+        place.kind = old.kind;
+        text_.insert(text_.end(), previous.text.begin() + old.offset,
+                     previous.text.begin() + old.offset + old.size);
     }
 }
 
@@ -177,6 +221,7 @@ int FilterSnapshot::place(const type::VornItem& node, int parentSlot) {
         levelLike_.push_back(0);
         level_.push_back(0);
         parents_.push_back(-1);
+        revisions_.push_back(0);
         places_.resize(places_.size() + columnCount_);
     }
     nodes_[static_cast<std::size_t>(slot)] = &node;
@@ -242,6 +287,7 @@ void FilterSnapshot::refresh(const type::VornItem& node, int parentSlot) {
 
 void FilterSnapshot::fill(int slot, const type::VornItem& node) {
     levelLike_[static_cast<std::size_t>(slot)] = node.data(1).isValid() ? 0 : 1;
+    revisions_[static_cast<std::size_t>(slot)] = node.revision();
     const std::size_t first = static_cast<std::size_t>(slot) * columns_.size();
     for (int i = 0; i < columns_.size(); ++i) {
         Place& place = places_[first + static_cast<std::size_t>(i)];

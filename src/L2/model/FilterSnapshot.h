@@ -55,7 +55,9 @@ public:
     // Forgets every row; isBuilt() is false until the next rebuild.
     void clear();
     bool isBuilt() const { return built_; }
-    // Takes every node below the root (not the root itself). The cells are
+    // Takes every node below the root (not the root itself). A node that
+    // had a row before and whose values have not changed since
+    // (VornItem::revision) keeps its cells, copied over; the others' are
     // read in the order the nodes lie in memory (mostly the order they were
     // made in), not the tree's, which scatters them over the heap.
     void rebuild(const type::VornItem& root);
@@ -98,9 +100,21 @@ private:
 
     // Gives the node (known to have no row) a row; answers it.
     int add(const type::VornItem& node, int parentSlot);
+    // What the copy held before a rebuild.
+    struct Previous {
+        std::vector<const type::VornItem*> nodes;
+        std::vector<std::uint8_t> levelLike;
+        std::vector<std::uint32_t> revisions;
+        std::vector<Place> places;
+        std::vector<char> text;
+    };
     // Gives the node a row without reading its cells (rebuild fills them after).
     int place(const type::VornItem& node, int parentSlot);
-    void placeBelow(const type::VornItem& node, int slot);
+    // Places every node below the node; `reused` gets, by row, the row of
+    // the previous copy whose cells are still the node's, or -1.
+    void placeBelow(const type::VornItem& node, int slot, const Previous& previous,
+                    std::vector<int>* reused);
+    void copyCells(int slot, const Previous& previous, int from);
     void fill(int slot, const type::VornItem& node);
     // Empties the arrays, keeping their room.
     void empty();
@@ -122,6 +136,8 @@ private:
     std::vector<std::uint8_t> levelLike_;
     std::vector<std::uint8_t> level_;
     std::vector<int> parents_;
+    // The node's VornItem::revision when its cells were read.
+    std::vector<std::uint32_t> revisions_;
     // columns_.size() places per row.
     std::vector<Place> places_;
     std::vector<char> text_;

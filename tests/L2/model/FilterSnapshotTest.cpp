@@ -195,6 +195,39 @@ TEST(FilterSnapshot, FollowsLiveChangesRowForRowAndFiltersAsOneTakenAfresh) {
     }
 }
 
+TEST(FilterSnapshot, ABuildKeepsTheCellsOfUnchangedNodesAndReadsChangedOnesAgain) {
+    Chain chain;
+    chain.reload(jobs({{1, "render"}, {2, "comp"}, {3, "sim"}, {4, "comp_v2"}}));
+    chain.group({kUser});
+    chain.proxy.setFilterRegExp("comp");
+    EXPECT_EQ(treeText(chain.proxy), QStringLiteral("ann (2){2 4}"));
+    // Values changed behind the models' back (no signal): the next build
+    // must not keep their old cells. A column added to the tree changes
+    // every node.
+    const QModelIndex ann = chain.grouping.index(0, 0);
+    chain.grouping.getItem(chain.grouping.index(0, 0, ann))->setData(1, QStringLiteral("Comp_x"));
+    chain.grouping.getItem(chain.grouping.index(1, 0, ann))->setData(1, QStringLiteral("cömp"));
+    chain.grouping.getItem(chain.grouping.index(3, 0, ann))->setData(5, QStringLiteral("bob"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0) {
+            chain.grouping.build();
+        } else {
+            ASSERT_TRUE(chain.grouping.insertColumns(chain.grouping.columnCount(), 1));
+        }
+        std::size_t nodes = 0;
+        std::size_t liveBytes = 0;
+        checkBelow(chain.proxy.snapshot(), *chain.grouping.root(), -1, &nodes, &liveBytes);
+        EXPECT_EQ(chain.proxy.snapshot().rowCount(), nodes);
+    }
+    chain.proxy.setFilterRegExp("x");
+    model::CustomTreeFieldFilterProxyModel fresh(kFilterColumns);
+    fresh.setSourceModel(&chain.grouping);
+    fresh.sort(0);
+    fresh.setFilterRegExp("x");
+    EXPECT_EQ(treeText(chain.proxy), treeText(fresh));
+}
+
 TEST(FilterSnapshot, ABuildTakesTheTreeAnewAndRemovalsFreeTheirRows) {
     Chain chain;
     chain.reload(jobs({{1, "render"}, {2, "comp"}, {3, "sim"}}));
