@@ -4,8 +4,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <charconv>
-#include <functional>
-#include <utility>
 
 #include "model/FilterEvaluator.h"
 #include "type/VornItem.h"
@@ -126,22 +124,10 @@ void FilterSnapshot::rebuild(const type::VornItem& root) {
     std::vector<int> reused;
     reused.reserve(rows);
     placeBelow(root, -1, previous, &reused);
-    // The rows whose cells are read, by the address of their node: walking
-    // up the heap, where the tree's order jumps all over it.
-    std::vector<std::pair<const type::VornItem*, int>> byAddress;
-    for (std::size_t slot = 0; slot < nodes_.size(); ++slot) {
-        if (reused[slot] >= 0) {
-            copyCells(static_cast<int>(slot), previous, reused[slot]);
-        } else {
-            byAddress.emplace_back(nodes_[slot], static_cast<int>(slot));
-        }
-    }
-    std::sort(byAddress.begin(), byAddress.end(),
-              [](const std::pair<const type::VornItem*, int>& a,
-                 const std::pair<const type::VornItem*, int>& b) {
-                  return std::less<const type::VornItem*>()(a.first, b.first);
-              });
-    // Each node's values, and then their texts, asked for some rows ahead.
+    // The cells in the rows' order, so that a filter pass reads the texts
+    // from one end to the other; the nodes read are asked for some rows
+    // ahead (their values, then their texts), as they lie scattered over
+    // the heap.
     constexpr std::size_t kNodesAhead = 16;
     constexpr std::size_t kValuesAhead = 8;
     constexpr std::size_t kTextsAhead = 4;
@@ -149,18 +135,31 @@ void FilterSnapshot::rebuild(const type::VornItem& root) {
     for (int column : columns_) {
         lastColumn = std::max(lastColumn, column);
     }
-    const std::size_t count = byAddress.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kNodesAhead < count) {
-            type::VornItem::prefetch(byAddress[i + kNodesAhead].first);
+    const std::size_t count = nodes_.size();
+    // The rows read next, for the hints.
+    std::vector<std::size_t> toRead;
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        if (reused[slot] < 0) {
+            toRead.push_back(slot);
         }
-        if (i + kValuesAhead < count) {
-            byAddress[i + kValuesAhead].first->prefetchValues();
+    }
+    std::size_t next = 0;
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        if (reused[slot] >= 0) {
+            copyCells(static_cast<int>(slot), previous, reused[slot]);
+            continue;
         }
-        if (i + kTextsAhead < count) {
-            byAddress[i + kTextsAhead].first->prefetchTexts(0, lastColumn);
+        if (next + kNodesAhead < toRead.size()) {
+            type::VornItem::prefetch(nodes_[toRead[next + kNodesAhead]]);
         }
-        fill(byAddress[i].second, *byAddress[i].first);
+        if (next + kValuesAhead < toRead.size()) {
+            nodes_[toRead[next + kValuesAhead]]->prefetchValues();
+        }
+        if (next + kTextsAhead < toRead.size()) {
+            nodes_[toRead[next + kTextsAhead]]->prefetchTexts(0, lastColumn);
+        }
+        ++next;
+        fill(static_cast<int>(slot), *nodes_[slot]);
     }
 }
 

@@ -58,8 +58,7 @@ public:
     // Takes every node below the root (not the root itself). A node that
     // had a row before and whose values have not changed since
     // (VornItem::revision) keeps its cells, copied over; the others' are
-    // read in the order the nodes lie in memory (mostly the order they were
-    // made in), not the tree's, which scatters them over the heap.
+    // read again, each node asked for some rows ahead of its turn.
     void rebuild(const type::VornItem& root);
     // Reads the node's values again; adds the node, below the parent's row
     // (-1: a top-level node), when it has no row.
