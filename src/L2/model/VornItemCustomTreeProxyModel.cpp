@@ -353,12 +353,21 @@ void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& key
             if (innermost) {
                 std::vector<Node> children;
                 children.reserve(size);
+                // The rows' pointers, then their nodes and entries, asked
+                // for some rows ahead: the rows of a group lie anywhere.
+                constexpr std::size_t kPointersAhead = 16;
                 constexpr std::size_t kAhead = 8;
                 for (std::size_t i = 0; i < size; ++i) {
+                    if (i + kPointersAhead < size) {
+                        const std::size_t later =
+                            static_cast<std::size_t>(first[i + kPointersAhead]);
+                        __builtin_prefetch(keys.entries[later]);
+                        __builtin_prefetch(&keys.rows[later]);
+                    }
                     if (i + kAhead < size) {
-                        type::VornItem::prefetch(
-                            keys.entries[static_cast<std::size_t>(first[i + kAhead])]->get());
-                        __builtin_prefetch(keys.rows[static_cast<std::size_t>(first[i + kAhead])]);
+                        const std::size_t later = static_cast<std::size_t>(first[i + kAhead]);
+                        type::VornItem::prefetch(keys.entries[later]->get());
+                        __builtin_prefetch(keys.rows[later]);
                     }
                     const std::size_t entry = static_cast<std::size_t>(first[i]);
                     const Node& node = *keys.entries[entry];
