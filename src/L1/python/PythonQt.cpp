@@ -111,7 +111,6 @@ PYBIND11_EMBEDDED_MODULE(_vn_pythonqt, m) {
         .def("flush", [](const PythonQtStream&) {})
         .def("isatty", [](const PythonQtStream&) { return false; })
         .def_property_readonly("encoding", [](const PythonQtStream&) { return "utf-8"; });
-    py::class_<PythonQtInstance>(m, "Instance");
     py::class_<PythonQtQObjectRef>(m, "QObject")
         .def(py::init<quintptr>())
         .def("__getattr__", &qobjectAttribute)
@@ -237,13 +236,7 @@ void PythonQt::init(int flags, const QByteArray& pythonQtModuleName) {
         d->pythonQtModule = types.attr("ModuleType")(name);
         d->pythonQtModule.attr("__path__") = py::list();
         sys.attr("modules")[name.c_str()] = d->pythonQtModule;
-        py::dict scope;
-        py::exec(
-            "class CppInstance:\n"
-            "    def __repr__(self):\n"
-            "        return '<%s.%s object>' % (type(self).__module__, type(self).__name__)\n",
-            scope);
-        d->instanceBase = scope["CppInstance"];
+        d->makeInstanceBase();
         d->packageModule(QStringLiteral("zav"));
         d->packageModule(QString());
     } catch (py::error_already_set& e) {

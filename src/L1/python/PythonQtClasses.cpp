@@ -1,11 +1,17 @@
 // Classes served by decorator objects and the call of Qt slots from Python.
+#include <QDateTime>
 #include <QMetaObject>
 #include <QMetaType>
+#include <QStringList>
+#include <cstddef>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "python/PythonQtPrivate.h"
+// After Python.h (through the private header).
+#include <structmember.h>
 
 namespace {
 
@@ -41,9 +47,10 @@ PythonQtInstance::~PythonQtInstance() {
         if (slot.provider) {
             void* p = pointer;
             pointer = nullptr;
-            slot.method.invoke(
-                slot.provider.data(), Qt::DirectConnection,
-                QGenericArgument(slot.method.parameterTypes().value(0).constData(), &p));
+            // The slot's one parameter is the pointer; it returns nothing.
+            void* argv[] = {nullptr, &p};
+            QMetaObject::metacall(slot.provider.data(), QMetaObject::InvokeMetaMethod,
+                                  slot.method.methodIndex(), argv);
             return;
         }
     }
@@ -98,44 +105,115 @@ py::object PythonQtPrivate::packageModule(const QString& package) {
 
 namespace {
 
-/// The attribute that holds an instance's C++ side, interned once (kept for
-/// the life of the process, like the interpreter).
-PyObject* instanceKey() {
-    static PyObject* key = PyUnicode_InternFromString("_vn_instance");
-    return key;
+/// A Python instance of a registered class: its C++ side sits in the object
+/// itself (constructed in `storage` while `instance` points there), so a
+/// method call finds it without an attribute look-up or a pointer to chase.
+struct InstanceObject {
+    PyObject_HEAD PythonQtInstance* instance;
+    alignas(PythonQtInstance) unsigned char storage[sizeof(PythonQtInstance)];
+};
+
+InstanceObject* asInstanceObject(PyObject* object) {
+    return reinterpret_cast<InstanceObject*>(object);
 }
+
+/// Frees the C++ side the object holds, if any.
+void clearInstance(InstanceObject* object) {
+    if (PythonQtInstance* instance = object->instance) {
+        object->instance = nullptr;
+        instance->~PythonQtInstance();
+    }
+}
+
+/// A fresh C++ side for the object (the one it held is freed first).
+PythonQtInstance* emplaceInstance(InstanceObject* object) {
+    clearInstance(object);
+    object->instance = new (object->storage) PythonQtInstance();
+    return object->instance;
+}
+
+void instanceDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    clearInstance(asInstanceObject(self));
+    type->tp_free(self);
+    // The base is a heap type: its instances' references to their type are
+    // the base's to drop.
+    Py_DECREF(type);
+}
+
+PyObject* instanceRepr(PyObject* self) {
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(self));
+    py::object module =
+        py::reinterpret_steal<py::object>(PyObject_GetAttrString(type, "__module__"));
+    if (!module) {
+        return nullptr;
+    }
+    py::object name = py::reinterpret_steal<py::object>(PyObject_GetAttrString(type, "__name__"));
+    if (!name) {
+        return nullptr;
+    }
+    return PyUnicode_FromFormat("<%S.%S object>", module.ptr(), name.ptr());
+}
+
+PyType_Slot instanceSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&instanceDealloc)},
+                               {Py_tp_repr, reinterpret_cast<void*>(&instanceRepr)},
+                               {Py_tp_new, reinterpret_cast<void*>(&PyType_GenericNew)},
+                               {0, nullptr}};
+
+PyType_Spec instanceSpec = {"CppInstance", static_cast<int>(sizeof(InstanceObject)), 0,
+                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, instanceSlots};
 
 }  // namespace
 
-PythonQtInstance* PythonQtPrivate::instanceOf(py::handle object) {
-    if (!object || !py::isinstance(object, instanceBase)) {
-        return nullptr;
+void PythonQtPrivate::makeInstanceBase() {
+    PyObject* type = PyType_FromSpec(&instanceSpec);
+    if (!type) {
+        throw py::error_already_set();
     }
-    PyObject* holder = PyObject_GetAttr(object.ptr(), instanceKey());
-    if (!holder) {
-        PyErr_Clear();
-        return nullptr;
-    }
-    py::object owned = py::reinterpret_steal<py::object>(holder);
-    if (owned.is_none()) {
-        return nullptr;
-    }
-    return owned.cast<PythonQtInstance*>();
+    instanceBase = py::reinterpret_steal<py::object>(type);
+    instanceType = reinterpret_cast<PyTypeObject*>(type);
 }
 
-py::object PythonQtPrivate::wrapInstance(PythonQtClassInfo* cls, void* pointer, bool owned) {
-    if (!cls->newFunction) {
-        cls->newFunction = cls->pyClass.attr("__new__");
+PythonQtInstance* PythonQtPrivate::instanceOf(py::handle object) {
+    if (!object || !instanceType || !PyObject_TypeCheck(object.ptr(), instanceType)) {
+        return nullptr;
     }
-    py::object instance = cls->newFunction(cls->pyClass);
-    auto holder = std::make_unique<PythonQtInstance>();
+    return asInstanceObject(object.ptr())->instance;
+}
+
+bool PythonQtPrivate::setInstance(py::handle object, PythonQtInstance& from) {
+    if (!object || !instanceType || !PyObject_TypeCheck(object.ptr(), instanceType)) {
+        return false;
+    }
+    InstanceObject* target = asInstanceObject(object.ptr());
+    if (target->instance == &from) {
+        return true;
+    }
+    PythonQtInstance* to = emplaceInstance(target);
+    to->cls = from.cls;
+    to->pointer = from.pointer;
+    to->owned = from.owned;
+    to->metaTypeId = from.metaTypeId;
+    to->factoryObject = from.factoryObject;
+    // `from` is left empty: freeing it frees nothing.
+    from.pointer = nullptr;
+    from.owned = false;
+    from.factoryObject = nullptr;
+    return true;
+}
+
+py::object PythonQtPrivate::wrapInstance(PythonQtClassInfo* cls, void* pointer, bool owned,
+                                         int metaTypeId) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls->pyClass.ptr());
+    py::object instance = py::reinterpret_steal<py::object>(type->tp_alloc(type, 0));
+    if (!instance) {
+        throw py::error_already_set();
+    }
+    PythonQtInstance* holder = emplaceInstance(asInstanceObject(instance.ptr()));
     holder->cls = cls;
     holder->pointer = pointer;
     holder->owned = owned;
-    py::object held = py::cast(holder.release(), py::return_value_policy::take_ownership);
-    if (PyObject_SetAttr(instance.ptr(), instanceKey(), held.ptr()) != 0) {
-        throw py::error_already_set();
-    }
+    holder->metaTypeId = metaTypeId;
     return instance;
 }
 
@@ -204,34 +282,74 @@ bool PythonQtPrivate::pointerFromPython(py::handle object, const QByteArray& typ
     return true;
 }
 
-py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, void* self,
-                                   py::tuple args, bool constructs,
+namespace {
+
+/// What a call of the method needs; `complete` is false while a type it
+/// names is unknown to Qt (it may be registered later, so it is not kept).
+std::shared_ptr<const PythonQtSignature> readSignature(const QMetaMethod& method, bool& complete) {
+    auto signature = std::make_shared<PythonQtSignature>();
+    complete = true;
+    signature->count = method.parameterCount();
+    if (signature->count > PythonQtSignature::maxParameters) {
+        return signature;
+    }
+    const QList<QByteArray> names = method.parameterTypes();
+    for (int i = 0; i < signature->count; ++i) {
+        const int type = method.parameterType(i);
+        signature->types[i] = type;
+        signature->names[i] = names.at(i);
+        if (names.at(i).endsWith('*') && type != QMetaType::QVariant) {
+            signature->pointer[i] = true;
+        } else if (type == QMetaType::UnknownType) {
+            complete = false;
+        }
+    }
+    signature->returnName = QByteArray(method.typeName());
+    signature->returnsPointer = signature->returnName.endsWith('*');
+    signature->returnType = method.returnType();
+    if (!signature->returnsPointer && signature->returnType == QMetaType::UnknownType &&
+        signature->returnName != "void") {
+        complete = false;
+    }
+    return signature;
+}
+
+}  // namespace
+
+py::object PythonQtPrivate::invoke(const PythonQtSlot& slot, void* self, PyObject* const* args,
+                                   size_t count, bool constructs,
                                    PythonQtClassInfo* constructedClass) {
-    const int count = method.parameterCount();
+    const QMetaMethod& method = slot.method;
+    std::shared_ptr<const PythonQtSignature> read = slot.signature;
+    if (!read) {
+        bool complete = false;
+        read = readSignature(method, complete);
+        if (complete) {
+            slot.signature = read;
+        }
+    }
+    const PythonQtSignature& signature = *read;
     const int first = self ? 1 : 0;
-    if (count - first != static_cast<int>(args.size()) || count > 10) {
+    if (signature.count - first != static_cast<int>(count) ||
+        signature.count > PythonQtSignature::maxParameters) {
         throw py::type_error("wrong number of arguments");
     }
     // argv[0] receives the result, argv[1 + i] points at parameter i: the
     // form the meta-object's own call takes, without its checks by type name
     // (the types come from the method itself).
-    void* argv[11] = {nullptr};
-    QVariant values[10];
-    void* pointers[10] = {nullptr};
-    QList<QByteArray> names;
-    if (count > first) {
-        names = method.parameterTypes();
-    }
-    for (int i = 0; i < count; ++i) {
+    void* argv[PythonQtSignature::maxParameters + 1] = {nullptr};
+    QVariant values[PythonQtSignature::maxParameters];
+    void* pointers[PythonQtSignature::maxParameters] = {nullptr};
+    for (int i = 0; i < signature.count; ++i) {
         if (i == 0 && self) {
             pointers[0] = self;
             argv[1] = &pointers[0];
             continue;
         }
-        const QByteArray& name = names.at(i);
+        const QByteArray& name = signature.names[i];
         py::handle arg = args[static_cast<size_t>(i - first)];
-        const int type = method.parameterType(i);
-        if (name.endsWith('*') && type != QMetaType::QVariant) {
+        const int type = signature.types[i];
+        if (signature.pointer[i]) {
             if (!pointerFromPython(arg, name, pointers[i])) {
                 throw py::type_error("argument does not fit " + name.toStdString());
             }
@@ -248,13 +366,83 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
             type == QMetaType::QVariant ? static_cast<void*>(&values[i]) : values[i].data();
     }
 
-    const char* returnName = method.typeName();
-    const size_t returnNameLength = returnName ? std::strlen(returnName) : 0;
-    const bool returnsPointer = returnNameLength > 0 && returnName[returnNameLength - 1] == '*';
-    const int returnType = method.returnType();
+    const auto call = [&slot, &method, &argv] {
+        try {
+            if (QMetaObject::metacall(slot.provider.data(), QMetaObject::InvokeMetaMethod,
+                                      method.methodIndex(), argv) >= 0) {
+                throw std::runtime_error("could not call " +
+                                         method.methodSignature().toStdString());
+            }
+        } catch (const py::error_already_set&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The slot's failure becomes the caller's Python exception.
+            throw std::runtime_error(e.what());
+        } catch (...) {
+            throw std::runtime_error("unknown C++ exception in " +
+                                     method.methodSignature().toStdString());
+        }
+    };
+    const int returnType = signature.returnType;
+    // The common results go to Python straight from their own type, without
+    // a variant; they convert as toPython converts them in one.
+    if (!signature.returnsPointer) {
+        switch (returnType) {
+            case QMetaType::QString: {
+                QString result;
+                argv[0] = &result;
+                call();
+                return stringToPython(result);
+            }
+            case QMetaType::Int: {
+                int result = 0;
+                argv[0] = &result;
+                call();
+                return py::int_(result);
+            }
+            case QMetaType::Bool: {
+                bool result = false;
+                argv[0] = &result;
+                call();
+                return py::bool_(result);
+            }
+            case QMetaType::Double: {
+                double result = 0;
+                argv[0] = &result;
+                call();
+                return py::float_(result);
+            }
+            case QMetaType::QStringList: {
+                QStringList result;
+                argv[0] = &result;
+                call();
+                return stringListToPython(result);
+            }
+            case QMetaType::QDateTime: {
+                QDateTime result;
+                argv[0] = &result;
+                call();
+                return dateTimeToPython(result);
+            }
+            default:
+                break;
+        }
+        // A record by value becomes the copy Python owns in place.
+        if (PythonQtRecordType* record = recordTypes.value(returnType, nullptr)) {
+            void* made = record->meta.create();
+            argv[0] = made;
+            try {
+                call();
+            } catch (...) {
+                record->meta.destroy(made);
+                throw;
+            }
+            return wrapInstance(record->cls, made, true, returnType);
+        }
+    }
     QVariant returned;
     void* returnedPointer = nullptr;
-    if (returnsPointer) {
+    if (signature.returnsPointer) {
         argv[0] = &returnedPointer;
     } else if (returnType == QMetaType::QVariant) {
         argv[0] = &returned;
@@ -262,26 +450,12 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
         returned = QVariant(returnType, nullptr);
         argv[0] = returned.data();
     }
-
-    try {
-        if (QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, method.methodIndex(),
-                                  argv) >= 0) {
-            throw std::runtime_error("could not call " + method.methodSignature().toStdString());
-        }
-    } catch (const py::error_already_set&) {
-        throw;
-    } catch (const std::exception& e) {
-        // The slot's failure becomes the caller's Python exception.
-        throw std::runtime_error(e.what());
-    } catch (...) {
-        throw std::runtime_error("unknown C++ exception in " +
-                                 method.methodSignature().toStdString());
-    }
-    if (returnsPointer) {
+    call();
+    if (signature.returnsPointer) {
         if (constructs && constructedClass) {
             return wrapPointer(returnedPointer, constructedClass->name.toLatin1(), true);
         }
-        return wrapPointer(returnedPointer, QByteArray(returnName), false);
+        return wrapPointer(returnedPointer, signature.returnName, false);
     }
     if (returnType == QMetaType::Void || returnType == QMetaType::UnknownType) {
         return py::none();
@@ -290,7 +464,8 @@ py::object PythonQtPrivate::invoke(QObject* target, const QMetaMethod& method, v
 }
 
 py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads, void* self,
-                                            py::tuple args, const QString& what, bool constructs,
+                                            PyObject* const* args, size_t count,
+                                            const QString& what, bool constructs,
                                             PythonQtClassInfo* constructedClass,
                                             const QString& method) {
     std::string reasons;
@@ -299,8 +474,8 @@ py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads
             continue;
         }
         try {
-            return invoke(slot.provider.data(), slot.method, slot.passesSelf ? self : nullptr, args,
-                          constructs, constructedClass);
+            return invoke(slot, slot.passesSelf ? self : nullptr, args, count, constructs,
+                          constructedClass);
         } catch (const py::type_error& e) {
             reasons += "\n  " + slot.method.methodSignature().toStdString() + ": " + e.what();
         }
@@ -310,50 +485,196 @@ py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads
                          reasons);
 }
 
+py::object PythonQtPrivate::invokeOverloads(const QList<PythonQtSlot>& overloads, void* self,
+                                            py::tuple args, const QString& what, bool constructs,
+                                            PythonQtClassInfo* constructedClass,
+                                            const QString& method) {
+    return invokeOverloads(overloads, self, &PyTuple_GET_ITEM(args.ptr(), 0), args.size(), what,
+                           constructs, constructedClass, method);
+}
+
+namespace {
+
+/// A method of a registered class as Python sees it: a method descriptor
+/// called with the instance first (vectorcall), which finds the slots that
+/// serve it once per class and change of decorators.
+struct ClassMethod {
+    PythonQtClassInfo* cls = nullptr;  ///< the class it was made for
+    QString className;
+    QString name;
+    py::object pyName;
+    PythonQtClassInfo* foundFor = nullptr;  ///< instance class the slots were found for
+    unsigned foundGeneration = 0;
+    const QList<PythonQtSlot>* found = nullptr;
+};
+
+struct MethodObject {
+    PyObject_HEAD vectorcallfunc vectorcall;
+    ClassMethod* method;
+};
+
+MethodObject* asMethodObject(PyObject* object) {
+    return reinterpret_cast<MethodObject*>(object);
+}
+
+py::object callClassMethod(ClassMethod& m, PyObject* const* args, Py_ssize_t count) {
+    PythonQtPrivate* d = PythonQtPrivate::get();
+    PythonQtInstance* inst = count > 0 ? d->instanceOf(args[0]) : nullptr;
+    if (!inst || (!inst->pointer && !inst->factoryObject)) {
+        throw py::type_error(QStringLiteral("%1.%2 needs an initialised %1 object")
+                                 .arg(m.className, m.name)
+                                 .toStdString());
+    }
+    // The slots are looked up at call time (decorators added later count),
+    // and kept until the classes' slots change.
+    if (m.foundFor != inst->cls || m.foundGeneration != d->slotsGeneration) {
+        m.found = nullptr;
+        for (PythonQtClassInfo* c = inst->cls; c; c = d->classInfo(c->parent, false)) {
+            auto it = c->methods.find(m.name);
+            if (it != c->methods.end() && !it->second.isEmpty()) {
+                m.found = &it->second;
+                break;
+            }
+            if (c->parent.isEmpty()) {
+                break;
+            }
+        }
+        m.foundFor = inst->cls;
+        m.foundGeneration = d->slotsGeneration;
+    }
+    if (m.found) {
+        return d->invokeOverloads(*m.found, inst->pointer, args + 1, static_cast<size_t>(count - 1),
+                                  m.className, false, nullptr, m.name);
+    }
+    if (inst->factoryObject) {
+        QObject* object = inst->factoryObject.data();
+        const QMetaObject* mo = object->metaObject();
+        const QByteArray wanted = m.name.toLatin1();
+        QList<PythonQtSlot> own;
+        for (int i = 0; i < mo->methodCount(); ++i) {
+            const QMetaMethod method = mo->method(i);
+            if (method.name() == wanted && method.access() == QMetaMethod::Public &&
+                method.methodType() == QMetaMethod::Slot) {
+                own.append({object, method, false});
+            }
+        }
+        return d->invokeOverloads(own, nullptr, args + 1, static_cast<size_t>(count - 1),
+                                  m.className + "." + m.name);
+    }
+    throw py::attribute_error(m.name.toStdString());
+}
+
+PyObject* methodVectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,
+                           PyObject* kwnames) {
+    ClassMethod& m = *asMethodObject(callable)->method;
+    try {
+        if (kwnames && PyTuple_GET_SIZE(kwnames) > 0) {
+            throw py::type_error((m.className + "." + m.name).toStdString() +
+                                 "() takes no keyword arguments");
+        }
+        return callClassMethod(m, args, PyVectorcall_NARGS(nargsf)).release().ptr();
+    } catch (...) {
+        py::detail::translate_exception(std::current_exception());
+        return nullptr;
+    }
+}
+
+void methodDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    delete asMethodObject(self)->method;
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+/// Read from a class a method binds to the instance, as a function does.
+PyObject* methodGet(PyObject* self, PyObject* object, PyObject*) {
+    if (!object || object == Py_None) {
+        Py_INCREF(self);
+        return self;
+    }
+    return PyMethod_New(self, object);
+}
+
+PyObject* methodName(PyObject* self, void*) {
+    PyObject* name = asMethodObject(self)->method->pyName.ptr();
+    Py_INCREF(name);
+    return name;
+}
+
+PyObject* methodQualifiedName(PyObject* self, void*) {
+    const ClassMethod& m = *asMethodObject(self)->method;
+    const QByteArray name = (m.className + "." + m.name).toUtf8();
+    return PyUnicode_FromStringAndSize(name.constData(), name.size());
+}
+
+PyObject* methodRepr(PyObject* self) {
+    const ClassMethod& m = *asMethodObject(self)->method;
+    const QByteArray text =
+        QStringLiteral("<method '%1' of '%2' objects>").arg(m.name, m.className).toUtf8();
+    return PyUnicode_FromStringAndSize(text.constData(), text.size());
+}
+
+PyMemberDef methodMembers[] = {
+    {const_cast<char*>("__vectorcalloffset__"), T_PYSSIZET,
+     static_cast<Py_ssize_t>(offsetof(MethodObject, vectorcall)), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr}};
+
+PyGetSetDef methodGetSet[] = {
+    {const_cast<char*>("__name__"), &methodName, nullptr, nullptr, nullptr},
+    {const_cast<char*>("__qualname__"), &methodQualifiedName, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+PyType_Slot methodSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&methodDealloc)},
+                             {Py_tp_call, reinterpret_cast<void*>(&PyVectorcall_Call)},
+                             {Py_tp_descr_get, reinterpret_cast<void*>(&methodGet)},
+                             {Py_tp_repr, reinterpret_cast<void*>(&methodRepr)},
+                             {Py_tp_members, methodMembers},
+                             {Py_tp_getset, methodGetSet},
+                             {0, nullptr}};
+
+PyType_Spec methodSpec = {
+    "CppMethod", static_cast<int>(sizeof(MethodObject)), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_METHOD_DESCRIPTOR, methodSlots};
+
+/// The type of every method object; made at the first class, kept for the
+/// life of the process.
+PyTypeObject* methodType() {
+    static PyTypeObject* type = [] {
+        PyObject* made = PyType_FromSpec(&methodSpec);
+        if (!made) {
+            throw py::error_already_set();
+        }
+        return reinterpret_cast<PyTypeObject*>(made);
+    }();
+    return type;
+}
+
+py::object makeClassMethod(PythonQtClassInfo* cls, const QString& name) {
+    PyTypeObject* type = methodType();
+    py::object made = py::reinterpret_steal<py::object>(type->tp_alloc(type, 0));
+    if (!made) {
+        throw py::error_already_set();
+    }
+    auto* method = new ClassMethod();
+    method->cls = cls;
+    method->className = cls->name;
+    method->name = name;
+    method->pyName = py::str(name.toStdString());
+    asMethodObject(made.ptr())->method = method;
+    asMethodObject(made.ptr())->vectorcall = &methodVectorcall;
+    return made;
+}
+
+}  // namespace
+
 void PythonQtPrivate::addMethodsTo(PythonQtClassInfo* cls) {
+    ++slotsGeneration;
     if (!cls->registered) {
         return;
     }
     py::object klass = cls->pyClass;
-    const QString name = cls->name;
     for (const auto& entry : cls->methods) {
-        const QString method = entry.first;
-        py::cpp_function function(
-            [this, name, method](py::object self, py::args args) -> py::object {
-                PythonQtInstance* inst = instanceOf(self);
-                if (!inst || (!inst->pointer && !inst->factoryObject)) {
-                    throw py::type_error(QStringLiteral("%1.%2 needs an initialised %1 object")
-                                             .arg(name, method)
-                                             .toStdString());
-                }
-                // Look the slots up at call time: decorators added later count.
-                for (PythonQtClassInfo* c = inst->cls; c; c = classInfo(c->parent, false)) {
-                    auto it = c->methods.find(method);
-                    if (it != c->methods.end() && !it->second.isEmpty()) {
-                        return invokeOverloads(it->second, inst->pointer, args, name, false,
-                                               nullptr, method);
-                    }
-                    if (c->parent.isEmpty()) {
-                        break;
-                    }
-                }
-                if (inst->factoryObject) {
-                    QObject* object = inst->factoryObject.data();
-                    const QMetaObject* mo = object->metaObject();
-                    QList<PythonQtSlot> own;
-                    for (int i = 0; i < mo->methodCount(); ++i) {
-                        const QMetaMethod m = mo->method(i);
-                        if (m.name() == method.toLatin1() && m.access() == QMetaMethod::Public &&
-                            m.methodType() == QMetaMethod::Slot) {
-                            own.append({object, m, false});
-                        }
-                    }
-                    return invokeOverloads(own, nullptr, args, name + "." + method);
-                }
-                throw py::attribute_error(method.toStdString());
-            },
-            py::name(method.toStdString().c_str()), py::is_method(klass));
-        klass.attr(method.toStdString().c_str()) = function;
+        klass.attr(entry.first.toStdString().c_str()) = makeClassMethod(cls, entry.first);
     }
     for (const auto& entry : cls->statics) {
         const QString method = entry.first;
@@ -396,12 +717,14 @@ void PythonQtPrivate::buildClass(PythonQtClassInfo* cls) {
                 if (py::len(args) > 0) {
                     throw py::type_error(c->name.toStdString() + "() takes no arguments");
                 }
-                auto holder = std::make_unique<PythonQtInstance>();
-                holder->cls = c;
-                holder->factoryObject = c->factory();
-                holder->owned = true;
-                self.attr("_vn_instance") =
-                    py::cast(holder.release(), py::return_value_policy::take_ownership);
+                PythonQtInstance holder;
+                holder.cls = c;
+                holder.factoryObject = c->factory();
+                holder.owned = true;
+                if (!setInstance(self, holder)) {
+                    throw py::type_error(c->name.toStdString() + " needs a " +
+                                         c->name.toStdString() + " object to construct");
+                }
                 return;
             } else {
                 throw py::type_error("No constructors available for " + c->name.toStdString());
@@ -411,8 +734,10 @@ void PythonQtPrivate::buildClass(PythonQtClassInfo* cls) {
                 throw py::type_error(c->name.toStdString() + " constructor returned no object");
             }
             // The object the constructor made now belongs to self.
-            self.attr("_vn_instance") = made.attr("_vn_instance");
-            py::delattr(made, "_vn_instance");
+            if (!setInstance(self, *madeInst)) {
+                throw py::type_error(c->name.toStdString() + " needs a " + c->name.toStdString() +
+                                     " object to construct");
+            }
         },
         // Not named "__init__": pybind11 would take it for one of its own
         // constructors and treat self as a pybind11 instance.

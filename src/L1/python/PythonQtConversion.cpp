@@ -24,8 +24,34 @@ QString pyToQString(py::handle object) {
 }
 
 py::str qToPyString(const QString& text) {
+    // Plain ASCII (most names, hosts and states) is copied straight in.
+    const int size = text.size();
+    const QChar* chars = text.constData();
+    ushort seen = 0;
+    for (int i = 0; i < size; ++i) {
+        seen |= chars[i].unicode();
+    }
+    if (seen < 0x80) {
+        PyObject* made = PyUnicode_New(size, 0x7f);
+        if (!made) {
+            throw py::error_already_set();
+        }
+        Py_UCS1* out = PyUnicode_1BYTE_DATA(made);
+        for (int i = 0; i < size; ++i) {
+            out[i] = static_cast<Py_UCS1>(chars[i].unicode());
+        }
+        return py::reinterpret_steal<py::str>(made);
+    }
     const QByteArray utf8 = text.toUtf8();
     return py::str(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+py::list qToPyList(const QStringList& texts) {
+    py::list list(static_cast<size_t>(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) {
+        PyList_SET_ITEM(list.ptr(), i, qToPyString(texts.at(i)).release().ptr());
+    }
+    return list;
 }
 
 }  // namespace
@@ -35,6 +61,25 @@ py::object PythonQtPrivate::wrapQObject(QObject* object) {
         return py::none();
     }
     return qobjectClass(reinterpret_cast<quintptr>(object));
+}
+
+py::object PythonQtPrivate::stringToPython(const QString& text) {
+    return qToPyString(text);
+}
+
+py::object PythonQtPrivate::stringListToPython(const QStringList& texts) {
+    return qToPyList(texts);
+}
+
+py::object PythonQtPrivate::dateTimeToPython(const QDateTime& time) {
+    if (pysideQtCore.is_none()) {
+        return qToPyString(time.toString(Qt::ISODateWithMs));
+    }
+    if (!time.isValid()) {
+        return pysideQtCore.attr("QDateTime")();
+    }
+    return dateTimeFromMSecs(time.toMSecsSinceEpoch(),
+                             time.timeSpec() == Qt::UTC ? utcSpec : localSpec);
 }
 
 py::object PythonQtPrivate::toPython(const QVariant& value) {
@@ -61,23 +106,20 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
         case QMetaType::Float:
             return py::float_(value.toDouble());
         case QMetaType::QString:
+            return qToPyString(*static_cast<const QString*>(value.constData()));
         case QMetaType::QChar:
             return qToPyString(value.toString());
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             return py::bytes(bytes.constData(), static_cast<size_t>(bytes.size()));
         }
-        case QMetaType::QStringList: {
-            py::list list;
-            for (const QString& s : value.toStringList()) {
-                list.append(qToPyString(s));
-            }
-            return std::move(list);
-        }
+        case QMetaType::QStringList:
+            return stringListToPython(*static_cast<const QStringList*>(value.constData()));
         case QMetaType::QVariantList: {
-            py::list list;
-            for (const QVariant& v : value.toList()) {
-                list.append(toPython(v));
+            const QVariantList& values = *static_cast<const QVariantList*>(value.constData());
+            py::list list(static_cast<size_t>(values.size()));
+            for (int i = 0; i < values.size(); ++i) {
+                PyList_SET_ITEM(list.ptr(), i, toPython(values.at(i)).release().ptr());
             }
             return std::move(list);
         }
@@ -97,17 +139,8 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
             }
             return std::move(dict);
         }
-        case QMetaType::QDateTime: {
-            const QDateTime dt = value.toDateTime();
-            if (pysideQtCore.is_none()) {
-                return qToPyString(dt.toString(Qt::ISODateWithMs));
-            }
-            if (!dt.isValid()) {
-                return pysideQtCore.attr("QDateTime")();
-            }
-            return dateTimeFromMSecs(dt.toMSecsSinceEpoch(),
-                                     dt.timeSpec() == Qt::UTC ? utcSpec : localSpec);
-        }
+        case QMetaType::QDateTime:
+            return dateTimeToPython(*static_cast<const QDateTime*>(value.constData()));
         case QMetaType::QDate: {
             const QDate d = value.toDate();
             if (pysideQtCore.is_none()) {
@@ -146,12 +179,8 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
         return wrapQObject(*static_cast<QObject* const*>(value.constData()));
     }
     // A record in a variant: Python gets a copy of its own.
-    if (PythonQtClassInfo* cls = recordClasses.value(type, nullptr)) {
-        py::object instance = wrapInstance(cls, QMetaType::create(type, value.constData()), true);
-        if (PythonQtInstance* inst = instanceOf(instance)) {
-            inst->metaTypeId = type;
-        }
-        return instance;
+    if (PythonQtRecordType* record = recordTypes.value(type, nullptr)) {
+        return wrapInstance(record->cls, record->meta.create(value.constData()), true, type);
     }
     const QByteArray typeName = QMetaType::typeName(type);
     if (PythonQtClassInfo* cls = classForTypeName(typeName)) {
@@ -159,8 +188,9 @@ py::object PythonQtPrivate::toPython(const QVariant& value) {
             if (typeName.endsWith('*')) {
                 return wrapPointer(*static_cast<void* const*>(value.constData()), typeName, false);
             }
-            recordClasses.insert(type, cls);
-            void* copy = QMetaType::create(type, value.constData());
+            auto* record = new PythonQtRecordType(cls, type);
+            recordTypes.insert(type, record);
+            void* copy = record->meta.create(value.constData());
             py::object instance = wrapPointer(copy, typeName, true);
             if (PythonQtInstance* inst = instanceOf(instance)) {
                 inst->metaTypeId = type;
