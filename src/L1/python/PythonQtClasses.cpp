@@ -108,8 +108,14 @@ namespace {
 /// A Python instance of a registered class: its C++ side sits in the object
 /// itself (constructed in `storage` while `instance` points there), so a
 /// method call finds it without an attribute look-up or a pointer to chase.
+///
+/// `results` keeps what the methods that only read returned, by method name,
+/// for a record Python owns (see callClassMethod); they hold while
+/// `resultsEpoch` is the interpreter layer's.
 struct InstanceObject {
     PyObject_HEAD PythonQtInstance* instance;
+    PyObject* results;
+    unsigned resultsEpoch;
     alignas(PythonQtInstance) unsigned char storage[sizeof(PythonQtInstance)];
 };
 
@@ -127,13 +133,27 @@ void clearInstance(InstanceObject* object) {
 
 /// A fresh C++ side for the object (the one it held is freed first).
 PythonQtInstance* emplaceInstance(InstanceObject* object) {
+    Py_CLEAR(object->results);
     clearInstance(object);
     object->instance = new (object->storage) PythonQtInstance();
     return object->instance;
 }
 
+int instanceTraverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(asInstanceObject(self)->results);
+    return 0;
+}
+
+int instanceClear(PyObject* self) {
+    Py_CLEAR(asInstanceObject(self)->results);
+    return 0;
+}
+
 void instanceDealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    Py_CLEAR(asInstanceObject(self)->results);
     clearInstance(asInstanceObject(self));
     type->tp_free(self);
     // The base is a heap type: its instances' references to their type are
@@ -158,10 +178,13 @@ PyObject* instanceRepr(PyObject* self) {
 PyType_Slot instanceSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&instanceDealloc)},
                                {Py_tp_repr, reinterpret_cast<void*>(&instanceRepr)},
                                {Py_tp_new, reinterpret_cast<void*>(&PyType_GenericNew)},
+                               {Py_tp_traverse, reinterpret_cast<void*>(&instanceTraverse)},
+                               {Py_tp_clear, reinterpret_cast<void*>(&instanceClear)},
                                {0, nullptr}};
 
 PyType_Spec instanceSpec = {"CppInstance", static_cast<int>(sizeof(InstanceObject)), 0,
-                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, instanceSlots};
+                            Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC,
+                            instanceSlots};
 
 }  // namespace
 
@@ -172,6 +195,35 @@ void PythonQtPrivate::makeInstanceBase() {
     }
     instanceBase = py::reinterpret_steal<py::object>(type);
     instanceType = reinterpret_cast<PyTypeObject*>(type);
+}
+
+void PythonQtPrivate::recordMayChange(py::handle object) {
+    if (instanceOf(object)) {
+        ++resultsEpoch;
+    }
+}
+
+bool PythonQtPrivate::isReadOnly(PythonQtClassInfo* cls) {
+    if (cls->readOnlyGeneration != slotsGeneration) {
+        cls->readOnly = true;
+        for (PythonQtClassInfo* c = cls; c && cls->readOnly; c = classInfo(c->parent, false)) {
+            for (const auto& entry : c->methods) {
+                for (const PythonQtSlot& slot : entry.second) {
+                    cls->readOnly = cls->readOnly && takesConstSelf(slot);
+                }
+            }
+            if (c->parent.isEmpty()) {
+                break;
+            }
+        }
+        cls->readOnlyGeneration = slotsGeneration;
+    }
+    return cls->readOnly;
+}
+
+bool PythonQtPrivate::takesConstSelf(const PythonQtSlot& slot) {
+    return slot.passesSelf && slot.method.parameterCount() > 0 &&
+           slot.method.parameterTypes().first().startsWith("const ");
 }
 
 PythonQtInstance* PythonQtPrivate::instanceOf(py::handle object) {
@@ -353,6 +405,9 @@ py::object PythonQtPrivate::invoke(const PythonQtSlot& slot, void* self, PyObjec
             if (!pointerFromPython(arg, name, pointers[i])) {
                 throw py::type_error("argument does not fit " + name.toStdString());
             }
+            if (!name.startsWith("const ")) {
+                recordMayChange(arg);
+            }
             argv[1 + i] = &pointers[i];
             continue;
         }
@@ -506,6 +561,7 @@ struct ClassMethod {
     PythonQtClassInfo* foundFor = nullptr;  ///< instance class the slots were found for
     unsigned foundGeneration = 0;
     const QList<PythonQtSlot>* found = nullptr;
+    bool foundOnlyRead = false;  ///< every slot found takes the record as const
 };
 
 struct MethodObject {
@@ -515,6 +571,58 @@ struct MethodObject {
 
 MethodObject* asMethodObject(PyObject* object) {
     return reinterpret_cast<MethodObject*>(object);
+}
+
+/// Whether a result can be kept for a record and handed out again: values
+/// Python cannot change (texts, numbers, None) and records of classes whose
+/// methods only read, alone or in a list or a map of them.
+bool keepableItem(PythonQtPrivate* d, PyObject* o) {
+    if (o == Py_None || PyUnicode_CheckExact(o) || PyLong_CheckExact(o) || PyBool_Check(o) ||
+        PyFloat_CheckExact(o)) {
+        return true;
+    }
+    PythonQtInstance* inst = d->instanceOf(o);
+    return inst && inst->owned && inst->pointer && !inst->factoryObject && d->isReadOnly(inst->cls);
+}
+
+bool keepable(PythonQtPrivate* d, PyObject* o) {
+    if (PyList_CheckExact(o)) {
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(o); ++i) {
+            if (!keepableItem(d, PyList_GET_ITEM(o, i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (PyDict_CheckExact(o)) {
+        Py_ssize_t at = 0;
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        while (PyDict_Next(o, &at, &key, &value)) {
+            if (!keepableItem(d, key) || !keepableItem(d, value)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return keepableItem(d, o);
+}
+
+/// A kept result as the caller gets it: a list or a map of its own.
+py::object handOut(PyObject* kept) {
+    PyObject* given = nullptr;
+    if (PyList_CheckExact(kept)) {
+        given = PyList_GetSlice(kept, 0, PyList_GET_SIZE(kept));
+    } else if (PyDict_CheckExact(kept)) {
+        given = PyDict_Copy(kept);
+    } else {
+        Py_INCREF(kept);
+        given = kept;
+    }
+    if (!given) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::object>(given);
 }
 
 py::object callClassMethod(ClassMethod& m, PyObject* const* args, Py_ssize_t count) {
@@ -539,12 +647,55 @@ py::object callClassMethod(ClassMethod& m, PyObject* const* args, Py_ssize_t cou
                 break;
             }
         }
+        m.foundOnlyRead = m.found != nullptr;
+        if (m.found) {
+            for (const PythonQtSlot& slot : *m.found) {
+                m.foundOnlyRead = m.foundOnlyRead && d->takesConstSelf(slot);
+            }
+        }
         m.foundFor = inst->cls;
         m.foundGeneration = d->slotsGeneration;
     }
     if (m.found) {
-        return d->invokeOverloads(*m.found, inst->pointer, args + 1, static_cast<size_t>(count - 1),
-                                  m.className, false, nullptr, m.name);
+        if (!m.foundOnlyRead) {
+            // The slot may change the record: what was kept of any may be stale.
+            ++d->resultsEpoch;
+            return d->invokeOverloads(*m.found, inst->pointer, args + 1,
+                                      static_cast<size_t>(count - 1), m.className, false, nullptr,
+                                      m.name);
+        }
+        // A record Python owns changes only through slots that take it as
+        // non-const, so what a reading method returned for it holds until
+        // such a call: it is kept and handed out again (lists and maps as
+        // fresh copies of theirs).
+        InstanceObject* self = asInstanceObject(args[0]);
+        const bool keeps = count == 1 && inst->owned && inst->pointer && !inst->factoryObject;
+        if (keeps && self->results && self->resultsEpoch == d->resultsEpoch) {
+            if (PyObject* kept = PyDict_GetItemWithError(self->results, m.pyName.ptr())) {
+                return handOut(kept);
+            }
+            if (PyErr_Occurred()) {
+                throw py::error_already_set();
+            }
+        }
+        py::object result =
+            d->invokeOverloads(*m.found, inst->pointer, args + 1, static_cast<size_t>(count - 1),
+                               m.className, false, nullptr, m.name);
+        if (keeps && keepable(d, result.ptr())) {
+            if (!self->results || self->resultsEpoch != d->resultsEpoch) {
+                Py_CLEAR(self->results);
+                self->results = PyDict_New();
+                if (!self->results) {
+                    throw py::error_already_set();
+                }
+                self->resultsEpoch = d->resultsEpoch;
+            }
+            if (PyDict_SetItem(self->results, m.pyName.ptr(), result.ptr()) != 0) {
+                throw py::error_already_set();
+            }
+            return handOut(result.ptr());
+        }
+        return result;
     }
     if (inst->factoryObject) {
         QObject* object = inst->factoryObject.data();
@@ -669,6 +820,7 @@ py::object makeClassMethod(PythonQtClassInfo* cls, const QString& name) {
 
 void PythonQtPrivate::addMethodsTo(PythonQtClassInfo* cls) {
     ++slotsGeneration;
+    ++resultsEpoch;
     if (!cls->registered) {
         return;
     }

@@ -63,6 +63,10 @@ struct PYTHONQT_HIDDEN PythonQtClassInfo {
     std::map<QString, QList<PythonQtSlot>> methods;
     std::map<QString, QList<PythonQtSlot>> statics;
     py::object pyClass;  ///< null until registered
+    /// Whether every method slot of the class and its parents takes the
+    /// record as const, as of slotsGeneration `readOnlyGeneration`.
+    bool readOnly = false;
+    unsigned readOnlyGeneration = ~0u;
     bool registered = false;
     /// Whether Python constructs fresh factory objects (no new_ slot).
     bool constructsFactoryObjects() const { return factory && constructors.isEmpty(); }
@@ -106,6 +110,10 @@ public:
     /// Counts changes to the classes' slots (decorators added, classes
     /// registered): a method's slots found for an older count are looked up again.
     unsigned slotsGeneration = 0;
+    /// Counts the occasions a record Python holds may have changed (a slot
+    /// that takes one as non-const, decorators added): results kept for an
+    /// older count are not handed out again.
+    unsigned resultsEpoch = 0;
     py::object pysideQtCore;  ///< PySide2.QtCore or None
     py::object pysideQColor;  ///< PySide2.QtGui.QColor or None
     /// PySide2's QDateTime.fromMSecsSinceEpoch with Qt.UTC and Qt.LocalTime,
@@ -148,6 +156,11 @@ public:
     /// The C++ pointer a Python object stands for, for a pointer parameter.
     bool pointerFromPython(py::handle object, const QByteArray& typeName, void*& out);
     PythonQtInstance* instanceOf(py::handle object);
+    /// Notes that C++ may change the record the object holds, if it holds one.
+    void recordMayChange(py::handle object);
+    /// Whether every method of the class only reads its record.
+    bool isReadOnly(PythonQtClassInfo* cls);
+    static bool takesConstSelf(const PythonQtSlot& slot);
 
     /// Calls one slot; throws py::type_error when the arguments do not fit
     /// (so the caller tries the next overload) and turns a C++ exception

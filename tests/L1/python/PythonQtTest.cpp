@@ -65,6 +65,53 @@ TEST_F(PythonQtTest, RecordsInVariantsArriveAsTheirClass) {
     EXPECT_EQ(back.value<pytest::Record>().name, "from C++");
 }
 
+// What a reading method returned for a record Python owns is handed out
+// again; each way the record can change since must show in the next read.
+TEST_F(PythonQtTest, ReadsOfARecordFollowEveryChangeOfIt) {
+    pytest::sharedRecord() = pytest::Record{QStringLiteral("shared"), 1, QDateTime()};
+    context.evalScript(
+        QStringLiteral("r = Record('disk', 3)\n"
+                       "o = Record('other', 0)\n"
+                       "reads = [r.label(), r.label()]\n"
+                       "t = r.tags()\n"
+                       "t.append('mine')\n"
+                       "reads.append(r.tags())\n"
+                       "r.setCount(7)\n"
+                       "reads.append(r.label())\n"
+                       "reads.append(o.label())\n"
+                       "r.copyCountTo(o)\n"
+                       "reads.append(o.label())\n"
+                       "s = Record.shared()\n"
+                       "reads.append(s.label())\n"));
+    ASSERT_FALSE(PythonQt::self()->hadError());
+    // A record Python only points at changes on the C++ side.
+    pytest::sharedRecord().count = 2;
+    context.evalScript(QStringLiteral("reads.append(s.label())\n"));
+    ASSERT_FALSE(PythonQt::self()->hadError());
+    const QVariantList expected{"disk:3",   "disk:3",  QStringList{"disk", "3"},
+                                "disk:7",   "other:0", "other:7",
+                                "shared:1", "shared:2"};
+    EXPECT_EQ(context.getVariable("reads").toList(), expected);
+}
+
+// A record kept among another's results that points back at it is freed
+// with it by the cycle collector.
+TEST_F(PythonQtTest, KeptResultsInACycleAreCollected) {
+    context.evalScript(
+        QStringLiteral("import gc, weakref\n"
+                       "r = Record('cycle', 1)\n"
+                       "stamp = r.stamps()[0]\n"
+                       "same = r.stamps()[0] is stamp and stamp.text() == 'cycle'\n"
+                       "stamp.back = r\n"
+                       "alive = weakref.ref(r)\n"
+                       "del r, stamp\n"
+                       "gc.collect()\n"
+                       "freed = alive() is None\n"));
+    ASSERT_FALSE(PythonQt::self()->hadError());
+    EXPECT_TRUE(context.getVariable("same").toBool());
+    EXPECT_TRUE(context.getVariable("freed").toBool());
+}
+
 TEST_F(PythonQtTest, WrongArgumentsAndMissingConstructorsRaiseInPython) {
     context.evalScript(
         QStringLiteral("try:\n"

@@ -47,6 +47,24 @@ public slots:
         throw exception::VornUIError(QStringLiteral("record %1 refused").arg(r->name));
     }
     int static_Record_answer() { return 42; }
+    // Reading slots (const record) next to the changing ones above.
+    QString label(const pytest::Record* r) const {
+        return QStringLiteral("%1:%2").arg(r->name).arg(r->count);
+    }
+    QStringList tags(const pytest::Record* r) const { return {r->name, QString::number(r->count)}; }
+    QVariantList stamps(const pytest::Record* r) const {
+        return {QVariant::fromValue(Stamp{r->name})};
+    }
+    void copyCountTo(const pytest::Record* r, pytest::Record* other) const {
+        other->count = r->count;
+    }
+    pytest::Record* static_Record_shared() { return &sharedRecord(); }
+};
+
+class StampDecorators : public QObject {
+    Q_OBJECT
+public slots:
+    QString text(const pytest::Stamp* s) const { return s->text; }
 };
 
 }  // namespace
@@ -56,10 +74,19 @@ void ensurePython() {
         return;
     }
     qRegisterMetaType<Record>("pytest::Record");
+    qRegisterMetaType<Stamp>("pytest::Stamp");
     PythonQt::init();
     static RecordDecorators decorators;
+    static StampDecorators stampDecorators;
     PythonQt::self()->addDecorators(&decorators);
+    PythonQt::self()->addDecorators(&stampDecorators);
     PythonQt::self()->registerCPPClass("Record", nullptr, "zav");
+    PythonQt::self()->registerCPPClass("Stamp", nullptr, "zav");
+}
+
+Record& sharedRecord() {
+    static Record record;
+    return record;
 }
 
 int deletedRecords() {

@@ -17,8 +17,16 @@ struct Record {
     QDateTime when;
 };
 
-/// Starts the interpreter and registers "Record" in PythonQt.zav (once).
+/// A record whose class only reads it.
+struct Stamp {
+    QString text;
+};
+
+/// Starts the interpreter and registers "Record" and "Stamp" in PythonQt.zav (once).
 void ensurePython();
+
+/// The record Record.shared() shows Python without a copy.
+Record& sharedRecord();
 
 /// How many records Python freed through delete_Record.
 int deletedRecords();
@@ -45,3 +53,4 @@ Captured capture(F&& f) {
 }  // namespace pytest
 
 Q_DECLARE_METATYPE(pytest::Record)
+Q_DECLARE_METATYPE(pytest::Stamp)
