@@ -11,8 +11,10 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 
 #include "EventLoopHelpers.h"
@@ -220,6 +222,49 @@ TEST_F(ThumbnailViewerTest, TheViewIsNotPaintedWhileAFillIsUnderWay) {
     vntest::spinFor(20);
     EXPECT_TRUE(view->updatesEnabled());
     EXPECT_TRUE(viewer_->slotItems(dir(QStringLiteral("fill/x"))).isEmpty());
+}
+
+// A refill's clear() takes the old job's items out of the scene at once and
+// deletes them from the event loop, while the new job's items stay.
+TEST_F(ThumbnailViewerTest, ClearedItemsLeaveAtOnceAndAreDeletedWhileTheNextJobFills) {
+    const auto job = [&](const QString& name) {
+        const QString first = frame(name + QStringLiteral("/f0.png"));
+        QStringList paths{first};
+        for (int i = 1; i < 60; ++i) {
+            paths << dir(name + QStringLiteral("/x")) + QStringLiteral("/f%1.png").arg(i);
+            EXPECT_EQ(::link(QFile::encodeName(first).constData(),
+                             QFile::encodeName(paths.last()).constData()),
+                      0);
+        }
+        return paths;
+    };
+    const auto captions = [&](const QString& name) {
+        QList<QPointer<QGraphicsTextItem>> kept;
+        for (QGraphicsTextItem* item : viewer_->captionItems(dir(name + QStringLiteral("/x")))) {
+            kept.append(item);
+        }
+        return kept;
+    };
+    const auto alive = [](const QList<QPointer<QGraphicsTextItem>>& items) {
+        return int(std::count_if(items.begin(), items.end(),
+                                 [](const QPointer<QGraphicsTextItem>& i) { return !i.isNull(); }));
+    };
+    viewer_->addImages(job(QStringLiteral("old")));
+    ASSERT_TRUE(vntest::spinUntil([&] { return viewer_->pendingAdds() == 0; }));
+    const QList<QPointer<QGraphicsTextItem>> old = captions(QStringLiteral("old"));
+    ASSERT_EQ(old.size(), 60);
+
+    viewer_->clear();
+    EXPECT_TRUE(scene_.items().isEmpty());
+    viewer_->addImages(job(QStringLiteral("new")));
+    ASSERT_TRUE(vntest::spinUntil([&] { return viewer_->pendingAdds() == 0 && alive(old) == 0; }))
+        << alive(old) << " old captions left";
+    const QList<QPointer<QGraphicsTextItem>> fresh = captions(QStringLiteral("new"));
+    ASSERT_EQ(fresh.size(), 60);
+    EXPECT_EQ(alive(fresh), 60);
+    for (const QPointer<QGraphicsTextItem>& caption : fresh) {
+        EXPECT_EQ(caption->scene(), &scene_);
+    }
 }
 
 }  // namespace

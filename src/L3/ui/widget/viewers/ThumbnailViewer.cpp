@@ -72,7 +72,9 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
         Qt::DirectConnection);
 }
 
-ThumbnailViewer::~ThumbnailViewer() = default;
+ThumbnailViewer::~ThumbnailViewer() {
+    qDeleteAll(retired_);
+}
 
 void ThumbnailViewer::applyThemeColours() {
     const QColor backdrop = ThemeManager::thumbnailBackgroundColor();
@@ -99,8 +101,30 @@ void ThumbnailViewer::clear() {
     pendingAdds_.clear();
     pendingAddsDone_ = 0;
     ++addGeneration_;
-    if (scene()) {
-        scene()->clear();
+    if (QGraphicsScene* shown = scene()) {
+        // Deleting a thousand frames' items at once (their captions' text
+        // documents above all) would hold the GUI thread for tens of ms:
+        // they leave the scene now and are deleted a slice at a time. Taken
+        // out in the reverse of their order in the scene, each leaves from
+        // the end of its lists.
+        shown->setItemIndexMethod(QGraphicsScene::NoIndex);
+        const bool dropping = !retired_.isEmpty();
+        const auto retire = [this, shown](QGraphicsItem* item) {
+            if (item && item->scene() == shown) {
+                shown->removeItem(item);
+                retired_.append(item);
+            }
+        };
+        const QList<QGraphicsItem*> shownItems = shown->items(Qt::AscendingOrder);
+        for (auto it = shownItems.crbegin(); it != shownItems.crend(); ++it) {
+            if (!(*it)->parentItem()) {
+                retire(*it);
+            }
+        }
+        shown->clear();
+        if (!dropping && !retired_.isEmpty()) {
+            QTimer::singleShot(0, this, &ThumbnailViewer::dropRetired);
+        }
     }
     pixmapItems_.clear();
     captionItems_.clear();
@@ -110,6 +134,17 @@ void ThumbnailViewer::clear() {
     columnCount_ = -1;
     laidOutHeight_ = 0;
     image::ImageManager::clearImageThreadPool(category_);
+}
+
+void ThumbnailViewer::dropRetired() {
+    QElapsedTimer slice;
+    slice.start();
+    while (!retired_.isEmpty() && slice.elapsed() < dropSliceMs) {
+        delete retired_.takeLast();
+    }
+    if (!retired_.isEmpty()) {
+        QTimer::singleShot(0, this, &ThumbnailViewer::dropRetired);
+    }
 }
 
 void ThumbnailViewer::addImage(const QString& given) {

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QString>
 
+class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsTextItem;
 
@@ -36,8 +37,9 @@ public:
     int thumbnailWidth() const { return thumbnailWidth_; }
     int columnCount() const { return columnCount_; }
 
-    /// Removes every thumbnail, caption and header; drops the category's
-    /// queued loads.
+    /// Removes every thumbnail, caption and header from the scene at once
+    /// (they are deleted a slice at a time from the event loop); drops the
+    /// category's queued loads.
     void clear();
     /// Adds one thumbnail and its caption (a missing file gets a caption
     /// that names it, and no picture).
@@ -50,6 +52,9 @@ public:
     /// Frames of addImages() not added yet.
     int pendingAdds() const { return pendingAdds_.size() - pendingAddsDone_; }
     static constexpr int sliceMs = 8;
+    /// The turns that delete cleared items are shorter: they share the
+    /// event loop with the fill that follows.
+    static constexpr int dropSliceMs = 2;
 
     /// Positions every item; without force only when the column count
     /// changed.
@@ -75,6 +80,8 @@ private:
     void placeArrival(const QString& path);
     void scheduleLayout();
     void addSlice();
+    /// Deletes cleared items for at most dropSliceMs, then again from the event loop.
+    void dropRetired();
     /// Stops (or resumes) the view's repaints while addImages() fills it.
     void holdPaints(bool hold);
 
@@ -92,6 +99,8 @@ private:
     bool paintsHeld_ = false;
     QStringList pendingAdds_;
     QStringList arrivals_;
+    /// Items clear() took out of the scene, deleted from the end.
+    QList<QGraphicsItem*> retired_;
     int pendingAddsDone_ = 0;
     quint64 addGeneration_ = 0;
     /// Height of the grid at the last layout: new items wait below it (the
