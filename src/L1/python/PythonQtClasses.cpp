@@ -175,7 +175,52 @@ PyObject* instanceRepr(PyObject* self) {
     return PyUnicode_FromFormat("<%S.%S object>", module.ptr(), name.ptr());
 }
 
+/// copy.copy() of a record: a record of its own with the same values when
+/// Python owns the original, another view of the same record when C++ does.
+PyObject* instanceCopy(PyObject* self, PyObject*) {
+    try {
+        PythonQtInstance* inst = asInstanceObject(self)->instance;
+        if (!inst || !inst->pointer || inst->factoryObject) {
+            throw py::type_error(std::string("cannot copy this ") + Py_TYPE(self)->tp_name +
+                                 " object");
+        }
+        int type = inst->metaTypeId;
+        if (!type && !inst->cls->cppTypeName.isEmpty()) {
+            type = QMetaType::type(inst->cls->cppTypeName);
+        }
+        if (inst->owned && type == QMetaType::UnknownType) {
+            throw py::type_error(std::string("cannot copy this ") + Py_TYPE(self)->tp_name +
+                                 " object");
+        }
+        // Of the object's own class (a Python subclass stays one), with a
+        // copy of its attributes, as copy.copy() makes of other objects.
+        PyTypeObject* cls = Py_TYPE(self);
+        py::object made = py::reinterpret_steal<py::object>(cls->tp_alloc(cls, 0));
+        if (!made) {
+            throw py::error_already_set();
+        }
+        PythonQtInstance* holder = emplaceInstance(asInstanceObject(made.ptr()));
+        holder->cls = inst->cls;
+        holder->owned = inst->owned;
+        holder->pointer = inst->owned ? QMetaType::create(type, inst->pointer) : inst->pointer;
+        holder->metaTypeId = inst->owned ? type : 0;
+        if (PyObject_HasAttrString(self, "__dict__")) {
+            py::object attributes = py::reinterpret_borrow<py::object>(self).attr("__dict__");
+            made.attr("__dict__") =
+                py::reinterpret_steal<py::object>(PyDict_Copy(attributes.ptr()));
+        }
+        return made.release().ptr();
+    } catch (...) {
+        py::detail::translate_exception(std::current_exception());
+        return nullptr;
+    }
+}
+
+PyMethodDef instanceMethods[] = {{"__copy__", &instanceCopy, METH_NOARGS, nullptr},
+                                 {nullptr, nullptr, 0, nullptr}};
+
 PyType_Slot instanceSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&instanceDealloc)},
+                               {Py_tp_methods, instanceMethods},
                                {Py_tp_repr, reinterpret_cast<void*>(&instanceRepr)},
                                {Py_tp_new, reinterpret_cast<void*>(&PyType_GenericNew)},
                                {Py_tp_traverse, reinterpret_cast<void*>(&instanceTraverse)},

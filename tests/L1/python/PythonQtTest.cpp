@@ -44,12 +44,17 @@ TEST_F(PythonQtTest, DecoratedClassConstructsCallsAndFrees) {
 
 TEST_F(PythonQtTest, RecordsInVariantsArriveAsTheirClass) {
     context.evalScript(
-        QStringLiteral("r = Record('job', 1)\n"
+        QStringLiteral("import copy\n"
+                       "r = Record('job', 1)\n"
+                       "kept = copy.copy(r)\n"
+                       "r.setCount(9)\n"
+                       "copied = [kept.name(), kept.count(), r.count()]\n"
                        "names = [c.name() for c in r.copies(3)]\n"
                        "words = r.countWords(['a', 'b', 'c'])\n"
                        "d = r.describe({'x': 1})\n"));
     ASSERT_FALSE(PythonQt::self()->hadError());
     EXPECT_EQ(context.getVariable("names").toStringList(), QStringList({"job0", "job1", "job2"}));
+    EXPECT_EQ(context.getVariable("copied").toList(), QVariantList({"job", 1, 9}));
     EXPECT_EQ(context.getVariable("words").toInt(), 3);
     const QVariantMap expected{{"x", 1}, {"name", "job"}};
     EXPECT_EQ(context.getVariable("d").toMap(), expected);
