@@ -68,7 +68,16 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     // the snapshot is dropped and taken at the next filter change.
     connect(grouping, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                refreshSnapshot(topLeft.parent(), topLeft.row(), bottomRight.row());
+                // A change of cells that the snapshot does not keep (the
+                // progress, the times) leaves it as it is.
+                bool kept = false;
+                for (int column = topLeft.column(); column <= bottomRight.column() && !kept;
+                     ++column) {
+                    kept = snapshot_.positionOf(column) >= 0;
+                }
+                if (kept) {
+                    refreshSnapshot(topLeft.parent(), topLeft.row(), bottomRight.row());
+                }
             });
     connect(grouping, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
@@ -498,6 +507,20 @@ void CustomTreeFieldFilterProxyModel::recheckLevelsAbove(const QModelIndex& sour
         // class asks its mapped rows again and announces what changed.
         invalidateFilter();
     }
+}
+
+bool CustomTreeFieldFilterProxyModel::hasChildren(const QModelIndex& parent) const {
+    // Asked by the view for every row it lays out: an item row without rows
+    // below it is answered from its node, without the base class's way
+    // through the source's row and column counts.
+    if (parent.isValid() && grouping_ && parent.model() == this) {
+        const auto* node =
+            static_cast<const type::VornItem*>(mapToSource(parent).internalPointer());
+        if (node && node->childCount() == 0) {
+            return false;
+        }
+    }
+    return QSortFilterProxyModel::hasChildren(parent);
 }
 
 QVariant CustomTreeFieldFilterProxyModel::data(const QModelIndex& index, int role) const {

@@ -78,6 +78,9 @@ public:
     // kept in step with the source (for tests).
     const FilterSnapshot& snapshot() const { return snapshot_; }
 
+    // Whether the row has rows below it (see the source file).
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+
     // A level row's text counts the rows shown below it while a filter is set.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

@@ -534,3 +534,108 @@ TEST(TreeFilterProxy, AViewAboveKeepsWorking) {
 }
 
 }  // namespace
+
+// Each parent's rows as "id:priority" in the proxy's order, parents in turn.
+QStringList orderBelow(const QAbstractItemModel& proxy, const QModelIndex& parent = QModelIndex()) {
+    QStringList rows;
+    for (int row = 0; row < proxy.rowCount(parent); ++row) {
+        const QModelIndex index = proxy.index(row, 0, parent);
+        rows.append(index.data().toString() + ":" +
+                    proxy.index(row, kPriority, parent).data().toString());
+        if (proxy.rowCount(index) > 0) {
+            rows.append("{" + orderBelow(proxy, index).join(' ') + "}");
+        }
+    }
+    return rows;
+}
+
+// Mixed batches (changed sort keys, rows moving to another group, new rows,
+// removals) keep every parent's rows as a full sort of the same tree orders
+// them; the priorities are distinct, so the order is the only one. The
+// proxy stays consistent under its tester throughout.
+TEST(TreeFilterProxy, MixedBatchesLeaveTheOrderOfAFullSort) {
+    for (bool descending : {false, true}) {
+        for (bool filtered : {false, true}) {
+            ProxyChain chain;
+            std::mt19937 random(descending ? 91 : 19);
+            QList<int> priorities;
+            for (int p = 0; p < 400; ++p) {
+                priorities.append(p);
+            }
+            std::shuffle(priorities.begin(), priorities.end(), random);
+            int nextPriority = 0;
+            const QStringList users{"ann", "bob", "cho"};
+            const QStringList statuses{"running", "pending", "failed"};
+            auto row = [&](int id) {
+                JobFields fields{id};
+                fields.priority = priorities.at(nextPriority++ % priorities.size());
+                fields.user = users.at(static_cast<int>(random() % users.size()));
+                fields.status = statuses.at(static_cast<int>(random() % statuses.size()));
+                return jobRow(fields);
+            };
+            QMap<QVariant, type::VornItemData> rows;
+            for (int id = 1; id <= 60; ++id) {
+                rows.insert(id, row(id));
+            }
+            chain.reload(type::UpdateDetail(rows));
+            chain.group({kUser, kStatus});
+            const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+            chain.proxy.sort(kPriority, order);
+            if (filtered) {
+                chain.filter("job");
+            }
+            QTreeView view;
+            view.setModel(&chain.proxy);
+            view.expandAll();
+            QSet<int> present;
+            for (int id = 1; id <= 60; ++id) {
+                present.insert(id);
+            }
+            int nextId = 61;
+            for (int round = 0; round < 25; ++round) {
+                QMap<QVariant, type::VornItemData> batch;
+                const QList<int> ids(present.cbegin(), present.cend());
+                for (int n = 0; n < 12 && !ids.isEmpty(); ++n) {
+                    const int id = ids.at(static_cast<int>(random() % ids.size()));
+                    type::VornItemData changed = rows.value(id);
+                    if (n % 3 == 0) {
+                        // Maybe another user or status: another group.
+                        changed = row(id);
+                    } else {
+                        // The keys stay: only the sort key changes.
+                        changed.values[kPriority] =
+                            priorities.at(nextPriority++ % priorities.size());
+                    }
+                    rows.insert(id, changed);
+                    batch.insert(id, changed);
+                }
+                for (int n = 0; n < 3; ++n) {
+                    const int id = nextId++;
+                    rows.insert(id, row(id));
+                    batch.insert(id, rows.value(id));
+                    present.insert(id);
+                }
+                chain.push(type::UpdateDetail(batch));
+                QList<QVariant> gone;
+                for (int n = 0; n < 2 && !present.isEmpty(); ++n) {
+                    const int id =
+                        *std::next(present.cbegin(), static_cast<int>(random() % present.size()));
+                    present.remove(id);
+                    gone.append(id);
+                }
+                chain.remove(gone);
+
+                model::CustomTreeFieldFilterProxyModel fresh({0, 1, 2, 3, 4, 5});
+                fresh.setSourceModel(&chain.grouping);
+                fresh.sort(kPriority, order);
+                if (filtered) {
+                    fresh.setFilterRegExp(QStringLiteral("job"));
+                }
+                ASSERT_EQ(orderBelow(chain.proxy).join(' ').toStdString(),
+                          orderBelow(fresh).join(' ').toStdString())
+                    << "round " << round << (descending ? ", descending" : "")
+                    << (filtered ? ", filtered" : "");
+            }
+        }
+    }
+}
