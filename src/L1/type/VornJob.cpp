@@ -14,7 +14,7 @@ QDataStream& operator<<(QDataStream& out, const VornJob& job) {
     stream::writeVector(out, job.subJobs);
     stream::writeVector(out, job.callbacks);
     out << job.reservations;
-    stream::writeVector(out, job.packages);
+    stream::writeVector(out, job.packages.get());
     out << job.hosts << job.groups << job.omitHosts << job.omitGroups;
     out << job.name;
     out << job.user << job.reason << job.range << job.prototype << job.cluster << job.status
@@ -39,7 +39,7 @@ QDataStream& operator>>(QDataStream& in, VornJob& job) {
     stream::readVector(in, job.subJobs);
     stream::readVector(in, job.callbacks);
     stream::readStringMap(in, job.reservations);
-    stream::readVector(in, job.packages);
+    stream::readVector(in, job.packages.edit());
     stream::readStringList(in, job.hosts);
     stream::readStringList(in, job.groups);
     stream::readStringList(in, job.omitHosts);

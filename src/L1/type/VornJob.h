@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include "type/LazyVector.h"
 #include "type/VornCallback.h"
 #include "type/VornElement.h"
 #include "type/VornPackage.h"
@@ -34,7 +35,9 @@ public:
     QVector<VornWork> agenda;
     QVector<VornSubJob> subJobs;
     QVector<VornCallback> callbacks;
-    QVector<VornPackage> packages;
+    // The package tree; a job of the farm's lists makes it when it is first
+    // read (most records of a list are never shown in a pane).
+    LazyVector<VornPackage> packages;
     QMap<QString, QString> reservations;
     QStringList hosts;
     QStringList groups;

@@ -11,9 +11,11 @@ JobStore::~JobStore() = default;
 std::shared_ptr<type::VornElement> JobStore::heldRecord(
     const QVariant& id, const std::shared_ptr<type::VornElement>& record) const {
     auto* job = dynamic_cast<type::VornJob*>(record.get());
+    // A package tree not made yet counts as one held: the copy drops it
+    // unmade.
     if (job == nullptr || id.toInt() == wholeId_ ||
         (job->agenda.isEmpty() && job->subJobs.isEmpty() && job->callbacks.isEmpty() &&
-         job->packages.isEmpty())) {
+         job->packages.knownEmpty())) {
         return record;
     }
     // A copy: whoever else holds the batch's record keeps it whole.

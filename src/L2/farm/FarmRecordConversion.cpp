@@ -4,9 +4,11 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -55,6 +57,111 @@ private:
     QHash<int, QString> names_;
 };
 
+// The statuses named on this thread: the names are the library's fixed ones,
+// so they are kept across conversions.
+StatusNames& threadStatusNames() {
+    thread_local StatusNames names;
+    return names;
+}
+
+// A quick hash of a short text, eight bytes at a time.
+quint64 textHash(const char* bytes, size_t n) {
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ n;
+    for (; n >= 8; bytes += 8, n -= 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    }
+    quint64 rest = 0;
+    std::memcpy(&rest, bytes, n);
+    h = (h ^ rest) * 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 29);
+}
+
+// The values made last on this thread from farm texts, by the text's bytes.
+// The jobs of a list repeat most of their texts (users, shows, clusters,
+// requirements, reservations) from one job to the next, and a value handed
+// out again is shared (Qt's implicit sharing) instead of made and held once
+// per job. One slot per hash, so the slots and the texts they hold are
+// bounded; longer texts are made each time.
+template <typename Value>
+class RecentTexts {
+public:
+    template <typename Make>
+    void assign(Value& to, const VnString& text, Make make) {
+        const int n = text.length();
+        if (n == 0 || n > kLongest) {
+            to = make();
+            return;
+        }
+        const char* bytes = text.value();
+        Slot& slot = slots_[textHash(bytes, static_cast<size_t>(n)) >> (64 - kBits)];
+        if (slot.bytes.size() != static_cast<size_t>(n) ||
+            std::memcmp(slot.bytes.data(), bytes, static_cast<size_t>(n)) != 0) {
+            slot.value = make();
+            slot.bytes.assign(bytes, static_cast<size_t>(n));
+        }
+        to = slot.value;
+    }
+
+private:
+    static constexpr int kBits = 9;
+    static constexpr int kLongest = 256;
+    struct Slot {
+        std::string bytes;
+        Value value;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(1 << kBits);
+};
+
+// The date-times made last on this thread, by the farm's seconds (the jobs
+// of a list share many: their last change, batches submitted together).
+class RecentTimes {
+public:
+    const QDateTime& dateTime(const VnTime& time) {
+        const qint64 seconds = time.unixvalue();
+        Slot& slot =
+            slots_[(static_cast<quint64>(seconds) * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+        if (!slot.used || slot.seconds != seconds) {
+            slot.value = farm::toQDateTime(time);
+            slot.seconds = seconds;
+            slot.used = true;
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr int kBits = 9;
+    struct Slot {
+        qint64 seconds = 0;
+        bool used = false;
+        QDateTime value;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(1 << kBits);
+};
+
+RecentTexts<QString>& recentTexts() {
+    thread_local RecentTexts<QString> texts;
+    return texts;
+}
+RecentTexts<QString>& recentReasons() {
+    thread_local RecentTexts<QString> reasons;
+    return reasons;
+}
+RecentTexts<QStringList>& recentLists() {
+    thread_local RecentTexts<QStringList> lists;
+    return lists;
+}
+RecentTexts<QMap<QString, QString>>& recentMaps() {
+    thread_local RecentTexts<QMap<QString, QString>> maps;
+    return maps;
+}
+RecentTimes& recentTimes() {
+    thread_local RecentTimes times;
+    return times;
+}
+
 QString withoutTrailingDot(const VnString& text) {
     QString out = farm::toQString(text);
     if (out.endsWith(QLatin1Char('.'))) {
@@ -66,6 +173,25 @@ QString withoutTrailingDot(const VnString& text) {
 type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses);
 type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses);
 type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, StatusNames& statuses);
+
+// A job's package text, expanded into the GUI's entries when first read.
+class PackageText : public type::LazyVector<type::VornPackage>::Source {
+public:
+    explicit PackageText(const VnString& text) : text_(text) {}
+
+protected:
+    QVector<type::VornPackage> make() override {
+        QVector<type::VornPackage> entries;
+        VnPackage tree;
+        tree.expand(text_);
+        vornPackageFromVnPackage(tree, entries);
+        text_ = VnString();
+        return entries;
+    }
+
+private:
+    VnString text_;
+};
 
 // ---- a GUI member from a farm member, by the two types ----
 
@@ -88,11 +214,15 @@ void convert(QString& to, const VnMacAddress& from, StatusNames&) {
     to = farm::toQString(from.value());
 }
 void convert(QDateTime& to, const VnTime& from, StatusNames&) {
-    to = farm::toQDateTime(from);
+    to = recentTimes().dateTime(from);
 }
 // The times a job may not have yet: "--" for none.
 void convert(QVariant& to, const VnTime& from, StatusNames&) {
-    to = dateTimeToVariant(farm::toQDateTime(from));
+    if (from.unixvalue() == VnTime::kEpoch) {
+        to = QVariant(QStringLiteral("--"));
+    } else {
+        to = dateTimeToVariant(recentTimes().dateTime(from));
+    }
 }
 // Comma lists (host and group names, job types).
 void convert(QStringList& to, const VnString& from, StatusNames&) {
@@ -129,7 +259,19 @@ void convert(QVector<type::VornCallback>& to, const VnCallbackList& from, Status
 }
 // Reasons are sentences; lists show them without their full stop.
 void reasonText(QString& to, const VnString& from, StatusNames&) {
-    to = withoutTrailingDot(from);
+    recentReasons().assign(to, from, [&from] { return withoutTrailingDot(from); });
+}
+// The texts, lists and "key=value" maps that a list's jobs share.
+void sharedText(QString& to, const VnString& from, StatusNames&) {
+    recentTexts().assign(to, from, [&from] { return farm::toQString(from); });
+}
+void sharedList(QStringList& to, const VnString& from, StatusNames&) {
+    recentLists().assign(
+        to, from, [&from] { return util::toList(farm::toQString(from), QStringLiteral(",")); });
+}
+void sharedMap(QMap<QString, QString>& to, const VnString& from, StatusNames&) {
+    recentMaps().assign(to, from,
+                        [&from] { return util::propertiesStringToMap(farm::toQString(from)); });
 }
 
 // ---- GUI records filled from the farm records' field tables ----
@@ -311,62 +453,60 @@ type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, Status
 
 std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) {
     using J = type::VornJob;
-    static const Fills<J> fills(VnJob::fields(),
-                                {
-                                    VN_FROM(J, "id", id),
-                                    VN_FROM(J, "pgrp", pgrp),
-                                    VN_FROM(J, "priority", priority),
-                                    VN_FROM(J, "cpus", cpus),
-                                    VN_FROM(J, "max_cpus", maxCpus),
-                                    VN_FROM(J, "todo", todo),
-                                    VN_FROM(J, "name", name),
-                                    VN_FROM(J, "user", user),
-                                    VN_FROM_WITH(J, "reason", reason, VnString, reasonText),
-                                    VN_FROM(J, "range", range),
-                                    VN_FROM(J, "prototype", prototype),
-                                    VN_FROM(J, "cluster", cluster),
-                                    VN_FROM(J, "requirements", requirements),
-                                    VN_FROM(J, "restrictions", restrictions),
-                                    VN_FROM(J, "dependency", dependency),
-                                    VN_FROM(J, "status", status),
-                                    VN_FROM(J, "prod_show", show),
-                                    VN_FROM(J, "prod_seq", sequence),
-                                    VN_FROM(J, "prod_shot", shot),
-                                    VN_FROM(J, "prod_dept", department),
-                                    VN_FROM(J, "prod_client", client),
-                                    VN_FROM(J, "prod_custom1", custom1),
-                                    VN_FROM(J, "prod_custom2", custom2),
-                                    VN_FROM(J, "prod_custom3", custom3),
-                                    VN_FROM(J, "prod_custom4", custom4),
-                                    VN_FROM(J, "prod_custom5", custom5),
-                                    VN_FROM(J, "hosts", hosts),
-                                    VN_FROM(J, "groups", groups),
-                                    VN_FROM(J, "omit_hosts", omitHosts),
-                                    VN_FROM(J, "omit_groups", omitGroups),
-                                    VN_FROM(J, "reservations", reservations),
-                                    VN_FROM(J, "todo_tally", todoTally),
-                                    VN_FROM(J, "cpus_tally", cpusTally),
-                                    VN_FROM(J, "time_submit", timeSubmit),
-                                    VN_FROM(J, "last_update", lastUpdate),
-                                    VN_FROM(J, "time_start", timeStart),
-                                    VN_FROM(J, "time_complete", timeComplete),
-                                    VN_FROM(J, "eta", eta),
-                                    VN_FROM(J, "agenda", agenda),
-                                    VN_FROM(J, "subjobs", subJobs),
-                                    VN_FROM(J, "callbacks", callbacks),
-                                });
+    static const Fills<J> fills(
+        VnJob::fields(), {
+                             VN_FROM(J, "id", id),
+                             VN_FROM(J, "pgrp", pgrp),
+                             VN_FROM(J, "priority", priority),
+                             VN_FROM(J, "cpus", cpus),
+                             VN_FROM(J, "max_cpus", maxCpus),
+                             VN_FROM(J, "todo", todo),
+                             VN_FROM(J, "name", name),
+                             VN_FROM_WITH(J, "user", user, VnString, sharedText),
+                             VN_FROM_WITH(J, "reason", reason, VnString, reasonText),
+                             VN_FROM_WITH(J, "range", range, VnString, sharedText),
+                             VN_FROM_WITH(J, "prototype", prototype, VnString, sharedText),
+                             VN_FROM_WITH(J, "cluster", cluster, VnString, sharedText),
+                             VN_FROM_WITH(J, "requirements", requirements, VnString, sharedText),
+                             VN_FROM_WITH(J, "restrictions", restrictions, VnString, sharedText),
+                             VN_FROM_WITH(J, "dependency", dependency, VnString, sharedText),
+                             VN_FROM(J, "status", status),
+                             VN_FROM_WITH(J, "prod_show", show, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_seq", sequence, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_shot", shot, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_dept", department, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_client", client, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_custom1", custom1, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_custom2", custom2, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_custom3", custom3, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_custom4", custom4, VnString, sharedText),
+                             VN_FROM_WITH(J, "prod_custom5", custom5, VnString, sharedText),
+                             VN_FROM_WITH(J, "hosts", hosts, VnString, sharedList),
+                             VN_FROM_WITH(J, "groups", groups, VnString, sharedList),
+                             VN_FROM_WITH(J, "omit_hosts", omitHosts, VnString, sharedList),
+                             VN_FROM_WITH(J, "omit_groups", omitGroups, VnString, sharedList),
+                             VN_FROM_WITH(J, "reservations", reservations, VnString, sharedMap),
+                             VN_FROM(J, "todo_tally", todoTally),
+                             VN_FROM(J, "cpus_tally", cpusTally),
+                             VN_FROM(J, "time_submit", timeSubmit),
+                             VN_FROM(J, "last_update", lastUpdate),
+                             VN_FROM(J, "time_start", timeStart),
+                             VN_FROM(J, "time_complete", timeComplete),
+                             VN_FROM(J, "eta", eta),
+                             VN_FROM(J, "agenda", agenda),
+                             VN_FROM(J, "subjobs", subJobs),
+                             VN_FROM(J, "callbacks", callbacks),
+                         });
     auto out = std::make_shared<type::VornJob>();
     if (job == nullptr) {
         return out;
     }
     type::VornJob& j = *out;
     fills.apply(j, *job, statuses);
-    // The package tree travels as a text; most jobs of a list have none.
+    // The package tree travels as a text; most jobs of a list have none,
+    // and only a pane reads it: it is expanded when first read.
     if (job->data().length() > 0) {
-        std::unique_ptr<VnPackage> tree(job->package());
-        if (tree) {
-            vornPackageFromVnPackage(*tree, j.packages);
-        }
+        j.packages.makeFrom(std::make_shared<PackageText>(job->data()));
     }
     return out;
 }
@@ -489,7 +629,7 @@ QVariant dateTimeToVariant(const QDateTime& time) {
 }
 
 type::VornSubJob vornSubJobFromVnSubJob(const VnSubjob* subjob) {
-    StatusNames statuses;
+    StatusNames& statuses = threadStatusNames();
     return subJobFrom(subjob, statuses);
 }
 
@@ -510,12 +650,12 @@ void vornPackageFromVnPackage(const VnPackage& package, QVector<type::VornPackag
 }
 
 std::shared_ptr<type::VornJob> vornJobFromVnJob(const VnJob* job) {
-    StatusNames statuses;
+    StatusNames& statuses = threadStatusNames();
     return jobFrom(job, statuses);
 }
 
 std::shared_ptr<type::VornWorker> vornWorkerFromVnWorker(const VnHost* host) {
-    StatusNames statuses;
+    StatusNames& statuses = threadStatusNames();
     return workerFrom(host, statuses);
 }
 
@@ -543,7 +683,7 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
     auto result = std::make_shared<VornJobList>();
     const int count = farmJobs.length();
     result->reserve(count);
-    StatusNames statuses;
+    StatusNames& statuses = threadStatusNames();
     for (int i = 0; i < count; ++i) {
         result->append(jobFrom(farmJobs.get(i), statuses));
     }
@@ -569,7 +709,7 @@ std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
     auto result = std::make_shared<VornWorkerList>();
     const int count = farmHosts.length();
     result->reserve(count);
-    StatusNames statuses;
+    StatusNames& statuses = threadStatusNames();
     for (int i = 0; i < count; ++i) {
         result->append(workerFrom(farmHosts.get(i), statuses));
     }

@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 #include <QVariant>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ClientFarmFixture.h"
@@ -13,6 +21,7 @@
 #include "api/VnApi.h"
 #include "api/VnQuery.h"
 #include "config/Constants.h"
+#include "context/JobStore.h"
 #include "core/VnAddress.h"
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
@@ -29,6 +38,7 @@
 #include "model/VnSubjobList.h"
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
+#include "type/VornItemData.h"
 
 namespace {
 
@@ -500,6 +510,199 @@ TEST(FarmRecordConversion, NullRecordsGiveNewRecords) {
     EXPECT_FALSE(j->timeStart.isValid());
     EXPECT_TRUE(w->name.isNull());
     EXPECT_TRUE(w->version.isNull());
+}
+
+// ---- the package tree, made when first read ----
+
+// The entries made at once from the job's package text.
+QVector<type::VornPackage> eagerPackages(const VnJob& job) {
+    QVector<type::VornPackage> entries;
+    if (job.data().length() > 0) {
+        std::unique_ptr<VnPackage> tree(job.package());
+        util::vornPackageFromVnPackage(*tree, entries);
+    }
+    return entries;
+}
+
+void expectSameTree(const QVector<type::VornPackage>& got, const QVector<type::VornPackage>& want,
+                    const QString& where = QString()) {
+    ASSERT_EQ(got.size(), want.size()) << "at " << where.toStdString();
+    for (int i = 0; i < got.size(); ++i) {
+        const QString at = where + QStringLiteral("/%1").arg(i);
+        EXPECT_EQ(got.at(i).name, want.at(i).name) << at.toStdString();
+        EXPECT_EQ(got.at(i).name.isNull(), want.at(i).name.isNull()) << at.toStdString();
+        EXPECT_EQ(got.at(i).value, want.at(i).value) << at.toStdString();
+        EXPECT_EQ(got.at(i).value.isNull(), want.at(i).value.isNull()) << at.toStdString();
+        EXPECT_EQ(got.at(i).objectType, want.at(i).objectType) << at.toStdString();
+        expectSameTree(got.at(i).packages, want.at(i).packages, at);
+    }
+}
+
+// Package trees of the farm's jobs: none, flat, nested hashes and arrays
+// (escaped characters, empty values), and texts the reader stops in.
+struct PackageCase {
+    const char* what;
+    std::function<void(VnJob&)> fill;
+};
+
+std::vector<PackageCase> packageCases() {
+    return {
+        {"no package", [](VnJob&) {}},
+        {"one scalar",
+         [](VnJob& job) {
+             VnPackage tree;
+             tree.set(VnString("cmd"), VnString("render -f (1=2)\\x"));
+             job.package(tree);
+         }},
+        {"nested hash and array",
+         [](VnJob& job) {
+             VnPackage tree;
+             tree.set(VnString("cmdline"), VnString("maya -batch"));
+             auto* outputs = new VnPackage(VnString("outputs"), VnString());
+             auto* first = new VnPackage(VnString(), VnString());
+             first->set(VnString("path"), VnString("/shots/a.%04d.exr"));
+             first->set(VnString("empty"), VnString());
+             outputs->push(first);
+             outputs->push(VnString("/shots/b.exr"));
+             tree.set(outputs);
+             auto* deep = new VnPackage(VnString("deep"), VnString());
+             VnPackage* at = deep;
+             for (int i = 0; i < 6; ++i) {
+                 auto* next = new VnPackage(VnString("level"), VnString(i));
+                 at->set(next);
+                 at = next;
+             }
+             tree.set(deep);
+             job.package(tree);
+         }},
+        {"a text the reader stops in", [](VnJob& job) { job.data(VnString("(a=1(b=2")); }},
+        {"not a package text", [](VnJob& job) { job.data(VnString("plain")); }},
+    };
+}
+
+VnJob packageJob(const PackageCase& c, int id) {
+    VnJob job;
+    job.id(id);
+    job.name(VnString("pkg"));
+    c.fill(job);
+    return job;
+}
+
+TEST(FarmRecordConversion, PackageTreeMadeOnFirstReadEqualsTheOneMadeAtOnce) {
+    int id = 100;
+    for (const PackageCase& c : packageCases()) {
+        SCOPED_TRACE(c.what);
+        const VnJob job = packageJob(c, ++id);
+        const QVector<type::VornPackage> want = eagerPackages(job);
+
+        // Read straight away.
+        const auto read = util::vornJobFromVnJob(&job);
+        EXPECT_EQ(read->packages.deferred(), job.data().length() > 0);
+        expectSameTree(read->packages, want);
+        EXPECT_EQ(read->packages.isEmpty(), want.isEmpty());
+
+        // Copied before any read: either copy read first gives the same
+        // tree, and a change to one leaves the other as it was.
+        const auto original = util::vornJobFromVnJob(&job);
+        type::VornJob copy = *original;
+        expectSameTree(copy.packages, want);
+        expectSameTree(original->packages, want);
+        copy.packages.append(type::VornPackage{{}, "added", "1", VnPackage::kScalar});
+        EXPECT_EQ(copy.packages.size(), want.size() + 1);
+        expectSameTree(original->packages, want);
+        type::VornJob later = *original;
+        later.packages.clear();
+        EXPECT_TRUE(later.packages.isEmpty());
+        expectSameTree(original->packages, want);
+
+        // Through the stream form (which carries the top entries only).
+        const auto streamed = util::vornJobFromVnJob(&job);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << *streamed;
+        }
+        type::VornJob back;
+        QDataStream in(bytes);
+        in >> back;
+        ASSERT_EQ(back.packages.size(), want.size());
+        for (int i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(back.packages.at(i).name, want.at(i).name);
+            EXPECT_EQ(back.packages.at(i).value, want.at(i).value);
+        }
+    }
+}
+
+TEST(FarmRecordConversion, JobStoreSlimsARecordWhoseTreeIsNotMadeYet) {
+    int id = 200;
+    for (const PackageCase& c : packageCases()) {
+        SCOPED_TRACE(c.what);
+        const VnJob job = packageJob(c, ++id);
+        const QVector<type::VornPackage> want = eagerPackages(job);
+        context::JobStore store;
+        store.holdWhole(-1);
+        type::VornItemData row;
+        row.element = util::vornJobFromVnJob(&job);
+        row.values = {{0, job.id()}};
+        row.kind = type::VornItemData::kJob;
+        context::JobStore::Rows rows;
+        rows.insert(job.id(), row);
+        store.applyUpdates(rows);
+        const auto held = store.job(job.id());
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->packages.isEmpty());
+        EXPECT_EQ(held->name, "pkg");
+        // The batch's own record, which a pane may hold, keeps its tree.
+        const auto batch = std::static_pointer_cast<type::VornJob>(row.element);
+        expectSameTree(batch->packages, want);
+    }
+}
+
+TEST(FarmRecordConversion, TwoThreadsReadingATreeFirstGetTheOneTree) {
+    // Records whose tree is not made yet, each read first by two threads at
+    // once, one through the record and one through a copy of it.
+    const VnJob job = packageJob(packageCases().at(2), 300);
+    const QVector<type::VornPackage> want = eagerPackages(job);
+    constexpr int kRecords = 200;
+    std::vector<std::shared_ptr<type::VornJob>> records;
+    std::vector<type::VornJob> copies;
+    for (int i = 0; i < kRecords; ++i) {
+        records.push_back(util::vornJobFromVnJob(&job));
+        copies.push_back(*records.back());
+    }
+    std::vector<const QVector<type::VornPackage>*> seenA(kRecords), seenB(kRecords);
+    std::mutex mutex;
+    std::condition_variable ready;
+    int waiting = 0;
+    std::atomic<int> round{-1};
+    auto reader = [&](bool throughCopy, std::vector<const QVector<type::VornPackage>*>& seen) {
+        for (int i = 0; i < kRecords; ++i) {
+            {
+                // Both threads meet before each record.
+                std::unique_lock<std::mutex> lock(mutex);
+                if (++waiting == 2) {
+                    waiting = 0;
+                    round = i;
+                    ready.notify_all();
+                } else {
+                    ready.wait(lock, [&] { return round.load() >= i; });
+                }
+            }
+            seen[static_cast<size_t>(i)] = throughCopy
+                                               ? &copies[static_cast<size_t>(i)].packages.get()
+                                               : &records[static_cast<size_t>(i)]->packages.get();
+        }
+    };
+    std::thread a(reader, false, std::ref(seenA));
+    std::thread b(reader, true, std::ref(seenB));
+    a.join();
+    b.join();
+    for (int i = 0; i < kRecords; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seenA[static_cast<size_t>(i)], seenB[static_cast<size_t>(i)])
+            << "the record and its copy share the tree made once";
+        expectSameTree(*seenA[static_cast<size_t>(i)], want);
+    }
 }
 
 class FarmQueries : public ClientFarmTest {};
