@@ -42,7 +42,7 @@ public:
     };
 
     LazyVector() = default;
-    LazyVector(const QVector<T>& entries) : own_(entries) {}  // NOLINT: like a QVector
+    LazyVector(const QVector<T>& entries) : own_(entries) {}        // NOLINT: like a QVector
     LazyVector(QVector<T>&& entries) : own_(std::move(entries)) {}  // NOLINT
     LazyVector(std::initializer_list<T> entries) : own_(entries) {}
 

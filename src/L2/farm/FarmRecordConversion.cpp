@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -97,19 +96,22 @@ public:
         }
         const char* bytes = text.value();
         Slot& slot = slots_[textHash(bytes, static_cast<size_t>(n)) >> (64 - kBits)];
-        if (slot.bytes.size() != static_cast<size_t>(n) ||
-            std::memcmp(slot.bytes.data(), bytes, static_cast<size_t>(n)) != 0) {
+        if (slot.length != n || std::memcmp(slot.bytes, bytes, static_cast<size_t>(n)) != 0) {
             slot.value = make();
-            slot.bytes.assign(bytes, static_cast<size_t>(n));
+            std::memcpy(slot.bytes, bytes, static_cast<size_t>(n));
+            slot.length = n;
         }
         to = slot.value;
     }
 
 private:
     static constexpr int kBits = 9;
-    static constexpr int kLongest = 256;
+    // Room for the short texts that repeat (names of users, shows,
+    // clusters, hosts, requirements), in the slot itself.
+    static constexpr int kLongest = 56;
     struct Slot {
-        std::string bytes;
+        int length = -1;
+        char bytes[kLongest];
         Value value;
     };
     std::vector<Slot> slots_ = std::vector<Slot>(1 << kBits);
@@ -177,7 +179,7 @@ type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, Status
 // A job's package text, expanded into the GUI's entries when first read.
 class PackageText : public type::LazyVector<type::VornPackage>::Source {
 public:
-    explicit PackageText(const VnString& text) : text_(text) {}
+    explicit PackageText(const VnString& text) { text_.copyFitted(text.value(), text.length()); }
 
 protected:
     QVector<type::VornPackage> make() override {

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -510,6 +511,64 @@ TEST(FarmRecordConversion, NullRecordsGiveNewRecords) {
     EXPECT_FALSE(j->timeStart.isValid());
     EXPECT_TRUE(w->name.isNull());
     EXPECT_TRUE(w->version.isNull());
+}
+
+// A list's jobs share most texts; the conversion hands out again what it
+// made for the same bytes. Texts from a pool larger than what it keeps (so
+// that values are dropped and made again), of one length and differing in
+// one byte, longer than it keeps, with a zero byte inside, and the same
+// bytes in fields converted differently: every job's fields are those of
+// its own texts.
+TEST(FarmRecordConversion, SharedTextsAreThoseOfEachJob) {
+    std::vector<std::string> pool;
+    for (int i = 0; i < 1500; ++i) {
+        pool.push_back("user" + std::to_string(i));
+    }
+    pool.push_back(std::string(40, 'a') + "b");
+    pool.push_back(std::string(40, 'a') + "c");
+    pool.push_back(std::string(300, 'x'));
+    pool.push_back(std::string("zero\0byte", 9));
+    pool.push_back("host.processors=1,host.memory=2");
+    pool.push_back("render01, render02");
+    pool.push_back("busy.");
+    const auto farmText = [](const std::string& bytes) {
+        return VnString(bytes.data(), static_cast<int>(bytes.size()));
+    };
+    const auto qt = [](const std::string& bytes) {
+        return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+    };
+    for (int i = 0; i < 6000; ++i) {
+        SCOPED_TRACE(i);
+        // Each field steps through the pool at its own pace.
+        // Every tenth job has the same bytes as user and reason.
+        const std::string& user =
+            i % 10 == 0 ? pool.back() : pool[static_cast<size_t>(i * 7) % pool.size()];
+        const std::string& show = pool[static_cast<size_t>(i * 13 + 5) % pool.size()];
+        const std::string& reason =
+            i % 10 == 0 ? pool.back() : pool[static_cast<size_t>(i * 3 + 1) % pool.size()];
+        const std::string& hosts = pool[static_cast<size_t>(i * 11 + 2) % pool.size()];
+        const std::string& reservations = pool[static_cast<size_t>(i * 5 + 3) % pool.size()];
+        VnJob job;
+        job.id(i + 1);
+        job.user(farmText(user));
+        job.prod_show(farmText(show));
+        job.reason(farmText(reason));
+        job.hosts(farmText(hosts));
+        job.reservations(farmText(reservations));
+        job.timesubmit(VnTime(1000 + i % 700));
+        const auto j = util::vornJobFromVnJob(&job);
+        ASSERT_EQ(j->user, qt(user));
+        ASSERT_EQ(j->show, qt(show));
+        QString wantReason = qt(reason);
+        if (wantReason.endsWith(QLatin1Char('.'))) {
+            wantReason.chop(1);
+        }
+        ASSERT_EQ(j->reason, wantReason);
+        ASSERT_EQ(j->hosts, toList(qt(hosts), QStringLiteral(",")));
+        ASSERT_EQ(j->reservations, propertiesStringToMap(qt(reservations)));
+        ASSERT_EQ(j->timeSubmit, at(1000 + i % 700));
+        ASSERT_EQ(j->timeSubmit.offsetFromUtc(), at(1000 + i % 700).offsetFromUtc());
+    }
 }
 
 // ---- the package tree, made when first read ----
