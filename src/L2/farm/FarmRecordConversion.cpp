@@ -176,23 +176,63 @@ type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses);
 type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses);
 type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, StatusNames& statuses);
 
+// The package texts of the jobs converted on this thread, one after another
+// in blocks that the jobs whose texts they hold share: a block is freed once
+// every one of its jobs has had its tree made or is gone. A list of the farm
+// holds a text for every job, and one copy and free per job was the most of
+// what a job's record cost to make and drop. Only the converting thread
+// writes to a block, each text once, before its job is handed on.
+class PackageTexts {
+public:
+    // A copy of the n bytes, kept by the pointer.
+    std::shared_ptr<const char> keep(const char* bytes, int n) {
+        const size_t size = static_cast<size_t>(n);
+        if (size > kBlock / 4) {
+            // A text of its own.
+            std::shared_ptr<char> own(new char[size], std::default_delete<char[]>());
+            std::memcpy(own.get(), bytes, size);
+            return own;
+        }
+        if (!block_ || kBlock - used_ < size) {
+            block_ = std::shared_ptr<char>(new char[kBlock], std::default_delete<char[]>());
+            used_ = 0;
+        }
+        char* at = block_.get() + used_;
+        std::memcpy(at, bytes, size);
+        used_ += size;
+        return std::shared_ptr<const char>(block_, at);
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    std::shared_ptr<char> block_;
+    size_t used_ = 0;
+};
+
+PackageTexts& packageTexts() {
+    thread_local PackageTexts texts;
+    return texts;
+}
+
 // A job's package text, expanded into the GUI's entries when first read.
 class PackageText : public type::LazyVector<type::VornPackage>::Source {
 public:
-    explicit PackageText(const VnString& text) { text_.copyFitted(text.value(), text.length()); }
+    explicit PackageText(const VnString& text)
+        : text_(packageTexts().keep(text.value(), text.length())), length_(text.length()) {}
 
 protected:
     QVector<type::VornPackage> make() override {
         QVector<type::VornPackage> entries;
         VnPackage tree;
-        tree.expand(text_);
+        tree.expand(VnString(text_.get(), length_));
         vornPackageFromVnPackage(tree, entries);
-        text_ = VnString();
+        text_.reset();
         return entries;
     }
 
 private:
-    VnString text_;
+    std::shared_ptr<const char> text_;
+    int length_;
 };
 
 // ---- a GUI member from a farm member, by the two types ----
