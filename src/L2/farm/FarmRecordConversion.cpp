@@ -63,18 +63,34 @@ StatusNames& threadStatusNames() {
     return names;
 }
 
-// A quick hash of a short text, eight bytes at a time.
+// A quick hash of a short text (n > 0), eight bytes at a time; the last
+// eight are read in one load, overlapping the ones before, and a text
+// shorter than that in loads of four or single bytes.
 quint64 textHash(const char* bytes, size_t n) {
     quint64 h = 0x9E3779B97F4A7C15ULL ^ n;
-    for (; n >= 8; bytes += 8, n -= 8) {
-        quint64 word;
-        std::memcpy(&word, bytes, 8);
-        h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 32;
+    quint64 last = 0;
+    if (n >= 8) {
+        const char* end = bytes + n - 8;
+        for (; bytes < end; bytes += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+            h ^= h >> 32;
+        }
+        std::memcpy(&last, end, 8);
+    } else if (n >= 4) {
+        quint32 first4 = 0;
+        quint32 last4 = 0;
+        std::memcpy(&first4, bytes, 4);
+        std::memcpy(&last4, bytes + n - 4, 4);
+        last = (static_cast<quint64>(first4) << 32) | last4;
+    } else {
+        const auto byte = [bytes](size_t i) {
+            return static_cast<quint64>(static_cast<uchar>(bytes[i]));
+        };
+        last = byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16);
     }
-    quint64 rest = 0;
-    std::memcpy(&rest, bytes, n);
-    h = (h ^ rest) * 0xC4CEB9FE1A85EC53ULL;
+    h = (h ^ last) * 0xC4CEB9FE1A85EC53ULL;
     return h ^ (h >> 29);
 }
 
