@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/VnPackObj.h"
 
@@ -220,14 +222,73 @@ void VnPack::decodeField() {
     }
 }
 
+namespace {
+
+// A text the table loop read for a string member, not yet copied: where it
+// lies in the bytes being read.
+struct PendingText {
+    VnString* to;
+    const char* from;
+    int n;
+};
+
+// The texts gathered by the table loops running on this thread, as a stack:
+// a nested record's loop gathers above its parent's entries and takes its
+// own before it returns. Kept between decodes, so it grows only once.
+thread_local std::vector<PendingText> tPendingTexts;
+
+}  // namespace
+
+void VnPack::takeTexts(size_t base) {
+    std::vector<PendingText>& pending = tPendingTexts;
+    if (pending.size() <= base) {
+        return;
+    }
+    size_t total = 0;
+    for (size_t i = base; i < pending.size(); ++i) {
+        total += static_cast<size_t>(pending[i].n) + 1;
+    }
+    char* at = nullptr;
+    try {
+        at = new char[total];
+    } catch (const std::bad_alloc&) {
+        // The texts are dropped with the memory; the decode reports a cut.
+        pending.resize(base);
+        VnDecodeBudget::markCut();
+        return;
+    }
+    texts_ = at;
+    for (size_t i = base; i < pending.size(); ++i) {
+        const PendingText& p = pending[i];
+        std::memcpy(at, p.from, static_cast<size_t>(p.n));
+        at[p.n] = '\0';
+        p.to->borrow(at, p.n);
+        at += p.n + 1;
+    }
+    pending.resize(base);
+}
+
 // The binary reader of a table record. The field's id and wire type pick
 // its row directly; a member the row knows the offset of is written in place
 // (what restore() would do, without the calls), the others (lazily made
 // storage) go through readField().
+//
+// The texts of string members are gathered while the record is read and
+// copied into one block of the record's own at its end (one allocation per
+// record instead of one per text). A record that has such a block already
+// (decoded before) and secure strings take their texts one by one.
 void VnPack::tableLoop(const VnFieldTable& t) {
     ReadState& r = *rd_;
     char* const self = reinterpret_cast<char*>(this);
     const bool skipForeign = t.skipsForeignObjects();
+    std::vector<PendingText>& pending = tPendingTexts;
+    const size_t base = pending.size();
+    // The gathered texts are taken also when a nested record throws.
+    struct Take {
+        VnPack* self;
+        size_t base;
+        ~Take() { self->takeTexts(base); }
+    } take{this, base};
     while (_readtag()) {
         const VnFieldDesc* f = t.byIdType(r.fieldId, r.fieldType);
         if (f == nullptr) {
@@ -268,9 +329,30 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                 case VnFieldKind::kLongLong:
                     restore(f->id, *reinterpret_cast<long long*>(m));
                     break;
-                case VnFieldKind::kString:
-                    restore(f->id, *reinterpret_cast<VnString*>(m));
+                case VnFieldKind::kString: {
+                    VnString& text = *reinterpret_cast<VnString*>(m);
+                    if (texts_ != nullptr || text.secure()) {
+                        restore(f->id, text);
+                        break;
+                    }
+                    if (r.remaining < 4) {
+                        dropRest();
+                        break;
+                    }
+                    const int n = vnReadBe32(r.in);
+                    if (n < 0 || n > r.remaining - 4) {
+                        dropRest();
+                        break;
+                    }
+                    if (n > 0) {
+                        // An empty text leaves the member as it is.
+                        pending.push_back(PendingText{&text, r.in + 4, n});
+                    }
+                    r.in += 4 + n;
+                    r.remaining -= 4 + n;
+                    r.consumed = 1;
                     break;
+                }
                 case VnFieldKind::kObject: {
                     VnPack& obj = *reinterpret_cast<VnPack*>(m);
                     if (skipForeign && r.remaining >= 4 && vnReadBe32(r.in) != obj.type()) {
@@ -281,6 +363,8 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                 }
             }
             if (f->afterRead != nullptr && r.consumed) {
+                // What it derives from may be a gathered text.
+                takeTexts(base);
                 f->afterRead(*this);
             }
         }

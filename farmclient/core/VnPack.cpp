@@ -146,6 +146,7 @@ VnPack& VnPack::operator=(const VnPack&) {
 
 VnPack::~VnPack() {
     _clear();
+    delete[] texts_;
 }
 
 void VnPack::_clear() {

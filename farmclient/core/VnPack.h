@@ -271,10 +271,18 @@ private:
     void xmlScalar(const VnString& name, const char* text, int n, bool escape);
     const VnString* xmlText(const VnString& name) const;
 
+    // Hands the texts the table loop gathered since entry base (they point
+    // into the bytes being read) one block of this record's own.
+    void takeTexts(size_t base);
+
     // Null while the object is not being decoded.
     ReadState* rd_ = nullptr;
     // Null until the object is first written, and after _clear().
     WriteState* wr_ = nullptr;
+    // The texts of the record's string members as the binary reader decoded
+    // them, in one block (null until then): the members point into it and it
+    // lives as long as the record. A copy of the record copies the texts.
+    char* texts_ = nullptr;
 };
 
 // The steps of the field loop run once per field of every record of a reply:

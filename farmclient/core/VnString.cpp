@@ -77,6 +77,13 @@ VnString::VnString(VnString&& other) noexcept
       length_(other.length_),
       capacity_(other.capacity_),
       secure_(other.secure_) {
+    if (other.borrowed()) {
+        // The bytes belong to the other string's record: copy them.
+        text_ = nullptr;
+        length_ = 0;
+        copyOrEmpty(other);
+        return;
+    }
     other.text_ = nullptr;
     other.length_ = 0;
     other.capacity_ = 0;
@@ -99,7 +106,7 @@ VnString::~VnString() {
 }
 
 void VnString::releaseBuffer() {
-    if (text_ != nullptr) {
+    if (text_ != nullptr && capacity_ > 0) {
         if (secure_) {
             zeroBytes(text_, capacity_);
         }
@@ -226,6 +233,12 @@ VnString& VnString::operator=(const VnString& other) {
 }
 
 VnString& VnString::operator=(VnString&& other) noexcept {
+    if (&other != this && other.borrowed()) {
+        // The bytes belong to the other string's record: copy them.
+        secure_ = other.secure_;
+        copyOrEmpty(other);
+        return *this;
+    }
     if (&other != this) {
         releaseBuffer();
         text_ = other.text_;
@@ -421,7 +434,37 @@ void VnString::clear() {
 }
 
 void VnString::wipe() {
-    zeroBytes(text_, capacity_);
+    zeroBytes(text_, borrowed() ? length_ + 1 : static_cast<int>(capacity_));
+}
+
+void VnString::secure(unsigned char on) {
+    secure_ = on ? 1 : 0;
+    if (secure_ && borrowed()) {
+        // A secret gets a buffer of its own, zeroed when it is given up; the
+        // record's block is cleared of it now.
+        char* shared = text_;
+        const int n = length_;
+        text_ = nullptr;
+        length_ = 0;
+        copy(shared, n);
+        if (text_ == nullptr) {
+            reserveFresh(0);
+            text_[0] = '\0';
+        }
+        zeroBytes(shared, n);
+    }
+}
+
+// A copy of other's bytes that keeps the string defined when other is (a
+// moved borrowed string must not turn undefined).
+void VnString::copyOrEmpty(const VnString& other) {
+    if (other.length_ > 0) {
+        copy(other.text_, other.length_);
+    } else if (other.text_ != nullptr) {
+        reserveFresh(0);
+        text_[0] = '\0';
+        length_ = 0;
+    }
 }
 
 bool VnString::multiline() const {

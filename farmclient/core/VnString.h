@@ -84,7 +84,7 @@ public:
     void clear();
     bool isundef() const { return text_ == nullptr; }
     unsigned char secure() const { return secure_; }
-    void secure(unsigned char on) { secure_ = on ? 1 : 0; }
+    void secure(unsigned char on);
     void wipe();
     bool multiline() const;
     bool hasspace() const;
@@ -122,9 +122,21 @@ public:
     void _debug_info() const;
 
 private:
+    // The record decoders hand a decoded record's texts one block of the
+    // record's own (see VnPack::tableLoop): the string then points into that
+    // block and owns no buffer (capacity 0). It never frees or hands on those
+    // bytes: a change, a copy or a move gives the receiver a buffer of its own.
+    friend class VnPack;
+    bool borrowed() const { return text_ != nullptr && capacity_ == 0; }
+    void borrow(char* text, int n) {
+        releaseBuffer();
+        text_ = text;
+        length_ = n;
+    }
     void reserveFresh(int n);           // replaces the buffer, content dropped
     void growKeep(long long capacity);  // replaces the buffer, content kept
     void releaseBuffer();
+    void copyOrEmpty(const VnString& other);
     void appendFormatted(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     // Farm records hold dozens of strings each: the buffer size (never above
