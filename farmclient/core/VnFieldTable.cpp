@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/VnPackObj.h"
@@ -78,6 +80,51 @@ VnFieldTable::VnFieldTable(int recordType, std::initializer_list<VnFieldDesc> fi
             }
         }
     }
+}
+
+void VnFieldTable::makeSteps() const {
+    // Made on the first read, not with the table: a lazily made object's
+    // default bytes come from a record made for them, which may be of a
+    // class whose table is being made.
+    std::vector<VnFieldStep> steps(byId_.size());
+    for (size_t id = 0; id < byId_.size(); ++id) {
+        if (byId_[id] < 0) {
+            continue;
+        }
+        // The first row of the id; a field of another kind under that id
+        // goes the way of the row lookup.
+        const VnFieldDesc& f = fields_[static_cast<size_t>(byId_[id])];
+        VnFieldStep& s = steps[id];
+        s.wire = wireType(f.kind);
+        if (f.offset >= 0 && f.afterRead == nullptr) {
+            s.offset = f.offset;
+            switch (f.kind) {
+                case VnFieldKind::kInt:
+                case VnFieldKind::kFloat:
+                    s.op = VnFieldStep::kWord;
+                    break;
+                case VnFieldKind::kChar:
+                case VnFieldKind::kUChar:
+                    s.op = VnFieldStep::kByte;
+                    break;
+                case VnFieldKind::kString:
+                    s.op = VnFieldStep::kText;
+                    break;
+                default:
+                    break;
+            }
+        } else if (f.offset < 0 && f.absent != nullptr && f.afterRead == nullptr) {
+            s.absent = f.absent;
+            if (f.kind == VnFieldKind::kString && f.defaultIsEmpty) {
+                s.op = VnFieldStep::kLazyText;
+            } else if (f.kind == VnFieldKind::kObject && f.defaultBytes != nullptr) {
+                s.op = VnFieldStep::kLazyObject;
+                s.objectType = f.objectType;
+                s.defaults = &f.defaultBytes();
+            }
+        }
+    }
+    steps_ = std::move(steps);
 }
 
 const VnFieldDesc* VnFieldTable::byName(const char* xml) const {
@@ -280,7 +327,6 @@ void VnPack::takeTexts(size_t base) {
 void VnPack::tableLoop(const VnFieldTable& t) {
     ReadState& r = *rd_;
     char* const self = reinterpret_cast<char*>(this);
-    const bool skipForeign = t.skipsForeignObjects();
     std::vector<PendingText>& pending = tPendingTexts;
     const size_t base = pending.size();
     // The gathered texts are taken also when a nested record throws.
@@ -289,93 +335,188 @@ void VnPack::tableLoop(const VnFieldTable& t) {
         size_t base;
         ~Take() { self->takeTexts(base); }
     } take{this, base};
-    while (_readtag()) {
-        const VnFieldDesc* f = t.byIdType(r.fieldId, r.fieldType);
-        if (f == nullptr) {
-            _yank();
-            continue;
-        }
-        if (f->offset < 0) {
-            readField(*f, skipForeign);
-        } else {
-            char* const m = self + f->offset;
-            switch (f->kind) {
-                case VnFieldKind::kInt:
-                case VnFieldKind::kFloat:
-                    if (r.remaining < 4) {
-                        dropRest();
-                        break;
-                    }
-                    {
+    const VnFieldStep* const steps = t.steps();
+    const unsigned int stepCount = static_cast<unsigned int>(t.stepCount());
+    // The reading position in registers; r is brought up to date before
+    // anything else reads it.
+    const char* in = r.in;
+    int left = in != nullptr ? r.remaining : 0;
+    int taken = 0;
+    while (left >= 4) {
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(in);
+        const int id = static_cast<short>((u[0] << 8) | u[1]);
+        const int wire = (u[2] << 8) | u[3];
+        const VnFieldStep* s = static_cast<unsigned int>(id) < stepCount ? &steps[id] : nullptr;
+        if (s != nullptr && s->wire == wire) {
+            const char* v = in + 4;
+            const int avail = left - 4;
+            switch (s->op) {
+                case VnFieldStep::kWord:
+                    if (avail >= 4) {
                         // The int's bits, or the float's (IEEE, as sent).
-                        const uint32_t bits = static_cast<uint32_t>(vnReadBe32(r.in));
-                        std::memcpy(m, &bits, 4);
+                        const uint32_t bits = static_cast<uint32_t>(vnReadBe32(v));
+                        std::memcpy(self + s->offset, &bits, 4);
+                        in = v + 4;
+                        left = avail - 4;
+                        ++taken;
+                        continue;
                     }
-                    r.in += 4;
-                    r.remaining -= 4;
-                    r.consumed = 1;
                     break;
-                case VnFieldKind::kChar:
-                case VnFieldKind::kUChar:
-                    if (r.remaining < 1) {
-                        dropRest();
+                case VnFieldStep::kByte:
+                    if (avail >= 1) {
+                        self[s->offset] = *v;
+                        in = v + 1;
+                        left = avail - 1;
+                        ++taken;
+                        continue;
+                    }
+                    break;
+                case VnFieldStep::kText: {
+                    VnString& text = *reinterpret_cast<VnString*>(self + s->offset);
+                    if (avail < 4 || texts_ != nullptr || text.secure()) {
                         break;
                     }
-                    *m = *r.in;
-                    ++r.in;
-                    --r.remaining;
-                    r.consumed = 1;
-                    break;
-                case VnFieldKind::kLongLong:
-                    restore(f->id, *reinterpret_cast<long long*>(m));
-                    break;
-                case VnFieldKind::kString: {
-                    VnString& text = *reinterpret_cast<VnString*>(m);
-                    if (texts_ != nullptr || text.secure()) {
-                        restore(f->id, text);
-                        break;
-                    }
-                    if (r.remaining < 4) {
-                        dropRest();
-                        break;
-                    }
-                    const int n = vnReadBe32(r.in);
-                    if (n < 0 || n > r.remaining - 4) {
-                        dropRest();
+                    const int n = vnReadBe32(v);
+                    if (n < 0 || n > avail - 4) {
                         break;
                     }
                     if (n > 0) {
                         // An empty text leaves the member as it is.
-                        pending.push_back(PendingText{&text, r.in + 4, n});
+                        pending.push_back(PendingText{&text, v + 4, n});
                     }
-                    r.in += 4 + n;
-                    r.remaining -= 4 + n;
-                    r.consumed = 1;
-                    break;
+                    in = v + 4 + n;
+                    left = avail - 4 - n;
+                    ++taken;
+                    continue;
                 }
-                case VnFieldKind::kObject: {
-                    VnPack& obj = *reinterpret_cast<VnPack*>(m);
-                    if (skipForeign && r.remaining >= 4 && vnReadBe32(r.in) != obj.type()) {
-                        break;  // another kind of record: skipped below
+                case VnFieldStep::kLazyText:
+                    // An empty text for storage not made yet repeats its
+                    // default: stepped over without making the storage.
+                    if (avail >= 4 && vnReadBe32(v) == 0 && s->absent(*this)) {
+                        in = v + 4;
+                        left = avail - 4;
+                        continue;
                     }
-                    restoreElement(f->id, obj);
                     break;
-                }
-            }
-            if (f->afterRead != nullptr && r.consumed) {
-                // What it derives from may be a gathered text.
-                takeTexts(base);
-                f->afterRead(*this);
+                case VnFieldStep::kLazyObject:
+                    if (avail >= 8 && vnReadBe32(v) == s->objectType) {
+                        const int n = vnReadBe32(v + 4);
+                        if (n >= 0 && static_cast<size_t>(n) == s->defaults->size() &&
+                            avail - 8 >= n &&
+                            std::memcmp(v + 8, s->defaults->data(), s->defaults->size()) == 0 &&
+                            s->absent(*this)) {
+                            in = v + 8 + n;
+                            left = avail - 8 - n;
+                            continue;
+                        }
+                    }
+                    break;
+                default:
+                    break;
             }
         }
-        if (r.consumed) {
-            ++r.taken;
-        } else {
-            _yank();
-        }
+        // Every other field (and a short one, which ends the stream) the way
+        // of the row lookup.
+        r.in = in;
+        r.remaining = left;
+        r.taken += taken;
+        taken = 0;
+        _readtag();
+        tableField(t, base);
+        in = r.in;
+        left = in != nullptr ? r.remaining : 0;
     }
+    r.taken += taken;
     r.in = nullptr;
     r.remaining = 0;
+}
+
+// One field of a table record whose tag was read, by its row.
+void VnPack::tableField(const VnFieldTable& t, size_t base) {
+    ReadState& r = *rd_;
+    char* const self = reinterpret_cast<char*>(this);
+    const bool skipForeign = t.skipsForeignObjects();
+    const VnFieldDesc* f = t.byIdType(r.fieldId, r.fieldType);
+    if (f == nullptr) {
+        _yank();
+        return;
+    }
+    if (f->offset < 0) {
+        readField(*f, skipForeign);
+    } else {
+        char* const m = self + f->offset;
+        switch (f->kind) {
+            case VnFieldKind::kInt:
+            case VnFieldKind::kFloat:
+                if (r.remaining < 4) {
+                    dropRest();
+                    break;
+                }
+                {
+                    const uint32_t bits = static_cast<uint32_t>(vnReadBe32(r.in));
+                    std::memcpy(m, &bits, 4);
+                }
+                r.in += 4;
+                r.remaining -= 4;
+                r.consumed = 1;
+                break;
+            case VnFieldKind::kChar:
+            case VnFieldKind::kUChar:
+                if (r.remaining < 1) {
+                    dropRest();
+                    break;
+                }
+                *m = *r.in;
+                ++r.in;
+                --r.remaining;
+                r.consumed = 1;
+                break;
+            case VnFieldKind::kLongLong:
+                restore(f->id, *reinterpret_cast<long long*>(m));
+                break;
+            case VnFieldKind::kString: {
+                VnString& text = *reinterpret_cast<VnString*>(m);
+                if (texts_ != nullptr || text.secure()) {
+                    restore(f->id, text);
+                    break;
+                }
+                if (r.remaining < 4) {
+                    dropRest();
+                    break;
+                }
+                const int n = vnReadBe32(r.in);
+                if (n < 0 || n > r.remaining - 4) {
+                    dropRest();
+                    break;
+                }
+                if (n > 0) {
+                    tPendingTexts.push_back(PendingText{&text, r.in + 4, n});
+                }
+                r.in += 4 + n;
+                r.remaining -= 4 + n;
+                r.consumed = 1;
+                break;
+            }
+            case VnFieldKind::kObject: {
+                VnPack& obj = *reinterpret_cast<VnPack*>(m);
+                if (skipForeign && r.remaining >= 4 && vnReadBe32(r.in) != obj.type()) {
+                    break;  // another kind of record: skipped below
+                }
+                restoreElement(f->id, obj);
+                break;
+            }
+        }
+        if (f->afterRead != nullptr && r.consumed) {
+            // What it derives from may be a gathered text.
+            takeTexts(base);
+            f->afterRead(*this);
+        }
+    }
+    if (r.consumed) {
+        ++r.taken;
+    } else {
+        _yank();
+    }
 }
 
 void VnPack::encodeFieldsXML(int from, int to) {

@@ -69,6 +69,7 @@
 // only that field is skipped, as VnJob has always done).
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -198,6 +199,27 @@ struct VnFieldDesc {
     }
 };
 
+// What the binary reader does with a field of one wire id, when the field
+// has the wire type of the id's first row: the common cases without a look
+// at the row (see VnPack::tableLoop); kRow and every other field go through
+// the row lookup.
+struct VnFieldStep {
+    enum Op : unsigned char {
+        kRow,         // the row lookup
+        kWord,        // an int or float member at offset
+        kByte,        // a char or unsigned char member at offset
+        kText,        // a string member at offset
+        kLazyText,    // a string of lazily made storage whose default is empty
+        kLazyObject,  // an object of lazily made storage with default bytes
+    };
+    int offset = -1;
+    int wire = -1;
+    Op op = kRow;
+    int objectType = 0;
+    bool (*absent)(const VnPack& record) = nullptr;
+    const std::string* defaults = nullptr;
+};
+
 // The fields of one record class, in encode order, with lookups by wire id
 // and by XML name. Made once per class (a function-local static).
 class VnFieldTable {
@@ -246,6 +268,15 @@ public:
     const VnFieldDesc* byName(const VnString& xml) const { return byName(xml.value()); }
     // True when every name is used once and rows sharing an id differ in kind.
     bool unique() const { return unique_; }
+    // The binary reader's steps, by wire id (stepCount() of them).
+    const VnFieldStep* steps() const {
+        std::call_once(stepsMade_, [this] { makeSteps(); });
+        return steps_.data();
+    }
+    int stepCount() const {
+        steps();
+        return static_cast<int>(steps_.size());
+    }
 
 private:
     int recordType_;
@@ -258,6 +289,9 @@ private:
     static constexpr int kWireTypes = 8;
     std::vector<short> byIdType_;
     std::unordered_map<std::string, int> byName_;
+    void makeSteps() const;
+    mutable std::once_flag stepsMade_;
+    mutable std::vector<VnFieldStep> steps_;
 };
 
 // Makes the rows; the record's fields() names its members through the

@@ -265,6 +265,7 @@ private:
     int get32();
     void fieldLoop();
     void tableLoop(const VnFieldTable& table);
+    void tableField(const VnFieldTable& table, size_t base);
     void readField(const VnFieldDesc& f, bool skipForeign);
     bool repeatsDefault(const VnFieldDesc& f) const;
     void xmlIndent();
