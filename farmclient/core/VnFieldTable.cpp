@@ -110,6 +110,9 @@ void VnFieldTable::makeSteps() const {
                 case VnFieldKind::kString:
                     s.op = VnFieldStep::kText;
                     break;
+                case VnFieldKind::kObject:
+                    s.op = VnFieldStep::kObject;
+                    break;
                 default:
                     break;
             }
@@ -386,6 +389,29 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                     }
                     in = v + 4 + n;
                     left = avail - 4 - n;
+                    ++taken;
+                    continue;
+                }
+                case VnFieldStep::kObject: {
+                    // A nested record of its own class is read in place;
+                    // anything else about it (another class, a bad length,
+                    // nesting too deep) goes the way of the row lookup.
+                    if (avail < 8) {
+                        break;
+                    }
+                    VnPack& obj = *reinterpret_cast<VnPack*>(self + s->offset);
+                    const int n = vnReadBe32(v + 4);
+                    if (n < 0 || n > avail - 8 || r.depth >= kMaxDepth ||
+                        vnReadBe32(v) != obj.type()) {
+                        break;
+                    }
+                    ReadState nested;
+                    nested.in = v + 8;
+                    nested.remaining = n;
+                    nested.depth = r.depth + 1;
+                    obj.readWith(nested, false);
+                    in = v + 8 + n;
+                    left = avail - 8 - n;
                     ++taken;
                     continue;
                 }

@@ -209,6 +209,7 @@ struct VnFieldStep {
         kWord,        // an int or float member at offset
         kByte,        // a char or unsigned char member at offset
         kText,        // a string member at offset
+        kObject,      // a record member at offset
         kLazyText,    // a string of lazily made storage whose default is empty
         kLazyObject,  // an object of lazily made storage with default bytes
     };
