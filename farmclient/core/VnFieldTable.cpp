@@ -124,6 +124,10 @@ void VnFieldTable::makeSteps() const {
                 s.op = VnFieldStep::kLazyObject;
                 s.objectType = f.objectType;
                 s.defaults = &f.defaultBytes();
+                s.defaultSize = static_cast<int>(s.defaults->size());
+                if (s.defaultSize <= VnFieldStep::kShortDefault) {
+                    std::memcpy(s.shortDefault, s.defaults->data(), s.defaults->size());
+                }
             }
         }
     }
@@ -285,12 +289,50 @@ struct PendingText {
 // The texts gathered by the table loops running on this thread, as a stack:
 // a nested record's loop gathers above its parent's entries and takes its
 // own before it returns. Kept between decodes, so it grows only once.
-thread_local std::vector<PendingText> tPendingTexts;
+struct PendingTexts {
+    PendingText* data = nullptr;
+    size_t used = 0;
+    size_t capacity = 0;
+    ~PendingTexts() { delete[] data; }
+    size_t size() const { return used; }
+    PendingText& operator[](size_t i) { return data[i]; }
+    void resize(size_t n) { used = n; }
+    void push_back(const PendingText& p) {
+        if (used == capacity) {
+            grow();
+        }
+        data[used++] = p;
+    }
+    void grow() {
+        const size_t more = capacity < 64 ? 64 : 2 * capacity;
+        PendingText* fresh = new PendingText[more];
+        if (used > 0) {
+            std::memcpy(fresh, data, used * sizeof(PendingText));
+        }
+        delete[] data;
+        data = fresh;
+        capacity = more;
+    }
+};
+thread_local PendingTexts tPendingTexts;
+
+// Whether n bytes at a equal the default bytes of a step.
+inline bool sameBytes(const char* a, const VnFieldStep& s, int n) {
+    if (n != s.defaultSize) {
+        return false;
+    }
+    if (n <= VnFieldStep::kShortDefault) {
+        char got[VnFieldStep::kShortDefault] = {};
+        std::memcpy(got, a, static_cast<size_t>(n));
+        return std::memcmp(got, s.shortDefault, sizeof got) == 0;
+    }
+    return std::memcmp(a, s.defaults->data(), s.defaults->size()) == 0;
+}
 
 }  // namespace
 
 void VnPack::takeTexts(size_t base) {
-    std::vector<PendingText>& pending = tPendingTexts;
+    PendingTexts& pending = tPendingTexts;
     if (pending.size() <= base) {
         return;
     }
@@ -330,7 +372,7 @@ void VnPack::takeTexts(size_t base) {
 void VnPack::tableLoop(const VnFieldTable& t) {
     ReadState& r = *rd_;
     char* const self = reinterpret_cast<char*>(this);
-    std::vector<PendingText>& pending = tPendingTexts;
+    PendingTexts& pending = tPendingTexts;
     const size_t base = pending.size();
     // The gathered texts are taken also when a nested record throws.
     struct Take {
@@ -345,6 +387,17 @@ void VnPack::tableLoop(const VnFieldTable& t) {
     const char* in = r.in;
     int left = in != nullptr ? r.remaining : 0;
     int taken = 0;
+    // Whether lazily made storage is absent, asked once until a field goes
+    // the way of the row lookup (which may make it).
+    bool (*askedAbsent)(const VnPack&) = nullptr;
+    bool absent = false;
+    auto isAbsent = [&](bool (*fn)(const VnPack&)) {
+        if (fn != askedAbsent) {
+            askedAbsent = fn;
+            absent = fn(*this);
+        }
+        return absent;
+    };
     while (left >= 4) {
         const unsigned char* u = reinterpret_cast<const unsigned char*>(in);
         const int id = static_cast<short>((u[0] << 8) | u[1]);
@@ -418,7 +471,7 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                 case VnFieldStep::kLazyText:
                     // An empty text for storage not made yet repeats its
                     // default: stepped over without making the storage.
-                    if (avail >= 4 && vnReadBe32(v) == 0 && s->absent(*this)) {
+                    if (avail >= 4 && vnReadBe32(v) == 0 && isAbsent(s->absent)) {
                         in = v + 4;
                         left = avail - 4;
                         continue;
@@ -427,10 +480,8 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                 case VnFieldStep::kLazyObject:
                     if (avail >= 8 && vnReadBe32(v) == s->objectType) {
                         const int n = vnReadBe32(v + 4);
-                        if (n >= 0 && static_cast<size_t>(n) == s->defaults->size() &&
-                            avail - 8 >= n &&
-                            std::memcmp(v + 8, s->defaults->data(), s->defaults->size()) == 0 &&
-                            s->absent(*this)) {
+                        if (n >= 0 && avail - 8 >= n && sameBytes(v + 8, *s, n) &&
+                            isAbsent(s->absent)) {
                             in = v + 8 + n;
                             left = avail - 8 - n;
                             continue;
@@ -449,6 +500,7 @@ void VnPack::tableLoop(const VnFieldTable& t) {
         taken = 0;
         _readtag();
         tableField(t, base);
+        askedAbsent = nullptr;
         in = r.in;
         left = in != nullptr ? r.remaining : 0;
     }

@@ -219,6 +219,11 @@ struct VnFieldStep {
     int objectType = 0;
     bool (*absent)(const VnPack& record) = nullptr;
     const std::string* defaults = nullptr;
+    // The default bytes' size, and the bytes themselves when they are short
+    // (zero-padded), for a comparison without a call.
+    static constexpr int kShortDefault = 16;
+    int defaultSize = -1;
+    char shortDefault[kShortDefault] = {};
 };
 
 // The fields of one record class, in encode order, with lookups by wire id
