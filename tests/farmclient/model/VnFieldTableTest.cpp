@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,6 +396,138 @@ TEST(VnFieldTable, SharedIdsOfAnotherTypeReachTheirOwnMembers) {
     copied = order;
     EXPECT_EQ(packBytes(copied), bytes);
     EXPECT_TRUE(copied.password().secure());
+}
+
+// A decoded record keeps its texts in a block of its own: they must stay
+// right after the bytes they came from are gone, in records taken out of
+// their list, copied or assigned, and after the list is gone too.
+VnJob textJob(int id) {
+    VnJob job;
+    job.id(id);
+    job.name(VnString("shot_" + std::to_string(id)));
+    job.user(VnString("ann"));
+    job.label(VnString(std::string(300, static_cast<char>('a' + id))));
+    job.notes(VnString("lazy " + std::to_string(id)));
+    job.env().set_cwd(VnString("/proj/" + std::to_string(id)));
+    return job;
+}
+
+void expectTexts(const VnJob& job, int id) {
+    EXPECT_EQ(job.id(), id);
+    EXPECT_EQ(s(job.name()), "shot_" + std::to_string(id));
+    EXPECT_EQ(s(job.user()), "ann");
+    EXPECT_EQ(s(job.label()), std::string(300, static_cast<char>('a' + id)));
+    EXPECT_EQ(s(job.notes()), "lazy " + std::to_string(id));
+    EXPECT_EQ(s(job.env().cwd()), "/proj/" + std::to_string(id));
+}
+
+TEST(VnFieldTableTexts, DecodedTextsOutliveTheirBytesAndTheirList) {
+    VnJobList sent;
+    for (int id = 1; id <= 3; ++id) {
+        sent.push(new VnJob(textJob(id)));
+    }
+    std::unique_ptr<ByteVec> bytes(new ByteVec(packBytes(sent)));
+    std::unique_ptr<VnJobList> list(new VnJobList());
+    ASSERT_EQ(unpackBytes(*list, *bytes), 0);
+    ASSERT_EQ(list->length(), 3);
+    std::fill(bytes->begin(), bytes->end(), 0x5a);
+    bytes.reset();
+
+    std::unique_ptr<VnJob> taken(list->remove(0));
+    VnJob copied(*list->get(0));
+    VnJob assigned = textJob(9);
+    assigned = *list->get(1);
+    // Moving a text out of a decoded record takes a copy of its bytes.
+    VnString moved(std::move(const_cast<VnString&>(list->get(1)->name())));
+    list.reset();
+
+    expectTexts(*taken, 1);
+    expectTexts(copied, 2);
+    expectTexts(assigned, 3);
+    EXPECT_EQ(s(moved), "shot_3");
+    VnJob first = textJob(1);
+    EXPECT_EQ(packBytes(*taken), packBytes(first));
+}
+
+// Changing one decoded text leaves the others of its record as they were;
+// a text made secure gets a buffer of its own; a record decoded twice keeps
+// what the second stream did not carry.
+TEST(VnFieldTableTexts, DecodedTextsChangeOneByOne) {
+    VnJob sent = textJob(4);
+    VnJob job;
+    ASSERT_EQ(unpackBytes(job, packBytes(sent)), 0);
+    VnString& cwd = const_cast<VnString&>(job.env().cwd());
+    cwd.append("/shots");
+    cwd.set(0, '~');
+    job.name(VnString("renamed"));
+    EXPECT_EQ(s(job.env().cwd()), "~proj/4/shots");
+    EXPECT_EQ(s(job.name()), "renamed");
+    EXPECT_EQ(s(job.user()), "ann");
+    VnString& user = const_cast<VnString&>(job.user());
+    user.secure(1);
+    EXPECT_TRUE(user.secure());
+    EXPECT_EQ(s(job.user()), "ann");
+    VnString target("old");
+    target = std::move(const_cast<VnString&>(job.label()));
+    EXPECT_EQ(s(target), std::string(300, 'e'));
+
+    VnJob second;
+    second.id(4);
+    second.name(VnString("again"));
+    ASSERT_EQ(unpackBytes(job, packBytes(second)), 0);
+    EXPECT_EQ(s(job.name()), "again");
+    EXPECT_EQ(s(job.user()), "ann");
+    EXPECT_EQ(s(job.env().cwd()), "~proj/4/shots");
+    VnJob copied(job);
+    job = VnJob();
+    EXPECT_EQ(s(copied.name()), "again");
+    EXPECT_EQ(s(copied.env().cwd()), "~proj/4/shots");
+}
+
+// A job, or a list of jobs, broken off at every length keeps whole texts
+// only, each right after the bytes are gone, and writes itself again from
+// them.
+void expectWholeTexts(const VnJob& job, int id) {
+    const std::string name = s(job.name());
+    EXPECT_TRUE(name.empty() || name == "shot_" + std::to_string(id)) << name;
+    const std::string label = s(job.label());
+    EXPECT_TRUE(label.empty() || label == std::string(300, static_cast<char>('a' + id)))
+        << label.size();
+    const std::string cwd = s(job.env().cwd());
+    EXPECT_TRUE(cwd.empty() || cwd == "/proj/" + std::to_string(id)) << cwd;
+}
+
+template <typename Record>
+void expectBrokenOffTexts(Record& sent, void (*check)(Record& decoded)) {
+    const ByteVec whole = packBytes(sent);
+    for (size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE("cut at " + std::to_string(n));
+        std::unique_ptr<ByteVec> cut(
+            new ByteVec(whole.begin(), whole.begin() + static_cast<long>(n)));
+        Record decoded;
+        unpackBytes(decoded, *cut);
+        std::fill(cut->begin(), cut->end(), 0x5a);
+        cut.reset();
+        check(decoded);
+        Record again;
+        const ByteVec bytes = packBytes(decoded);
+        ASSERT_EQ(unpackBytes(again, bytes), 0);
+        EXPECT_EQ(packBytes(again), bytes);
+    }
+}
+
+TEST(VnFieldTableTexts, BrokenOffStreamsKeepWholeTexts) {
+    VnJob job = textJob(3);
+    expectBrokenOffTexts<VnJob>(job, [](VnJob& decoded) { expectWholeTexts(decoded, 3); });
+    VnJobList list;
+    list.push(new VnJob(textJob(1)));
+    list.push(new VnJob(textJob(2)));
+    expectBrokenOffTexts<VnJobList>(list, [](VnJobList& decoded) {
+        ASSERT_LE(decoded.length(), 2);
+        for (int i = 0; i < decoded.length(); ++i) {
+            expectWholeTexts(*decoded.get(i), i + 1);
+        }
+    });
 }
 
 }  // namespace
