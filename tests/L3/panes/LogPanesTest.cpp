@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
@@ -37,13 +38,16 @@ using vntest::spinUntil;
 constexpr int kHistoryTag = 103;
 constexpr int kStdoutTag = 104;
 
-// A gate in front of the farm's answers of the tags installed: while it is
-// held, each request is counted and waits (at most 10 s) before the farm's
-// own handler answers it; each answer given is counted too.
+// A gate in front of the farm's answers of the tags installed: while a tag
+// is held, each of its requests is counted and waits (at most 10 s) before
+// the farm's own handler answers it; each answer given is counted too. Only
+// the tags held wait: a late request of a tag released before (a pane gone
+// meanwhile still asks again) is answered at once and keeps no other
+// request waiting behind it.
 struct AnswerGate {
     std::mutex mutex;
     std::condition_variable changed;
-    bool held = false;
+    std::set<int> held;
     std::map<int, int> arrived;
     std::map<int, int> answered;
 };
@@ -59,7 +63,8 @@ void gatedAnswer(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
         std::unique_lock<std::mutex> lock(gate.mutex);
         ++gate.arrived[Tag];
         gate.changed.notify_all();
-        gate.changed.wait_for(lock, std::chrono::seconds(10), [&] { return !gate.held; });
+        gate.changed.wait_for(lock, std::chrono::seconds(10),
+                              [&] { return gate.held.count(Tag) == 0; });
     }
     FarmSimRegistry::find(Tag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
     std::lock_guard<std::mutex> lock(gate.mutex);
@@ -90,7 +95,7 @@ protected:
         }
         {
             std::lock_guard<std::mutex> lock(answerGate().mutex);
-            answerGate().held = false;
+            answerGate().held.clear();
             answerGate().arrived.clear();
             answerGate().answered.clear();
         }
@@ -141,13 +146,13 @@ protected:
     void hold() {
         {
             std::lock_guard<std::mutex> lock(answerGate().mutex);
-            answerGate().held = true;
+            answerGate().held.insert(Tag);
         }
         sim().handle(Tag, gatedAnswer<Tag>, FarmSimPeer::kSupervisor);
     }
     void release() {
         std::lock_guard<std::mutex> lock(answerGate().mutex);
-        answerGate().held = false;
+        answerGate().held.clear();
         answerGate().changed.notify_all();
     }
     int arrived(int tag) {
