@@ -23,12 +23,12 @@ class ImageLoadLog {
 public:
     ImageLoadLog() : state_(std::make_shared<State>()) {
         const std::shared_ptr<State> state = state_;
-        connection_ = QObject::connect(
-            image::ImageManager::me().get(), &image::ImageManager::imageLoadedInBackground,
-            [state](const QString& category, const QString& path) {
-                std::lock_guard<std::mutex> lock(state->mutex);
-                state->loads.push_back({category, path});
-            });
+        connection_ = QObject::connect(image::ImageManager::me().get(),
+                                       &image::ImageManager::imageLoadedInBackground,
+                                       [state](const QString& category, const QString& path) {
+                                           std::lock_guard<std::mutex> lock(state->mutex);
+                                           state->loads.push_back({category, path});
+                                       });
     }
     ~ImageLoadLog() { QObject::disconnect(connection_); }
     ImageLoadLog(const ImageLoadLog&) = delete;
