@@ -104,7 +104,6 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     }
     dock->setStore(jobStore_);
     dock->setBackgroundFetch(listdock::jobBackgroundFetch());
-    dock->setFirstPageFetch(listdock::jobFirstPageFetch());
     const ::util::ListColumns& columns = ::util::jobColumns();
     dock->init(name, config::constants::modelListJob, columns, listdock::jobFetchFunction(),
                listdock::jobBackgroundFunction(jobColors_));

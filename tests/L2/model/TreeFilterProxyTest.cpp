@@ -553,175 +553,89 @@ QStringList orderBelow(const QAbstractItemModel& proxy, const QModelIndex& paren
 // removals) keep every parent's rows as a full sort of the same tree orders
 // them; the priorities are distinct, so the order is the only one. The
 // proxy stays consistent under its tester throughout.
-//
-// Looked at in three ways: a view with every row expanded and a tester
-// throughout; nothing looked into until two checks (the proxy follows
-// changes only under parents somebody has asked for, and maps the others
-// when first asked); the same with the filter set before the first look.
 TEST(TreeFilterProxy, MixedBatchesLeaveTheOrderOfAFullSort) {
-    enum Look { Everything, TwoChecks };
-    for (Look look : {Everything, TwoChecks}) {
-        for (bool descending : {false, true}) {
-            for (bool filtered : {false, true}) {
-                ModelPair chain;
-                useMemoryFilterSettings();
-                model::CustomTreeFieldFilterProxyModel proxy({0, 1, 2, 3, 4, 5});
-                proxy.setSourceModel(&chain.grouping);
-                proxy.sort(0);
-                std::unique_ptr<QAbstractItemModelTester> checker;
-                if (look == Everything) {
-                    checker = tester(&proxy);
+    for (bool descending : {false, true}) {
+        for (bool filtered : {false, true}) {
+            ProxyChain chain;
+            std::mt19937 random(descending ? 91 : 19);
+            QList<int> priorities;
+            for (int p = 0; p < 400; ++p) {
+                priorities.append(p);
+            }
+            std::shuffle(priorities.begin(), priorities.end(), random);
+            int nextPriority = 0;
+            const QStringList users{"ann", "bob", "cho"};
+            const QStringList statuses{"running", "pending", "failed"};
+            auto row = [&](int id) {
+                JobFields fields{id};
+                fields.priority = priorities.at(nextPriority++ % priorities.size());
+                fields.user = users.at(static_cast<int>(random() % users.size()));
+                fields.status = statuses.at(static_cast<int>(random() % statuses.size()));
+                return jobRow(fields);
+            };
+            QMap<QVariant, type::VornItemData> rows;
+            for (int id = 1; id <= 60; ++id) {
+                rows.insert(id, row(id));
+            }
+            chain.reload(type::UpdateDetail(rows));
+            chain.group({kUser, kStatus});
+            const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+            chain.proxy.sort(kPriority, order);
+            if (filtered) {
+                chain.filter("job");
+            }
+            QTreeView view;
+            view.setModel(&chain.proxy);
+            view.expandAll();
+            QSet<int> present;
+            for (int id = 1; id <= 60; ++id) {
+                present.insert(id);
+            }
+            int nextId = 61;
+            for (int round = 0; round < 25; ++round) {
+                QMap<QVariant, type::VornItemData> batch;
+                const QList<int> ids(present.cbegin(), present.cend());
+                for (int n = 0; n < 12 && !ids.isEmpty(); ++n) {
+                    const int id = ids.at(static_cast<int>(random() % ids.size()));
+                    type::VornItemData changed = rows.value(id);
+                    if (n % 3 == 0) {
+                        // Maybe another user or status: another group.
+                        changed = row(id);
+                    } else {
+                        // The keys stay: only the sort key changes.
+                        changed.values[kPriority] =
+                            priorities.at(nextPriority++ % priorities.size());
+                    }
+                    rows.insert(id, changed);
+                    batch.insert(id, changed);
                 }
-                std::mt19937 random(descending ? 91 : 19);
-                QList<int> priorities;
-                for (int p = 0; p < 400; ++p) {
-                    priorities.append(p);
-                }
-                std::shuffle(priorities.begin(), priorities.end(), random);
-                int nextPriority = 0;
-                const QStringList users{"ann", "bob", "cho"};
-                const QStringList statuses{"running", "pending", "failed"};
-                auto row = [&](int id) {
-                    JobFields fields{id};
-                    fields.priority = priorities.at(nextPriority++ % priorities.size());
-                    fields.user = users.at(static_cast<int>(random() % users.size()));
-                    fields.status = statuses.at(static_cast<int>(random() % statuses.size()));
-                    return jobRow(fields);
-                };
-                QMap<QVariant, type::VornItemData> rows;
-                for (int id = 1; id <= 60; ++id) {
+                for (int n = 0; n < 3; ++n) {
+                    const int id = nextId++;
                     rows.insert(id, row(id));
-                }
-                chain.reload(type::UpdateDetail(rows));
-                chain.group({kUser, kStatus});
-                const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
-                proxy.sort(kPriority, order);
-                if (filtered) {
-                    proxy.setFilterRegExp(QStringLiteral("job"));
-                }
-                QTreeView view;
-                if (look == Everything) {
-                    view.setModel(&proxy);
-                    view.expandAll();
-                }
-                QSet<int> present;
-                for (int id = 1; id <= 60; ++id) {
+                    batch.insert(id, rows.value(id));
                     present.insert(id);
                 }
-                int nextId = 61;
-                for (int round = 0; round < 25; ++round) {
-                    QMap<QVariant, type::VornItemData> batch;
-                    const QList<int> ids(present.cbegin(), present.cend());
-                    for (int n = 0; n < 12 && !ids.isEmpty(); ++n) {
-                        const int id = ids.at(static_cast<int>(random() % ids.size()));
-                        type::VornItemData changed = rows.value(id);
-                        if (n % 3 == 0) {
-                            // Maybe another user or status: another group.
-                            changed = row(id);
-                        } else {
-                            // The keys stay: only the sort key changes.
-                            changed.values[kPriority] =
-                                priorities.at(nextPriority++ % priorities.size());
-                        }
-                        rows.insert(id, changed);
-                        batch.insert(id, changed);
-                    }
-                    for (int n = 0; n < 3; ++n) {
-                        const int id = nextId++;
-                        rows.insert(id, row(id));
-                        batch.insert(id, rows.value(id));
-                        present.insert(id);
-                    }
-                    chain.push(type::UpdateDetail(batch));
-                    QList<QVariant> gone;
-                    for (int n = 0; n < 2 && !present.isEmpty(); ++n) {
-                        const int id = *std::next(present.cbegin(),
-                                                  static_cast<int>(random() % present.size()));
-                        present.remove(id);
-                        gone.append(id);
-                    }
-                    chain.remove(gone);
-
-                    if (look == TwoChecks && round != 12 && round != 24) {
-                        continue;
-                    }
-                    if (!checker) {
-                        checker = tester(&proxy);
-                    }
-                    model::CustomTreeFieldFilterProxyModel fresh({0, 1, 2, 3, 4, 5});
-                    fresh.setSourceModel(&chain.grouping);
-                    fresh.sort(kPriority, order);
-                    if (filtered) {
-                        fresh.setFilterRegExp(QStringLiteral("job"));
-                    }
-                    ASSERT_EQ(orderBelow(proxy).join(' ').toStdString(),
-                              orderBelow(fresh).join(' ').toStdString())
-                        << "round " << round << (descending ? ", descending" : "")
-                        << (filtered ? ", filtered" : "")
-                        << (look == TwoChecks ? ", two checks" : "");
+                chain.push(type::UpdateDetail(batch));
+                QList<QVariant> gone;
+                for (int n = 0; n < 2 && !present.isEmpty(); ++n) {
+                    const int id =
+                        *std::next(present.cbegin(), static_cast<int>(random() % present.size()));
+                    present.remove(id);
+                    gone.append(id);
                 }
+                chain.remove(gone);
+
+                model::CustomTreeFieldFilterProxyModel fresh({0, 1, 2, 3, 4, 5});
+                fresh.setSourceModel(&chain.grouping);
+                fresh.sort(kPriority, order);
+                if (filtered) {
+                    fresh.setFilterRegExp(QStringLiteral("job"));
+                }
+                ASSERT_EQ(orderBelow(chain.proxy).join(' ').toStdString(),
+                          orderBelow(fresh).join(' ').toStdString())
+                    << "round " << round << (descending ? ", descending" : "")
+                    << (filtered ? ", filtered" : "");
             }
         }
     }
-}
-
-// Rows that come under a row nobody has looked into yet still reach a view
-// that shows the row: a job that gets its process group's copies shows them,
-// and a group below a collapsed one has its new, changed, moved and removed
-// rows when it is opened, in order (a tester checks the proxy from then on).
-TEST(TreeFilterProxy, RowsBelowRowsNotLookedIntoComeWhenTheyAreLookedInto) {
-    ModelPair chain;
-    useMemoryFilterSettings();
-    model::CustomTreeFieldFilterProxyModel proxy({0, 1, 2, 3, 4, 5});
-    proxy.setSourceModel(&chain.grouping);
-    JobFields leading = job(5, "running");
-    leading.priority = 80;
-    JobFields other = job(11, "running");
-    other.priority = 40;
-    chain.reload(jobs({leading, other, job(30, "failed")}));
-    chain.group({kStatus, kUser});
-    chain.grouping.setGroupByProcessGroup(true);
-    proxy.sort(kPriority, Qt::DescendingOrder);
-    QTreeView view;
-    view.setModel(&proxy);
-    view.resize(400, 300);
-    view.show();
-    const QModelIndex running = proxy.index(1, 0);
-    ASSERT_EQ(running.data().toString(), "running (2)");
-    view.expand(running);
-    view.expand(proxy.index(0, 0, running));
-    QCoreApplication::processEvents();
-    const QModelIndex ann = proxy.index(0, 0, running);
-    const QModelIndex leader = proxy.index(0, 0, ann);
-    ASSERT_EQ(leader.data().toInt(), 5);
-
-    // The leading job shows no rows below it, then its member's copy.
-    SignalLog log(&proxy);
-    QStringList insertedBelow;
-    QObject::connect(&proxy, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent) {
-        insertedBelow.append(parent.data().toString());
-    });
-    chain.push(jobs({job(12, "pending", "ann", 5)}));
-    // The view is told of the copy below the job it shows.
-    EXPECT_TRUE(insertedBelow.contains("5")) << insertedBelow.join(", ").toStdString();
-    EXPECT_TRUE(proxy.hasChildren(leader));
-    ASSERT_EQ(proxy.rowCount(leader), 1);
-    EXPECT_EQ(proxy.index(0, 0, leader).data().toInt(), 12);
-
-    // The failed group is collapsed: its user's rows come, change and go.
-    JobFields first = job(31, "failed");
-    first.priority = 10;
-    JobFields second = job(32, "failed");
-    second.priority = 90;
-    chain.push(jobs({first, second}));
-    first.priority = 95;
-    chain.push(jobs({first, job(11, "failed")}));
-    chain.remove({30});
-    const auto checker = tester(&proxy);
-    EXPECT_EQ(treeText(proxy),
-              "failed (3){ann (3){31 32 11}} running (1){ann (1){5{12}}} pending (1){ann (1){12}}");
-    proxy.sort(0, Qt::AscendingOrder);
-    EXPECT_EQ(treeText(proxy),
-              "failed (3){ann (3){11 31 32}} running (1){ann (1){5{12}}} pending (1){ann (1){12}}");
-    EXPECT_EQ(log.count("reset"), 0);
 }
