@@ -487,43 +487,27 @@ py::object PythonQtPrivate::invoke(const PythonQtSlot& slot, void* self, PyObjec
     // The common results go to Python straight from their own type, without
     // a variant; they convert as toPython converts them in one.
     if (!signature.returnsPointer) {
+        // The slot writes its result into `result`; `convert` hands it to Python.
+        const auto callFor = [&argv, &call](auto result, const auto& convert) -> py::object {
+            argv[0] = &result;
+            call();
+            return convert(result);
+        };
         switch (returnType) {
-            case QMetaType::QString: {
-                QString result;
-                argv[0] = &result;
-                call();
-                return stringToPython(result);
-            }
-            case QMetaType::Int: {
-                int result = 0;
-                argv[0] = &result;
-                call();
-                return py::int_(result);
-            }
-            case QMetaType::Bool: {
-                bool result = false;
-                argv[0] = &result;
-                call();
-                return py::bool_(result);
-            }
-            case QMetaType::Double: {
-                double result = 0;
-                argv[0] = &result;
-                call();
-                return py::float_(result);
-            }
-            case QMetaType::QStringList: {
-                QStringList result;
-                argv[0] = &result;
-                call();
-                return stringListToPython(result);
-            }
-            case QMetaType::QDateTime: {
-                QDateTime result;
-                argv[0] = &result;
-                call();
-                return dateTimeToPython(result);
-            }
+            case QMetaType::QString:
+                return callFor(QString(), [this](const QString& v) { return stringToPython(v); });
+            case QMetaType::Int:
+                return callFor(0, [](int v) { return py::int_(v); });
+            case QMetaType::Bool:
+                return callFor(false, [](bool v) { return py::bool_(v); });
+            case QMetaType::Double:
+                return callFor(0.0, [](double v) { return py::float_(v); });
+            case QMetaType::QStringList:
+                return callFor(QStringList(),
+                               [this](const QStringList& v) { return stringListToPython(v); });
+            case QMetaType::QDateTime:
+                return callFor(QDateTime(),
+                               [this](const QDateTime& v) { return dateTimeToPython(v); });
             default:
                 break;
         }
