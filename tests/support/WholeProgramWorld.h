@@ -428,6 +428,9 @@ public:
                 // again.
                 gdb.kill();
                 gdb.waitForFinished(5000);
+                // A debugger killed while attached can leave the program
+                // stopped: it is woken before the next try.
+                ::kill(static_cast<pid_t>(program.pid()), SIGCONT);
                 *why = QStringLiteral("gdb did not finish within 60 s");
                 continue;
             }

@@ -69,6 +69,7 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     double cpu = world.cpuSeconds();
     qint64 opens = vntest::tcpPassiveOpens();
     qint64 atFive = 0;
+    int missedLive = 0;
     qint64 last = 0;
     QVector<double> cpuPercents;
     QVector<QPair<int, qint64>> samples;
@@ -88,14 +89,22 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
         last = world.rssKb() / 1024;
         QString why;
         const qint64 liveKb = world.liveRssKb(&why);
-        ASSERT_GE(liveKb, 0) << why.toStdString();
-        live.append({t, liveKb / 1024});
-        if (t == 5 * 60) {
+        // The probe is the debugger's, not the program's: a look it could
+        // not take is left out (a few of them; the windows below still need
+        // their samples).
+        if (liveKb < 0) {
+            std::printf("SOAK t=%4ds no live sample: %s\n", t, qPrintable(why));
+            ASSERT_LE(++missedLive, 3) << why.toStdString();
+        } else {
+            live.append({t, liveKb / 1024});
+        }
+        if (t == 5 * 60 && !live.isEmpty()) {
             atFive = live.last().second;
         }
         cpuPercents.append((nowCpu - cpu) / step * 100);
         std::printf("SOAK t=%4ds rss_mb=%5lld live_mb=%5lld cpu_percent=%5.1f connections=%lld\n",
-                    t, static_cast<long long>(last), static_cast<long long>(live.last().second),
+                    t, static_cast<long long>(last),
+                    static_cast<long long>(liveKb < 0 ? -1 : live.last().second),
                     cpuPercents.last(), static_cast<long long>(nowOpens - opens));
         std::fflush(stdout);
         cpu = nowCpu;
@@ -109,6 +118,8 @@ TEST(WholeProgram, DISABLED_SoakOnABigFarm) {
     if (window >= 60) {
         const double after = meanRssMb(live, 5 * 60, 5 * 60 + window);
         const double atEnd = meanRssMb(live, end - window + 1, end + 1);
+        ASSERT_GT(after, 0) << "no live sample after five minutes";
+        ASSERT_GT(atEnd, 0) << "no live sample at the end";
         figure(
             QStringLiteral("soak live_mb_at_5min=%1 live_mb_at_end=%2 mean_live_mb_after_5min=%3 "
                            "mean_live_mb_at_end=%4 mean_rss_mb_after_5min=%5 "
