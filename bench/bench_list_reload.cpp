@@ -17,7 +17,8 @@
 //                             dock for 5 s: the GUI thread's own CPU time
 //                             over the wall time (the pushes, the models'
 //                             signals, the view's layout and paint: the event
-//                             loop waits instead of polling), the share of
+//                             loop waits instead of polling; the dock applies
+//                             changes as the program's list docks do), the share of
 //                             the update calls alone, and the longest probe
 //                             gap.
 //
@@ -340,6 +341,8 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
               ui::listdock::jobFetchFunction(), {});
     dock.setLevelState({QStringLiteral("Status")});
+    // As the program's list docks apply changes.
+    dock.setChangeInterval(CustomModelViewDock::listChangeIntervalMs);
     dock.resize(1200, 800);
     dock.show();
     while (dock.reloading())
@@ -408,7 +411,10 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
         loop.exec();
         feed.stop();
         probe.stop();
-        // What the last batch left to lay out and paint.
+        // What the last batches left to apply, lay out and paint.
+        for (int turns = 0; dock.changesWaiting() && turns < 1000; ++turns) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
         QCoreApplication::processEvents();
         const double cpuMs = threadCpuMs() - cpu0;
         const double wallMs = static_cast<double>(wall.elapsed());

@@ -103,6 +103,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
         return;
     }
     dock->setStore(jobStore_);
+    dock->setChangeInterval(Dock::listChangeIntervalMs);
     dock->setBackgroundFetch(listdock::jobBackgroundFetch());
     const ::util::ListColumns& columns = ::util::jobColumns();
     dock->init(name, config::constants::modelListJob, columns, listdock::jobFetchFunction(),
@@ -148,6 +149,7 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
         return;
     }
     dock->setStore(workerStore_);
+    dock->setChangeInterval(Dock::listChangeIntervalMs);
     const ::util::ListColumns& columns = ::util::workerColumns();
     dock->init(name, config::constants::modelListWorker, columns, listdock::workerFetchFunction(),
                listdock::workerBackgroundFunction(workerColors_));

@@ -246,6 +246,8 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
                     fitNeeded_ = true;
                 }
             });
+    changeTimer_.setSingleShot(true);
+    connect(&changeTimer_, &QTimer::timeout, this, &CustomModelViewDock::applyWaitingChanges);
     fitTimer_.setSingleShot(true);
     fitTimer_.setInterval(fitPauseMs);
     connect(&fitTimer_, &QTimer::timeout, this, &CustomModelViewDock::fitColumns);

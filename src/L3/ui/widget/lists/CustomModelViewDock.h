@@ -30,6 +30,8 @@
 // dock area. GUI thread only.
 
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QMap>
@@ -46,6 +48,7 @@
 #include "context/RowStore.h"
 #include "farm/ListColumns.h"
 #include "model/LevelFunctions.h"
+#include "model/RowId.h"
 #include "proxy/UpdateDetail.h"
 #include "type/VornItem.h"
 #include "type/VornItemData.h"
@@ -210,6 +213,18 @@ public:
     void updateData(const QMap<QVariant, type::VornItemData>& items);
     void removeItems(const QList<QVariant>& ids);
     static type::UpdateDetail updateDataToDetail(const QMap<QVariant, type::VornItemData>& items);
+    /// The shortest time between two applications of pushed and polled
+    /// changes to the models (0, the default: each at once). A change that
+    /// comes sooner waits for the rest of the interval and goes in with those
+    /// that came meanwhile: a farm that changes all the time costs the list
+    /// a few layouts and paints a second, not one per batch. A full
+    /// reload's rows never wait.
+    void setChangeInterval(int milliseconds);
+    int changeInterval() const { return changeIntervalMs_; }
+    /// Whether changes are waiting for the next application.
+    bool changesWaiting() const { return changeTimer_.isActive(); }
+    /// The list docks' interval between applications of changes.
+    static constexpr int listChangeIntervalMs = 250;
     /// Whether a full reload is outstanding (its rows not yet applied).
     bool reloading() const { return reloading_; }
     /// Farm seconds: the lower bound of the next poll window.
@@ -295,8 +310,15 @@ private:
     /// Takes the rows of the ids out of both models, the other selected
     /// rows kept selected.
     void removeRows(const QList<QVariant>& ids);
-    /// What the store announced, applied to the models.
+    /// What the store announced, applied to the models (or noted until the
+    /// change interval has passed).
     void applyStoreChange(const context::StoreChange& change);
+    /// Whether a change that comes now is applied at once: no interval, or
+    /// none of it left since the last application.
+    bool changeDueNow() const;
+    /// Applies the changes that waited, ending the wait.
+    void applyWaitingChanges();
+    void waitForChangeInterval();
     /// Ends the store reload this dock has under way, if any (`end`: its
     /// rows replace the store's; else it is given up).
     void finishStoreReload(bool end);
@@ -359,6 +381,16 @@ private:
     // changes: what a fit measures may have changed.
     bool fitNeeded_ = false;
     QVector<QPersistentModelIndex> countChanged_;  // groups whose counts changed
+    int changeIntervalMs_ = 0;
+    QTimer changeTimer_;        // the wait of changes that came too soon
+    QElapsedTimer lastChange_;  // since the last application of changes
+    // Changes waiting for the interval: with a store the ids (their rows are
+    // read from the store when applied, gone ones are removed); without, the
+    // rows and the removals themselves, a later one of an id replacing an
+    // earlier one.
+    QHash<model::RowId, QVariant> waitingIds_;
+    Rows waitingRows_;
+    QHash<model::RowId, QVariant> waitingRemovals_;
 };
 
 }  // namespace widget

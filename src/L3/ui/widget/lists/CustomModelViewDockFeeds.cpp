@@ -60,6 +60,12 @@ void CustomModelViewDock::initModels() {
     if (!groupingModel_) {
         return;
     }
+    // The models start again: what waited is in the store's rows or in the
+    // farm's answer.
+    changeTimer_.stop();
+    waitingIds_.clear();
+    waitingRows_.clear();
+    waitingRemovals_.clear();
     groupingModel_->reset();
     groupingModel_->setBackgroundRoleFunction(background_);
     groupingModel_->setGroupByProcessGroup(
@@ -329,6 +335,15 @@ void CustomModelViewDock::updateData(const QMap<QVariant, type::VornItemData>& i
         store_->applyUpdates(items);
         return;
     }
+    if (!changeDueNow()) {
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            waitingRemovals_.remove(model::RowId(it.key()));
+            waitingRows_.insert(it.key(), it.value());
+        }
+        waitForChangeInterval();
+        return;
+    }
+    applyWaitingChanges();
     applyRows(items);
 }
 
@@ -340,13 +355,100 @@ void CustomModelViewDock::removeItems(const QList<QVariant>& ids) {
         store_->applyRemovals(ids);
         return;
     }
+    if (!changeDueNow()) {
+        for (const QVariant& id : ids) {
+            waitingRows_.remove(id);
+            waitingRemovals_.insert(model::RowId(id), id);
+        }
+        waitForChangeInterval();
+        return;
+    }
+    applyWaitingChanges();
     removeRows(ids);
+}
+
+void CustomModelViewDock::setChangeInterval(int milliseconds) {
+    changeIntervalMs_ = std::max(0, milliseconds);
+    if (changeIntervalMs_ == 0) {
+        applyWaitingChanges();
+    }
+}
+
+bool CustomModelViewDock::changeDueNow() const {
+    return changeIntervalMs_ == 0 || !lastChange_.isValid() ||
+           lastChange_.elapsed() >= changeIntervalMs_;
+}
+
+void CustomModelViewDock::waitForChangeInterval() {
+    if (changeTimer_.isActive()) {
+        return;
+    }
+    const qint64 left = lastChange_.isValid() ? changeIntervalMs_ - lastChange_.elapsed() : 0;
+    changeTimer_.start(static_cast<int>(std::max<qint64>(0, left)));
+}
+
+void CustomModelViewDock::applyWaitingChanges() {
+    changeTimer_.stop();
+    if (changeIntervalMs_ > 0) {
+        lastChange_.start();
+    }
+    if (waitingIds_.isEmpty() && waitingRows_.isEmpty() && waitingRemovals_.isEmpty()) {
+        return;
+    }
+    if (!groupingModel_ || !itemModel_) {
+        waitingIds_.clear();
+        waitingRows_.clear();
+        waitingRemovals_.clear();
+        return;
+    }
+    QList<QVariant> gone;
+    Rows rows;
+    if (store_) {
+        // The store holds what the ids are now: a row it no longer holds
+        // went meanwhile.
+        for (auto it = waitingIds_.cbegin(); it != waitingIds_.cend(); ++it) {
+            if (const type::VornItemData* row = store_->row(it.value())) {
+                rows.insert(it.value(), *row);
+            } else {
+                gone.append(it.value());
+            }
+        }
+    } else {
+        gone = waitingRemovals_.values();
+        rows = waitingRows_;
+    }
+    waitingIds_.clear();
+    waitingRows_.clear();
+    waitingRemovals_.clear();
+    removeRows(gone);
+    if (!rows.isEmpty()) {
+        applyRows(rows);
+        if (!ui_->searchText->text().isEmpty()) {
+            updateFilterHint();
+        }
+    }
 }
 
 void CustomModelViewDock::applyStoreChange(const context::StoreChange& change) {
     if (!groupingModel_ || !itemModel_ || !store_) {
         return;
     }
+    // A reload's slices go in at once; other changes at most once an
+    // interval, those that came too soon together.
+    if (!change.reload && !changeDueNow()) {
+        for (const QVariant& id : change.removed) {
+            waitingIds_.insert(model::RowId(id), id);
+        }
+        for (const QVariant& id : change.added) {
+            waitingIds_.insert(model::RowId(id), id);
+        }
+        for (const context::StoreChange::Changed& changed : change.changed) {
+            waitingIds_.insert(model::RowId(changed.id), changed.id);
+        }
+        waitForChangeInterval();
+        return;
+    }
+    applyWaitingChanges();
     if (!change.removed.isEmpty()) {
         removeRows(QList<QVariant>(change.removed.cbegin(), change.removed.cend()));
     }
