@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMetaMethod>
 #include <algorithm>
 
 #include "exception/Assert.h"
@@ -39,6 +40,12 @@ CustomTreeFieldFilterProxyModel::CustomTreeFieldFilterProxyModel(const QList<int
     connect(this, &QAbstractItemModel::dataChanged, this, forgetCounts);
 }
 
+void CustomTreeFieldFilterProxyModel::forgetShownCounts() {
+    if (!shownCounts_.isEmpty()) {
+        shownCounts_.clear();
+    }
+}
+
 CustomTreeFieldFilterProxyModel::~CustomTreeFieldFilterProxyModel() = default;
 
 void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) {
@@ -53,6 +60,13 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     // Connected before the base class, so that it never asks a kept answer
     // of a row that changed.
     const auto forget = [this] { forgetDecisions(); };
+    // Rows that come, go or change under a parent nobody has looked into
+    // reach this model's own signals only once it is looked into: the
+    // counts of the level rows above them are forgotten at once.
+    const auto forgetCounts = [this] { forgetShownCounts(); };
+    connect(grouping, &QAbstractItemModel::dataChanged, this, forgetCounts);
+    connect(grouping, &QAbstractItemModel::rowsInserted, this, forgetCounts);
+    connect(grouping, &QAbstractItemModel::rowsRemoved, this, forgetCounts);
     connect(grouping, &QAbstractItemModel::dataChanged, this, forget);
     connect(grouping, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
     connect(grouping, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
@@ -102,7 +116,10 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     connect(grouping, &QAbstractItemModel::rowsMoved, this, drop);
     connect(grouping, &QAbstractItemModel::layoutChanged, this, drop);
     retake();
+    seen_.clear();
+    insertsPassed_.clear();
     QSortFilterProxyModel::setSourceModel(model);
+    takeOverRowSignals(grouping);
     // Connected after the base class, so these run once it has followed.
     connect(grouping, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -115,6 +132,117 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     // Removed rows cannot bring a hidden group back: no rows to look at.
     connect(grouping, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex& parent, int, int) { recheckLevelsAbove(parent, 0, -1); });
+}
+
+namespace {
+
+// The base class's own handlers of the source's signals.
+QMetaMethod baseSlot(const char* signature) {
+    const QMetaObject& meta = QSortFilterProxyModel::staticMetaObject;
+    return meta.method(meta.indexOfSlot(signature));
+}
+
+}  // namespace
+
+void CustomTreeFieldFilterProxyModel::takeOverRowSignals(VornItemCustomTreeProxyModel* grouping) {
+    // The base class follows a changed or inserted row of a parent whose
+    // rows it has not mapped by mapping them first (filtering and sorting
+    // every row of that parent), and keeps that mapping up to date from then
+    // on. Rows under a parent that nobody has looked into through this model
+    // are left to the base class's first look instead: it maps them from the
+    // source as they are then. These three handlers pass a change on only
+    // for a parent in seen_, which holds every parent the base class can
+    // have mapped (a superset: a parent stays in it).
+    static const QMetaMethod changed =
+        baseSlot("_q_sourceDataChanged(QModelIndex,QModelIndex,QVector<int>)");
+    static const QMetaMethod aboutToInsert =
+        baseSlot("_q_sourceRowsAboutToBeInserted(QModelIndex,int,int)");
+    static const QMetaMethod inserted = baseSlot("_q_sourceRowsInserted(QModelIndex,int,int)");
+    const bool taken =
+        changed.isValid() && aboutToInsert.isValid() && inserted.isValid() &&
+        disconnect(grouping, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)), this,
+                   SLOT(_q_sourceDataChanged(QModelIndex, QModelIndex, QVector<int>))) &&
+        disconnect(grouping, SIGNAL(rowsAboutToBeInserted(QModelIndex, int, int)), this,
+                   SLOT(_q_sourceRowsAboutToBeInserted(QModelIndex, int, int))) &&
+        disconnect(grouping, SIGNAL(rowsInserted(QModelIndex, int, int)), this,
+                   SLOT(_q_sourceRowsInserted(QModelIndex, int, int)));
+    VN_ASSERT(taken, QStringLiteral("The sort filter proxy's source handlers were not found"));
+    connect(grouping, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QVector<int>& roles) {
+                if (wasSeen(topLeft.parent())) {
+                    changed.invoke(this, Qt::DirectConnection, Q_ARG(QModelIndex, topLeft),
+                                   Q_ARG(QModelIndex, bottomRight), Q_ARG(QVector<int>, roles));
+                }
+            });
+    connect(grouping, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                const bool passed = wasSeen(parent);
+                insertsPassed_.push_back(passed);
+                if (passed) {
+                    aboutToInsert.invoke(this, Qt::DirectConnection, Q_ARG(QModelIndex, parent),
+                                         Q_ARG(int, first), Q_ARG(int, last));
+                }
+            });
+    connect(grouping, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                bool passed = false;
+                if (!insertsPassed_.empty()) {
+                    passed = insertsPassed_.back();
+                    insertsPassed_.pop_back();
+                }
+                // A parent first looked into while the rows came was mapped
+                // without them: the base class adds them now.
+                if (passed || wasSeen(parent)) {
+                    inserted.invoke(this, Qt::DirectConnection, Q_ARG(QModelIndex, parent),
+                                    Q_ARG(int, first), Q_ARG(int, last));
+                }
+            });
+    // The base class drops every mapping when the source's reset ends;
+    // whatever is asked from then on is noted again.
+    connect(grouping, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        seen_.clear();
+        insertsPassed_.clear();
+    });
+}
+
+bool CustomTreeFieldFilterProxyModel::wasSeen(const QModelIndex& sourceParent) const {
+    return !sourceParent.isValid() || seen_.count(sourceParent.internalPointer()) > 0;
+}
+
+void CustomTreeFieldFilterProxyModel::noteSeen(const QModelIndex& sourceParent) const {
+    if (sourceParent.isValid()) {
+        seen_.insert(sourceParent.internalPointer());
+    }
+}
+
+void CustomTreeFieldFilterProxyModel::noteSeenBelow(const QModelIndex& proxyParent) const {
+    if (proxyParent.isValid() && proxyParent.model() == this) {
+        noteSeen(mapToSource(proxyParent));
+    }
+}
+
+QModelIndex CustomTreeFieldFilterProxyModel::index(int row, int column,
+                                                   const QModelIndex& parent) const {
+    noteSeenBelow(parent);
+    return QSortFilterProxyModel::index(row, column, parent);
+}
+
+int CustomTreeFieldFilterProxyModel::rowCount(const QModelIndex& parent) const {
+    noteSeenBelow(parent);
+    return QSortFilterProxyModel::rowCount(parent);
+}
+
+int CustomTreeFieldFilterProxyModel::columnCount(const QModelIndex& parent) const {
+    noteSeenBelow(parent);
+    return QSortFilterProxyModel::columnCount(parent);
+}
+
+QModelIndex CustomTreeFieldFilterProxyModel::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (sourceIndex.isValid() && sourceIndex.model() == grouping_) {
+        noteSeen(sourceIndex.parent());
+    }
+    return QSortFilterProxyModel::mapFromSource(sourceIndex);
 }
 
 void CustomTreeFieldFilterProxyModel::rebuildColumnNames() {
@@ -514,8 +642,10 @@ bool CustomTreeFieldFilterProxyModel::hasChildren(const QModelIndex& parent) con
     // below it is answered from its node, without the base class's way
     // through the source's row and column counts.
     if (parent.isValid() && grouping_ && parent.model() == this) {
-        const auto* node =
-            static_cast<const type::VornItem*>(mapToSource(parent).internalPointer());
+        const QModelIndex source = mapToSource(parent);
+        // Rows that come below it later are announced to whoever asked.
+        noteSeen(source);
+        const auto* node = static_cast<const type::VornItem*>(source.internalPointer());
         if (node && node->childCount() == 0) {
             return false;
         }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/FilterEvaluator.h"
@@ -80,6 +81,12 @@ public:
 
     // Whether the row has rows below it (see the source file).
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    // As the base class's; each notes the parent looked into (see seen_).
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
     // A level row's text counts the rows shown below it while a filter is set.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -95,6 +102,13 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // Passes the source's changed and inserted rows on to the base class
+    // only for parents it can have mapped.
+    void takeOverRowSignals(VornItemCustomTreeProxyModel* grouping);
+    bool wasSeen(const QModelIndex& sourceParent) const;
+    void noteSeen(const QModelIndex& sourceParent) const;
+    void noteSeenBelow(const QModelIndex& proxyParent) const;
+    void forgetShownCounts();
     bool filtering() const;
     bool itemAccepted(int sourceRow, const QModelIndex& sourceParent) const;
     // The item test of one node. `above` is the parent row's node (null for
@@ -180,6 +194,14 @@ private:
     // With the answers: the rows each level row counts while they hold.
     std::vector<int> shownBelow_;
     bool slotAnswersKept_ = false;
+    // The source parents (by node) whose rows anyone has asked for through
+    // this model, directly or through a row's index: the base class maps a
+    // parent's rows only when asked for them, so it has mapped no other
+    // (the top level always counts as asked for). A node stays in it until
+    // the source is reset.
+    mutable std::unordered_set<const void*> seen_;
+    // For each source insertion under way: whether it was passed on.
+    std::vector<bool> insertsPassed_;
 };
 
 }  // namespace model

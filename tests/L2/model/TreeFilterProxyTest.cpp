@@ -553,88 +553,113 @@ QStringList orderBelow(const QAbstractItemModel& proxy, const QModelIndex& paren
 // removals) keep every parent's rows as a full sort of the same tree orders
 // them; the priorities are distinct, so the order is the only one. The
 // proxy stays consistent under its tester throughout.
+//
+// Looked at in three ways: a view with every row expanded and a tester
+// throughout; nothing looked into until two checks (the proxy follows
+// changes only under parents somebody has asked for, and maps the others
+// when first asked); the same with the filter set before the first look.
 TEST(TreeFilterProxy, MixedBatchesLeaveTheOrderOfAFullSort) {
-    for (bool descending : {false, true}) {
-        for (bool filtered : {false, true}) {
-            ProxyChain chain;
-            std::mt19937 random(descending ? 91 : 19);
-            QList<int> priorities;
-            for (int p = 0; p < 400; ++p) {
-                priorities.append(p);
-            }
-            std::shuffle(priorities.begin(), priorities.end(), random);
-            int nextPriority = 0;
-            const QStringList users{"ann", "bob", "cho"};
-            const QStringList statuses{"running", "pending", "failed"};
-            auto row = [&](int id) {
-                JobFields fields{id};
-                fields.priority = priorities.at(nextPriority++ % priorities.size());
-                fields.user = users.at(static_cast<int>(random() % users.size()));
-                fields.status = statuses.at(static_cast<int>(random() % statuses.size()));
-                return jobRow(fields);
-            };
-            QMap<QVariant, type::VornItemData> rows;
-            for (int id = 1; id <= 60; ++id) {
-                rows.insert(id, row(id));
-            }
-            chain.reload(type::UpdateDetail(rows));
-            chain.group({kUser, kStatus});
-            const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
-            chain.proxy.sort(kPriority, order);
-            if (filtered) {
-                chain.filter("job");
-            }
-            QTreeView view;
-            view.setModel(&chain.proxy);
-            view.expandAll();
-            QSet<int> present;
-            for (int id = 1; id <= 60; ++id) {
-                present.insert(id);
-            }
-            int nextId = 61;
-            for (int round = 0; round < 25; ++round) {
-                QMap<QVariant, type::VornItemData> batch;
-                const QList<int> ids(present.cbegin(), present.cend());
-                for (int n = 0; n < 12 && !ids.isEmpty(); ++n) {
-                    const int id = ids.at(static_cast<int>(random() % ids.size()));
-                    type::VornItemData changed = rows.value(id);
-                    if (n % 3 == 0) {
-                        // Maybe another user or status: another group.
-                        changed = row(id);
-                    } else {
-                        // The keys stay: only the sort key changes.
-                        changed.values[kPriority] =
-                            priorities.at(nextPriority++ % priorities.size());
-                    }
-                    rows.insert(id, changed);
-                    batch.insert(id, changed);
+    enum Look { Everything, TwoChecks };
+    for (Look look : {Everything, TwoChecks}) {
+        for (bool descending : {false, true}) {
+            for (bool filtered : {false, true}) {
+                ModelPair chain;
+                useMemoryFilterSettings();
+                model::CustomTreeFieldFilterProxyModel proxy({0, 1, 2, 3, 4, 5});
+                proxy.setSourceModel(&chain.grouping);
+                proxy.sort(0);
+                std::unique_ptr<QAbstractItemModelTester> checker;
+                if (look == Everything) {
+                    checker = tester(&proxy);
                 }
-                for (int n = 0; n < 3; ++n) {
-                    const int id = nextId++;
+                std::mt19937 random(descending ? 91 : 19);
+                QList<int> priorities;
+                for (int p = 0; p < 400; ++p) {
+                    priorities.append(p);
+                }
+                std::shuffle(priorities.begin(), priorities.end(), random);
+                int nextPriority = 0;
+                const QStringList users{"ann", "bob", "cho"};
+                const QStringList statuses{"running", "pending", "failed"};
+                auto row = [&](int id) {
+                    JobFields fields{id};
+                    fields.priority = priorities.at(nextPriority++ % priorities.size());
+                    fields.user = users.at(static_cast<int>(random() % users.size()));
+                    fields.status = statuses.at(static_cast<int>(random() % statuses.size()));
+                    return jobRow(fields);
+                };
+                QMap<QVariant, type::VornItemData> rows;
+                for (int id = 1; id <= 60; ++id) {
                     rows.insert(id, row(id));
-                    batch.insert(id, rows.value(id));
+                }
+                chain.reload(type::UpdateDetail(rows));
+                chain.group({kUser, kStatus});
+                const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+                proxy.sort(kPriority, order);
+                if (filtered) {
+                    proxy.setFilterRegExp(QStringLiteral("job"));
+                }
+                QTreeView view;
+                if (look == Everything) {
+                    view.setModel(&proxy);
+                    view.expandAll();
+                }
+                QSet<int> present;
+                for (int id = 1; id <= 60; ++id) {
                     present.insert(id);
                 }
-                chain.push(type::UpdateDetail(batch));
-                QList<QVariant> gone;
-                for (int n = 0; n < 2 && !present.isEmpty(); ++n) {
-                    const int id =
-                        *std::next(present.cbegin(), static_cast<int>(random() % present.size()));
-                    present.remove(id);
-                    gone.append(id);
-                }
-                chain.remove(gone);
+                int nextId = 61;
+                for (int round = 0; round < 25; ++round) {
+                    QMap<QVariant, type::VornItemData> batch;
+                    const QList<int> ids(present.cbegin(), present.cend());
+                    for (int n = 0; n < 12 && !ids.isEmpty(); ++n) {
+                        const int id = ids.at(static_cast<int>(random() % ids.size()));
+                        type::VornItemData changed = rows.value(id);
+                        if (n % 3 == 0) {
+                            // Maybe another user or status: another group.
+                            changed = row(id);
+                        } else {
+                            // The keys stay: only the sort key changes.
+                            changed.values[kPriority] =
+                                priorities.at(nextPriority++ % priorities.size());
+                        }
+                        rows.insert(id, changed);
+                        batch.insert(id, changed);
+                    }
+                    for (int n = 0; n < 3; ++n) {
+                        const int id = nextId++;
+                        rows.insert(id, row(id));
+                        batch.insert(id, rows.value(id));
+                        present.insert(id);
+                    }
+                    chain.push(type::UpdateDetail(batch));
+                    QList<QVariant> gone;
+                    for (int n = 0; n < 2 && !present.isEmpty(); ++n) {
+                        const int id = *std::next(present.cbegin(),
+                                                  static_cast<int>(random() % present.size()));
+                        present.remove(id);
+                        gone.append(id);
+                    }
+                    chain.remove(gone);
 
-                model::CustomTreeFieldFilterProxyModel fresh({0, 1, 2, 3, 4, 5});
-                fresh.setSourceModel(&chain.grouping);
-                fresh.sort(kPriority, order);
-                if (filtered) {
-                    fresh.setFilterRegExp(QStringLiteral("job"));
+                    if (look == TwoChecks && round != 12 && round != 24) {
+                        continue;
+                    }
+                    if (!checker) {
+                        checker = tester(&proxy);
+                    }
+                    model::CustomTreeFieldFilterProxyModel fresh({0, 1, 2, 3, 4, 5});
+                    fresh.setSourceModel(&chain.grouping);
+                    fresh.sort(kPriority, order);
+                    if (filtered) {
+                        fresh.setFilterRegExp(QStringLiteral("job"));
+                    }
+                    ASSERT_EQ(orderBelow(proxy).join(' ').toStdString(),
+                              orderBelow(fresh).join(' ').toStdString())
+                        << "round " << round << (descending ? ", descending" : "")
+                        << (filtered ? ", filtered" : "")
+                        << (look == TwoChecks ? ", two checks" : "");
                 }
-                ASSERT_EQ(orderBelow(chain.proxy).join(' ').toStdString(),
-                          orderBelow(fresh).join(' ').toStdString())
-                    << "round " << round << (descending ? ", descending" : "")
-                    << (filtered ? ", filtered" : "");
             }
         }
     }

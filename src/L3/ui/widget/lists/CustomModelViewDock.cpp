@@ -237,6 +237,21 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     };
     connect(filterProxy_.get(), &QAbstractItemModel::rowsInserted, this, countChanged);
     connect(filterProxy_.get(), &QAbstractItemModel::rowsRemoved, this, countChanged);
+    // The proxy announces rows only under groups that were looked into; the
+    // groups above rows of a collapsed group change their counts as well.
+    auto sourceCountChanged = [this](const QModelIndex& sourceParent) {
+        if (!sourceParent.isValid()) {
+            return;
+        }
+        for (QModelIndex group = sourceParent; group.isValid(); group = group.parent()) {
+            const QModelIndex shown = filterProxy_->mapFromSource(group);
+            if (shown.isValid() && !countChanged_.contains(shown)) {
+                countChanged_.append(shown);
+            }
+        }
+    };
+    connect(groupingModel_.get(), &QAbstractItemModel::rowsInserted, this, sourceCountChanged);
+    connect(groupingModel_.get(), &QAbstractItemModel::rowsRemoved, this, sourceCountChanged);
     connect(filterProxy_.get(), &QAbstractItemModel::rowsMoved, this, layoutChanged);
     connect(filterProxy_.get(), &QAbstractItemModel::layoutChanged, this, layoutChanged);
     connect(filterProxy_.get(), &QAbstractItemModel::modelReset, this, layoutChanged);
