@@ -117,6 +117,7 @@ void CustomTreeFieldFilterProxyModel::setSourceModel(QAbstractItemModel* model) 
     connect(grouping, &QAbstractItemModel::layoutChanged, this, drop);
     retake();
     seen_.clear();
+    lastSeen_ = nullptr;
     insertsPassed_.clear();
     QSortFilterProxyModel::setSourceModel(model);
     takeOverRowSignals(grouping);
@@ -177,7 +178,18 @@ void CustomTreeFieldFilterProxyModel::takeOverRowSignals(VornItemCustomTreeProxy
             });
     connect(grouping, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
-                const bool passed = wasSeen(parent);
+                // Rows that come below an item row (copies below a process
+                // group's leading job) under a parent somebody looked into
+                // are passed on: the view learns that the row has rows
+                // below it now, as a view that asked whether it had any
+                // would have.
+                const auto* node = static_cast<const type::VornItem*>(parent.internalPointer());
+                const bool itemBelowSeen =
+                    node && !node->isLevel() && parent.isValid() && wasSeen(parent.parent());
+                if (itemBelowSeen) {
+                    noteSeen(parent);
+                }
+                const bool passed = itemBelowSeen || wasSeen(parent);
                 insertsPassed_.push_back(passed);
                 if (passed) {
                     aboutToInsert.invoke(this, Qt::DirectConnection, Q_ARG(QModelIndex, parent),
@@ -202,6 +214,7 @@ void CustomTreeFieldFilterProxyModel::takeOverRowSignals(VornItemCustomTreeProxy
     // whatever is asked from then on is noted again.
     connect(grouping, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         seen_.clear();
+        lastSeen_ = nullptr;
         insertsPassed_.clear();
     });
 }
@@ -211,8 +224,17 @@ bool CustomTreeFieldFilterProxyModel::wasSeen(const QModelIndex& sourceParent) c
 }
 
 void CustomTreeFieldFilterProxyModel::noteSeen(const QModelIndex& sourceParent) const {
-    if (sourceParent.isValid()) {
-        seen_.insert(sourceParent.internalPointer());
+    // A view asks for the rows of one parent many times in a row.
+    if (!sourceParent.isValid() || sourceParent.internalPointer() == lastSeen_) {
+        return;
+    }
+    lastSeen_ = sourceParent.internalPointer();
+    // The base class maps a parent's parents with it: they are noted too,
+    // up to the first one noted before (whose parents are in already).
+    for (QModelIndex parent = sourceParent; parent.isValid(); parent = parent.parent()) {
+        if (!seen_.insert(parent.internalPointer()).second) {
+            break;
+        }
     }
 }
 
@@ -642,13 +664,15 @@ bool CustomTreeFieldFilterProxyModel::hasChildren(const QModelIndex& parent) con
     // below it is answered from its node, without the base class's way
     // through the source's row and column counts.
     if (parent.isValid() && grouping_ && parent.model() == this) {
+        // (The base class maps nothing for such a row; rows that come below
+        // it later are passed on, see takeOverRowSignals.)
         const QModelIndex source = mapToSource(parent);
-        // Rows that come below it later are announced to whoever asked.
-        noteSeen(source);
         const auto* node = static_cast<const type::VornItem*>(source.internalPointer());
-        if (node && node->childCount() == 0) {
+        if (node && !node->isLevel() && node->childCount() == 0) {
             return false;
         }
+        // Rows that come below it later are announced to whoever asked.
+        noteSeen(source);
     }
     return QSortFilterProxyModel::hasChildren(parent);
 }

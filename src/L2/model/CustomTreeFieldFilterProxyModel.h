@@ -195,11 +195,12 @@ private:
     std::vector<int> shownBelow_;
     bool slotAnswersKept_ = false;
     // The source parents (by node) whose rows anyone has asked for through
-    // this model, directly or through a row's index: the base class maps a
-    // parent's rows only when asked for them, so it has mapped no other
-    // (the top level always counts as asked for). A node stays in it until
-    // the source is reset.
+    // this model, directly or through a row's index, with their parents:
+    // the base class maps a parent's rows (and its parents') only when
+    // asked for them, so it has mapped no other (the top level always
+    // counts as asked for). A node stays in it until the source is reset.
     mutable std::unordered_set<const void*> seen_;
+    mutable const void* lastSeen_ = nullptr;
     // For each source insertion under way: whether it was passed on.
     std::vector<bool> insertsPassed_;
 };
