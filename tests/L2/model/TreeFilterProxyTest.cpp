@@ -664,3 +664,64 @@ TEST(TreeFilterProxy, MixedBatchesLeaveTheOrderOfAFullSort) {
         }
     }
 }
+
+// Rows that come under a row nobody has looked into yet still reach a view
+// that shows the row: a job that gets its process group's copies shows them,
+// and a group below a collapsed one has its new, changed, moved and removed
+// rows when it is opened, in order (a tester checks the proxy from then on).
+TEST(TreeFilterProxy, RowsBelowRowsNotLookedIntoComeWhenTheyAreLookedInto) {
+    ModelPair chain;
+    useMemoryFilterSettings();
+    model::CustomTreeFieldFilterProxyModel proxy({0, 1, 2, 3, 4, 5});
+    proxy.setSourceModel(&chain.grouping);
+    JobFields leading = job(5, "running");
+    leading.priority = 80;
+    JobFields other = job(11, "running");
+    other.priority = 40;
+    chain.reload(jobs({leading, other, job(30, "failed")}));
+    chain.group({kStatus, kUser});
+    chain.grouping.setGroupByProcessGroup(true);
+    proxy.sort(kPriority, Qt::DescendingOrder);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.resize(400, 300);
+    view.show();
+    const QModelIndex running = proxy.index(1, 0);
+    ASSERT_EQ(running.data().toString(), "running (2)");
+    view.expand(running);
+    view.expand(proxy.index(0, 0, running));
+    QCoreApplication::processEvents();
+    const QModelIndex ann = proxy.index(0, 0, running);
+    const QModelIndex leader = proxy.index(0, 0, ann);
+    ASSERT_EQ(leader.data().toInt(), 5);
+
+    // The leading job shows no rows below it, then its member's copy.
+    SignalLog log(&proxy);
+    QStringList insertedBelow;
+    QObject::connect(&proxy, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent) {
+        insertedBelow.append(parent.data().toString());
+    });
+    chain.push(jobs({job(12, "pending", "ann", 5)}));
+    // The view is told of the copy below the job it shows.
+    EXPECT_TRUE(insertedBelow.contains("5")) << insertedBelow.join(", ").toStdString();
+    EXPECT_TRUE(proxy.hasChildren(leader));
+    ASSERT_EQ(proxy.rowCount(leader), 1);
+    EXPECT_EQ(proxy.index(0, 0, leader).data().toInt(), 12);
+
+    // The failed group is collapsed: its user's rows come, change and go.
+    JobFields first = job(31, "failed");
+    first.priority = 10;
+    JobFields second = job(32, "failed");
+    second.priority = 90;
+    chain.push(jobs({first, second}));
+    first.priority = 95;
+    chain.push(jobs({first, job(11, "failed")}));
+    chain.remove({30});
+    const auto checker = tester(&proxy);
+    EXPECT_EQ(treeText(proxy),
+              "failed (3){ann (3){31 32 11}} running (1){ann (1){5{12}}} pending (1){ann (1){12}}");
+    proxy.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(treeText(proxy),
+              "failed (3){ann (3){11 31 32}} running (1){ann (1){5{12}}} pending (1){ann (1){12}}");
+    EXPECT_EQ(log.count("reset"), 0);
+}
