@@ -224,7 +224,7 @@ public:
     /// Whether changes are waiting for the next application.
     bool changesWaiting() const { return changeTimer_.isActive(); }
     /// The list docks' interval between applications of changes.
-    static constexpr int listChangeIntervalMs = 250;
+    static constexpr int listChangeIntervalMs = 500;
     /// Whether a full reload is outstanding (its rows not yet applied).
     bool reloading() const { return reloading_; }
     /// Farm seconds: the lower bound of the next poll window.
