@@ -374,9 +374,10 @@ void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& key
                     Rows& rows = *keys.rows[entry];
                     // The id's first row is its node; further groups show copies.
                     if (rows.placed.isEmpty()) {
-                        if (!groupByProcessGroup_) {
-                            node->removeChildren();
-                        }
+                        // Process-group copies of an earlier build go: the
+                        // build makes them anew, each known to its member,
+                        // so that a member's removal takes its copy along.
+                        node->removeChildren();
                         children.push_back(node);
                     } else {
                         children.push_back(makeCopy(node));

@@ -20,6 +20,16 @@ using model::RowId;
 
 namespace {
 
+// Calls `visit` for every row below the parent, depth first.
+void walkRows(const QAbstractItemModel& model, const QModelIndex& parent,
+              const std::function<void(const QModelIndex&)>& visit) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        visit(index);
+        walkRows(model, index, visit);
+    }
+}
+
 using Node = std::shared_ptr<type::VornItem>;
 
 bool variantLess(const QVariant& a, const QVariant& b) {
@@ -326,15 +336,22 @@ TEST(GroupingBuildReference, RandomJobsGroupAsThePlainBuildDoes) {
                 pair.push(randomJobs(random, 40, 40));
                 pair.remove({3, 5, 41, 77});
                 pair.grouping.build();
-                if (processGroups) {
-                    // A build keeps the copies a leading job has (also of a
-                    // member removed since, which then stays): built without
-                    // and again with them, the copies are made anew.
-                    pair.grouping.setGroupByProcessGroup(false);
-                    EXPECT_EQ(built(), ReferenceBuild(pair.flat.items(), levels, false).form());
-                    pair.grouping.setGroupByProcessGroup(true);
-                }
                 EXPECT_EQ(built(), expected());
+                // A member removed after a build takes its copy under the
+                // leading job along (job 5k's leader is 5k - 3).
+                const auto rowsOf = [&](int id) {
+                    int n = 0;
+                    walkRows(pair.grouping, QModelIndex(), [&](const QModelIndex& row) {
+                        n += row.data().toInt() == id && !pair.grouping.getItem(row)->isLevel();
+                    });
+                    return n;
+                };
+                if (processGroups) {
+                    ASSERT_GE(rowsOf(10), 2) << "job 10 and its copy under job 7";
+                }
+                pair.remove({10, 20});
+                EXPECT_EQ(rowsOf(10), 0);
+                EXPECT_EQ(rowsOf(20), 0);
                 // The ids that went have no row; every other id finds its first row.
                 EXPECT_FALSE(pair.grouping.findIndex(0, 77).isValid());
                 for (const Node& node : pair.flat.items()) {
