@@ -110,9 +110,9 @@ type::UpdateDetail allJobs(bool farmNames = false) {
     return type::UpdateDetail(rows);
 }
 
+// A level of a column's values, as the built-in Status and User levels are.
 model::GetLevelKeyFunction byColumn(int column) {
-    return model::GetLevelKeyFunction(
-        [column](const std::shared_ptr<type::VornItem>& node) { return node->data(column); });
+    return model::GetLevelKeyFunction::column(column);
 }
 
 double sortBaseline() {

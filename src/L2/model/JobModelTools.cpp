@@ -15,11 +15,15 @@ namespace {
 
 using Node = std::shared_ptr<type::VornItem>;
 
-const type::VornJob& jobOf(const Node& node) {
+const type::VornJob& jobOf(const type::VornItem* node) {
     static const type::VornJob none;
     const type::VornElement* element = node ? node->element().get() : nullptr;
     const type::VornJob* job = element ? element->asJob() : nullptr;
     return job ? *job : none;
+}
+
+const type::VornJob& jobOf(const Node& node) {
+    return jobOf(node.get());
 }
 
 LevelFunctions level(std::function<QVariant(const Node&)> key, const LevelOrderFunction& order) {
@@ -27,14 +31,17 @@ LevelFunctions level(std::function<QVariant(const Node&)> key, const LevelOrderF
 }
 
 LevelFunctions column(int number) {
-    return level([number](const Node& node) { return node ? node->data(number) : QVariant(); },
-                 defaultLevelOrderFunction());
+    return LevelFunctions{GetLevelKeyFunction::column(number), defaultLevelOrderFunction()};
 }
 
 LevelFunctions text(QString type::VornJob::*member, const QString& fallback) {
-    return level(
-        [member, fallback](const Node& node) { return textOr(jobOf(node).*member, fallback); },
-        defaultLevelOrderFunction());
+    // The same key as textOr gives, read in place.
+    return LevelFunctions{
+        GetLevelKeyFunction::text([member, fallback](const type::VornItem* node) -> const QString& {
+            const QString& text = jobOf(node).*member;
+            return text.isEmpty() ? fallback : text;
+        }),
+        defaultLevelOrderFunction()};
 }
 
 LevelFunctions number(int type::VornJob::*member, const LevelOrderFunction& order) {

@@ -83,11 +83,29 @@ GetLevelKeyFunction::GetLevelKeyFunction(Function function)
 GetLevelKeyFunction::GetLevelKeyFunction(const QString& python)
     : function_(noOp()), python_(python) {}
 
+GetLevelKeyFunction GetLevelKeyFunction::column(int column) {
+    GetLevelKeyFunction key;
+    key.column_ = column;
+    return key;
+}
+
+GetLevelKeyFunction GetLevelKeyFunction::text(TextFunction function) {
+    GetLevelKeyFunction key;
+    key.text_ = std::move(function);
+    return key;
+}
+
 QVariant GetLevelKeyFunction::run(const std::shared_ptr<type::VornItem>& item) const {
-    if (python_.isEmpty()) {
-        return function_(item);
+    if (!python_.isEmpty()) {
+        return runPython(item);
     }
-    return runPython(item);
+    if (column_ >= 0) {
+        return item ? item->data(column_) : QVariant();
+    }
+    if (text_) {
+        return QVariant(text_(item.get()));
+    }
+    return function_(item);
 }
 
 QVariant GetLevelKeyFunction::runPython(const std::shared_ptr<type::VornItem>& item) const {

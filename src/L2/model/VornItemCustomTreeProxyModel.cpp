@@ -185,7 +185,22 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
             for (std::size_t depth = 0; depth < levelCount; ++depth) {
                 keys.starts.push_back(static_cast<int>(keys.numbers.size()));
                 BuildKeys::Level& level = keys.levels[depth];
-                const QVariant key = levels_.at(static_cast<int>(depth)).key.run(node);
+                const GetLevelKeyFunction& function = levels_.at(static_cast<int>(depth)).key;
+                // Column and text keys are read where they are; other keys
+                // are made by their function.
+                if (const GetLevelKeyFunction::TextFunction* text = function.textFunction()) {
+                    keys.numbers.push_back(level.numberOfText((*text)(node.get())));
+                    continue;
+                }
+                QVariant made;
+                const QVariant* read = &made;
+                const int column = function.keyColumn();
+                if (column >= 0) {
+                    read = &node->data(column);
+                } else {
+                    made = function.run(node);
+                }
+                const QVariant& key = *read;
                 if (key.userType() == QMetaType::QStringList) {
                     for (const QVariant& text : keysOf(key)) {
                         keys.numbers.push_back(level.numberOf(text));
@@ -265,6 +280,11 @@ int VornItemCustomTreeProxyModel::BuildKeys::Level::numberOf(const QVariant& key
         texts.insert(*static_cast<const QString*>(key.constData()), number);
     }
     return number;
+}
+
+int VornItemCustomTreeProxyModel::BuildKeys::Level::numberOfText(const QString& key) {
+    const auto found = texts.constFind(key);
+    return found != texts.cend() ? found.value() : numberOf(QVariant(key));
 }
 
 void VornItemCustomTreeProxyModel::buildLevel(const Node& parent, BuildKeys& keys,

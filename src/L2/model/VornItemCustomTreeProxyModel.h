@@ -137,6 +137,9 @@ private:
     struct BuildKeys {
         struct Level {
             int numberOf(const QVariant& key);
+            // As numberOf(QVariant(key)), without making the QVariant when
+            // the text has its number already.
+            int numberOfText(const QString& key);
             QHash<RowId, int> numbers;
             // Text keys (most keys) found without making an id of them.
             QHash<QString, int> texts;

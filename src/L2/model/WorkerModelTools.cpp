@@ -17,11 +17,15 @@ namespace {
 
 using Node = std::shared_ptr<type::VornItem>;
 
-const type::VornWorker& workerOf(const Node& node) {
+const type::VornWorker& workerOf(const type::VornItem* node) {
     static const type::VornWorker none;
     const type::VornElement* element = node ? node->element().get() : nullptr;
     const type::VornWorker* worker = element ? element->asWorker() : nullptr;
     return worker ? *worker : none;
+}
+
+const type::VornWorker& workerOf(const Node& node) {
+    return workerOf(node.get());
 }
 
 LevelFunctions level(std::function<QVariant(const Node&)> key, const LevelOrderFunction& order) {
@@ -37,9 +41,13 @@ LevelFunctions columnText(int number) {
 }
 
 LevelFunctions text(QString type::VornWorker::*member, const QString& fallback) {
-    return level(
-        [member, fallback](const Node& node) { return textOr(workerOf(node).*member, fallback); },
-        defaultLevelOrderFunction());
+    // The same key as textOr gives, read in place.
+    return LevelFunctions{
+        GetLevelKeyFunction::text([member, fallback](const type::VornItem* node) -> const QString& {
+            const QString& text = workerOf(node).*member;
+            return text.isEmpty() ? fallback : text;
+        }),
+        defaultLevelOrderFunction()};
 }
 
 LevelFunctions property(const QString& name, const LevelOrderFunction& order) {

@@ -365,4 +365,90 @@ TEST(GroupingBuildReference, RandomJobsGroupAsThePlainBuildDoes) {
     }
 }
 
+// Column 4 of a job row set to values of mixed types: numbers equal by
+// value across types, texts that read as numbers or dates, a date, the
+// invalid value, lists of texts (with a repeat, empty), empty and
+// non-ASCII texts. The user is left empty for some jobs.
+type::UpdateDetail mixedCells(std::mt19937& random, int first, int count) {
+    const QVariant cells[] = {QVariant(1),
+                              QVariant(1.0),
+                              QVariant(QStringLiteral("1")),
+                              QVariant(qlonglong(2)),
+                              QVariant(2.5),
+                              QVariant(QDate(2021, 1, 1)),
+                              QVariant(QStringLiteral("2021-01-01")),
+                              QVariant(),
+                              QVariant(QStringList{"t1", "t0", "t1"}),
+                              QVariant(QStringList{}),
+                              QVariant(QString()),
+                              QVariant(QStringLiteral("zoë")),
+                              QVariant(QStringLiteral("Zoë"))};
+    QMap<QVariant, type::VornItemData> rows;
+    for (int id = first; id < first + count; ++id) {
+        JobFields fields{id};
+        fields.user = QString::fromUtf8(kUsers[random() % 7]);
+        fields.pgrp = id % 4 == 0 ? id - 1 : 0;
+        type::VornItemData row = jobRow(fields);
+        row.values[4] = cells[random() % (sizeof(cells) / sizeof(cells[0]))];
+        rows.insert(id, row);
+    }
+    return type::UpdateDetail(rows);
+}
+
+// The column and text keys read in place must group, order and count
+// exactly as the same keys handed over as QVariants by a function, in a
+// full build and in the live batches after it.
+TEST(GroupingBuildReference, TypedKeysGroupAsTheirQVariantForms) {
+    const QString fallback = QStringLiteral("N/A");
+    const auto userOrFallback = [fallback](const type::VornItem* node) -> const QString& {
+        const type::VornJob* job = node && node->element() ? node->element()->asJob() : nullptr;
+        static const QString none;
+        const QString& user = job ? job->user : none;
+        return user.isEmpty() ? fallback : user;
+    };
+    const auto asVariant = [userOrFallback](const Node& node) {
+        return QVariant(userOrFallback(node.get()));
+    };
+    const model::LevelOrderFunction orders[] = {model::defaultLevelOrderFunction(),
+                                                model::reverseLevelOrderFunction(), oddOrder()};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        for (const bool processGroups : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed << (processGroups ? ", process groups" : ""));
+            const model::LevelOrderFunction& order = orders[seed % 3];
+            ModelPair inPlace;
+            ModelPair made;
+            inPlace.grouping.addLevel(model::GetLevelKeyFunction::column(4), order);
+            inPlace.grouping.addLevel(model::GetLevelKeyFunction::text(userOrFallback),
+                                      model::defaultLevelOrderFunction());
+            made.grouping.addLevel(byColumn(4), order);
+            made.grouping.addLevel(model::GetLevelKeyFunction(asVariant),
+                                   model::defaultLevelOrderFunction());
+            for (ModelPair* pair : {&inPlace, &made}) {
+                std::mt19937 random(seed);
+                pair->grouping.setGroupByProcessGroup(processGroups);
+                pair->reload(mixedCells(random, 1, 80));
+            }
+            const auto same = [&] {
+                EXPECT_EQ(treeForm(inPlace.grouping, byId(inPlace.flat)),
+                          treeForm(made.grouping, byId(made.flat)));
+            };
+            same();
+            for (const Node& node : inPlace.flat.items()) {
+                EXPECT_EQ(typed(model::GetLevelKeyFunction::column(4).run(node)),
+                          typed(byColumn(4).run(node)));
+            }
+            for (ModelPair* pair : {&inPlace, &made}) {
+                std::mt19937 random(seed + 10);
+                pair->push(mixedCells(random, 60, 40));
+                pair->remove({3, 5, 61, 99});
+            }
+            same();
+            inPlace.grouping.build();
+            made.grouping.build();
+            same();
+        }
+    }
+}
+
 }  // namespace
