@@ -36,6 +36,29 @@ bool variantLess(const QVariant& a, const QVariant& b) {
     QT_WARNING_POP
 }
 
+// Reads the start of every text that the columns hold in the rows from
+// `first` to `last` (excluded) and answers a sum of what it read. Each read
+// waits on its own row only, so the processor has many of them under way
+// at once; the key pass after it then finds the texts at hand instead of
+// waiting for one scattered text after the other.
+int touchTexts(const QVector<std::shared_ptr<type::VornItem>>& nodes, int first, int last,
+               const std::vector<int>& columns) {
+    int sum = 0;
+    for (int r = first; r < last; ++r) {
+        const QVector<QVariant>& values = nodes.at(r)->data();
+        for (const int column : columns) {
+            if (column >= values.size()) {
+                continue;
+            }
+            const QVariant::DataPtr& value = values.at(column).data_ptr();
+            if (value.type == QMetaType::QString && !value.is_shared) {
+                sum += reinterpret_cast<const QString*>(&value.data)->size();
+            }
+        }
+    }
+    return sum;
+}
+
 }  // namespace
 
 VornItemCustomTreeProxyModel::VornItemCustomTreeProxyModel(QObject* parent)
@@ -164,8 +187,22 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
         constexpr int kValuesAhead = 8;
         constexpr int kTextsAhead = 4;
         const int lastColumn = std::max(root_->columnCount(), 1) - 1;
+        // The columns of the column keys: their texts are read a block of
+        // rows at a time before the rows' keys are numbered.
+        std::vector<int> keyColumns;
+        for (const LevelFunctions& level : levels_) {
+            if (level.key.keyColumn() >= 0) {
+                keyColumns.push_back(level.key.keyColumn());
+            }
+        }
+        constexpr int kTouchBlock = 32;
+        int touched = 0;
         for (int r = 0; r < nodes.size(); ++r) {
             const Node& node = nodes.at(r);
+            if (!keyColumns.empty() && r % kTouchBlock == 0) {
+                touched +=
+                    touchTexts(nodes, r, std::min(r + kTouchBlock, nodes.size()), keyColumns);
+            }
             if (r + kNodesAhead < nodes.size()) {
                 type::VornItem::prefetch(nodes.at(r + kNodesAhead).get());
             }
@@ -211,6 +248,8 @@ void VornItemCustomTreeProxyModel::buildModel(const QVector<Node>& nodes) {
             }
         }
         keys.starts.push_back(static_cast<int>(keys.numbers.size()));
+        // Kept, so that the reads are not left out.
+        asm volatile("" : : "r"(touched));
         std::vector<int> all(keys.entries.size());
         for (std::size_t i = 0; i < all.size(); ++i) {
             all[i] = static_cast<int>(i);
