@@ -112,6 +112,17 @@ void VnFieldTable::makeSteps() const {
                     break;
                 case VnFieldKind::kObject:
                     s.op = VnFieldStep::kObject;
+                    if (f.objectProbe != nullptr) {
+                        // A member is of its declared class: its type code
+                        // and table are those of a default-made one.
+                        const VnPack& probe = f.objectProbe();
+                        const VnFieldTable* nested = probe.fieldTable();
+                        if (nested != nullptr && nested->recordType() == probe.type() &&
+                            !nested->ownDecode()) {
+                            s.objectType = probe.type();
+                            s.nested = nested;
+                        }
+                    }
                     break;
                 default:
                     break;
@@ -131,7 +142,29 @@ void VnFieldTable::makeSteps() const {
             }
         }
     }
+    // The plan: each row's tag as the writer writes it, and the step of its
+    // id when the row is that id's first (another row of the id goes by the
+    // row lookup).
+    std::vector<VnFieldStep> plan(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const VnFieldDesc& f = fields_[i];
+        VnFieldStep& p = plan[i];
+        if (f.id >= 0 && byId_[static_cast<size_t>(f.id)] == static_cast<short>(i)) {
+            p = steps[static_cast<size_t>(f.id)];
+            steps[static_cast<size_t>(f.id)].next = static_cast<int>(i) + 1;
+        } else {
+            p.wire = wireType(f.kind);
+        }
+        const unsigned char bytes[4] = {
+            static_cast<unsigned char>((static_cast<unsigned int>(f.id) >> 8) & 0xff),
+            static_cast<unsigned char>(static_cast<unsigned int>(f.id) & 0xff),
+            static_cast<unsigned char>((p.wire >> 8) & 0xff),
+            static_cast<unsigned char>(p.wire & 0xff)};
+        std::memcpy(&p.tag, bytes, 4);
+        p.next = static_cast<int>(i) + 1;
+    }
     steps_ = std::move(steps);
+    plan_ = std::move(plan);
 }
 
 const VnFieldDesc* VnFieldTable::byName(const char* xml) const {
@@ -316,15 +349,39 @@ struct PendingTexts {
 };
 thread_local PendingTexts tPendingTexts;
 
-// Whether n bytes at a equal the default bytes of a step.
+inline uint64_t load64(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline uint32_t load32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether n bytes at a equal the default bytes of a step. Short defaults
+// are compared with fixed-size loads that overlap (a copy or a comparison
+// of a variable length under 16 bytes costs more than the whole field).
 inline bool sameBytes(const char* a, const VnFieldStep& s, int n) {
     if (n != s.defaultSize) {
         return false;
     }
-    if (n <= VnFieldStep::kShortDefault) {
-        char got[VnFieldStep::kShortDefault] = {};
-        std::memcpy(got, a, static_cast<size_t>(n));
-        return std::memcmp(got, s.shortDefault, sizeof got) == 0;
+    const char* d = s.shortDefault;
+    if (n >= 8 && n <= VnFieldStep::kShortDefault) {
+        return load64(a) == load64(d) && load64(a + n - 8) == load64(d + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+        return load32(a) == load32(d) && load32(a + n - 4) == load32(d + n - 4);
+    }
+    if (n < 4) {
+        for (int i = 0; i < n; ++i) {
+            if (a[i] != d[i]) {
+                return false;
+            }
+        }
+        return true;
     }
     return std::memcmp(a, s.defaults->data(), s.defaults->size()) == 0;
 }
@@ -382,6 +439,9 @@ void VnPack::tableLoop(const VnFieldTable& t) {
     } take{this, base};
     const VnFieldStep* const steps = t.steps();
     const unsigned int stepCount = static_cast<unsigned int>(t.stepCount());
+    const VnFieldStep* const plan = t.plan();
+    const int planSize = t.planSize();
+    int next = 0;
     // The reading position in registers; r is brought up to date before
     // anything else reads it.
     const char* in = r.in;
@@ -399,11 +459,27 @@ void VnPack::tableLoop(const VnFieldTable& t) {
         return absent;
     };
     while (left >= 4) {
-        const unsigned char* u = reinterpret_cast<const unsigned char*>(in);
-        const int id = static_cast<short>((u[0] << 8) | u[1]);
-        const int wire = (u[2] << 8) | u[3];
-        const VnFieldStep* s = static_cast<unsigned int>(id) < stepCount ? &steps[id] : nullptr;
-        if (s != nullptr && s->wire == wire) {
+        // The next row of the plan, or the step of the field's id. Neither
+        // the plan's step nor its operation waits for the field's bytes.
+        const VnFieldStep* s = nullptr;
+        if (next < planSize && plan[next].tag == load32(in)) {
+            s = &plan[next];
+            ++next;
+        } else {
+            const unsigned char* u = reinterpret_cast<const unsigned char*>(in);
+            const int id = static_cast<short>((u[0] << 8) | u[1]);
+            const int wire = (u[2] << 8) | u[3];
+            if (static_cast<unsigned int>(id) < stepCount) {
+                s = &steps[id];
+                if (s->next >= 0) {
+                    next = s->next;
+                }
+                if (s->wire != wire) {
+                    s = nullptr;
+                }
+            }
+        }
+        if (s != nullptr) {
             const char* v = in + 4;
             const int avail = left - 4;
             switch (s->op) {
@@ -454,15 +530,24 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                     }
                     VnPack& obj = *reinterpret_cast<VnPack*>(self + s->offset);
                     const int n = vnReadBe32(v + 4);
-                    if (n < 0 || n > avail - 8 || r.depth >= kMaxDepth ||
-                        vnReadBe32(v) != obj.type()) {
+                    if (n < 0 || n > avail - 8 || r.depth >= kMaxDepth) {
                         break;
                     }
                     ReadState nested;
                     nested.in = v + 8;
                     nested.remaining = n;
                     nested.depth = r.depth + 1;
-                    obj.readWith(nested, false);
+                    if (s->nested != nullptr) {
+                        if (vnReadBe32(v) != s->objectType) {
+                            break;
+                        }
+                        obj.readTable(nested, *s->nested);
+                    } else {
+                        if (vnReadBe32(v) != obj.type()) {
+                            break;
+                        }
+                        obj.readWith(nested, false);
+                    }
                     in = v + 8 + n;
                     left = avail - 8 - n;
                     ++taken;

@@ -68,6 +68,8 @@
 // record's stream, unless the table is made with kSkipForeignObjects (then
 // only that field is skipped, as VnJob has always done).
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -142,6 +144,10 @@ struct VnFieldDesc {
     void* (*at)(VnPack& record, VnFieldAccess access) = nullptr;
     // Object members: the member (from at()) as the VnPack it is.
     VnPack* (*object)(void* member) = nullptr;
+    // Object members of the record itself: a default-made record of the
+    // member's class (null when the class cannot be made so), from which
+    // the binary reader takes the member's type code and table once.
+    const VnPack& (*objectProbe)() = nullptr;
     // *to = *from, both members of this row.
     void (*assign)(void* to, const void* from) = nullptr;
     // Lazily made storage: true while the record has not made it.
@@ -216,7 +222,16 @@ struct VnFieldStep {
     int offset = -1;
     int wire = -1;
     Op op = kRow;
+    // In the plan (see VnFieldTable::plan()): the field's four tag bytes as
+    // they lie in the stream. By id: the plan position after the id's
+    // first row.
+    uint32_t tag = 0;
+    int next = -1;
     int objectType = 0;
+    // kObject: the member's own table when its class reads its fields by
+    // one (objectType is then the member's type code), so a nested record
+    // is read by that table's loop with no virtual call; null otherwise.
+    const VnFieldTable* nested = nullptr;
     bool (*absent)(const VnPack& record) = nullptr;
     const std::string* defaults = nullptr;
     // The default bytes' size, and the bytes themselves when they are short
@@ -276,12 +291,31 @@ public:
     bool unique() const { return unique_; }
     // The binary reader's steps, by wire id (stepCount() of them).
     const VnFieldStep* steps() const {
-        std::call_once(stepsMade_, [this] { makeSteps(); });
+        // Asked once per record read, nested ones too: a flag before the
+        // once-call, which is a library call each time.
+        if (!stepsReady_.load(std::memory_order_acquire)) {
+            std::call_once(stepsMade_, [this] {
+                makeSteps();
+                stepsReady_.store(true, std::memory_order_release);
+            });
+        }
         return steps_.data();
     }
     int stepCount() const {
         steps();
         return static_cast<int>(steps_.size());
+    }
+    // The steps in encode order, one per row, each with the tag its field
+    // carries: a record written by this table's writer is read row after
+    // row with one comparison per field (no look-up by id); a field that
+    // is not the next row's goes by id and the plan goes on after its row.
+    const VnFieldStep* plan() const {
+        steps();
+        return plan_.data();
+    }
+    int planSize() const {
+        steps();
+        return static_cast<int>(plan_.size());
     }
 
 private:
@@ -297,7 +331,9 @@ private:
     std::unordered_map<std::string, int> byName_;
     void makeSteps() const;
     mutable std::once_flag stepsMade_;
+    mutable std::atomic<bool> stepsReady_{false};
     mutable std::vector<VnFieldStep> steps_;
+    mutable std::vector<VnFieldStep> plan_;
 };
 
 // Makes the rows; the record's fields() names its members through the
@@ -373,10 +409,18 @@ struct VnFieldMaker {
         }
         return f;
     }
+    template <typename T>
+    static const VnPack& objectProbe() {
+        return probe<T>();
+    }
     template <typename R, typename T, T R::*M>
     static VnFieldDesc plain(short id, const char* xml) {
         VnFieldDesc f = row<T>(id, xml, &memberAt<R, T, M>);
         f.offset = offsetOf<R, T, M>();
+        if constexpr (vn_field::kindOf<T>() == VnFieldKind::kObject &&
+                      std::is_default_constructible<T>::value && !std::is_abstract<T>::value) {
+            f.objectProbe = &objectProbe<T>;
+        }
         return f;
     }
     template <typename E, typename T, T E::*M, E& (*Storage)(VnPack&, VnFieldAccess),

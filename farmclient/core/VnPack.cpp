@@ -136,8 +136,6 @@ bool VnDecodeBudget::traceBreak() {
 
 // ---- life cycle ----------------------------------------------------------
 
-VnPack::VnPack() = default;
-
 VnPack::VnPack(const VnPack& other) : VnBase(other) {}
 
 VnPack& VnPack::operator=(const VnPack&) {
@@ -381,6 +379,17 @@ void VnPack::readWith(ReadState& state, bool xml) {
     } else {
         fieldLoop();
     }
+}
+
+void VnPack::readTable(ReadState& state, const VnFieldTable& table) {
+    ReadState* saved = rd_;
+    rd_ = &state;
+    struct Restore {
+        VnPack* self;
+        ReadState* saved;
+        ~Restore() { self->rd_ = saved; }
+    } restoreOnExit{this, saved};
+    tableLoop(table);
 }
 
 void VnPack::restore(short id, VnPack& obj) {

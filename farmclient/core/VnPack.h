@@ -84,7 +84,7 @@ public:
     // Deepest nesting of objects that the binary and XML readers accept.
     static constexpr int kMaxDepth = 64;
 
-    VnPack();
+    VnPack() = default;
     // Copies start with a fresh pack state: buffers are never shared.
     VnPack(const VnPack& other);
     VnPack& operator=(const VnPack& other);
@@ -250,6 +250,9 @@ private:
     // Runs the field loop (binary) or decodeXML() (xmlNode set) with the
     // given state as ours, then restores the state we had.
     void readWith(ReadState& state, bool xml);
+    // readWith() for a record whose table reads it (its fieldTable(), known
+    // to the caller): the table loop without the virtual calls.
+    void readTable(ReadState& state, const VnFieldTable& table);
     WriteState& writer();
 
     // Room for n more bytes (reserved), then the end of what was written

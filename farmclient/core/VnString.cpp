@@ -57,8 +57,6 @@ int hexDigit(unsigned char c) {
 
 // ---- construction --------------------------------------------------------
 
-VnString::VnString() : capacity_(0), secure_(0) {}
-
 VnString::VnString(const char* text) : capacity_(0), secure_(0) {
     copy(text);
 }

@@ -18,7 +18,7 @@ class VnString : public VnBase {
 public:
     enum { kType = 72 };
 
-    VnString();
+    VnString() : capacity_(0), secure_(0) {}
     VnString(const char* text);  // NOLINT: implicit, like a C text
     VnString(const char* data, int n);
     VnString(const VnString& other);
