@@ -434,9 +434,14 @@ void VnPack::tableLoop(const VnFieldTable& t) {
     // The gathered texts are taken also when a nested record throws.
     struct Take {
         VnPack* self;
+        const PendingTexts& pending;
         size_t base;
-        ~Take() { self->takeTexts(base); }
-    } take{this, base};
+        ~Take() {
+            if (pending.size() > base) {
+                self->takeTexts(base);
+            }
+        }
+    } take{this, pending, base};
     const VnFieldStep* const steps = t.steps();
     const unsigned int stepCount = static_cast<unsigned int>(t.stepCount());
     const VnFieldStep* const plan = t.plan();
@@ -482,36 +487,22 @@ void VnPack::tableLoop(const VnFieldTable& t) {
         if (s != nullptr) {
             const char* v = in + 4;
             const int avail = left - 4;
-            switch (s->op) {
-                case VnFieldStep::kWord:
-                    if (avail >= 4) {
-                        // The int's bits, or the float's (IEEE, as sent).
-                        const uint32_t bits = static_cast<uint32_t>(vnReadBe32(v));
-                        std::memcpy(self + s->offset, &bits, 4);
-                        in = v + 4;
-                        left = avail - 4;
-                        ++taken;
-                        continue;
-                    }
-                    break;
-                case VnFieldStep::kByte:
-                    if (avail >= 1) {
-                        self[s->offset] = *v;
-                        in = v + 1;
-                        left = avail - 1;
-                        ++taken;
-                        continue;
-                    }
-                    break;
-                case VnFieldStep::kText: {
-                    VnString& text = *reinterpret_cast<VnString*>(self + s->offset);
-                    if (avail < 4 || texts_ != nullptr || text.secure()) {
-                        break;
-                    }
-                    const int n = vnReadBe32(v);
-                    if (n < 0 || n > avail - 4) {
-                        break;
-                    }
+            // Numbers and texts are most of a record's fields: tested
+            // before the jump by operation.
+            const VnFieldStep::Op op = s->op;
+            if (op == VnFieldStep::kWord && avail >= 4) {
+                // The int's bits, or the float's (IEEE, as sent).
+                const uint32_t bits = static_cast<uint32_t>(vnReadBe32(v));
+                std::memcpy(self + s->offset, &bits, 4);
+                in = v + 4;
+                left = avail - 4;
+                ++taken;
+                continue;
+            }
+            if (op == VnFieldStep::kText && avail >= 4 && texts_ == nullptr) {
+                VnString& text = *reinterpret_cast<VnString*>(self + s->offset);
+                const int n = vnReadBe32(v);
+                if (n >= 0 && n <= avail - 4 && !text.secure()) {
                     if (n > 0) {
                         // An empty text leaves the member as it is.
                         pending.push_back(PendingText{&text, v + 4, n});
@@ -521,6 +512,17 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                     ++taken;
                     continue;
                 }
+            }
+            switch (op) {
+                case VnFieldStep::kByte:
+                    if (avail >= 1) {
+                        self[s->offset] = *v;
+                        in = v + 1;
+                        left = avail - 1;
+                        ++taken;
+                        continue;
+                    }
+                    break;
                 case VnFieldStep::kObject: {
                     // A nested record of its own class is read in place;
                     // anything else about it (another class, a bad length,

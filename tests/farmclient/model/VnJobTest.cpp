@@ -207,12 +207,24 @@ ByteVec bodyOf(VnPack& p) {
 // the tallies 1..11 and the lists are empty. The environment and path map
 // are empty; their bodies come from their own classes, whose forms their
 // own tests pin down.
-Bytes handBuiltJob() {
+// The same fields in the given order (positions in kWire), each after a
+// field the job does not read when foreign is set: one of an unknown id and
+// one of a known id with another kind of value.
+Bytes jobStream(const std::vector<int>& order, bool foreign = false) {
     VnEnv env;
     VnPathMap pathmap;
     Bytes b;
     b.i32(1);
-    for (const WireField& f : kWire) {
+    for (const int at : order) {
+        const WireField& f = kWire[at];
+        if (foreign) {
+            b.intField(900 + at, at);
+            if (f.kind == kInt) {
+                b.strField(f.id, "not a number");
+            } else {
+                b.intField(f.id, at);
+            }
+        }
         if (f.kind == kInt) {
             b.intField(f.id, f.id * 10);
         } else if (f.kind == kStr) {
@@ -246,6 +258,18 @@ Bytes handBuiltJob() {
         }
     }
     return b;
+}
+
+std::vector<int> tableOrder() {
+    std::vector<int> order;
+    for (size_t i = 0; i < sizeof(kWire) / sizeof(kWire[0]); ++i) {
+        order.push_back(static_cast<int>(i));
+    }
+    return order;
+}
+
+Bytes handBuiltJob() {
+    return jobStream(tableOrder());
 }
 
 TEST(VnJob, DefaultsAndTheFieldTable) {
@@ -320,6 +344,74 @@ TEST(VnJob, GoldenStreamEveryField) {
     VnJob fromXml;
     ASSERT_EQ(unpackXml(fromXml, xml), 0);
     EXPECT_EQ(packBytes(fromXml), hand.b);
+}
+
+// The reader expects the fields in the order the job writes them; any
+// other order, fields left out and fields the job does not read between
+// them must read as the same job.
+TEST(VnJob, FieldsInAnyOrderReadAsTheSameJob) {
+    const std::vector<int> all = tableOrder();
+    std::vector<int> reversed(all.rbegin(), all.rend());
+    std::vector<int> evensThenOdds;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int at : all) {
+            if (at % 2 == pass) {
+                evensThenOdds.push_back(at);
+            }
+        }
+    }
+    std::vector<int> rotated(all.begin() + 30, all.end());
+    rotated.insert(rotated.end(), all.begin(), all.begin() + 30);
+    const struct {
+        const char* name;
+        std::vector<int> order;
+        bool foreign;
+    } cases[] = {
+        {"table order", all, false},
+        {"foreign fields between", all, true},
+        {"reversed", reversed, false},
+        {"evens then odds", evensThenOdds, false},
+        {"rotated, foreign fields between", rotated, true},
+    };
+    const ByteVec whole = handBuiltJob().b;
+    for (const auto& c : cases) {
+        VnJob j;
+        ASSERT_EQ(unpackBytes(j, jobStream(c.order, c.foreign).b), 0) << c.name;
+        EXPECT_EQ(packBytes(j), whole) << c.name;
+    }
+
+    // Every third field left out, in table order and reversed: the same job,
+    // the fields left out at their defaults and the others read.
+    std::vector<int> gaps;
+    for (int at : all) {
+        if (at % 3 != 1) {
+            gaps.push_back(at);
+        }
+    }
+    std::vector<int> gapsReversed(gaps.rbegin(), gaps.rend());
+    VnJob inOrder;
+    VnJob backwards;
+    ASSERT_EQ(unpackBytes(inOrder, jobStream(gaps).b), 0);
+    ASSERT_EQ(unpackBytes(backwards, jobStream(gapsReversed, true).b), 0);
+    EXPECT_EQ(packBytes(inOrder), packBytes(backwards));
+    const VnJob blank;
+    for (const IntGetter& g : kIntGetters) {
+        int at = 0;
+        while (kWire[at].id != g.first) {
+            ++at;
+        }
+        EXPECT_EQ((inOrder.*g.second)(), at % 3 == 1 ? (blank.*g.second)() : g.first * 10)
+            << g.first;
+    }
+    for (const StrGetter& g : kStrGetters) {
+        int at = 0;
+        while (kWire[at].id != g.first) {
+            ++at;
+        }
+        EXPECT_EQ(((inOrder.*g.second)()).str(),
+                  at % 3 == 1 ? std::string() : "s" + std::to_string(g.first))
+            << g.first;
+    }
 }
 
 std::unique_ptr<VnJob> treeJob() {
