@@ -543,7 +543,24 @@ void VnPack::tableLoop(const VnFieldTable& t) {
                         if (vnReadBe32(v) != s->objectType) {
                             break;
                         }
-                        obj.readTable(nested, *s->nested);
+                        // Most nested records (times, statuses, tallies)
+                        // are numbers only: read here while they follow
+                        // their plan; the rest, if any, by their own loop.
+                        const VnFieldStep* const np = s->nested->plan();
+                        const int nn = s->nested->planSize();
+                        char* const o = reinterpret_cast<char*>(&obj);
+                        for (int k = 0;
+                             k < nn && nested.remaining >= 8 && np[k].op == VnFieldStep::kWord &&
+                             np[k].tag == load32(nested.in);
+                             ++k) {
+                            const uint32_t bits = static_cast<uint32_t>(vnReadBe32(nested.in + 4));
+                            std::memcpy(o + np[k].offset, &bits, 4);
+                            nested.in += 8;
+                            nested.remaining -= 8;
+                        }
+                        if (nested.remaining > 0) {
+                            obj.readTable(nested, *s->nested);
+                        }
                     } else {
                         if (vnReadBe32(v) != obj.type()) {
                             break;
