@@ -420,6 +420,22 @@ public:
                 qFatal("No conversion of the farm field '%s'", row.field);
             }
             rows_.push_back({field, fill});
+            if (field->typeTag == &vn_field::TypeTag<VnString>::tag && field->offset >= 0) {
+                texts_.push_back(field->offset);
+            }
+        }
+    }
+    // Asks for the bytes of the record's texts (see prefetchRecord), once the
+    // record's own lines are on their way.
+    void prefetchTexts(const VnPack& record) const {
+        const char* base = reinterpret_cast<const char*>(&record);
+        for (const int offset : texts_) {
+            const VnString& text = *reinterpret_cast<const VnString*>(base + offset);
+            const char* bytes = text.value();
+            const int n = text.length();
+            for (int at = 0; at < n; at += 64) {
+                __builtin_prefetch(bytes + at);
+            }
         }
     }
     void apply(Out& out, const VnPack& record, StatusNames& statuses) const {
@@ -434,7 +450,20 @@ private:
         Fill<Out> fill;
     };
     std::vector<Resolved> rows_;
+    // The string members the table knows the place of.
+    std::vector<int> texts_;
 };
+
+// Asks for every cache line of a farm record at once: the record was
+// decoded long before (a list's records are far bigger than the caches), and
+// its members are read in the GUI record's order, so that each miss would
+// otherwise wait for the one before.
+void prefetchRecord(const void* record, size_t size) {
+    const char* at = static_cast<const char*>(record);
+    for (size_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(at + offset);
+    }
+}
 
 type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses) {
     using W = type::VornWork;
@@ -555,11 +584,15 @@ std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) 
                              VN_FROM(J, "subjobs", subJobs),
                              VN_FROM(J, "callbacks", callbacks),
                          });
+    if (job != nullptr) {
+        prefetchRecord(job, sizeof(VnJob));
+    }
     auto out = std::make_shared<type::VornJob>();
     if (job == nullptr) {
         return out;
     }
     type::VornJob& j = *out;
+    fills.prefetchTexts(*job);
     fills.apply(j, *job, statuses);
     // The package tree travels as a text; most jobs of a list have none,
     // and only a pane reads it: it is expanded when first read.
