@@ -406,6 +406,25 @@ struct From {
         field, &pickWith<Out, &Out::member, Src, Convert> \
     }
 
+// Asks for every cache line of a farm record at once: the record was
+// decoded long before (a list's records are far bigger than the caches), and
+// its members are read in the GUI record's order, so that each miss would
+// otherwise wait for the one before.
+void prefetchRecord(const void* record, size_t size) {
+    const char* at = static_cast<const char*>(record);
+    for (size_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(at + offset);
+    }
+}
+
+void prefetchText(const VnString& text) {
+    const char* bytes = text.value();
+    const int n = text.length();
+    for (int at = 0; at < n; at += 64) {
+        __builtin_prefetch(bytes + at);
+    }
+}
+
 // The rows of a GUI record, resolved once against the farm record's table.
 // A field the table lacks, or whose type has no conversion to the member's,
 // is a programming error: it stops the program at the first conversion.
@@ -430,12 +449,7 @@ public:
     void prefetchTexts(const VnPack& record) const {
         const char* base = reinterpret_cast<const char*>(&record);
         for (const int offset : texts_) {
-            const VnString& text = *reinterpret_cast<const VnString*>(base + offset);
-            const char* bytes = text.value();
-            const int n = text.length();
-            for (int at = 0; at < n; at += 64) {
-                __builtin_prefetch(bytes + at);
-            }
+            prefetchText(*reinterpret_cast<const VnString*>(base + offset));
         }
     }
     void apply(Out& out, const VnPack& record, StatusNames& statuses) const {
@@ -453,17 +467,6 @@ private:
     // The string members the table knows the place of.
     std::vector<int> texts_;
 };
-
-// Asks for every cache line of a farm record at once: the record was
-// decoded long before (a list's records are far bigger than the caches), and
-// its members are read in the GUI record's order, so that each miss would
-// otherwise wait for the one before.
-void prefetchRecord(const void* record, size_t size) {
-    const char* at = static_cast<const char*>(record);
-    for (size_t offset = 0; offset < size; offset += 64) {
-        __builtin_prefetch(at + offset);
-    }
-}
 
 type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses) {
     using W = type::VornWork;
@@ -584,15 +587,14 @@ std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) 
                              VN_FROM(J, "subjobs", subJobs),
                              VN_FROM(J, "callbacks", callbacks),
                          });
-    if (job != nullptr) {
-        prefetchRecord(job, sizeof(VnJob));
-    }
-    auto out = std::make_shared<type::VornJob>();
     if (job == nullptr) {
-        return out;
+        return std::make_shared<type::VornJob>();
     }
-    type::VornJob& j = *out;
+    prefetchRecord(job, sizeof(VnJob));
     fills.prefetchTexts(*job);
+    prefetchText(job->data());
+    auto out = std::make_shared<type::VornJob>();
+    type::VornJob& j = *out;
     fills.apply(j, *job, statuses);
     // The package tree travels as a text; most jobs of a list have none,
     // and only a pane reads it: it is expanded when first read.
