@@ -4,6 +4,8 @@
 
 namespace type {
 
+VornJob::VornJob() = default;
+
 QVariant VornJob::uniqueIdentifier() const {
     return QVariant(id);
 }

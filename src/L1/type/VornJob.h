@@ -22,7 +22,9 @@ namespace type {
 // The GUI's record of a farm job.
 class VornJob : public VornElement {
 public:
-    VornJob() = default;
+    // Defined with the class's code: every member has its initial value, and
+    // a record made by std::make_shared is then not first cleared as a whole.
+    VornJob();
     VornJob(const VornJob&) = default;
     VornJob& operator=(const VornJob&) = default;
     VornJob(VornJob&&) = default;
