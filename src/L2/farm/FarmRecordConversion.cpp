@@ -95,6 +95,8 @@ quint64 textHash(const char* bytes, size_t n) {
 }
 
 // The values made last on this thread from farm texts, by the text's bytes.
+// Each conversion makes the empty value (a null text, an empty list or map)
+// of the empty text.
 // The jobs of a list repeat most of their texts (users, shows, clusters,
 // requirements, reservations) from one job to the next, and a value handed
 // out again is shared (Qt's implicit sharing) instead of made and held once
@@ -106,7 +108,13 @@ public:
     template <typename Make>
     void assign(Value& to, const VnString& text, Make make) {
         const int n = text.length();
-        if (n == 0 || n > kLongest) {
+        if (n == 0) {
+            // What every conversion makes of the empty text; most of a
+            // job's texts are.
+            to = Value();
+            return;
+        }
+        if (n > kLongest) {
             to = make();
             return;
         }

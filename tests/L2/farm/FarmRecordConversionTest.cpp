@@ -530,6 +530,7 @@ TEST(FarmRecordConversion, SharedTextsAreThoseOfEachJob) {
     pool.push_back(std::string("zero\0byte", 9));
     pool.push_back("host.processors=1,host.memory=2");
     pool.push_back("render01, render02");
+    pool.push_back(std::string());
     pool.push_back("busy.");
     const auto farmText = [](const std::string& bytes) {
         return VnString(bytes.data(), static_cast<int>(bytes.size()));
@@ -566,6 +567,10 @@ TEST(FarmRecordConversion, SharedTextsAreThoseOfEachJob) {
         ASSERT_EQ(j->reason, wantReason);
         ASSERT_EQ(j->hosts, toList(qt(hosts), QStringLiteral(",")));
         ASSERT_EQ(j->reservations, propertiesStringToMap(qt(reservations)));
+        // An empty farm text is the null text, whatever came before it.
+        ASSERT_EQ(j->user.isNull(), user.empty());
+        ASSERT_EQ(j->show.isNull(), show.empty());
+        ASSERT_EQ(j->reason.isNull(), reason.empty());
         ASSERT_EQ(j->timeSubmit, at(1000 + i % 700));
         ASSERT_EQ(j->timeSubmit.offsetFromUtc(), at(1000 + i % 700).offsetFromUtc());
     }
