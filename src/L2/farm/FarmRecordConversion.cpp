@@ -56,13 +56,6 @@ private:
     QHash<int, QString> names_;
 };
 
-// The statuses named on this thread: the names are the library's fixed ones,
-// so they are kept across conversions.
-StatusNames& threadStatusNames() {
-    thread_local StatusNames names;
-    return names;
-}
-
 // A quick hash of a short text (n > 0), eight bytes at a time; the last
 // eight are read in one load, overlapping the ones before, and a text
 // shorter than that in loads of four or single bytes.
@@ -94,6 +87,36 @@ quint64 textHash(const char* bytes, size_t n) {
     return h ^ (h >> 29);
 }
 
+// Whether the n bytes (0 < n, short) at a and b are the same, in the loads
+// of textHash instead of a call.
+bool sameShortBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        quint64 x;
+        quint64 y;
+        for (size_t at = 0; at + 8 < n; at += 8) {
+            std::memcpy(&x, a + at, 8);
+            std::memcpy(&y, b + at, 8);
+            if (x != y) {
+                return false;
+            }
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        quint32 x[2];
+        quint32 y[2];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + n - 4, 4);
+        std::memcpy(&y[0], b, 4);
+        std::memcpy(&y[1], b + n - 4, 4);
+        return x[0] == y[0] && x[1] == y[1];
+    }
+    // One to three bytes: the first, middle and last are all of them.
+    return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+
 // The values made last on this thread from farm texts, by the text's bytes.
 // Each conversion makes the empty value (a null text, an empty list or map)
 // of the empty text.
@@ -120,7 +143,7 @@ public:
         }
         const char* bytes = text.value();
         Slot& slot = slots_[textHash(bytes, static_cast<size_t>(n)) >> (64 - kBits)];
-        if (slot.length != n || std::memcmp(slot.bytes, bytes, static_cast<size_t>(n)) != 0) {
+        if (slot.length != n || !sameShortBytes(slot.bytes, bytes, static_cast<size_t>(n))) {
             slot.value = make();
             std::memcpy(slot.bytes, bytes, static_cast<size_t>(n));
             slot.length = n;
@@ -167,25 +190,21 @@ private:
     std::vector<Slot> slots_ = std::vector<Slot>(1 << kBits);
 };
 
-RecentTexts<QString>& recentTexts() {
-    thread_local RecentTexts<QString> texts;
-    return texts;
-}
-RecentTexts<QString>& recentReasons() {
-    thread_local RecentTexts<QString> reasons;
-    return reasons;
-}
-RecentTexts<QStringList>& recentLists() {
-    thread_local RecentTexts<QStringList> lists;
-    return lists;
-}
-RecentTexts<QMap<QString, QString>>& recentMaps() {
-    thread_local RecentTexts<QMap<QString, QString>> maps;
-    return maps;
-}
-RecentTimes& recentTimes() {
-    thread_local RecentTimes times;
-    return times;
+// What the converting thread keeps from one conversion to the next (the
+// status names are the library's fixed ones), found once per record and
+// handed down to each member's conversion.
+struct Caches {
+    StatusNames statuses;
+    RecentTexts<QString> texts;
+    RecentTexts<QString> reasons;
+    RecentTexts<QStringList> lists;
+    RecentTexts<QMap<QString, QString>> maps;
+    RecentTimes times;
+};
+
+Caches& threadCaches() {
+    thread_local Caches caches;
+    return caches;
 }
 
 QString withoutTrailingDot(const VnString& text) {
@@ -196,9 +215,9 @@ QString withoutTrailingDot(const VnString& text) {
     return out;
 }
 
-type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses);
-type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses);
-type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, StatusNames& statuses);
+type::VornWork vornWorkFromVnWork(const VnWork& work, Caches& caches);
+type::VornSubJob subJobFrom(const VnSubjob* subjob, Caches& caches);
+type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, Caches& caches);
 
 // The package texts of the jobs converted on this thread, one after another
 // in blocks that the jobs whose texts they hold share: a block is freed once
@@ -261,99 +280,97 @@ private:
 
 // ---- a GUI member from a farm member, by the two types ----
 
-void convert(int& to, const int& from, StatusNames&) {
+void convert(int& to, const int& from, Caches&) {
     to = from;
 }
-void convert(QString& to, const VnString& from, StatusNames&) {
+void convert(QString& to, const VnString& from, Caches&) {
     to = farm::toQString(from);
 }
-void convert(QString& to, const VnStatus& from, StatusNames& statuses) {
-    to = statuses.name(from);
+void convert(QString& to, const VnStatus& from, Caches& caches) {
+    to = caches.statuses.name(from);
 }
-void convert(QString& to, const VnState& from, StatusNames&) {
+void convert(QString& to, const VnState& from, Caches&) {
     to = farm::toQString(from.value());
 }
-void convert(QString& to, const VnAddress& from, StatusNames&) {
+void convert(QString& to, const VnAddress& from, Caches&) {
     to = farm::toQString(from.stringvalue());
 }
-void convert(QString& to, const VnMacAddress& from, StatusNames&) {
+void convert(QString& to, const VnMacAddress& from, Caches&) {
     to = farm::toQString(from.value());
 }
-void convert(QDateTime& to, const VnTime& from, StatusNames&) {
-    to = recentTimes().dateTime(from);
+void convert(QDateTime& to, const VnTime& from, Caches& caches) {
+    to = caches.times.dateTime(from);
 }
 // The times a job may not have yet: "--" for none.
-void convert(QVariant& to, const VnTime& from, StatusNames&) {
+void convert(QVariant& to, const VnTime& from, Caches& caches) {
     if (from.unixvalue() == VnTime::kEpoch) {
         to = QVariant(QStringLiteral("--"));
     } else {
-        to = dateTimeToVariant(recentTimes().dateTime(from));
+        to = dateTimeToVariant(caches.times.dateTime(from));
     }
 }
 // Comma lists (host and group names, job types).
-void convert(QStringList& to, const VnString& from, StatusNames&) {
+void convert(QStringList& to, const VnString& from, Caches&) {
     to = util::toList(farm::toQString(from), QStringLiteral(","));
 }
 // "key=value" texts (reservations, resources, properties).
-void convert(QMap<QString, QString>& to, const VnString& from, StatusNames&) {
+void convert(QMap<QString, QString>& to, const VnString& from, Caches&) {
     to = util::propertiesStringToMap(farm::toQString(from));
 }
-void convert(type::VornStatusTally& to, const VnStatusTally& from, StatusNames&) {
+void convert(type::VornStatusTally& to, const VnStatusTally& from, Caches&) {
     to = util::buildStatusTally(from);
 }
 // Collections keep one entry per farm entry (a new record for a null one).
-void convert(QVector<type::VornWork>& to, const VnWorkList& from, StatusNames& statuses) {
+void convert(QVector<type::VornWork>& to, const VnWorkList& from, Caches& caches) {
     to.reserve(from.length());
     for (int i = 0; i < from.length(); ++i) {
         const VnWork* work = from.get(i);
-        to.append(work ? vornWorkFromVnWork(*work, statuses) : type::VornWork());
+        to.append(work ? vornWorkFromVnWork(*work, caches) : type::VornWork());
     }
 }
-void convert(QVector<type::VornSubJob>& to, const VnSubjobList& from, StatusNames& statuses) {
+void convert(QVector<type::VornSubJob>& to, const VnSubjobList& from, Caches& caches) {
     to.reserve(from.length());
     for (int i = 0; i < from.length(); ++i) {
-        to.append(subJobFrom(from.get(i), statuses));
+        to.append(subJobFrom(from.get(i), caches));
     }
 }
-void convert(QVector<type::VornCallback>& to, const VnCallbackList& from, StatusNames& statuses) {
+void convert(QVector<type::VornCallback>& to, const VnCallbackList& from, Caches& caches) {
     to.reserve(from.length());
     for (int i = 0; i < from.length(); ++i) {
         const VnCallback* callback = from.get(i);
-        to.append(callback ? vornCallbackFromVnCallback(*callback, statuses)
-                           : type::VornCallback());
+        to.append(callback ? vornCallbackFromVnCallback(*callback, caches) : type::VornCallback());
     }
 }
 // Reasons are sentences; lists show them without their full stop.
-void reasonText(QString& to, const VnString& from, StatusNames&) {
-    recentReasons().assign(to, from, [&from] { return withoutTrailingDot(from); });
+void reasonText(QString& to, const VnString& from, Caches& caches) {
+    caches.reasons.assign(to, from, [&from] { return withoutTrailingDot(from); });
 }
 // The texts, lists and "key=value" maps that a list's jobs share.
-void sharedText(QString& to, const VnString& from, StatusNames&) {
-    recentTexts().assign(to, from, [&from] { return farm::toQString(from); });
+void sharedText(QString& to, const VnString& from, Caches& caches) {
+    caches.texts.assign(to, from, [&from] { return farm::toQString(from); });
 }
-void sharedList(QStringList& to, const VnString& from, StatusNames&) {
-    recentLists().assign(
+void sharedList(QStringList& to, const VnString& from, Caches& caches) {
+    caches.lists.assign(
         to, from, [&from] { return util::toList(farm::toQString(from), QStringLiteral(",")); });
 }
-void sharedMap(QMap<QString, QString>& to, const VnString& from, StatusNames&) {
-    recentMaps().assign(to, from,
-                        [&from] { return util::propertiesStringToMap(farm::toQString(from)); });
+void sharedMap(QMap<QString, QString>& to, const VnString& from, Caches& caches) {
+    caches.maps.assign(to, from,
+                       [&from] { return util::propertiesStringToMap(farm::toQString(from)); });
 }
 
 // ---- GUI records filled from the farm records' field tables ----
 
 template <typename Out>
-using Fill = void (*)(Out& out, const VnPack& record, const VnFieldDesc& field,
-                      StatusNames& statuses);
+using Fill = void (*)(Out& out, const VnPack& record, const VnFieldDesc& field, Caches& caches);
 
 template <typename Out, auto Member, typename Src>
-void fillFrom(Out& out, const VnPack& record, const VnFieldDesc& field, StatusNames& statuses) {
-    convert(out.*Member, *static_cast<const Src*>(field.read(record)), statuses);
+void fillFrom(Out& out, const VnPack& record, const VnFieldDesc& field, Caches& caches) {
+    convert(out.*Member, *static_cast<const Src*>(field.read(record)), caches);
 }
 
 template <typename Out, auto Member, typename Src, auto Convert>
-void fillWith(Out& out, const VnPack& record, const VnFieldDesc& field, StatusNames& statuses) {
-    Convert(out.*Member, *static_cast<const Src*>(field.read(record)), statuses);
+void fillWith(Out& out, const VnPack& record, const VnFieldDesc& field, Caches& caches) {
+    Convert(out.*Member, *static_cast<const Src*>(field.read(record)), caches);
 }
 
 template <typename Dst, typename Src, typename = void>
@@ -361,7 +378,7 @@ struct Converts : std::false_type {};
 template <typename Dst, typename Src>
 struct Converts<Dst, Src,
                 decltype(convert(std::declval<Dst&>(), std::declval<const Src&>(),
-                                 std::declval<StatusNames&>()))> : std::true_type {};
+                                 std::declval<Caches&>()))> : std::true_type {};
 
 // The farm member types a GUI member may be filled from.
 template <typename Out, auto Member, typename Src>
@@ -408,7 +425,7 @@ struct From {
     From<Out> {                             \
         field, &pickFill<Out, &Out::member> \
     }
-// A conversion of its own: Convert(Dst&, const Src&, StatusNames&).
+// A conversion of its own: Convert(Dst&, const Src&, Caches&).
 #define VN_FROM_WITH(Out, field, member, Src, Convert)    \
     From<Out> {                                           \
         field, &pickWith<Out, &Out::member, Src, Convert> \
@@ -460,9 +477,9 @@ public:
             prefetchText(*reinterpret_cast<const VnString*>(base + offset));
         }
     }
-    void apply(Out& out, const VnPack& record, StatusNames& statuses) const {
+    void apply(Out& out, const VnPack& record, Caches& caches) const {
         for (const Resolved& r : rows_) {
-            r.fill(out, record, *r.field, statuses);
+            r.fill(out, record, *r.field, caches);
         }
     }
 
@@ -476,7 +493,7 @@ private:
     std::vector<int> texts_;
 };
 
-type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses) {
+type::VornWork vornWorkFromVnWork(const VnWork& work, Caches& caches) {
     using W = type::VornWork;
     static const Fills<W> fills(VnWork::fields(), {
                                                       VN_FROM(W, "name", name),
@@ -496,14 +513,14 @@ type::VornWork vornWorkFromVnWork(const VnWork& work, StatusNames& statuses) {
                                                       VN_FROM(W, "time_cumulative", timeCumulative),
                                                   });
     type::VornWork out;
-    fills.apply(out, work, statuses);
+    fills.apply(out, work, caches);
     out.workId = farm::toQString(work.workid());
     out.done = work.done();
     out.complete = work.complete();
     return out;
 }
 
-type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses) {
+type::VornSubJob subJobFrom(const VnSubjob* subjob, Caches& caches) {
     using S = type::VornSubJob;
     static const Fills<S> fills(VnSubjob::fields(),
                                 {
@@ -527,14 +544,14 @@ type::VornSubJob subJobFrom(const VnSubjob* subjob, StatusNames& statuses) {
     if (subjob == nullptr) {
         return out;
     }
-    fills.apply(out, *subjob, statuses);
+    fills.apply(out, *subjob, caches);
     out.jobSlots = subjob->jobSlots();
     out.done = subjob->done();
     out.complete = subjob->complete();
     return out;
 }
 
-type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, StatusNames& statuses) {
+type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, Caches& caches) {
     using C = type::VornCallback;
     static const Fills<C> fills(VnCallback::fields(), {
                                                           VN_FROM(C, "ready", ready),
@@ -544,12 +561,12 @@ type::VornCallback vornCallbackFromVnCallback(const VnCallback& callback, Status
                                                           VN_FROM(C, "count", count),
                                                       });
     type::VornCallback out;
-    fills.apply(out, callback, statuses);
+    fills.apply(out, callback, caches);
     out.languageString = farm::toQString(callback.languagestring());
     return out;
 }
 
-std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) {
+std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, Caches& caches) {
     using J = type::VornJob;
     static const Fills<J> fills(
         VnJob::fields(), {
@@ -603,7 +620,7 @@ std::shared_ptr<type::VornJob> jobFrom(const VnJob* job, StatusNames& statuses) 
     prefetchText(job->data());
     auto out = std::make_shared<type::VornJob>();
     type::VornJob& j = *out;
-    fills.apply(j, *job, statuses);
+    fills.apply(j, *job, caches);
     // The package tree travels as a text; most jobs of a list have none,
     // and only a pane reads it: it is expanded when first read.
     if (job->data().length() > 0) {
@@ -640,7 +657,7 @@ int workerIdFor(const QString& name, const VnAddress& address) {
     return id;
 }
 
-std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& statuses) {
+std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, Caches& caches) {
     using V = type::VornWorker;
     static const Fills<V> fills(VnHost::fields(),
                                 {
@@ -666,7 +683,7 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, StatusNames& st
         return out;
     }
     type::VornWorker& w = *out;
-    fills.apply(w, *host, statuses);
+    fills.apply(w, *host, caches);
     const QString slash(QStringLiteral("/"));
     w.id = workerIdFor(w.name, host->address());
     const auto memory = w.resources.constFind(QStringLiteral("host.memory"));
@@ -730,8 +747,8 @@ QVariant dateTimeToVariant(const QDateTime& time) {
 }
 
 type::VornSubJob vornSubJobFromVnSubJob(const VnSubjob* subjob) {
-    StatusNames& statuses = threadStatusNames();
-    return subJobFrom(subjob, statuses);
+    Caches& caches = threadCaches();
+    return subJobFrom(subjob, caches);
 }
 
 void vornPackageFromVnPackage(const VnPackage& package, QVector<type::VornPackage>& out) {
@@ -751,13 +768,13 @@ void vornPackageFromVnPackage(const VnPackage& package, QVector<type::VornPackag
 }
 
 std::shared_ptr<type::VornJob> vornJobFromVnJob(const VnJob* job) {
-    StatusNames& statuses = threadStatusNames();
-    return jobFrom(job, statuses);
+    Caches& caches = threadCaches();
+    return jobFrom(job, caches);
 }
 
 std::shared_ptr<type::VornWorker> vornWorkerFromVnWorker(const VnHost* host) {
-    StatusNames& statuses = threadStatusNames();
-    return workerFrom(host, statuses);
+    Caches& caches = threadCaches();
+    return workerFrom(host, caches);
 }
 
 QMap<QString, int> workerNameToIdMap() {
@@ -784,9 +801,9 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
     auto result = std::make_shared<VornJobList>();
     const int count = farmJobs.length();
     result->reserve(count);
-    StatusNames& statuses = threadStatusNames();
+    Caches& caches = threadCaches();
     for (int i = 0; i < count; ++i) {
-        result->append(jobFrom(farmJobs.get(i), statuses));
+        result->append(jobFrom(farmJobs.get(i), caches));
     }
     if (result->size() != count) {
         throw std::runtime_error("Failed to build job data");
@@ -810,9 +827,9 @@ std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
     auto result = std::make_shared<VornWorkerList>();
     const int count = farmHosts.length();
     result->reserve(count);
-    StatusNames& statuses = threadStatusNames();
+    Caches& caches = threadCaches();
     for (int i = 0; i < count; ++i) {
-        result->append(workerFrom(farmHosts.get(i), statuses));
+        result->append(workerFrom(farmHosts.get(i), caches));
     }
     return result;
 }

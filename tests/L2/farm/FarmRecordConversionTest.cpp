@@ -576,6 +576,41 @@ TEST(FarmRecordConversion, SharedTextsAreThoseOfEachJob) {
     }
 }
 
+// Texts of one length that differ in one byte only, each right after each
+// other: among 94 of them some share a slot of the cache, and none may be
+// handed the value of another.
+TEST(FarmRecordConversion, TextsDifferingInOneByteAreNotTakenForEachOther) {
+    std::vector<std::pair<int, int>> cases;  // length, the byte that differs
+    for (const int length : {1, 2, 3, 5, 7, 8, 12}) {
+        for (int position = 0; position < length; ++position) {
+            cases.emplace_back(length, position);
+        }
+    }
+    for (const int position : {0, 8, 20, 39}) {
+        cases.emplace_back(40, position);
+    }
+    VnJob job;
+    for (const auto& [length, position] : cases) {
+        SCOPED_TRACE(length);
+        SCOPED_TRACE(position);
+        std::vector<std::string> texts;
+        for (char b = '!'; b <= '~'; ++b) {
+            std::string text(static_cast<size_t>(length), 'm');
+            text[static_cast<size_t>(position)] = b;
+            texts.push_back(text);
+        }
+        for (const std::string& first : texts) {
+            for (const std::string& second : texts) {
+                for (const std::string* text : {&first, &second}) {
+                    job.user(VnString(text->data(), static_cast<int>(text->size())));
+                    ASSERT_EQ(util::vornJobFromVnJob(&job)->user,
+                              QString::fromLatin1(text->data(), static_cast<int>(text->size())));
+                }
+            }
+        }
+    }
+}
+
 // ---- the package tree, made when first read ----
 
 // The entries made at once from the job's package text.
