@@ -4,6 +4,8 @@
 // packed after the farm let them go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/VnMessage.h"
 #include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
+#include "model/VnDutyList.h"
 #include "model/VnJob.h"
 #include "model/VnJobList.h"
 
@@ -163,6 +166,103 @@ TEST_F(FarmSimQueryTest, FiltersAndOrderingReadTheTablesFields) {
                         (a.priority() == b.priority() && a.id() < b.id()));
         }
     }
+}
+
+// A limit keeps the first selected records: in the farm's order without an
+// ordering (the first page of a list), after the ordering with one.
+TEST_F(FarmSimQueryTest, ALimitKeepsTheFirstSelectedRecords) {
+    const VnJobList& farm = sim_.state().jobs();
+    const VnString user = farm.get(1)->user();
+    // The ids the farm holds in its order that the filter (if any) selects.
+    auto selectedIds = [&](bool byUser) {
+        std::vector<int> ids;
+        for (int i = 0; i < farm.length(); ++i) {
+            if (!byUser || farm.get(i)->user() == user) {
+                ids.push_back(farm.get(i)->id());
+            }
+        }
+        return ids;
+    };
+    struct Case {
+        const char* what;
+        int limit;
+        bool byUser;
+        bool descending;
+    };
+    const Case cases[] = {
+        {"a page of the farm", 7, false, false},
+        {"a page of a filter's records", 2, true, false},
+        {"more than the farm holds", 1000, false, false},
+        {"after the ordering", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VnQuery q = query({"name"});
+        q.limit(c.limit);
+        if (c.byUser) {
+            VnFilter* f = new VnFilter();
+            f->name(VnString("username"));
+            f->fields().push(new VnField(user));
+            q.filters().push(f);
+        }
+        if (c.descending) {
+            q.order_by(VnString("id DESC"));
+        }
+        std::vector<int> want = selectedIds(c.byUser);
+        if (c.descending) {
+            std::sort(want.begin(), want.end(), std::greater<int>());
+        }
+        want.resize(std::min(want.size(), static_cast<size_t>(c.limit)));
+        VnMessage reply;
+        decode(ask(q), reply);
+        const auto* jobs = static_cast<const VnJobList*>(reply.content());
+        std::vector<int> got;
+        for (int i = 0; i < jobs->length(); ++i) {
+            got.push_back(jobs->get(i)->id());
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// The running instances are those on workers: every instance the farm runs,
+// with its job and its worker, and none of those waiting in the queue.
+TEST_F(FarmSimQueryTest, TheDutiesAreTheInstancesOnWorkers) {
+    sim_.tick(20);
+    std::vector<std::string> running;  // "job.instance@worker"
+    int queued = 0;
+    const VnJobList& farm = sim_.state().jobs();
+    for (int i = 0; i < farm.length(); ++i) {
+        const VnJob* job = farm.get(i);
+        for (int k = 0; k < job->subjobs().length(); ++k) {
+            const VnSubjob* sub = job->subjobs().get(k);
+            const VnStatus& status = sub->status();
+            if (status.pending() || status.waiting() || status.blocked()) {
+                ++queued;
+            } else if (status.active()) {
+                running.push_back(std::to_string(job->id()) + "." + std::to_string(sub->id()) +
+                                  "@" + sub->host().str());
+            }
+        }
+    }
+    ASSERT_FALSE(running.empty());
+    ASSERT_GT(queued, 0) << "a farm with a queue shows that it is left out";
+
+    VnMessage request(kVnDutyInfo);
+    VnMessage reply;
+    ASSERT_TRUE(sim_.dispatch(request, reply, peer_));
+    FarmSim::packReply(reply);
+    VnMessage got;
+    ASSERT_EQ(got.unpack(reply.packContents(), reply.packSize()), 0);
+    ASSERT_EQ(got.contenttype(), VnDutyList::kType);
+    const auto* duties = static_cast<const VnDutyList*>(got.content());
+    std::vector<std::string> answered;
+    for (int i = 0; i < duties->length(); ++i) {
+        const VnDuty* d = duties->get(i);
+        answered.push_back(std::to_string(d->job().id()) + "." + std::to_string(d->subjob().id()) +
+                           "@" + d->host().name().str());
+        EXPECT_TRUE(d->job().name() == sim_.state().findJob(d->job().id())->name());
+    }
+    EXPECT_EQ(answered, running);
 }
 
 TEST_F(FarmSimQueryTest, AReplyIsNeverPackedAfterTheFarmLetItsRecordsGo) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -303,7 +304,12 @@ template <typename Record, typename List>
 std::vector<const Record*> rowsOf(const VnQuery& q, const List& source, const QueryFields& fields) {
     const std::vector<Condition> conditions = conditionsOf(q.filters(), fields);
     std::vector<const Record*> rows;
-    for (int i = 0; i < source.length(); ++i) {
+    // A limit without an ordering is reached in the farm's own order: the
+    // records after it are not looked at.
+    const size_t enough = q.limit() > 0 && q.order_by().length() == 0
+                              ? static_cast<size_t>(q.limit())
+                              : static_cast<size_t>(-1);
+    for (int i = 0; i < source.length() && rows.size() < enough; ++i) {
         const Record* r = source.get(i);
         if (r != nullptr && selected(*r, conditions)) {
             rows.push_back(r);
@@ -392,8 +398,20 @@ void hostOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSim
     answerQuery<VnHost>(sim, request, reply, sim.state().hosts(), hostFields());
 }
 
+// The instances that run on workers: active and not waiting in the queue
+// (pending, waiting, blocked), each with its job's base record and its
+// worker. The workers are found by name once per request: a big farm's
+// queue holds hundreds of thousands of instances, the workers a few
+// thousand, and the farm's lock is held throughout.
 void dutyInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
     VnDutyList* out = new VnDutyList();
+    std::unordered_map<std::string, VnHost*> workers;
+    const VnHostList& hosts = sim.state().hosts();
+    for (int i = 0; i < hosts.length(); ++i) {
+        if (VnHost* h = hosts.get(i)) {
+            workers.emplace(h->name().str(), h);
+        }
+    }
     VnJobList& jobs = sim.state().jobs();
     for (int i = 0; i < jobs.length(); ++i) {
         VnJob* j = jobs.get(i);
@@ -402,7 +420,11 @@ void dutyInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
         }
         for (int s = 0; s < j->subjobs().length(); ++s) {
             VnSubjob* sub = j->subjobs().get(s);
-            if (sub == nullptr || !sub->status().active()) {
+            if (sub == nullptr) {
+                continue;
+            }
+            const VnStatus& status = sub->status();
+            if (!status.active() || status.pending() || status.waiting() || status.blocked()) {
                 continue;
             }
             VnDuty* d = new VnDuty();
@@ -410,7 +432,8 @@ void dutyInfo(FarmSim& sim, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
             base.base(*j);
             d->job(base);
             d->subjob(*sub);
-            if (VnHost* h = sim.state().findHost(sub->host())) {
+            const auto worker = workers.find(sub->host().str());
+            if (VnHost* h = worker != workers.end() ? worker->second : nullptr) {
                 VnHost hostCopy;
                 hostCopy.copy(*h);
                 d->host(hostCopy);

@@ -9,6 +9,8 @@
 #include <QWebSocketServer>
 #include <functional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "farm/FarmRecordConversion.h"
 #include "farm/ListRows.h"
@@ -138,13 +140,36 @@ int FarmSimProxy::scan() {
     workers.changeType = type::NetworkMessage::WorkersUpdated;
     type::NetworkMessage workersGone;
     workersGone.changeType = type::NetworkMessage::WorkersRemoved;
+    // The jobs are looked at in slices, the farm's lock held for one slice
+    // at a time: a big farm's look (a row made of every job) takes seconds,
+    // and the farm's requests are answered between the slices. The ids are
+    // taken at once; a job gone by its slice is gone, one that came after
+    // the ids were taken is seen by the next look.
+    std::vector<int> ids;
     {
         auto lock = sim_.lock();
-        const FarmState& state = sim_.state();
-        QHash<int, std::uint64_t> jobPrints;
-        jobPrints.reserve(state.jobs().length());
-        for (int i = 0; i < state.jobs().length(); ++i) {
-            const VnJob* job = state.jobs().get(i);
+        const VnJobList& all = sim_.state().jobs();
+        ids.reserve(static_cast<size_t>(all.length()));
+        for (int i = 0; i < all.length(); ++i) {
+            if (const VnJob* job = all.get(i)) {
+                ids.push_back(job->id());
+            }
+        }
+    }
+    QHash<int, std::uint64_t> jobPrints;
+    jobPrints.reserve(static_cast<int>(ids.size()));
+    constexpr size_t kSlice = 2000;
+    for (size_t from = 0; from < ids.size(); from += kSlice) {
+        if (from > 0) {
+            std::this_thread::yield();
+        }
+        auto lock = sim_.lock();
+        FarmState& state = sim_.state();
+        for (size_t i = from; i < ids.size() && i < from + kSlice; ++i) {
+            const VnJob* job = state.findJob(ids[i]);
+            if (job == nullptr) {
+                continue;
+            }
             type::VornItemData row = jobRow(*job);
             const std::uint64_t print = fingerprint(row);
             jobPrints.insert(job->id(), print);
@@ -154,11 +179,15 @@ int FarmSimProxy::scan() {
                 jobs.updates.insert(job->id(), row);
             }
         }
-        for (auto it = jobPrints_.cbegin(); it != jobPrints_.cend(); ++it) {
-            if (!jobPrints.contains(it.key())) {
-                jobsGone.removedIds.append(it.key());
-            }
+    }
+    for (auto it = jobPrints_.cbegin(); it != jobPrints_.cend(); ++it) {
+        if (!jobPrints.contains(it.key())) {
+            jobsGone.removedIds.append(it.key());
         }
+    }
+    {
+        auto lock = sim_.lock();
+        const FarmState& state = sim_.state();
         QHash<QString, std::uint64_t> workerPrints;
         for (int i = 0; i < state.hosts().length(); ++i) {
             const VnHost* host = state.hosts().get(i);
