@@ -124,6 +124,16 @@ widget::CustomModelViewDock::BackgroundFetch jobBackgroundFetch() {
     };
 }
 
+widget::CustomModelViewDock::BackgroundFetch jobFirstPageFetch() {
+    return [] {
+        // More rows than a list shows at once; a farm gives them at once.
+        constexpr int kFirstPageRows = 250;
+        auto query = std::make_shared<VnQuery>(jobQuery());
+        query->limit(kFirstPageRows);
+        return widget::CustomModelViewDock::FetchFunction([query] { return fetchJobs(*query); });
+    };
+}
+
 widget::CustomModelViewDock::FetchFunction workerFetchFunction() {
     return [] { return fetchWorkers(); };
 }

@@ -41,6 +41,9 @@ Rows fetchWorkers();
 /// settings are read on the GUI thread and whose farm call runs on the pool.
 widget::CustomModelViewDock::FetchFunction jobFetchFunction();
 widget::CustomModelViewDock::BackgroundFetch jobBackgroundFetch();
+/// The first rows of the job list's query (its fields and filters, a few
+/// hundred rows), for the first load to show while the whole list comes.
+widget::CustomModelViewDock::BackgroundFetch jobFirstPageFetch();
 widget::CustomModelViewDock::FetchFunction workerFetchFunction();
 
 /// The row colour from the status colours of the list's status column.

@@ -105,6 +105,7 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     dock->setStore(jobStore_);
     dock->setChangeInterval(Dock::listChangeIntervalMs);
     dock->setBackgroundFetch(listdock::jobBackgroundFetch());
+    dock->setFirstPageFetch(listdock::jobFirstPageFetch());
     const ::util::ListColumns& columns = ::util::jobColumns();
     dock->init(name, config::constants::modelListJob, columns, listdock::jobFetchFunction(),
                listdock::jobBackgroundFunction(jobColors_));

@@ -2,7 +2,11 @@
 // row of any feed (a dock's reload, pushed rows, removals) reaches every dock
 // through the store, a reload removes the jobs the farm no longer has, and
 // a dock's first rows reach its grouping tree whichever feed brings them.
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTreeView>
+#include <atomic>
+#include <memory>
 
 #include "ListDockTestSupport.h"
 #include "api/VnQuery.h"
@@ -146,6 +150,83 @@ TEST_F(StoreDockTest, FirstRowsFromTheFeedReachTheGroupingTree) {
     bare->updateData(rows);
     EXPECT_EQ(bare->items().size(), rows.size());
     EXPECT_EQ(bare->groupingModel()->rowCount(), rows.size());
+}
+
+// The first load shows a page of the farm's rows while the whole list is on
+// its way; the whole list then replaces it, as one reload. A page that comes
+// after the whole list is dropped, and a list the store already holds asks
+// for none.
+TEST_F(StoreDockTest, AFirstPageShowsUntilTheWholeListReplacesIt) {
+    struct Gate {
+        QSemaphore open;
+        std::atomic<int> asked{0};
+        std::atomic<int> answered{0};
+    };
+    auto whole = std::make_shared<Gate>();
+    auto page = std::make_shared<Gate>();
+    // Each fetch waits (bounded) until the test lets it answer.
+    const auto gated = [](std::shared_ptr<Gate> gate, int limit) {
+        return [gate, limit] {
+            auto query = std::make_shared<VnQuery>(ui::listdock::jobQuery());
+            query->limit(limit);
+            return CustomModelViewDock::FetchFunction([gate, query] {
+                ++gate->asked;
+                gate->open.tryAcquire(1, 10000);
+                CustomModelViewDock::Rows rows = ui::listdock::fetchJobs(*query);
+                ++gate->answered;
+                return rows;
+            });
+        };
+    };
+    const int pageRows = 3;
+    ASSERT_GT(jobCount(), pageRows);
+    auto dock = std::make_unique<CustomModelViewDock>();
+    dock->setStore(&store_);
+    dock->setBackgroundFetch(gated(whole, 0));
+    dock->setFirstPageFetch(gated(page, pageRows));
+    QSignalSpy reloaded(dock.get(), &CustomModelViewDock::reloaded);
+    page->open.release();
+    dock->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+               ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}));
+    vntest::DockModelTesters testers(*dock);
+
+    // The page shows while the whole list is held; the reload is not over.
+    ASSERT_TRUE(spinUntil([&] { return dock->items().size() == pageRows; }, 10000));
+    EXPECT_EQ(dock->treeView()->model()->rowCount(), pageRows);
+    EXPECT_TRUE(dock->reloading());
+    EXPECT_EQ(reloaded.count(), 0);
+    whole->open.release();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    EXPECT_EQ(dock->items().size(), jobCount());
+    EXPECT_EQ(store_.size(), jobCount());
+    EXPECT_EQ(reloaded.count(), 1);
+
+    // The store holds the list: a reload asks for no page.
+    dock->resetModels();
+    whole->open.release();
+    ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+    EXPECT_EQ(page->asked.load(), 1);
+    EXPECT_EQ(whole->asked.load(), 2);
+
+    // A late page (the whole list came first) leaves the whole list.
+    dock.reset();
+    context::JobStore fresh;
+    auto second = std::make_unique<CustomModelViewDock>();
+    second->setStore(&fresh);
+    second->setBackgroundFetch(gated(whole, 0));
+    second->setFirstPageFetch(gated(page, pageRows));
+    whole->open.release();
+    second->init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+                 ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}));
+    vntest::DockModelTesters secondTesters(*second);
+    ASSERT_TRUE(spinUntil([&] { return !second->reloading(); }, 10000));
+    ASSERT_EQ(second->items().size(), jobCount());
+    page->open.release();
+    ASSERT_TRUE(spinUntil([&] { return page->answered.load() == 2; }, 10000));
+    vntest::spinFor(200);  // its completion's turn on this thread
+    EXPECT_EQ(second->items().size(), jobCount());
+    EXPECT_EQ(fresh.size(), jobCount());
+    EXPECT_EQ(second->treeView()->model()->rowCount(), jobCount());
 }
 
 }  // namespace

@@ -127,6 +127,12 @@ public:
     /// the pool thread.
     void setBackgroundFetch(BackgroundFetch prepare) { backgroundFetch_ = std::move(prepare); }
     BackgroundFetch backgroundFetch() const { return backgroundFetch_; }
+    /// The first rows of a full reload into a list the store holds none of
+    /// yet (set before init(); a dock with a store only): asked for beside
+    /// the whole list, they show while the farm answers and the whole list
+    /// is made, as the reload's first slice. Without one, nothing shows
+    /// before the whole list.
+    void setFirstPageFetch(BackgroundFetch prepare) { firstPageFetch_ = std::move(prepare); }
     BackgroundFunction backgroundFunction() const { return background_; }
     /// The store whose rows the dock shows (set before init(); null: the
     /// dock keeps the rows of its feeds itself). A store that goes leaves
@@ -334,6 +340,8 @@ private:
     void updateFilterHint();
     void fetchChangedJobs(const QMap<QVariant, int>& lastUpdates, int windowStart);
     void releaseReloadCursor();
+    /// Asks for the first page of the reload `generation` (first load only).
+    void fetchFirstPage(quint64 generation);
     /// `answered`: the farm answered (a store takes the rows as a reload).
     void applyReloadInSlices(const Rows& rows, quint64 generation, bool answered);
 
@@ -344,6 +352,7 @@ private:
     QMap<int, ColumnFunction> columnFunctions_;
     FetchFunction fetch_;
     BackgroundFetch backgroundFetch_;
+    BackgroundFetch firstPageFetch_;
     SelectionCallback selectionCallback_;
     BackgroundFunction background_;
     std::function<void()> reloadFunction_;
@@ -368,6 +377,8 @@ private:
     std::unique_ptr<JobListPoll> poll_;
     bool reloading_ = false;
     quint64 reloadGeneration_ = 0;
+    // The reload whose whole answer came (its first page is late then).
+    quint64 answeredGeneration_ = 0;
     bool reloadCursor_ = false;
     bool initialised_ = false;
     bool widenColumnsPending_ = false;

@@ -32,6 +32,7 @@ namespace widget {
 namespace {
 const QString kReloadTag = QStringLiteral("list dock full reload");
 const QString kPollTag = QStringLiteral("list dock poll fetch");
+const QString kFirstPageTag = QStringLiteral("list dock first page");
 
 int& sliceRows() {
     static int rows = 4000;
@@ -152,10 +153,15 @@ void CustomModelViewDock::reload(bool quiet) {
     // meanwhile is newer than the farm's answer, and stays. An earlier
     // reload of this dock still on its way is given up.
     finishStoreReload(false);
+    const bool firstLoad = store_ && store_->size() == 0;
     if (store_) {
         storeReload_ = store_->beginReload();
     }
+    if (firstLoad && firstPageFetch_) {
+        fetchFirstPage(generation);
+    }
     auto finish = [this, generation](const Rows& rows, bool answered) {
+        answeredGeneration_ = generation;
         applyReloadInSlices(rows, generation, answered);
     };
     struct Fetched {
@@ -210,6 +216,33 @@ void CustomModelViewDock::reload(bool quiet) {
                 waitNoticeTimer_.stop();
             }
             finish(Rows(), false);
+        });
+}
+
+void CustomModelViewDock::fetchFirstPage(quint64 generation) {
+    FetchFunction page = firstPageFetch_();
+    if (!page) {
+        return;
+    }
+    logging::runGuardedTask(
+        this, kFirstPageTag,
+        [page] {
+            // A page the farm did not give is no loss: the whole list follows.
+            try {
+                return page();
+            } catch (const std::exception&) {
+                return Rows();
+            }
+        },
+        [this, generation](const Rows& rows) {
+            // Late (the whole list came first, or a newer reload took over)
+            // or empty: nothing to show early.
+            if (rows.isEmpty() || generation != reloadGeneration_ ||
+                answeredGeneration_ == generation || storeReload_ == 0 || !store_) {
+                return;
+            }
+            store_->applyReloadSlice(storeReload_, rows);
+            applyUpdate(type::UpdateDetail());
         });
 }
 
