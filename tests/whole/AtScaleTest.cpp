@@ -2,7 +2,8 @@
 // (bench/at-scale runs it): 100,000 jobs and 2,000 workers (VN_SCALE_JOBS,
 // VN_SCALE_WORKERS), measured from outside. With VN_SCALE_IDLE=1 the farm
 // holds still (rate 0) and only the start, the memory and the processor
-// time at rest are measured.
+// time at rest are measured. The processor time is measured once the start
+// is over (the list's first rows may show before the whole list is in).
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -113,9 +114,27 @@ TEST(WholeProgram, DISABLED_AtScale) {
                .arg(paintedMs / 1000.0, 0, 'f', 1));
     EXPECT_TRUE(shown) << "the job list stayed empty";
 
+    // The rows painted may be the list's first page while the whole list
+    // is still on its way: the start is over once the program's processor
+    // time falls below a quarter of a core over two seconds (or two
+    // minutes have passed).
+    double lastCpu = world.cpuSeconds();
+    while (start.elapsed() < paintedMs + 120000) {
+        QThread::msleep(2000);
+        const double now = world.cpuSeconds();
+        const bool quiet = now - lastCpu < 0.5;
+        lastCpu = now;
+        if (quiet) {
+            break;
+        }
+    }
+    figure(QStringLiteral("at-scale start_to_settled_s=%1")
+               .arg(start.elapsed() / 1000.0 - 2, 0, 'f', 1));
+
     // Memory and processor time over the next minute, the farm changing
-    // (or holding still).
-    const double cores = cpuOver(world, 30);
+    // (or holding still: a whole poll period of the job list, 60 s, so
+    // that each look holds the same one poll).
+    const double cores = cpuOver(world, idle ? 60 : 30);
     qint64 lastRss = 0;
     const qint64 peak = vntest::peakRssMbOver(world, 30, &lastRss);
     figure(QStringLiteral("at-scale %1 cpu_cores=%2 rss_mb=%3 rss_peak_mb=%4 farm_rss_mb=%5")
