@@ -116,13 +116,15 @@ TEST(WholeProgram, DISABLED_AtScale) {
 
     // The rows painted may be the list's first page while the whole list
     // is still on its way: the start is over once the program's processor
-    // time falls below a quarter of a core over two seconds (or two
-    // minutes have passed).
+    // time over two seconds falls below a quarter of a core (a farm that
+    // changes keeps it busy a little) or, on a farm that holds still, below
+    // a twentieth (or two minutes have passed).
     double lastCpu = world.cpuSeconds();
+    const double quietSeconds = idle ? 0.1 : 0.5;
     while (start.elapsed() < paintedMs + 120000) {
         QThread::msleep(2000);
         const double now = world.cpuSeconds();
-        const bool quiet = now - lastCpu < 0.5;
+        const bool quiet = now - lastCpu < quietSeconds;
         lastCpu = now;
         if (quiet) {
             break;
