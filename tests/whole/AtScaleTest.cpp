@@ -118,15 +118,18 @@ TEST(WholeProgram, DISABLED_AtScale) {
     // is still on its way: the start is over once the program's processor
     // time over two seconds falls below a quarter of a core (a farm that
     // changes keeps it busy a little) or, on a farm that holds still, below
-    // a twentieth (or two minutes have passed).
+    // a twentieth, twice in a row, and no earlier than 30 s after the start
+    // (a program that waits for the farm's answer is quiet too), or two
+    // minutes after the rows were painted.
     double lastCpu = world.cpuSeconds();
     const double quietSeconds = idle ? 0.1 : 0.5;
+    int quietLooks = 0;
     while (start.elapsed() < paintedMs + 120000) {
         QThread::msleep(2000);
         const double now = world.cpuSeconds();
-        const bool quiet = now - lastCpu < quietSeconds;
+        quietLooks = now - lastCpu < quietSeconds ? quietLooks + 1 : 0;
         lastCpu = now;
-        if (quiet) {
+        if (quietLooks >= 2 && start.elapsed() >= 30000) {
             break;
         }
     }
