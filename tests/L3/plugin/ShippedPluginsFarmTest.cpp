@@ -313,6 +313,30 @@ TEST_F(FarmSummaryTest, AHeldSupervisorLeavesTheWindowAnsweringAndItsAnswerShows
         static_cast<long long>(shownAfter));
 }
 
+// Changes that keep both totals move counts between statuses and states:
+// the next refresh shows them.
+TEST_F(FarmSummaryTest, ARefreshShowsJobsAndWorkersMovedBetweenStatuses) {
+    const QStringList before = shownRows();
+    ASSERT_EQ(before, farmRows());
+    {
+        auto held = farm_->sim().lock();
+        VnJob* job = farm_->sim().state().jobs().get(0);
+        ASSERT_NE(job, nullptr);
+        job->status(VnStatus(job->status().killed() ? VnStatus::kSuspended : VnStatus::kKilled));
+        VnHost* host = farm_->sim().state().hosts().get(0);
+        ASSERT_NE(host, nullptr);
+        host->state(VnState(host->state().down() ? VnState::kActive : VnState::kDown));
+    }
+    const QStringList after = farmRows();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after.first(), before.first()) << "the same number of jobs";
+    emit window_->farmRefreshed();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return shownRows() == after && !panel_->widget()->reader()->reading(); }, 10000))
+        << shownRows().join(" ").toStdString() << " / " << after.join(" ").toStdString();
+    EXPECT_TRUE(state().startsWith("As of")) << state().toStdString();
+}
+
 TEST_F(FarmSummaryTest, AFarmThatFailsIsNamedAndTheCountsStayMarkedOld) {
     const QStringList before = shownRows();
     farm_->sim().handle(kVnJobInfo, refuseJobInfo);
