@@ -404,20 +404,66 @@ public:
     /// within a minute. -1 with the reason in `why` when the debugger could
     /// not be used.
     qint64 liveRssKb(QString* why) const {
+        // The call runs on a thread the debugger stopped outside the
+        // allocator: one stopped inside malloc holds its arena's lock, and
+        // malloc_trim on that thread would wait for itself for ever (the
+        // program hung so, its window frozen, in a loaded run). Should every
+        // thread be in the allocator, the debugger lets the program go on
+        // and looks again a moment later.
+        const QString script = path("live-rss.py");
+        {
+            QFile file(script);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                *why = QStringLiteral("cannot write ") + script;
+                return -1;
+            }
+            file.write(R"PY(import gdb
+gdb.execute("sharedlibrary libc\\.so")
+ALLOCATOR = ("malloc", "free", "realloc", "calloc", "memalign", "_int_", "tcache",
+             "arena", "trim", "sysmalloc", "chunk", "consolidate", "heap")
+def in_allocator(thread):
+    thread.switch()
+    frame = gdb.newest_frame()
+    for _ in range(48):
+        if frame is None:
+            return False
+        name = frame.name() or ""
+        if any(word in name for word in ALLOCATOR):
+            return True
+        try:
+            frame = frame.older()
+        except gdb.error:
+            return False
+    return False
+chosen = None
+for thread in gdb.selected_inferior().threads():
+    if not in_allocator(thread):
+        chosen = thread
+        break
+if chosen is None:
+    print("VN-TRIM busy")
+else:
+    chosen.switch()
+    print("VN-TRIM done %d" % int(gdb.parse_and_eval("(int) malloc_trim(0)")))
+)PY");
+        }
         // A signal another thread takes while the call runs (a write to a
         // socket its peer closed) is passed on without stopping it; should
-        // the call still be abandoned, or the debugger not come back, it is
-        // made again, up to three times.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // the call still be abandoned, the debugger not come back or every
+        // thread be in the allocator, it is made again, up to five times.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) {
+                QThread::msleep(500);
+            }
             QProcess gdb;
             gdb.setProcessChannelMode(QProcess::MergedChannels);
             // Only the C library's symbols are read; nothing is looked up
             // on the network.
-            gdb.start(QStringLiteral("gdb"),
-                      {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-iex",
-                       "set auto-load no", "-iex", "set auto-solib-add off", "-iex",
-                       "handle all nostop noprint pass", "-p", QString::number(program.pid()),
-                       "-ex", "sharedlibrary libc\\.so", "-ex", "call (int) malloc_trim(0)"});
+            gdb.start(
+                QStringLiteral("gdb"),
+                {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-iex", "set auto-load no",
+                 "-iex", "set auto-solib-add off", "-iex", "handle all nostop noprint pass", "-p",
+                 QString::number(program.pid()), "-x", script});
             if (!gdb.waitForStarted(10000)) {
                 *why = QStringLiteral("gdb cannot be started (apt-get install gdb)");
                 return -1;
@@ -435,10 +481,12 @@ public:
                 continue;
             }
             const QString said = QString::fromLocal8Bit(gdb.readAll());
-            if (gdb.exitCode() == 0 && said.contains(QRegularExpression("\\$1 = [01]"))) {
+            if (gdb.exitCode() == 0 && said.contains(QRegularExpression("VN-TRIM done [01]"))) {
                 return rssKb();
             }
-            *why = QStringLiteral("malloc_trim could not be called: ") + said.right(400);
+            *why = said.contains(QStringLiteral("VN-TRIM busy"))
+                       ? QStringLiteral("every thread was in the allocator")
+                       : QStringLiteral("malloc_trim could not be called: ") + said.right(400);
         }
         return -1;
     }
