@@ -1,7 +1,9 @@
 # A dock with the farm at a glance: jobs by status and workers by state,
 # read from the supervisor whenever the selected job changes and, while the
-# dock is shown, each time the job list is brought up to date with the farm
-# (its poll once a minute, a reload after the supervisor came back).
+# dock is shown, each time the job list is brought up to date with a farm
+# that changed (its poll once a minute after the change feed or the poll
+# brought a change, a reload after the supervisor came back): a farm that
+# holds still is not read again.
 #
 # The farm is read off the GUI thread (vornui.panel.read): a supervisor that
 # does not answer never holds the window. While it reads, the panel shows

@@ -357,11 +357,14 @@ signals:
     void frameSelectionChanged();
     void instanceSelectionChanged();
     void endSettings();
-    /// The main job list has been brought up to date with the farm: a poll
-    /// cycle reached it, or a full reload's rows are in (start, reset,
-    /// reconnect of the change feed). What shows the farm as a whole
-    /// refreshes then (the running instances while shown, panel plug-ins
-    /// that ask for it).
+    /// The main job list has been brought up to date with the farm and the
+    /// farm changed: a poll cycle reached it after the poll or the change
+    /// feed brought a change of a job or a worker, or a full reload's rows
+    /// are in (start, reset, reconnect of the change feed). What shows the
+    /// farm as a whole refreshes then (the running instances while shown,
+    /// panel plug-ins that ask for it). A poll cycle of a farm that holds
+    /// still refreshes only the running instances, as a wish for later
+    /// while they are hidden.
     void farmRefreshed();
 
 protected:
@@ -417,6 +420,9 @@ private:
     /// The reaction to farmRefreshed: the running instances are asked for
     /// again (only while their panel shows).
     void refreshFarmPanes();
+    /// A poll cycle of the main job list reached the farm: farmRefreshed
+    /// when the farm changed since the last one.
+    void farmPolled();
     bool shownOnScreen(const QWidget* widget) const;
     // The thumbnail and preview panes' runs (forwarded to imagePanes_).
     void updateThumbnails();
@@ -426,6 +432,9 @@ private:
     /// window works with.
     std::unique_ptr<context::FarmContext> ownContext_;
     context::FarmContext* context_ = nullptr;
+    /// Whether a job or a worker changed (a poll's changed jobs, the feed's
+    /// rows and removals) since the last farmRefreshed.
+    bool farmChanged_ = true;
     Ui_VornUIMainWindow* ui_ = nullptr;
     QString currentTheme_;
     QString username_;

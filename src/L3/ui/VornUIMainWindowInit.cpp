@@ -126,13 +126,39 @@ void VornUIMainWindow::configureListDocks() {
     listDocks_->configureCustomJobDock(mainJobDock_, tr("Jobs"));
     listDocks_->configureCustomWorkerDock(mainWorkerDock_, tr("Workers"));
     installListHeaderMenus();
+    // What reads the whole farm after each poll (Farm Summary: every job's
+    // status) reads it again only when something changed: the feed's rows
+    // and removals and the poll's changed jobs tell. A reload's rows are
+    // the farm as the reload found it, and the reload refreshes anyway.
+    const auto noteChange = [this](const context::StoreChange& change) {
+        if (!change.reload) {
+            farmChanged_ = true;
+        }
+    };
+    connect(context_->jobs(), &context::RowStore::changed, this, noteChange);
+    connect(context_->workers(), &context::RowStore::changed, this, noteChange);
     if (mainJobDock_ != nullptr) {
+        // Both come from the poll's thread, queued in the order sent: the
+        // cycle's changed jobs before its end.
+        connect(mainJobDock_, &widget::CustomModelViewDock::pollCandidates, this,
+                [this] { farmChanged_ = true; });
         connect(mainJobDock_, &widget::CustomModelViewDock::polled, this,
-                &VornUIMainWindow::farmRefreshed);
+                &VornUIMainWindow::farmPolled);
         connect(mainJobDock_, &widget::CustomModelViewDock::reloaded, this,
                 &VornUIMainWindow::farmRefreshed);
     }
-    connect(this, &VornUIMainWindow::farmRefreshed, this, &VornUIMainWindow::refreshFarmPanes);
+    connect(this, &VornUIMainWindow::farmRefreshed, this, [this] {
+        farmChanged_ = false;
+        refreshFarmPanes();
+    });
+}
+
+void VornUIMainWindow::farmPolled() {
+    if (farmChanged_) {
+        emit farmRefreshed();
+    } else {
+        refreshFarmPanes();
+    }
 }
 
 void VornUIMainWindow::installSettingsReactions() {

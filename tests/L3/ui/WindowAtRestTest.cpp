@@ -178,6 +178,54 @@ TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
     EXPECT_TRUE(runningPanel()->stale());
 }
 
+TEST_F(IdleWindowTest, PollsOfAFarmThatHoldsStillRefreshNothingAndAChangeRefreshesOnce) {
+    auto* jobs = window().mainJobDock();
+    QSignalSpy polled(jobs, &ui::widget::CustomModelViewDock::polled);
+    QSignalSpy refreshed(&window(), &ui::VornUIMainWindow::farmRefreshed);
+    // What the start brought (the feed's first rows) may refresh once more.
+    ASSERT_TRUE(vntest::spinUntil([&] { return polled.count() >= 2; }, 20000));
+    refreshed.clear();
+    const auto pollsFromNow = [&](int more) {
+        const int until = polled.count() + more;
+        return vntest::spinUntil([&] { return polled.count() >= until; }, 20000);
+    };
+
+    // The farm holds still: the polls reach the farm, what reads the whole
+    // farm after them (Farm Summary) is not asked to.
+    ASSERT_TRUE(pollsFromNow(4));
+    EXPECT_EQ(refreshed.count(), 0);
+    EXPECT_TRUE(runningPanel()->stale()) << "the polls still reach the hidden panel";
+
+    // A job changes: the feed brings it, the next poll refreshes once, the
+    // polls after it nothing.
+    const int id = runningJob();
+    ASSERT_GT(id, 0);
+    atFarm(id, [](VnJob& job) { job.priority(4242); });
+    ASSERT_TRUE(
+        vntest::spinUntil([&] { return listed(id) && listed(id)->priority == 4242; }, 15000));
+    ASSERT_TRUE(pollsFromNow(1));
+    EXPECT_TRUE(vntest::spinUntil([&] { return refreshed.count() >= 1; }, 5000));
+    ASSERT_TRUE(pollsFromNow(4));
+    EXPECT_EQ(refreshed.count(), 1);
+
+    // So does a worker that changes (the worker list's feed).
+    {
+        auto lock = sim().lock();
+        VnHost* host = sim().state().hosts().get(0);
+        ASSERT_NE(host, nullptr);
+        host->state(VnState(host->state().integervalue() == VnState::kDown ? VnState::kActive
+                                                                           : VnState::kDown));
+        host->lastupdate(sim().state().now());
+    }
+    ASSERT_TRUE(vntest::spinUntil([&] { return refreshed.count() == 2; }, 20000));
+    ASSERT_TRUE(pollsFromNow(3));
+    EXPECT_EQ(refreshed.count(), 2);
+
+    // A reload is the farm brought up to date however it stood.
+    jobs->resetModels();
+    EXPECT_TRUE(vntest::spinUntil([&] { return refreshed.count() == 3; }, 20000));
+}
+
 // ---- running instances ---------------------------------------------------------
 
 TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequest) {
