@@ -363,8 +363,7 @@ signals:
     /// are in (start, reset, reconnect of the change feed). What shows the
     /// farm as a whole refreshes then (the running instances while shown,
     /// panel plug-ins that ask for it). A poll cycle of a farm that holds
-    /// still refreshes only the running instances, as a wish for later
-    /// while they are hidden.
+    /// still refreshes nothing.
     void farmRefreshed();
 
 protected:

@@ -154,10 +154,10 @@ void VornUIMainWindow::configureListDocks() {
 }
 
 void VornUIMainWindow::farmPolled() {
+    // A farm that holds still: what was read of it is what it is (the
+    // running instances are a snapshot between loads in any case).
     if (farmChanged_) {
         emit farmRefreshed();
-    } else {
-        refreshFarmPanes();
     }
 }
 

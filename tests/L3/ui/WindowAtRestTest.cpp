@@ -174,8 +174,9 @@ TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
     EXPECT_GE(sim().served(kAtRestJobInfoTag), cycles);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), duties);
     EXPECT_EQ(loads.count(), 0);
-    // The polls reach the hidden panel as a wish for later.
-    EXPECT_TRUE(runningPanel()->stale());
+    // A farm that holds still leaves the hidden panel as it was: nothing
+    // is due when it shows.
+    EXPECT_FALSE(runningPanel()->stale());
 }
 
 TEST_F(IdleWindowTest, PollsOfAFarmThatHoldsStillRefreshNothingAndAChangeRefreshesOnce) {
@@ -190,11 +191,28 @@ TEST_F(IdleWindowTest, PollsOfAFarmThatHoldsStillRefreshNothingAndAChangeRefresh
         return vntest::spinUntil([&] { return polled.count() >= until; }, 20000);
     };
 
+    // The running instances shown: what a refresh reads of the farm.
+    QSignalSpy loads(model::DataModelManager::runningInstanceModel().get(),
+                     &model::RunningInstanceModel::loaded);
+    dock("runningInstancesDock")->show();
+    runningPanel()->refreshButton()->click();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return loads.count() >= 1 &&
+                   !model::DataModelManager::runningInstanceModel()->loading();
+        },
+        15000));
+    ASSERT_TRUE(pollsFromNow(1));
+    refreshed.clear();
+    loads.clear();
+    const int duties = sim().served(kAtRestDutyInfoTag);
+
     // The farm holds still: the polls reach the farm, what reads the whole
-    // farm after them (Farm Summary) is not asked to.
+    // farm after them (Farm Summary, the running instances) is not asked to.
     ASSERT_TRUE(pollsFromNow(4));
     EXPECT_EQ(refreshed.count(), 0);
-    EXPECT_TRUE(runningPanel()->stale()) << "the polls still reach the hidden panel";
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), duties);
+    EXPECT_EQ(loads.count(), 0);
 
     // A job changes: the feed brings it, the next poll refreshes once, the
     // polls after it nothing.
@@ -204,9 +222,11 @@ TEST_F(IdleWindowTest, PollsOfAFarmThatHoldsStillRefreshNothingAndAChangeRefresh
     ASSERT_TRUE(
         vntest::spinUntil([&] { return listed(id) && listed(id)->priority == 4242; }, 15000));
     ASSERT_TRUE(pollsFromNow(1));
-    EXPECT_TRUE(vntest::spinUntil([&] { return refreshed.count() >= 1; }, 5000));
+    EXPECT_TRUE(
+        vntest::spinUntil([&] { return refreshed.count() >= 1 && loads.count() >= 1; }, 15000));
     ASSERT_TRUE(pollsFromNow(4));
     EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), duties + 1);
 
     // So does a worker that changes (the worker list's feed).
     {
