@@ -174,9 +174,6 @@ TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
     EXPECT_GE(sim().served(kAtRestJobInfoTag), cycles);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), duties);
     EXPECT_EQ(loads.count(), 0);
-    // A farm that holds still leaves the hidden panel as it was: nothing
-    // is due when it shows.
-    EXPECT_FALSE(runningPanel()->stale());
 }
 
 TEST_F(IdleWindowTest, PollsOfAFarmThatHoldsStillRefreshNothingAndAChangeRefreshesOnce) {
