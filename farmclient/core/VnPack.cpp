@@ -19,6 +19,22 @@
 
 namespace {
 
+// Points a record's reader at a read state for one read, and back at the one
+// it had before when the read ends (a nested record reads within its
+// parent's read; an exception ends it too).
+template <typename State>
+class ReadStateScope {
+public:
+    ReadStateScope(State*& slot, State& state) : slot_(slot), saved_(slot) { slot_ = &state; }
+    ~ReadStateScope() { slot_ = saved_; }
+    ReadStateScope(const ReadStateScope&) = delete;
+    ReadStateScope& operator=(const ReadStateScope&) = delete;
+
+private:
+    State*& slot_;
+    State* saved_;
+};
+
 int be32(const char* p) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
     const uint32_t v =
@@ -360,13 +376,7 @@ void VnPack::restore(short id, char& v) {
 }
 
 void VnPack::readWith(ReadState& state, bool xml) {
-    ReadState* saved = rd_;
-    rd_ = &state;
-    struct Restore {
-        VnPack* self;
-        ReadState* saved;
-        ~Restore() { self->rd_ = saved; }
-    } restoreOnExit{this, saved};
+    const ReadStateScope<ReadState> scope(rd_, state);
     if (xml) {
         decodeXML();
         return;
@@ -382,13 +392,7 @@ void VnPack::readWith(ReadState& state, bool xml) {
 }
 
 void VnPack::readTable(ReadState& state, const VnFieldTable& table) {
-    ReadState* saved = rd_;
-    rd_ = &state;
-    struct Restore {
-        VnPack* self;
-        ReadState* saved;
-        ~Restore() { self->rd_ = saved; }
-    } restoreOnExit{this, saved};
+    const ReadStateScope<ReadState> scope(rd_, state);
     tableLoop(table);
 }
 
