@@ -64,7 +64,7 @@ public:
 
     // The entries are to be made from `source` when first read.
     void makeFrom(std::shared_ptr<Source> source) {
-        own_.clear();
+        own_ = QVector<T>();
         source_ = std::move(source);
     }
     // Whether the entries are yet to be made from a source (false once the
@@ -107,8 +107,10 @@ public:
     void resize(int size) { edit().resize(size); }
     void reserve(int size) { edit().reserve(size); }
     void removeLast() { edit().removeLast(); }
+    // Lets the entries go with their memory (QVector::clear() keeps the
+    // capacity, and copies a shared list first).
     void clear() {
-        own_.clear();
+        own_ = QVector<T>();
         source_.reset();
     }
 

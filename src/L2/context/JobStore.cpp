@@ -18,11 +18,14 @@ std::shared_ptr<type::VornElement> JobStore::heldRecord(
          job->packages.knownEmpty())) {
         return record;
     }
-    // A copy: whoever else holds the batch's record keeps it whole.
+    // A copy: whoever else holds the batch's record keeps it whole. The
+    // collections are let go, not cleared: QVector::clear() on a shared
+    // list first copies it and then keeps its capacity, so every slimmed
+    // record held a buffer the size of the job's work items and instances.
     auto slim = std::make_shared<type::VornJob>(*job);
-    slim->agenda.clear();
-    slim->subJobs.clear();
-    slim->callbacks.clear();
+    slim->agenda = QVector<type::VornWork>();
+    slim->subJobs = QVector<type::VornSubJob>();
+    slim->callbacks = QVector<type::VornCallback>();
     slim->packages.clear();
     return slim;
 }

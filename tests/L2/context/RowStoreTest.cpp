@@ -316,6 +316,11 @@ TEST(JobStore, HoldsJobsWithoutWorkItemsAndInstancesButTheShownOneWhole) {
         EXPECT_TRUE(job.subJobs.isEmpty());
         EXPECT_TRUE(job.callbacks.isEmpty());
         EXPECT_TRUE(job.packages.isEmpty());
+        // Without their memory too: a cleared list keeps its capacity.
+        EXPECT_EQ(job.agenda.capacity(), 0);
+        EXPECT_EQ(job.subJobs.capacity(), 0);
+        EXPECT_EQ(job.callbacks.capacity(), 0);
+        EXPECT_EQ(job.packages.get().capacity(), 0);
         EXPECT_EQ(job.id, id);
         EXPECT_EQ(job.label, QStringLiteral("label %1").arg(id));
         EXPECT_EQ(job.reservations.value(QStringLiteral("host.processors")), QStringLiteral("1"));
