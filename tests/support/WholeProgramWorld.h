@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -376,6 +377,33 @@ public:
         p.setProcessEnvironment(displayEnvironment());
         p.start("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
         return p.waitForFinished(10000) && p.exitCode() == 0;
+    }
+
+    /// Clicks the first button at (x, y) and waits until what `watched`
+    /// shows on the screen differs from what it showed before the click:
+    /// the milliseconds until then, -1 when it did not change in
+    /// `timeoutMs`. The looks are the rectangle's alone (winping), a small
+    /// part of a millisecond each.
+    qint64 clickUntilChanged(int x, int y, const QRect& watched, int timeoutMs = 30000) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY),
+                {"--click", QStringLiteral("%1,%2").arg(x).arg(y), "--watch",
+                 QStringLiteral("%1,%2,%3,%4")
+                     .arg(watched.x())
+                     .arg(watched.y())
+                     .arg(watched.width())
+                     .arg(watched.height()),
+                 "--timeout-ms", QString::number(timeoutMs)});
+        if (!p.waitForFinished(timeoutMs + 10000) || p.exitCode() != 0) {
+            return -1;
+        }
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString key = QStringLiteral("changed_ms ");
+        const int at = out.indexOf(key);
+        bool ok = false;
+        const qint64 ms = at < 0 ? -1 : out.mid(at + key.size()).trimmed().toLongLong(&ok);
+        return ok ? ms : -1;
     }
 
     /// The whole screen as `<shots>/<name>.png`; the path, empty on failure.

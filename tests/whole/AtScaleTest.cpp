@@ -45,21 +45,11 @@ double cpuOver(WholeProgramWorld& world, int seconds) {
 }
 
 // Milliseconds from a click on the header at `at` until the rows on the
-// screen change (each look is a screenshot, about `shotMs` long), or -1.
+// screen change, or -1; the screen after it as `name`.
 qint64 clickUntilRowsChange(WholeProgramWorld& world, QPoint at, const QString& name) {
-    const QImage before = rowsOf(world, name + "-before");
-    QElapsedTimer clock;
-    clock.start();
-    if (!world.click(at.x(), at.y())) {
-        return -1;
-    }
-    while (clock.elapsed() < 30000) {
-        const QImage now = rowsOf(world, name);
-        if (!now.isNull() && now != before) {
-            return clock.elapsed();
-        }
-    }
-    return -1;
+    const qint64 ms = world.clickUntilChanged(at.x(), at.y(), kRows);
+    rowsOf(world, name);
+    return ms;
 }
 
 TEST(WholeProgram, DISABLED_AtScale) {

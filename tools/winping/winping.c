@@ -17,12 +17,27 @@
  * ends; --close asks the window to close (as a window manager's close
  * button does) and ends.
  *
+ * --click X,Y --watch X,Y,W,H clicks the first button at X,Y (through the
+ * XTEST extension, as a user's pointer) and reads the watched rectangle of
+ * the screen every few milliseconds until it differs from what it showed
+ * before the click, then prints
+ *
+ *   winping: changed_ms N
+ *
+ * the time from the click to the first look that differs (a look at a small
+ * rectangle takes well under a millisecond, where a whole-screen picture
+ * written to a file takes a fifth of a second). --timeout-ms (30000) bounds
+ * the wait.
+ *
  *   winping --name TEXT [--seconds S] [--interval-ms MS] [--find-seconds S]
  *           [--grace-ms MS] [--close]
  *   winping --shot FILE
+ *   winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]
  *
- * Exit codes: 0 done, 1 no display or no window, 2 bad arguments.
+ * Exit codes: 0 done, 1 no display or no window, 2 bad arguments, 3 the
+ * watched rectangle did not change in time.
  */
+#include <X11/extensions/XTest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -147,6 +162,71 @@ static int shot(Display* d, const char* file) {
     return fclose(out) == 0 ? 0 : 1;
 }
 
+/* The watched rectangle's pixels as one buffer (`size` bytes); NULL when
+ * the screen could not be read. */
+static unsigned char* look(Display* d, int x, int y, int w, int h, size_t* size) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes,
+                              ZPixmap);
+    if (!image) {
+        return NULL;
+    }
+    *size = (size_t)image->bytes_per_line * (size_t)h;
+    unsigned char* copy = malloc(*size);
+    if (copy) {
+        memcpy(copy, image->data, *size);
+    }
+    XDestroyImage(image);
+    return copy;
+}
+
+static int clickAndWatch(Display* d, const char* at, const char* rect, long timeoutMs) {
+    int cx, cy, x, y, w, h;
+    if (sscanf(at, "%d,%d", &cx, &cy) != 2 || sscanf(rect, "%d,%d,%d,%d", &x, &y, &w, &h) != 4 ||
+        w <= 0 || h <= 0) {
+        fprintf(stderr, "winping: --click X,Y and --watch X,Y,W,H\n");
+        return 2;
+    }
+    int event, error, major, minor;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+        fprintf(stderr, "winping: the display has no XTEST extension\n");
+        return 1;
+    }
+    size_t size = 0;
+    unsigned char* before = look(d, x, y, w, h, &size);
+    if (!before) {
+        fprintf(stderr, "winping: the screen could not be read\n");
+        return 1;
+    }
+    XTestFakeMotionEvent(d, -1, cx, cy, CurrentTime);
+    XSync(d, False);
+    const long long start = nowMs();
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XSync(d, False);
+    int rc = 3;
+    long long changed = -1;
+    while (nowMs() - start < timeoutMs) {
+        size_t nowSize = 0;
+        unsigned char* now = look(d, x, y, w, h, &nowSize);
+        const int differs = now && (nowSize != size || memcmp(now, before, size) != 0);
+        free(now);
+        if (differs) {
+            changed = nowMs() - start;
+            rc = 0;
+            break;
+        }
+        poll(NULL, 0, 2);
+    }
+    free(before);
+    if (rc == 0) {
+        printf("winping: changed_ms %lld\n", changed);
+    } else {
+        fprintf(stderr, "winping: the watched rectangle did not change in %ld ms\n", timeoutMs);
+    }
+    fflush(stdout);
+    return rc;
+}
+
 #define MAX_PENDING 4096
 
 int main(int argc, char** argv) {
@@ -157,6 +237,9 @@ int main(int argc, char** argv) {
     int close = 0;
     long intervalMs = 250;
     long graceMs = 2000;
+    const char* clickAt = NULL;
+    const char* watch = NULL;
+    long timeoutMs = 30000;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : NULL;
@@ -167,7 +250,8 @@ int main(int argc, char** argv) {
         if (strcmp(arg, "--help") == 0) {
             printf(
                 "usage: winping --name TEXT [--seconds S] [--interval-ms MS] "
-                "[--find-seconds S] [--grace-ms MS] [--close]\n       winping --shot FILE.ppm\n");
+                "[--find-seconds S] [--grace-ms MS] [--close]\n       winping --shot FILE.ppm\n"
+                "       winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]\n");
             return 0;
         }
         if (!value) {
@@ -187,12 +271,22 @@ int main(int argc, char** argv) {
             graceMs = atol(value);
         } else if (strcmp(arg, "--interval-ms") == 0) {
             intervalMs = atol(value);
+        } else if (strcmp(arg, "--click") == 0) {
+            clickAt = value;
+        } else if (strcmp(arg, "--watch") == 0) {
+            watch = value;
+        } else if (strcmp(arg, "--timeout-ms") == 0) {
+            timeoutMs = atol(value);
         } else {
             fprintf(stderr, "winping: unknown option %s\n", arg);
             return 2;
         }
     }
-    if ((!name && !shotFile) || intervalMs < 10 || seconds < 0) {
+    if (!clickAt != !watch) {
+        fprintf(stderr, "winping: --click and --watch go together\n");
+        return 2;
+    }
+    if ((!name && !shotFile && !clickAt) || intervalMs < 10 || seconds < 0 || timeoutMs <= 0) {
         fprintf(stderr, "winping: --name TEXT or --shot FILE (see --help)\n");
         return 2;
     }
@@ -204,6 +298,11 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignoreErrors);
     if (shotFile) {
         const int rc = shot(d, shotFile);
+        XCloseDisplay(d);
+        return rc;
+    }
+    if (clickAt) {
+        const int rc = clickAndWatch(d, clickAt, watch, timeoutMs);
         XCloseDisplay(d);
         return rc;
     }
