@@ -10,6 +10,51 @@ QVariant VornJob::uniqueIdentifier() const {
     return QVariant(id);
 }
 
+namespace {
+
+template <typename T>
+void share(T& mine, const T& theirs) {
+    if (!mine.isSharedWith(theirs) && mine == theirs) {
+        mine = theirs;
+    }
+}
+
+void share(QDateTime& mine, const QDateTime& theirs) {
+    if (mine == theirs) {
+        mine = theirs;
+    }
+}
+
+void share(QVariant& mine, const QVariant& theirs) {
+    if (mine.userType() == theirs.userType() && mine == theirs) {
+        mine = theirs;
+    }
+}
+
+}  // namespace
+
+void VornJob::shareEqualParts(const VornJob& other) {
+    share(lastUpdate, other.lastUpdate);
+    share(reservations, other.reservations);
+    share(hosts, other.hosts);
+    share(groups, other.groups);
+    share(omitHosts, other.omitHosts);
+    share(omitGroups, other.omitGroups);
+    for (auto member :
+         {&VornJob::name,      &VornJob::user,         &VornJob::reason,       &VornJob::range,
+          &VornJob::prototype, &VornJob::cluster,      &VornJob::status,       &VornJob::client,
+          &VornJob::show,      &VornJob::sequence,     &VornJob::shot,         &VornJob::department,
+          &VornJob::custom1,   &VornJob::custom2,      &VornJob::custom3,      &VornJob::custom4,
+          &VornJob::custom5,   &VornJob::requirements, &VornJob::restrictions, &VornJob::dependency,
+          &VornJob::label}) {
+        share(this->*member, other.*member);
+    }
+    share(timeSubmit, other.timeSubmit);
+    share(timeStart, other.timeStart);
+    share(timeComplete, other.timeComplete);
+    share(eta, other.eta);
+}
+
 QDataStream& operator<<(QDataStream& out, const VornJob& job) {
     out << qint32(job.id);
     stream::writeVector(out, job.agenda);

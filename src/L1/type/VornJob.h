@@ -34,6 +34,13 @@ public:
     // The job id as an int.
     QVariant uniqueIdentifier() const override;
 
+    // The texts, lists, maps and times equal to those of `other` take
+    // other's implicitly shared data, so that two records of one job made
+    // apart (the list's, then the change feed's) hold each unchanged text
+    // once. The work items, instances, callbacks and packages are left
+    // as they are.
+    void shareEqualParts(const VornJob& other);
+
     QVector<VornWork> agenda;
     QVector<VornSubJob> subJobs;
     QVector<VornCallback> callbacks;

@@ -9,7 +9,8 @@ JobStore::JobStore(QObject* parent) : RowStore(parent) {}
 JobStore::~JobStore() = default;
 
 std::shared_ptr<type::VornElement> JobStore::heldRecord(
-    const QVariant& id, const std::shared_ptr<type::VornElement>& record) const {
+    const QVariant& id, const std::shared_ptr<type::VornElement>& record,
+    const std::shared_ptr<type::VornElement>& previous) const {
     auto* job = dynamic_cast<type::VornJob*>(record.get());
     // A package tree not made yet counts as one held: the copy drops it
     // unmade.
@@ -27,6 +28,9 @@ std::shared_ptr<type::VornElement> JobStore::heldRecord(
     slim->subJobs = QVector<type::VornSubJob>();
     slim->callbacks = QVector<type::VornCallback>();
     slim->packages.clear();
+    if (const auto* before = dynamic_cast<const type::VornJob*>(previous.get())) {
+        slim->shareEqualParts(*before);
+    }
     return slim;
 }
 

@@ -32,13 +32,17 @@ public:
     /// the farm's history. The store keeps them only for this job, the one
     /// the panes show and follow; any other job's record is held without
     /// them, as the list's own load brings it, and is read again in full
-    /// when it is selected.
+    /// when it is selected. Such a record shares the texts that did not
+    /// change with the record it replaces: the feed decodes every text of
+    /// a job anew, and each job it touched held its own copies of texts
+    /// the list's records share.
     void holdWhole(int id) { wholeId_ = id; }
     int heldWhole() const { return wholeId_; }
 
 protected:
     std::shared_ptr<type::VornElement> heldRecord(
-        const QVariant& id, const std::shared_ptr<type::VornElement>& record) const override;
+        const QVariant& id, const std::shared_ptr<type::VornElement>& record,
+        const std::shared_ptr<type::VornElement>& previous) const override;
 
 private:
     int wholeId_ = -1;

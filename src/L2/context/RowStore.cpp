@@ -135,7 +135,7 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
         auto held = rows_.find(key);
         if (held == rows_.end()) {
             auto added = rows_.insert(key, it.value());
-            added.value().element = heldRecord(it.key(), added.value().element);
+            added.value().element = heldRecord(it.key(), added.value().element, nullptr);
             change.added.append(it.key());
             continue;
         }
@@ -159,7 +159,7 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
         }
         const bool newerRecord = it.value().element && it.value().element != row.element;
         if (newerRecord) {
-            row.element = heldRecord(it.key(), it.value().element);
+            row.element = heldRecord(it.key(), it.value().element, row.element);
         }
         row.kind = it.value().kind;
         if (columns != 0 || newerRecord) {

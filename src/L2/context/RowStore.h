@@ -69,11 +69,14 @@ signals:
     void changed(const context::StoreChange& change);
 
 protected:
-    /// The record the store holds for a row a batch brought `record` for;
-    /// the record itself unless a kind of store keeps less.
+    /// The record the store holds for a row a batch brought `record` for,
+    /// `previous` the one it held before (null for a new row); the record
+    /// itself unless a kind of store keeps less.
     virtual std::shared_ptr<type::VornElement> heldRecord(
-        const QVariant& id, const std::shared_ptr<type::VornElement>& record) const {
+        const QVariant& id, const std::shared_ptr<type::VornElement>& record,
+        const std::shared_ptr<type::VornElement>& previous) const {
         Q_UNUSED(id);
+        Q_UNUSED(previous);
         return record;
     }
 

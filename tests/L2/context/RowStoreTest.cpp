@@ -359,6 +359,45 @@ TEST(JobStore, HoldsJobsWithoutWorkItemsAndInstancesButTheShownOneWhole) {
     EXPECT_TRUE(heldJob(store, 4).agenda.isEmpty());
 }
 
+// The change feed decodes every text of a job anew: a record held without
+// its collections shares those that did not change with the record before
+// it, where each job the feed touched held its own copies.
+TEST(JobStore, ANewerRecordSharesTheTextsThatDidNotChangeWithTheOneBefore) {
+    JobStore store;
+    const auto batch = [](const QString& status, const QString& user) {
+        type::VornItemData row = wholeJobRow(1, status);
+        auto job = std::static_pointer_cast<type::VornJob>(row.element);
+        job->status = status;
+        job->user = user;
+        job->hosts = QStringList{QStringLiteral("render%1").arg(1)};
+        job->timeSubmit = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        Rows rows;
+        rows.insert(1, row);
+        return rows;
+    };
+    store.applyUpdates(batch(QStringLiteral("running"), QStringLiteral("ana")));
+    const auto before = store.job(1);
+    ASSERT_TRUE(before);
+
+    const Rows second = batch(QStringLiteral("done"), QStringLiteral("ana"));
+    const auto fromBatch = std::static_pointer_cast<type::VornJob>(second.value(1).element);
+    ASSERT_FALSE(fromBatch->label.isSharedWith(before->label));  // decoded apart
+    store.applyUpdates(second);
+    const auto after = store.job(1);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->label.isSharedWith(before->label));
+    EXPECT_TRUE(after->user.isSharedWith(before->user));
+    EXPECT_TRUE(after->hosts.isSharedWith(before->hosts));
+    EXPECT_TRUE(after->reservations.isSharedWith(before->reservations));
+    EXPECT_EQ(after->timeSubmit, before->timeSubmit);
+    // What changed is the newer record's; the batch's own record is left
+    // as it came (others may hold it).
+    EXPECT_EQ(after->status, QStringLiteral("done"));
+    EXPECT_EQ(before->status, QStringLiteral("running"));
+    EXPECT_FALSE(fromBatch->label.isSharedWith(before->label));
+    EXPECT_EQ(fromBatch->agenda.size(), 24);
+}
+
 TEST(RowStore, WorkersAreKeyedByTheirNamesWithLetterCaseKeptApart) {
     WorkerStore store;
     Rows rows;
