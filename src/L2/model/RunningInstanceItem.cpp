@@ -4,13 +4,11 @@
 
 namespace model {
 
-RunningInstanceItem::RunningInstanceItem(const QList<QVariant>& values, const VnDuty* duty,
+RunningInstanceItem::RunningInstanceItem(const QList<QVariant>& values,
+                                         std::shared_ptr<const VnDuty> duty,
                                          const std::shared_ptr<RunningInstanceItem>& parent)
-    : TreeRowItem<RunningInstanceItem>(values, parent), duty_(std::make_shared<VnDuty>()) {
-    if (duty) {
-        duty_->copy(*duty);
-    }
-}
+    : TreeRowItem<RunningInstanceItem>(values, parent),
+      duty_(duty ? std::move(duty) : std::make_shared<const VnDuty>()) {}
 
 RunningInstanceItem::~RunningInstanceItem() = default;
 

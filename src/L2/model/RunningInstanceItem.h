@@ -9,13 +9,15 @@ class VnDuty;
 
 namespace model {
 
-// One row of the running-instance model, with its own copy of the farm's
-// duty record (job, instance and worker of a running instance).
+// One row of the running-instance model, with the farm's duty record (job,
+// instance and worker of a running instance) that the query copied for it.
 class RunningInstanceItem : public QObject, public TreeRowItem<RunningInstanceItem> {
     Q_OBJECT
 public:
-    // The duty is copied when given; an empty duty otherwise.
-    RunningInstanceItem(const QList<QVariant>& values, const VnDuty* duty,
+    // The duty is held as it is given (the query's own copy, which nothing
+    // changes: a second copy per row doubled what every poll of a busy farm
+    // made and dropped); an empty duty when none is given.
+    RunningInstanceItem(const QList<QVariant>& values, std::shared_ptr<const VnDuty> duty,
                         const std::shared_ptr<RunningInstanceItem>& parent);
     ~RunningInstanceItem() override;
 
@@ -28,7 +30,7 @@ public Q_SLOTS:
     void update() { emit updateRequired(); }
 
 private:
-    std::shared_ptr<VnDuty> duty_;
+    std::shared_ptr<const VnDuty> duty_;
 };
 
 }  // namespace model

@@ -138,7 +138,7 @@ void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceI
                                           const std::vector<Row>& rows) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent runningInstance item"));
     for (const Row& row : rows) {
-        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.duty.get(), root));
+        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.duty, root));
     }
 }
 
