@@ -1,5 +1,6 @@
 #include "core/VnFieldTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -387,6 +388,40 @@ inline bool sameBytes(const char* a, const VnFieldStep& s, int n) {
 }
 
 }  // namespace
+
+void VnPack::packTexts() {
+    const VnFieldTable* table = fieldTable();
+    if (table == nullptr || texts_ != nullptr) {
+        return;
+    }
+    std::vector<VnString*> members;
+    size_t total = 0;
+    for (int i = 0; i < table->size(); ++i) {
+        const VnFieldDesc& f = table->field(i);
+        if (f.kind != VnFieldKind::kString || (f.absent != nullptr && f.absent(*this))) {
+            continue;
+        }
+        auto* text = static_cast<VnString*>(f.at(*this, VnFieldAccess::kWrite));
+        if (text == nullptr || text->isundef() || text->secure() || text->borrowed() ||
+            std::find(members.begin(), members.end(), text) != members.end()) {
+            continue;
+        }
+        members.push_back(text);
+        total += static_cast<size_t>(text->length()) + 1;
+    }
+    if (members.empty()) {
+        return;
+    }
+    char* at = new char[total];
+    texts_ = at;
+    for (VnString* text : members) {
+        const int n = text->length();
+        std::memcpy(at, text->value(), static_cast<size_t>(n));
+        at[n] = '\0';
+        text->borrow(at, n);
+        at += n + 1;
+    }
+}
 
 void VnPack::takeTexts(size_t base) {
     PendingTexts& pending = tPendingTexts;

@@ -142,6 +142,14 @@ public:
     void _debug_print() const;
     // Frees the output buffer.
     void _clear();
+    // Moves the texts of the record's own string members (its table's rows,
+    // lazily made ones only when made; secrets and empty members that
+    // never had a buffer stay as they are) into one block of the record's
+    // exact size, as a decoded record holds them: for records that are kept
+    // long and read far more often than changed. A member changed later
+    // takes a buffer of its own again. Does nothing for a record without a
+    // table or one that holds a block already (a decoded one).
+    void packTexts();
 
     // ---- XML form ----
     void packXML();

@@ -142,10 +142,31 @@ void FarmState::generate() {
             parentId_ = job->id();
             childrenLeft_ = 1 + pick(3);
         }
+        // A big farm is mostly its records' texts: each record keeps them in
+        // one block of its own from here on (a text changed later takes its
+        // own buffer again), not in a buffer per text sized for growth. Done
+        // job by job, the next job reuses the buffers given up.
+        packTexts(*job);
     }
     // The instances that fit start at once, as on a farm that has been
     // running a while.
     tick(0);
+}
+
+void FarmState::packTexts(VnJob& job) {
+    job.packTexts();
+    for (int i = 0; i < job.agenda().length(); ++i) {
+        job.agenda().get(i)->packTexts();
+    }
+    for (int i = 0; i < job.subjobs().length(); ++i) {
+        job.subjobs().get(i)->packTexts();
+    }
+    for (int i = 0; i < job.callbacks().length(); ++i) {
+        job.callbacks().get(i)->packTexts();
+    }
+    for (int i = 0; i < job.children().length(); ++i) {
+        job.children().get(i)->packTexts();
+    }
 }
 
 void FarmState::makeHost(int index) {
@@ -560,6 +581,8 @@ void FarmState::addHistory(int job, int sub, const VnString& workname, const VnS
     h->stamp(VnTime(clock_));
     h->comment(comment);
     h->workid(workname);
+    // History only grows: one block for its texts.
+    h->packTexts();
     history_.push(h);
     if (options_.logFolder.length() > 0) {
         // The farm's history line, stamped with the farm clock.

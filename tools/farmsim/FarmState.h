@@ -149,6 +149,9 @@ private:
     void releaseDependents();
     const VnJob* dependencyTarget(const std::string& name) const;
     void generate();
+    // Puts the texts of a job and of its work items, instances, callbacks
+    // and children's summaries in one block per record.
+    void packTexts(VnJob& job);
     void makeHost(int index);
     void makeJob(VnJob& job, bool fresh);
     void refreshStatus(VnJob& job);

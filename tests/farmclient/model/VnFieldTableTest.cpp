@@ -484,6 +484,53 @@ TEST(VnFieldTableTexts, DecodedTextsChangeOneByOne) {
     EXPECT_EQ(s(copied.env().cwd()), "~proj/4/shots");
 }
 
+// A record whose texts are packed into one block answers and writes the same
+// fields; each text changes alone afterwards, copies outlive the record, a
+// secret keeps its own buffer, and packing again or decoding into the record
+// changes nothing else.
+TEST(VnFieldTableTexts, PackedTextsAnswerAsBefore) {
+    VnJob job = textJob(5);
+    job.password(VnString("hidden"));
+    // Defined but empty.
+    job.domain(VnString("x"));
+    const_cast<VnString&>(job.domain()).clear();
+    job.agenda().push(new VnWork());
+    job.agenda().get(0)->name(VnString("7"));
+    job.agenda().get(0)->host(VnString("render01"));
+    const ByteVec before = packBytes(job);
+    job.packTexts();
+    job.packTexts();
+    job.agenda().get(0)->packTexts();
+    expectTexts(job, 5);
+    EXPECT_EQ(s(job.password()), "hidden");
+    EXPECT_TRUE(job.password().secure());
+    EXPECT_FALSE(job.domain().isundef());
+    EXPECT_TRUE(job.queue().isundef());
+    EXPECT_EQ(s(job.agenda().get(0)->name()), "7");
+    EXPECT_EQ(s(job.agenda().get(0)->host()), "render01");
+    EXPECT_EQ(packBytes(job), before);
+
+    std::unique_ptr<VnJob> copied(new VnJob(job));
+    job.user(VnString("bob"));
+    const_cast<VnString&>(job.label()).append("!");
+    const_cast<VnString&>(job.notes()).clear();
+    EXPECT_EQ(s(job.user()), "bob");
+    EXPECT_EQ(s(job.name()), "shot_5");
+    EXPECT_EQ(s(job.label()), std::string(300, 'f') + "!");
+    EXPECT_EQ(s(job.notes()), "");
+    EXPECT_EQ(s(job.cluster()), "");
+
+    VnJob second;
+    second.id(5);
+    second.name(VnString("again"));
+    ASSERT_EQ(unpackBytes(job, packBytes(second)), 0);
+    EXPECT_EQ(s(job.name()), "again");
+    EXPECT_EQ(s(job.user()), "bob");
+    job = VnJob();
+    expectTexts(*copied, 5);
+    EXPECT_EQ(packBytes(*copied), before);
+}
+
 // A job, or a list of jobs, broken off at every length keeps whole texts
 // only, each right after the bytes are gone, and writes itself again from
 // them.
