@@ -462,7 +462,7 @@ void VnPack::takeTexts(size_t base) {
 // record instead of one per text). A record that has such a block already
 // (decoded before) and secure strings take their texts one by one.
 void VnPack::tableLoop(const VnFieldTable& t) {
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     char* const self = reinterpret_cast<char*>(this);
     PendingTexts& pending = tPendingTexts;
     const size_t base = pending.size();
@@ -650,7 +650,7 @@ void VnPack::tableLoop(const VnFieldTable& t) {
 
 // One field of a table record whose tag was read, by its row.
 void VnPack::tableField(const VnFieldTable& t, size_t base) {
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     char* const self = reinterpret_cast<char*>(this);
     const bool skipForeign = t.skipsForeignObjects();
     const VnFieldDesc* f = t.byIdType(r.fieldId, r.fieldType);

@@ -22,17 +22,17 @@ namespace {
 // Points a record's reader at a read state for one read, and back at the one
 // it had before when the read ends (a nested record reads within its
 // parent's read; an exception ends it too).
-template <typename State>
+template <typename Slot>
 class ReadStateScope {
 public:
-    ReadStateScope(State*& slot, State& state) : slot_(slot), saved_(slot) { slot_ = &state; }
+    ReadStateScope(Slot& slot, const Slot& state) : slot_(slot), saved_(slot) { slot_ = state; }
     ~ReadStateScope() { slot_ = saved_; }
     ReadStateScope(const ReadStateScope&) = delete;
     ReadStateScope& operator=(const ReadStateScope&) = delete;
 
 private:
-    State*& slot_;
-    State* saved_;
+    Slot& slot_;
+    Slot saved_;
 };
 
 int be32(const char* p) {
@@ -343,7 +343,7 @@ void VnPack::store(short id, long long v) {
 // ---- binary reading ------------------------------------------------------
 
 void VnPack::dropRest() {
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     if (VnDecodeBudget::traceBreak()) {
         // The fields before the break stay; say which record broke off
         // where, so a blank record in a list can be traced to its reply.
@@ -368,7 +368,7 @@ void VnPack::restore(short id, char& v) {
     if (!matches(id, kChar) || !need(1)) {
         return;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     v = *r.in;
     ++r.in;
     --r.remaining;
@@ -376,7 +376,7 @@ void VnPack::restore(short id, char& v) {
 }
 
 void VnPack::readWith(ReadState& state, bool xml) {
-    const ReadStateScope<ReadState> scope(rd_, state);
+    const ReadStateScope<Reading> scope(tReading_, Reading{this, &state});
     if (xml) {
         decodeXML();
         return;
@@ -392,7 +392,7 @@ void VnPack::readWith(ReadState& state, bool xml) {
 }
 
 void VnPack::readTable(ReadState& state, const VnFieldTable& table) {
-    const ReadStateScope<ReadState> scope(rd_, state);
+    const ReadStateScope<Reading> scope(tReading_, Reading{this, &state});
     tableLoop(table);
 }
 
@@ -404,7 +404,7 @@ bool VnPack::restoreElement(short id, VnPack& obj) {
     if (!matches(id, kObject) || !need(8)) {
         return false;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     const int code = be32(r.in);
     const int n = be32(r.in + 4);
     if (code != obj.type() || n < 0 || n > r.remaining - 8 || r.depth >= kMaxDepth) {
@@ -433,14 +433,14 @@ void VnPack::restore(short id, float& v) {
     }
     const uint32_t bits = static_cast<uint32_t>(get32());
     std::memcpy(&v, &bits, 4);
-    rd_->consumed = 1;
+    rd()->consumed = 1;
 }
 
 void VnPack::restore(short id, unsigned char& v) {
     if (!matches(id, kUChar) || !need(1)) {
         return;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     v = static_cast<unsigned char>(*r.in);
     ++r.in;
     --r.remaining;
@@ -451,7 +451,7 @@ void VnPack::restore(short id, long long& v) {
     if (!matches(id, kLongLong) || !need(8)) {
         return;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     v = be64(r.in);
     r.in += 8;
     r.remaining -= 8;
@@ -462,7 +462,7 @@ void VnPack::trashObj(short id) {
     if (!matches(id, kObject) || !need(8)) {
         return;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     const int n = be32(r.in + 4);
     if (n < 0 || n > r.remaining - 8) {
         dropRest();
@@ -474,10 +474,10 @@ void VnPack::trashObj(short id) {
 }
 
 void VnPack::_yank() {
-    if (rd_ == nullptr || rd_->consumed || rd_->in == nullptr) {
+    if (rd() == nullptr || rd()->consumed || rd()->in == nullptr) {
         return;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     int size = -1;
     switch (r.fieldType) {
         case kInt:
@@ -519,7 +519,7 @@ void VnPack::_yank() {
 }
 
 void VnPack::fieldLoop() {
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     while (_readtag()) {
         decode();
         if (r.consumed) {

@@ -64,9 +64,10 @@ private:
 // kMaxDepth objects is treated the same way, so a peer cannot exhaust the
 // stack. Objects are not shared between threads while packing or unpacking.
 //
-// A record carries no reading or writing state of its own beyond two
-// pointers: the reading position lives on the stack of the decoder that is
-// walking the bytes, and the output buffer is made when the record is first
+// A record carries no reading or writing state of its own beyond the
+// pointer to its output buffer: the reading position lives on the stack of
+// the decoder that is walking the bytes (the thread knows which record it
+// is reading), and the output buffer is made when the record is first
 // written. Decoded lists of thousands of records stay close to the size of
 // their members.
 class VnPack : public VnBase {
@@ -182,7 +183,7 @@ public:
     void _packageXML();
 
     // The node being decoded while decodeXML() runs; null otherwise.
-    const VnPackObj* xmlNode() const { return rd_ ? rd_->xmlNode : nullptr; }
+    const VnPackObj* xmlNode() const { return rd() ? rd()->xmlNode : nullptr; }
 
 protected:
     // The four forms and copy() of a record with a field table (see
@@ -217,17 +218,17 @@ protected:
     // Runs the field loop over exactly n bytes (no header).
     void _unpack(const char* data, int n);
 
-    int fieldId() const { return rd_ ? rd_->fieldId : 0; }
-    int fieldType() const { return rd_ ? rd_->fieldType : 0; }
-    bool consumed() const { return rd_ != nullptr && rd_->consumed != 0; }
-    int remaining() const { return rd_ ? rd_->remaining : 0; }
+    int fieldId() const { return rd() ? rd()->fieldId : 0; }
+    int fieldType() const { return rd() ? rd()->fieldType : 0; }
+    bool consumed() const { return rd() != nullptr && rd()->consumed != 0; }
+    int remaining() const { return rd() ? rd()->remaining : 0; }
     // What names this record in a trace when its bytes break off (a job's
     // id, a host's name); empty by default.
     virtual VnString traceName() const { return VnString(); }
 
     // The unread bytes of the current field's value (remaining() of them), for
     // readers that must look at a nested object's type code before taking it.
-    const char* readPosition() const { return rd_ ? rd_->in : nullptr; }
+    const char* readPosition() const { return rd() ? rd()->in : nullptr; }
 
 private:
     // Lends our output buffer to a nested object for the duration of body(),
@@ -287,8 +288,19 @@ private:
     // into the bytes being read) one block of this record's own.
     void takeTexts(size_t base);
 
+    // The record this thread is decoding and its read state: a record is
+    // read by one thread at a time and its nested records are read within
+    // its own read, one inside the other, so one pair per thread (set and
+    // restored around each record's read) stands for a pointer in every
+    // record and in each of its time, status and address members, most of
+    // which are never read.
+    struct Reading {
+        const VnPack* record;
+        ReadState* state;
+    };
+    inline static thread_local Reading tReading_{nullptr, nullptr};
     // Null while the object is not being decoded.
-    ReadState* rd_ = nullptr;
+    ReadState* rd() const { return tReading_.record == this ? tReading_.state : nullptr; }
     // Null until the object is first written, and after _clear().
     WriteState* wr_ = nullptr;
     // The texts of the record's string members as the binary reader decoded
@@ -312,11 +324,11 @@ inline int _rc_int32(const char* data) {
 }
 
 inline bool VnPack::matches(short id, int type) const {
-    return rd_ != nullptr && rd_->in != nullptr && rd_->fieldId == id && rd_->fieldType == type;
+    return rd() != nullptr && rd()->in != nullptr && rd()->fieldId == id && rd()->fieldType == type;
 }
 
 inline bool VnPack::need(int n) {
-    if (rd_->remaining < n) {
+    if (rd()->remaining < n) {
         dropRest();
         return false;
     }
@@ -324,7 +336,7 @@ inline bool VnPack::need(int n) {
 }
 
 inline int VnPack::get32() {
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     const int v = vnReadBe32(r.in);
     r.in += 4;
     r.remaining -= 4;
@@ -332,10 +344,10 @@ inline int VnPack::get32() {
 }
 
 inline bool VnPack::_readtag() {
-    if (rd_ == nullptr || rd_->in == nullptr || rd_->remaining < 4) {
+    if (rd() == nullptr || rd()->in == nullptr || rd()->remaining < 4) {
         return false;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     const unsigned char* u = reinterpret_cast<const unsigned char*>(r.in);
     r.fieldId = static_cast<short>((u[0] << 8) | u[1]);
     r.fieldType = (u[2] << 8) | u[3];
@@ -350,14 +362,14 @@ inline void VnPack::restore(short id, int& v) {
         return;
     }
     v = get32();
-    rd_->consumed = 1;
+    rd()->consumed = 1;
 }
 
 inline void VnPack::restore(short id, VnString& v) {
     if (!matches(id, kString) || !need(4)) {
         return;
     }
-    ReadState& r = *rd_;
+    ReadState& r = *rd();
     const int n = vnReadBe32(r.in);
     if (n < 0 || n > r.remaining - 4) {
         dropRest();
