@@ -394,8 +394,10 @@ void VnPack::packTexts() {
     if (table == nullptr || texts_ != nullptr) {
         return;
     }
-    std::vector<VnString*> members;
-    size_t total = 0;
+    // Gathered as the table loop gathers a decoded record's texts, and taken
+    // the same way (from the strings' own buffers, which they then give up).
+    PendingTexts& pending = tPendingTexts;
+    const size_t base = pending.size();
     for (int i = 0; i < table->size(); ++i) {
         const VnFieldDesc& f = table->field(i);
         if (f.kind != VnFieldKind::kString || (f.absent != nullptr && f.absent(*this))) {
@@ -403,24 +405,13 @@ void VnPack::packTexts() {
         }
         auto* text = static_cast<VnString*>(f.at(*this, VnFieldAccess::kWrite));
         if (text == nullptr || text->isundef() || text->secure() || text->borrowed() ||
-            std::find(members.begin(), members.end(), text) != members.end()) {
+            std::any_of(pending.data + base, pending.data + pending.size(),
+                        [text](const PendingText& member) { return member.to == text; })) {
             continue;
         }
-        members.push_back(text);
-        total += static_cast<size_t>(text->length()) + 1;
+        pending.push_back(PendingText{text, text->value(), text->length()});
     }
-    if (members.empty()) {
-        return;
-    }
-    char* at = new char[total];
-    texts_ = at;
-    for (VnString* text : members) {
-        const int n = text->length();
-        std::memcpy(at, text->value(), static_cast<size_t>(n));
-        at[n] = '\0';
-        text->borrow(at, n);
-        at += n + 1;
-    }
+    takeTexts(base);
 }
 
 void VnPack::takeTexts(size_t base) {
@@ -436,7 +427,9 @@ void VnPack::takeTexts(size_t base) {
     try {
         at = new char[total];
     } catch (const std::bad_alloc&) {
-        // The texts are dropped with the memory; the decode reports a cut.
+        // A decoded record's texts are dropped with the memory (the decode
+        // reports a cut); a record's own texts being packed keep their
+        // buffers.
         pending.resize(base);
         VnDecodeBudget::markCut();
         return;
