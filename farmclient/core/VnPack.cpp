@@ -474,10 +474,11 @@ void VnPack::trashObj(short id) {
 }
 
 void VnPack::_yank() {
-    if (rd() == nullptr || rd()->consumed || rd()->in == nullptr) {
+    ReadState* const state = rd();
+    if (state == nullptr || state->consumed || state->in == nullptr) {
         return;
     }
-    ReadState& r = *rd();
+    ReadState& r = *state;
     int size = -1;
     switch (r.fieldType) {
         case kInt:

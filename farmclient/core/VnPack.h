@@ -324,7 +324,8 @@ inline int _rc_int32(const char* data) {
 }
 
 inline bool VnPack::matches(short id, int type) const {
-    return rd() != nullptr && rd()->in != nullptr && rd()->fieldId == id && rd()->fieldType == type;
+    const ReadState* r = rd();
+    return r != nullptr && r->in != nullptr && r->fieldId == id && r->fieldType == type;
 }
 
 inline bool VnPack::need(int n) {
@@ -344,10 +345,11 @@ inline int VnPack::get32() {
 }
 
 inline bool VnPack::_readtag() {
-    if (rd() == nullptr || rd()->in == nullptr || rd()->remaining < 4) {
+    ReadState* const state = rd();
+    if (state == nullptr || state->in == nullptr || state->remaining < 4) {
         return false;
     }
-    ReadState& r = *rd();
+    ReadState& r = *state;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(r.in);
     r.fieldId = static_cast<short>((u[0] << 8) | u[1]);
     r.fieldType = (u[2] << 8) | u[3];
