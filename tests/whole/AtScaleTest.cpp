@@ -153,19 +153,12 @@ TEST(WholeProgram, DISABLED_AtScale) {
 
     // A header click until the re-sorted rows show: Status, then Name
     // (their header cells in the first layout's job list).
-    QElapsedTimer shot;
-    shot.start();
-    rowsOf(world, "whole-program-at-scale-shot");
-    const qint64 shotMs = shot.elapsed();
     const qint64 status = clickUntilRowsChange(world, point("VN_SCALE_STATUS_AT", QPoint(369, 213)),
                                                "whole-program-at-scale-status");
     QThread::sleep(5);
     const qint64 name = clickUntilRowsChange(world, point("VN_SCALE_NAME_AT", QPoint(484, 213)),
                                              "whole-program-at-scale-name");
-    figure(QStringLiteral("at-scale sort_status_ms=%1 sort_name_ms=%2 screenshot_ms=%3")
-               .arg(status)
-               .arg(name)
-               .arg(shotMs));
+    figure(QStringLiteral("at-scale sort_status_ms=%1 sort_name_ms=%2").arg(status).arg(name));
     EXPECT_GE(status, 0);
     EXPECT_GE(name, 0);
 }
