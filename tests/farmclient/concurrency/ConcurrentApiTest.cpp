@@ -51,7 +51,17 @@ protected:
         ClientFixture::TearDown();
     }
 
-    FarmSimRunner farm_;
+    // Each side waits a fifth of its time-out for each step of a
+    // conversation. Under the thread sanitizer, a thread's first compression
+    // touches fresh memory whose shadow pages can take the process most of a
+    // second to map when eight threads do it at once, so both the farm and
+    // the callers get time-outs far longer than the test farm's usual 2 s.
+    static FarmSimOptions patientFarm() {
+        FarmSimOptions o = farmSimTestOptions();
+        o.connectionTimeout = 60000;
+        return o;
+    }
+    FarmSimRunner farm_{patientFarm()};
 };
 
 TEST_F(ConcurrentApiTest, EachThreadReadsTheErrorOfItsOwnCalls) {
@@ -82,11 +92,12 @@ TEST_F(ConcurrentApiTest, EachThreadReadsTheErrorOfItsOwnCalls) {
             }
         });
     }
-    // The shared settings change while the calls run.
+    // The shared settings change while the calls run. Both time-outs are
+    // long for the reason the farm's is (above).
     std::thread changer([&] {
         for (int i = 0; !done; ++i) {
             vnsetsupervisor(i % 2 ? VnString("127.0.0.1") : VnString());
-            vnsettimeout(i % 2 ? 5000 : 0);
+            vnsettimeout(i % 2 ? 60000 : 0);
             (void)vngetsupervisor();
             (void)vngettimeout();
             std::this_thread::yield();

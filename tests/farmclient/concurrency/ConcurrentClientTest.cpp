@@ -46,6 +46,9 @@ class ConcurrentClientTest : public ClientFixture {};
 TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) {
     FarmPeer peer(echo);
     ASSERT_TRUE(peer.ok());
+    // Long waits on both sides: under the thread sanitizer a thread's first
+    // compression can stall it for most of a second (fresh shadow memory).
+    peer.requestWait(30000);
     const std::string conf =
         "supervisor_host = 127.0.0.1\nsupervisor_port = " + std::to_string(peer.port()) + "\n";
     settings(conf);
@@ -64,7 +67,7 @@ TEST_F(ConcurrentClientTest, ConversationsFromManyThreadsEachGetTheirOwnAnswer) 
                 const std::string mine =
                     "thread " + std::to_string(t) + " round " + std::to_string(i);
                 VnClient client;
-                client.conversetimeout(2000);
+                client.conversetimeout(30000);
                 if (t % 4 == 3) {
                     // A dead host: the failure, its error and its debug record
                     // belong to this client only.
@@ -146,6 +149,7 @@ TEST_F(ConcurrentClientTest, DiscoveryFromManyThreadsRemembersOneSupervisor) {
         return FarmPeer::kReply;
     });
     ASSERT_TRUE(peer.ok());
+    peer.requestWait(30000);
     settings("vn_domain = farmA\nsupervisor_port = " + std::to_string(peer.port()) + "\n");
     std::atomic<int> ok{0};
     std::vector<std::thread> threads;
@@ -153,7 +157,7 @@ TEST_F(ConcurrentClientTest, DiscoveryFromManyThreadsRemembersOneSupervisor) {
         threads.emplace_back([&] {
             for (int i = 0; i < 5; ++i) {
                 VnClient client;
-                client.conversetimeout(1200);
+                client.conversetimeout(30000);
                 VnMessage request(400), reply;
                 if (client.converseSupervisor(request, reply)) {
                     ++ok;

@@ -51,6 +51,9 @@ public:
     }
 
     bool ok() const { return port_ > 0; }
+    // How long the peer waits for a request on each connection (1 s unless
+    // told; a test of many threads under a sanitizer needs more).
+    void requestWait(int ms) { requestWaitMs_ = ms; }
     int port() const { return port_; }
     int served() const { return served_; }
     // Tags of the messages received, in order.
@@ -82,7 +85,7 @@ private:
             if (!c) {
                 continue;
             }
-            c->timeout(1000);
+            c->timeout(requestWaitMs_);
             int len = 0;
             std::unique_ptr<char[]> bytes(c->receive(len));
             if (!bytes) {
@@ -115,6 +118,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> served_{0};
+    std::atomic<int> requestWaitMs_{1000};
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<int> tags_;
