@@ -857,31 +857,28 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
         }
         parents.push_back(std::move(siblings));
     }
-    // The distinct texts in order, each read as lessThan reads it once.
-    std::vector<OrderedValue> read;
+    // The distinct texts in order.
+    std::vector<int> placeOfValue;
     if (plain) {
-        read.reserve(values.size());
-        for (const QVariant& value : values) {
-            read.emplace_back(value);
+        placeOfValue = orderedPlaces(values);
+    } else {
+        auto less = [&](int a, int b) {
+            return valueLess(column, values[static_cast<std::size_t>(a)],
+                             values[static_cast<std::size_t>(b)]);
+        };
+        std::vector<int> order(values.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = static_cast<int>(i);
         }
-    }
-    auto less = [&](int a, int b) {
-        const auto i = static_cast<std::size_t>(a);
-        const auto j = static_cast<std::size_t>(b);
-        return plain ? orderedLess(read[i], read[j]) : valueLess(column, values[i], values[j]);
-    };
-    std::vector<int> order(values.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = static_cast<int>(i);
-    }
-    std::stable_sort(order.begin(), order.end(), less);
-    std::vector<int> placeOfValue(values.size());
-    int place = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && less(order[i - 1], order[i])) {
-            ++place;
+        std::stable_sort(order.begin(), order.end(), less);
+        placeOfValue.resize(values.size());
+        int place = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && less(order[i - 1], order[i])) {
+                ++place;
+            }
+            placeOfValue[static_cast<std::size_t>(order[i])] = place;
         }
-        placeOfValue[static_cast<std::size_t>(order[i])] = place;
     }
     for (SortPlaces::Siblings& siblings : parents) {
         for (int& p : siblings.places) {

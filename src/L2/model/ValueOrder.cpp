@@ -2,13 +2,36 @@
 
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 namespace model {
 
 namespace {
 
 enum class Kind { Invalid, Number, DateTime, Time, Text };
+
+// False only when the text cannot read as a number: its first character
+// that is not a space is ASCII and none a number starts with (a digit, a
+// sign, a point, or the i or n of "inf" and "nan"). Most texts of a list
+// (names, paths, states) are told apart here, where reading them as a
+// number would make a Latin-1 copy of each for the conversion.
+bool mayReadAsNumber(const QString& text) {
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            continue;
+        }
+        const ushort u = c.unicode();
+        if (u >= 0x80) {
+            return true;
+        }
+        return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'i' || u == 'I' ||
+               u == 'n' || u == 'N';
+    }
+    return true;
+}
 
 Kind kindOf(const QVariant& value, double* number) {
     if (!value.isValid()) {
@@ -20,6 +43,10 @@ Kind kindOf(const QVariant& value, double* number) {
     }
     if (type == QMetaType::QTime) {
         return Kind::Time;
+    }
+    if (type == QMetaType::QString &&
+        !mayReadAsNumber(*static_cast<const QString*>(value.constData()))) {
+        return Kind::Text;
     }
     bool isNumber = false;
     *number = value.toDouble(&isNumber);
@@ -63,6 +90,106 @@ bool orderedLess(const OrderedValue& left, const OrderedValue& right) {
 
 bool orderedLess(const QVariant& left, const QVariant& right) {
     return orderedLess(OrderedValue(left), OrderedValue(right));
+}
+
+namespace {
+
+// A text in the block of all of them: its first four UTF-16 units (the
+// missing ones 0) for a quick first comparison, where the rest lies, and
+// which value it is.
+struct BlockText {
+    std::uint64_t head;
+    std::size_t offset;
+    std::size_t length;
+    int index;
+};
+
+}  // namespace
+
+std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
+    const std::size_t count = values.size();
+    std::vector<OrderedValue> read;
+    read.reserve(count);
+    for (const QVariant& value : values) {
+        read.emplace_back(value);
+    }
+    // The values that are not texts, and those texts that are not QStrings,
+    // are few: they keep the comparison of every pair.
+    std::vector<int> others;
+    std::vector<BlockText> texts;
+    std::vector<char16_t> block;
+    bool otherTexts = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QVariant& value = values[i];
+        if (read[i].kind != static_cast<int>(Kind::Text)) {
+            others.push_back(static_cast<int>(i));
+            continue;
+        }
+        if (value.userType() != QMetaType::QString) {
+            otherTexts = true;
+            others.push_back(static_cast<int>(i));
+            continue;
+        }
+        const QString& text = *static_cast<const QString*>(value.constData());
+        const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+        const auto length = static_cast<std::size_t>(text.size());
+        std::uint64_t head = 0;
+        for (std::size_t u = 0; u < 4; ++u) {
+            head = (head << 16) | (u < length ? units[u] : 0u);
+        }
+        texts.push_back(BlockText{head, block.size(), length, static_cast<int>(i)});
+        block.insert(block.end(), units, units + length);
+    }
+    std::vector<int> order;
+    order.reserve(count);
+    if (otherTexts) {
+        // Texts of other types compare with QStrings by their text: the
+        // whole list is ordered pair by pair.
+        order.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            order[i] = static_cast<int>(i);
+        }
+        texts.clear();
+    } else {
+        order = others;
+    }
+    std::stable_sort(order.begin(), order.end(), [&read](int a, int b) {
+        return orderedLess(read[static_cast<std::size_t>(a)], read[static_cast<std::size_t>(b)]);
+    });
+    std::vector<int> places(count, 0);
+    int place = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || orderedLess(read[static_cast<std::size_t>(order[i - 1])],
+                                  read[static_cast<std::size_t>(order[i])])) {
+            ++place;
+        }
+        places[static_cast<std::size_t>(order[i])] = place;
+    }
+    // Every other kind stands before texts. QString's own order compares
+    // UTF-16 units one by one, a text before every longer one it begins:
+    // the heads compare so where they differ (a missing unit is 0, below
+    // every unit but a 0 in the text, and then the texts go on to decide).
+    const char16_t* const base = block.data();
+    auto textLess = [base](const BlockText& a, const BlockText& b) {
+        if (a.head != b.head) {
+            return a.head < b.head;
+        }
+        const int c = std::u16string_view(base + a.offset, a.length)
+                          .compare(std::u16string_view(base + b.offset, b.length));
+        return c != 0 ? c < 0 : a.index < b.index;
+    };
+    std::sort(texts.begin(), texts.end(), textLess);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const bool same =
+            i > 0 && texts[i - 1].head == texts[i].head && texts[i - 1].length == texts[i].length &&
+            std::equal(base + texts[i - 1].offset, base + texts[i - 1].offset + texts[i].length,
+                       base + texts[i].offset);
+        if (!same) {
+            ++place;
+        }
+        places[static_cast<std::size_t>(texts[i].index)] = place;
+    }
+    return places;
 }
 
 }  // namespace model

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariant>
+#include <vector>
 
 namespace model {
 
@@ -22,5 +23,12 @@ struct OrderedValue {
 };
 // As orderedLess of the two values.
 bool orderedLess(const OrderedValue& left, const OrderedValue& right);
+
+// The place of each value in the order orderedLess gives them: 0 for the
+// least, the same place for values neither of which is less than the
+// other, the next place for the next greater value. The texts among the
+// values (most cells of a list) are sorted from one block that holds them
+// all rather than where each text lies in memory.
+std::vector<int> orderedPlaces(const std::vector<QVariant>& values);
 
 }  // namespace model
