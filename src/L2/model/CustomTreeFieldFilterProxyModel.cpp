@@ -815,11 +815,18 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
     if (!root) {
         return false;
     }
-    // Each distinct text once; the rows hold its number until its place
-    // is known. The tree is walked node by node (the rows of a sort do not
-    // change while it runs).
-    QHash<QString, int> seen;
-    std::vector<QVariant> values;
+    // The rows' texts are gathered first, each row's apart from the others
+    // so that the reads of many rows are under way at once, then hashed the
+    // same way, and only then is each distinct text numbered once. The rows
+    // hold that number until its place is known. The tree is walked node by
+    // node (the rows of a sort do not change while it runs).
+    struct Cell {
+        const QVariant* value;
+        int* place;
+        uint hash;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<std::size_t>(root->childCount()));
     std::vector<SortPlaces::Siblings> parents;
     std::vector<const type::VornItem*> pending{root};
     while (!pending.empty()) {
@@ -829,7 +836,8 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
         if (rows == 0) {
             continue;
         }
-        SortPlaces::Siblings siblings;
+        parents.emplace_back();
+        SortPlaces::Siblings& siblings = parents.back();
         siblings.parent = parent;
         siblings.places.assign(static_cast<std::size_t>(rows), -1);
         for (int row = 0; row < rows; ++row) {
@@ -847,15 +855,50 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
             if (value.userType() != QMetaType::QString) {
                 return false;
             }
-            const QString& text = *static_cast<const QString*>(value.constData());
-            auto found = seen.find(text);
-            if (found == seen.end()) {
-                found = seen.insert(text, static_cast<int>(values.size()));
-                values.push_back(value);
-            }
-            siblings.places[static_cast<std::size_t>(row)] = found.value();
+            cells.push_back(Cell{&value, &siblings.places[static_cast<std::size_t>(row)],
+                                 qHash(*static_cast<const QString*>(value.constData()))});
         }
-        parents.push_back(std::move(siblings));
+    }
+    // Open addressing over the distinct values, at most half full: a
+    // column of few values keeps a table that stays in the cache.
+    std::vector<int> table(64, -1);
+    std::vector<uint> valueHashes;
+    std::vector<QVariant> values;
+    std::size_t mask = table.size() - 1;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const QVariant& value = *cells[i].value;
+        const QString& text = *static_cast<const QString*>(value.constData());
+        const uint hash = cells[i].hash;
+        std::size_t slot = hash & mask;
+        int number = -1;
+        while (table[slot] >= 0) {
+            const auto known = static_cast<std::size_t>(table[slot]);
+            if (valueHashes[known] == hash &&
+                *static_cast<const QString*>(values[known].constData()) == text) {
+                number = table[slot];
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        if (number < 0) {
+            number = static_cast<int>(values.size());
+            valueHashes.push_back(hash);
+            values.push_back(value);
+            if (2 * values.size() > table.size()) {
+                table.assign(2 * table.size(), -1);
+                mask = table.size() - 1;
+                for (std::size_t known = 0; known < values.size(); ++known) {
+                    std::size_t free = valueHashes[known] & mask;
+                    while (table[free] >= 0) {
+                        free = (free + 1) & mask;
+                    }
+                    table[free] = static_cast<int>(known);
+                }
+            } else {
+                table[slot] = number;
+            }
+        }
+        *cells[i].place = number;
     }
     // The distinct texts in order.
     std::vector<int> placeOfValue;
