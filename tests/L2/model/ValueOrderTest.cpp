@@ -25,7 +25,8 @@ std::vector<int> placesByPairs(const std::vector<QVariant>& values) {
         order[i] = static_cast<int>(i);
     }
     std::stable_sort(order.begin(), order.end(), [&values](int a, int b) {
-        return orderedLess(values[static_cast<std::size_t>(a)], values[static_cast<std::size_t>(b)]);
+        return orderedLess(values[static_cast<std::size_t>(a)],
+                           values[static_cast<std::size_t>(b)]);
     });
     std::vector<int> places(values.size());
     int place = -1;
@@ -54,16 +55,34 @@ QString units(std::initializer_list<ushort> list) {
 // texts that read as numbers, and equal texts held apart.
 std::vector<QVariant> trickyValues() {
     std::vector<QVariant> values;
-    for (const QString& text :
-         {QString(), QStringLiteral("a"), units({'a', 0}), units({'a', 0, 'b'}), units({'a', 0, 0}),
-          QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("abcd"),
-          QStringLiteral("abcde"), units({'a', 'b', 'c', 'd', 0}), QStringLiteral("abcdd"),
-          QStringLiteral("Zeta"), QStringLiteral("zeta"), QStringLiteral("\u00e9t\u00e9"),
-          QString::fromUtf8("\xF0\x9F\x98\x80"), units({0xFFFF}), units({0xE000, 'x'}),
-          QStringLiteral("kestrel_sh010_comp_v003"), QStringLiteral("kestrel_sh010_comp_v002"),
-          QStringLiteral("kestrel_sh010_comp_v003"), QStringLiteral(" 12"), QStringLiteral("3"),
-          QStringLiteral("3.0"), QStringLiteral("-1"), QStringLiteral("nan"),
-          QStringLiteral("inf"), QStringLiteral("1e3"), QStringLiteral("abc")}) {
+    for (const QString& text : {QString(),
+                                QStringLiteral("a"),
+                                units({'a', 0}),
+                                units({'a', 0, 'b'}),
+                                units({'a', 0, 0}),
+                                QStringLiteral("ab"),
+                                QStringLiteral("abc"),
+                                QStringLiteral("abcd"),
+                                QStringLiteral("abcde"),
+                                units({'a', 'b', 'c', 'd', 0}),
+                                QStringLiteral("abcdd"),
+                                QStringLiteral("Zeta"),
+                                QStringLiteral("zeta"),
+                                QStringLiteral("\u00e9t\u00e9"),
+                                QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                units({0xFFFF}),
+                                units({0xE000, 'x'}),
+                                QStringLiteral("kestrel_sh010_comp_v003"),
+                                QStringLiteral("kestrel_sh010_comp_v002"),
+                                QStringLiteral("kestrel_sh010_comp_v003"),
+                                QStringLiteral(" 12"),
+                                QStringLiteral("3"),
+                                QStringLiteral("3.0"),
+                                QStringLiteral("-1"),
+                                QStringLiteral("nan"),
+                                QStringLiteral("inf"),
+                                QStringLiteral("1e3"),
+                                QStringLiteral("abc")}) {
         values.emplace_back(text);
     }
     return values;
@@ -111,15 +130,18 @@ TEST(ValueOrder, ATextIsANumberExactlyWhenQtReadsItAsOne) {
     const int number = model::OrderedValue(QVariant(1.5)).kind;
     const int text = model::OrderedValue(QVariant(QStringLiteral("x"))).kind;
     ASSERT_NE(number, text);
-    for (const QString& value :
-         {QStringLiteral("12"), QStringLiteral(" \t 12 "), QStringLiteral("+3"),
-          QStringLiteral("-0.5"), QStringLiteral(".5"), QStringLiteral("1e3"),
-          QStringLiteral("inf"), QStringLiteral("-inf"), QStringLiteral("INF"),
-          QStringLiteral("nan"), QStringLiteral("NaN"), QStringLiteral("\u00a012"),
-          QStringLiteral("\u0661\u0662"), QStringLiteral("0x10"), QStringLiteral("infinity"),
-          QStringLiteral("name"), QStringLiteral("in"), QStringLiteral("kestrel"),
-          QStringLiteral("e5"), QStringLiteral(""), QStringLiteral("   "), units({0, '1'}),
-          QStringLiteral("1,000"), QStringLiteral("_1")}) {
+    for (const QString& value : {QStringLiteral("12"),           QStringLiteral(" \t 12 "),
+                                 QStringLiteral("+3"),           QStringLiteral("-0.5"),
+                                 QStringLiteral(".5"),           QStringLiteral("1e3"),
+                                 QStringLiteral("inf"),          QStringLiteral("-inf"),
+                                 QStringLiteral("INF"),          QStringLiteral("nan"),
+                                 QStringLiteral("NaN"),          QStringLiteral("\u00a012"),
+                                 QStringLiteral("\u0661\u0662"), QStringLiteral("0x10"),
+                                 QStringLiteral("infinity"),     QStringLiteral("name"),
+                                 QStringLiteral("in"),           QStringLiteral("kestrel"),
+                                 QStringLiteral("e5"),           QStringLiteral(""),
+                                 QStringLiteral("   "),          units({0, '1'}),
+                                 QStringLiteral("1,000"),        QStringLiteral("_1")}) {
         bool readsAsNumber = false;
         value.toDouble(&readsAsNumber);
         EXPECT_EQ(model::OrderedValue(QVariant(value)).kind, readsAsNumber ? number : text)
