@@ -815,15 +815,16 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
     if (!root) {
         return false;
     }
-    // The rows' texts are gathered first, each row's apart from the others
-    // so that the reads of many rows are under way at once, then hashed the
-    // same way, and only then is each distinct text numbered once. The rows
-    // hold that number until its place is known. The tree is walked node by
-    // node (the rows of a sort do not change while it runs).
+    // Every row's text is found and hashed first, each row apart from the
+    // others so that the reads of many rows are under way at once; only
+    // then is each distinct text numbered once. The tree is walked node by
+    // node (the rows of a sort do not change while it runs). A row's cell
+    // keeps the walk's order and its text's number; its parent's places
+    // mark the row with 0 until its place is known.
     struct Cell {
         const QVariant* value;
-        int* place;
         uint hash;
+        int number;
     };
     std::vector<Cell> cells;
     cells.reserve(static_cast<std::size_t>(root->childCount()));
@@ -855,8 +856,9 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
             if (value.userType() != QMetaType::QString) {
                 return false;
             }
-            cells.push_back(Cell{&value, &siblings.places[static_cast<std::size_t>(row)],
-                                 qHash(*static_cast<const QString*>(value.constData()))});
+            siblings.places[static_cast<std::size_t>(row)] = 0;
+            cells.push_back(
+                Cell{&value, qHash(*static_cast<const QString*>(value.constData())), 0});
         }
     }
     // Open addressing over the distinct values, at most half full: a
@@ -898,7 +900,7 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
                 table[slot] = number;
             }
         }
-        *cells[i].place = number;
+        cells[i].number = number;
     }
     // The distinct texts in order.
     std::vector<int> placeOfValue;
@@ -923,10 +925,11 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
             placeOfValue[static_cast<std::size_t>(order[i])] = place;
         }
     }
+    std::size_t cell = 0;
     for (SortPlaces::Siblings& siblings : parents) {
         for (int& p : siblings.places) {
             if (p >= 0) {
-                p = placeOfValue[static_cast<std::size_t>(p)];
+                p = placeOfValue[static_cast<std::size_t>(cells[cell++].number)];
             }
         }
         places_.byParent.emplace(siblings.parent, places_.parents.size());
