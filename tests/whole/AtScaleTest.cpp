@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 #include "WholeProgramChecks.h"
 
@@ -152,15 +154,41 @@ TEST(WholeProgram, DISABLED_AtScale) {
     }
 
     // A header click until the re-sorted rows show: Status, then Name
-    // (their header cells in the first layout's job list).
-    const qint64 status = clickUntilRowsChange(world, point("VN_SCALE_STATUS_AT", QPoint(369, 213)),
-                                               "whole-program-at-scale-status");
-    QThread::sleep(5);
-    const qint64 name = clickUntilRowsChange(world, point("VN_SCALE_NAME_AT", QPoint(484, 213)),
-                                             "whole-program-at-scale-name");
-    figure(QStringLiteral("at-scale sort_status_ms=%1 sort_name_ms=%2").arg(status).arg(name));
-    EXPECT_GE(status, 0);
-    EXPECT_GE(name, 0);
+    // (their header cells in the first layout's job list), five times each
+    // in turn, so that one click that meets the feed's work on the GUI
+    // thread does not make the figure. Each click sorts by a column the
+    // list is not sorted by.
+    const QPoint statusAt = point("VN_SCALE_STATUS_AT", QPoint(369, 213));
+    const QPoint nameAt = point("VN_SCALE_NAME_AT", QPoint(484, 213));
+    constexpr int kClicks = 5;
+    std::vector<qint64> status;
+    std::vector<qint64> name;
+    for (int round = 0; round < kClicks; ++round) {
+        status.push_back(clickUntilRowsChange(world, statusAt, "whole-program-at-scale-status"));
+        QThread::sleep(3);
+        name.push_back(clickUntilRowsChange(world, nameAt, "whole-program-at-scale-name"));
+        QThread::sleep(3);
+    }
+    const auto spread = [](std::vector<qint64> ms) {
+        std::sort(ms.begin(), ms.end());
+        QStringList all;
+        for (const qint64 one : ms) {
+            all << QString::number(one);
+        }
+        return std::make_pair(ms[ms.size() / 2], all.join(','));
+    };
+    const auto statusSpread = spread(status);
+    const auto nameSpread = spread(name);
+    figure(QStringLiteral("at-scale sort_status_ms=%1 sort_name_ms=%2 (medians of %3 clicks; "
+                          "status %4, name %5)")
+               .arg(statusSpread.first)
+               .arg(nameSpread.first)
+               .arg(kClicks)
+               .arg(statusSpread.second, nameSpread.second));
+    for (int round = 0; round < kClicks; ++round) {
+        EXPECT_GE(status[static_cast<std::size_t>(round)], 0) << "Status click " << round;
+        EXPECT_GE(name[static_cast<std::size_t>(round)], 0) << "Name click " << round;
+    }
 }
 
 }  // namespace
