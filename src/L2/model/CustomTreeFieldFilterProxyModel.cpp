@@ -915,15 +915,8 @@ bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
         for (std::size_t i = 0; i < order.size(); ++i) {
             order[i] = static_cast<int>(i);
         }
-        std::stable_sort(order.begin(), order.end(), less);
         placeOfValue.resize(values.size());
-        int place = 0;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && less(order[i - 1], order[i])) {
-                ++place;
-            }
-            placeOfValue[static_cast<std::size_t>(order[i])] = place;
-        }
+        placeInOrder(order, less, placeOfValue);
     }
     std::size_t cell = 0;
     for (SortPlaces::Siblings& siblings : parents) {

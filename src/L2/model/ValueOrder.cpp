@@ -153,18 +153,14 @@ std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
     } else {
         order = others;
     }
-    std::stable_sort(order.begin(), order.end(), [&read](int a, int b) {
-        return orderedLess(read[static_cast<std::size_t>(a)], read[static_cast<std::size_t>(b)]);
-    });
     std::vector<int> places(count, 0);
-    int place = -1;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || orderedLess(read[static_cast<std::size_t>(order[i - 1])],
-                                  read[static_cast<std::size_t>(order[i])])) {
-            ++place;
-        }
-        places[static_cast<std::size_t>(order[i])] = place;
-    }
+    int place = placeInOrder(
+        order,
+        [&read](int a, int b) {
+            return orderedLess(read[static_cast<std::size_t>(a)],
+                               read[static_cast<std::size_t>(b)]);
+        },
+        places);
     // Every other kind stands before texts. QString's own order compares
     // UTF-16 units one by one, a text before every longer one it begins:
     // the heads compare so where they differ (a missing unit is 0, below

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace model {
@@ -23,6 +24,22 @@ struct OrderedValue {
 };
 // As orderedLess of the two values.
 bool orderedLess(const OrderedValue& left, const OrderedValue& right);
+
+// Sorts `order` (indices of values) stably by `less` and gives each index
+// its place in `places`, counting on from `place` (the last place given, -1
+// for none): the next place wherever a value is less than the one before
+// it. Returns the last place given.
+template <typename Less>
+int placeInOrder(std::vector<int>& order, Less less, std::vector<int>& places, int place = -1) {
+    std::stable_sort(order.begin(), order.end(), less);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || less(order[i - 1], order[i])) {
+            ++place;
+        }
+        places[static_cast<std::size_t>(order[i])] = place;
+    }
+    return place;
+}
 
 // The place of each value in the order orderedLess gives them: 0 for the
 // least, the same place for values neither of which is less than the
