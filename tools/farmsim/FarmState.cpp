@@ -78,6 +78,7 @@ void FarmState::reset(const FarmStateOptions& options) {
     logBaseDirs_.clear();
     workMap_.clear();
     remaining_.clear();
+    folded_.clear();
     users_.clear();
     for (const char* u : kUsers) {
         users_.push_back(VnString(u));
@@ -251,7 +252,15 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     }
     job.cpus(instances);
     if (job.agenda().length() == 0 && options_.workItems > 0) {
-        fillAgenda(job, options_.workItems);
+        const int count = options_.workItems;
+        // A generated job's work items are made when something first asks
+        // for them; a submitted job's at once.
+        if (fresh) {
+            fillAgenda(job, count, clock_);
+        } else {
+            folded_[job.id()] = FoldedAgenda{count, clock_, 0, 0};
+        }
+        job.range(count > 1 ? text("1-%d", count) : VnString("1"));
     }
     // Submitted work items come without a status (vn.genframes, the
     // submission forms): they wait to be done, as on the farm.
@@ -264,7 +273,7 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     if (job.subjobs().length() == 0) {
         fillInstances(job, instances);
     }
-    job.todo(job.agenda().length());
+    job.todo(workCount(job));
     if (job.data().length() == 0 && !fresh) {
         makePackage(job, show, shot, kTasks[task]);
     }
@@ -297,13 +306,20 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     // were killed or wait for others.
     const int fate = pick(100);
     auto finishAll = [&](int code) {
-        for (int i = 0; i < job.agenda().length(); ++i) {
-            VnWork* w = job.agenda().get(i);
-            w->status(VnStatus(code));
-            w->timestart(VnTime(job.timesubmit().value() + 30 * i));
-            w->timecomplete(VnTime(job.timesubmit().value() + 30 * i + options_.workSeconds));
-            if (code == VnStatus::kComplete && pastFramesLeft_ > 0) {
-                produceFrame(job, *w, i);
+        const auto folded = folded_.find(job.id());
+        const bool frames = code == VnStatus::kComplete && pastFramesLeft_ > 0 &&
+                            options_.outputFolder.length() > 0 && job.id() % 4 == 0;
+        if (folded != folded_.end() && !frames) {
+            folded->second.status = code;
+            folded->second.submitted = job.timesubmit().value();
+        } else {
+            VnWorkList& work = agenda(job);
+            for (int i = 0; i < work.length(); ++i) {
+                VnWork* w = work.get(i);
+                finishWork(*w, i, job.timesubmit().value(), code);
+                if (code == VnStatus::kComplete && pastFramesLeft_ > 0) {
+                    produceFrame(job, *w, i);
+                }
             }
         }
         for (int i = 0; i < job.subjobs().length(); ++i) {
@@ -437,7 +453,7 @@ void FarmState::syncChild(const VnJob& job) {
     summary->lastupdate(job.lastupdate());
 }
 
-void FarmState::fillAgenda(VnJob& job, int count) {
+void FarmState::fillAgenda(VnJob& job, int count, int made) {
     for (int i = 0; i < count; ++i) {
         VnWork* w = new VnWork();
         w->id(i);
@@ -445,10 +461,61 @@ void FarmState::fillAgenda(VnJob& job, int count) {
         w->name(VnString(i + 1));
         w->status(VnStatus(VnStatus::kPending));
         w->subid(-1);
-        w->lastupdate(VnTime(clock_));
+        w->lastupdate(VnTime(made));
         job.agenda().push(w);
     }
-    job.range(count > 1 ? text("1-%d", count) : VnString("1"));
+}
+
+void FarmState::finishWork(VnWork& work, int index, int submitted, int code) const {
+    work.status(VnStatus(code));
+    work.timestart(VnTime(submitted + 30 * index));
+    work.timecomplete(VnTime(submitted + 30 * index + options_.workSeconds));
+}
+
+const FarmState::FoldedAgenda* FarmState::foldedOf(const VnJob& job) const {
+    if (folded_.empty()) {
+        return nullptr;
+    }
+    const auto found = folded_.find(job.id());
+    return found != folded_.end() ? &found->second : nullptr;
+}
+
+VnWorkList& FarmState::agenda(VnJob& job) {
+    const auto found = folded_.find(job.id());
+    if (found != folded_.end()) {
+        const FoldedAgenda folded = found->second;
+        folded_.erase(found);
+        // As the generator left them: made, and for a job of the past, run.
+        const int first = job.agenda().length();
+        fillAgenda(job, folded.count, folded.made);
+        for (int i = first; i < job.agenda().length(); ++i) {
+            VnWork* w = job.agenda().get(i);
+            if (folded.status != 0) {
+                finishWork(*w, i - first, folded.submitted, folded.status);
+            }
+            w->packTexts();
+        }
+    }
+    return job.agenda();
+}
+
+int FarmState::workCount(const VnJob& job) const {
+    const FoldedAgenda* folded = foldedOf(job);
+    return job.agenda().length() + (folded ? folded->count : 0);
+}
+
+bool FarmState::hasPendingWork(const VnJob& job) const {
+    if (const FoldedAgenda* folded = foldedOf(job)) {
+        if (folded->count > 0 && folded->status == 0) {
+            return true;
+        }
+    }
+    for (int i = 0; i < job.agenda().length(); ++i) {
+        if (job.agenda().get(i)->status().pending()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FarmState::fillInstances(VnJob& job, int count) {
@@ -516,6 +583,7 @@ bool FarmState::removeJob(int id) {
                 }
             }
             delete jobs_.remove(i);
+            folded_.erase(id);
             jobIndex_.clear();  // positions behind it moved
             for (auto it = logs_.begin(); it != logs_.end();) {
                 it = std::get<0>(it->first) == id ? logs_.erase(it) : std::next(it);
@@ -551,8 +619,9 @@ VnWork* FarmState::findWork(int job, const VnString& name) {
     if (!j) {
         return nullptr;
     }
-    for (int i = 0; i < j->agenda().length(); ++i) {
-        VnWork* w = j->agenda().get(i);
+    VnWorkList& work = agenda(*j);
+    for (int i = 0; i < work.length(); ++i) {
+        VnWork* w = work.get(i);
         if (w && w->name() == name) {
             return w;
         }
@@ -748,8 +817,9 @@ void FarmState::stopInstance(VnJob& job, VnSubjob& sub, int status, int workStat
     const bool holding = sub.status().running() || sub.status().suspended();
     if (holding) {
         releaseSlot(job, sub);
-        for (int i = 0; i < job.agenda().length(); ++i) {
-            VnWork* w = job.agenda().get(i);
+        VnWorkList& work = agenda(job);
+        for (int i = 0; i < work.length(); ++i) {
+            VnWork* w = work.get(i);
             if (w && w->subid() == sub.id() && (w->status().running() || w->status().suspended())) {
                 w->status(VnStatus(workStatus));
                 w->lastupdate(VnTime(clock_));
@@ -790,8 +860,9 @@ bool FarmState::nextWork(VnJob& job, VnSubjob& sub) {
     appendLog(job.id(), sub.id(), kStdout,
               stamp() + "  requesting work for: " + std::to_string(job.id()) + "." +
                   std::to_string(sub.id()) + "\n");
-    for (int i = 0; i < job.agenda().length(); ++i) {
-        VnWork* w = job.agenda().get(i);
+    VnWorkList& work = agenda(job);
+    for (int i = 0; i < work.length(); ++i) {
+        VnWork* w = work.get(i);
         if (!w || !w->status().pending()) {
             continue;
         }
@@ -900,11 +971,12 @@ void FarmState::tick(int seconds) {
                 continue;
             }
             int budget = progress;
+            VnWorkList& work = agenda(*job);
             while (budget > 0 && sub->status().running()) {
                 // The work item this instance is on.
                 int index = -1;
-                for (int i = 0; i < job->agenda().length(); ++i) {
-                    VnWork* w = job->agenda().get(i);
+                for (int i = 0; i < work.length(); ++i) {
+                    VnWork* w = work.get(i);
                     if (w && w->status().running() && w->subid() == sub->id()) {
                         index = i;
                         break;
@@ -920,7 +992,7 @@ void FarmState::tick(int seconds) {
                 const int spent = std::min(left, budget);
                 left -= spent;
                 budget -= spent;
-                VnWork* w = job->agenda().get(index);
+                VnWork* w = work.get(index);
                 w->timecumulative(w->timecumulative() + spent);
                 w->lastupdate(VnTime(clock_));
                 if (left > 0) {
@@ -981,17 +1053,14 @@ void FarmState::tick(int seconds) {
     // worker is asked again this tick).
     bool full = false;
     for (VnJob* job : order) {
-        bool pendingWork = false;
-        for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
-            pendingWork = job->agenda().get(i)->status().pending();
-        }
+        bool pendingWork = hasPendingWork(*job);
         bool changed = false;
         for (int k = 0; k < job->subjobs().length(); ++k) {
             VnSubjob* sub = job->subjobs().get(k);
             if (!sub || !sub->status().pending()) {
                 continue;
             }
-            if (!pendingWork && job->agenda().length() > 0) {
+            if (!pendingWork && workCount(*job) > 0) {
                 // Nothing left for this instance to do.
                 sub->status(VnStatus(VnStatus::kComplete));
                 changed = true;
@@ -1004,10 +1073,7 @@ void FarmState::tick(int seconds) {
             }
             startInstance(*job, *sub, *host);
             changed = true;
-            pendingWork = false;
-            for (int i = 0; i < job->agenda().length() && !pendingWork; ++i) {
-                pendingWork = job->agenda().get(i)->status().pending();
-            }
+            pendingWork = hasPendingWork(*job);
         }
         // Untouched jobs were brought up to date by the work loop above.
         if (changed) {
@@ -1025,6 +1091,9 @@ void FarmState::refreshStatus(VnJob& job) {
     const VnStatus before = job.status();
     VnStatusTally& todo = job.todotally();
     todo.clear();
+    if (const FoldedAgenda* folded = foldedOf(job)) {
+        todo.add(folded->status != 0 ? folded->status : VnStatus::kPending, folded->count);
+    }
     for (int i = 0; i < job.agenda().length(); ++i) {
         todo.add(job.agenda().get(i)->status().integervalue(), 1);
     }
@@ -1043,7 +1112,7 @@ void FarmState::refreshStatus(VnJob& job) {
     if (!(before.pending() || before.running())) {
         return;
     }
-    const int items = job.agenda().length();
+    const int items = workCount(job);
     const bool workDone = todo.complete() + todo.failed() + todo.killed() == items;
     if (running > 0) {
         job.status(VnStatus(VnStatus::kRunning));

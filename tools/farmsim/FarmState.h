@@ -100,6 +100,18 @@ public:
     bool removeJob(int id);
     int nextJobId() const { return nextJobId_; }
 
+    // A job's work items. Those of a generated job are made when first
+    // asked for here (a big farm is mostly jobs nobody looks into, and 24
+    // work items weigh more than their job): until then the job's own
+    // agenda() is empty, so the farm and its handlers ask here.
+    VnWorkList& agenda(VnJob& job);
+    // How many work items a job has, and whether one waits to be done,
+    // without making them.
+    int workCount(const VnJob& job) const;
+    bool hasPendingWork(const VnJob& job) const;
+    // Jobs whose work items are not made yet.
+    std::size_t foldedAgendas() const { return folded_.size(); }
+
     // An instance or a work item of a job; null when either is missing.
     VnSubjob* findSubjob(int job, int sub);
     VnWork* findWork(int job, const VnString& name);
@@ -164,7 +176,22 @@ private:
     // A child's summary in its parent's list of children follows the
     // child's own record (status, work left, last change).
     void syncChild(const VnJob& job);
-    void fillAgenda(VnJob& job, int count);
+    // Work items 0 .. count-1, named from 1, pending since `made`.
+    void fillAgenda(VnJob& job, int count, int made);
+    // Work item `index` of a job of the farm's past, submitted at farm time
+    // `submitted`: run and ended with `code`.
+    void finishWork(VnWork& work, int index, int submitted, int code) const;
+    // A generated job's work items before they are made: `count` items
+    // made at farm time `made`, pending or, for a job of the farm's past,
+    // all ended with `status` (finishWork) and none of them a frame.
+    struct FoldedAgenda {
+        int count = 0;
+        int made = 0;
+        int status = 0;  // 0: pending
+        int submitted = 0;
+    };
+    std::unordered_map<int, FoldedAgenda> folded_;
+    const FoldedAgenda* foldedOf(const VnJob& job) const;
     // Names (and writes) the output frame of work item `index` of a job
     // that writes frames; `budget` limits the writes of the farm's past.
     void produceFrame(const VnJob& job, VnWork& work, int index);

@@ -18,6 +18,8 @@ protected:
     // The id of the n-th job, owned by someone else.
     int foreignJob(int n) { return handJob(n, VnString("somebody_else")); }
     VnJob* job(int id) { return sim().state().findJob(id); }
+    // The job's work items, made when first asked for (farm locked).
+    VnWorkList& farmAgenda(int id) { return sim().state().agenda(*job(id)); }
 
 private:
     int handJob(int n, const VnString& owner) {

@@ -128,8 +128,9 @@ TEST_F(InstanceSlotsTest, KillAndInterruptGiveTheSlotBack) {
         EXPECT_EQ(i->status().integervalue(), c.instanceStatus);
         // No work item is left running without an instance to run it.
         VnJob* job = sim().state().findJob(id);
-        for (int k = 0; k < job->agenda().length(); ++k) {
-            const VnWork* w = job->agenda().get(k);
+        const VnWorkList& work = sim().state().agenda(*job);
+        for (int k = 0; k < work.length(); ++k) {
+            const VnWork* w = work.get(k);
             if (w->subid() == sub) {
                 EXPECT_FALSE(w->status().running()) << w->name().str();
             }

@@ -181,17 +181,35 @@ TEST_F(JobTreeTest, PackagesDescribeWhatTheJobRuns) {
 TEST_F(JobTreeTest, NestedListsComeWhenTheirFieldsAreAsked) {
     // The fields the GUI's refresh of one job asks for its nested records.
     VnQuery q = fields({"id", "dependency", "work", "subjobs", "callbacks", "data"});
+    // A generated farm makes a job's work items when they are first asked
+    // for: a list without them leaves them unmade, one with them has them.
+    auto folded = [this] {
+        auto lock = sim().lock();
+        return sim().state().foldedAgendas();
+    };
+    const std::size_t unmade = folded();
+    ASSERT_GT(unmade, 0u);
+    VnQuery list = fields({"id", "name", "todo", "todotally"});
+    VnJobList names;
+    ASSERT_TRUE(vnjobinfo(list, names));
+    EXPECT_EQ(folded(), unmade);
     VnJobList jobs;
     ASSERT_TRUE(vnjobinfo(q, jobs));
+    EXPECT_EQ(folded(), 0u);
+    ASSERT_EQ(jobs.length(), names.length());
+    for (int i = 0; i < jobs.length(); ++i) {
+        ASSERT_EQ(jobs.get(i)->id(), names.get(i)->id());
+        EXPECT_EQ(jobs.get(i)->agenda().length(), names.get(i)->todo()) << jobs.get(i)->id();
+    }
     ASSERT_GT(jobs.length(), 0);
     VnJob* j = jobs.get(0);
     auto lock = sim().lock();
     VnJob* farm = sim().state().findJob(j->id());
-    EXPECT_EQ(j->agenda().length(), farm->agenda().length());
+    EXPECT_EQ(j->agenda().length(), sim().state().agenda(*farm).length());
     EXPECT_GT(j->agenda().length(), 0);
     EXPECT_EQ(j->subjobs().length(), farm->subjobs().length());
     EXPECT_EQ(j->callbacks().length(), farm->callbacks().length());
-    EXPECT_EQ(j->agenda().get(0)->name().str(), farm->agenda().get(0)->name().str());
+    EXPECT_EQ(j->agenda().get(0)->name().str(), sim().state().agenda(*farm).get(0)->name().str());
     lock.unlock();
     VnQuery none = fields({"id", "name"});
     VnJobList cut;

@@ -93,7 +93,7 @@ TEST_F(OldPeerTest, WorkCommandsHandBackWorkIds) {
     VnString item;
     {
         auto lock = sim().lock();
-        item = job(id)->agenda().get(2)->name();
+        item = farmAgenda(id).get(2)->name();
     }
     VnCommand command;
     command.workids().push(new VnWorkId(id, item));

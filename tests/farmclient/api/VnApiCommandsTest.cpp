@@ -168,8 +168,8 @@ TEST_F(VnApiCommandsTest, WorkCommandsReachWorkItems) {
     {
         auto lock = sim().lock();
         // Whatever the seeded farm made of it, the item starts out waiting.
-        job(id)->agenda().get(0)->status(VnStatus(VnStatus::kPending));
-        item = job(id)->agenda().get(0)->name();
+        farmAgenda(id).get(0)->status(VnStatus(VnStatus::kPending));
+        item = farmAgenda(id).get(0)->name();
     }
     for (const auto& c : cases) {
         VnCommand command;
@@ -183,7 +183,7 @@ TEST_F(VnApiCommandsTest, WorkCommandsReachWorkItems) {
         auto lock = sim().lock();
         EXPECT_EQ(book().received(c.code), 1);
         if (c.status != 0) {
-            EXPECT_EQ(job(id)->agenda().get(0)->status().integervalue(), c.status) << c.code;
+            EXPECT_EQ(farmAgenda(id).get(0)->status().integervalue(), c.status) << c.code;
         }
     }
 }
@@ -423,7 +423,7 @@ TEST_F(VnApiCommandsTest, OldPeersAnswerWithBareIdLists) {
     VnString item;
     {
         auto lock = sim().lock();
-        item = job(id)->agenda().get(1)->name();
+        item = farmAgenda(id).get(1)->name();
     }
     VnCommand work;
     work.workids().push(new VnWorkId(id, item));

@@ -100,9 +100,11 @@ protected:
         auto lock = sim().lock();
         return sim().ext<RunningFarm>();
     }
+    // The job's work items, made when first asked for (farm locked).
+    VnWorkList& farmAgenda(int id) { return sim().state().agenda(*sim().state().findJob(id)); }
     VnWork farmWork(int id, int index) {
         auto lock = sim().lock();
-        return *sim().state().findJob(id)->agenda().get(index);
+        return *farmAgenda(id).get(index);
     }
 };
 
@@ -198,7 +200,7 @@ TEST_F(RunningFarmTest, SequenceNumbersRiseByThreeAtEveryFetchAndReport) {
     const int id = addJob({"1", "2"}, sub);
     {
         auto lock = sim().lock();
-        sim().state().findJob(id)->agenda().get(0)->seq(4);
+        farmAgenda(id).get(0)->seq(4);
     }
     startAs(id, sub);
     VnWork work;
@@ -239,7 +241,7 @@ TEST_F(RunningFarmTest, RetriedItemWaitsItsRetryDelay) {
     const int id = addJob({"7"}, sub);
     {
         auto lock = sim().lock();
-        VnWork* w = sim().state().findJob(id)->agenda().get(0);
+        VnWork* w = farmAgenda(id).get(0);
         w->retry(2);
         w->retrydelay(9);
     }
@@ -288,7 +290,7 @@ TEST_F(RunningFarmTest, NothingLeftIsTheCompleteNotification) {
     const int id = addJob({"1"}, sub);
     {
         auto lock = sim().lock();
-        sim().state().findJob(id)->agenda().get(0)->status(VnStatus(VnStatus::kComplete));
+        farmAgenda(id).get(0)->status(VnStatus(VnStatus::kComplete));
     }
     startAs(id, sub);
     VnWork work;

@@ -34,9 +34,9 @@ FarmStateOptions small() {
 int workWithStatus(FarmState& s, int code) {
     int n = 0;
     for (int j = 0; j < s.jobs().length(); ++j) {
-        VnJob* job = s.jobs().get(j);
-        for (int i = 0; i < job->agenda().length(); ++i) {
-            n += job->agenda().get(i)->status().integervalue() == code ? 1 : 0;
+        const VnWorkList& work = s.agenda(*s.jobs().get(j));
+        for (int i = 0; i < work.length(); ++i) {
+            n += work.get(i)->status().integervalue() == code ? 1 : 0;
         }
     }
     return n;
@@ -60,7 +60,7 @@ TEST(FarmStateTest, TheSeedMakesTheFarm) {
         VnJob* job = a.jobs().get(j);
         EXPECT_EQ(job->id(), 1000 + j);
         EXPECT_EQ(job->subjobs().length(), 2);
-        EXPECT_EQ(job->agenda().length(), 4);
+        EXPECT_EQ(a.agenda(*job).length(), 4);
         EXPECT_GT(job->name().length(), 0);
         EXPECT_GT(job->user().length(), 0);
         EXPECT_GE(job->priority(), 0);
@@ -71,7 +71,7 @@ TEST(FarmStateTest, TheSeedMakesTheFarm) {
     VnJob* first = a.jobs().get(0);
     EXPECT_EQ(a.findSubjob(first->id(), 1), first->subjobs().get(1));
     EXPECT_EQ(a.findSubjob(first->id(), 2), nullptr);
-    EXPECT_EQ(a.findWork(first->id(), VnString("4")), first->agenda().get(3));
+    EXPECT_EQ(a.findWork(first->id(), VnString("4")), a.agenda(*first).get(3));
     EXPECT_EQ(a.findWork(first->id(), VnString("5")), nullptr);
     EXPECT_EQ(a.findWork(5, VnString("1")), nullptr);
     EXPECT_TRUE(a.isAdministrator(a.users().front()));
@@ -83,6 +83,67 @@ TEST(FarmStateTest, TheSeedMakesTheFarm) {
     EXPECT_THAT(h->resources().value(), ::testing::HasSubstr("host.memory="));
     EXPECT_EQ(a.findHost(h->name()), h);
     EXPECT_GT(a.history().length(), 0);
+}
+
+// A generated job's work items are made when something first asks for them:
+// until then the farm keeps how they were made. The farm moves on as if they
+// had been made with the job: two farms of one seed, one with every job's
+// items made at once, agree on every job as they run, and in the end on
+// every record.
+TEST(FarmStateTest, WorkItemsMadeWhenFirstAskedForAreThoseMadeWithTheJob) {
+    FarmStateOptions o = small();
+    o.jobs = 60;  // more than the three workers start at once
+    o.startTime = 90000000;
+    FarmState eager(o);
+    FarmState lazy(o);
+    auto makeAll = [](FarmState& s) {
+        for (int j = 0; j < s.jobs().length(); ++j) {
+            s.agenda(*s.jobs().get(j));
+        }
+    };
+    // Jobs waiting for a worker and jobs of the farm's past, done, failed,
+    // killed or blocked, have none made yet.
+    EXPECT_GT(lazy.foldedAgendas(), 30u);
+    makeAll(eager);
+    ASSERT_EQ(eager.foldedAgendas(), 0u);
+    int ran = 0;
+    for (int t = 0; t < 80; ++t) {
+        eager.tick(5);
+        lazy.tick(5);
+        ASSERT_EQ(lazy.jobs().length(), eager.jobs().length());
+        for (int j = 0; j < eager.jobs().length(); ++j) {
+            const VnJob* e = eager.jobs().get(j);
+            const VnJob* l = lazy.jobs().get(j);
+            SCOPED_TRACE(testing::Message() << "tick " << t << ", job " << e->id());
+            ASSERT_EQ(l->status().integervalue(), e->status().integervalue());
+            ASSERT_EQ(l->todo(), e->todo());
+            ASSERT_EQ(lazy.workCount(*l), eager.workCount(*e));
+            ASSERT_EQ(lazy.hasPendingWork(*l), eager.hasPendingWork(*e));
+            for (int code : {VnStatus::kPending, VnStatus::kRunning, VnStatus::kComplete,
+                             VnStatus::kFailed, VnStatus::kKilled}) {
+                ASSERT_EQ(l->todotally().get(code), e->todotally().get(code)) << code;
+            }
+            ran += e->status().running() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ran, 0);
+    // Some are still waiting, the others were made as their work started.
+    EXPECT_GT(lazy.foldedAgendas(), 0u);
+    EXPECT_LT(lazy.foldedAgendas(), 60u);
+    makeAll(lazy);
+    EXPECT_EQ(packed(lazy.jobs()), packed(eager.jobs()));
+    EXPECT_EQ(packed(lazy.hosts()), packed(eager.hosts()));
+    // A job that goes takes its folded work items with it.
+    FarmState gone(o);
+    const std::size_t before = gone.foldedAgendas();
+    VnJob* waiting = nullptr;
+    for (int j = 0; j < gone.jobs().length() && !waiting; ++j) {
+        VnJob* job = gone.jobs().get(j);
+        waiting = job->status().blocked() ? job : nullptr;
+    }
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_TRUE(gone.removeJob(waiting->id()));
+    EXPECT_EQ(gone.foldedAgendas(), before - 1);
 }
 
 TEST(FarmStateTest, TickRunsTheWorkToTheEnd) {
@@ -100,7 +161,7 @@ TEST(FarmStateTest, TickRunsTheWorkToTheEnd) {
         int n = 0;
         for (int j = 0; j < s.jobs().length(); ++j) {
             VnJob* job = s.jobs().get(j);
-            n += job->status().blocked() ? job->agenda().length() : 0;
+            n += job->status().blocked() ? s.agenda(*job).length() : 0;
         }
         return n;
     }();
@@ -161,7 +222,7 @@ TEST(FarmStateTest, LogsCarryTheWorkLinesAndLandInTheLogFolder) {
     }
     EXPECT_TRUE(found);
     // The work-item map and the cut by work item agree with the state.
-    const VnString first = ran->agenda().get(0)->name();
+    const VnString first = s.agenda(*ran).get(0)->name();
     const int sub = s.instanceOfWork(ran->id(), first);
     ASSERT_GE(sub, 0);
     EXPECT_EQ(VnLog::readmap(o.logFolder, ran->id(), first), sub);
@@ -246,10 +307,11 @@ TEST(FarmStateTest, OneJobInFourWritesItsFramesAndNamesThemInTheResults) {
     std::set<std::string> formats;
     int named = 0;
     for (int j = 0; j < s.jobs().length(); ++j) {
-        const VnJob* job = s.jobs().get(j);
+        VnJob* job = s.jobs().get(j);
         SCOPED_TRACE(job->id());
-        for (int i = 0; i < job->agenda().length(); ++i) {
-            const VnWork* w = job->agenda().get(i);
+        const VnWorkList& work = s.agenda(*job);
+        for (int i = 0; i < work.length(); ++i) {
+            const VnWork* w = work.get(i);
             if (job->id() % 4 != 0 || !w->status().complete()) {
                 EXPECT_EQ(w->result().str(), "");
                 continue;

@@ -117,8 +117,9 @@ void applyJobAction(FarmSim& sim, VnJob& job, int sub, int action) {
         }
     };
     auto forWork = [&](auto fn) {
-        for (int i = 0; i < job.agenda().length(); ++i) {
-            fn(*job.agenda().get(i));
+        VnWorkList& work = state.agenda(job);
+        for (int i = 0; i < work.length(); ++i) {
+            fn(*work.get(i));
         }
     };
     const char* what = "command";
@@ -404,8 +405,9 @@ void runWorkCommand(FarmSim& sim, const VnMessage& request, VnCommand& command, 
             continue;
         }
         bool any = false;
-        for (int k = 0; k < job->agenda().length(); ++k) {
-            VnWork* w = job->agenda().get(k);
+        VnWorkList& work = sim.state().agenda(*job);
+        for (int k = 0; k < work.length(); ++k) {
+            VnWork* w = work.get(k);
             if (id->name().length() > 0 && w->name() != id->name()) {
                 continue;
             }

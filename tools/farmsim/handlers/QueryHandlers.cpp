@@ -370,8 +370,34 @@ void answerQuery(FarmSim& sim, const VnMessage& request, VnMessage& reply, const
     }
 }
 
+// A reply that carries the jobs' work items (all fields, or "agenda" or
+// "work" named) has them made first: the farm makes a generated job's work
+// items when they are first asked for.
+void makeAgendas(FarmState& state, const VnQuery& q, const std::vector<const VnJob*>& rows) {
+    const QueryFields& fields = jobFields();
+    const VnFieldDesc* agenda = fields.table.byName("agenda");
+    bool wanted = q.fields().length() == 0;
+    for (int i = 0; !wanted && i < q.fields().length(); ++i) {
+        const VnField* f = q.fields().get(i);
+        wanted = f != nullptr && fields.find(f->value()) == agenda;
+    }
+    if (!wanted || state.foldedAgendas() == 0) {
+        return;
+    }
+    for (const VnJob* r : rows) {
+        // The rows are the farm's own jobs, read-only only to the query.
+        state.agenda(const_cast<VnJob&>(*r));
+    }
+}
+
 void jobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
-    answerQuery<VnJob>(sim, request, reply, sim.state().jobs(), jobFields());
+    const VnQuery* q = queryOrError(sim, request, reply);
+    if (q == nullptr) {
+        return;
+    }
+    const std::vector<const VnJob*> rows = rowsOf<VnJob>(*q, sim.state().jobs(), jobFields());
+    makeAgendas(sim.state(), *q, rows);
+    reply.content(cutOf<VnJob, VnJobList>(*q, rows, jobFields()));
 }
 
 void hostInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
@@ -388,6 +414,7 @@ void jobOrder(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimP
     std::stable_sort(rows.begin(), rows.end(), [](const VnJob* a, const VnJob* b) {
         return a->priority() != b->priority() ? a->priority() < b->priority() : a->id() < b->id();
     });
+    makeAgendas(sim.state(), *q, rows);
     reply.content(cutOf<VnJob, VnJobList>(*q, rows, jobFields()));
 }
 

@@ -28,9 +28,10 @@ VnSubjob* findInstance(VnJob& job, int id) {
     return nullptr;
 }
 
-VnWork* findWork(VnJob& job, const VnString& name) {
-    for (int i = 0; i < job.agenda().length(); ++i) {
-        VnWork* w = job.agenda().get(i);
+VnWork* findWork(FarmState& state, VnJob& job, const VnString& name) {
+    VnWorkList& work = state.agenda(job);
+    for (int i = 0; i < work.length(); ++i) {
+        VnWork* w = work.get(i);
         if (w && w->name() == name) {
             return w;
         }
@@ -76,8 +77,9 @@ void requestWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
     VnWork* next = nullptr;
     if (job->status().active() && !job->status().blocked() && !job->status().suspended() &&
         !job->status().paused()) {
-        for (int i = 0; i < job->agenda().length() && !next; ++i) {
-            VnWork* w = job->agenda().get(i);
+        VnWorkList& work = sim.state().agenda(*job);
+        for (int i = 0; i < work.length() && !next; ++i) {
+            VnWork* w = work.get(i);
             if (w && w->status().pending()) {
                 next = w;
             }
@@ -117,7 +119,7 @@ void reportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
         reply.tag(VnMessage::kErrorReply);
         return;
     }
-    if (VnWork* item = findWork(*job, work->name())) {
+    if (VnWork* item = findWork(sim.state(), *job, work->name())) {
         item->status(work->status());
         item->seq(work->seq());
         item->host(work->host());
