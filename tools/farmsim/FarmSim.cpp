@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -629,6 +630,16 @@ void FarmSim::serveTcp(VnConnection* c, const Port& port) {
     const FarmSimPeer peer = peerOf(*c, port.side, false, port.localPort, port.localAddress);
     request.address(peer.address);
 
+    // The heap given back after a big answer (a list of a big farm), once
+    // its buffers are freed: declared before the reply, it runs after it goes.
+    struct GiveBackAfter {
+        bool big = false;
+        ~GiveBackAfter() {
+            if (big) {
+                ::malloc_trim(0);
+            }
+        }
+    } giveBack;
     VnMessage reply;
     bool drop = false;
     if (bad != 0) {
@@ -652,6 +663,7 @@ void FarmSim::serveTcp(VnConnection* c, const Port& port) {
     // own (a big query may take the farm a while to answer).
     c->timeout(options_.connectionTimeout);
     c->send(reply.packContents(), reply.packSize());
+    giveBack.big = reply.packSize() > kBigReply;
 }
 
 void FarmSim::serveUdp(VnConnection* c, const Port& port) {

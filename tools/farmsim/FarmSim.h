@@ -81,6 +81,9 @@ class FarmSim {
 public:
     // A reply handler's tag for "send nothing back".
     enum { kNoReply = -1 };
+    // A reply at least this big (packed) gives the freed heap back after it
+    // is sent.
+    static constexpr int kBigReply = 16 << 20;
 
     // What the farm does with the next requests instead of handling them.
     enum Mode {

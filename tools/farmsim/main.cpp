@@ -1,5 +1,6 @@
 // The simulated farm as a program: a supervisor and its workers on
 // loopback, for trying the client and the GUI on a machine without a farm.
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -131,6 +132,14 @@ bool number(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A big farm's answers are tens of megabytes, made on the connections'
+    // threads. With glibc's defaults every thread has an arena of its own
+    // whose trim threshold grows with the biggest block it gave back, so
+    // the farm would keep its biggest answers' worth per thread: a few
+    // arenas, big blocks mapped on their own, and a fixed threshold.
+    ::mallopt(M_ARENA_MAX, 4);
+    ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
     FarmSimOptions o;
     o.autoTick = true;
     int runFor = 0;
