@@ -38,12 +38,12 @@ protected:
         for (int i = 0; i < 40; ++i) {
             auto lock = sim().lock();
             sim().tick(20);
-            const VnJob* first = sim().state().findJob(kJob);
+            const VnWorkList& agenda = sim().state().agenda(*sim().state().findJob(kJob));
             int done = 0;
             int running = 0;
-            for (int w = 0; w < first->agenda().length(); ++w) {
-                done += first->agenda().get(w)->status().complete() ? 1 : 0;
-                running += first->agenda().get(w)->status().running() ? 1 : 0;
+            for (int w = 0; w < agenda.length(); ++w) {
+                done += agenda.get(w)->status().complete() ? 1 : 0;
+                running += agenda.get(w)->status().running() ? 1 : 0;
             }
             if (done >= 2 && running >= 1) {
                 break;

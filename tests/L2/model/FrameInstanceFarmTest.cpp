@@ -69,10 +69,11 @@ protected:
         auto lock = sim().lock();
         VnJobList& jobs = sim().state().jobs();
         for (int i = 0; i < jobs.length(); ++i) {
-            const VnJob* job = jobs.get(i);
+            VnJob* job = jobs.get(i);
             FarmJob j{job->id(), {}, {}};
-            for (int w = 0; w < job->agenda().length(); ++w) {
-                const VnWork* work = job->agenda().get(w);
+            const VnWorkList& agenda = sim().state().agenda(*job);
+            for (int w = 0; w < agenda.length(); ++w) {
+                const VnWork* work = agenda.get(w);
                 j.work.append({work->id(), work->subid(), work->timestart().value(),
                                work->timecomplete().value(), text(work->name()),
                                text(work->status().value()), text(work->host())});
@@ -159,8 +160,9 @@ TEST_F(FrameInstanceFarm, AFarmResultWithOutputPathsGivesTheFramesImages) {
         auto lock = sim().lock();
         VnJob* job = sim().state().findJob(id);
         ASSERT_NE(job, nullptr);
-        job->agenda().get(0)->result(VnString("done (outputPaths=/r/x.0001.exr,/r/y.0001.exr) 3s"));
-        job->agenda().get(1)->result(VnString("(outputPaths=/r/x.0002.exr"));
+        VnWorkList& agenda = sim().state().agenda(*job);
+        agenda.get(0)->result(VnString("done (outputPaths=/r/x.0001.exr,/r/y.0001.exr) 3s"));
+        agenda.get(1)->result(VnString("(outputPaths=/r/x.0002.exr"));
     }
     model::FrameModel model;
     auto checker = modeltest::tester(&model);

@@ -26,12 +26,12 @@ protected:
         QList<QPair<int, int>> duties;
         VnJobList& jobs = sim().state().jobs();
         for (int i = 0; i < jobs.length(); ++i) {
-            const VnJob* job = jobs.get(i);
+            VnJob* job = jobs.get(i);
             for (int s = 0; job && s < job->subjobs().length(); ++s) {
                 // Started instances only: a pending one runs nowhere yet.
                 const VnStatus& status = job->subjobs().get(s)->status();
                 if (status.active() && !status.pending()) {
-                    duties.append({job->id(), job->agenda().length()});
+                    duties.append({job->id(), sim().state().agenda(*job).length()});
                 }
             }
         }

@@ -72,11 +72,12 @@ protected:
             VnJob* job = jobs.get(j);
             const QString dir = QStringLiteral("%1/job%2").arg(renders_).arg(job->id());
             QDir().mkpath(dir);
-            for (int i = 0; i < job->agenda().length(); ++i) {
-                VnWork* work = job->agenda().get(i);
+            VnWorkList& agenda = sim().state().agenda(*job);
+            for (int i = 0; i < agenda.length(); ++i) {
+                VnWork* work = agenda.get(i);
                 const QString path =
                     QStringLiteral("%1/beauty.%2.png").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
-                if (i + 1 < job->agenda().length()) {
+                if (i + 1 < agenda.length()) {
                     QImage image(64, 36, QImage::Format_RGB32);
                     image.fill(QColor::fromHsv((job->id() * 37 + i * 11) % 360, 200, 220));
                     image.save(path);
@@ -84,7 +85,7 @@ protected:
                 const QByteArray result = QStringLiteral("(outputPaths=%1)").arg(path).toUtf8();
                 work->result(VnString(result.constData()));
             }
-            if (job->agenda().length() >= 3 && job->subjobs().length() >= 2) {
+            if (agenda.length() >= 3 && job->subjobs().length() >= 2) {
                 candidates_ << job->id();
             }
         }

@@ -85,7 +85,7 @@ TEST_F(VnFarmModuleTest, AgendaAndSubjobsComeWhenAskedFor) {
         auto lock = sim().lock();
         VnJob* farm = sim().state().findJob(id);
         ASSERT_NE(farm, nullptr);
-        items = farm->agenda().length();
+        items = sim().state().agenda(*farm).length();
         instances = farm->subjobs().length();
     }
     ASSERT_GT(items, 0);

@@ -139,16 +139,17 @@ int main(int argc, char** argv) {
             const QString dir =
                 QStringLiteral("%1/render/shot%2/beauty").arg(tmp.path()).arg(job->id());
             QDir().mkpath(dir);
-            for (int i = 0; i < job->agenda().length(); ++i) {
+            VnWorkList& agenda = farm.state().agenda(*job);
+            for (int i = 0; i < agenda.length(); ++i) {
                 const QString path =
                     QStringLiteral("%1/beauty.%2.png").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
-                if (i + 1 < job->agenda().length()) {
+                if (i + 1 < agenda.length()) {
                     renderFrame(path, job->id(), i + 1);
                 }
                 const QByteArray result = QStringLiteral("(outputPaths=%1)").arg(path).toUtf8();
-                job->agenda().get(i)->result(VnString(result.constData()));
+                agenda.get(i)->result(VnString(result.constData()));
             }
-            if (shown < 0 && job->agenda().length() >= 6 && job->subjobs().length() >= 2) {
+            if (shown < 0 && agenda.length() >= 6 && job->subjobs().length() >= 2) {
                 shown = job->id();
             }
         }
