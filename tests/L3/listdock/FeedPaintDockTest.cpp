@@ -4,6 +4,7 @@
 // times a second at most and once after the last change.
 #include <QSignalSpy>
 #include <QTreeView>
+#include <algorithm>
 
 #include "ListDockTestSupport.h"
 #include "farm/JobColumns.h"
@@ -100,6 +101,70 @@ TEST_F(FeedPaintDockTest, TheFirstColumnIsFittedAgainOnlyWhenItsRowsCanChange) {
             EXPECT_EQ(view->columnWidth(0), chosen) << c.name;
         }
     }
+}
+
+// A change of a row's grouping key moves it to another group: it stays
+// selected there, and the other selected rows stay selected. The group it
+// left goes when it was the only row in it.
+TEST_F(FeedPaintDockTest, ARowThatMovesToAnotherGroupStaysSelected) {
+    dock_->setLevelState({QStringLiteral("Status")});
+    QTreeView* view = dock_->treeView();
+    view->expandAll();
+    auto byId = [&](int id) {
+        for (const auto& item : dock_->items()) {
+            if (item->data(0).toInt() == id) {
+                return item;
+            }
+        }
+        return std::shared_ptr<type::VornItem>();
+    };
+    auto selectedIds = [&] {
+        QList<int> ids;
+        for (const auto& item : dock_->selectedItems()) {
+            ids << item->data(0).toInt();
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto groupOf = [&](int id) {
+        for (const QModelIndex& row : view->selectionModel()->selectedRows(0)) {
+            if (row.data().toInt() == id) {
+                return row.parent().data().toString();
+            }
+        }
+        return QString();
+    };
+    auto currentId = [&] {
+        const QModelIndex current = view->selectionModel()->currentIndex();
+        return current.sibling(current.row(), 0).data().toInt();
+    };
+    // The window is told of the current row; a passing neighbour is not told.
+    QList<int> told;
+    dock_->setSelectionCallback([&](const QVector<std::shared_ptr<type::VornItem>>& items) {
+        for (const auto& item : items) {
+            told << item->data(0).toInt();
+        }
+    });
+    dock_->setSelection({byId(3), byId(1)});
+    ASSERT_EQ(selectedIds(), (QList<int>{1, 3}));
+    ASSERT_EQ(currentId(), 3);
+    ASSERT_TRUE(groupOf(3).startsWith(QStringLiteral("pending"))) << groupOf(3).toStdString();
+    told.clear();
+
+    dock_->updateData(feedRows({feedJob(3, "running", 30)}));
+    EXPECT_EQ(selectedIds(), (QList<int>{1, 3}));
+    EXPECT_EQ(currentId(), 3) << "the current row moved with its job";
+    EXPECT_TRUE(told.isEmpty()) << "told of job " << (told.isEmpty() ? 0 : told.first());
+    EXPECT_TRUE(groupOf(3).startsWith(QStringLiteral("running"))) << groupOf(3).toStdString();
+    EXPECT_EQ(view->model()->rowCount(), 1) << "the emptied pending group went";
+
+    // Into a group that is new, from one that keeps other rows.
+    dock_->updateData(feedRows({feedJob(1, "failed", 10)}));
+    EXPECT_EQ(selectedIds(), (QList<int>{1, 3}));
+    EXPECT_EQ(currentId(), 3);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(groupOf(1).startsWith(QStringLiteral("failed"))) << groupOf(1).toStdString();
+    EXPECT_TRUE(groupOf(3).startsWith(QStringLiteral("running"))) << groupOf(3).toStdString();
 }
 
 TEST_F(FeedPaintDockTest, AChangedValueAnnouncesItsCellOnly) {

@@ -453,7 +453,7 @@ void CustomModelViewDock::toggleAdvancedSearch() {
 
 void CustomModelViewDock::itemSelected(const QModelIndex& current,
                                        const QModelIndex& /*previous*/) {
-    if (!current.isValid() || !groupingModel_) {
+    if (applyingRows_ || !current.isValid() || !groupingModel_) {
         return;
     }
     const QModelIndex mapped = mapToSourceIfRequired(current);

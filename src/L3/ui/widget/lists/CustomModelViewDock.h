@@ -313,6 +313,16 @@ private:
     /// The one way rows reach the models: the flat model first, then the
     /// grouping tree, the selection kept.
     void applyRows(const Rows& rows);
+    /// The item of the view's current row; null when none.
+    std::shared_ptr<type::VornItem> currentItem() const;
+    /// The shown row of the item's id (its first one); invalid when the
+    /// list does not show it.
+    QModelIndex shownIndexOf(const type::VornItem& item) const;
+    /// Selects again, each by its id, the rows of `before` that `after`
+    /// lacks: rows a batch moved to another group. The other selected rows
+    /// are left as they are.
+    void reselectMoved(const QVector<std::shared_ptr<type::VornItem>>& before,
+                       const QVector<std::shared_ptr<type::VornItem>>& after);
     /// Takes the rows of the ids out of both models, the other selected
     /// rows kept selected.
     void removeRows(const QList<QVariant>& ids);
@@ -391,6 +401,9 @@ private:
     // Set by the view's model when rows come or go or a first-column cell
     // changes: what a fit measures may have changed.
     bool fitNeeded_ = false;
+    // While a batch is applied: the current row may move and come back, and
+    // only where it ends up is told (itemSelected).
+    bool applyingRows_ = false;
     QVector<QPersistentModelIndex> countChanged_;  // groups whose counts changed
     int changeIntervalMs_ = 0;
     QTimer changeTimer_;        // the wait of changes that came too soon

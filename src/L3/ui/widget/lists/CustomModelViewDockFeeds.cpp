@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "context/RowStore.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/widget/lists/AdvancedFilterWidget.h"
@@ -514,20 +516,38 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
     // the view repaints them rather than the whole list.
     const type::UpdateDetail detail = itemModel_->changesOf(updateDataToDetail(rows));
     const QVector<std::shared_ptr<type::VornItem>> selected = selectedItems();
+    const std::shared_ptr<type::VornItem> current = currentItem();
     fitNeeded_ = false;
-    // The flat model first: the grouping tree's first build takes the flat
-    // model's rows.
-    itemModel_->update(detail);
-    groupingModel_->update(detail);
-    // Rows change in place, so the selection normally survives; only a row
-    // that moved to another group needs selecting again.
-    const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
-    bool same = after.size() == selected.size();
-    for (int i = 0; same && i < after.size(); ++i) {
-        same = after.at(i) == selected.at(i);
+    {
+        // A row that moves to another group leaves as a removal, which moves
+        // the view's current row to a neighbour: nobody is told of that
+        // passing row, only of where the current row is in the end.
+        const QScopedValueRollback<bool> quiet(applyingRows_, true);
+        // The flat model first: the grouping tree's first build takes the
+        // flat model's rows.
+        itemModel_->update(detail);
+        groupingModel_->update(detail);
+        // Rows change in place, so the selection normally survives; only a
+        // row that moved to another group needs selecting again.
+        const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+        bool same = after.size() == selected.size();
+        for (int i = 0; same && i < after.size(); ++i) {
+            same = after.at(i) == selected.at(i);
+        }
+        if (!same) {
+            reselectMoved(selected, after);
+        }
+        if (current && currentItem() != current) {
+            const QModelIndex shown = shownIndexOf(*current);
+            if (shown.isValid()) {
+                view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+            }
+        }
     }
-    if (!same) {
-        setSelection(selected);
+    if (currentItem() != current) {
+        itemSelected(
+            view->selectionModel() ? view->selectionModel()->currentIndex() : QModelIndex(),
+            QModelIndex());
     }
     repaintGroupCounts();
     // A fit follows only what can change the first column's width: at once
@@ -541,6 +561,57 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
     }
     widenColumnsIfPending();
     emit rowsApplied(rows);
+}
+
+std::shared_ptr<type::VornItem> CustomModelViewDock::currentItem() const {
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr || !groupingModel_) {
+        return nullptr;
+    }
+    const QModelIndex mapped = mapToSourceIfRequired(selection->currentIndex());
+    return mapped.isValid() && mapped.internalPointer() != nullptr ? groupingModel_->getItem(mapped)
+                                                                   : nullptr;
+}
+
+QModelIndex CustomModelViewDock::shownIndexOf(const type::VornItem& item) const {
+    if (!groupingModel_) {
+        return QModelIndex();
+    }
+    const QModelIndex source = groupingModel_->findIndex(0, item.data(0));
+    if (!source.isValid()) {
+        return QModelIndex();
+    }
+    const QAbstractItemModel* shown = ui_->modelTreeView->model();
+    if (filterProxy_ && shown == filterProxy_.get()) {
+        return filterProxy_->mapFromSource(source);
+    }
+    return shown == groupingModel_.get() ? source : QModelIndex();
+}
+
+void CustomModelViewDock::reselectMoved(const QVector<std::shared_ptr<type::VornItem>>& before,
+                                        const QVector<std::shared_ptr<type::VornItem>>& after) {
+    QTreeView* view = ui_->modelTreeView;
+    QItemSelectionModel* selection = view->selectionModel();
+    if (selection == nullptr) {
+        return;
+    }
+    QSet<const type::VornItem*> still;
+    for (const auto& item : after) {
+        still.insert(item.get());
+    }
+    for (const auto& item : before) {
+        if (!item || still.contains(item.get())) {
+            continue;
+        }
+        const QModelIndex shown = shownIndexOf(*item);
+        if (!shown.isValid()) {
+            continue;  // filtered out, or no longer in a group
+        }
+        if (shown.parent().isValid() && !view->isExpanded(shown.parent())) {
+            view->expand(shown.parent());
+        }
+        selection->select(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 void CustomModelViewDock::removeRows(const QList<QVariant>& ids) {
