@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,16 @@
 
 namespace {
 
-volatile sig_atomic_t gStop = 0;
+// Set by the signal handlers, read by the main loop. A signal may be handled
+// on any of the farm's threads, so the flags are atomics (lock-free, and so
+// safe in a handler), not volatile flags, which only the thread that was
+// interrupted may read.
+std::atomic<int> gStop{0};
 // SIGUSR1 holds the farm still, SIGUSR2 lets it go again.
-volatile sig_atomic_t gHold = 0;
+std::atomic<int> gHold{0};
 // SIGRTMIN starts a flood of the change feed.
-volatile sig_atomic_t gFlood = 0;
+std::atomic<int> gFlood{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal flags must be lock-free");
 
 void onSignal(int) {
     gStop = 1;
