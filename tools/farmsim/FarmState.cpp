@@ -86,8 +86,12 @@ void FarmState::reset(const FarmStateOptions& options) {
     generate();
 }
 
+bool FarmState::writesFrames(const VnJob& job) const {
+    return options_.outputFolder.length() > 0 && job.id() % 4 == 0;
+}
+
 void FarmState::produceFrame(const VnJob& job, VnWork& work, int index) {
-    if (options_.outputFolder.length() == 0 || job.id() % 4 != 0) {
+    if (!writesFrames(job)) {
         return;
     }
     static const char* const kFormats[] = {"png", "jpg", "tif", "exr"};
@@ -307,8 +311,7 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     const int fate = pick(100);
     auto finishAll = [&](int code) {
         const auto folded = folded_.find(job.id());
-        const bool frames = code == VnStatus::kComplete && pastFramesLeft_ > 0 &&
-                            options_.outputFolder.length() > 0 && job.id() % 4 == 0;
+        const bool frames = code == VnStatus::kComplete && pastFramesLeft_ > 0 && writesFrames(job);
         if (folded != folded_.end() && !frames) {
             folded->second.status = code;
             folded->second.submitted = job.timesubmit().value();
@@ -486,12 +489,12 @@ VnWorkList& FarmState::agenda(VnJob& job) {
         const FoldedAgenda folded = found->second;
         folded_.erase(found);
         // As the generator left them: made, and for a job of the past, run.
-        const int first = job.agenda().length();
+        // (A folded job's own agenda is empty.)
         fillAgenda(job, folded.count, folded.made);
-        for (int i = first; i < job.agenda().length(); ++i) {
+        for (int i = 0; i < job.agenda().length(); ++i) {
             VnWork* w = job.agenda().get(i);
             if (folded.status != 0) {
-                finishWork(*w, i - first, folded.submitted, folded.status);
+                finishWork(*w, i, folded.submitted, folded.status);
             }
             w->packTexts();
         }

@@ -192,6 +192,8 @@ private:
     };
     std::unordered_map<int, FoldedAgenda> folded_;
     const FoldedAgenda* foldedOf(const VnJob& job) const;
+    // One job in four writes its frames when the farm has an output folder.
+    bool writesFrames(const VnJob& job) const;
     // Names (and writes) the output frame of work item `index` of a job
     // that writes frames; `budget` limits the writes of the farm's past.
     void produceFrame(const VnJob& job, VnWork& work, int index);

@@ -28,17 +28,6 @@ VnSubjob* findInstance(VnJob& job, int id) {
     return nullptr;
 }
 
-VnWork* findWork(FarmState& state, VnJob& job, const VnString& name) {
-    VnWorkList& work = state.agenda(job);
-    for (int i = 0; i < work.length(); ++i) {
-        VnWork* w = work.get(i);
-        if (w && w->name() == name) {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
 // The worker's hand-over to the job process it starts: the job, the
 // instance and where it runs.
 void assignment(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
@@ -119,7 +108,7 @@ void reportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
         reply.tag(VnMessage::kErrorReply);
         return;
     }
-    if (VnWork* item = findWork(sim.state(), *job, work->name())) {
+    if (VnWork* item = sim.state().findWork(job->id(), work->name())) {
         item->status(work->status());
         item->seq(work->seq());
         item->host(work->host());
