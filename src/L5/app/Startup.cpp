@@ -330,6 +330,7 @@ int run(QApplication& application) {
     QApplication::setFont(font);
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
     QCoreApplication::setApplicationName(config::constants::applicationName);
+    QCoreApplication::setApplicationVersion(version::programVersion());
     QCoreApplication::setOrganizationName(config::constants::applicationOrganizationName);
     QCoreApplication::setOrganizationDomain(config::constants::applicationOrganizationDomain);
 

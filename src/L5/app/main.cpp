@@ -1,13 +1,17 @@
-// The program: the allocator told to keep freed memory, high-resolution
-// scaling, the application object, the shared thread pool sized to the
+// The program: --help and --version answered without a window, the allocator told to keep freed
+// memory, high-resolution scaling, the application object, the shared thread pool sized to the
 // processors the process may use, then the start-up sequence until the user
 // quits.
+#include "app/InformationOptions.h"
 #include "app/Startup.h"
 #include "app/VornUIApplication.h"
 #include "util/FreedMemory.h"
 #include "util/UsableCores.h"
 
 int main(int argc, char** argv) {
+    if (app::asksForInformationOnly(argc, argv)) {
+        return app::answerInformationOptions(argc, argv);
+    }
     // A reload of a big job list frees hundreds of megabytes of records and
     // makes them again at once: the allocator keeps one reload's worth of
     // freed memory for the next reload instead of giving it back and
