@@ -1,0 +1,175 @@
+// The examples of the plug-in writer's guide (docs/plugins.md), taken from
+// the document as they stand, are loaded by the real plug-in manager and
+// run against a simulated farm: an example that no longer works fails here.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "BuildPaths.h"
+#include "EventLoopHelpers.h"
+#include "FarmSimFixture.h"
+#include "PluginTestSupport.h"
+#include "config/InternalConfigManager.h"
+#include "plugin/PluginManager.h"
+#include "plugin/pack/MenuPlugin.h"
+#include "plugin/pack/MenuPluginJobContext.h"
+#include "plugin/pack/PanelPlugin.h"
+#include "ui/pluginview/PanelPluginWidget.h"
+#include "util/SystemUtil.h"
+
+namespace {
+
+using plugin::PluginManager;
+
+/// Each ```python block of the guide whose first line is "# <path>.py": the
+/// path and the code.
+QMap<QString, QString> documentedExamples() {
+    QFile file(vntest::qBuiltPath(VN_DOCS_DIR "/plugins.md"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    QMap<QString, QString> examples;
+    static const QRegularExpression block(QStringLiteral("```python\\n# ([\\w/]+\\.py)\\n(.*?)```"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = block.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        examples.insert(match.captured(1),
+                        QStringLiteral("# %1\n%2").arg(match.captured(1), match.captured(2)));
+    }
+    return examples;
+}
+
+QVariant farmValue(const QString& expression) {
+    plugintest::runPython(QStringLiteral("_v = %1\n").arg(expression));
+    return plugintest::mainContext().getVariable("_v");
+}
+
+class DocumentedPluginsTest : public plugintest::PluginTest {
+protected:
+    void SetUp() override {
+        plugintest::PluginTest::SetUp();
+        examples_ = documentedExamples();
+        farm_ = std::make_unique<FarmSimRunner>();
+        ASSERT_TRUE(farm_->started());
+        const std::string conf = dir_.write(
+            "vn.conf", "supervisor_port = " + std::to_string(farm_->sim().supervisorPort()) +
+                           "\nworker_port = " + std::to_string(farm_->sim().workerPort()) +
+                           "\nclient_logpath = " + dir_.path() + "/nologs\n");
+        config::InternalConfigManager::setSupervisorAddress("127.0.0.1");
+        PythonQtObjectPtr main = plugintest::mainContext();
+        main.addVariable("_vn_conf", QString::fromStdString(conf));
+        main.addVariable("_vn_tmp", folder());
+        plugintest::runPython(
+            "vn.setconfig(_vn_conf)\nvn.settempdir(_vn_tmp)\n"
+            "vn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n");
+        m = PluginManager::me();
+        m->setMainWindow(window_.get());
+        m->init();
+        plugin::pack::MenuPlugin::addContext(
+            "job", std::make_shared<plugin::pack::MenuPluginJobContext>());
+    }
+    void TearDown() override {
+        plugintest::runPython("vn.setsupervisor('127.0.0.1')\nvn.settimeout(0)\n");
+        plugintest::PluginTest::TearDown();
+        farm_.reset();
+    }
+    /// Writes the guide's example for this path into the test's plug-in
+    /// folder; false when the guide has none.
+    bool install(const QString& path) {
+        if (!examples_.contains(path)) {
+            return false;
+        }
+        writePlugin(path, examples_.value(path));
+        return true;
+    }
+    int submitOwnJob(int priority) {
+        plugintest::runPython(
+            QStringLiteral("_new = vn.submit({'name': 'documented', 'priority': %1})[0]\n")
+                .arg(priority));
+        return farmValue("_new['id']").toInt();
+    }
+    QString plugInErrors() { return plugintest::logOf("PLUGIN").messages().join("\n"); }
+
+    QMap<QString, QString> examples_;
+    std::unique_ptr<FarmSimRunner> farm_;
+    std::shared_ptr<PluginManager> m;
+};
+
+TEST_F(DocumentedPluginsTest, TheGuideHoldsItsExamples) {
+    EXPECT_EQ(examples_.keys(),
+              (QStringList{"menus/jobList/Priority/park_jobs.py", "panels/my_jobs.py"}));
+}
+
+TEST_F(DocumentedPluginsTest, TheMenuExampleParksEverySelectedJobInOneCallAfterAsking) {
+    ASSERT_TRUE(install("menus/jobList/Priority/park_jobs.py"));
+    m->addMenuPluginsFromDirectory(folder() + "/menus/jobList", QString());
+    ASSERT_TRUE(m->pluginNames("menu", "job").contains("Park")) << plugInErrors().toStdString();
+    const QString me = ::util::username();
+    const QList<int> ids{submitOwnJob(40), submitOwnJob(60)};
+    for (int id : ids) {
+        window_->selectJob(id, "pending", me);
+    }
+    auto plugin =
+        std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(m->plugin("menu", "job", "Park"));
+    ASSERT_TRUE(plugin);
+    config::InternalConfigManager::settings()->remove(plugin->questionKey());
+    auto answer = [](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Give 2 job(s) the lowest priority?");
+            box->button(button)->click();
+        });
+    };
+    const QString priorities =
+        QStringLiteral("[j['priority'] for j in vn.jobinfo(id=[%1, %2])]").arg(ids[0]).arg(ids[1]);
+    answer(QMessageBox::No);
+    m->runAction("menu", "job", "Park");
+    EXPECT_EQ(farmValue(priorities).toList(), (QVariantList{40, 60}));
+    answer(QMessageBox::Yes);
+    m->runAction("menu", "job", "Park");
+    EXPECT_EQ(farmValue(priorities).toList(), (QVariantList{1, 1}));
+    EXPECT_TRUE(plugInErrors().isEmpty()) << plugInErrors().toStdString();
+}
+
+TEST_F(DocumentedPluginsTest, ThePanelExampleCountsTheUsersJobsReadInTheBackground) {
+    ASSERT_TRUE(install("panels/my_jobs.py"));
+    submitOwnJob(10);
+    submitOwnJob(11);
+    m->addPanelPluginsFromDirectory(folder() + "/panels", QString());
+    auto panel = std::dynamic_pointer_cast<plugin::pack::PanelPlugin>(
+        m->plugin("panel", "panel", "My Jobs"));
+    ASSERT_TRUE(panel) << plugInErrors().toStdString();
+    window_->addDockWidget(Qt::RightDockWidgetArea, panel->dock());
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    auto shown = [&] {
+        QWidget* content = panel->widget()->content();
+        auto* label = content ? content->findChild<QLabel*>("myJobsText") : nullptr;
+        return label ? label->text() : QString();
+    };
+    // The farm's own count of this user's jobs by status, as the panel words it.
+    plugintest::mainContext().addVariable("_me", ::util::username());
+    plugintest::runPython(
+        "_c = {}\n"
+        "for _j in vn.jobinfo(fields=['status', 'user']):\n"
+        "    if _j['user'] == _me:\n"
+        "        _c[_j['status']] = _c.get(_j['status'], 0) + 1\n"
+        "_expected = ', '.join('%s %d' % c for c in sorted(_c.items()))\n");
+    const QString expected = plugintest::mainContext().getVariable("_expected").toString();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(vntest::spinUntil([&] { return shown() == expected; }, 10000))
+        << shown().toStdString() << " / " << expected.toStdString() << " / "
+        << plugInErrors().toStdString();
+    EXPECT_TRUE(plugInErrors().isEmpty()) << plugInErrors().toStdString();
+}
+
+}  // namespace
