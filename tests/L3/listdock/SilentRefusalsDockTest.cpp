@@ -136,6 +136,11 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
         {"Priority:>100000", false, ""},  // a valid term that matches nothing
         {"priority:>0", true, ""},
         {"zzz-no-such-text", false, ""},  // free text without a comparison
+        // A column and a value without a comparator name the comparators.
+        {"user:nobody-here", false,
+         "Column comparator in filter must be one of (:=, :==, :>, :>=, :<, :<=). For example: "
+         "user:=nobody-here"},
+        {"pending, status:pend", false, "status:=pend"},
         {"", true, ""},
     };
     for (const Case& c : cases) {

@@ -404,6 +404,29 @@ QString CustomModelViewDock::filterHint(const QString& text) {
         if (model::filter::getComparator(term)) {
             continue;
         }
+        // "user:hana": a column and a value with no comparator between them.
+        static const QRegularExpression columnAndValue(
+            QStringLiteral("^\\s*([A-Za-z][A-Za-z ]*):([^<>=!].*)$"));
+        const QRegularExpressionMatch bare = columnAndValue.match(term);
+        if (bare.hasMatch() && !bare.captured(2).trimmed().isEmpty()) {
+            const QMap<QString, QString> texts = model::filter::getFilterTerms();
+            QStringList operators;
+            for (const config::Setting* s :
+                 {&config::constants::configUIFilterColumnEqualTo,
+                  &config::constants::configUIFilterColumnExactEqualTo,
+                  &config::constants::configUIFilterColumnGreaterThan,
+                  &config::constants::configUIFilterColumnGreaterOrEqualTo,
+                  &config::constants::configUIFilterColumnLessThan,
+                  &config::constants::configUIFilterColumnLessOrEqualTo}) {
+                operators << texts.value(s->key);
+            }
+            const QString suggestion =
+                bare.captured(1) + texts.value(config::constants::configUIFilterColumnEqualTo.key) +
+                bare.captured(2);
+            return tr("No row contains the text \"%1\". Column comparator in filter must be one "
+                      "of (%2). For example: %3")
+                .arg(term.trimmed(), operators.join(QStringLiteral(", ")), suggestion.trimmed());
+        }
         const int at = term.indexOf(comparison);
         if (at <= 0) {
             continue;
