@@ -164,6 +164,7 @@ struct ModeCase {
     const char* what;
     QStringList options;
     bool opens;
+    QString reason;  // the start of what the box says went wrong
 };
 
 TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatusOne) {
@@ -175,6 +176,7 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
                    "{\"prototype\": \"cmdline\", \"name\": \"from json\", \"package\": "
                    "{\"submitType\": \"cmdline\", \"cmdline\": \"ls\"}}");
     const std::string badJson = dir_.write("bad.json", "{not json");
+    const std::string listJson = dir_.write("list.json", "[1, 2]");
     subtest::mainContext().addVariable("_pkl", QString::fromStdString(pkl));
     runPython(
         "import pickle\nwith open(_pkl, 'wb') as f:\n"
@@ -182,16 +184,35 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
         "'package': {'submitType': 'cmdline'}}, f)\n");
     const ModeCase cases[] = {
         {"job type", {"-j", "Command-line (batch)"}, true},
-        {"job type in other letter case", {"-j", "command-line (batch)"}, false},
+        {"job type in other letter case",
+         {"-j", "command-line (batch)"},
+         false,
+         "There is no submission plugin \"command-line (batch)\"."},
         {"dictionary",
          {"-d", "{'prototype': 'cmdline', 'name': 'a  b', 'package': {'submitType': 'cmdline'}}"},
          true},
-        {"dictionary that is code", {"-d", "__import__('os')._exit(9)"}, false},
-        {"dictionary of no type", {"-d", "{'name': 'x'}"}, false},
+        {"dictionary that is code",
+         {"-d", "__import__('os')._exit(9)"},
+         false,
+         "--submitDict is no Python dictionary: "},
+        {"dictionary of no type",
+         {"-d", "{'name': 'x'}"},
+         false,
+         "The job names no job type of a submission plugin."},
         {"pickle", {"-p", QString::fromStdString(pkl)}, true},
-        {"missing pickle", {"-p", QString::fromStdString(pkl) + ".none"}, false},
+        {"missing pickle",
+         {"-p", QString::fromStdString(pkl) + ".none"},
+         false,
+         "The pickle file " + QString::fromStdString(pkl) + ".none cannot be read"},
         {"json", {"-f", QString::fromStdString(json)}, true},
-        {"bad json", {"-f", QString::fromStdString(badJson)}, false},
+        {"bad json",
+         {"-f", QString::fromStdString(badJson)},
+         false,
+         "The JSON file " + QString::fromStdString(badJson) + " is not valid JSON: "},
+        {"json that is no object",
+         {"-f", QString::fromStdString(listJson)},
+         false,
+         "The JSON file " + QString::fromStdString(listJson) + " holds no object of a job"},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,6 +234,10 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
             EXPECT_EQ(boxes.titles, QStringList{"Unable to submit"});
             EXPECT_TRUE(boxes.texts.value(0).contains(
                 "\"Command-line (batch)\"\n\t\"Command-line (single)\""))
+                << boxes.all().toStdString();
+            // The reason first, then the program's own text.
+            EXPECT_TRUE(boxes.texts.value(0).startsWith(c.reason)) << boxes.all().toStdString();
+            EXPECT_TRUE(boxes.texts.value(0).contains("\n\nUnable to load submission plugin."))
                 << boxes.all().toStdString();
             continue;
         }

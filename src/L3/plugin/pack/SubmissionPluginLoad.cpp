@@ -46,12 +46,14 @@ void exitWhenClosed(const std::shared_ptr<SubmissionPlugin>& plugin) {
     });
 }
 
-void failCommandLine(const QStringList& names) {
+/// The program's own text, after what went wrong when there is a reason.
+void failCommandLine(const QStringList& names, const QString& reason) {
     QStringList quoted;
     for (const QString& n : names) {
         quoted.append(QStringLiteral("\"%1\"").arg(n));
     }
     const QString message =
+        (reason.isEmpty() ? QString() : reason + QStringLiteral("\n\n")) +
         QStringLiteral(
             "Unable to load submission plugin.\n       Available submission plugins:\n\t") +
         quoted.join(QStringLiteral("\n\t"));
@@ -233,9 +235,13 @@ void submitByCommandArguments() {
     const QString context = config::constants::pluginTypeSubmission;
     const QStringList names = manager->pluginNames(QStringLiteral("menu"), context);
     std::shared_ptr<SubmissionPlugin> opened;
+    // What kept the form from opening, told before the list of job types.
+    QString reason;
     if (InternalConfigManager::runInSubmitByJobTypeMode()) {
         const QString name = InternalConfigManager::submitByJobType();
-        if (names.contains(name)) {
+        if (!names.contains(name)) {
+            reason = QStringLiteral("There is no submission plugin \"%1\".").arg(name);
+        } else {
             opened = std::dynamic_pointer_cast<SubmissionPlugin>(
                 manager->plugin(QStringLiteral("menu"), context, name));
             if (opened) {
@@ -255,14 +261,19 @@ void submitByCommandArguments() {
             main.evalScript(QStringLiteral("job = __import__('ast').literal_eval(_vn_submit_text)"),
                             Py_file_input);
             if (PythonQt::self()->hadError()) {
-                VN_LOG_ERROR(QStringLiteral("--submitDict is no Python dictionary: %1")
-                                 .arg(lastPythonErrorText()));
+                reason = QStringLiteral("--submitDict is no Python dictionary: %1")
+                             .arg(lastPythonErrorText());
             } else {
                 job = jobVariable(main);
+                if (job.isEmpty()) {
+                    reason = QStringLiteral("--submitDict is no Python dictionary of a job");
+                }
             }
         } else if (InternalConfigManager::runInSubmitByPickledPythonDictionaryFileMode()) {
             const QString path = InternalConfigManager::submitByPickledPythonDictionaryFilename();
-            if (QFileInfo(path).isFile()) {
+            if (!QFileInfo(path).isFile()) {
+                reason = QStringLiteral("The pickle file %1 cannot be read").arg(path);
+            } else {
                 // The path is data; loading the pickle the user named is the
                 // feature (a pickle can run code of its own when loaded).
                 main.addVariable(QStringLiteral("_vn_submit_path"), path);
@@ -270,25 +281,54 @@ void submitByCommandArguments() {
                     QStringLiteral("\nimport pickle\njob = ''\nwith open(_vn_submit_path, "
                                    "'rb') as f:\n    job = pickle.load(f)\n"),
                     Py_file_input);
-                if (!PythonQt::self()->hadError()) {
+                if (PythonQt::self()->hadError()) {
+                    reason = QStringLiteral("The pickle file %1 cannot be loaded: %2")
+                                 .arg(path, lastPythonErrorText());
+                } else {
                     job = jobVariable(main);
+                    if (job.isEmpty()) {
+                        reason = QStringLiteral("The pickle file %1 holds no dictionary of a job")
+                                     .arg(path);
+                    }
                 }
             }
         } else if (InternalConfigManager::runInSubmitByJSONFileMode()) {
-            QFile file(InternalConfigManager::submitByJSONFilename());
-            if (file.open(QIODevice::ReadOnly)) {
+            const QString path = InternalConfigManager::submitByJSONFilename();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                reason = QStringLiteral("The JSON file %1 cannot be read: %2")
+                             .arg(path, file.errorString());
+            } else {
                 QByteArray bytes = file.readAll();
                 const int nul = bytes.indexOf('\0');
                 if (nul >= 0) {
                     bytes.truncate(nul);
                 }
-                job =
-                    QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8()).toVariant().toMap();
+                QJsonParseError error;
+                const QJsonDocument document =
+                    QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), &error);
+                if (error.error != QJsonParseError::NoError) {
+                    reason =
+                        QStringLiteral("The JSON file %1 is not valid JSON: %2 at character %3")
+                            .arg(path, error.errorString())
+                            .arg(error.offset);
+                } else if (!document.isObject()) {
+                    reason = QStringLiteral("The JSON file %1 holds no object of a job").arg(path);
+                } else {
+                    job = document.toVariant().toMap();
+                }
             }
         }
         if (!job.isEmpty()) {
             const QString type = SubmissionPlugin::jobTypeFromJobMap(job);
-            if (names.contains(type)) {
+            if (!names.contains(type)) {
+                reason = type.isEmpty()
+                             ? QStringLiteral("The job names no job type of a submission plugin.")
+                             : QStringLiteral(
+                                   "There is no submission plugin for the job's type "
+                                   "\"%1\".")
+                                   .arg(type);
+            } else {
                 auto plugin = std::dynamic_pointer_cast<SubmissionPlugin>(
                     manager->plugin(QStringLiteral("menu"), context, type));
                 if (plugin) {
@@ -299,7 +339,7 @@ void submitByCommandArguments() {
         }
     }
     if (!opened) {
-        failCommandLine(names);
+        failCommandLine(names, reason);
     }
 }
 
