@@ -6,8 +6,11 @@
 
 #include "QtPrinters.h"
 #include "SubmissionTestSupport.h"
+#include "api/VnApi.h"
 #include "bridge/Argument.h"
 #include "config/InternalConfigManager.h"
+#include "core/VnClient.h"
+#include "farmsim/handlers/CommandFarm.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/VornUI.h"
 #include "ui/SubmissionView.h"
@@ -158,6 +161,56 @@ TEST_F(LoadModifyCommandLineTest, AJobOfNoKnownTypeIsModifiedThroughTheBasicFiel
     ui::widget::ModifyJobWidget missing({"999999"}, nullptr);
     missing.modifyJobs();
     EXPECT_EQ(boxes.titles, QStringList{"Could not modify job"});
+}
+
+TEST_F(LoadModifyCommandLineTest, AModifyTheFarmRefusesSaysWhichJobsAndWhy) {
+    loadShipped("Command-line (single)");
+    const int own = submitJob("mine", 100, "n");
+    const int other = submitJob("theirs", 200, "n");
+    {
+        // Not an administrator, and the second job is another user's.
+        auto lock = farm_->sim().lock();
+        farm_->sim().ext<CommandFarm>().revokeAdmin(vncurrentuser());
+        farm_->sim().state().findJob(other)->user(VnString("someone"));
+    }
+    auto modify = [this](const QStringList& ids, const QString& priority, bool stopFarm = false) {
+        ui::widget::ModifyJobWidget widget(ids, nullptr);
+        QTimer::singleShot(0, [this, &widget, priority, stopFarm] {
+            auto* p = widget.plugin();
+            ASSERT_NE(p, nullptr);
+            auto field = p->basicPages().value("Vorn Basics").value("Priority");
+            ASSERT_TRUE(field);
+            field->setStringValue(priority, true);
+            field->updateValue();
+            if (stopFarm) {
+                farm_->sim().stop();
+            }
+            p->view()->form()->submitButton->click();
+        });
+        widget.modifyJobs();
+    };
+    BoxWatcher boxes;
+    modify({QString::number(own), QString::number(other)}, "555");
+    EXPECT_EQ(farmJob(own).value("priority").toInt(), 555);
+    EXPECT_EQ(farmJob(other).value("priority").toInt(), 200);
+    ASSERT_EQ(boxes.titles, QStringList{"Job modification failed"}) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.texts, QStringList{"Could not modify the selected jobs"});
+    const QString details = boxes.informative.value(0);
+    EXPECT_TRUE(details.contains(QStringLiteral("Job %1: access denied").arg(other)))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("Job %1:").arg(own))) << details.toStdString();
+
+    // The own job alone is modified without a word.
+    boxes.titles.clear();
+    modify({QString::number(own)}, "556");
+    EXPECT_EQ(farmJob(own).value("priority").toInt(), 556);
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.all().toStdString();
+
+    // The farm gone while the form was open: the client's reason.
+    boxes.informative.clear();
+    modify({QString::number(own)}, "557", true);
+    ASSERT_EQ(boxes.titles, QStringList{"Job modification failed"}) << boxes.all().toStdString();
+    EXPECT_FALSE(boxes.informative.value(0).isEmpty());
 }
 
 struct ModeCase {

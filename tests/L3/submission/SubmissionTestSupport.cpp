@@ -75,6 +75,7 @@ void BoxWatcher::look() {
         }
         titles.append(box->windowTitle());
         texts.append(box->text());
+        informative.append(box->informativeText());
         box->done(QMessageBox::Ok);
     }
 }

@@ -36,7 +36,8 @@ public:
     explicit BoxWatcher(int intervalMs = 10, bool patient = false);
     QStringList titles;
     QStringList texts;
-    QString all() const { return (titles + texts).join(QStringLiteral(" | ")); }
+    QStringList informative;
+    QString all() const { return (titles + texts + informative).join(QStringLiteral(" | ")); }
 
 private:
     void look();

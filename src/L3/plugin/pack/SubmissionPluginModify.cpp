@@ -1,10 +1,13 @@
 // Changing existing jobs through the basic pages of their form: the table
 // of modifiable fields and the modify request of the farm client.
+#include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 
 #include "api/VnApiCommands.h"
 #include "api/VnField.h"
 #include "api/VnModifyCommand.h"
+#include "api/VnResult.h"
 #include "bridge/Argument.h"
 #include "config/VnEnv.h"
 #include "exception/Assert.h"
@@ -12,6 +15,7 @@
 #include "model/VnJob.h"
 #include "model/VnJobId.h"
 #include "model/VnJobIdList.h"
+#include "plugin/internal/FarmOrder.h"
 #include "plugin/pack/SubmissionModifyTable.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "ui/SubmissionView.h"
@@ -22,7 +26,43 @@ namespace pack {
 
 namespace {
 const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
+
+/// The requested jobs the supervisor neither modified nor named in a
+/// fault: an answer that leaves a job out has not changed it either.
+QStringList unansweredJobs(const VnJobIdList& requested, const VnResult& result) {
+    QSet<int> answered;
+    for (int i = 0; i < result.jobids().length(); ++i) {
+        answered.insert(result.jobids().get(i)->id());
+    }
+    for (int i = 0; i < result.faults().length(); ++i) {
+        const VnFault* fault = result.faults().get(i);
+        for (int k = 0; fault != nullptr && k < fault->jobids().length(); ++k) {
+            answered.insert(fault->jobids().get(k)->id());
+        }
+    }
+    QStringList lines;
+    for (int i = 0; i < requested.length(); ++i) {
+        const int id = requested.get(i)->id();
+        if (!answered.contains(id)) {
+            lines << QStringLiteral("Job %1: the supervisor did not modify it").arg(id);
+            answered.insert(id);
+        }
+    }
+    return lines;
 }
+
+/// The failure box: the farm's reasons are its data, shown as plain text.
+void showModifyFailure(QWidget* parent, const QString& details) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Job modification failed"),
+                    QStringLiteral("Could not modify the selected jobs"), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+    box.exec();
+}
+}  // namespace
 
 QStringList SubmissionPlugin::modifyRequiredFields() const {
     return util::buildParameterToModifyParameterMap().keys();
@@ -77,12 +117,27 @@ void SubmissionPlugin::modifyJob() const {
         }
     }
     command.job(job);
-    VnJobIdList ids;
-    if (!vnmodify(command, ids)) {
-        VN_LOG_ERROR(QStringLiteral("Modifying jobs %1 failed").arg(jobsToModify_.join(", ")));
-        QMessageBox::warning(view_, QStringLiteral("Job modification failed"),
-                             QStringLiteral("Could not modify the selected jobs"), QMessageBox::Ok);
+    // A refusal comes back as an answer: the jobs the supervisor would not
+    // change (another user's, for a user who is not an administrator) are
+    // its faults, each with the reason.
+    VnJobIdList requested;
+    for (int i = 0; i < command.jobids().length(); ++i) {
+        requested.push(new VnJobId(*command.jobids().get(i)));
     }
+    VnResult result;
+    QStringList problems;
+    if (!vnmodify(command, result)) {
+        problems << plugin::internal::lastFarmError();
+    } else {
+        problems << plugin::internal::faultLines(result) << unansweredJobs(requested, result);
+    }
+    if (problems.isEmpty()) {
+        return;
+    }
+    const QString details = problems.join(QLatin1Char('\n'));
+    VN_LOG_ERROR(
+        QStringLiteral("Modifying jobs %1 failed: %2").arg(jobsToModify_.join(", "), details));
+    showModifyFailure(view_, details);
 }
 
 }  // namespace pack
