@@ -15,6 +15,7 @@
 #include "config/Setting.h"
 #include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
+#include "config/WidgetSizes.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "util/Memory.h"
@@ -324,8 +325,10 @@ void ConfigManager::linkLogFileSettings() {
 }
 
 void ConfigManager::initFixedFont() {
-    const QVariant size = config(constants::configUIFontSize)->value();
-    InternalConfigManager::fixedFont().setPointSize(size.toInt());
+    const int points = fontPointSize(config(constants::configUIFontSize)->value());
+    if (points > 0) {
+        InternalConfigManager::fixedFont().setPointSize(points);
+    }
 }
 
 void ConfigManager::reset() {

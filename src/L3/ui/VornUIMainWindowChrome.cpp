@@ -25,6 +25,7 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "config/WidgetSizes.h"
 #include "context/FarmContext.h"
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
@@ -220,8 +221,8 @@ void VornUIMainWindow::configureVisualStyle() {
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Roboto"));
     if (config::ConfigManager::contains(config::constants::configUIFontSize)) {
-        const int points =
-            config::ConfigManager::config(config::constants::configUIFontSize)->value().toInt();
+        const int points = config::fontPointSize(
+            config::ConfigManager::config(config::constants::configUIFontSize)->value());
         if (points > 0) {
             font.setPointSize(points);
         }

@@ -28,6 +28,7 @@
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "config/VnEnv.h"
+#include "config/WidgetSizes.h"
 #include "context/FarmContext.h"
 #include "core/VnClient.h"
 #include "exception/VornUIError.h"
@@ -379,8 +380,11 @@ int run(QApplication& application) {
         config::setPreferenceStore(std::make_shared<preference::CentralPreferenceStore>());
         config::ConfigManager::init();
         font.setFamily(QStringLiteral("Roboto"));
-        font.setPointSize(
-            config::ConfigManager::config(config::constants::configUIFontSize)->value().toInt());
+        const int points = config::fontPointSize(
+            config::ConfigManager::config(config::constants::configUIFontSize)->value());
+        if (points > 0) {
+            font.setPointSize(points);
+        }
         QApplication::setFont(font);
         config::ConfigManager::initFixedFont();
         const double timeout =

@@ -91,6 +91,12 @@ TEST_F(StatusButtonsTest, LabelsIconsAndSizesFollowTheSettings) {
         // A negative icon size counts as 0.
         {false, true, -40, true, "", true, true, 6, 6},
         {true, true, -40, true, "Blocked", true, true, word.width() + 6, word.height() + 10},
+        // A size beyond any screen is held to 256 pixels: the buttons keep
+        // a size instead of one that wrapped round below zero.
+        {false, true, 2147483647, true, "", true, true, 262, 262},
+        {true, true, 2147483647, true, "Blocked", true, true, qMax(256, word.width()) + 6,
+         256 + word.height() + 10},
+        {false, true, 257, true, "", true, true, 262, 262},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("labels %1 icons %2 size %3")

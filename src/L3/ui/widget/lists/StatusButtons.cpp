@@ -8,6 +8,7 @@
 #include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
+#include "config/WidgetSizes.h"
 #include "image/IconUtil.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/DockIcons.h"
@@ -65,7 +66,8 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         !iconPath.isEmpty()
             ? iconPath
             : QStringLiteral("%1List/%1ListStatus%2_64x64.png").arg(type, capitalised);
-    const int size = qMax(0, setting(config::constants::configUIStatusButtonIconSize).toInt());
+    const int size =
+        config::statusButtonIconSize(setting(config::constants::configUIStatusButtonIconSize));
     // Every button is sized by the word "Complete" in the main window's
     // font, whatever its own label, so that a row of them lines up.
     const QMainWindow* window = bridge::mainWindow();
