@@ -1,7 +1,8 @@
 // The form's command line: the command template filled from the values
 // (Python's % formatting with the command dictionary), and a hand-edited
 // command line read back into the arguments. Values reach Python only as
-// data and through Python's parser of string literals.
+// data, and as typed: the command line shown is the one the job runs, so
+// no backslash in a value is read as an escape on the way.
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "config/Constants.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "ui/SubmissionView.h"
@@ -22,10 +22,6 @@ namespace ui {
 namespace {
 
 const QString kSource = QStringLiteral("src/L3/ui/submissionView");
-
-bool isPathType(const QString& type) {
-    return type == QLatin1String("path") || type == QLatin1String("combo_path");
-}
 
 /// The Python variable of an argument.
 QString variableName(const QString& name) {
@@ -53,14 +49,10 @@ QPair<QString, QString> SubmissionView::buildCommandLineDict(
             tables_.append(variable);
         }
     }
-    QString text = argument->stringValue();
-    if (isPathType(argument->type())) {
-        text = ::util::escape(text);
-        if (forSubmission) {
-            text = ::util::escape(text);
-        }
-    }
-    return {argument->nameOrArgument(), text};
+    // Both forms hold the value as typed; the submission form is escaped
+    // whole once it is built (see buildCommandLine).
+    Q_UNUSED(forSubmission);
+    return {argument->nameOrArgument(), argument->stringValue()};
 }
 
 QString SubmissionView::buildCommandLine(bool forSubmission) {
@@ -75,12 +67,7 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
         const bool isBool = v.userType() == QMetaType::Bool;
         const QString flagPart = isBool ? (v.toBool() ? argument->nameOrArgument() : QString())
                                         : argument->nameOrArgument();
-        QString valuePart;
-        if (isPathType(argument->type())) {
-            valuePart = ::util::escape(::util::escape(argument->stringValue()));
-        } else if (!isBool) {
-            valuePart = argument->stringValue();
-        }
+        QString valuePart = isBool ? QString() : argument->stringValue();
         if (flagPart.isEmpty() && valuePart.isEmpty()) {
             continue;
         }
@@ -96,13 +83,9 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
     }
     context_.addVariable(QStringLiteral("command_template"), commandTemplate);
 
-    // The dictionary is built whole, then replaces the last one: a text
-    // that Python cannot read as a literal keeps the previous dictionary.
-    // The argument variables go over in one assignment, the texts are read
-    // in one call.
-    QStringList keys{QStringLiteral("argv")};
-    QStringList bodies{argv};
-    QStringList quotes{QStringLiteral("'")};
+    // The dictionary is built whole and goes over as data, with the
+    // argument variables in one assignment.
+    QVariantMap dict{{QStringLiteral("argv"), argv}};
     variables_.clear();
     tables_.clear();
     for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
@@ -110,9 +93,7 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
         for (auto it = flat.constBegin(); it != flat.constEnd(); ++it) {
             const QPair<QString, QString> entry =
                 buildCommandLineDict(it.key(), it.value(), forSubmission);
-            keys.append(entry.first);
-            bodies.append(entry.second + QLatin1Char(' '));
-            quotes.append(QStringLiteral("'''"));
+            dict.insert(entry.first, entry.second);
         }
     }
     context_.addVariable(QStringLiteral("_vn_argument_values"), variables_);
@@ -122,27 +103,15 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
     for (const QString& table : tables_) {
         context_.evalScript(QStringLiteral("%1 = dict(%1)").arg(table), Py_file_input);
     }
-    QStringList decoded;
-    if (plugin::decodeStringLiteralBodies(context_, bodies, quotes, decoded)) {
-        QVariantMap dict;
-        for (int i = 0; i < keys.size(); ++i) {
-            QString value = decoded.at(i);
-            if (i > 0) {
-                value.chop(1);
-            }
-            dict.insert(keys.at(i), value);
-        }
-        context_.addVariable(QStringLiteral("commandDict"), dict);
-    } else {
-        VN_LOG_WARNING(QStringLiteral("The command line of '%1' keeps its last form: a value is "
-                                      "no Python string")
-                           .arg(typeName_));
-    }
+    context_.addVariable(QStringLiteral("commandDict"), dict);
     context_.evalScript(QStringLiteral("command = command_template%commandDict"), Py_file_input);
     QString command = context_.getVariable(QStringLiteral("command")).toString();
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     command.replace(blanks, QStringLiteral(" "));
-    return command;
+    // Job building reads the submission form as the body of a Python
+    // string literal: one level of backslashes, which that reading removes,
+    // gives the job the command line the form shows.
+    return forSubmission ? ::util::escape(command) : command;
 }
 
 void SubmissionView::updateCommandLine() {

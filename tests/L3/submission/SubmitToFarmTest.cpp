@@ -68,6 +68,63 @@ TEST_F(SubmitToFarmTest, TheShippedCommandLineFormSubmitsAJobWithItsFields) {
     EXPECT_FALSE(package.contains("cwd")) << "an empty text gives no key";
 }
 
+TEST_F(SubmitToFarmTest, TheJobRunsTheCommandLineTheFormShows) {
+    // The shipped form (its command is also the job's command through the
+    // field's destination) and a form whose job takes the command line
+    // itself, with a flagged path and a plain field.
+    writePlugin("own.py", subtest::pluginCode(
+                              "Own", "prototype='cmdline'",
+                              {"Main|scene|{'type': 'path', 'arg': '-s', 'destination': 'None'}",
+                               "Main|note|{'destination': 'None'}"},
+                              "command_template = 'render %(argv)s %(note)s'\n"));
+    struct Case {
+        const char* what;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a Python escape", QStringLiteral("echo \\x27hi\\x27")},
+        {"a Windows path", QStringLiteral("C:\\temp\\new")},
+        {"two backslashes", QStringLiteral("a\\\\b")},
+        {"quotes of both kinds", QStringLiteral("say \"it's\" '''x'''")},
+        {"a trailing backslash", QStringLiteral("end\\")},
+        {"a unicode escape", QStringLiteral("\\u00e9 \\N{BULLET}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto p = loadShipped("Command-line (single)");
+            ASSERT_TRUE(p);
+            p->run(QVariant());
+            edit(*p, "Command", "Command", c.text);
+            p->view()->updateCommandLine();
+            const QString shown = p->view()->form()->commandLineText->toPlainText();
+            EXPECT_EQ(shown, c.text) << "the form shows the command as typed";
+            BoxWatcher boxes;
+            const int before = p->submittedIds().size();
+            p->view()->form()->submitButton->click();
+            ASSERT_EQ(p->submittedIds().size(), before + 1) << boxes.all().toStdString();
+            const QVariantMap job = farmJob(p->submittedIds().last().toInt());
+            EXPECT_EQ(job.value("package").toMap().value("cmdline").toString(), shown);
+        }
+        {
+            auto p = load("Own");
+            ASSERT_TRUE(p);
+            p->run(QVariant());
+            edit(*p, "Main", "scene", c.text);
+            edit(*p, "Main", "note", c.text);
+            p->view()->updateCommandLine();
+            const QString shown = p->view()->form()->commandLineText->toPlainText();
+            EXPECT_EQ(shown, QStringLiteral("render -s %1 %1").arg(c.text));
+            BoxWatcher boxes;
+            const int before = p->submittedIds().size();
+            p->view()->form()->submitButton->click();
+            ASSERT_EQ(p->submittedIds().size(), before + 1) << boxes.all().toStdString();
+            const QVariantMap job = farmJob(p->submittedIds().last().toInt());
+            EXPECT_EQ(job.value("package").toMap().value("cmdline").toString(), shown);
+        }
+    }
+}
+
 TEST_F(SubmitToFarmTest, TheBatchFormGivesTheJobItsAgendaInChunksAndReversed) {
     auto p = loadShipped("Command-line (batch)");
     ASSERT_TRUE(p);
