@@ -98,9 +98,12 @@ void FarmState::produceFrame(const VnJob& job, VnWork& work, int index) {
     const char* format = kFormats[(job.id() / 4) % 4];
     char frame[16];
     std::snprintf(frame, sizeof frame, "%04d", index + 1);
+    // A job's name may be any text: it stays one file name below the job's
+    // folder.
+    std::string name = job.name().value();
+    std::replace(name.begin(), name.end(), '/', '_');
     const std::string path = std::string(options_.outputFolder.value()) + "/" +
-                             std::to_string(job.id()) + "/" + job.name().value() + "." + frame +
-                             "." + format;
+                             std::to_string(job.id()) + "/" + name + "." + frame + "." + format;
     work.result(VnString(("(outputPaths=" + path + ")").c_str()));
     // The renderer lost the third frame.
     if (index == 2 || !options_.frameWriter) {
@@ -124,6 +127,10 @@ void FarmState::generate() {
     for (int i = 0; i < options_.jobs; ++i) {
         VnJob* job = new VnJob();
         job->id(nextJobId_++);
+        if (!options_.names.empty()) {
+            job->name(VnString(
+                options_.names[static_cast<std::size_t>(i) % options_.names.size()].c_str()));
+        }
         // Older jobs first: submitted over the last hours.
         job->timesubmit(VnTime(clock_ - (options_.jobs - i) * 300 - pick(300)));
         jobIndex_[job->id()] = jobs_.length();
@@ -177,9 +184,20 @@ void FarmState::packTexts(VnJob& job) {
 void FarmState::makeHost(int index) {
     VnHost* h = new VnHost();
     const unsigned address = (127u << 24) | (1u << 8) | static_cast<unsigned>(index + 1);
-    h->name(options_.workersNamedByAddress ? text("127.%u.%u.%u", (address >> 16) & 0xFF,
-                                                  (address >> 8) & 0xFF, address & 0xFF)
-                                           : text("render%02d", index + 1));
+    if (options_.workersNamedByAddress) {
+        h->name(
+            text("127.%u.%u.%u", (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF));
+    } else if (!options_.names.empty()) {
+        const std::size_t n = options_.names.size();
+        const std::size_t round = static_cast<std::size_t>(index) / n;
+        std::string name = options_.names[static_cast<std::size_t>(index) % n];
+        if (round > 0) {
+            name += " (" + std::to_string(round + 1) + ")";
+        }
+        h->name(VnString(name.c_str()));
+    } else {
+        h->name(text("render%02d", index + 1));
+    }
     h->cluster(VnString("/"));
     h->description(text("farmsim worker %d", index + 1));
     // One worker in twenty is down.
@@ -206,6 +224,10 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
     const int task = pick(count(kTasks));
     if (job.name().length() == 0) {
         job.name(text("%s_sh%03d_%s_v%03d", show, shot, kTasks[task], 1 + pick(30)));
+    } else if (!fresh) {
+        // Named from the given names: the draw its generated name would
+        // have taken is made all the same, so the rest is the seed's farm.
+        pick(30);
     }
     if (job.user().length() == 0) {
         job.user(users_[static_cast<std::size_t>(1 + pick(static_cast<int>(users_.size()) - 1))]);

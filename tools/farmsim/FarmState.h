@@ -43,6 +43,12 @@ struct FarmStateOptions {
     // of render01 ..., so that a client finds each one without a name
     // service.
     bool workersNamedByAddress = false;
+    // Names the jobs and the workers take in turn (job i and worker i the
+    // name at i, again from the first after the last; a worker past the
+    // last name gets " (2)", " (3)" ... so that every worker's name is its
+    // own), for trying what clients make of any text a farm may hold.
+    // Empty: generated names. Workers named by address keep those.
+    std::vector<std::string> names;
     // Folder the jobs' output frames go below: one job in four writes a
     // frame (PNG, JPEG, TIFF or OpenEXR, by job) as each work item
     // completes and names it in the item's result; the third frame of

@@ -82,6 +82,12 @@ void usage(FILE* out) {
                  "                          named by its own loopback address (127.0.1.1 ...)\n"
                  "                          and answering there, so that clients reach it\n"
                  "                          without a name service\n"
+                 "  --names-file PATH       names for the jobs and the workers, one a line\n"
+                 "                          (UTF-8; empty lines skipped), taken in turn from\n"
+                 "                          the first: job i and worker i get the name at i;\n"
+                 "                          a worker past the last name gets \" (2)\", \" (3)\"\n"
+                 "                          ... after it. Any text may be a name (markup,\n"
+                 "                          quotes, paths), for trying what clients make of it\n"
                  "  --output-folder PATH    one job in four writes its frames below PATH\n"
                  "                          (PATH/<job id>/<name>.<frame>.png, .jpg, .tif or\n"
                  "                          .exr by job; the third frame goes missing) and\n"
@@ -133,6 +139,35 @@ bool number(const char* text, long lo, long hi, long& out) {
     }
     out = v;
     return true;
+}
+
+// The lines of `path` that are not empty (a line's "\r" end dropped);
+// false when it cannot be read or holds none.
+bool readNames(const char* path, std::vector<std::string>& names) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    names.clear();
+    std::string line;
+    for (int c = std::fgetc(f);; c = std::fgetc(f)) {
+        if (c == '\n' || c == EOF) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                names.push_back(line);
+            }
+            line.clear();
+            if (c == EOF) {
+                break;
+            }
+        } else {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    std::fclose(f);
+    return !names.empty();
 }
 
 }  // namespace
@@ -301,6 +336,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             o.state.workersNamedByAddress = form == "address";
+        } else if (arg == "--names-file") {
+            if (!readNames(value, o.state.names)) {
+                std::fprintf(stderr, "farmsim: no names in %s\n", value);
+                return 2;
+            }
         } else if (arg == "--output-folder") {
             o.state.outputFolder = VnString(value);
 #ifdef FARMSIM_WITH_FRAMES

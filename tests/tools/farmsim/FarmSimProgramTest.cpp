@@ -123,7 +123,13 @@ TEST(FarmSimProgramTest, ServesUntilTerminated) {
 }
 
 TEST(FarmSimProgramTest, BadArgumentsEndWithUsage) {
+    const vntest::TempFolder folder("farmsimargs");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string blank = folder.path() + "/blank";
+    std::ofstream(blank) << "\n\r\n\n";
     const std::vector<std::vector<std::string>> cases = {
+        {"--names-file", folder.path() + "/missing"},
+        {"--names-file", blank},
         {"--jobs", "many"},
         {"--supervisor-port", "70000"},
         {"--rate", "-1"},

@@ -331,3 +331,44 @@ TEST(FarmStateTest, OneJobInFourWritesItsFramesAndNamesThemInTheResults) {
     EXPECT_GT(named, 4);
     EXPECT_EQ(formats, (std::set<std::string>{"exr", "jpg", "png", "tif"}));
 }
+
+TEST(FarmStateTest, GivenNamesAreTakenInTurnByJobsAndWorkersWhoseNamesStayTheirOwn) {
+    FarmStateOptions o = small();
+    o.jobs = 5;
+    o.workers = 5;
+    o.outputFolder = VnString("/frames");
+    o.names = {"<b>bold</b>", "x<img src=\"/a/fifo\">", "plain"};
+    FarmState named(o);
+    const std::vector<std::string> jobs = {"<b>bold</b>", "x<img src=\"/a/fifo\">", "plain",
+                                           "<b>bold</b>", "x<img src=\"/a/fifo\">"};
+    const std::vector<std::string> workers = {"<b>bold</b>", "x<img src=\"/a/fifo\">", "plain",
+                                              "<b>bold</b> (2)", "x<img src=\"/a/fifo\"> (2)"};
+    ASSERT_EQ(named.jobs().length(), 5);
+    ASSERT_EQ(named.hosts().length(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(named.jobs().get(i)->name().str(), jobs[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(named.hosts().get(i)->name().str(), workers[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(named.findHost(named.hosts().get(i)->name()), named.hosts().get(i));
+    }
+    // Everything else is the farm the seed makes.
+    o.names.clear();
+    FarmState generated(o);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(named.jobs().get(i)->user().str(), generated.jobs().get(i)->user().str());
+        EXPECT_EQ(named.jobs().get(i)->priority(), generated.jobs().get(i)->priority());
+    }
+    // A name's slash never leaves the job's frame folder.
+    for (int i = 0; i < 50; ++i) {
+        named.tick(5);
+    }
+    for (int j = 0; j < named.jobs().length(); ++j) {
+        const VnWorkList& work = named.agenda(*named.jobs().get(j));
+        for (int i = 0; i < work.length(); ++i) {
+            const std::string result = work.get(i)->result().str();
+            const std::string folder = "/frames/" + std::to_string(named.jobs().get(j)->id()) + "/";
+            if (!result.empty()) {
+                EXPECT_EQ(result.find('/', 13 + folder.size()), std::string::npos) << result;
+            }
+        }
+    }
+}
