@@ -11,7 +11,7 @@
 # and the counts stay, marked as old.
 import time
 
-from PythonQt import QtGui
+from PythonQt import QtCore, QtGui
 import shiboken2
 
 # What the panel last read; kept across builds (this file is evaluated
@@ -75,6 +75,8 @@ class UserUIPlugin(object):
         layout = QtGui.QVBoxLayout()
         state = QtGui.QLabel('Reading the farm...' + _old_counts_note())
         state.setObjectName('farmSummaryState')
+        # The farm's reason is shown as written, never as rich text.
+        state.setTextFormat(QtCore.Qt.PlainText)
         state.setWordWrap(True)
         # The text's own height; the rest of the dock is the table's.
         state.setSizePolicy(QtGui.QSizePolicy.Preferred, QtGui.QSizePolicy.Maximum)

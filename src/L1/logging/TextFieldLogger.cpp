@@ -1,6 +1,8 @@
 #include "logging/TextFieldLogger.h"
 
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 #include <QTime>
@@ -42,7 +44,14 @@ void TextFieldLogger::log_(const QString& level, const QString& message, const Q
     const QString line = level == logging::logLevelInfo
                              ? QStringLiteral("%1  %2").arg(time, message)
                              : QStringLiteral("%1  -- %2 --: %3").arg(time, level, message);
-    textField_->append(line);
+    // A record quotes the farm's names and the plug-ins' words: a paragraph
+    // of plain text (QTextEdit::append would guess rich text from them).
+    QTextCursor end(textField_->document());
+    end.movePosition(QTextCursor::End);
+    if (!textField_->document()->isEmpty()) {
+        end.insertBlock();
+    }
+    end.insertText(line);
     QScrollBar* const bar = textField_->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -6,6 +6,7 @@
 #include "bridge/PluginPython.h"
 #include "logging/LogManager.h"
 #include "plugin/PluginManager.h"
+#include "ui/PlainText.h"
 
 namespace plugin {
 
@@ -14,10 +15,10 @@ namespace {
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
              const QString& informative, const QString& details) {
     QWidget* parent = PluginManager::me()->mainWindow();
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(icon, title, QString(), QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("pluginMessage"));
-    box->setInformativeText(informative);
-    box->setDetailedText(details);
+    // A plug-in's name, its error's text and its files' names are its own.
+    ui::setPlainTexts(*box, text, informative, details);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

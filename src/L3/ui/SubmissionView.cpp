@@ -26,6 +26,7 @@
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "ui/PlainText.h"
 #include "ui/WidgetBuilder.h"
 #include "ui_SubmissionView.h"
 
@@ -201,6 +202,10 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
                     argument->config().value(QStringLiteral("tooltip")).toString();
                 tip = tip.isEmpty() ? configured : QStringLiteral("%1 (%2)").arg(configured, tip);
             }
+            // The plug-in's texts (and what it read from its scenes) are
+            // shown as written; a required label's red is the view's own
+            // markup around them.
+            tip = ui::asWritten(tip);
             if (input != nullptr && !tip.isEmpty()) {
                 input->setToolTip(tip);
             }
@@ -208,7 +213,9 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
                 argument->config().contains(QStringLiteral("label"))
                     ? argument->config().value(QStringLiteral("label")).toString()
                     : a.key();
-            auto* label = new QLabel(labelText, this);
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::RichText);
+            label->setText(ui::escapedForRichText(labelText));
             label->setAlignment(WidgetBuilder::labelAlignment(argument->type()));
             label->setToolTip(tip);
             grid->addWidget(label, row, 0);
@@ -219,7 +226,9 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
 
             auto* valueRow = new QHBoxLayout();
             if (!argument->label().isEmpty()) {
-                valueRow->addWidget(new QLabel(argument->label(), this));
+                auto* unit = new QLabel(this);
+                ui::setPlainLabelText(*unit, argument->label());
+                valueRow->addWidget(unit);
             }
             if (argument->isRequired()) {
                 // Red until set (refreshRequiredMarks).
@@ -355,9 +364,11 @@ void SubmissionView::updateParameterSearch(const QString& text) {
             continue;
         }
         widget::Widget* copy = argument->constructWidget();
-        copy->setToolTip(argument->toolTip());
+        copy->setToolTip(ui::asWritten(argument->toolTip()));
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(argument->name(), this), row, 0);
+        auto* name = new QLabel(this);
+        ui::setPlainLabelText(*name, argument->name());
+        grid->addWidget(name, row, 0);
         grid->addWidget(copy, row, 1);
         argument->setLinkedWidget(copy);
     }
@@ -420,10 +431,10 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
             }
             if (!requiredArgumentSet(*argument)) {
                 form_->submitButton->setEnabled(false);
-                form_->submitButton->setToolTip(
+                form_->submitButton->setToolTip(ui::asWritten(
                     QStringLiteral("Argument '%1' in page '%2' is required to be set before "
                                    "submission")
-                        .arg(argument->name(), page.key()));
+                        .arg(argument->name(), page.key())));
                 form_->missingText->setText(
                     tr("<span style=\"color:#d03030\">'%1' (page '%2') must be set before the "
                        "job can be submitted.</span>")
@@ -509,9 +520,8 @@ void SubmissionView::showHookError(const QString& message) {
     lastHookError_ = message;
     VN_LOG_ERROR(QStringLiteral("Submission plugin '%1': %2").arg(typeName_, message));
     SubmissionViewError::clearError();
-    QMessageBox::warning(this, QStringLiteral("Submission Plugin Error"),
-                         QStringLiteral("Submission failed, error in plugin:\n\n%1").arg(message),
-                         QMessageBox::Ok);
+    ui::showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Submission Plugin Error"),
+                         QStringLiteral("Submission failed, error in plugin:\n\n%1").arg(message));
 }
 
 bool SubmissionView::preShowValidate() {
@@ -602,11 +612,10 @@ void SubmissionView::showEvent(QShowEvent* event) {
             updateCommandLine();
             configureView();
         } else {
-            QMessageBox::warning(
-                parentWidget(), QStringLiteral("Pre show validation failed"),
+            ui::showPlainMessage(
+                parentWidget(), QMessageBox::Warning, QStringLiteral("Pre show validation failed"),
                 QStringLiteral("The pre_show_validate() defined in plugin '%1' failed.")
-                    .arg(typeName_),
-                QMessageBox::Ok);
+                    .arg(typeName_));
         }
     } catch (const SubmissionViewError& e) {
         // The form opens all the same; the error is the plug-in's.

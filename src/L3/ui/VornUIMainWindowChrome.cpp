@@ -34,6 +34,7 @@
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "ui/MiniJobsView.h"
+#include "ui/PlainText.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
@@ -63,7 +64,9 @@ const QString kDefaultTheme = QStringLiteral("Blue");
 void VornUIMainWindow::setErrorBarMessage(const QString& message, const QString& details) {
     clearErrorBarMessage();
     statusBar()->setStyleSheet(QStringLiteral("color: #000000; background-color: #FF0000;"));
-    errorBarLabel_ = new QLabel(message, statusBar());
+    // The farm's and the store's own words, shown as written.
+    errorBarLabel_ = new QLabel(statusBar());
+    ui::setPlainLabelText(*errorBarLabel_, message);
     errorBarLabel_->setObjectName(QStringLiteral("errorBarLabel"));
     statusBar()->addPermanentWidget(errorBarLabel_);
     if (!details.isEmpty()) {
@@ -71,7 +74,7 @@ void VornUIMainWindow::setErrorBarMessage(const QString& message, const QString&
         errorBarButton_->setObjectName(QStringLiteral("errorBarButton"));
         statusBar()->addPermanentWidget(errorBarButton_);
         connect(errorBarButton_, &QPushButton::released, this, [this, details] {
-            QMessageBox::information(this, tr("Error"), details, QMessageBox::Ok);
+            ui::showPlainMessage(this, QMessageBox::Information, tr("Error"), details);
         });
     }
     errorBarMessage_ = message;

@@ -47,6 +47,7 @@
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
+#include "ui/PlainText.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/dialog/FatalErrorDialog.h"
 #include "util/Memory.h"
@@ -65,7 +66,8 @@ const QString kSource = QStringLiteral("src/L5/app/main");
 
 void splashText(QSplashScreen* splash, const QString& text) {
     if (splash != nullptr) {
-        splash->showMessage(text, Qt::AlignBottom, Qt::black);
+        // The supervisor's name comes from the settings file.
+        splash->showMessage(ui::asWritten(text), Qt::AlignBottom, Qt::black);
     }
     QCoreApplication::processEvents();
 }
@@ -261,8 +263,8 @@ int supervisorNotFound(QSplashScreen* splash) {
         }
         choice.second = entered;
         setting->setValue(QVariant::fromValue(choice));
-        QMessageBox::information(
-            nullptr, QStringLiteral("Please restart the Vorn! UI"),
+        ui::showPlainMessage(
+            nullptr, QMessageBox::Information, QStringLiteral("Please restart the Vorn! UI"),
             QStringLiteral("The supervisor override is now set to %1. The Vorn! UI will now "
                            "close, please restart it to use the new supervisor.")
                 .arg(entered),
@@ -446,11 +448,12 @@ int run(QApplication& application) {
         const QString text = QString::fromUtf8(error.what());
         logging::LogManager::log(logging::logLevelFatal, text, kSource, __LINE__);
         QErrorMessage dialog;
-        dialog.showMessage(
+        // The dialog shows rich text only; the error may quote anything.
+        dialog.showMessage(ui::escapedForRichText(
             QStringLiteral("An error has occurred, Vorn! will close instead of running in an "
                            "inconsistent state. Please email the Vorn! UI log(s) in your home "
                            "directory to %1. '%2'")
-                .arg(ui::dialog::FatalErrorDialog::supportAddress(), text));
+                .arg(ui::dialog::FatalErrorDialog::supportAddress(), text)));
         QApplication::exec();
         return 1;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "HostileTexts.h"
 #include "QtPrinters.h"
 #include "QuietStdout.h"
 #include "RecordingLogger.h"
@@ -35,6 +37,26 @@ TEST(TextFieldLoggerTest, InfoAndOtherLevelLineForms) {
                     .match(text[1])
                     .hasMatch())
         << text[1].toStdString();
+}
+
+TEST(TextFieldLoggerTest, RecordsQuotingMarkupShowAsWrittenAndOpenNoPicture) {
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    QTextEdit edit;
+    TextFieldLogger logger(&edit);
+    const QStringList texts = vntest::hostileTexts(picture.path());
+    for (const QString& text : texts) {
+        logger.log("INFO", text.left(text.indexOf('\n')), "f.cpp", 1);
+    }
+    edit.show();
+    QApplication::processEvents();
+    const QStringList shown = lines(edit);
+    ASSERT_EQ(shown.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString first = texts.at(i).left(texts.at(i).indexOf('\n'));
+        EXPECT_TRUE(shown.at(i).endsWith("  " + first)) << shown.at(i).toStdString();
+    }
+    EXPECT_EQ(picture.opened(), 0);
 }
 
 TEST(TextFieldLoggerTest, RecordsOfOtherThreadsNeverReachTheWidget) {

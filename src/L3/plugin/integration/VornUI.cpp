@@ -17,6 +17,7 @@
 #include "plugin/integration/RecordConversions.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "type/ValueTypes.h"
+#include "ui/PlainText.h"
 #include "ui/ThemeManager.h"
 #include "util/StringUtil.h"
 
@@ -91,8 +92,8 @@ void VornUI::openSubmit(int jobId) const {
         loaded->run(QVariant());
         return;
     }
-    QMessageBox::information(
-        nullptr, QStringLiteral("Could not resubmit job"),
+    ui::showPlainMessage(
+        nullptr, QMessageBox::Information, QStringLiteral("Could not resubmit job"),
         !failure.isEmpty()
             ? QStringLiteral("Could not resubmit job.\n\n%1").arg(failure)
             : QStringLiteral(

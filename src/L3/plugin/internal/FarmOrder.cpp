@@ -8,6 +8,7 @@
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "ui/PlainText.h"
 
 namespace plugin {
 namespace internal {
@@ -74,8 +75,10 @@ QStringList faultLines(const VnResult& result) {
 }
 
 void showFarmFailure(const QString& title, const QString& text, const QString& details) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
-    box->setInformativeText(details);
+    auto* box = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok);
+    // The details are the farm's reasons and the names of its jobs and
+    // workers.
+    ui::setPlainTexts(*box, text, details);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

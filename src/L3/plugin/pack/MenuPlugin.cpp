@@ -14,6 +14,7 @@
 #include "plugin/PluginManager.h"
 #include "plugin/PluginWatchdog.h"
 #include "python/VornPython.h"
+#include "ui/PlainText.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
@@ -277,9 +278,10 @@ void MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     }
     QMessageBox box;
     box.setWindowTitle(details.value(QStringLiteral("title")).toString());
-    box.setText(text);
-    box.setInformativeText(details.value(QStringLiteral("info_text")).toString());
-    box.setDetailedText(details.value(QStringLiteral("detailed_text")).toString());
+    // The texts carry the selection's data (a shipped question lists the
+    // workers' names): shown as written.
+    ui::setPlainTexts(box, text, details.value(QStringLiteral("info_text")).toString(),
+                      details.value(QStringLiteral("detailed_text")).toString());
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(buttonsNamed(details.value(QStringLiteral("buttons")).toStringList()));
     auto* dontShow = new QCheckBox(QStringLiteral("Don't show this message again"), &box);

@@ -15,6 +15,7 @@
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
+#include "ui/PlainText.h"
 #include "ui/SubmissionView.h"
 #include "util/StringUtil.h"
 
@@ -316,7 +317,7 @@ void SubmissionPlugin::onViewDestroyed(QObject* /*object*/) {
 }
 
 bool SubmissionPlugin::refuse(const QString& title, const QString& text) const {
-    QMessageBox::warning(view_, title, text, QMessageBox::Ok);
+    ui::showPlainMessage(view_, QMessageBox::Warning, title, text);
     return false;
 }
 

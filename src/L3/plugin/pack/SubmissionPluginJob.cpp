@@ -9,6 +9,7 @@
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "ui/PlainText.h"
 #include "ui/SubmissionView.h"
 #include "util/StringUtil.h"
 
@@ -294,7 +295,7 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
             text = title + QStringLiteral(
                                "\n\nYou must provide values for these fields in order to submit.");
         }
-        QMessageBox::information(view_, title, text, QMessageBox::Ok);
+        ui::showPlainMessage(view_, QMessageBox::Information, title, text);
         return false;
     }
     python_.addVariable(QStringLiteral("_vn_command_line"), commandLine);
@@ -359,8 +360,8 @@ bool SubmissionPlugin::submit() {
         ids.size() > 1 ? QStringLiteral("%1 jobs: %2")
                              .arg(QStringLiteral("Submitted"), ids.join(QStringLiteral(", ")))
                        : QStringLiteral("%1 job: %2").arg(QStringLiteral("Submitted"), ids.first());
-    QMessageBox::information(view_, QStringLiteral("Job(s) %1").arg(QStringLiteral("submitted")),
-                             text, QMessageBox::Ok);
+    ui::showPlainMessage(view_, QMessageBox::Information,
+                         QStringLiteral("Job(s) %1").arg(QStringLiteral("submitted")), text);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
+#include "ui/PlainText.h"
 #include "util/StringUtil.h"
 
 namespace plugin {
@@ -58,7 +59,8 @@ void failCommandLine(const QStringList& names, const QString& reason) {
             "Unable to load submission plugin.\n       Available submission plugins:\n\t") +
         quoted.join(QStringLiteral("\n\t"));
     VN_LOG_ERROR(message);
-    QMessageBox::critical(nullptr, QStringLiteral("Unable to submit"), message, QMessageBox::Ok);
+    ui::showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Unable to submit"),
+                         message);
     exitHandler()(1);
 }
 

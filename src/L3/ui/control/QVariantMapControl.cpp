@@ -13,6 +13,7 @@
 
 #include "config/IConfig.h"
 #include "exception/Assert.h"
+#include "ui/PlainText.h"
 #include "ui/widget/inputs/TableWidget.h"
 
 namespace ui {
@@ -121,7 +122,8 @@ int fillCheckRows(QTableWidget* table, const QVariantMap& map,
         }
         auto* box = new QCheckBox();
         box->setChecked(it.value().toBool());
-        auto* label = new QLabel(it.key());
+        auto* label = new QLabel();
+        ui::setPlainLabelText(*label, it.key());
         table->setCellWidget(row, 0, box);
         table->setCellWidget(row, 1, label);
         tallest = qMax(tallest, qMax(box->sizeHint().height(), label->sizeHint().height()));

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/InternalConfigManager.h"
+#include "ui/PlainText.h"
 
 namespace ui {
 namespace dialog {
@@ -21,8 +22,8 @@ void askPermissionAndRun(const QString& title, const QString& text, const QStrin
     check->setChecked(false);
     QMessageBox box;
     box.setWindowTitle(title);
-    box.setText(text);
-    box.setInformativeText(informativeText);
+    // The questions name the farm's jobs and workers.
+    ui::setPlainTexts(box, text, informativeText);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setIcon(QMessageBox::Question);
     box.setCheckBox(check);

@@ -13,6 +13,7 @@
 #include "bridge/WindowRegistry.h"
 #include "config/Constants.h"
 #include "image/IconUtil.h"
+#include "ui/PlainText.h"
 #include "ui/widget/lists/ListDockPreferences.h"
 #include "ui_ConfigureCustomTreeLevelsDialog.h"
 #include "util/SystemUtil.h"
@@ -38,8 +39,9 @@ QStringList selectedTexts(const QListWidget* list) {
 
 bool confirmRemoval(QWidget* parent, const QString& what, const QStringList& names) {
     const QString suffix = names.size() > 1 ? QStringLiteral("s") : QString();
-    return QMessageBox::question(
-               parent, QStringLiteral("Remove selected %1%2?").arg(what, suffix),
+    return ui::showPlainMessage(
+               parent, QMessageBox::Question,
+               QStringLiteral("Remove selected %1%2?").arg(what, suffix),
                QStringLiteral("Are you sure you want to remove the following %1%2?\n\t%3")
                    .arg(what, suffix, names.join(QStringLiteral("\n\t"))),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
@@ -214,8 +216,8 @@ void ConfigureCustomTreeLevelsDialog::finishRename(QListWidgetItem* item) {
         // Two functions of one name would leave only one of them saved.
         item->setText(previous);
         list->blockSignals(blocked);
-        QMessageBox::warning(
-            this, QStringLiteral("Rename level function"),
+        ui::showPlainMessage(
+            this, QMessageBox::Warning, QStringLiteral("Rename level function"),
             QStringLiteral("A level function named \"%1\" exists already.").arg(name));
         return;
     }

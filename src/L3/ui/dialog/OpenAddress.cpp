@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 
 #include "logging/LogManager.h"
+#include "ui/PlainText.h"
 
 namespace ui {
 namespace dialog {
@@ -28,13 +29,15 @@ QMessageBox* openAddressOrTell(QWidget* parent, const QUrl& address) {
     }
     const QString text = address.toString();
     VN_LOG_WARNING(QStringLiteral("No web browser could be opened for %1").arg(text));
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QCoreApplication::translate("OpenAddress", "Documentation"),
-        QCoreApplication::translate("OpenAddress",
-                                    "No web browser could be opened for the documentation.\n\n"
-                                    "Open this address in a browser:\n%1")
-            .arg(text),
-        QMessageBox::Ok, parent);
+    auto* box = new QMessageBox(QMessageBox::Warning,
+                                QCoreApplication::translate("OpenAddress", "Documentation"),
+                                QString(), QMessageBox::Ok, parent);
+    // The address comes from the settings.
+    ui::setPlainTexts(*box, QCoreApplication::translate(
+                                "OpenAddress",
+                                "No web browser could be opened for the documentation.\n\n"
+                                "Open this address in a browser:\n%1")
+                                .arg(text));
     box->setObjectName(QStringLiteral("openAddressBox"));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setAttribute(Qt::WA_DeleteOnClose);

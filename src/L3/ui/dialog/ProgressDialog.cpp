@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "ui/PlainText.h"
 #include "ui_ProgressDialog.h"
 
 namespace ui {
@@ -37,7 +38,7 @@ void ProgressDialog::updateProgress(type::float32 percentComplete, const QString
     if (scaled >= type::float32(0) && scaled < type::float32(101)) {
         ui_->progressBar->setValue(static_cast<int>(scaled));
     }
-    ui_->logText->append(text);
+    ui::appendPlainParagraph(*ui_->logText, text);
     QCoreApplication::processEvents();
 }
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "ui/PlainText.h"
+
 namespace ui {
 namespace dialog {
 
@@ -17,8 +19,10 @@ QMessageBox* showSettingsFileDamage(QWidget* parent,
     }
     auto* box = new QMessageBox(
         QMessageBox::Warning,
-        QCoreApplication::translate("SettingsFileDamageNotice", "Settings file damaged"),
-        paragraphs.join(QStringLiteral("\n\n")), QMessageBox::Ok, parent);
+        QCoreApplication::translate("SettingsFileDamageNotice", "Settings file damaged"), QString(),
+        QMessageBox::Ok, parent);
+    // The messages name the file and quote what it holds.
+    ui::setPlainTexts(*box, paragraphs.join(QStringLiteral("\n\n")));
     box->setObjectName(QStringLiteral("settingsFileDamageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -4,6 +4,7 @@
 
 #include "exception/Assert.h"
 #include "plugin/pack/SubmissionPlugin.h"
+#include "ui/PlainText.h"
 #include "ui_ModifyJobWidget.h"
 
 namespace ui {
@@ -34,8 +35,8 @@ void ModifyJobWidget::modifyJobs() {
         loaded = plugin::pack::SubmissionPlugin::loadExistingJob(first, true, &failure);
     }
     if (!loaded) {
-        QMessageBox::information(
-            parentWidget(), QStringLiteral("Could not modify job"),
+        ui::showPlainMessage(
+            parentWidget(), QMessageBox::Information, QStringLiteral("Could not modify job"),
             !failure.isEmpty()
                 ? QStringLiteral("Could not modify job.\n\n%1").arg(failure)
                 : QStringLiteral(

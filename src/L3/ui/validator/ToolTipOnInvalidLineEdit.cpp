@@ -2,6 +2,7 @@
 
 #include <QToolTip>
 
+#include "ui/PlainText.h"
 #include "ui/validator/VornValidator.h"
 
 ToolTipOnInvalidLineEdit::ToolTipOnInvalidLineEdit(QWidget* parent) : QLineEdit(parent) {}
@@ -13,6 +14,7 @@ void ToolTipOnInvalidLineEdit::keyReleaseEvent(QKeyEvent* /*event*/) {
     }
     const auto* explaining = dynamic_cast<const validator::VornValidator*>(validator());
     if (explaining != nullptr) {
-        QToolTip::showText(mapToGlobal(QPoint(0, 0)), explaining->statusString(), nullptr);
+        QToolTip::showText(mapToGlobal(QPoint(0, 0)), ui::asWritten(explaining->statusString()),
+                           nullptr);
     }
 }

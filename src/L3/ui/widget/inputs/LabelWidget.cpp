@@ -3,11 +3,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/PlainText.h"
+
 namespace ui {
 namespace widget {
 
 LabelWidget::LabelWidget(const QString& text, QWidget* parent) : Widget(parent) {
-    label_ = new QLabel(text, this);
+    // A plug-in's fixed text, shown as written.
+    label_ = new QLabel(this);
+    ui::setPlainLabelText(*label_, text);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -21,7 +25,7 @@ QVariant LabelWidget::value() const {
 }
 
 void LabelWidget::setText(const QString& text) {
-    label_->setText(text);
+    ui::setPlainLabelText(*label_, text);
 }
 
 QString LabelWidget::text() const {

@@ -16,6 +16,7 @@
 #include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
 #include "logging/LogManager.h"
+#include "ui/PlainText.h"
 
 namespace ui {
 namespace widget {
@@ -137,8 +138,9 @@ void Widget::reportProblem(const QString& problem) {
             box->insertWidget(row && box->count() > 0 ? 1 : box->count(), problemLabel_);
         }
     }
-    problemLabel_->setText(problem);
-    problemLabel_->setToolTip(problem);
+    // A problem quotes the value it found.
+    ui::setPlainLabelText(*problemLabel_, problem);
+    problemLabel_->setToolTip(ui::asWritten(problem));
     problemLabel_->show();
     const QString who = argument_ ? argument_->name() : objectName();
     logging::LogManager::log(logging::logLevelWarning, QStringLiteral("%1: %2").arg(who, problem),

@@ -13,6 +13,7 @@
 #include "model/JobModelTools.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/WorkerModelTools.h"
+#include "ui/PlainText.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/ConfigureCustomTreeLevelsDialog.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
@@ -237,7 +238,7 @@ void CustomModelViewDock::addPresetForCurrentStructure() {
         store.addPreset(userName_, TreeModelPreset(name, type_, levelState_));
     } else {
         const auto answer =
-            QMessageBox::warning(this, tr("Preset already exists"),
+            ui::showPlainMessage(this, QMessageBox::Warning, tr("Preset already exists"),
                                  tr("Preset '%1' already exists, would you like to update it with "
                                     "the current structure?")
                                      .arg(name),
@@ -265,12 +266,12 @@ void CustomModelViewDock::addPresetForCurrentStructure() {
     }
     if (!kept && (found < 0 || updateAsked)) {
         const QString reason = store.lastError ? store.lastError() : QString();
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Preset not saved"),
-                                    tr("The preset '%1' could not be saved.").arg(name),
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Preset not saved"), QString(),
                                     QMessageBox::Ok, this);
-        box->setInformativeText(
-            reason.isEmpty() ? tr("The preference store did not keep it; the log may say why.")
-                             : reason);
+        ui::setPlainTexts(*box, tr("The preset '%1' could not be saved.").arg(name),
+                          reason.isEmpty()
+                              ? tr("The preference store did not keep it; the log may say why.")
+                              : reason);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();

@@ -1,0 +1,95 @@
+#include "ui/PlainText.h"
+
+#include <QLabel>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace ui {
+
+QString asWritten(const QString& text) {
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    // pre-wrap keeps blanks and line breaks as a plain label shows them and
+    // still wraps a long line.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+}
+
+QString escapedForRichText(const QString& text) {
+    // Rich text folds runs of blanks: each blank after a blank or at a
+    // line's start is a fixed one, so the text keeps its spacing and a
+    // plain word stays as it is.
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    QChar previous = QLatin1Char('\n');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("<br>");
+        } else if (c == QLatin1Char(' ') &&
+                   (previous == QLatin1Char(' ') || previous == QLatin1Char('\n'))) {
+            out += QStringLiteral("&nbsp;");
+        } else if (c == QLatin1Char('<')) {
+            out += QStringLiteral("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            out += QStringLiteral("&gt;");
+        } else if (c == QLatin1Char('&')) {
+            out += QStringLiteral("&amp;");
+        } else if (c == QLatin1Char('"')) {
+            out += QStringLiteral("&quot;");
+        } else {
+            out += c;
+        }
+        previous = c;
+    }
+    return out;
+}
+
+void setPlainTexts(QMessageBox& box, const QString& text, const QString& informative,
+                   const QString& details) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setInformativeText(informative);
+    box.setDetailedText(details);
+    // The informative text's label is made by the box on first use and
+    // guesses its format: it is found by its text.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        const QString shown = label->text();
+        if (shown.isEmpty() || (shown != text && shown != informative)) {
+            continue;
+        }
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+}
+
+QMessageBox::StandardButton showPlainMessage(QWidget* parent, QMessageBox::Icon icon,
+                                             const QString& title, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, title, QString(), buttons, parent);
+    setPlainTexts(box, text);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+    }
+    if (box.exec() == -1) {
+        return QMessageBox::Cancel;
+    }
+    return box.standardButton(box.clickedButton());
+}
+
+void setPlainLabelText(QLabel& label, const QString& text) {
+    label.setTextFormat(Qt::PlainText);
+    label.setText(text);
+}
+
+void appendPlainParagraph(QTextEdit& edit, const QString& text) {
+    QTextCursor end(edit.document());
+    end.movePosition(QTextCursor::End);
+    if (!edit.document()->isEmpty()) {
+        end.insertBlock();
+    }
+    end.insertText(text);
+}
+
+}  // namespace ui

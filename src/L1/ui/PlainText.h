@@ -1,0 +1,48 @@
+#pragma once
+// Texts that come from the farm, a file or a plug-in may hold anything. A
+// QLabel, a message box, a tool tip or a splash screen guesses rich text
+// from a text's first tag (Qt::mightBeRichText) and then lays out its
+// markup and loads the pictures it names: a worker named
+// x<img src="/path/of/a/fifo"> would stop the GUI thread in open() for
+// good, and one named <h1>...</h1> would speak in the program's own big
+// type. These helpers show such texts as written.
+
+#include <QMessageBox>
+#include <QString>
+
+class QLabel;
+class QTextEdit;
+
+namespace ui {
+
+/// `text` in a form that shows as written where Qt guesses the format (tool
+/// tips, a splash screen's message): the text itself when Qt takes it for
+/// plain text anyway, else its escaped rich form (line breaks and runs of
+/// blanks kept).
+QString asWritten(const QString& text);
+
+/// `text` escaped to stand inside the program's own markup, its line
+/// breaks kept.
+QString escapedForRichText(const QString& text);
+
+/// Sets the box's text, informative text and detailed text, all shown as
+/// written. Long texts wrap as a rich text would.
+void setPlainTexts(QMessageBox& box, const QString& text, const QString& informative = QString(),
+                   const QString& details = QString());
+
+/// A modal message box as QMessageBox's static functions show one (the
+/// button pressed; Cancel when it was closed otherwise), its text shown as
+/// written.
+QMessageBox::StandardButton showPlainMessage(
+    QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+/// A label that shows `text` as written.
+void setPlainLabelText(QLabel& label, const QString& text);
+
+/// Adds `text` to the end of `edit` as a paragraph of its own, as written
+/// (QTextEdit::append guesses rich text).
+void appendPlainParagraph(QTextEdit& edit, const QString& text);
+
+}  // namespace ui

@@ -1,0 +1,117 @@
+// Texts of the farm, files and plug-ins in the widgets that guess rich
+// text: each hostile text shows as written, and no picture it names is
+// opened while the widget is laid out and shown.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "HostileTexts.h"
+#include "QtPrinters.h"
+#include "ui/PlainText.h"
+
+namespace {
+
+using vntest::hostileTexts;
+using vntest::shownText;
+using vntest::shownTexts;
+using vntest::shownToolTip;
+using vntest::WatchedPicture;
+
+QString shownRich(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+TEST(PlainTextTest, HostileTextsShowAsWrittenWhereQtGuessesOrMarkupSurroundsThem) {
+    WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    for (const QString& text : hostileTexts(picture.path())) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(shownToolTip(ui::asWritten(text)), text);
+        EXPECT_EQ(
+            shownRich(
+                QStringLiteral("<font color='Red'>%1</font>").arg(ui::escapedForRichText(text))),
+            text);
+        QLabel label;
+        ui::setPlainLabelText(label, text);
+        EXPECT_EQ(shownText(label), text);
+    }
+    // Texts Qt shows as plain text anyway are left as they are.
+    for (const QString& plain : {QStringLiteral("render01"), QStringLiteral("2 < 3 and x &amp; y"),
+                                 QStringLiteral("Job 12: permission denied")}) {
+        EXPECT_EQ(ui::asWritten(plain), plain);
+    }
+}
+
+TEST(PlainTextTest, AMessageBoxShowsItsTextsAsWrittenAndOpensNoPicture) {
+    WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    const QStringList texts = hostileTexts(picture.path());
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString& text = texts.at(i);
+        const QString& informative = texts.at((i + 1) % texts.size());
+        SCOPED_TRACE(text.toStdString());
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Title"), QString(), QMessageBox::Ok);
+        ui::setPlainTexts(box, text, informative, text);
+        box.show();
+        QApplication::processEvents();
+        const QStringList shown = shownTexts(box);
+        EXPECT_TRUE(shown.contains(text)) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.contains(informative)) << shown.join('|').toStdString();
+        EXPECT_EQ(box.detailedText(), text);
+        box.close();
+    }
+    // Set again, the texts stay plain.
+    QMessageBox box;
+    ui::setPlainTexts(box, QStringLiteral("first"), QStringLiteral("first too"));
+    ui::setPlainTexts(box, texts.at(1), texts.at(0));
+    box.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(shownTexts(box).contains(texts.at(0)));
+    EXPECT_TRUE(shownTexts(box).contains(texts.at(1)));
+    EXPECT_EQ(picture.opened(), 0);
+}
+
+TEST(PlainTextTest, AModalPlainMessageAnswersWithThePressedButton) {
+    WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    const QString text = hostileTexts(picture.path()).at(1);
+    QStringList seen;
+    QMessageBox::StandardButton pressed = QMessageBox::NoButton;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QTimer::singleShot(0, [&seen, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen << shownTexts(*box);
+            box->button(answer)->click();
+        });
+        pressed = ui::showPlainMessage(nullptr, QMessageBox::Question, QStringLiteral("Title"),
+                                       text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        EXPECT_EQ(pressed, answer);
+    }
+    EXPECT_EQ(seen.count(text), 2) << seen.join('|').toStdString();
+    EXPECT_EQ(picture.opened(), 0);
+}
+
+TEST(PlainTextTest, AppendedParagraphsAreThePlainTextsInOrder) {
+    WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    const QStringList texts = hostileTexts(picture.path());
+    QTextEdit edit;
+    for (const QString& text : texts) {
+        ui::appendPlainParagraph(edit, text);
+    }
+    edit.show();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.toPlainText(), texts.join('\n'));
+    EXPECT_EQ(picture.opened(), 0);
+}
+
+}  // namespace
