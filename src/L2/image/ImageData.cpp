@@ -11,6 +11,8 @@
 
 #include "exception/Assert.h"
 #include "image/ColorSpaces.h"
+#include "image/FrameFile.h"
+#include "image/FrameReaders.h"
 #include "image/ImageManager.h"
 #include "image/ImageResources.h"
 #include "image/ImageSize.h"
@@ -83,17 +85,20 @@ void ImageData::readImage_() {
     if (path_.startsWith(QLatin1Char(':'))) {
         initResources();
     }
-    QImageReader reader(path_, QByteArray());
-    const QSize announced = reader.size();
-    if (qint64(announced.width()) * announced.height() > maxImagePixels) {
-        VN_LOG_WARNING(QStringLiteral("Image %1 announces %2 x %3 pixels, more than can be read")
-                           .arg(path_)
-                           .arg(announced.width())
-                           .arg(announced.height()));
-        image_ = ::util::newPtr<QImage>();
-        return;
-    }
-    image_ = ::util::newPtr<QImage>(reader.read());
+    QImage read;
+    withQtReader(path_, [&](QImageReader& reader) {
+        const QSize announced = reader.size();
+        if (qint64(announced.width()) * announced.height() > maxImagePixels) {
+            VN_LOG_WARNING(
+                QStringLiteral("Image %1 announces %2 x %3 pixels, more than can be read")
+                    .arg(path_)
+                    .arg(announced.width())
+                    .arg(announced.height()));
+            return;
+        }
+        read = reader.read();
+    });
+    image_ = ::util::newPtr<QImage>(std::move(read));
 }
 
 void ImageData::prepare() {
@@ -154,16 +159,20 @@ void ImageData::readScaled(unsigned width) {
         initResources();
     }
     if (qtReadsFirst(path_)) {
-        QImageReader reader(path_, QByteArray());
-        const QSize full = reader.size();
-        if (qint64(full.width()) * full.height() <= maxImagePixels) {
+        QImage read;
+        withQtReader(path_, [&](QImageReader& reader) {
+            const QSize full = reader.size();
+            if (qint64(full.width()) * full.height() > maxImagePixels) {
+                return;
+            }
             // Unknown sizes (-1 x -1) ask for a square of the width.
             const double height = double(width) / full.width() * full.height();
             reader.setScaledSize(QSize(int(width), int(std::trunc(height))));
-            image_ = ::util::newPtr<QImage>(reader.read());
-            if (!image_->isNull()) {
-                return;
-            }
+            read = reader.read();
+        });
+        if (!read.isNull()) {
+            image_ = ::util::newPtr<QImage>(std::move(read));
+            return;
         }
     }
     image_ = ::util::newPtr<QImage>(
@@ -173,34 +182,61 @@ void ImageData::readScaled(unsigned width) {
 namespace util {
 
 QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& colorSpace) {
-    const std::string file = path.toUtf8().toStdString();
-    OIIO::ImageBuf buffer(file, 0, 0, nullptr, nullptr, nullptr);
-    if (!buffer.init_spec(file, 0, 0)) {
-        (void)buffer.geterror();
-        return {};
-    }
-    const OIIO::ImageSpec& format = buffer.spec();
-    const int w = format.width;
-    const int h = format.height;
-    if (w <= 0 || h <= 0 || format.nchannels <= 0) {
-        return {};
-    }
-    if (qint64(w) * h > maxImagePixels) {
-        VN_LOG_WARNING(QStringLiteral("Image %1 announces %2 x %3 pixels, more than can be read")
-                           .arg(path)
-                           .arg(w)
-                           .arg(h));
-        return {};
-    }
+    OIIO::ImageBuf buffer;
     QString name = colorSpace;
-    if (name == QLatin1String("Detect")) {
-        name = QString::fromStdString(format.get_string_attribute("oiio:ColorSpace"));
-    }
-    if (!buffer.read(0, 0, 0, std::min(format.nchannels, 4), true, OIIO::TypeDesc::UNKNOWN)) {
-        VN_LOG_WARNING(QStringLiteral("Could not read image %1: %2")
-                           .arg(path, QString::fromStdString(buffer.geterror())));
+    QString failure;
+    const bool opened = withOpenImageIO(
+        path,
+        [&](OIIO::ImageInput& input, FrameFile& file) {
+            const OIIO::ImageSpec& format = input.spec();
+            const int w = format.width;
+            const int h = format.height;
+            if (w <= 0 || h <= 0 || format.nchannels <= 0 || format.depth > 1) {
+                failure = QStringLiteral("it holds no flat picture");
+                return;
+            }
+            if (qint64(w) * h > maxImagePixels) {
+                failure = QStringLiteral("it announces %1 x %2 pixels, more than can be read")
+                              .arg(w)
+                              .arg(h);
+                return;
+            }
+            if (name == QLatin1String("Detect")) {
+                name = QString::fromStdString(format.get_string_attribute("oiio:ColorSpace"));
+            }
+            // The file's own pixel type, so that a half-float frame takes
+            // half the memory a float copy would.
+            const int channels = std::min(format.nchannels, 4);
+            OIIO::ImageSpec kept(w, h, channels, format.format);
+            OIIO::ImageBuf read(kept);
+            // Some readers answer success for a damaged file and only record
+            // the errors (a TIFF whose strips are cut off): either is a
+            // failed read.
+            const bool readOk = input.read_image(
+                0, 0, 0, channels, format.format, read.localpixels(), OIIO::AutoStride,
+                OIIO::AutoStride, OIIO::AutoStride, stopWhenTimedOut, &file);
+            if (!readOk || input.has_error()) {
+                const QString bounds = file.failure();
+                failure = !bounds.isEmpty() ? bounds
+                          : file.timedOut()
+                              ? QStringLiteral("reading it took longer than %1 s")
+                                    .arg(FrameFile::timeLimit().count() / 1000.0)
+                              // The first of its errors says what is wrong.
+                              : QString::fromStdString(input.geterror()).section('\n', 0, 0);
+                return;
+            }
+            buffer = std::move(read);
+        },
+        &failure);
+    (void)opened;
+    if (!buffer.initialized()) {
+        if (!failure.isEmpty()) {
+            VN_LOG_WARNING(QStringLiteral("Could not read image %1: %2").arg(path, failure));
+        }
         return {};
     }
+    const int w = buffer.spec().width;
+    const int h = buffer.spec().height;
     // Nearest-pixel reduction before the conversion: the conversion works on
     // each pixel alone, so converting the few pixels kept gives the same
     // result as converting all of them first, at a fraction of the cost.

@@ -1,12 +1,11 @@
 #include "image/ImageSize.h"
 
-#include <OpenImageIO/imageio.h>
-
 #include <QImageReader>
 #include <QMap>
 #include <mutex>
 
 #include "config/Constants.h"
+#include "image/FrameReaders.h"
 #include "image/ImageResources.h"
 #include "platform/SystemInfo.h"
 #include "util/Memory.h"
@@ -125,19 +124,16 @@ QSize measureImageSize(const QString& path) {
     }
     beforeHeaderRead(path);
     if (qtReadsFirst(path)) {
-        const QSize size = QImageReader(path, QByteArray()).size();
+        QSize size(-1, -1);
+        withQtReader(path, [&size](QImageReader& reader) { size = reader.size(); });
         if (size.width() >= 0 && size.height() >= 0) {
             return size;
         }
     }
-    auto input = OIIO::ImageInput::open(path.toUtf8().toStdString());
-    if (!input) {
-        (void)OIIO::geterror();  // not ours to report; keep the thread's error text empty
-        return {1, 1};
-    }
-    const OIIO::ImageSpec& format = input->spec();
-    const QSize size(format.width, format.height);
-    input->close();
+    QSize size(1, 1);
+    withOpenImageIO(path, [&size](OIIO::ImageInput& input, FrameFile&) {
+        size = QSize(input.spec().width, input.spec().height);
+    });
     return size;
 }
 
@@ -147,19 +143,17 @@ bool isReadable(const QString& path) {
     }
     beforeHeaderRead(path);
     if (qtReadsFirst(path)) {
-        QImageReader reader(path, QByteArray());
-        if (reader.canRead()) {
+        bool readable = false;
+        withQtReader(path, [&readable](QImageReader& reader) { readable = reader.canRead(); });
+        if (readable) {
             return true;
         }
     }
-    auto input = OIIO::ImageInput::open(path.toUtf8().toStdString());
-    if (!input) {
-        (void)OIIO::geterror();
-        return false;
-    }
-    const OIIO::ImageSpec& format = input->spec();
-    const bool readable = format.width >= 1 && format.height >= 1 && format.nchannels > 0;
-    input->close();
+    bool readable = false;
+    withOpenImageIO(path, [&readable](OIIO::ImageInput& input, FrameFile&) {
+        const OIIO::ImageSpec& format = input.spec();
+        readable = format.width >= 1 && format.height >= 1 && format.nchannels > 0;
+    });
     return readable;
 }
 
