@@ -143,8 +143,9 @@ public:
     struct Farm {
         int jobs = 300;
         int workers = 40;
-        bool proxy = true;   // farmsim's own change feed on the program's ports
-        bool flood = false;  // feedflood serves the feed instead
+        bool proxy = true;      // farmsim's own change feed on the program's ports
+        bool flood = false;     // feedflood serves the feed instead
+        QStringList floodArgs;  // further options of feedflood
         int runForSeconds = 600;
         double rate = 1;        // the farm's progress per second (0: it holds still)
         int startSeconds = 60;  // until farmsim listens (a big farm takes longer)
@@ -225,8 +226,9 @@ public:
         if (farm.flood) {
             const QString floodPorts = path("flood.ports");
             flood.process.setProcessChannelMode(QProcess::MergedChannels);
-            flood.process.start(qBuiltPath(FEEDFLOOD_BINARY),
-                                {"--seconds", "20", "--ports-file", floodPorts});
+            flood.process.start(
+                qBuiltPath(FEEDFLOOD_BINARY),
+                QStringList{"--seconds", "20", "--ports-file", floodPorts} + farm.floodArgs);
             if (!flood.process.waitForStarted(10000) ||
                 readPorts(floodPorts, "proxy", 15000).isEmpty()) {
                 return fail(why, "feedflood did not start");

@@ -12,6 +12,12 @@
 //
 // At the end of each flood it prints "feedflood: sent N frames (B bytes) in
 // S s to C clients"; SIGINT or SIGTERM ends it.
+//
+// A hostile proxy on demand: SIGUSR2 sends every client a valid frame of
+// serial 1 and then one of --jump-serial (a serial far ahead), and the feed
+// goes on from there; with --catchup-hangs-up every catch-up connection is
+// closed unanswered as soon as it is accepted. SIGHUP prints "feedflood:
+// catch-up connections N" (accepted since the start).
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +58,8 @@ struct Options {
     qint64 backlogBytes = 8 << 20;
     qint64 history = 10000;
     QString portsFile;
+    qint64 jumpSerial = qint64(1) << 62;
+    bool catchUpHangsUp = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -63,8 +71,15 @@ bool parse(int argc, char** argv, Options& o) {
                 "                 [--catchup-port N (50556)] [--seconds S (20)]\n"
                 "                 [--first-id N (900000000)] [--backlog-bytes N (8 MiB)]\n"
                 "                 [--history N (10000)] [--ports-file PATH]\n"
-                "SIGUSR1 starts a flood of valid \"jobs removed\" frames for S seconds.\n");
+                "                 [--jump-serial N (2^62)] [--catchup-hangs-up]\n"
+                "SIGUSR1 starts a flood of valid \"jobs removed\" frames for S seconds.\n"
+                "SIGUSR2 sends serial 1, then the jump serial; SIGHUP prints the number\n"
+                "of catch-up connections accepted.\n");
             std::exit(0);
+        }
+        if (arg == "--catchup-hangs-up") {
+            o.catchUpHangsUp = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "feedflood: %s needs a value\n", arg.constData());
@@ -86,6 +101,9 @@ bool parse(int argc, char** argv, Options& o) {
             o.backlogBytes = value.toLongLong(&ok);
         } else if (arg == "--history") {
             o.history = value.toLongLong(&ok);
+        } else if (arg == "--jump-serial") {
+            o.jumpSerial = value.toLongLong(&ok);
+            ok = ok && o.jumpSerial > 1;
         } else if (arg == "--ports-file") {
             o.portsFile = QString::fromLocal8Bit(value);
         } else {
@@ -165,10 +183,17 @@ int main(int argc, char** argv) {
             });
         }
     });
+    qint64 catchUps = 0;
     QObject::connect(&catchUp, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* s = catchUp.nextPendingConnection()) {
+            ++catchUps;
             QPointer<QTcpSocket> socket(s);
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            if (o.catchUpHangsUp) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
             QObject::connect(s, &QTcpSocket::readyRead, s, [&, socket] {
                 if (!socket || socket->bytesAvailable() < proxy::frames::kCatchUpRequestSize) {
                     return;
@@ -227,7 +252,22 @@ int main(int argc, char** argv) {
         if (::read(gSignalPipe[0], &c, 1) != 1) {
             return;
         }
-        if (c == SIGUSR1) {
+        if (c == SIGHUP) {
+            std::printf("feedflood: catch-up connections %lld\n", static_cast<long long>(catchUps));
+            std::fflush(stdout);
+        } else if (c == SIGUSR2) {
+            // Serial 1, then one far ahead; the feed goes on after it.
+            for (const qint64 serial : {qint64(1), o.jumpSerial}) {
+                const QByteArray frame = proxy::frames::encodeFrame(messageOf(serial, o.firstId));
+                for (auto it = backlog.cbegin(); it != backlog.cend(); ++it) {
+                    it.key()->sendBinaryMessage(frame);
+                }
+            }
+            lastSerial = o.jumpSerial;
+            std::printf("feedflood: jumped from serial 1 to %lld for %d clients\n",
+                        static_cast<long long>(o.jumpSerial), backlog.size());
+            std::fflush(stdout);
+        } else if (c == SIGUSR1) {
             std::printf("feedflood: flooding for %.1f s\n", o.seconds);
             std::fflush(stdout);
             sentFrames = 0;
@@ -242,6 +282,8 @@ int main(int argc, char** argv) {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(SIGUSR2, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     return app.exec();

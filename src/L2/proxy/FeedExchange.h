@@ -8,6 +8,7 @@
 #include <QAbstractSocket>
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,9 @@ struct FeedStatistics {
     qint64 reloads = 0;           // batches that told the lists to reload
     qint64 overflows = 0;         // times the held messages ran over the bounds
     qint64 catchUps = 0;          // catch-up connections opened
+    qint64 catchUpFailures = 0;   // catch-ups that brought nothing whole
+    qint64 serialJumps = 0;       // frames too far ahead, taken as a fresh start
+    int lastRetryPauseMs = 0;     // the pause before the last retry of a catch-up
     qint64 trims = 0;             // times freed memory was given back to the system
     int mostHeld = 0;             // messages held at most at once
     qint64 mostHeldBytes = 0;     // bytes of what was held at most at once
@@ -47,6 +51,19 @@ struct FeedExchange {
     int catchUpTimeoutMs = 10000;
     int reconnectDelayMs = 3000;
     int catchUpPort = 0;
+    // Serials a frame may skip at most: a frame further ahead than that
+    // (or than the next serial to deliver) cannot be caught up with and is
+    // taken as a fresh start of the feed, the lists reload once. A catch-up
+    // asks for no more serials than that at once either.
+    quint64 gapLimit = 10000;
+    // A catch-up that failed is tried again after a pause that doubles with
+    // each failure in a row, from the first to the most; the pause is drawn
+    // between its half and its whole by `random` (a value in [0, 1]; the
+    // reader draws one itself when it is empty). A success, or a quiet time
+    // of twice the most, starts again from the first.
+    int catchUpRetryFirstMs = 1000;
+    int catchUpRetryMostMs = 60000;
+    std::function<double()> random;
 
     // ---- the hand-over: one batch at a time ----
     std::unique_ptr<FeedBatch> outbox;

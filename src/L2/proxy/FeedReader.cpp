@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDebug>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -129,6 +130,13 @@ void FeedReader::start() {
         giveMemoryBack();
     });
     stallTimer_->start();
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setSingleShot(true);
+    retryTimer_->setTimerType(Qt::PreciseTimer);
+    connect(retryTimer_, &QTimer::timeout, this, [this] {
+        startCatchUp();
+        publishState();
+    });
     socket_->open(url_);
 }
 
@@ -151,23 +159,36 @@ void FeedReader::onDisconnected() {
     });
 }
 
-void FeedReader::warnLimited(const QString& kind, const QString& text) {
+bool FeedReader::limitedLine(const QString& kind, QString& text) {
     Warned& w = warned_[kind];
     const qint64 now = clock_.elapsed();
     if (w.atMs >= 0 && now - w.atMs < kWarningIntervalMs) {
         ++w.leftOut;
-        return;
+        return false;
     }
     if (w.leftOut > 0) {
-        warn(QStringLiteral("%1 (and %2 more like it in the last %3 s)")
-                 .arg(text)
-                 .arg(w.leftOut)
-                 .arg((now - w.atMs) / 1000));
-    } else {
-        warn(text);
+        text = QStringLiteral("%1 (and %2 more like it in the last %3 s)")
+                   .arg(text)
+                   .arg(w.leftOut)
+                   .arg((now - w.atMs) / 1000);
     }
     w.atMs = now;
     w.leftOut = 0;
+    return true;
+}
+
+void FeedReader::warnLimited(const QString& kind, const QString& text) {
+    QString line = text;
+    if (limitedLine(kind, line)) {
+        warn(line);
+    }
+}
+
+void FeedReader::debugLimited(const QString& kind, const QString& text) {
+    QString line = text;
+    if (limitedLine(kind, line)) {
+        qDebug().noquote() << line;
+    }
 }
 
 void FeedReader::onBinaryMessage(const QByteArray& message) {
@@ -203,13 +224,35 @@ void FeedReader::onBinaryMessage(const QByteArray& message) {
         return;
     }
     const quint64 serial = static_cast<quint64>(wireSerial);
+    quint64 gapLimit = 0;
+    {
+        std::lock_guard<std::mutex> lock(exchange_->mutex);
+        gapLimit = exchange_->gapLimit;
+    }
     if (baseline_) {
         baseline_ = false;
+    } else if (serial > lastReceived_ + 1 &&
+               (serial - lastReceived_ - 1 > gapLimit ||
+                (started_ && serial > next_ && serial - next_ > gapLimit))) {
+        // No catch-up brings that much: the proxy's numbering is not the one
+        // this feed knows (or not to be believed).
+        warnLimited(QStringLiteral("jump"),
+                    QStringLiteral("Change feed: serial %1 after %2 skips more than %3 serials; "
+                                   "starting afresh and reloading")
+                        .arg(serial)
+                        .arg(lastReceived_)
+                        .arg(gapLimit));
+        {
+            std::lock_guard<std::mutex> lock(exchange_->mutex);
+            ++exchange_->statistics.serialJumps;
+        }
+        restartAt(serial);
     } else if (serial < lastReceived_) {
-        warn(QStringLiteral("Change feed: serial %1 after %2, the proxy started again; "
-                            "reloading")
-                 .arg(serial)
-                 .arg(lastReceived_));
+        warnLimited(QStringLiteral("restart"),
+                    QStringLiteral("Change feed: serial %1 after %2, the proxy started again; "
+                                   "reloading")
+                        .arg(serial)
+                        .arg(lastReceived_));
         restartAt(serial);
     } else if (serial > lastReceived_ + 1) {
         markMissing(lastReceived_ + 1, serial - 1);
@@ -347,7 +390,7 @@ void FeedReader::markMissing(quint64 from, quint64 to) {
 }
 
 void FeedReader::startCatchUp() {
-    if (catchUp_ || discarding_) {
+    if (catchUp_ || discarding_ || retryTimer_->isActive()) {
         return;
     }
     // What delivery has passed is no longer wanted.
@@ -360,16 +403,20 @@ void FeedReader::startCatchUp() {
     int queueLimit = 0;
     int timeoutMs = 0;
     int port = 0;
+    quint64 gapLimit = 0;
     {
         std::lock_guard<std::mutex> lock(exchange_->mutex);
         queueLimit = exchange_->queueLimit;
         timeoutMs = exchange_->catchUpTimeoutMs;
         port = exchange_->catchUpPort;
+        gapLimit = exchange_->gapLimit;
     }
     // One request from the first missing serial to the last (what came
-    // between is brought again), no longer than the queue holds.
+    // between is brought again), no longer than the queue holds nor than
+    // the longest gap.
     const quint64 from = qMax(missing_.begin()->first, started_ ? next_ : quint64(0));
-    const quint64 span = static_cast<quint64>(qMax(1, queueLimit));
+    const quint64 span =
+        qMax<quint64>(1, qMin(static_cast<quint64>(qMax(1, queueLimit)), gapLimit));
     const quint64 to = qMin(missing_.rbegin()->second, from + span - 1);
     while (!missing_.empty() && missing_.begin()->first <= to) {
         auto first = missing_.begin();
@@ -379,7 +426,8 @@ void FeedReader::startCatchUp() {
             missing_.emplace(to + 1, last);
         }
     }
-    qDebug() << "Requesting missing messages" << from << to;
+    debugLimited(QStringLiteral("request"),
+                 QStringLiteral("Requesting missing messages %1 %2").arg(from).arg(to));
 
     catchUp_ = std::make_unique<CatchUp>();
     CatchUp& c = *catchUp_;
@@ -435,20 +483,66 @@ void FeedReader::releaseCatchUp(const QString& problem) {
         return;
     }
     std::unique_ptr<CatchUp> done = std::move(catchUp_);
-    if (!problem.isEmpty()) {
-        warnLimited(QStringLiteral("catch-up"),
-                    QStringLiteral("Change feed: catch-up of serials %1 to %2 failed: %3")
-                        .arg(done->from)
-                        .arg(done->to)
-                        .arg(problem));
-    }
     done->deadline->stop();
     done->socket->disconnect(this);
     done->socket->abort();
     done->socket->deleteLater();
+    if (problem.isEmpty()) {
+        // Given up for a fresh start: nothing of it is wanted any more.
+        publishState();
+        startCatchUp();
+        return;
+    }
+    warnLimited(QStringLiteral("catch-up"),
+                QStringLiteral("Change feed: catch-up of serials %1 to %2 failed: %3")
+                    .arg(done->from)
+                    .arg(done->to)
+                    .arg(problem));
+    {
+        std::lock_guard<std::mutex> lock(exchange_->mutex);
+        ++exchange_->statistics.catchUpFailures;
+    }
+    // Still missing, asked for again after the pause (unless delivery
+    // gives the gap up first).
+    if (done->generation == generation_) {
+        markMissing(done->from, done->to);
+    }
+    scheduleRetry();
     publishState();
-    // What went missing meanwhile.
-    startCatchUp();
+}
+
+void FeedReader::scheduleRetry() {
+    int firstMs = 0;
+    int mostMs = 0;
+    std::function<double()> random;
+    {
+        std::lock_guard<std::mutex> lock(exchange_->mutex);
+        firstMs = qMax(1, exchange_->catchUpRetryFirstMs);
+        mostMs = qMax(firstMs, exchange_->catchUpRetryMostMs);
+        random = exchange_->random;
+    }
+    const qint64 now = clock_.elapsed();
+    if (failuresInRow_ > 0 && now - lastFailureMs_ > 2 * qint64(mostMs)) {
+        failuresInRow_ = 0;  // the last failure is long past
+    }
+    lastFailureMs_ = now;
+    qint64 pause = firstMs;
+    for (int i = 0; i < failuresInRow_ && pause < mostMs; ++i) {
+        pause *= 2;
+    }
+    pause = qMin<qint64>(pause, mostMs);
+    ++failuresInRow_;
+    // Between half the pause and all of it: many programs that lost the
+    // same catch-up service do not come back at the same moment.
+    const double r =
+        qBound(0.0, random ? random() : QRandomGenerator::global()->generateDouble(), 1.0);
+    const int drawn =
+        static_cast<int>(pause / 2 + qRound64(r * static_cast<double>(pause - pause / 2)));
+    {
+        std::lock_guard<std::mutex> lock(exchange_->mutex);
+        exchange_->statistics.lastRetryPauseMs = drawn;
+    }
+    retryTimer_->start(qMax(1, drawn));
 }
 
 void FeedReader::readCatchUp() {
@@ -527,6 +621,7 @@ void FeedReader::readCatchUp() {
     done->socket->disconnect(this);
     done->socket->close();
     done->socket->deleteLater();
+    failuresInRow_ = 0;
     if (generation != generation_) {
         qDebug() << "Dropping the catch-up of a feed that started again";
         startCatchUp();

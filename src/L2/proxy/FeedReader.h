@@ -20,7 +20,12 @@
 // taken, the freed memory is given back to the system.
 //
 // At most one catch-up connection is open; serials that go missing
-// meanwhile are merged and asked for by the next one.
+// meanwhile are merged and asked for by the next one. A catch-up that fails
+// is asked for again after a pause that grows with each failure in a row
+// (doubling, bounded, with a random part), so a catch-up service that hangs
+// up costs a few connections a minute. A frame that skips more serials than
+// a catch-up could bring is a fresh start of the feed: the lists reload
+// once.
 //
 // Made on the GUI thread without children and moved to the reader thread;
 // start() and everything after run there.
@@ -79,6 +84,8 @@ private:
     void startCatchUp();
     void readCatchUp();
     void releaseCatchUp(const QString& problem);
+    /// After a failed catch-up: the next one waits for the retry timer.
+    void scheduleRetry();
     void checkStall();
     /// The proxy started its serials again at `serial`.
     void restartAt(quint64 serial);
@@ -93,11 +100,20 @@ private:
     /// Logs a warning of a kind at most every few seconds, with a count of
     /// the ones left out meanwhile.
     void warnLimited(const QString& kind, const QString& text);
+    /// The same for the debug output.
+    void debugLimited(const QString& kind, const QString& text);
+    /// Whether a line of this kind is written now; the text to write (with
+    /// the count of those left out meanwhile) in `text`.
+    bool limitedLine(const QString& kind, QString& text);
 
     const QUrl url_;
     const std::shared_ptr<FeedExchange> exchange_;
     QWebSocket* socket_ = nullptr;
     QTimer* stallTimer_ = nullptr;
+    // Runs while a failed catch-up waits for its retry.
+    QTimer* retryTimer_ = nullptr;
+    int failuresInRow_ = 0;
+    qint64 lastFailureMs_ = 0;
 
     // Gap finding on live frames.
     quint64 lastReceived_ = 0;

@@ -126,6 +126,19 @@ void VornSupervisorProxyClient::setCatchUpLimits(qint64 maxBytes, int timeoutMs)
     exchange_->catchUpTimeoutMs = qMax(1, timeoutMs);
 }
 
+void VornSupervisorProxyClient::setGapLimit(quint64 serials) {
+    std::lock_guard<std::mutex> lock(exchange_->mutex);
+    exchange_->gapLimit = qMax<quint64>(1, serials);
+}
+
+void VornSupervisorProxyClient::setCatchUpRetry(int firstMs, int mostMs,
+                                                std::function<double()> random) {
+    std::lock_guard<std::mutex> lock(exchange_->mutex);
+    exchange_->catchUpRetryFirstMs = qMax(1, firstMs);
+    exchange_->catchUpRetryMostMs = qMax(exchange_->catchUpRetryFirstMs, mostMs);
+    exchange_->random = std::move(random);
+}
+
 void VornSupervisorProxyClient::setReconnectDelay(int milliseconds) {
     std::lock_guard<std::mutex> lock(exchange_->mutex);
     exchange_->reconnectDelayMs = qMax(0, milliseconds);

@@ -22,13 +22,15 @@
 // bounded and a catch-up that never completes is released; a gap
 // that cannot be filled is given up after a bounded wait (with one retry)
 // and the lists reload; a proxy whose serials start again below the last
-// one is treated the same way.
+// one, or jump further ahead than a catch-up could bring, is treated the
+// same way. A catch-up that fails is tried again after a growing pause.
 
 #include <QAbstractSocket>
 #include <QObject>
 #include <QThread>
 #include <QUrl>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "proxy/FeedExchange.h"
@@ -84,6 +86,14 @@ public:
     /// Bytes a catch-up reply may take at most, and how long its connection
     /// may take in all before it is released.
     void setCatchUpLimits(qint64 maxBytes, int timeoutMs);
+    /// Serials a frame may skip at most before it is taken as a fresh start
+    /// of the feed (the lists reload once); also the most serials one
+    /// catch-up asks for.
+    void setGapLimit(quint64 serials);
+    /// The pause before a failed catch-up is tried again: the first, doubled
+    /// with each failure in a row up to the most, drawn between its half and
+    /// its whole by `random` (values in [0, 1]; empty: the system's).
+    void setCatchUpRetry(int firstMs, int mostMs, std::function<double()> random = {});
     /// How long the client waits after a drop before it opens the socket
     /// again.
     void setReconnectDelay(int milliseconds);

@@ -353,3 +353,106 @@ TEST_F(ProxyClientTest, DestructionWhileFramesArriveIsClean) {
 }
 
 }  // namespace
+
+// A valid removal frame of `tag` under any serial, outside the proxy's own.
+QByteArray tagFrame(quint64 serial, int tag) {
+    type::NetworkMessage m;
+    m.serial = static_cast<qint64>(serial);
+    m.changeType = type::NetworkMessage::JobsRemoved;
+    m.removedIds << tag;
+    return proxy::frames::encodeFrame(m);
+}
+
+TEST_F(ProxyClientTest, AFrameFurtherAheadThanACatchUpBringsIsAFreshStart) {
+    struct Case {
+        const char* what;
+        quint64 serial;  // after serial 1
+        bool catchUp;    // true: the skipped serials are asked for
+    };
+    const quint64 limit = 50;
+    for (const Case& c : {Case{"as many skipped as a catch-up brings", 2 + limit, true},
+                          Case{"one more than that", 3 + limit, false},
+                          Case{"a jump to 2^62", quint64(1) << 62, false}}) {
+        SCOPED_TRACE(c.what);
+        recorder().clear();
+        proxy().restartSerials();
+        proxy().hangUpCatchUp(true);
+        auto& client = connectClient(60000);
+        client.setGapLimit(limit);
+        client.setCatchUpRetry(60000, 60000);
+        const int connections = proxy().catchUpConnections();
+        publishTag(1);
+        ASSERT_TRUE(waitForTags({1}));
+        proxy().sendRaw(tagFrame(c.serial, 2));
+        ASSERT_TRUE(spinUntil([&] { return client.statistics().frames == 2; }));
+        if (c.catchUp) {
+            EXPECT_TRUE(spinUntil([&] { return proxy().catchUpConnections() == connections + 1; }));
+            EXPECT_EQ(client.statistics().serialJumps, 0);
+        } else {
+            // The lists reload once and the frame is delivered after it.
+            ASSERT_TRUE(waitForTags({1, 2}));
+            const QStringList names = recorder().signalNames();
+            EXPECT_EQ(recorder().count("reconnected"), 1);
+            EXPECT_LT(names.indexOf("reconnected"), recorder().indexOfTag(2));
+            EXPECT_EQ(client.statistics().serialJumps, 1);
+            EXPECT_EQ(client.lastDeliveredSerial(), c.serial);
+            // The feed goes on from there, and nothing was asked for.
+            proxy().sendRaw(tagFrame(c.serial + 1, 3));
+            EXPECT_TRUE(waitForTags({1, 2, 3}));
+            spinFor(100);
+            EXPECT_EQ(proxy().catchUpConnections(), connections);
+            EXPECT_EQ(client.catchUpsInFlight(), 0);
+        }
+        this->client().reset();
+        proxy().hangUpCatchUp(false);
+    }
+}
+
+TEST_F(ProxyClientTest, AFailingCatchUpIsTriedAgainAfterADoublingBoundedPause) {
+    struct Case {
+        const char* what;
+        double random;
+        QVector<int> pauses;  // before each retry, in milliseconds
+    };
+    auto warnings = vntest::recorderFor(QStringLiteral("WARNING"));
+    for (const Case& c : {Case{"the whole pause", 1.0, {40, 80, 160, 320, 320}},
+                          Case{"half the pause", 0.0, {20, 40, 80, 160, 160}}}) {
+        SCOPED_TRACE(c.what);
+        recorder().clear();
+        warnings->clear();
+        proxy().restartSerials();
+        proxy().hangUpCatchUp(true);
+        // The gap is never given up in this test: only the retries fill it.
+        auto& client = connectClient(60000);
+        const double random = c.random;
+        client.setCatchUpRetry(40, 320, [random] { return random; });
+        const int connections = proxy().catchUpConnections();
+        publishTag(1);
+        ASSERT_TRUE(waitForTags({1}));
+        proxy().dropSerial(2);
+        publishTag(2);
+        publishTag(3);
+        const int tries = c.pauses.size() + 1;
+        ASSERT_TRUE(
+            spinUntil([&] { return proxy().catchUpConnections() >= connections + tries; }, 10000));
+        const QVector<qint64> times = proxy().catchUpConnectionTimes().mid(
+            proxy().catchUpConnectionTimes().size() - (proxy().catchUpConnections() - connections));
+        for (int i = 0; i < c.pauses.size(); ++i) {
+            EXPECT_GE(times[i + 1] - times[i], c.pauses[i] - 2) << "before retry " << i + 1;
+        }
+        EXPECT_TRUE(spinUntil([&] { return client.statistics().catchUpFailures >= tries; }));
+        EXPECT_EQ(client.statistics().lastRetryPauseMs, c.pauses.last());
+        EXPECT_LE(client.catchUpsInFlight(), 1);
+        EXPECT_EQ(recorder().removedIds(), QList<int>{1});
+        // The failures are summarised, not written one by one.
+        const QStringList failed = warnings->messages().filter(QStringLiteral("catch-up of"));
+        EXPECT_GE(failed.size(), 1);
+        EXPECT_LT(failed.size(), tries) << failed.join("\n").toStdString();
+
+        // The service answers again: the next retry fills the gap, in order.
+        proxy().hangUpCatchUp(false);
+        EXPECT_TRUE(waitForTags({1, 2, 3}));
+        EXPECT_EQ(recorder().count("reconnected"), 0);
+        this->client().reset();
+    }
+}

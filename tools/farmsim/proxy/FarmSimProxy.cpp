@@ -52,6 +52,7 @@ FarmSimProxy::FarmSimProxy(FarmSim& sim, const FarmSimProxyOptions& options, QOb
       catchUp_(new QTcpServer(this)),
       scanTimer_(this),
       floodTimer_(this) {
+    clock_.start();
     floodTimer_.setInterval(1);
     connect(&floodTimer_, &QTimer::timeout, this, &FarmSimProxy::floodSome);
     connect(feed_, &QWebSocketServer::newConnection, this, &FarmSimProxy::onNewClient);
@@ -319,6 +320,16 @@ void FarmSimProxy::onNewClient() {
 void FarmSimProxy::onNewCatchUp() {
     while (catchUp_->hasPendingConnections()) {
         QTcpSocket* socket = catchUp_->nextPendingConnection();
+        ++catchUpConnections_;
+        if (catchUpTimes_.size() >= 256) {
+            catchUpTimes_.removeFirst();
+        }
+        catchUpTimes_.append(clock_.elapsed());
+        if (hangUpCatchUp_) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         mostCatchUpsAtOnce_ = qMax(mostCatchUpsAtOnce_, ++openCatchUps_);
         connect(socket, &QTcpSocket::disconnected, this, [this] { --openCatchUps_; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

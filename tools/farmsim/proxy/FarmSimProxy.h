@@ -118,6 +118,9 @@ public:
     qint64 historyRows() const { return historyRows_; }
     /// While on, catch-up requests are read but never answered.
     void stallCatchUp(bool on) { stallCatchUp_ = on; }
+    /// While on, every catch-up connection is closed as soon as it is
+    /// accepted, before its request is read.
+    void hangUpCatchUp(bool on) { hangUpCatchUp_ = on; }
     /// Writes catch-up replies in pieces of `bytes` with `pauseMs` between
     /// them (0 bytes: at once).
     void setCatchUpPieces(int bytes, int pauseMs);
@@ -131,6 +134,11 @@ public:
     int clientCount() const { return clients_.size(); }
     quint64 lastSerial() const { return nextSerial_ - 1; }
     int catchUpRequests() const { return catchUpRequests_; }
+    /// Catch-up connections accepted, answered or not, since the start.
+    int catchUpConnections() const { return catchUpConnections_; }
+    /// When the last ones (256 at most) were accepted: milliseconds since
+    /// the proxy was made.
+    QVector<qint64> catchUpConnectionTimes() const { return catchUpTimes_; }
     /// Catch-up connections open at once at most, since the start.
     int mostCatchUpsAtOnce() const { return mostCatchUpsAtOnce_; }
 
@@ -159,6 +167,10 @@ private:
     QSet<quint64> dropped_;
     QSet<quint64> forgotten_;
     bool stallCatchUp_ = false;
+    bool hangUpCatchUp_ = false;
+    int catchUpConnections_ = 0;
+    QVector<qint64> catchUpTimes_;
+    QElapsedTimer clock_;
     int pieceBytes_ = 0;
     int piecePauseMs_ = 0;
     int catchUpRequests_ = 0;
