@@ -12,12 +12,15 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QThreadPool>
+#include <mutex>
+#include <vector>
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
+#include "api/VnQuery.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
 #include "config/Constants.h"
@@ -25,6 +28,7 @@
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
+#include "farmsim/FarmSimRegistry.h"
 #include "model/DataModelManager.h"
 #include "process/BackgroundProcessManager.h"
 #include "ui/ListDocks.h"
@@ -37,6 +41,30 @@ namespace {
 
 // Requests of the supervisor the tests count.
 enum { kJobInfoTag = 100, kHistoryTag = 103, kStdoutTag = 104, kStderrTag = 105 };
+
+// The fields of every job query the farm served that picks one job by id,
+// newest last (handlers run on the farm's thread).
+struct OneJobQueries {
+    std::mutex mutex;
+    std::vector<QStringList> fields;
+};
+OneJobQueries& oneJobQueries() {
+    static OneJobQueries queries;
+    return queries;
+}
+void recordingJobInfo(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer& peer) {
+    if (const auto* q = dynamic_cast<const VnQuery*>(request.content())) {
+        if (q->filters().length() == 1 && q->filters().get(0)->name() == VnString("id")) {
+            QStringList names;
+            for (int i = 0; i < q->fields().length(); ++i) {
+                names << QString::fromUtf8(q->fields().get(i)->value().value());
+            }
+            std::lock_guard<std::mutex> lock(oneJobQueries().mutex);
+            oneJobQueries().fields.push_back(names);
+        }
+    }
+    FarmSimRegistry::find(kJobInfoTag, FarmSimPeer::kSupervisor)(sim, request, reply, peer);
+}
 
 QStringList tableRows(ui::widget::PropertiesWidget* table) {
     QStringList rows;
@@ -433,6 +461,55 @@ TEST_F(SelectionPanesTest, ListenersAreToldAfterTheJobIsReadAgainAndCurrent) {
     EXPECT_TRUE(refreshed);
     EXPECT_TRUE(current);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(SelectionPanesTest, TheReReadAsksForTheWholeRecordAndPropertiesShowTheRange) {
+    const int id = ran(3);
+    ASSERT_GT(id, 0);
+    {
+        std::lock_guard<std::mutex> lock(oneJobQueries().mutex);
+        oneJobQueries().fields.clear();
+    }
+    // The list's own row of the job, as a user selects it.
+    auto* jobs = window().mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() >= 12; }, 15000));
+    std::shared_ptr<type::VornItem> row;
+    for (const auto& item : jobs->items()) {
+        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+        if (job && job->id == id) {
+            row = item;
+        }
+    }
+    ASSERT_TRUE(row);
+    sim().handle(kJobInfoTag, recordingJobInfo, FarmSimPeer::kSupervisor);
+    jobs->setSelection({row});
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    sim().handle(kJobInfoTag, nullptr, FarmSimPeer::kSupervisor);
+
+    // The job's record as the farm keeps it, field by field, and its range.
+    const QStringList whole{
+        "id",           "pid",          "pgrp",         "cluster",      "priority",
+        "status",       "username",     "name",         "label",        "flags",
+        "cpus",         "max_cpus",     "todo",         "restrictions", "requirements",
+        "reservations", "hosts",        "omithosts",    "groups",       "omitgroups",
+        "env",          "prototype",    "path",         "reason",       "cpustally",
+        "todotally",    "lastupdate",   "timesubmit",   "timestart",    "timecomplete",
+        "eta",          "prod_show",    "prod_shot",    "prod_seq",     "prod_client",
+        "prod_dept",    "prod_custom1", "prod_custom2", "prod_custom3", "prod_custom4",
+        "prod_custom5", "dependency",   "work",         "subjobs",      "callbacks",
+        "data",         "range"};
+    std::vector<QStringList> asked;
+    {
+        std::lock_guard<std::mutex> lock(oneJobQueries().mutex);
+        asked = oneJobQueries().fields;
+    }
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), whole);
+
+    const QString range = farmJob(id)->range;
+    ASSERT_FALSE(range.isEmpty());
+    EXPECT_TRUE(propertiesText().split('\n').contains("Range: " + range))
+        << propertiesText().toStdString();
 }
 
 TEST_F(SelectionPanesTest, SameJobTwiceWithinFiveSecondsAsksTheFarmOnce) {

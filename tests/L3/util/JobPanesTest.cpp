@@ -221,6 +221,7 @@ TEST(JobPanes, UpdateAsksForTheFortySixFieldsAndCopiesFourCollections) {
     EXPECT_EQ(ui::util::updateJobFields().last(), "data");
     auto fetched = std::make_shared<type::VornJob>(baseJob());
     fetched->name = QStringLiteral("renamed");
+    fetched->range = QStringLiteral("1-24");
     fetched->callbacks = {type::VornCallback()};
     fetched->packages = {type::VornPackage{{}, "cmdline", "x", 0}};
     fetched->subJobs = {type::VornSubJob()};
@@ -228,6 +229,7 @@ TEST(JobPanes, UpdateAsksForTheFortySixFieldsAndCopiesFourCollections) {
     into.name = QStringLiteral("kept");
     ui::util::copyJobCollections(fetched, into);
     EXPECT_EQ(into.name, "kept");
+    EXPECT_EQ(into.range, "1-24");  // no list record carries it
     EXPECT_EQ(into.agenda.size(), 3);
     EXPECT_EQ(into.subJobs.size(), 1);
     EXPECT_EQ(into.callbacks.size(), 1);

@@ -233,8 +233,13 @@ const QStringList& updateJobFields() {
 }
 
 const QStringList& refreshJobFields() {
-    // "work" is the farm's name of the work items.
-    static const QStringList fields{"id", "work", "subjobs", "callbacks", "data"};
+    // The job's whole record, and its range: no list asks the farm for the
+    // range, and Job Properties shows it from this re-read only.
+    static const QStringList fields = [] {
+        QStringList all = updateJobFields();
+        all << QStringLiteral("range");
+        return all;
+    }();
     return fields;
 }
 
@@ -271,6 +276,9 @@ void copyJobCollections(const std::shared_ptr<type::VornJob>& from, type::VornJo
     into.subJobs = from->subJobs;
     into.callbacks = from->callbacks;
     into.packages = from->packages;
+    // The list's query leaves these out: only the re-read brings them.
+    into.range = from->range;
+    into.dependency = from->dependency;
 }
 
 void updateJob(const std::shared_ptr<type::VornJob>& job) {

@@ -49,10 +49,8 @@ QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& wo
 /// The 46 fields of a job's whole record as the lists and panes know it
 /// (built once), every job column's fields among them.
 const QStringList& updateJobFields();
-/// What the re-read of one job asks for: its id and the four collections
-/// copyJobCollections() takes from the answer (work items, instances,
-/// callbacks, package). Every other field the panes show is already in the
-/// list's own record of the job.
+/// What the re-read of one job asks for: updateJobFields() and the job's
+/// range, which no list query carries.
 const QStringList& refreshJobFields();
 /// Asks the farm for the job of the id with refreshJobFields() (answers
 /// cached for 5000 ms); null when nothing came back. Blocks while the farm
@@ -61,7 +59,9 @@ std::shared_ptr<type::VornJob> fetchJobForUpdate(int id);
 /// The same without the cache: the farm's record as it is now (blocking).
 std::shared_ptr<type::VornJob> fetchCurrentJob(int id);
 /// Copies the frames, instances, callbacks and packages of `from` into
-/// `into`; every other field of `into` stays. Nothing for a null `from`.
+/// `into`, and the range and dependency that only the re-read carries;
+/// every other field of `into` stays (the list keeps them current).
+/// Nothing for a null `from`.
 void copyJobCollections(const std::shared_ptr<type::VornJob>& from, type::VornJob& into);
 /// fetchJobForUpdate() and copyJobCollections() in one (blocking).
 void updateJob(const std::shared_ptr<type::VornJob>& job);
