@@ -121,9 +121,24 @@ private:
     QObject connectionGuard_;  // last: disconnected before the rest goes
 };
 
+// A whole-number setting, or `missing` when it holds no number.
+int intSetting(const type::ConfigDetail& detail, int missing) {
+    bool ok = false;
+    const int value = config::ConfigManager::config(detail)->value().toInt(&ok);
+    return ok ? value : missing;
+}
+
+}  // namespace
+
 void registerFileLoggers() {
     const QString path =
         config::InternalConfigManager::config(config::constants::configInternalVornUILogPath);
+    // Read once, before the preferences are loaded: the local value (or the
+    // environment's) of each, which is why both ask for a restart.
+    const int count = intSetting(config::constants::configUILogfileCount,
+                                 logging::pack::FileLogger::defaultLogFileCount);
+    const int sizeMB = intSetting(config::constants::configUIMaxLogfileSize,
+                                  logging::pack::FileLogger::defaultMaxLogFileSizeMB);
     // ERROR is written like every other level: a failure the log file does
     // not show cannot be reported.
     const QStringList levels = {
@@ -132,9 +147,12 @@ void registerFileLoggers() {
         QStringLiteral("Critical").toUpper(), QStringLiteral("Info").toUpper(),
         QStringLiteral("Error").toUpper()};
     for (const QString& level : levels) {
-        logging::LogManager::addLogger(level, ::util::newPtr<logging::pack::FileLogger>(path));
+        logging::LogManager::addLogger(
+            level, ::util::newPtr<logging::pack::FileLogger>(path, count, sizeMB));
     }
 }
+
+namespace {
 
 // A farm configuration file other than /etc/vn.conf, for a farm on this
 // machine (scripts/run) and the tests.

@@ -58,6 +58,11 @@ ExitStatus checkUser();
 /// (the program goes on).
 void checkFarmPythonModule();
 
+/// One file logger per level on the log path, each kept as small as
+/// UI_LOGFILE_COUNT and UI_MAX_LOGFILE_SIZE say (a count below 1 writes no
+/// file at all).
+void registerFileLoggers();
+
 /// Everything after the application object exists; the exit status.
 int run(QApplication& application);
 
