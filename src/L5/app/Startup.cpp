@@ -110,8 +110,28 @@ public:
         return info_;
     }
     void setValueSilently(const QVariantMap& info) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        info_ = info;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            info_ = info;
+        }
+        // The setting is the GUI thread's (the title's text is built on the
+        // pool), and readers of the setting (the Administration panel's
+        // host name) need what the text found. A later contact may have
+        // changed the setting meanwhile: only the same supervisor's map
+        // takes the two entries.
+        const std::shared_ptr<config::IConfig> setting = setting_;
+        QMetaObject::invokeMethod(setting.get(), [setting, info] {
+            QVariantMap current = setting->value().toMap();
+            if (current.value(config::constants::supervisorAddress) !=
+                info.value(config::constants::supervisorAddress)) {
+                return;
+            }
+            for (const QString& key :
+                 {QStringLiteral("hostname"), QStringLiteral("releaseString")}) {
+                current.insert(key, info.value(key));
+            }
+            setting->setValue(QVariant(current), true);
+        });
     }
 
 private:

@@ -6,14 +6,17 @@
 
 #include <QSplashScreen>
 #include <QThread>
+#include <QtConcurrent>
 
 #include "ClientFarmFixture.h"
+#include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "PrivateHome.h"
 #include "app/Startup.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "type/ValueTypes.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -132,6 +135,33 @@ TEST_F(StartupFarmTest, CurrentSupervisorIsAccepted) {
     vntest::ModalAnswers answers;
     EXPECT_FALSE(contact().has_value());
     EXPECT_TRUE(answers.seen().isEmpty());
+}
+
+TEST_F(StartupFarmTest, TheVersionTextLeavesHostAndReleaseInTheSetting) {
+    vntest::ModalAnswers answers;
+    ASSERT_FALSE(contact().has_value());
+    auto setting =
+        config::ConfigManager::config(config::constants::configVornSupervisorInformation);
+    const QString address = setting->value().toMap().value("address").toString();
+    ASSERT_FALSE(address.isEmpty());
+    version::util::setHostLookup(
+        [address](const QString& asked) { return asked == address ? "farm-sup" : QString(); });
+    auto hostAndRelease = [&] {
+        const QVariantMap info = setting->value().toMap();
+        return info.value("hostname").toString() + "|" + info.value("releaseString").toString();
+    };
+    // On the GUI thread, as the fatal-error dialog asks.
+    EXPECT_EQ(version::versionString().toStdString(), ("7.5-2-23286 [Supervisor 7.5-0: farm-sup]"));
+    EXPECT_EQ(hostAndRelease(), "farm-sup|7.5-2");
+
+    // On the pool, as the window's title is built, for another host name.
+    setting->setValue(QVariant(QVariantMap{{"address", address}, {"version", "7.5-0"}}), false);
+    version::util::setHostLookup([](const QString&) { return QStringLiteral("farm-sup-2"); });
+    QFuture<QString> title = QtConcurrent::run([] { return version::versionString(); });
+    EXPECT_TRUE(vntest::spinUntil([&] { return hostAndRelease() == "farm-sup-2|7.5-2"; }, 10000))
+        << hostAndRelease().toStdString();
+    EXPECT_EQ(title.result(), "7.5-2-23286 [Supervisor 7.5-0: farm-sup-2]");
+    version::util::setHostLookup({});
 }
 
 TEST_F(StartupFarmTest, UnreachableSupervisorAsksAndEndsWithStatusOne) {
