@@ -386,6 +386,36 @@ TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
     EXPECT_TRUE(runLog.contains("ValueError: run went wrong")) << runLog.toStdString();
 }
 
+TEST_F(MenuPluginTest, APrologueErrorIsShownAndThePluginRunsWithWhatWasRead) {
+    auto boxes = [] {
+        QStringList out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->isVisible() && box->objectName() == "pluginMessage") {
+                out << box->text() + "|" + box->informativeText();
+                box->close();
+            }
+        }
+        return out;
+    };
+    boxes();
+    auto p = load("j.py", {"name = 'Refused'", "type = 'menu'", "context = 'job'"});
+    m->plugins("menu", "job").insert("Refused", p);
+    // The farm refuses to tell the selected jobs.
+    plugintest::runPython(
+        "def _refusing_jobinfo(id=None, **kw):\n"
+        "    raise RuntimeError('the farm refused jobs %s' % id)\n"
+        "vn.jobinfo = _refusing_jobinfo\n");
+    window_->selectJob(8, "running", "ann");
+    m->runAction("menu", "job", "Refused");
+
+    const QVariantList r = runs();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].toList(), (QVariantList{"Refused", true, QVariantList{}}));
+    EXPECT_EQ(boxes(), QStringList{"The plug-in \"Refused\" failed.|RuntimeError: the farm "
+                                   "refused jobs [8]"});
+}
+
 TEST_F(MenuPluginTest, AliasCopiesShareTheInstanceAndAreTakenOnce) {
     writePlugin("i/one.py", menuPluginCode({"name = 'One'", "type = 'menu'", "context = 'instance'",
                                             "permission = 'kill'", "statuses = ['running']"}));

@@ -18,7 +18,8 @@ MenuPrologue IMenuPluginContext::prologue(const QVariant& userData,
 }
 
 bool IMenuPluginContext::generatePythonForContext_(const QVariant& userData,
-                                                   const QString& registeredName) const {
+                                                   const QString& registeredName,
+                                                   PythonQtError* error) const {
     // Built first: a malformed selection fails before anything runs.
     const MenuPrologue p = prologue(userData, registeredName);
     PythonQtObjectPtr context = util::getMainVornPythonContext();
@@ -26,7 +27,8 @@ bool IMenuPluginContext::generatePythonForContext_(const QVariant& userData,
         context.addVariable(it.key(), it.value());
     }
     return evalLogged(context, p.text(),
-                      QStringLiteral("Preparing the %1 of plugin %2").arg(name_(), registeredName));
+                      QStringLiteral("Preparing the %1 of plugin %2").arg(name_(), registeredName),
+                      error);
 }
 
 }  // namespace pack

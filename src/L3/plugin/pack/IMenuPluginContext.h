@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "python/PythonQtError.h"
+
 namespace plugin {
 namespace pack {
 
@@ -30,9 +32,11 @@ public:
 
     /// Builds the prologue and evaluates it in the main context: afterwards
     /// `plugin` is the plug-in's instance and contextUIString() names the
-    /// list of wrapped records. False when Python raised (logged).
-    bool generatePythonForContext(const QVariant& userData, const QString& registeredName) const {
-        return generatePythonForContext_(userData, registeredName);
+    /// list of wrapped records. False when Python raised (logged, and
+    /// handed to `error` when given).
+    bool generatePythonForContext(const QVariant& userData, const QString& registeredName,
+                                  PythonQtError* error = nullptr) const {
+        return generatePythonForContext_(userData, registeredName, error);
     }
     /// Reacts to the map made of the plug-in's result.
     void refreshContextObjects(const QMap<QString, QVariant>& result) const {
@@ -47,8 +51,8 @@ public:
     MenuPrologue prologue(const QVariant& userData, const QString& registeredName) const;
 
 protected:
-    virtual bool generatePythonForContext_(const QVariant& userData,
-                                           const QString& registeredName) const;
+    virtual bool generatePythonForContext_(const QVariant& userData, const QString& registeredName,
+                                           PythonQtError* error) const;
     virtual void refreshContextObjects_(const QMap<QString, QVariant>& result) const = 0;
     virtual QString name_() const = 0;
     virtual QString contextUIString_() const = 0;

@@ -303,12 +303,17 @@ void MenuPlugin::run__(const QVariant& userData) {
                   .arg(context_, QStringList(table.keys()).join(QStringLiteral(", "))));
     const std::shared_ptr<IMenuPluginContext> context = *found;
     PythonQtObjectPtr main = util::getMainVornPythonContext();
-    // Names of an earlier run must not pass for this run's answers.
-    for (const char* name : {"canAskDetails", "askDetails", "job_ids"}) {
+    // Names of an earlier run must not pass for this run's answers, nor an
+    // earlier plug-in's instance for this one.
+    for (const char* name : {"canAskDetails", "askDetails", "job_ids", "plugin"}) {
         main.removeVariable(QLatin1String(name));
     }
-    if (!context->generatePythonForContext(userData, registeredName_)) {
-        return;
+    PythonQtError prologueError;
+    if (!context->generatePythonForContext(userData, registeredName_, &prologueError)) {
+        // The plug-in still runs, with the selection as far as it was read
+        // (the farm may have refused a record): the user is told why it
+        // may be short.
+        showPluginError(name_, prologueError);
     }
     evalLogged(main,
                QStringLiteral("canAskDetails = False\n"
