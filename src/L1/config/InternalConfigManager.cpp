@@ -297,6 +297,9 @@ void InternalConfigManager::overrideSupportsCentralizedPreferences(bool on) {
     if (rebuildSettings()) {
         rebuildSettings()();
     }
+    if (!on) {
+        emit me()->centralizedPreferencesSwitchedOff();
+    }
 }
 
 void InternalConfigManager::setRebuildSettings(std::function<void()> rebuild) {

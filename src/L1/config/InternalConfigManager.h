@@ -114,6 +114,9 @@ signals:
     /// not.
     void slowSupervisorContactStarted();
     void slowSupervisorContactEnded();
+    /// Central preferences were switched off (the store failed): the
+    /// settings live in the local settings file from now on.
+    void centralizedPreferencesSwitchedOff();
 
 private:
     InternalConfigManager();

@@ -105,8 +105,9 @@ void VornUIMainWindow::init() {
         platform::registerGlobalKeyboardShortcut(shortcut, this);
     }
 
-    if (!config::InternalConfigManager::supportsCentralizedPreferences() &&
-        !config::InternalConfigManager::centralizedPreferencesDisabledOnSupervisor()) {
+    // Told at start when the store could not be reached, and whenever it
+    // is lost later: from then on nothing is written to it.
+    const auto tellLocalPreferences = [this] {
         setErrorBarMessage(
             tr("Centralized preferences are enabled but not connected, using local preferences."),
             tr("Centralized Preferences failed to connect. The Vorn! UI will use preferences "
@@ -116,7 +117,14 @@ void VornUIMainWindow::init() {
                "Vorn! Supervisor:\n\t%1 = %2\n\nIn either case you will need to restart the "
                "Vorn! UI.\n")
                 .arg(QStringLiteral("supervisor_flags"), QStringLiteral("disable_central_prefs")));
+    };
+    if (!config::InternalConfigManager::supportsCentralizedPreferences() &&
+        !config::InternalConfigManager::centralizedPreferencesDisabledOnSupervisor()) {
+        tellLocalPreferences();
     }
+    connect(config::InternalConfigManager::self(),
+            &config::InternalConfigManager::centralizedPreferencesSwitchedOff, this,
+            tellLocalPreferences);
 }
 
 void VornUIMainWindow::configureListDocks() {

@@ -276,6 +276,20 @@ TEST_F(MainWindowTest, LostChangeFeedIsShownAndClearedOnlyByItsReturn) {
     EXPECT_EQ(w.errorBarMessage(), QStringLiteral("another problem"));
 }
 
+TEST_F(MainWindowTest, CentralPreferencesLostLaterAreShownInTheErrorBar) {
+    auto& w = window();
+    w.init();
+    w.clearErrorBarMessage();
+    // The store went away in the session (the store's own tests switch).
+    emit config::InternalConfigManager::self()->centralizedPreferencesSwitchedOff();
+    EXPECT_EQ(
+        w.errorBarMessage(),
+        QStringLiteral(
+            "Centralized preferences are enabled but not connected, using local preferences."));
+    const auto buttons = w.statusBar()->findChildren<QPushButton*>("errorBarButton");
+    ASSERT_EQ(buttons.size(), 1);
+}
+
 TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
     auto& w = window();
     w.init();

@@ -119,7 +119,6 @@ TEST_F(ScopedSqlQueryTest, AFailedStatementIsLoggedWithItsPlaceAndTheProgramGoes
 }
 
 TEST_F(ScopedSqlQueryTest, AConnectionLostUnderAStatementIsReportedAndTheNextStatementOpensAgain) {
-    ScopedSqlQuery::setReconnectDelay(0);
     { VN_SQL_QUERY(first, QStringLiteral("select 1")); }  // the session is established
     warnings->clear();
     errors->clear();

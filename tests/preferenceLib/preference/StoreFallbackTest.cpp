@@ -1,11 +1,12 @@
 // What happens when the central store is missing or goes away: the settings
-// fall back to the local settings file, a lost store leaves the program on
-// its cached values with one report, the password stays secret, and the
+// fall back to the local settings file (also when the store is lost later,
+// which is announced), the password stays secret, and the
 // store's row policies give per-user logins their own rows only.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -212,45 +213,43 @@ TEST_F(StoreFallbackTest, AMissingDriverOrServerLeavesTheSettingsInTheLocalFile)
     EXPECT_EQ(rowCount(), 0);
 }
 
-TEST_F(StoreFallbackTest, AStoreThatGoesAwayLeavesTheCachedValuesAndIsReportedOnce) {
+TEST_F(StoreFallbackTest, AStoreThatGoesAwaySwitchesToTheLocalSettingsAndSaysSo) {
     vntest::PostgresServer own;
     ASSERT_TRUE(own.start()) << own.error().toStdString();
     ASSERT_TRUE(loadSchema(own)) << own.error().toStdString();
     useServer(own);
-    ScopedSqlQuery::setReconnectDelay(0);
     buildSettings();
     auto fontSize = config::ConfigManager::config(constants::configUIFontSize);
     fontSize->setValue(13);
-    ASSERT_EQ(own.scalar(QStringLiteral("select count(*) from prefs.preference_values where level "
-                                        "= 3")),
-              QStringLiteral("1"));
+    const QString stored =
+        QStringLiteral("select value from prefs.preference_values where level = 3");
+    ASSERT_EQ(own.scalar(stored), QStringLiteral("13"));
+    QSignalSpy switchedOff(config::InternalConfigManager::self(),
+                           &config::InternalConfigManager::centralizedPreferencesSwitchedOff);
 
     ASSERT_TRUE(own.pause());
     warnings->clear();
     errors->clear();
-    for (int i = 0; i < 5; ++i) {
-        PreferenceManager::clearCache();
-        const auto found =
-            PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9);
-        ASSERT_TRUE(found);
-        EXPECT_EQ(found->value().toInt(), 13);
-        EXPECT_FALSE(PreferenceManager::setValueForUserPreference(found));
-    }
-    EXPECT_TRUE(config::InternalConfigManager::supportsCentralizedPreferences());
-    EXPECT_EQ(fontSize->value().toInt(), 13);
-    const QStringList reports = warnings->messages().filter(QStringLiteral("cannot be reached"));
-    EXPECT_EQ(reports.size(), 1) << warnings->messages().join('\n').toStdString();
+    // The next write finds no store to open.
+    fontSize->setValue(14);
+    EXPECT_FALSE(config::InternalConfigManager::supportsCentralizedPreferences());
+    EXPECT_EQ(switchedOff.count(), 1);
+    EXPECT_TRUE(warnings->messages().join('\n').contains(QStringLiteral("Database returned error")))
+        << warnings->messages().join('\n').toStdString();
     EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+    // From now on the settings are the local file's: writes hold, and no
+    // statement waits for the store again.
+    EXPECT_EQ(settingKind(constants::configUIFontSize), constants::configLocalConfigTypeName);
+    const int opens = ScopedSqlQuery::openCount();
+    config::ConfigManager::config(constants::configUIFontSize)->setValue(15);
+    EXPECT_EQ(config::ConfigManager::config(constants::configUIFontSize)->value().toInt(), 15);
+    EXPECT_FALSE(PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9));
+    EXPECT_EQ(ScopedSqlQuery::openCount(), opens);
+    EXPECT_TRUE(everythingBelowHome().contains(QStringLiteral("UI_FONT_SIZE")));
+    EXPECT_EQ(switchedOff.count(), 1);
 
-    // Back again: the next statement reconnects and writes.
     ASSERT_TRUE(own.resume()) << own.error().toStdString();
-    auto found = PreferenceManager::preferenceForCurrentUser(QStringLiteral("UI_FONT_SIZE"), 9);
-    ASSERT_TRUE(found);
-    found->setValue(16);
-    EXPECT_TRUE(PreferenceManager::setValueForUserPreference(found));
-    EXPECT_EQ(own.scalar(QStringLiteral("select value from prefs.preference_values where level = "
-                                        "3")),
-              QStringLiteral("16"));
+    EXPECT_EQ(own.scalar(stored), QStringLiteral("13"));
     PreferenceManager::resetForTesting();
 }
 

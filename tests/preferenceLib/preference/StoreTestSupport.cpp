@@ -33,7 +33,6 @@ void StoreTest::SetUp() {
     errors->clear();
     PreferenceManager::setAdministratorCheck([this] { return admin; });
     PreferenceManager::setDriverName(QStringLiteral("QPSQL"));
-    database::ScopedSqlQuery::setReconnectDelay(30000);
     useServer(server());
 }
 

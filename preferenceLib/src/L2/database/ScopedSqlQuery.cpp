@@ -1,6 +1,5 @@
 #include "L2/database/ScopedSqlQuery.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -16,12 +15,9 @@ qint32 ScopedSqlQuery::referenceCount_ = 0;
 namespace {
 
 // The session: whether the connection was ever opened since it was
-// registered (a later failure is a lost store, not a missing one), whether
-// that loss was reported, and when opening last failed.
+// registered, and whether a loss under a statement was reported.
 bool sessionEstablished = false;
 bool lossReported = false;
-QElapsedTimer lastOpenFailure;
-int reconnectDelayMs = 30000;
 QString secretText;
 
 int opens = 0;
@@ -89,20 +85,15 @@ void ScopedSqlQuery::acquire() {
 }
 
 bool ScopedSqlQuery::openConnection() {
-    if (sessionEstablished && lossReported && lastOpenFailure.isValid() &&
-        lastOpenFailure.elapsed() < reconnectDelayMs) {
-        return false;  // lost a moment ago: no new wait on the GUI thread yet
-    }
     ++opens;
     if (!database_->open()) {
-        const QString error = scrub(database_->lastError().text());
-        lastOpenFailure.start();
-        if (!sessionEstablished) {
-            VN_LOG_WARNING(QStringLiteral("Database returned error '%1'").arg(error));
-            config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
-        } else {
-            reportLost(error);
-        }
+        // At start or later in the session alike: a store that cannot be
+        // opened takes no more writes, which would fail one by one with
+        // nobody told. The settings go back to the local file, and the
+        // switch is announced (the window shows it).
+        VN_LOG_WARNING(QStringLiteral("Database returned error '%1'")
+                           .arg(scrub(database_->lastError().text())));
+        config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
         return false;
     }
     if (sessionEstablished && lossReported) {
@@ -120,7 +111,6 @@ bool ScopedSqlQuery::openConnection() {
 }
 
 void ScopedSqlQuery::reportLost(const QString& error) {
-    lastOpenFailure.start();
     if (lossReported) {
         return;
     }
@@ -212,7 +202,6 @@ void ScopedSqlQuery::registerDatabase(const QSqlDatabase& database) {
     referenceCount_ = 0;
     sessionEstablished = false;
     lossReported = false;
-    lastOpenFailure.invalidate();
 }
 
 void ScopedSqlQuery::unregisterDatabase() {
@@ -224,7 +213,6 @@ void ScopedSqlQuery::unregisterDatabase() {
     referenceCount_ = 0;
     sessionEstablished = false;
     lossReported = false;
-    lastOpenFailure.invalidate();
 }
 
 bool ScopedSqlQuery::hasDatabase() {
@@ -240,14 +228,6 @@ QString ScopedSqlQuery::scrub(QString text) {
         text.replace(secretText, QStringLiteral("********"));
     }
     return text;
-}
-
-void ScopedSqlQuery::setReconnectDelay(int milliseconds) {
-    reconnectDelayMs = milliseconds;
-}
-
-int ScopedSqlQuery::reconnectDelay() {
-    return reconnectDelayMs;
 }
 
 int ScopedSqlQuery::openCount() {

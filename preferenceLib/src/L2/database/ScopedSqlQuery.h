@@ -19,13 +19,12 @@ namespace database {
 /// nothing of the caller's text is written into the statement.
 ///
 /// Failures never end the program:
-/// - the first opening of the connection fails: a warning is logged and
-///   central preferences are switched off for the run (the settings then
-///   live in the local settings file);
-/// - the store goes away later in the session: the failure is logged once,
-///   central preferences stay on, statements fail (ok() false) and callers
-///   answer from what they have cached; opening is tried again after
-///   reconnectDelay() and a success is logged once;
+/// - opening the connection fails, at start or later in the session: a
+///   warning is logged and central preferences are switched off for the
+///   rest of the run (the settings then live in the local settings file);
+/// - the connection breaks under a statement: the loss is logged once, the
+///   statement fails (ok() false) and the next object opens anew (a
+///   success is logged once);
 /// - a statement fails: the error is logged with the caller's file and line
 ///   and the statement, and ok() is false.
 ///
@@ -70,9 +69,6 @@ public:
 
     /// A text that never appears in a logged error (the store's password).
     static void setSecret(const QString& secret);
-    /// Milliseconds after a lost store before opening is tried again.
-    static void setReconnectDelay(int milliseconds);
-    static int reconnectDelay();
 
     /// Counters for tests and benchmarks: connection openings, search-path
     /// statements and caller statements run since the last reset.
