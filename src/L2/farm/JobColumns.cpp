@@ -27,9 +27,10 @@ QVariant progressText(const J& job) {
     if (job.todoTally.total <= 0) {
         return QStringLiteral("100%");
     }
-    const double share =
-        job.todo != 0 ? static_cast<double>(job.todoTally.complete) / job.todo * 100.0 : 0.0;
-    return QStringLiteral("%1%").arg(static_cast<qint64>(std::trunc(share)));
+    // In whole numbers: 29 of 100 in floating point is 28.999... per cent.
+    const qint64 share =
+        job.todo != 0 ? static_cast<qint64>(job.todoTally.complete) * 100 / job.todo : 0;
+    return QStringLiteral("%1%").arg(share);
 }
 
 constexpr unsigned kBoth = kSearched | kFilterPanel;

@@ -754,13 +754,16 @@ bool CustomTreeFieldFilterProxyModel::columnsAccept(const type::VornItem& node,
 
 bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left,
                                                const QModelIndex& right) const {
+    const auto* l = static_cast<const type::VornItem*>(left.internalPointer());
+    const auto* r = static_cast<const type::VornItem*>(right.internalPointer());
     const int leftPlace = places_.placeOf(left);
     const int rightPlace = leftPlace < 0 ? -1 : places_.placeOf(right);
     if (leftPlace >= 0 && rightPlace >= 0) {
-        return leftPlace < rightPlace;
+        if (leftPlace != rightPlace || !l || !r) {
+            return leftPlace < rightPlace;
+        }
+        return idLess(*l, *r);
     }
-    const auto* l = static_cast<const type::VornItem*>(left.internalPointer());
-    const auto* r = static_cast<const type::VornItem*>(right.internalPointer());
     if (!l || !r) {
         return left.row() < right.row();
     }
@@ -774,7 +777,21 @@ bool CustomTreeFieldFilterProxyModel::lessThan(const QModelIndex& left,
         }
         return descending ? r->isLevel() : l->isLevel();
     }
-    return valueLess(left.column(), l->data(left.column()), r->data(right.column()));
+    const QVariant& lv = l->data(left.column());
+    const QVariant& rv = r->data(right.column());
+    if (valueLess(left.column(), lv, rv)) {
+        return true;
+    }
+    // Rows of equal values stand in the order of their ids: one order
+    // whatever the rows' history, so a changed row's place is the one a
+    // fresh sort gives it.
+    return !valueLess(left.column(), rv, lv) && idLess(*l, *r);
+}
+
+bool CustomTreeFieldFilterProxyModel::idLess(const type::VornItem& left,
+                                             const type::VornItem& right) const {
+    return left.columnCount() > 0 && right.columnCount() > 0 &&
+           valueLess(0, left.data(0), right.data(0));
 }
 
 bool CustomTreeFieldFilterProxyModel::valueLess(int column, const QVariant& lv,

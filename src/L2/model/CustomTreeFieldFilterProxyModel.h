@@ -145,6 +145,8 @@ private:
 
     // How lessThan orders two values of item rows in the column.
     bool valueLess(int column, const QVariant& left, const QVariant& right) const;
+    // How lessThan orders two item rows whose values are equal: by id.
+    bool idLess(const type::VornItem& left, const type::VornItem& right) const;
     // Works out the places of sort() for the source column (false, and no
     // places, unless every item row holds a text there and the column's
     // order is a plain or a natural one).

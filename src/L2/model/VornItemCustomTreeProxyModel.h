@@ -61,6 +61,9 @@ public:
     void addLevel(const GetLevelKeyFunction& key, LevelOrderFunction order);
     void resetLevels();
     int levelCount() const { return levels_.size(); }
+    // Whether the next non-empty batch builds the tree from the source (the
+    // first after construction or reset()) instead of changing it in place.
+    bool awaitingFirstUpdate() const { return awaitingFirstUpdate_; }
     // Forgets every id and process group; the next non-empty batch builds
     // the tree from scratch.
     void reset();

@@ -13,7 +13,8 @@ TEST(ListRows, JobColumns) {
         const char* progress;
     };
     for (const Case& c : {Case{0, 0, 0, "100%"}, Case{-1, 3, 10, "100%"}, Case{10, 4, 10, "40%"},
-                          Case{3, 2, 3, "66%"}, Case{5, 5, 5, "100%"}}) {
+                          Case{3, 2, 3, "66%"}, Case{5, 5, 5, "100%"}, Case{100, 29, 100, "29%"},
+                          Case{100, 57, 100, "57%"}}) {
         auto job = std::make_shared<type::VornJob>();
         job->id = 1042;
         job->status = QStringLiteral("running");

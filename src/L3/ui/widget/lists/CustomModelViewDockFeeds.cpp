@@ -523,10 +523,21 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
         // the view's current row to a neighbour: nobody is told of that
         // passing row, only of where the current row is in the end.
         const QScopedValueRollback<bool> quiet(applyingRows_, true);
-        // The flat model first: the grouping tree's first build takes the
-        // flat model's rows.
-        itemModel_->update(detail);
-        groupingModel_->update(detail);
+        // The flat model first when the grouping tree's first build takes
+        // its rows. Else the tree first: its item rows are the flat model's
+        // nodes, and it writes and announces one row at a time, so that the
+        // sorting proxy above re-places each changed row among rows that
+        // all hold the values they are sorted by. Written by the flat model
+        // first, every row of the batch would hold its new values before
+        // the first is re-placed among them, and rows would stay out of
+        // order.
+        if (groupingModel_->awaitingFirstUpdate()) {
+            itemModel_->update(detail);
+            groupingModel_->update(detail);
+        } else {
+            groupingModel_->update(detail);
+            itemModel_->update(detail);
+        }
         // Rows change in place, so the selection normally survives; only a
         // row that moved to another group needs selecting again.
         const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
