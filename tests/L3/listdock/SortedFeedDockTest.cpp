@@ -422,3 +422,94 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class PointerHoldDockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vntest::installMemoryDockStore();
+        vntest::installTestLevels();
+        CustomModelViewDock::setPollEnabled(false);
+        dock_ = std::make_unique<CustomModelViewDock>();
+        dock_->setStore(&store_);
+        dock_->init(
+            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+            [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
+        ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
+        testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
+        dock_->resize(900, 600);
+        dock_->show();
+        CustomModelViewDock::Rows rows;
+        for (int id = 1; id <= 6; ++id) {
+            rows.insert(QVariant(id), util::jobItemData(recordOf(progressJob(id, id * 10))));
+        }
+        store_.applyUpdates(rows);
+        dock_->treeView()->sortByColumn(JobColumn::kProgress, Qt::AscendingOrder);
+        ASSERT_EQ(shownIds(), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    }
+    void TearDown() override {
+        testers_.reset();
+        dock_.reset();
+        CustomModelViewDock::setPollEnabled(true);
+    }
+    static Job progressJob(int id, int complete) {
+        Job j;
+        j.id = id;
+        j.status = QStringLiteral("running");
+        j.user = QStringLiteral("ann");
+        j.complete = complete;
+        return j;
+    }
+    // Job 1 done: it belongs last.
+    void finishJobOne() {
+        store_.applyUpdates({{QVariant(1), util::jobItemData(recordOf(progressJob(1, 100)))}});
+    }
+    QStringList shownIds() const { return vntest::rowTexts(dock_->treeView()->model()); }
+    QPoint rowPoint(int row) const {
+        QTreeView* view = dock_->treeView();
+        return view->visualRect(view->model()->index(row, 0)).center();
+    }
+
+    context::JobStore store_;
+    std::unique_ptr<CustomModelViewDock> dock_;
+    std::unique_ptr<vntest::DockModelTesters> testers_;
+};
+
+TEST_F(PointerHoldDockTest, RowsDoNotMoveBetweenAPressOnTheListAndItsRelease) {
+    QWidget* viewport = dock_->treeView()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    EXPECT_TRUE(dock_->pointerHolds());
+    finishJobOne();
+    EXPECT_EQ(shownIds(), (QStringList{"1", "2", "3", "4", "5", "6"}))
+        << "the rows moved under the pressed button";
+    EXPECT_TRUE(dock_->changesWaiting());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    EXPECT_FALSE(dock_->pointerHolds());
+    EXPECT_EQ(dock_->selectedItems().size(), 1);
+    EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 3) << "the click took its row";
+    ASSERT_TRUE(spinUntil([&] { return !dock_->changesWaiting(); }));
+    EXPECT_EQ(shownIds(), (QStringList{"2", "3", "4", "5", "6", "1"}));
+    EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 3);
+}
+
+TEST_F(PointerHoldDockTest, AButtonHeldDownHoldsTheChangesBackForABoundedTime) {
+    QWidget* viewport = dock_->treeView()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    QElapsedTimer held;
+    held.start();
+    finishJobOne();
+    EXPECT_EQ(shownIds(), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    // A release that never comes (a menu took the mouse) does not hold the
+    // list still for good.
+    ASSERT_TRUE(spinUntil([&] { return shownIds().last() == QLatin1String("1"); },
+                          CustomModelViewDock::pointerHoldMaxMs * 5));
+    EXPECT_GE(held.elapsed(), CustomModelViewDock::pointerHoldMaxMs - 50);
+    ASSERT_TRUE(spinUntil([&] { return !dock_->pointerHolds(); }));
+    // Later changes go in at once again.
+    store_.applyUpdates({{QVariant(2), util::jobItemData(recordOf(progressJob(2, 100)))}});
+    EXPECT_EQ(shownIds(), (QStringList{"3", "4", "5", "6", "1", "2"}));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+}
+
+}  // namespace

@@ -136,6 +136,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
         }
     });
     connect(view, &QWidget::customContextMenuRequested, this, &QWidget::customContextMenuRequested);
+    view->viewport()->installEventFilter(this);
     connect(ui_->addLevelButton, &QToolButton::released, this, [this] {
         addLevelCombo(QString());
         fullRebuildLevels();
@@ -262,6 +263,8 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
                 }
             });
     changeTimer_.setSingleShot(true);
+    // Not early: a held button's changes wait its whole hold.
+    changeTimer_.setTimerType(Qt::PreciseTimer);
     connect(&changeTimer_, &QTimer::timeout, this, &CustomModelViewDock::applyWaitingChanges);
     fitTimer_.setSingleShot(true);
     fitTimer_.setInterval(fitPauseMs);

@@ -231,6 +231,12 @@ public:
     bool changesWaiting() const { return changeTimer_.isActive(); }
     /// The list docks' interval between applications of changes.
     static constexpr int listChangeIntervalMs = 500;
+    /// The longest a press of a mouse button on the list holds the changes
+    /// of the feeds back: rows do not move under a pointer that is
+    /// clicking or dragging, and go in at its release (or after this).
+    static constexpr int pointerHoldMaxMs = 1000;
+    /// Whether a button pressed on the list holds the changes back now.
+    bool pointerHolds() const;
     /// Whether a full reload is outstanding (its rows not yet applied).
     bool reloading() const { return reloading_; }
     /// Farm seconds: the lower bound of the next poll window.
@@ -299,6 +305,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// Notes the presses and releases of mouse buttons on the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void addPresetForCurrentStructure();
@@ -408,6 +416,9 @@ private:
     int changeIntervalMs_ = 0;
     QTimer changeTimer_;        // the wait of changes that came too soon
     QElapsedTimer lastChange_;  // since the last application of changes
+    // A mouse button is down on the list (since when): see pointerHoldMaxMs.
+    bool pointerDown_ = false;
+    QElapsedTimer pointerDownSince_;
     // Changes waiting for the interval: with a store the ids (their rows are
     // read from the store when applied, gone ones are removed); without, the
     // rows and the removals themselves, a later one of an id replacing an

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
@@ -410,16 +411,58 @@ void CustomModelViewDock::setChangeInterval(int milliseconds) {
 }
 
 bool CustomModelViewDock::changeDueNow() const {
+    if (pointerHolds()) {
+        return false;
+    }
     return changeIntervalMs_ == 0 || !lastChange_.isValid() ||
            lastChange_.elapsed() >= changeIntervalMs_;
+}
+
+bool CustomModelViewDock::pointerHolds() const {
+    return pointerDown_ && pointerDownSince_.elapsed() < pointerHoldMaxMs;
 }
 
 void CustomModelViewDock::waitForChangeInterval() {
     if (changeTimer_.isActive()) {
         return;
     }
-    const qint64 left = lastChange_.isValid() ? changeIntervalMs_ - lastChange_.elapsed() : 0;
+    qint64 left = 0;
+    if (lastChange_.isValid() && changeIntervalMs_ > 0) {
+        left = changeIntervalMs_ - lastChange_.elapsed();
+    }
+    if (pointerHolds()) {
+        left = std::max<qint64>(left, pointerHoldMaxMs - pointerDownSince_.elapsed());
+    }
     changeTimer_.start(static_cast<int>(std::max<qint64>(0, left)));
+}
+
+bool CustomModelViewDock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->modelTreeView->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (!pointerDown_) {
+                    pointerDown_ = true;
+                    pointerDownSince_.start();
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (pointerDown_ && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+                    pointerDown_ = false;
+                    // What waited goes in once the release has done its
+                    // work (a click, the end of a drag: the timer fires
+                    // after this event), at the pace of the change interval.
+                    if (changeTimer_.isActive()) {
+                        changeTimer_.stop();
+                        waitForChangeInterval();
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void CustomModelViewDock::applyWaitingChanges() {
