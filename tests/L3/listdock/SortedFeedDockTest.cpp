@@ -513,3 +513,62 @@ TEST_F(PointerHoldDockTest, AButtonHeldDownHoldsTheChangesBackForABoundedTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user's current row leaves the filtered list: the window is told of
+// that and of its return, never handed the neighbour the view moved to;
+// a removed current row is handed on to nobody either.
+TEST_F(PointerHoldDockTest, ACurrentRowThatLeavesTheListIsHandedToNoNeighbour) {
+    QList<int> told;
+    dock_->setSelectionCallback([&](const QVector<std::shared_ptr<type::VornItem>>& items) {
+        for (const auto& item : items) {
+            told << item->data(0).toInt();
+        }
+    });
+    QList<QPair<int, bool>> shownChanges;
+    QObject::connect(dock_.get(), &CustomModelViewDock::currentRowShownChanged, dock_.get(),
+                     [&](const QVariant& id, bool shown) {
+                         shownChanges.append({id.toInt(), shown});
+                     });
+    dock_->setFilter(QStringLiteral("status:==running"));
+    QWidget* viewport = dock_->treeView()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    // (told once for the current row, once for the selection)
+    ASSERT_FALSE(told.isEmpty());
+    ASSERT_EQ(told.last(), 3);
+    ASSERT_EQ(dock_->currentRowId().toInt(), 3);
+    told.clear();
+
+    Job done = progressJob(3, 100);
+    done.status = QStringLiteral("complete");
+    store_.applyUpdates({{QVariant(3), util::jobItemData(recordOf(done))}});
+    EXPECT_EQ(shownIds(), (QStringList{"1", "2", "4", "5", "6"}));
+    EXPECT_TRUE(told.isEmpty()) << "handed job " << (told.isEmpty() ? 0 : told.first());
+    EXPECT_TRUE(dock_->selectedItems().isEmpty());
+    EXPECT_FALSE(dock_->treeView()->selectionModel()->currentIndex().isValid());
+    EXPECT_FALSE(dock_->currentRowShown());
+    EXPECT_EQ(shownChanges, (QList<QPair<int, bool>>{{3, false}}));
+
+    // Back in the list: told, not selected again.
+    store_.applyUpdates({{QVariant(3), util::jobItemData(recordOf(progressJob(3, 30)))}});
+    EXPECT_TRUE(dock_->currentRowShown());
+    EXPECT_EQ(shownChanges, (QList<QPair<int, bool>>{{3, false}, {3, true}}));
+    EXPECT_TRUE(told.isEmpty());
+
+    // A filter of the user's that leaves it out, and a removal.
+    dock_->setFilter(QStringLiteral("status:==running,priority:>5"));
+    EXPECT_FALSE(dock_->currentRowShown());
+    dock_->setFilter(QStringLiteral("status:==running"));
+    EXPECT_TRUE(dock_->currentRowShown());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(2));
+    ASSERT_FALSE(told.isEmpty());
+    ASSERT_EQ(told.last(), 3);
+    told.clear();
+    store_.applyRemovals({QVariant(3)});
+    EXPECT_TRUE(told.isEmpty()) << "handed job " << (told.isEmpty() ? 0 : told.first());
+    EXPECT_FALSE(dock_->currentRowShown());
+    EXPECT_FALSE(dock_->treeView()->selectionModel()->currentIndex().isValid());
+}
+
+}  // namespace

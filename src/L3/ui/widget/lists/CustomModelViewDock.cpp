@@ -253,6 +253,17 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     };
     connect(groupingModel_.get(), &QAbstractItemModel::rowsInserted, this, sourceCountChanged);
     connect(groupingModel_.get(), &QAbstractItemModel::rowsRemoved, this, sourceCountChanged);
+    // Whatever takes rows out of the shown list or brings them back (a
+    // filter, a changed row, a removal, a reload) may do so to the row
+    // whose panes show.
+    connect(filterProxy_.get(), &QAbstractItemModel::rowsInserted, this,
+            &CustomModelViewDock::noteCurrentShown);
+    connect(filterProxy_.get(), &QAbstractItemModel::rowsRemoved, this,
+            &CustomModelViewDock::noteCurrentShown);
+    connect(filterProxy_.get(), &QAbstractItemModel::layoutChanged, this,
+            &CustomModelViewDock::noteCurrentShown);
+    connect(filterProxy_.get(), &QAbstractItemModel::modelReset, this,
+            &CustomModelViewDock::noteCurrentShown);
     connect(filterProxy_.get(), &QAbstractItemModel::rowsMoved, this, layoutChanged);
     connect(filterProxy_.get(), &QAbstractItemModel::layoutChanged, this, layoutChanged);
     connect(filterProxy_.get(), &QAbstractItemModel::modelReset, this, layoutChanged);
@@ -486,10 +497,38 @@ void CustomModelViewDock::itemSelected(const QModelIndex& current,
     if (mapped.isValid() && mapped.internalPointer() != nullptr) {
         std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped);
         if (item) {
+            if (!item->isLevel()) {
+                currentId_ = item->data(0);
+                currentShown_ = true;
+            }
             selectionCallback_({item});
         }
     }
     runColumnFunctions(mapped);
+}
+
+void CustomModelViewDock::noteCurrentShown() {
+    if (!currentId_.isValid() || !groupingModel_) {
+        return;
+    }
+    const QModelIndex source = groupingModel_->findIndex(0, currentId_);
+    const bool shown = source.isValid() && filterProxy_ &&
+                       (ui_->modelTreeView->model() != filterProxy_.get() ||
+                        filterProxy_->mapFromSource(source).isValid());
+    if (shown != currentShown_) {
+        currentShown_ = shown;
+        emit currentRowShownChanged(currentId_, shown);
+    }
+}
+
+void CustomModelViewDock::dropCurrentIfHidden(const std::shared_ptr<type::VornItem>& before) {
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (!before || selection == nullptr || currentItem() == before) {
+        return;
+    }
+    if (!shownIndexOf(*before).isValid() && selection->currentIndex().isValid()) {
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void CustomModelViewDock::runColumnFunctions(const QModelIndex& mapped) {

@@ -180,6 +180,10 @@ public:
     void selectByColumn(int column, const QVariant& value,
                         QItemSelectionModel::SelectionFlags flags);
     void setSelectionCallback(SelectionCallback callback);
+    /// The id of the row last given to the selection callback (invalid
+    /// before the first), and whether the list shows a row of it now.
+    QVariant currentRowId() const { return currentId_; }
+    bool currentRowShown() const { return currentShown_; }
     void setColumnFunctions(const QMap<int, ColumnFunction>& functions);
     void toggleAdvancedSearch();
     AdvancedFilterWidget* advancedFilter() const { return advancedFilter_.get(); }
@@ -291,6 +295,10 @@ signals:
     void rowsApplied(const QMap<QVariant, type::VornItemData>& rows);
     /// The last rows of a full reload that the farm answered are in.
     void reloaded();
+    /// The row last given to the selection callback left the shown list
+    /// (`shown` false: a filter, a changed row or a removal took it out) or
+    /// came back to it. Its panes are not handed a neighbour: they keep it.
+    void currentRowShownChanged(QVariant id, bool shown);
     /// A poll cycle of a job list reached the farm (emitted from the poll's
     /// thread: queued to the dock's).
     void polled();
@@ -321,6 +329,12 @@ private:
     /// The one way rows reach the models: the flat model first, then the
     /// grouping tree, the selection kept.
     void applyRows(const Rows& rows);
+    /// Compares whether the list shows the current row's id with what was
+    /// last announced, and announces a change (currentRowShownChanged).
+    void noteCurrentShown();
+    /// After rows went or changed: a current row that the list no longer
+    /// shows is no row's at all (the view had moved it to a neighbour).
+    void dropCurrentIfHidden(const std::shared_ptr<type::VornItem>& before);
     /// The item of the view's current row; null when none.
     std::shared_ptr<type::VornItem> currentItem() const;
     /// The shown row of the item's id (its first one); invalid when the
@@ -413,6 +427,10 @@ private:
     // only where it ends up is told (itemSelected).
     bool applyingRows_ = false;
     QVector<QPersistentModelIndex> countChanged_;  // groups whose counts changed
+    // The id of the row last given to the selection callback, and whether
+    // the list showed it when last looked at.
+    QVariant currentId_;
+    bool currentShown_ = false;
     int changeIntervalMs_ = 0;
     QTimer changeTimer_;        // the wait of changes that came too soon
     QElapsedTimer lastChange_;  // since the last application of changes

@@ -597,8 +597,12 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
                 view->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
             }
         }
+        // A current row that left the list (the filter no longer takes it)
+        // leaves no current row: the neighbour the view moved to is nobody's
+        // choice, and the panes keep the job they show.
+        dropCurrentIfHidden(current);
     }
-    if (currentItem() != current) {
+    if (currentItem() != current && currentItem()) {
         itemSelected(
             view->selectionModel() ? view->selectionModel()->currentIndex() : QModelIndex(),
             QModelIndex());
@@ -684,21 +688,28 @@ void CustomModelViewDock::removeRows(const QList<QVariant>& ids) {
             }
         }
     }
-    if (groupingModel_) {
-        groupingModel_->removeIds(ids);
-    }
-    if (itemModel_) {
-        itemModel_->removeIds(ids);
-    }
-    QVector<std::shared_ptr<type::VornItem>> keep;
-    for (const auto& item : selected) {
-        if (item && !gone.contains(item->data(0).toString())) {
-            keep << item;
+    const std::shared_ptr<type::VornItem> current = currentItem();
+    {
+        // A removed current row moves the view's current row to a
+        // neighbour, which nobody chose: no panes are handed to it.
+        const QScopedValueRollback<bool> quiet(applyingRows_, true);
+        if (groupingModel_) {
+            groupingModel_->removeIds(ids);
         }
-    }
-    const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
-    if (after.size() != keep.size()) {
-        setSelection(keep);
+        if (itemModel_) {
+            itemModel_->removeIds(ids);
+        }
+        QVector<std::shared_ptr<type::VornItem>> keep;
+        for (const auto& item : selected) {
+            if (item && !gone.contains(item->data(0).toString())) {
+                keep << item;
+            }
+        }
+        const QVector<std::shared_ptr<type::VornItem>> after = selectedItems();
+        if (after.size() != keep.size()) {
+            setSelection(keep);
+        }
+        dropCurrentIfHidden(current);
     }
     repaintGroupCounts();
 }
