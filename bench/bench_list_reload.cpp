@@ -21,6 +21,12 @@
 //                             changes as the program's list docks do), the share of
 //                             the update calls alone, and the longest probe
 //                             gap.
+//   BM_ExpandLargeGroup       a click that opens one Status group of 60,000
+//                             jobs in a shown, grouped dock: the longest gap
+//                             of a 10 ms probe from the click until the
+//                             column fit that follows it has run and the
+//                             rows are painted; counters give the expand
+//                             call and the fit alone.
 //
 // Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count,
 // VN_BENCH_SLICE the rows a reload applies per turn of the event loop).
@@ -432,6 +438,84 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     state.counters["longest_gui_stall_ms"] = worst;
 }
 BENCHMARK(BM_LiveFeed200PerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Jobs of one status, ids from `first`: rows as the list makes them.
+QMap<QVariant, type::VornItemData> jobRows(int first, int count, const QString& status) {
+    QMap<QVariant, type::VornItemData> rows;
+    for (int i = 0; i < count; ++i) {
+        auto job = std::make_shared<type::VornJob>();
+        job->id = first + i;
+        job->name = QStringLiteral("kestrel_sh%1_comp_v%2").arg(i % 400).arg(i % 7);
+        job->user = QStringLiteral("ann");
+        job->status = status;
+        job->priority = 100 + i % 900;
+        rows.insert(util::jobItemKey(*job), util::jobItemData(job));
+    }
+    return rows;
+}
+
+int groupRows() {
+    const char* v = std::getenv("VN_BENCH_GROUP_ROWS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 60000;
+}
+
+void BM_ExpandLargeGroup(benchmark::State& state) {
+    installLevels();
+    const int big = groupRows();
+    CustomModelViewDock::setPollEnabled(false);
+    CustomModelViewDock dock;
+    dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+              [] { return CustomModelViewDock::Rows(); }, {});
+    while (dock.reloading())
+        QCoreApplication::processEvents();
+    dock.setLevelState({QStringLiteral("Status")});
+    dock.resize(1200, 800);
+    dock.show();
+    dock.updateData(jobRows(1, big, QStringLiteral("pending")));
+    dock.updateData(jobRows(big + 1, 500, QStringLiteral("running")));
+    QTreeView* view = dock.treeView();
+    QModelIndex group;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex i = view->model()->index(r, 0);
+        if (view->model()->rowCount(i) == big)
+            group = i;
+    }
+    if (!group.isValid()) {
+        state.SkipWithError("no group of the wanted size");
+        return;
+    }
+    const auto settle = [&] {
+        for (int turns = 0; turns < 1000 && dock.fitPending(); ++turns)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    double worst = 0, expandMs = 0, fitMs = 0;
+    for (auto _ : state) {
+        view->collapse(group);
+        settle();
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            const auto t0 = Clock::now();
+            view->expand(group);
+            expandMs = std::max(expandMs, ms(Clock::now() - t0));
+            clicked = true;
+        });
+        int turnsAfter = 0;
+        worst = std::max(
+            worst, longestGapMs([&] { return clicked && !dock.fitPending() && ++turnsAfter > 3; }));
+        // The fit on its own, as its timer runs it.
+        const auto t0 = Clock::now();
+        dock.fitColumns();
+        fitMs = std::max(fitMs, ms(Clock::now() - t0));
+    }
+    state.counters["group_rows"] = big;
+    state.counters["longest_gui_stall_ms"] = worst;
+    state.counters["expand_ms"] = expandMs;
+    state.counters["fit_ms"] = fitMs;
+}
+BENCHMARK(BM_ExpandLargeGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

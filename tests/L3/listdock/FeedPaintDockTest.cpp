@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTreeView>
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "ListDockTestSupport.h"
 #include "farm/JobColumns.h"
@@ -100,6 +102,37 @@ TEST_F(FeedPaintDockTest, TheFirstColumnIsFittedAgainOnlyWhenItsRowsCanChange) {
         } else {
             EXPECT_EQ(view->columnWidth(0), chosen) << c.name;
         }
+    }
+}
+
+// Opening or closing groups, one or all of them at once, fits the first
+// column once after the last of them, not at every row that opens.
+TEST_F(FeedPaintDockTest, OpeningGroupsFitsTheFirstColumnOnceTheyAreOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(QTreeView*)> act;
+    };
+    const Case cases[] = {
+        {"every group at once", [](QTreeView* view) { view->expandAll(); }},
+        {"one group", [](QTreeView* view) { view->expand(view->model()->index(0, 0)); }},
+        {"closing every group", [](QTreeView* view) { view->collapseAll(); }},
+    };
+    dock_->setLevelState({QStringLiteral("Status")});
+    QTreeView* view = dock_->treeView();
+    for (const Case& c : cases) {
+        if (std::string(c.name).rfind("closing", 0) == 0) {
+            view->expandAll();
+        } else {
+            view->collapseAll();
+        }
+        ASSERT_TRUE(spinUntil([&] { return !dock_->fitPending(); })) << c.name;
+        const int chosen = view->columnWidth(0) + 40;
+        view->setColumnWidth(0, chosen);
+        c.act(view);
+        EXPECT_TRUE(dock_->fitPending()) << c.name;
+        EXPECT_EQ(view->columnWidth(0), chosen) << c.name << ": no fit while groups open";
+        ASSERT_TRUE(spinUntil([&] { return !dock_->fitPending(); })) << c.name;
+        EXPECT_NE(view->columnWidth(0), chosen) << c.name << ": fitted after the last one";
     }
 }
 

@@ -114,6 +114,11 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
 
     buildLevelFunctions();
 
+    // A column's fit measures the rows in sight and a few more, whatever
+    // the list holds: measuring a thousand rows at every fit is what a
+    // user waits for.
+    view->header()->setResizeContentsPrecision(fitMeasuredRows);
+
     setWindowTitle(name);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     reloadFunction_ = [this] { reload(); };
@@ -128,9 +133,11 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     connect(ui_->resetButton, &QToolButton::released, this, &CustomModelViewDock::resetModels);
     connect(ui_->removeDockButton, &QToolButton::released, this,
             [this] { emit removeDockRequested(name_); });
-    connect(view, &QTreeView::expanded, this, [this](const QModelIndex&) { fitColumns(); });
+    // Expanding every group (expandAll, a restored layout) announces each
+    // row it opens: one fit after the last of them, not one per row.
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex&) { fitColumnsSoon(); });
     connect(view, &QTreeView::collapsed, this, [this](const QModelIndex&) {
-        fitColumns();
+        fitColumnsSoon();
         if (QItemSelectionModel* selection = ui_->modelTreeView->selectionModel()) {
             selection->clear();
         }

@@ -168,6 +168,8 @@ public:
     /// columns the user never sized. Once per call.
     void widenColumnsAtFirstLoad();
     static constexpr int maxWidenedColumnWidth = 480;
+    /// The most rows a column's fit measures (those in sight first).
+    static constexpr int fitMeasuredRows = 200;
     /// The longest a fit waits behind a feed's changes.
     static constexpr int fitPauseMs = 250;
     /// A fit waits for the feed's changes to pause.
