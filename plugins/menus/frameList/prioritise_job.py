@@ -16,6 +16,7 @@ class UserUIPlugin(object):
     type = 'menu'
     context = 'frame'
     permission = 'modify'
+    run_in_background = True
 
     def run(self, frames, user_response=True):
         import vn

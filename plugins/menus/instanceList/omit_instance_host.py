@@ -10,6 +10,7 @@ class UserUIPlugin(object):
     type = 'menu'
     context = 'instance'
     permission = 'modify'
+    run_in_background = True
 
     def run(self, instances, user_response=True):
         import vn
@@ -19,9 +20,15 @@ class UserUIPlugin(object):
             job = instance.get('pid')
             if host and job is not None:
                 byJob.setdefault(int(job), []).append(host)
-        for jobId, hosts in sorted(byJob.items()):
-            job = vn.jobinfo(id=jobId)[0]
+        if not byJob:
+            return {}
+        # One read of the jobs' omitted hosts, then one farm call per new
+        # list for all the jobs that get it.
+        byOmitted = {}
+        for job in vn.jobinfo(id=sorted(byJob), fields=['omithosts']):
             omitted = _names(job['omithosts'])
-            omitted += [h for h in hosts if h not in omitted]
-            vn.modify({'omithosts': ','.join(omitted)}, jobId)
+            omitted += [h for h in byJob[int(job['id'])] if h not in omitted]
+            byOmitted.setdefault(','.join(omitted), []).append(int(job['id']))
+        for omitted, ids in sorted(byOmitted.items()):
+            vn.modify({'omithosts': omitted}, ids)
         return {'refresh.jobs': True}

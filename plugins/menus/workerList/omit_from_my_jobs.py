@@ -12,6 +12,7 @@ class UserUIPlugin(object):
     type = 'menu'
     context = 'host'
     group = 'Jobs'
+    run_in_background = True
 
     def askUser(self, hosts):
         return {'title': 'Omit workers',
@@ -26,13 +27,17 @@ class UserUIPlugin(object):
         import vn
         me = getpass.getuser()
         names = [h.name for h in hosts]
-        changed = []
         # Only the fields it reads: a big farm's whole records would not fit one reply.
+        byWanted = {}
         for job in vn.jobinfo(fields=['user', 'status', 'omithosts']):
             if job['user'] != me or job['status'] in ('complete', 'killed', 'done'):
                 continue
             omitted = _names(job['omithosts'])
             wanted = omitted + [n for n in names if n not in omitted]
             if wanted != omitted:
-                changed += vn.modify({'omithosts': ','.join(wanted)}, job['id'])
-        return {'changed': changed}
+                byWanted.setdefault(','.join(wanted), []).append(job['id'])
+        # One farm call per new list, for all the jobs that get it.
+        changed = []
+        for wanted, ids in sorted(byWanted.items()):
+            changed += vn.modify({'omithosts': wanted}, ids)
+        return {'changed': sorted(changed)}

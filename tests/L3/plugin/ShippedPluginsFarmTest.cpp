@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
@@ -46,6 +48,31 @@ QAction* findAction(QMenu* menu, const QString& path) {
         return a->menu() ? findAction(a->menu(), parts.mid(1).join('/')) : nullptr;
     }
     return nullptr;
+}
+
+/// Waits until the plug-ins that run on a pool thread, and those queued
+/// behind them, have ended.
+bool backgroundRunsEnd() {
+    return vntest::spinUntil([] { return !plugin::pack::MenuPlugin::backgroundRunActive(); },
+                             20000);
+}
+
+/// Clicks a button of the next question box once it shows.
+void answerWhenAsked(QMessageBox::StandardButton button) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, button, tries] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr && ++*tries < 4000) {
+            return;
+        }
+        poll->deleteLater();
+        poll->stop();
+        ASSERT_NE(box, nullptr);
+        box->button(button)->click();
+    });
+    poll->start();
 }
 
 QVariant pythonValue(const QString& expression) {
@@ -117,9 +144,12 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
     ASSERT_NE(raise, nullptr);
     ASSERT_TRUE(m->plugin("menu", "job", "Raise priority")->enabled());
     raise->trigger();
+    ASSERT_TRUE(backgroundRunsEnd());
     EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 30);
+    // The second waits for the first and reads the priority it left.
     findAction(&menu, "Priority/Lower priority")->trigger();
     findAction(&menu, "Priority/Lower priority")->trigger();
+    ASSERT_TRUE(backgroundRunsEnd());
     EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 10);
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
@@ -136,19 +166,14 @@ TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndNoChangesNothing) {
         std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(
             m->plugin("menu", "host", "Omit from my jobs"))
             ->questionKey());
-    auto answer = [](QMessageBox::StandardButton button) {
-        QTimer::singleShot(0, [button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->button(button)->click();
-        });
-    };
     const QString omitted = QStringLiteral("vn.jobinfo(id=%1)[0]['omithosts']").arg(id);
-    answer(QMessageBox::No);
+    answerWhenAsked(QMessageBox::No);
     m->runAction("menu", "host", "Omit from my jobs");
+    ASSERT_TRUE(backgroundRunsEnd());
     EXPECT_FALSE(pythonValue(omitted).toString().contains(worker));
-    answer(QMessageBox::Yes);
+    answerWhenAsked(QMessageBox::Yes);
     m->runAction("menu", "host", "Omit from my jobs");
+    ASSERT_TRUE(backgroundRunsEnd());
     EXPECT_TRUE(pythonValue(omitted).toString().split(',').contains(worker))
         << pythonValue(omitted).toString().toStdString();
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
@@ -165,9 +190,65 @@ TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) 
     const int id = pythonValue("_new['id']").toInt();
     window_->frameIds = QStringList{QStringLiteral("%1:2").arg(id), QStringLiteral("%1:3").arg(id)};
     m->runAction("menu", "frame", "Render these first");
+    ASSERT_TRUE(backgroundRunsEnd());
     EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(),
               1000);
     EXPECT_EQ(window_->frameRefreshes, 1);
+    EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
+        << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
+}
+
+// Many selected jobs: the window goes on answering while the plug-in waits
+// on the farm, shows the busy cursor and then the outcome, and the farm
+// gets one modify request per new priority, not one per job.
+TEST_F(ShippedPluginsFarmTest, RaisePriorityOfManyJobsLeavesTheWindowAnswering) {
+    m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/jobList"),
+                                   QString());
+    plugintest::runPython(
+        "_new = vn.submit([{'name': 'many%d' % i, 'priority': 100 + 100 * (i % 7)}\n"
+        "                  for i in range(600)])\n"
+        "_ids = [j['id'] for j in _new]\n"
+        "_before = dict((j['id'], j['priority']) for j in vn.jobinfo(id=_ids))\n"
+        "_user = vn.jobinfo(id=_ids[0])[0]['user']\n");
+    const QVariantList ids = pythonValue("_ids").toList();
+    ASSERT_EQ(ids.size(), 600);
+    const QString user = pythonValue("_user").toString();
+    for (const QVariant& id : ids) {
+        window_->selectJob(id.toInt(), QStringLiteral("pending"), user);
+    }
+    QMenu menu;
+    rightClickJobs(menu);
+    QAction* raise = findAction(&menu, "Priority/Raise priority");
+    ASSERT_NE(raise, nullptr);
+    const int modifiesBefore = farm_->sim().served(kVnModify);
+    const int queriesBefore = farm_->sim().served(kVnJobInfo);
+    QTimer ticker;
+    ticker.setInterval(10);
+    int ticks = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    {
+        // Every request waits for the farm's state, which this thread holds:
+        // the menu's action returns all the same.
+        auto held = farm_->sim().lock();
+        ticker.start();
+        raise->trigger();
+        EXPECT_TRUE(plugin::pack::MenuPlugin::backgroundRunActive());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        vntest::spinFor(300);
+        EXPECT_GT(ticks, 10);
+        EXPECT_TRUE(plugin::pack::MenuPlugin::backgroundRunActive());
+    }
+    ASSERT_TRUE(backgroundRunsEnd());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith("Raise priority: done"))
+        << window_->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(farm_->sim().served(kVnModify) - modifiesBefore, 7);
+    EXPECT_EQ(farm_->sim().served(kVnJobInfo) - queriesBefore, 1);
+    plugintest::runPython(
+        "_wrong = [j['id'] for j in vn.jobinfo(id=_ids)\n"
+        "          if j['priority'] != _before[j['id']] + 10]\n");
+    EXPECT_TRUE(pythonValue("_wrong").toList().isEmpty());
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }

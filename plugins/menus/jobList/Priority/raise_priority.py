@@ -7,9 +7,16 @@ class UserUIPlugin(object):
     context = 'job'
     group = 'Priority'
     permission = 'modify'
+    # Reads the selection and talks to the farm on a pool thread: the
+    # window stays live however many jobs are selected.
+    run_in_background = True
 
     def run(self, jobs, user_response=True):
         import vn
+        # One farm call per new priority, for all the jobs that get it.
+        byPriority = {}
         for job in jobs:
-            vn.modify({'priority': int(job['priority']) + 10}, job.id)
+            byPriority.setdefault(int(job['priority']) + 10, []).append(job.id)
+        for priority, ids in sorted(byPriority.items()):
+            vn.modify({'priority': priority}, ids)
         return {}

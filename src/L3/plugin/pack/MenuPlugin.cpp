@@ -13,6 +13,7 @@
 #include "plugin/PluginErrors.h"
 #include "plugin/PluginManager.h"
 #include "plugin/PluginWatchdog.h"
+#include "plugin/pack/MenuPluginBackground.h"
 #include "python/VornPython.h"
 #include "ui/PlainText.h"
 #include "util/StringUtil.h"
@@ -119,6 +120,7 @@ void MenuPlugin::copyMenuFrom(const MenuPlugin& other) {
     special_ = other.special_;
     sortOrder_ = other.sortOrder_;
     hidden_ = other.hidden_;
+    runsInBackground_ = other.runsInBackground_;
 }
 
 void MenuPlugin::addContext(const QString& name,
@@ -189,6 +191,7 @@ void MenuPlugin::load(const QString& nameFilter) {
     special_ = attribute(instance, QStringLiteral("special")).toString();
     hidden_ = attribute(instance, QStringLiteral("hidden")).toBool();
     sortOrder_ = attribute(instance, QStringLiteral("sort_order")).toInt();
+    runsInBackground_ = attribute(instance, QStringLiteral("run_in_background")).toBool();
     const QString group = attribute(instance, QStringLiteral("group")).toString();
     if (!group.isEmpty()) {
         group_ = group;
@@ -271,7 +274,10 @@ void MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
                        .arg(context.name(), context.contextUIString()),
                    QStringLiteral("The question of plugin %1").arg(name_));
     }
-    const QVariantMap details = main.getVariable(QStringLiteral("askDetails")).toMap();
+    askWith(main.getVariable(QStringLiteral("askDetails")).toMap(), response);
+}
+
+void MenuPlugin::askWith(const QVariantMap& details, bool& response) const {
     const QString text = details.value(QStringLiteral("text")).toString();
     if (text.isEmpty()) {
         return;
@@ -302,6 +308,16 @@ void MenuPlugin::run__(const QVariant& userData) {
               QStringLiteral("Context '%1' does not exist (%2)")
                   .arg(context_, QStringList(table.keys()).join(QStringLiteral(", "))));
     const std::shared_ptr<IMenuPluginContext> context = *found;
+    // The selection's names live in the shared main context: one run at a
+    // time, and no window frozen behind one that waits on the farm.
+    if (backgroundRunActive()) {
+        queueAfterBackgroundRun(this, userData);
+        return;
+    }
+    if (runsInBackground_) {
+        runInBackground(context, userData);
+        return;
+    }
     PythonQtObjectPtr main = util::getMainVornPythonContext();
     // Names of an earlier run must not pass for this run's answers, nor an
     // earlier plug-in's instance for this one.

@@ -51,6 +51,12 @@ public:
 
     /// The settings key of the plug-in's question: "showDialog/<registered name>".
     QString questionKey() const;
+    /// Whether the plug-in asked (`run_in_background = True`) that its
+    /// selection be read and its run() be called on a pool thread.
+    bool runsInBackground() const { return runsInBackground_; }
+    /// Whether a plug-in's run on a pool thread is under way; Python menu
+    /// plug-ins chosen meanwhile run after it, in the order chosen.
+    static bool backgroundRunActive();
 
 protected:
     void run__(const QVariant& userData) override;
@@ -64,6 +70,13 @@ private:
     /// Asks the plug-in's question, if it has one; `response` is false only
     /// when the user answered No.
     void ask(const IMenuPluginContext& context, bool& response);
+    /// Shows the question a plug-in's askUser() returned (nothing for one
+    /// without text); `response` is false only when the user answered No.
+    void askWith(const QVariantMap& details, bool& response) const;
+    /// Reads the selection and calls run() on a pool thread, one step at a
+    /// time, with the question (if any) asked on the GUI thread between.
+    void runInBackground(const std::shared_ptr<IMenuPluginContext>& context,
+                         const QVariant& userData);
 
     QString registeredName_;
     QString permission_;
@@ -71,6 +84,7 @@ private:
     QString special_;
     int sortOrder_ = 0;
     bool hidden_ = false;
+    bool runsInBackground_ = false;
 };
 
 }  // namespace pack

@@ -196,19 +196,25 @@ int main(int argc, char** argv) {
             }
         }
     });
-    // Every plug-in entry reports its run once it has returned.
+    // Every plug-in entry reports its run once it has ended (a plug-in that
+    // runs on a pool thread ends after its entry has returned).
+    QTimer ended;
+    ended.setInterval(10);
     for (const auto& p : manager->plugins(QStringLiteral("menu"), QStringLiteral("job"))) {
-        QObject::connect(p.get(), &QAction::triggered, &app, [&, id] {
-            QTimer::singleShot(0, [&, id] {
-                const int priority =
-                    python(QStringLiteral("_p = vn.jobinfo(id=%1)[0]['priority']\n").arg(id),
-                           QStringLiteral("_p"))
-                        .toInt();
-                say(QStringLiteral("PRIORITY %1").arg(priority));
-                QTimer::singleShot(200, &app, &QApplication::quit);
-            });
-        });
+        QObject::connect(p.get(), &QAction::triggered, &app, [&ended] { ended.start(); });
     }
+    QObject::connect(&ended, &QTimer::timeout, &app, [&, id] {
+        if (plugin::pack::MenuPlugin::backgroundRunActive()) {
+            return;
+        }
+        ended.stop();
+        const int priority =
+            python(QStringLiteral("_p = vn.jobinfo(id=%1)[0]['priority']\n").arg(id),
+                   QStringLiteral("_p"))
+                .toInt();
+        say(QStringLiteral("PRIORITY %1").arg(priority));
+        QTimer::singleShot(200, &app, &QApplication::quit);
+    });
     QTimer::singleShot(500, [&] {
         const QPoint at = window.rowCentre(id);
         say(QStringLiteral("ROW %1 %2").arg(at.x()).arg(at.y()));

@@ -1,0 +1,215 @@
+#include "plugin/pack/MenuPluginBackground.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVariantList>
+#include <memory>
+
+#include "bridge/PluginPython.h"
+#include "config/InternalConfigManager.h"
+#include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
+#include "plugin/PluginErrors.h"
+#include "plugin/PluginManager.h"
+#include "plugin/pack/MenuPlugin.h"
+#include "python/PythonQtError.h"
+#include "python/VornPython.h"
+
+namespace plugin {
+namespace pack {
+namespace {
+
+struct WaitingRun {
+    QPointer<MenuPlugin> plugin;
+    QVariant userData;
+};
+
+bool& backgroundActive() {
+    static bool a = false;
+    return a;
+}
+
+QList<WaitingRun>& waitingRuns() {
+    static QList<WaitingRun> w;
+    return w;
+}
+
+/// What one step on the pool thread left: whether it raised (and what),
+/// and the variables it was asked to hand back.
+struct BackgroundStep {
+    bool ok = true;
+    PythonQtError error;
+    QVariantMap values;
+};
+
+/// Runs statements in the main context on the calling thread. What they
+/// raise is caught in Python itself: the interpreter's own error state is
+/// the GUI thread's, which may run Python while this step waits on the farm.
+BackgroundStep runBackgroundStep(const QString& statements, const QStringList& wanted) {
+    PythonQtObjectPtr main = util::getMainVornPythonContext();
+    QString code = QStringLiteral("_vn_step_error = None\ntry:\n");
+    for (const QString& line : statements.split(QLatin1Char('\n'))) {
+        code += QStringLiteral("    %1\n").arg(line);
+    }
+    code += QStringLiteral(
+        "    pass\n"
+        "except BaseException as _vn_e:\n"
+        "    import traceback as _vn_tb\n"
+        "    _vn_step_error = [type(_vn_e).__name__, str(_vn_e), _vn_tb.format_exc()]\n"
+        "    del _vn_e\n");
+    main.evalScript(code, Py_file_input);
+    BackgroundStep step;
+    const QVariantList error = main.getVariable(QStringLiteral("_vn_step_error")).toList();
+    if (!error.isEmpty()) {
+        step.ok = false;
+        step.error.type = error.value(0).toString();
+        step.error.text = error.value(1).toString();
+        step.error.traceback = error.value(2).toString().trimmed();
+        return step;
+    }
+    for (const QString& name : wanted) {
+        step.values.insert(name, main.getVariable(name));
+    }
+    return step;
+}
+
+BackgroundStep failedBackgroundStep(const QString& why) {
+    BackgroundStep step;
+    step.ok = false;
+    step.error.type = QStringLiteral("RuntimeError");
+    step.error.text = why;
+    step.error.traceback = why;
+    return step;
+}
+
+void startNextWaitingRun() {
+    while (!backgroundActive() && !waitingRuns().isEmpty()) {
+        const WaitingRun next = waitingRuns().takeFirst();
+        if (next.plugin) {
+            next.plugin->run(next.userData);
+        }
+    }
+}
+
+/// The end of a run: the cursor back, the outcome told, the list refreshed
+/// as the plug-in asked, the next waiting plug-in started.
+void finishBackgroundRun(const QString& name, const BackgroundStep& step, const QString& what,
+                         const std::shared_ptr<IMenuPluginContext>& context,
+                         const QVariant& userData, qint64 elapsedMs) {
+    QApplication::restoreOverrideCursor();
+    QMap<QString, QVariant> result;
+    if (step.ok) {
+        result = step.values.value(QStringLiteral("job_ids")).toMap();
+        VN_LOG_INFO(QStringLiteral("Plugin %1 ran in %2 ms").arg(name).arg(elapsedMs));
+        if (auto* window = PluginManager::me()->mainWindow()) {
+            window->statusBar()->showMessage(
+                QStringLiteral("%1: done in %2 s").arg(name).arg(elapsedMs / 1000.0, 0, 'f', 1),
+                5000);
+        }
+    } else {
+        VN_LOG(logLevelPlugin, QStringLiteral("%1 failed:\n%2").arg(what, step.error.traceback));
+        showPluginError(name, step.error);
+    }
+    result.insert(QStringLiteral("input.userData"), userData);
+    context->refreshContextObjects(result);
+    backgroundActive() = false;
+    startNextWaitingRun();
+}
+
+}  // namespace
+
+void queueAfterBackgroundRun(MenuPlugin* plugin, const QVariant& userData) {
+    waitingRuns().append({plugin, userData});
+    startNextWaitingRun();
+}
+
+bool MenuPlugin::backgroundRunActive() {
+    return backgroundActive();
+}
+
+void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& context,
+                                 const QVariant& userData) {
+    // Built first: a malformed selection fails before anything runs.
+    const MenuPrologue prologue = context->prologue(userData, registeredName_);
+    const std::shared_ptr<QSettings> settings = config::InternalConfigManager::settings();
+    const QString key = questionKey();
+    const bool mayAsk = !(settings && settings->contains(key)) || settings->value(key).toBool();
+    const QString askCall = QStringLiteral(
+                                "askDetails = None\n"
+                                "if hasattr(plugin, 'askUser') and callable(plugin.askUser):\n"
+                                "    askDetails = plugin.askUser(%1 = %2)")
+                                .arg(context->name(), context->contextUIString());
+    const QString name = name_;
+    const QString preparing =
+        QStringLiteral("Preparing the %1 of plugin %2").arg(context->name(), registeredName_);
+    backgroundActive() = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QPointer<MenuPlugin> self(this);
+    auto fail = [name, context, userData, clock](const QString& what) {
+        return [name, context, userData, clock, what](const QString& why) {
+            finishBackgroundRun(name, failedBackgroundStep(why), what, context, userData,
+                                clock->elapsed());
+        };
+    };
+    logging::runGuardedTask(
+        qApp, QString(),
+        [prologue, mayAsk, askCall]() {
+            PythonQtObjectPtr main = util::getMainVornPythonContext();
+            for (auto it = prologue.variables.constBegin(); it != prologue.variables.constEnd();
+                 ++it) {
+                main.addVariable(it.key(), it.value());
+            }
+            for (const char* stale : {"askDetails", "job_ids"}) {
+                main.removeVariable(QLatin1String(stale));
+            }
+            BackgroundStep step = runBackgroundStep(prologue.text(), {});
+            if (step.ok && mayAsk) {
+                step = runBackgroundStep(askCall, {QStringLiteral("askDetails")});
+            }
+            return step;
+        },
+        [self, name, context, userData, clock, preparing, fail](const BackgroundStep& prepared) {
+            if (!prepared.ok || !self) {
+                finishBackgroundRun(
+                    name,
+                    prepared.ok ? failedBackgroundStep(QStringLiteral("the plug-in went away"))
+                                : prepared,
+                    preparing, context, userData, clock->elapsed());
+                return;
+            }
+            bool response = true;
+            // The question is the user's to answer, not a wait: the arrow
+            // is back while it shows.
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            self->askWith(prepared.values.value(QStringLiteral("askDetails")).toMap(), response);
+            QApplication::restoreOverrideCursor();
+            PythonQtObjectPtr main = util::getMainVornPythonContext();
+            // The scripting object belongs to the GUI thread.
+            evalLogged(main,
+                       QStringLiteral("plugin.vornui2 = PythonQt.zav.VornUI() "
+                                      "if hasattr(PythonQt.zav, 'VornUI') else None"),
+                       QStringLiteral("Plugin %1").arg(name));
+            const QString call =
+                QStringLiteral("job_ids = plugin.run(%1 = %2, user_response = %3)")
+                    .arg(context->name(), context->contextUIString(),
+                         response ? QStringLiteral("True") : QStringLiteral("False"));
+            const QString running = QStringLiteral("Running plugin %1").arg(name);
+            logging::runGuardedTask(
+                qApp, QString(),
+                [call]() { return runBackgroundStep(call, {QStringLiteral("job_ids")}); },
+                [name, context, userData, clock, running](const BackgroundStep& ran) {
+                    finishBackgroundRun(name, ran, running, context, userData, clock->elapsed());
+                },
+                fail(running));
+        },
+        fail(preparing));
+}
+
+}  // namespace pack
+}  // namespace plugin
