@@ -8,6 +8,7 @@
 
 #include "logging/LogManager.h"
 #include "python/PythonQtPrivate.h"
+#include "python/PythonQtWatchdog.h"
 
 namespace {
 
@@ -305,6 +306,12 @@ PythonQtObjectPtr PythonQt::createUniqueModule() {
 
 PythonQtObjectPtr PythonQt::importModule(const QString& name) {
     PythonQtGil gil;
+    PythonQtWatchdog::Run run(name);
+    if (!run.admitted()) {
+        clearError();
+        noteNotRun(name, run.refusedBy());
+        return PythonQtObjectPtr();
+    }
     PyObject* module = PyImport_ImportModule(name.toUtf8().constData());
     if (!module) {
         handleError();
@@ -341,6 +348,16 @@ PythonQtContextSignals* PythonQt::contextSignals(const PythonQtObjectPtr& contex
         signalsOf->moveToThread(thread());
     }
     return signalsOf;
+}
+
+void PythonQt::noteNotRun(const QString& context, const QString& runningOwner) {
+    PythonQtError error;
+    error.context = context;
+    error.type = QStringLiteral("RuntimeError");
+    error.text = QStringLiteral("not run while the plug-in %1 is still running").arg(runningOwner);
+    error.traceback = error.type + QStringLiteral(": ") + error.text;
+    threadHadError = true;
+    threadLastError = error;
 }
 
 void PythonQt::handleError(const QString& context) {

@@ -91,6 +91,11 @@ public:
     /// thread and signalled (pythonError and the context's error signal).
     /// `context` names the module the failing code ran in.
     void handleError(const QString& context = QString());
+    /// Notes for this thread, without running anything, that code of
+    /// `context` was not run because the run of `runningOwner` is paused
+    /// in a turn of the event loop (see PythonQtWatchdog): hadError() is
+    /// true and lastError() says why.
+    void noteNotRun(const QString& context, const QString& runningOwner);
 
 signals:
     void pythonStdOut(const QString& str);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "python/PythonQtPrivate.h"
+#include "python/PythonQtWatchdog.h"
 
 namespace {
 
@@ -42,6 +43,28 @@ QVariant guarded(PyObject* where, F&& f) {
         pq->handleError(PythonQtPrivate::contextNameOf(where));
     }
     return QVariant();
+}
+
+/// The same for code that runs Python of a plug-in's (evaluations and
+/// calls): watched, and refused while another run is paused in a turn of
+/// the event loop. A refused run evaluates nothing and reports an error.
+template <class F>
+QVariant watched(PyObject* where, F&& f) {
+    PythonQt* pq = PythonQt::self();
+    if (!pq) {
+        return QVariant();
+    }
+    PythonQtGil gil;
+    // Named only where it would be shown: nested runs belong to the outer one.
+    const QString owner =
+        PythonQtWatchdog::running() ? QString() : PythonQtPrivate::contextNameOf(where);
+    PythonQtWatchdog::Run run(owner);
+    if (!run.admitted()) {
+        pq->clearError();
+        pq->noteNotRun(PythonQtPrivate::contextNameOf(where), run.refusedBy());
+        return QVariant();
+    }
+    return guarded(where, std::forward<F>(f));
 }
 
 }  // namespace
@@ -135,7 +158,7 @@ QVariant PythonQtObjectPtr::evalScript(const QString& script, int start) {
     if (!object_) {
         return QVariant();
     }
-    return guarded(object_, [&] {
+    return watched(object_, [&] {
         py::object globals = namespaceOf(object_);
         const QByteArray code = script.toUtf8();
         PyObject* result = PyRun_String(code.constData(), start, globals.ptr(), globals.ptr());
@@ -156,7 +179,7 @@ void PythonQtObjectPtr::evalFile(const QString& fileName) {
         return;
     }
     const QByteArray code = file.readAll();
-    guarded(object_, [&] {
+    watched(object_, [&] {
         py::object globals = namespaceOf(object_);
         py::object compiled = py::reinterpret_steal<py::object>(
             Py_CompileString(code.constData(), fileName.toUtf8().constData(), Py_file_input));
@@ -254,7 +277,7 @@ QVariant PythonQtObjectPtr::call(const QVariantList& args, const QVariantMap& kw
     if (!object_) {
         return QVariant();
     }
-    return guarded(object_, [&] {
+    return watched(object_, [&] {
         PythonQtPrivate* d = PythonQtPrivate::get();
         py::tuple positional(args.size());
         for (int i = 0; i < args.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "logging/LogManager.h"
 #include "model/ValueOrder.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtWatchdog.h"
 #include "python/VornPython.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
@@ -112,6 +113,12 @@ QVariant GetLevelKeyFunction::runPython(const std::shared_ptr<type::VornItem>& i
     PythonQt* python = PythonQt::self();
     if (!python) {
         VN_LOG_ERROR(QStringLiteral("Level key function not run: Python is not started"));
+        return QVariant();
+    }
+    // Not while a plug-in is paused below a turn of the event loop: the
+    // row gets no key now (the log says once that runs were refused).
+    PythonQtWatchdog::Run run(QStringLiteral("level function"));
+    if (!run.admitted()) {
         return QVariant();
     }
     PythonQtObjectPtr& context = mainContext();

@@ -1,5 +1,7 @@
 #include "plugin/IPlugin.h"
 
+#include "plugin/PluginWatchdog.h"
+
 namespace plugin {
 
 IPlugin::IPlugin(const QString& path, QObject* parent)
@@ -9,6 +11,16 @@ IPlugin::IPlugin(const QString& path, QObject* parent)
       group_(QStringLiteral("None")) {}
 
 IPlugin::~IPlugin() = default;
+
+void IPlugin::run(const QVariant& userData) {
+    // A trigger that arrives while a running plug-in's watchdog turns the
+    // event loop: that plug-in's code is paused below on this stack and
+    // shares the interpreter's state with this one.
+    if (!PluginWatchdog::mayStart(name())) {
+        return;
+    }
+    run__(userData);
+}
 
 void IPlugin::setUpdateEnabled(const std::function<bool(bool)>& function) {
     // An empty hook would leave nothing to call: keep the identity instead.

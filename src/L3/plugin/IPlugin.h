@@ -46,8 +46,10 @@ public:
     /// The same for a selection whose statuses and job owners are given.
     void updateEnabled(const QStringList& statuses, const QStringList& owners);
 
-    /// Runs the plug-in with the user data of its menu context.
-    void run(const QVariant& userData) { run__(userData); }
+    /// Runs the plug-in with the user data of its menu context; nothing
+    /// when another plug-in is still running below a turn of the event loop
+    /// (the window says so).
+    void run(const QVariant& userData);
 
 protected:
     virtual const QString& name__() const { return name_; }

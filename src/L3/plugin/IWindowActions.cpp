@@ -4,4 +4,6 @@ namespace plugin {
 
 IWindowActions::~IWindowActions() = default;
 
+void IWindowActions::setErrorBarMessage(const QString&, const QString&) {}
+
 }  // namespace plugin

@@ -41,6 +41,11 @@ public:
     virtual QList<type::VornSubJob> selectedRunningInstances() const = 0;
     /// The work items selected in the frame list, copies in row order.
     virtual QList<type::VornWork> selectedFrames() const = 0;
+
+    /// Tells the user something the window must show without blocking (the
+    /// error bar: message plus details behind a button); plug-in names in
+    /// it are the plug-ins' own texts. Does nothing unless the window shows it.
+    virtual void setErrorBarMessage(const QString& message, const QString& details);
 };
 
 }  // namespace plugin

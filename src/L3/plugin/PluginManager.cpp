@@ -11,6 +11,7 @@
 #include "config/SettingsCatalogue.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginTypes.h"
+#include "plugin/PluginWatchdog.h"
 #include "plugin/internal/InstanceListInternalPlugins.h"
 #include "plugin/internal/JobListInternalPlugins.h"
 #include "plugin/internal/WorkerListInternalPlugins.h"
@@ -55,6 +56,8 @@ void PluginManager::setMainWindow(QMainWindow* window) {
     selection_ = dynamic_cast<ISelectionSource*>(window);
     windowActions_ = dynamic_cast<IWindowActions*>(window);
     bridge::setMainWindow(window);
+    // From here on Python that does not return gets the window's notice.
+    PluginWatchdog::install();
 }
 
 void PluginManager::forgetMainWindow(const QMainWindow* window) {

@@ -1,26 +1,13 @@
 #pragma once
-// Keeps a Python plug-in that does not return from taking the window for
-// good. The interpreter runs plug-ins on the GUI thread, so while one spins
-// the event loop is not turned. A watchdog thread notes when a watched run
-// has lasted longer than the notice delay and from then on asks the
-// interpreter, every 100 ms, for a pending call (Py_AddPendingCall, made
-// while the watchdog holds the interpreter lock, which the GUI thread hands
-// over at its next switch interval and takes back with the call marked for
-// it). The interpreter makes that call on the GUI thread between two steps
-// of the plug-in's own code; the call shows the "still running" notice (modal, so
-// the rest of the window is painted but takes no input), turns the event
-// loop once and returns to the plug-in. When the user pressed Stop, the call
-// raises KeyboardInterrupt into the plug-in's code instead (again at every
-// later call, should the plug-in catch it), its run fails and the program
-// goes on.
-//
-// Code blocked inside one C call (a long sleep, a farm call bounded by the
-// client's time-out) gets the notice when that call returns to Python.
-//
-// Watches nest: only the outermost run of the GUI thread is watched. On
-// other threads a watch does nothing.
+// The window's side of the interpreter's watchdog (python/PythonQtWatchdog.h):
+// the "still running" notice with its Stop button, the error bar's word
+// when a plug-in that ignored Stop is given up, and the note when a plug-in
+// is not run because another one is still running. The watchdog itself
+// guards every entry into Python; a Watch only names the run it marks.
 #include <QString>
 #include <functional>
+
+#include "python/PythonQtWatchdog.h"
 
 class QWidget;
 
@@ -28,22 +15,23 @@ namespace plugin {
 
 class PluginWatchdog {
 public:
-    /// The notice appears after a plug-in has run this long (3000 ms).
-    static constexpr int defaultNoticeDelayMs = 3000;
+    static constexpr int defaultNoticeDelayMs = PythonQtWatchdog::defaultNoticeDelayMs;
 
     /// Marks a stretch of plug-in Python on the GUI thread (its lifetime).
     class Watch {
     public:
         explicit Watch(const QString& pluginName);
-        ~Watch();
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
+        /// False when another plug-in is still running: run nothing.
+        bool admitted() const { return run_.admitted(); }
         /// Whether the user stopped this run.
-        bool stopped() const;
+        bool stopped() const { return run_.stopped(); }
+        /// Whether this run ignored Stop and was given up: drop its result.
+        bool abandoned() const { return run_.abandoned(); }
 
     private:
-        bool counted_ = false;
-        bool outermost_ = false;
+        PythonQtWatchdog::Run run_;
     };
 
     static int noticeDelayMs();
@@ -54,6 +42,12 @@ public:
     static void setNoticeObserver(std::function<void(QWidget* notice)> observer);
     /// Whether a watched run is under way on the GUI thread.
     static bool running();
+    /// Whether `what` may start now; when another plug-in is still running
+    /// the window says that `what` was not run, and the answer is false.
+    static bool mayStart(const QString& what);
+    /// Puts the window's face on the watchdog (done by the plug-in manager;
+    /// harmless to call again).
+    static void install();
 };
 
 }  // namespace plugin

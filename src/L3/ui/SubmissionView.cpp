@@ -26,6 +26,7 @@
 #include "plugin/integration/SubmissionViewWrapper.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtWatchdog.h"
 #include "ui/PlainText.h"
 #include "ui/WidgetBuilder.h"
 #include "ui_SubmissionView.h"
@@ -503,8 +504,18 @@ QVariant SubmissionView::callHook(const QString& key, bool editable, const QVari
     wrapper->setParent(this);
     // An error left over from an earlier call is not this call's.
     SubmissionViewError::clearError();
+    // Named for the notice, should the hook not return.
+    PythonQtWatchdog::Run run(plugin_ ? plugin_->name() : key);
     const QVariant result = callable.call({QVariant::fromValue<QObject*>(wrapper), second});
     util::checkCallbackError();
+    if (run.abandoned() || !run.admitted()) {
+        // A hook given up, or not run: it yields no value.
+        VN_LOG_ERROR(QStringLiteral("%1 of '%2' gave no answer: %3")
+                         .arg(key, typeName_,
+                              run.admitted() ? QStringLiteral("it did not stop when stopped")
+                                             : plugin::lastPythonErrorText()));
+        return QVariant();
+    }
     if (PythonQt::self()->hadError()) {
         // A plain Python error only makes the call yield no value; each hook
         // goes on by its own rule (a validation fails, pre_submit stops the

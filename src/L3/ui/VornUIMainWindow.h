@@ -116,7 +116,7 @@ public:
     void initPlugins();
 
     // --- error bar -----------------------------------------------------
-    void setErrorBarMessage(const QString& message, const QString& details);
+    void setErrorBarMessage(const QString& message, const QString& details) override;
     void clearErrorBarMessage();
     QString errorBarMessage() const { return errorBarMessage_; }
 

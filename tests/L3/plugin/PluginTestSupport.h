@@ -67,6 +67,11 @@ public:
     QList<type::VornSubJob> selectedInstances() const override { return instances; }
     QList<type::VornSubJob> selectedRunningInstances() const override { return runningInstances; }
     QList<type::VornWork> selectedFrames() const override { return frames; }
+    /// What the window's error bar was told, in order.
+    QStringList errorBarMessages;
+    void setErrorBarMessage(const QString& message, const QString&) override {
+        errorBarMessages << message;
+    }
 
 signals:
     void jobSelectionChanged(std::shared_ptr<type::VornJob> job);

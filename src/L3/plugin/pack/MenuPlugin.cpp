@@ -161,6 +161,10 @@ void MenuPlugin::load(const QString& nameFilter) {
         PluginWatchdog::Watch watch(QFileInfo(path_).fileName());
         loaded =
             evalLogged(main, code, QStringLiteral("Loading the plugin file %1").arg(path_), &error);
+        if (watch.abandoned()) {
+            loadError_ = QStringLiteral("did not stop when it was stopped: not loaded");
+            return;
+        }
     }
     if (!loaded) {
         loadError_ = errorLine(error);
@@ -353,6 +357,7 @@ void MenuPlugin::run__(const QVariant& userData) {
     PythonQtError error;
     bool ran = false;
     bool stopped = false;
+    bool abandoned = false;
     {
         PluginWatchdog::Watch watch(name_);
         ran = evalLogged(main,
@@ -361,6 +366,12 @@ void MenuPlugin::run__(const QVariant& userData) {
                                   response ? QStringLiteral("True") : QStringLiteral("False")),
                          QStringLiteral("Running plugin %1").arg(name_), &error);
         stopped = watch.stopped();
+        abandoned = watch.abandoned();
+    }
+    if (abandoned) {
+        // The window said so when it gave the run up; what the run left
+        // may be anything by now.
+        return;
     }
     if (stopped) {
         showPluginStopped(name_);

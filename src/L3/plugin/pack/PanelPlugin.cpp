@@ -10,6 +10,7 @@
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginWatchdog.h"
 #include "python/VornPython.h"
 #include "ui/pluginview/PanelPluginWidget.h"
 
@@ -28,9 +29,17 @@ PanelPlugin::PanelPlugin(const QString& path, const QString& nameFilter, QObject
     main.removeVariable(QStringLiteral("UserUIPlugin"));
     main.removeVariable(QStringLiteral("plugin"));
     const QString what = QStringLiteral("Loading the panel plugin %1").arg(path);
-    if (evalLogged(main, code, what) &&
-        main.getVariable(QStringLiteral("UserUIPlugin")).isValid()) {
-        evalLogged(main, QStringLiteral("plugin = UserUIPlugin()"), what);
+    {
+        // A file that loops at import gets the notice and its Stop too.
+        PluginWatchdog::Watch watch(QFileInfo(path).fileName());
+        if (evalLogged(main, code, what) &&
+            main.getVariable(QStringLiteral("UserUIPlugin")).isValid()) {
+            evalLogged(main, QStringLiteral("plugin = UserUIPlugin()"), what);
+        }
+        if (watch.abandoned()) {
+            loadError_ = QStringLiteral("did not stop when it was stopped: not loaded");
+            main.removeVariable(QStringLiteral("plugin"));
+        }
     }
     PythonQtObjectPtr instance = main.getObject(QStringLiteral("plugin"));
     type_ = attribute(instance, QStringLiteral("type")).toString();

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -18,6 +19,7 @@
 #include "image/IconUtil.h"
 #include "logging/LogManager.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtWatchdog.h"
 #include "python/VornPython.h"
 #include "ui/ThemeManager.h"
 #include "ui/pluginview/PanelReader.h"
@@ -205,6 +207,15 @@ void PanelPluginWidget::buildUI() {
     if (!alive_) {
         return;
     }
+    // The whole build is one run: its notice, its Stop, and no build while
+    // another plug-in is paused below a turn of the event loop (this one
+    // comes again when the timer fires).
+    PythonQtWatchdog::Run run(QFileInfo(path_).fileName());
+    if (!run.admitted()) {
+        requestRebuild();
+        return;
+    }
+    const QPointer<PanelPluginWidget> self(this);
     PythonQt* python = PythonQt::self();
     if (!outputConnected_ && python) {
         connect(python, &PythonQt::pythonStdOut, this,
@@ -223,6 +234,14 @@ void PanelPluginWidget::buildUI() {
         plugin::evalLogged(pythonContext_, ui_->codeEditor->toPlainText(), what) &&
         plugin::evalLogged(pythonContext_, QStringLiteral("plugin = UserUIPlugin()"), what) &&
         plugin::evalLogged(pythonContext_, buildSnippet, what);
+    if (!self) {
+        return;
+    }
+    if (run.abandoned()) {
+        // Whatever the build left is not shown.
+        showError(tr("The panel did not stop when it was stopped; what it built is dropped.\n"));
+        return;
+    }
     const QString error = pythonContext_.getVariable(QStringLiteral("error")).toString();
     if (built && !error.isEmpty()) {
         VN_LOG(plugin::logLevelPlugin,
@@ -248,6 +267,9 @@ void PanelPluginWidget::buildUI() {
     pythonContext_.addVariable(QStringLiteral("_vn_holder_address"),
                                QVariant::fromValue(reinterpret_cast<quintptr>(holder)));
     plugin::evalLogged(pythonContext_, attachSnippet, what);
+    if (!self) {
+        return;
+    }
     if (!pythonContext_.getVariable(QStringLiteral("_vn_attached")).toBool()) {
         delete holder;
         return;
