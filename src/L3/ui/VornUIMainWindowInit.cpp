@@ -27,6 +27,7 @@
 #include "plugin/pack/MenuPluginJobContext.h"
 #include "process/BackgroundProcessManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "python/PythonQtWatchdog.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
 #include "ui/ListDockFetch.h"
@@ -286,6 +287,12 @@ void VornUIMainWindow::installSettingsReactions() {
 }
 
 void VornUIMainWindow::initPlugins() {
+    // Due while a plug-in's code is paused below a turn of the event loop
+    // (a panel's build that has not returned): every file would be refused.
+    if (PythonQtWatchdog::paused()) {
+        QTimer::singleShot(500, Qt::CoarseTimer, this, [this] { initPlugins(); });
+        return;
+    }
     auto manager = plugin::PluginManager::me();
     const QStringList roots = pluginRoots();
     if (!config::InternalConfigManager::runSubmitFromCommandLine()) {
