@@ -4,6 +4,7 @@
 // farm could not do it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 
 #include "BoxWatcher.h"
 #include "EventLoopHelpers.h"
@@ -195,6 +197,9 @@ TEST_F(InternalActionsTest, JobCommandsAskThenReachTheFarm) {
         EXPECT_EQ(boxes_.seen.size(), 1) << "no warning after success";
         ASSERT_FALSE(outcomes_.isEmpty());
         EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+        // The outcome is told and the busy cursor of the order is gone.
+        EXPECT_EQ(window_->statusBar()->currentMessage(), c.text + ": done");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         auto lock = sim().lock();
         const VnCommand* sent = sim().ext<CommandFarm>().last<VnCommand>(c.action);
         ASSERT_NE(sent, nullptr) << c.name.toStdString();

@@ -1,13 +1,16 @@
 #include "plugin/internal/FarmOrder.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include "api/VnApi.h"
 #include "api/VnResult.h"
 #include "farm/VnQt.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "plugin/PluginManager.h"
 #include "ui/PlainText.h"
 
 namespace plugin {
@@ -88,8 +91,16 @@ void setFarmOrderObserver(std::function<void(const FarmOutcome&)> o) {
     observer() = std::move(o);
 }
 
-void runFarmOrder(const QString& title, const QString& text, std::function<FarmOutcome()> send) {
-    auto handle = [title, text](const FarmOutcome& outcome) {
+void runFarmOrder(const QString& title, const QString& text, std::function<FarmOutcome()> send,
+                  const QString& doneText) {
+    // The busy cursor while the farm works on it; the window answers.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto handle = [title, text, doneText](const FarmOutcome& outcome) {
+        QApplication::restoreOverrideCursor();
+        QMainWindow* window = PluginManager::me()->mainWindow();
+        if (!outcome.failed() && !doneText.isEmpty() && window != nullptr) {
+            window->statusBar()->showMessage(doneText, 5000);
+        }
         if (outcome.failed()) {
             VN_LOG_WARNING(QStringLiteral("%1: %2").arg(text, outcome.details()));
             showFarmFailure(title, text, outcome.details());

@@ -31,7 +31,10 @@ struct FarmOutcome {
 /// a failed outcome is shown in a warning box with `title` and `text` and
 /// the details as its informative text, then the observer (if any) sees
 /// the outcome. A `send` that throws counts as failed with its message.
-void runFarmOrder(const QString& title, const QString& text, std::function<FarmOutcome()> send);
+/// The busy cursor shows while it runs; on success `doneText` (if any)
+/// shows on the main window's status bar for a few seconds.
+void runFarmOrder(const QString& title, const QString& text, std::function<FarmOutcome()> send,
+                  const QString& doneText = QString());
 
 /// The warning box of a failed order: not blocking, deleted when closed.
 void showFarmFailure(const QString& title, const QString& text, const QString& details);

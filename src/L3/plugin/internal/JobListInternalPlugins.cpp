@@ -96,25 +96,28 @@ void askPriority(const QStringList& ids, int current) {
     // a job the farm would not change (another user's job for a user who is
     // not an administrator) is shown with the farm's reason.
     const QString suffix = ids.size() < 2 ? QString() : QStringLiteral("s");
-    runFarmOrder(QStringLiteral("Could not prioritize job%1").arg(suffix),
-                 QStringLiteral("Prioritize of job%1 failed").arg(suffix), [ids, chosen] {
-                     VnJob values;
-                     values.priority(chosen);
-                     VnModifyCommand command;
-                     command.job(values);
-                     command.fields().push(new VnField(VnString("priority")));
-                     for (const QString& id : ids) {
-                         command.jobids().push(new VnJobId(id.toInt()));
-                     }
-                     VnResult result;
-                     FarmOutcome outcome;
-                     outcome.sent = vnmodify(command, result);
-                     if (!outcome.sent) {
-                         outcome.error = lastFarmError();
-                     }
-                     outcome.faults = faultLines(result);
-                     return outcome;
-                 });
+    runFarmOrder(
+        QStringLiteral("Could not prioritize job%1").arg(suffix),
+        QStringLiteral("Prioritize of job%1 failed").arg(suffix),
+        [ids, chosen] {
+            VnJob values;
+            values.priority(chosen);
+            VnModifyCommand command;
+            command.job(values);
+            command.fields().push(new VnField(VnString("priority")));
+            for (const QString& id : ids) {
+                command.jobids().push(new VnJobId(id.toInt()));
+            }
+            VnResult result;
+            FarmOutcome outcome;
+            outcome.sent = vnmodify(command, result);
+            if (!outcome.sent) {
+                outcome.error = lastFarmError();
+            }
+            outcome.faults = faultLines(result);
+            return outcome;
+        },
+        QStringLiteral("Priority %3 set on %1 job%2").arg(ids.size()).arg(suffix).arg(chosen));
 }
 
 void prioritize(const QVariant& userData) {
@@ -228,24 +231,27 @@ void runJobCommand(const JobCommand& row, const QVariant& userData) {
                              ? QStringLiteral("%1 job %2").arg(row.name).arg(ids.first())
                              : QStringLiteral("%1 %2 jobs").arg(row.name).arg(ids.size());
     const QString key = QStringLiteral("showDialog/VORNUI_%1_JOB").arg(row.name.toUpper());
-    ui::dialog::askPermissionAndRun(title, text, QString(), key, [row, ids, suffix] {
-        runFarmOrder(QStringLiteral("Could not %1 job%2").arg(row.name.toLower(), suffix),
-                     QStringLiteral("%1 of job%2 failed").arg(row.name, suffix), [row, ids] {
-                         VnCommand command;
-                         command.restrictions(0);
-                         for (int id : ids) {
-                             command.jobids().push(new VnJobId(id));
-                         }
-                         command.action(row.action);
-                         VnResult result;
-                         FarmOutcome outcome;
-                         outcome.sent = vncommand(command, result);
-                         if (!outcome.sent) {
-                             outcome.error = lastFarmError();
-                         }
-                         outcome.faults = faultLines(result);
-                         return outcome;
-                     });
+    ui::dialog::askPermissionAndRun(title, text, QString(), key, [row, ids, suffix, text] {
+        runFarmOrder(
+            QStringLiteral("Could not %1 job%2").arg(row.name.toLower(), suffix),
+            QStringLiteral("%1 of job%2 failed").arg(row.name, suffix),
+            [row, ids] {
+                VnCommand command;
+                command.restrictions(0);
+                for (int id : ids) {
+                    command.jobids().push(new VnJobId(id));
+                }
+                command.action(row.action);
+                VnResult result;
+                FarmOutcome outcome;
+                outcome.sent = vncommand(command, result);
+                if (!outcome.sent) {
+                    outcome.error = lastFarmError();
+                }
+                outcome.faults = faultLines(result);
+                return outcome;
+            },
+            QStringLiteral("%1: done").arg(text));
     });
 }
 
