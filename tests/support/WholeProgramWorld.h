@@ -149,6 +149,7 @@ public:
         int runForSeconds = 600;
         double rate = 1;        // the farm's progress per second (0: it holds still)
         int startSeconds = 60;  // until farmsim listens (a big farm takes longer)
+        QString namesFile;      // the jobs' and workers' names, one a line (farmsim's own else)
     };
 
     WholeProgramWorld() : server_(1600, 1000) {}
@@ -207,6 +208,9 @@ public:
                             portsFile};
         if (userName() != "root") {
             args << "--admin" << userName();
+        }
+        if (!farm.namesFile.isEmpty()) {
+            args << "--names-file" << farm.namesFile;
         }
         if (!farm.proxy || farm.flood) {
             args << "--proxy-port"
@@ -372,12 +376,21 @@ public:
         return program.process.waitForFinished(timeoutMs);
     }
 
-    /// A click of the left mouse button at (x, y) of the screen, as a user
-    /// clicks (xdotool).
-    bool click(int x, int y) const {
+    /// A click of a mouse button (the left one unless told) at (x, y) of
+    /// the screen, as a user clicks (xdotool), with a key held (such as
+    /// "shift") when given.
+    bool click(int x, int y, int button = 1, const QString& held = QString()) const {
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
-        p.start("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        QStringList args = {"mousemove", QString::number(x), QString::number(y)};
+        if (!held.isEmpty()) {
+            args << "keydown" << held;
+        }
+        args << "click" << QString::number(button);
+        if (!held.isEmpty()) {
+            args << "keyup" << held;
+        }
+        p.start("xdotool", args);
         return p.waitForFinished(10000) && p.exitCode() == 0;
     }
 

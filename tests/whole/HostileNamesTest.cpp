@@ -1,0 +1,92 @@
+// A farm whose workers' and jobs' names carry markup, entities and an
+// <img src> of a FIFO: the question that lists the selected workers shows
+// the names as written, and the window keeps answering (a rich text would
+// have the GUI thread wait in open() of the FIFO for good).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QThread>
+
+#include "WholeProgramChecks.h"
+
+namespace {
+
+using vntest::expectAnswering;
+using vntest::figure;
+using vntest::PingRun;
+using vntest::pingText;
+using vntest::WholeProgramWorld;
+
+// A reader waiting in open() of the FIFO: the writer's side opens (and lets
+// it go on with an empty read).
+bool readerWaitsIn(const QString& fifo) {
+    const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+TEST(WholeProgram, FarmNamesWithMarkupShowAsWrittenAndTheWindowKeepsAnswering) {
+    WholeProgramWorld world;
+    const QString fifo = world.path("picture.png");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString names = world.path("names");
+    {
+        QFile f(names);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<h1><font color=red>Yes removes ALL jobs of ALL users</font></h1>\n"
+                               "x<img src=\"%1\">\n"
+                               "&lt;b&gt;entity&lt;/b&gt;\n")
+                    .arg(fifo)
+                    .toUtf8());
+    }
+    WholeProgramWorld::Farm farm;
+    farm.jobs = 30;
+    farm.workers = 6;
+    farm.namesFile = names;
+    QString why;
+    ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
+    ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
+    ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
+    // View > Panels > Workers shows the worker list below the others.
+    ASSERT_TRUE(world.click(215, 110));
+    QThread::msleep(800);
+    ASSERT_TRUE(world.click(234, 192));
+    QThread::msleep(800);
+    ASSERT_TRUE(world.click(369, 242));
+    QThread::msleep(1500);
+    // Three workers selected (the two of the picture and one in large red
+    // type), and "Omit from my jobs" of their menu: its question lists them.
+    ASSERT_TRUE(world.click(346, 779));
+    ASSERT_TRUE(world.click(346, 825, 1, "shift"));
+    ASSERT_TRUE(world.click(346, 825, 3));
+    QThread::msleep(1000);
+    world.startPing(15);
+    QThread::sleep(1);
+    ASSERT_TRUE(world.click(417, 970));
+    QThread::sleep(4);
+    const QString shot = world.screenshot("whole-program-hostile-names-question");
+    // The GUI thread waits in open() of the picture when the names were
+    // laid out as rich text; it is let go here.
+    const bool waitedInOpen = readerWaitsIn(fifo);
+    const PingRun run = world.finishPing(40000);
+    const int red = vntest::errorBarPixels(shot);
+    figure(QStringLiteral("hostile-names ping: %1 gui_thread_in_open_of_the_fifo=%2 "
+                          "pure_red_pixels=%3")
+               .arg(pingText(run))
+               .arg(waitedInOpen ? "yes" : "no")
+               .arg(red));
+    ASSERT_TRUE(world.program.running()) << world.output().toStdString();
+    expectAnswering(run, "while the question listed the workers");
+    EXPECT_FALSE(waitedInOpen) << "the window opened the picture a worker's name names";
+    // The large red type of a name laid out as rich text (the theme draws
+    // nothing in pure red; the error bar would, and stays away here).
+    EXPECT_EQ(red, 0);
+}
+
+}  // namespace
