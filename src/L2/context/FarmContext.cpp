@@ -116,6 +116,14 @@ void FarmContext::releaseFeed() {
     }
 }
 
+void FarmContext::clearCurrentJob() {
+    currentJob_.reset();
+    currentFrame_.reset();
+    currentInstance_.reset();
+    jobs_.holdWhole(-1);
+    emit currentJobChanged(nullptr);
+}
+
 void FarmContext::setCurrentJob(const std::shared_ptr<type::VornJob>& job) {
     VN_ASSERT(job != nullptr, QStringLiteral("Trying to set an invalid job item"));
     currentJob_ = job;

@@ -81,6 +81,9 @@ public:
     void setCurrentJob(const std::shared_ptr<type::VornJob>& job);
     void setCurrentFrame(const std::shared_ptr<model::FrameItem>& frame);
     void setCurrentInstance(const std::shared_ptr<model::InstanceItem>& instance);
+    /// No job chosen any more (the farm no longer has the one shown): the
+    /// job, frame and instance are dropped and a null job is announced.
+    void clearCurrentJob();
 
 signals:
     void currentJobChanged(std::shared_ptr<type::VornJob> job);

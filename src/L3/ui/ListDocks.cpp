@@ -135,6 +135,13 @@ void ListDocks::configureCustomJobDock(Dock* dock, const QString& name) {
     applyFirstPreset(dock);
     connectJobFeed(dock);
     connect(dock, &Dock::rowsApplied, this, &ListDocks::jobRowsApplied);
+    connect(dock, &Dock::currentRowShownChanged, this,
+            [this, guarded](const QVariant& id, bool shown) {
+                // Only the dock the panes' job was chosen in speaks for it.
+                if (guarded && guarded == lastJobDock_) {
+                    emit chosenJobShownChanged(id.toInt(), shown);
+                }
+            });
     reportReloads(dock);
     connect(dock, &Dock::removeDockRequested, this, &ListDocks::removeCustomDock);
     connect(dock, &Dock::doubleClicked, this, [this] {

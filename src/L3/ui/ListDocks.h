@@ -137,6 +137,9 @@ signals:
     /// Rows a job dock has just taken in (any feed), for what follows the
     /// shown job.
     void jobRowsApplied(const QMap<QVariant, type::VornItemData>& rows);
+    /// The job whose row was chosen last in a job dock left that dock's
+    /// shown list (`shown` false) or came back to it.
+    void chosenJobShownChanged(int id, bool shown);
 
 public:
     // ---- header menus ----

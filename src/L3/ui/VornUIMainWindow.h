@@ -254,8 +254,12 @@ public:
     void jobSelected(const std::shared_ptr<type::VornJob>& job);
     void workerSelected(const std::shared_ptr<type::VornWorker>& worker);
     void jobDoubleClicked();
-    /// The job whose details the panes show (null until the first).
+    /// The job whose details the panes show (null until the first, and
+    /// once the farm no longer has it).
     std::shared_ptr<type::VornJob> shownJob() const { return currentJob; }
+    /// The note above Job Properties about the job the panes show (not in
+    /// the list it was chosen in, no longer on the farm); empty when none.
+    QString jobPanesNote() const;
     /// What keeps the panes on the shown job's newest record.
     SelectedJobFollower* jobFollower() const { return jobFollower_; }
 
@@ -416,6 +420,11 @@ private:
     /// Instances), keeping the frame and instance rows selected; the logs,
     /// history and pictures stay as they are.
     void followJob(const std::shared_ptr<type::VornJob>& job);
+    /// The id of the job the panes show or are about to show; -1: none.
+    int panesJobId() const;
+    /// The panes emptied: the farm no longer has the job they showed.
+    void clearPanesOfGoneJob(int id);
+    void setJobPanesNote(const QString& text);
     /// The reaction to farmRefreshed: the running instances are asked for
     /// again (only while their panel shows).
     void refreshFarmPanes();
@@ -477,6 +486,9 @@ private:
     /// The job clicked last while its re-read is on the way (Job Properties
     /// show its list record meanwhile); -1 once it is shown.
     int selectingJobId_ = -1;
+    /// The job the farm let go while the panes showed it (-1: none); its
+    /// re-read on the way shows nothing.
+    int goneJobId_ = -1;
     QList<widget::PropertySection> hostSections_;
     /// The Job History tab and the two log panes (these read with the
     /// history that one fetched last, so they go first).

@@ -3,6 +3,7 @@
 // thread) and fills every job pane; a worker fills the host panes while
 // their dock is shown. Both are announced 1 ms later.
 #include <QDockWidget>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -15,6 +16,7 @@
 #include "ui/panes/FramePanes.h"
 #include "ui/panes/ImagePanes.h"
 #include "ui/panes/JobDetailPanes.h"
+#include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/PaneVisibility.h"
 #include "ui/util/JobPanes.h"
@@ -40,6 +42,29 @@ void VornUIMainWindow::configureSelectionPanes() {
         [this](const std::shared_ptr<type::VornJob>& job) { followJob(job); });
     connect(listDocks_, &ListDocks::jobRowsApplied, jobFollower_,
             &SelectedJobFollower::rowsApplied);
+    // The panes keep the job the user chose when its row leaves the list
+    // (a filter, a change of the job, a removal), and say so; they follow
+    // no other row by themselves.
+    connect(listDocks_, &ListDocks::chosenJobShownChanged, this, [this](int id, bool shown) {
+        if (id >= 0 && id == panesJobId() && goneJobId_ < 0) {
+            setJobPanesNote(shown ? QString() : tr("Job %1 is not in the filtered list").arg(id));
+        }
+    });
+    // A job the farm no longer has (removed, or not in a reload's answer:
+    // another farm on the same ports) is shown by no pane.
+    connect(context_->jobs(), &context::RowStore::changed, this,
+            [this](const context::StoreChange& change) {
+                const int id = panesJobId();
+                if (id < 0 || change.removed.isEmpty()) {
+                    return;
+                }
+                for (const QVariant& removed : change.removed) {
+                    if (removed.toInt() == id) {
+                        clearPanesOfGoneJob(id);
+                        return;
+                    }
+                }
+            });
 
     connect(ui_->stdoutBookmarkText, &widget::BookmarkText::refreshLogs, this,
             &VornUIMainWindow::refreshStdout);
@@ -83,6 +108,8 @@ void VornUIMainWindow::jobSelected(const std::shared_ptr<type::VornJob>& job) {
     }
     ui_->stdoutBookmarkText->seekToTop();
     ui_->stderrBookmarkText->seekToTop();
+    goneJobId_ = -1;
+    setJobPanesNote(QString());
     // Job Details show no other job while this one is read (plug-ins read
     // the table for the selected job).
     jobDetailPanes_->clearDetails();
@@ -135,6 +162,10 @@ void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
     logging::runGuardedTask(
         this, QStringLiteral("refreshJob"), [id] { return util::fetchJobForUpdate(id); },
         [this, job, then](std::shared_ptr<type::VornJob> fetched) {
+            // The farm let the job go while it was read: nothing shows it.
+            if (job->id == goneJobId_) {
+                return;
+            }
             util::copyJobCollections(fetched, *job);
             fillJobDetails(job);
             if (then) {
@@ -143,6 +174,9 @@ void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
         },
         // A failed re-read shows what the record already holds.
         [this, job, then](const QString&) {
+            if (job->id == goneJobId_) {
+                return;
+            }
             fillJobDetails(job);
             if (then) {
                 then();
@@ -202,6 +236,41 @@ void VornUIMainWindow::followJob(const std::shared_ptr<type::VornJob>& job) {
     jobDetailPanes_->follow(job);
     framePanes_->follow(job);
     mainJobDock_->treeView()->viewport()->update();
+}
+
+int VornUIMainWindow::panesJobId() const {
+    if (selectingJobId_ >= 0) {
+        return selectingJobId_;
+    }
+    return currentJob ? currentJob->id : -1;
+}
+
+void VornUIMainWindow::clearPanesOfGoneJob(int id) {
+    goneJobId_ = id;
+    currentJob.reset();
+    selectingJobId_ = -1;
+    context_->clearCurrentJob();
+    jobDetailPanes_->fillProperties(nullptr);
+    jobDetailPanes_->fillPackage(nullptr);
+    jobDetailPanes_->clearDetails();
+    jobDetailPanes_->fillCallbacks(nullptr);
+    historyPane_->fill(std::shared_ptr<type::VornJob>());
+    ui_->stdoutBookmarkText->setText(QStringList());
+    ui_->stderrBookmarkText->setText(QStringList());
+    // A job without work items or instances: the frame and instance trees
+    // are emptied.
+    framePanes_->show(std::make_shared<type::VornJob>());
+    imagePanes_->showFrames();
+    setJobPanesNote(tr("Job %1 is no longer on the farm").arg(id));
+}
+
+void VornUIMainWindow::setJobPanesNote(const QString& text) {
+    ui_->jobPanesNote->setText(text);
+    ui_->jobPanesNote->setVisible(!text.isEmpty());
+}
+
+QString VornUIMainWindow::jobPanesNote() const {
+    return ui_->jobPanesNote->isHidden() ? QString() : ui_->jobPanesNote->text();
 }
 
 void VornUIMainWindow::refreshJobsUI() {
