@@ -170,6 +170,12 @@ void registerFileLoggers() {
         logging::LogManager::addLogger(
             level, ::util::newPtr<logging::pack::FileLogger>(path, count, sizeMB));
     }
+    // Reading the two settings opened the settings file: a damaged one was
+    // kept aside and reported before the log file was there to hold it.
+    for (const config::SettingsFileDamage& damage :
+         config::InternalConfigManager::settingsFileDamage()) {
+        VN_LOG_WARNING(damage.message());
+    }
 }
 
 namespace {
