@@ -71,13 +71,22 @@ protected:
         return {{QVariant(id), util::jobItemData(job)}};
     }
     void choose(int id) {
+        // The window tells its listeners of the choice once the farm's
+        // re-read of the job is in, a moment after the panes show it: a
+        // choice is made once that is told.
+        bool told = false;
+        const QMetaObject::Connection telling =
+            QObject::connect(&window(), &ui::VornUIMainWindow::jobSelectionChanged, &window(),
+                             [&](std::shared_ptr<type::VornJob> job) { told |= job->id == id; });
         jobs()->setSelection({rowOf(id)});
-        ASSERT_TRUE(vntest::spinUntil(
+        const bool chosen = vntest::spinUntil(
             [&] {
-                return propertiesOf(id) && window().shownJob() && window().shownJob()->id == id;
+                return told && propertiesOf(id) && window().shownJob() &&
+                       window().shownJob()->id == id;
             },
-            15000))
-            << propertiesText().toStdString();
+            15000);
+        QObject::disconnect(telling);
+        ASSERT_TRUE(chosen) << propertiesText().toStdString();
     }
 };
 
