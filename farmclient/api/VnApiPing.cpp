@@ -72,6 +72,18 @@ bool vnpingwithin(VnString& out, int timeoutMs) {
     return ping(request, true, kOldSupervisor, out);
 }
 
+bool vnsupervisorreplies(int timeoutMs) {
+    VnClient client;
+    client.conversetimeout(timeoutMs > 0 ? timeoutMs : client.config().client_timeout());
+    VnApiRequest request(kVnPing);
+    request.client = &client;
+    request.useTimeout = false;  // the client's own, set above
+    request.examineErrors = false;
+    request.checks = VnApiRequest::kNoChecks;
+    VnMessage reply;
+    return _vn_exchange(request, reply) || client.answered();
+}
+
 bool vnworkerping(const VnString& worker, VnString& out) {
     VnApiRequest request(kVnPing);
     request.peer = VnApiRequest::kWorker;

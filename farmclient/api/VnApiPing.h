@@ -17,6 +17,9 @@ bool vnping(VnString& out, const VnString& host);
 // below: the client_timeout setting): the stored time-out is neither used
 // nor changed, so other threads' calls keep theirs.
 bool vnpingwithin(VnString& out, int timeoutMs);
+// Whether the stored supervisor replies at all to a ping within timeoutMs
+// (as vnpingwithin waits): a refusal or a failure reply is an answer too.
+bool vnsupervisorreplies(int timeoutMs);
 // A worker on the worker port.
 bool vnworkerping(const VnString& worker, VnString& out);
 // The same, waiting at most timeoutMs for this one call (0 or below: the

@@ -553,6 +553,8 @@ else:
     QString appPrefix;     // the installed program's prefix
     QString appDir;        // its application directory
     QString settingsFile;  // the settings file the program was given
+    // Further environment of the program (settings by VORNUI_<KEY>).
+    QMap<QString, QString> programEnvironment;
     QMap<QString, QString> ports;
     WholeChild farmSim;
     WholeChild flood;
@@ -591,6 +593,9 @@ private:
         env.insert("VN_SUPERVISOR", "127.0.0.1");
         env.insert("PYTHONPATH", qBuiltPath(VN_PYTHON_DIR));
         env.remove("QT_QPA_PLATFORMTHEME");
+        for (auto it = programEnvironment.cbegin(); it != programEnvironment.cend(); ++it) {
+            env.insert(it.key(), it.value());
+        }
         return env;
     }
 

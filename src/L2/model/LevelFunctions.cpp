@@ -69,7 +69,7 @@ QVariant keyFromPython(const QVariant& value, QString* problem) {
 PythonQtObjectPtr& mainContext() {
     static PythonQtObjectPtr context;
     if (context.isNull()) {
-        context = util::getMainVornPythonContext();
+        context = ::util::getMainVornPythonContext();
     }
     return context;
 }

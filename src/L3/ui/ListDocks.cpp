@@ -14,6 +14,7 @@
 #include "config/Constants.h"
 #include "context/FarmContext.h"
 #include "farm/JobColumns.h"
+#include "farm/SupervisorWatch.h"
 #include "farm/WorkerColumns.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/FrameModel.h"
@@ -62,6 +63,7 @@ bool askTextByDialog(QWidget* parent, const QString& title, const QString& label
 ListDocks::ListDocks(QMainWindow* window)
     : QObject(window),
       window_(window),
+      watch_(new farm::SupervisorWatch(this)),
       jobMenu_(new QMenu(window)),
       workerMenu_(new QMenu(window)),
       jobHeaderMenu_(new QMenu(window)),
@@ -188,11 +190,16 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
 
 void ListDocks::reportReloads(Dock* dock) {
     const QString name = dock->name();
-    connect(dock, &Dock::reloadFailed, this,
-            [this, name](const QString& reason) { emit reloadFailed(name, reason); });
+    connect(dock, &Dock::reloadFailed, this, [this, name](const QString& reason) {
+        emit reloadFailed(name, reason);
+        watch_->watch();
+    });
+    connect(watch_, &farm::SupervisorWatch::answersAgain, dock, &Dock::retryNow);
     connect(dock, &Dock::reloadSucceeded, this, [this, name] { emit reloadSucceeded(name); });
-    connect(dock, &Dock::reloadWaiting, this,
-            [this, name](const QString& notice) { emit reloadWaiting(name, notice); });
+    connect(dock, &Dock::reloadWaiting, this, [this, name](const QString& notice) {
+        emit reloadWaiting(name, notice);
+        watch_->watch();
+    });
 }
 
 void ListDocks::applyFirstPreset(Dock* dock) {

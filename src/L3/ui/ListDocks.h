@@ -48,6 +48,10 @@ namespace model {
 class CustomFieldFilterProxyModel;
 }
 
+namespace farm {
+class SupervisorWatch;
+}
+
 namespace ui {
 
 class ListDocks : public QObject {
@@ -69,6 +73,8 @@ public:
     void setMainWorkerDock(Dock* dock);
     Dock* mainJobDock() const { return mainJobDock_; }
     Dock* mainWorkerDock() const { return mainWorkerDock_; }
+    /// What notices that the supervisor answers again after a failed reload.
+    farm::SupervisorWatch* supervisorWatch() const { return watch_; }
     void setPanelsMenu(QMenu* menu) { panelsMenu_ = menu; }
     /// Run after a job (worker) of a dock was selected; the dock is already
     /// remembered as the selection source.
@@ -191,6 +197,9 @@ private:
     void forget(Dock* dock);
 
     QMainWindow* window_;
+    // Watches the supervisor while a list's reload failed: when it answers
+    // again, the lists waiting for their next try ask at once.
+    farm::SupervisorWatch* watch_;
     QPointer<Dock> mainJobDock_;
     QPointer<Dock> mainWorkerDock_;
     // Remembered by the selection callbacks; a query falls back to the main dock.

@@ -22,6 +22,7 @@
 #include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "context/FarmContext.h"
+#include "farm/SupervisorWatch.h"
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
 #include "platform/Process.h"
@@ -82,6 +83,10 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     connect(listDocks_, &ListDocks::reloadFailed, this, &VornUIMainWindow::setListReloadFailed);
     connect(listDocks_, &ListDocks::reloadSucceeded, this, &VornUIMainWindow::setListReloaded);
     connect(listDocks_, &ListDocks::reloadWaiting, this, &VornUIMainWindow::setListReloadWaiting);
+    connect(listDocks_->supervisorWatch(), &farm::SupervisorWatch::notAnswering, this,
+            &VornUIMainWindow::setSupervisorSilent);
+    connect(listDocks_->supervisorWatch(), &farm::SupervisorWatch::answersAgain, this,
+            &VornUIMainWindow::setSupervisorAnswers);
     makeListAndPipelineDocks();
 
     delete takeCentralWidget();

@@ -8,6 +8,7 @@
 // restores the saved state. GUI thread only.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -150,6 +151,11 @@ public:
     void setListReloadFailed(const QString& list, const QString& reason);
     void setListReloaded(const QString& list);
     void setListReloadWaiting(const QString& list, const QString& notice);
+    /// The supervisor did not answer a ping since `since` (the watch of
+    /// ListDocks), or answers again: the error bar names it while it is
+    /// silent.
+    void setSupervisorSilent(const QDateTime& since);
+    void setSupervisorAnswers();
     /// The edge of the window's square tool buttons: the main job dock's
     /// standard button size. The input widgets size their buttons with it.
     int standardButtonSize() const;
@@ -404,6 +410,8 @@ private:
     void installSettingsReactions();
     /// Shows (or clears) the error-bar line of the failed list reloads.
     void showReloadFailures();
+    /// The silent supervisor's line is the one the error bar shows.
+    bool silentBarShown() const;
     void showAbout();
     /// The header of each list whose columns the state keeps, by list name
     /// ("jobs", "frames", "instances", "workers", "running_instances");
@@ -456,6 +464,9 @@ private:
     QMap<QString, QString> failedReloads_;
     QMap<QString, QString> waitingReloads_;  // list to notice, until answered or failed
     QString reloadBarMessage_;
+    // The error-bar line of a supervisor that does not answer, while shown.
+    QString silentBarMessage_;
+    bool feedLost_ = false;
     std::shared_ptr<logging::pack::TextFieldLogger> logPanelLogger_;
     QMenu* jobContextMenu_ = nullptr;
     QMenu* workerContextMenu_ = nullptr;

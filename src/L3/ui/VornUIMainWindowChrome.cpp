@@ -88,6 +88,7 @@ void VornUIMainWindow::clearErrorBarMessage() {
 }
 
 void VornUIMainWindow::setConnected(bool connected) {
+    feedLost_ = !connected;
     if (connected) {
         if (errorBarMessage_ == kFeedLost) {
             clearErrorBarMessage();
@@ -95,8 +96,50 @@ void VornUIMainWindow::setConnected(bool connected) {
             showReloadFailures();
         }
     } else {
+        // Whether the supervisor went with its proxy: the watch tells.
+        listDocks_->supervisorWatch()->watch();
+        if (silentBarShown()) {
+            return;  // the silent supervisor's line says more
+        }
         setErrorBarMessage(kFeedLost, kFeedLostDetails);
     }
+}
+
+bool VornUIMainWindow::silentBarShown() const {
+    return !silentBarMessage_.isEmpty() && errorBarMessage_ == silentBarMessage_;
+}
+
+void VornUIMainWindow::setSupervisorSilent(const QDateTime& since) {
+    QString name = config::InternalConfigManager::supervisorAddress();
+    if (name.isEmpty()) {
+        name = tr("of the farm");
+    }
+    const QString when = since.toString(QStringLiteral("HH:mm:ss"));
+    const QString message = tr("The supervisor %1 does not answer (since %2)").arg(name, when);
+    const QString details =
+        tr("The supervisor %1 has not answered since %2; the change feed of its proxy goes "
+           "with it.\n\nThe lists and panes show the farm as it was then: they keep their rows "
+           "and are loaded again on their own as soon as the supervisor answers.")
+            .arg(name, when);
+    setErrorBarMessage(message, details);
+    silentBarMessage_ = message;
+    // What reads the whole farm reads it again and tells why it has nothing
+    // newer (and since when what it shows is).
+    emit farmRefreshed();
+}
+
+void VornUIMainWindow::setSupervisorAnswers() {
+    const bool shown = silentBarShown();
+    silentBarMessage_.clear();
+    if (!shown) {
+        return;
+    }
+    clearErrorBarMessage();
+    if (feedLost_) {
+        setErrorBarMessage(kFeedLost, kFeedLostDetails);
+        return;
+    }
+    showReloadFailures();
 }
 
 void VornUIMainWindow::setListReloadFailed(const QString& list, const QString& reason) {
@@ -128,7 +171,7 @@ void VornUIMainWindow::showReloadFailures() {
     }
     // The lost feed's line says more about the farm: it stays while it is
     // shown, and this one comes back when the feed does.
-    if (errorBarMessage_ == kFeedLost) {
+    if (errorBarMessage_ == kFeedLost || silentBarShown()) {
         return;
     }
     if (failedReloads_.isEmpty()) {

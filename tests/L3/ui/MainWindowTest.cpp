@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
@@ -30,8 +31,10 @@
 #include "config/SettingsCatalogue.h"
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
+#include "farm/SupervisorWatch.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ThemeManager.h"
 #include "ui/dialog/OpenAddress.h"
@@ -387,6 +390,79 @@ TEST_F(MainWindowTest, AListThatCannotBeLoadedIsInTheErrorBarUntilItLoads) {
     EXPECT_TRUE(vntest::spinUntil([&] { return w.errorBarMessage().isEmpty(); }, 15000))
         << w.errorBarMessage().toStdString();
     ui::widget::CustomModelViewDock::setReloadRetryMs(0);
+}
+
+TEST_F(MainWindowTest, AFailedListIsLoadedAtOnceWhenTheSupervisorAnswersAgain) {
+    // The next try would come only after a minute.
+    ui::widget::CustomModelViewDock::setReloadRetryMs(60000);
+    auto& w = window();
+    w.init();
+    ui::widget::CustomModelViewDock* jobs = w.mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return !jobs->items().isEmpty(); }, 15000));
+    // The watch's pings: silent while the farm fails, answered once it
+    // answers again.
+    // (Shared with pings still under way when the test ends early.)
+    auto farmAnswers = std::make_shared<std::atomic<bool>>(false);
+    auto pings = std::make_shared<std::atomic<int>>(0);
+    farm::SupervisorWatch* watch = w.listDocks()->supervisorWatch();
+    watch->setInterval(20);
+    watch->setPing([farmAnswers, pings] {
+        ++*pings;
+        return farmAnswers->load();
+    });
+    QSignalSpy again(watch, &farm::SupervisorWatch::answersAgain);
+
+    sim().forceReply(FarmSim::kFail);
+    util::resetQueryCachesForTesting();
+    QSignalSpy failed(jobs, &ui::widget::CustomModelViewDock::reloadFailed);
+    QSignalSpy loaded(jobs, &ui::widget::CustomModelViewDock::reloadSucceeded);
+    jobs->resetModels();
+    ASSERT_TRUE(vntest::spinUntil([&] { return failed.count() > 0; }, 15000));
+    ASSERT_TRUE(vntest::spinUntil([&] { return pings->load() >= 2; }));
+    EXPECT_TRUE(watch->notAnsweringSince().isValid());
+    EXPECT_EQ(loaded.count(), 0);
+
+    sim().normalReplies();
+    *farmAnswers = true;
+    EXPECT_TRUE(vntest::spinUntil([&] { return loaded.count() > 0; }, 10000))
+        << "the list waited for its next try";
+    EXPECT_EQ(again.count(), 1);
+    EXPECT_FALSE(watch->watching());
+    EXPECT_TRUE(jobs->reloadFailure().isEmpty());
+    ui::widget::CustomModelViewDock::setReloadRetryMs(0);
+}
+
+TEST_F(MainWindowTest, ASupervisorThatDoesNotAnswerIsNamedInTheBarUntilItAnswers) {
+    auto& w = window();
+    w.init();
+    auto answers = std::make_shared<std::atomic<bool>>(false);
+    farm::SupervisorWatch* watch = w.listDocks()->supervisorWatch();
+    watch->setInterval(20);
+    watch->setPing([answers] { return answers->load(); });
+    QSignalSpy refreshed(&w, &ui::VornUIMainWindow::farmRefreshed);
+
+    // The feed goes and the supervisor with it: the bar names the
+    // supervisor, not the proxy, and says since when.
+    w.setConnected(false);
+    ASSERT_TRUE(
+        vntest::spinUntil([&] { return w.errorBarMessage().startsWith("The supervisor "); }, 5000))
+        << w.errorBarMessage().toStdString();
+    EXPECT_TRUE(w.errorBarMessage().contains("does not answer (since "))
+        << w.errorBarMessage().toStdString();
+    EXPECT_EQ(w.statusBar()->findChildren<QPushButton*>("errorBarButton").size(), 1);
+    // What reads the whole farm is told to read it again (and say why not).
+    EXPECT_GE(refreshed.count(), 1);
+    // The feed's own reconnect attempts do not hide it.
+    w.setConnected(false);
+    EXPECT_TRUE(w.errorBarMessage().startsWith("The supervisor "));
+
+    // It answers again while its feed is still lost: the feed's line.
+    *answers = true;
+    EXPECT_TRUE(vntest::spinUntil([&] {
+        return w.errorBarMessage() == QStringLiteral("Disconnected from supervisor proxy");
+    })) << w.errorBarMessage().toStdString();
+    w.setConnected(true);
+    EXPECT_FALSE(w.errorBarMessage().startsWith("The supervisor "));
 }
 
 TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {

@@ -1,7 +1,7 @@
 // The program in a real window under an X server of its own, against the
 // farmsim program with its change feed: the title, a theme switch, a
 // built-in layout, the state across a restart and the error bar when the
-// feed is lost; screenshots stay in the build folder.
+// farm is gone; screenshots stay in the build folder.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -104,7 +105,13 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     EXPECT_EQ(linesStarting(second, "THEME"), QStringList{"Dark"});
     ASSERT_EQ(linesStarting(second, "DOCKS").size(), 1);
     EXPECT_EQ(linesStarting(second, "DOCKS").at(0).split(' '), admin);
-    EXPECT_EQ(linesStarting(second, "ERRORBAR"), QStringList{"Disconnected from supervisor proxy"});
+    // The farm is gone, supervisor and proxy: the bar names the supervisor.
+    ASSERT_EQ(linesStarting(second, "ERRORBAR").size(), 1) << second.join("\n").toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The supervisor \\S+ does not answer \\(since "
+                                                  "\\d\\d:\\d\\d:\\d\\d\\)$"))
+                    .match(linesStarting(second, "ERRORBAR").at(0))
+                    .hasMatch())
+        << linesStarting(second, "ERRORBAR").at(0).toStdString();
     EXPECT_FALSE(QImage(shots + "/main-window-errorbar.png").isNull());
 }
 

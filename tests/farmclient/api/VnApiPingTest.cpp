@@ -129,6 +129,27 @@ TEST_F(VnApiPingTest, PingFailsOnErrorReplyAndUnreachablePeerWithoutAWord) {
     EXPECT_EQ(out.str(), "before");
 }
 
+TEST_F(VnApiPingTest, ASupervisorThatRefusesOrFailsThePingStillReplies) {
+    struct Case {
+        const char* what;
+        FarmSim::Mode mode;
+    };
+    for (const Case& c : {Case{"acknowledged", FarmSim::kNormal}, Case{"failed", FarmSim::kFail},
+                          Case{"refused", FarmSim::kRefuse}}) {
+        SCOPED_TRACE(c.what);
+        sim().forceReply(c.mode);
+        EXPECT_TRUE(vnsupervisorreplies(3000));
+    }
+    sim().normalReplies();
+    // Read and closed without a word, and no farm at all: no reply.
+    sim().forceReply(FarmSim::kDrop);
+    EXPECT_FALSE(vnsupervisorreplies(3000));
+    sim().normalReplies();
+    farmGone();
+    const std::string err = stderrOf([&] { EXPECT_FALSE(vnsupervisorreplies(3000)); });
+    EXPECT_EQ(err, "");
+}
+
 TEST_F(VnApiPingTest, TriggerFiresTheEventOrSaysItCouldNot) {
     ASSERT_TRUE(vntrigger(VnString("render_done")));
     {

@@ -122,13 +122,15 @@ int main(int argc, char** argv) {
                 say(QStringLiteral("DOCKS ") + visibleDocks(w));
                 shot(qEnvironmentVariable("VN_SHOT_PREFIX") + QStringLiteral("-restored.png"));
                 say(QStringLiteral("RESTORED"));
-                // The test stops the farm now; the feed's loss shows.
+                // The test stops the farm now: its supervisor's silence shows
+                // (its proxy's feed goes with it).
                 auto* waiter = new QTimer(w);
                 auto since = std::make_shared<QElapsedTimer>();
                 since->start();
                 QObject::connect(waiter, &QTimer::timeout, w, [w, waiter, since] {
                     const bool lost =
-                        w->errorBarMessage() == QLatin1String("Disconnected from supervisor proxy");
+                        w->errorBarMessage().startsWith(QLatin1String("The supervisor ")) &&
+                        w->errorBarMessage().contains(QLatin1String(" does not answer (since "));
                     if (lost || since->elapsed() > 20000) {
                         waiter->stop();
                         say(QStringLiteral("ERRORBAR ") + w->errorBarMessage());

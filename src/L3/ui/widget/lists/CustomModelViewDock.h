@@ -282,6 +282,9 @@ public:
     static void setReloadWaitNoticeMs(int milliseconds);
     /// Why the last full reload failed; empty once one succeeded.
     QString reloadFailure() const { return reloadFailure_; }
+    /// A failed full reload that waits for its next try is tried now (the
+    /// supervisor answers again); nothing when none waits.
+    void retryNow();
 
 public slots:
     void resetModels();

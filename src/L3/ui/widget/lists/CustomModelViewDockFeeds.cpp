@@ -127,6 +127,12 @@ void CustomModelViewDock::reload() {
     reload(false);
 }
 
+void CustomModelViewDock::retryNow() {
+    if (retryTimer_.isActive()) {
+        reload(true);
+    }
+}
+
 void CustomModelViewDock::reload(bool quiet) {
     retryTimer_.stop();
     // The wait cursor and the disabled controls stay until this reload's
