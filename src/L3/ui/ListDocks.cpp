@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTreeView>
+#include <algorithm>
 
 #include "config/Constants.h"
 #include "context/FarmContext.h"
@@ -75,9 +76,39 @@ ListDocks::ListDocks(QMainWindow* window)
     qRegisterMetaType<QList<QVariant>>("QList<QVariant>");
     // Scripts call the selection slots: their list types need names.
     qRegisterMetaType<QList<int>>("QList<int>");
+    connect(watch_, &farm::SupervisorWatch::notAnswering, this, &ListDocks::markListsStale);
+    connect(watch_, &farm::SupervisorWatch::answersAgain, this, &ListDocks::unmarkListsStale);
 }
 
 ListDocks::~ListDocks() = default;
+
+void ListDocks::markListsStale(const QDateTime& since) {
+    QList<QPointer<Dock>> docks{mainJobDock_, mainWorkerDock_};
+    for (const QPointer<Dock>& dock : qAsConst(customDocks_)) {
+        docks << dock;
+    }
+    const QString when = since.toString(QStringLiteral("HH:mm:ss"));
+    for (const QPointer<Dock>& dock : qAsConst(docks)) {
+        const bool marked = std::any_of(staleTitles_.cbegin(), staleTitles_.cend(),
+                                        [&dock](const auto& entry) { return entry.first == dock; });
+        if (!dock || marked) {
+            continue;
+        }
+        staleTitles_.append({dock, dock->windowTitle()});
+        dock->setWindowTitle(
+            tr("%1 (not current since %2)").arg(dock->windowTitle().trimmed(), when));
+        util::padOutDockName(dock);
+    }
+}
+
+void ListDocks::unmarkListsStale() {
+    for (const auto& entry : qAsConst(staleTitles_)) {
+        if (entry.first) {
+            entry.first->setWindowTitle(entry.second);
+        }
+    }
+    staleTitles_.clear();
+}
 
 void ListDocks::setMainJobDock(Dock* dock) {
     mainJobDock_ = dock;
@@ -195,6 +226,8 @@ void ListDocks::reportReloads(Dock* dock) {
         watch_->watch();
     });
     connect(watch_, &farm::SupervisorWatch::answersAgain, dock, &Dock::retryNow);
+    // A poll that finds no farm is a failure the user waits on as well.
+    connect(dock, &Dock::pollFailed, watch_, &farm::SupervisorWatch::watch);
     connect(dock, &Dock::reloadSucceeded, this, [this, name] { emit reloadSucceeded(name); });
     connect(dock, &Dock::reloadWaiting, this, [this, name](const QString& notice) {
         emit reloadWaiting(name, notice);

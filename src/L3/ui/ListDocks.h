@@ -189,6 +189,10 @@ signals:
 private:
     /// Hands the dock's reload outcomes on as this object's signals.
     void reportReloads(Dock* dock);
+    /// While the supervisor does not answer, each list's title says since
+    /// when its rows are not current; afterwards the title is as before.
+    void markListsStale(const QDateTime& since);
+    void unmarkListsStale();
     void showJobMenu(Dock* dock, const QPoint& point);
     void showWorkerMenu(Dock* dock, const QPoint& point);
     void applyFirstPreset(Dock* dock);
@@ -200,6 +204,8 @@ private:
     // Watches the supervisor while a list's reload failed: when it answers
     // again, the lists waiting for their next try ask at once.
     farm::SupervisorWatch* watch_;
+    // The titles of the lists marked stale, as they were before.
+    QList<QPair<QPointer<Dock>, QString>> staleTitles_;
     QPointer<Dock> mainJobDock_;
     QPointer<Dock> mainWorkerDock_;
     // Remembered by the selection callbacks; a query falls back to the main dock.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
@@ -282,6 +283,7 @@ TEST_F(JobListDockTest, AFailedPollKeepsItsWindowAndADockGoingMidSleepEndsQuickl
     ASSERT_TRUE(spinUntil([&] { return loaded(*dock); }, 10000));
     using ui::widget::JobListPoll;
     const int failed = JobListPoll::failedLooks();
+    QSignalSpy told(dock.get(), &CustomModelViewDock::pollFailed);
     farmGone();
     // The looks are one after another: once one failed, every later one
     // started with the farm gone (one in flight at the stop may still have
@@ -290,6 +292,8 @@ TEST_F(JobListDockTest, AFailedPollKeepsItsWindowAndADockGoingMidSleepEndsQuickl
     const int start = dock->lastCheck();
     ASSERT_TRUE(spinUntil([&] { return JobListPoll::failedLooks() >= failed + 4; }, 10000));
     EXPECT_EQ(dock->lastCheck(), start) << "a failed look moved the window";
+    // Each failed look is told (the window watches the supervisor then).
+    EXPECT_TRUE(spinUntil([&] { return told.count() >= 4; }));
 
     dock.reset();
 

@@ -440,6 +440,7 @@ TEST_F(MainWindowTest, ASupervisorThatDoesNotAnswerIsNamedInTheBarUntilItAnswers
     watch->setInterval(20);
     watch->setPing([answers] { return answers->load(); });
     QSignalSpy refreshed(&w, &ui::VornUIMainWindow::farmRefreshed);
+    const QString jobsTitle = w.mainJobDock()->windowTitle();
 
     // The feed goes and the supervisor with it: the bar names the
     // supervisor, not the proxy, and says since when.
@@ -450,6 +451,10 @@ TEST_F(MainWindowTest, ASupervisorThatDoesNotAnswerIsNamedInTheBarUntilItAnswers
     EXPECT_TRUE(w.errorBarMessage().contains("does not answer (since "))
         << w.errorBarMessage().toStdString();
     EXPECT_EQ(w.statusBar()->findChildren<QPushButton*>("errorBarButton").size(), 1);
+    // The lists say that their rows are not current, and since when.
+    EXPECT_TRUE(w.mainJobDock()->windowTitle().contains("Jobs (not current since "))
+        << w.mainJobDock()->windowTitle().toStdString();
+    EXPECT_TRUE(w.mainWorkerDock()->windowTitle().contains("(not current since "));
     // What reads the whole farm is told to read it again (and say why not).
     EXPECT_GE(refreshed.count(), 1);
     // The feed's own reconnect attempts do not hide it.
@@ -461,6 +466,7 @@ TEST_F(MainWindowTest, ASupervisorThatDoesNotAnswerIsNamedInTheBarUntilItAnswers
     EXPECT_TRUE(vntest::spinUntil([&] {
         return w.errorBarMessage() == QStringLiteral("Disconnected from supervisor proxy");
     })) << w.errorBarMessage().toStdString();
+    EXPECT_EQ(w.mainJobDock()->windowTitle(), jobsTitle);
     w.setConnected(true);
     EXPECT_FALSE(w.errorBarMessage().startsWith("The supervisor "));
 }

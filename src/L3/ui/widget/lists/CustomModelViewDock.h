@@ -307,6 +307,9 @@ signals:
     /// A poll cycle of a job list reached the farm (emitted from the poll's
     /// thread: queued to the dock's).
     void polled();
+    /// A poll cycle of a job list did not get the farm's answer (emitted
+    /// from the poll's thread: queued to the dock's).
+    void pollFailed();
     /// A full reload found the farm unreachable (its reason); the rows held
     /// stay, and the reload is tried again after reloadRetryMs().
     void reloadFailed(QString reason);

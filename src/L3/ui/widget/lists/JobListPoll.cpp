@@ -141,6 +141,7 @@ void JobListPoll::run() {
                 emit dock_->polled();
             } else {
                 ++failedLookCount;
+                emit dock_->pollFailed();
             }
         }
         dock_->lightSleep(periodMs_);
