@@ -7,6 +7,7 @@
 
 #include "ClientFarmFixture.h"
 #include "cache/pack/LogCacheable.h"
+#include "core/VnConnection.h"
 #include "exception/AssertionFailureError.h"
 #include "farm/FarmRecordConversion.h"
 #include "model/VnHistoryList.h"
@@ -224,6 +225,62 @@ TEST_F(LogCacheTest, JobWithoutWorkItemsOrLogs) {
     ASSERT_FALSE(h.workNames().isEmpty());
     EXPECT_TRUE(cache.logText(h.workNames().first(), 0).isEmpty());
     EXPECT_FALSE(cache.logText(0).isEmpty());
+}
+
+TEST(LogDecoding, Utf8WhereValidLatin1ElseUpToTheFirstZeroByte) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"UTF-8", QByteArray("caf\xc3\xa9 \xe2\x86\x92 \xe2\x9c\x93\n"),
+         QStringLiteral("caf\u00e9 \u2192 \u2713\n")},
+        {"Latin-1", QByteArray("caf\xe9\n"), QStringLiteral("caf\u00e9\n")},
+        {"each line as what it is", QByteArray("caf\xc3\xa9\ncaf\xe9\n\xe2\x9c\x93"),
+         QStringLiteral("caf\u00e9\ncaf\u00e9\n\u2713")},
+        {"a character cut at the end", QByteArray("ok \xe2\x9c"),
+         QStringLiteral("ok \u00e2\u009c")},
+        {"a zero byte ends it", QByteArray("before\0after", 12), QStringLiteral("before")},
+        {"nothing", QByteArray(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LogCacheable::decodeLog(c.bytes.constData(), c.bytes.size()), c.text);
+    }
+}
+
+TEST_F(LogCacheTest, NoticesTellAnEmptyOrCutLog) {
+    int fresh = 0;
+    {
+        auto lock = sim().lock();
+        fresh = sim().state().addJob(new VnJob());
+        std::string filler;
+        for (int i = 0; filler.size() < 100 * 1024; ++i) {
+            filler += "line " + std::to_string(i) + "\n";
+        }
+        sim().state().appendLog(kJob, 1, FarmState::kStdout, filler + "last\n");
+    }
+    LogCacheable none(job(fresh), history(fresh), cache::pack::Stdout);
+    EXPECT_TRUE(none.logText(0).isEmpty());
+    EXPECT_EQ(none.notice(0), QStringLiteral("no log yet"));
+
+    VnConnection::defaultMaxlength(32 * 1024);
+    LogCacheable cut(job(), history(), cache::pack::Stdout);
+    const QStringList lines = cut.logText(1);
+    const QString notice0 = cut.notice(0);
+    const QString notice1 = cut.notice(1);
+    VnConnection::defaultMaxlength(0);
+    EXPECT_EQ(LogCacheable::shownLogBytes(), qint64(64) << 20);
+    EXPECT_EQ(notice1, QStringLiteral("log larger than 16 KB: showing the last 16 KB"));
+    EXPECT_TRUE(notice0.isEmpty()) << notice0.toStdString();  // whole
+    const QString text = lines.join(QLatin1Char('\n'));
+    ASSERT_TRUE(text.startsWith(header(kJob, 1) + QLatin1Char('\n')))
+        << text.left(200).toStdString();
+    const QString data = text.mid(header(kJob, 1).size() + 1);
+    EXPECT_TRUE(data.endsWith(QLatin1String("\nlast\n")));
+    EXPECT_TRUE(data.startsWith(QLatin1String("line ")));  // a whole line first
+    EXPECT_LE(data.size(), 16 * 1024);
+    EXPECT_GT(data.size(), 15 * 1024);
 }
 
 TEST_F(LogCacheTest, NullJobIsRefused) {

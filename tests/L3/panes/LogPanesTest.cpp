@@ -20,9 +20,11 @@
 #include "WindowTestSupport.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
+#include "core/VnConnection.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
 #include "farmsim/FarmSimRegistry.h"
+#include "model/VnJob.h"
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/PaneVisibility.h"
@@ -341,6 +343,69 @@ TEST_F(LogPanesTest, PanesThatAreGoneGetNothingOfALateAnswer) {
     spinFor(100);  // the queued deliveries, had they been made
     EXPECT_TRUE(historyText().isEmpty()) << historyText().left(200).toStdString();
     EXPECT_TRUE(stdoutText().isEmpty()) << stdoutText().left(200).toStdString();
+}
+
+// What the panes show of logs that cannot be shown whole or as they are:
+// a log larger than one reply of the client brings shows its last part and
+// says so, a job without a log says that it has none yet, and UTF-8 text
+// shows as written (other bytes as Latin-1).
+TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
+    int fresh = 0;
+    {
+        auto lock = sim().lock();
+        fresh = sim().state().addJob(new VnJob());
+        std::string filler;
+        for (int i = 0; filler.size() < 200 * 1024; ++i) {
+            filler += "filler line " + std::to_string(i) + " of a long log\n";
+        }
+        sim().state().appendLog(ran_[0], 0, FarmState::kStdout, filler + "the last line\n");
+        sim().state().appendLog(ran_[1], 0, FarmState::kStdout,
+                                "caf\xc3\xa9 \xe2\x86\x92 \xe2\x9c\x93\nold caf\xe9 here\n");
+    }
+    struct Case {
+        const char* what;
+        int job;
+        int replyLimit;  // of the client, bytes; 0: its default
+        QStringList shown;
+        QStringList notShown;
+    };
+    const Case cases[] = {
+        {"a log larger than a reply",
+         ran_[0],
+         64 * 1024,
+         {QStringLiteral("[log larger than 32 KB: showing the last 32 KB]"),
+          QStringLiteral("the last line"), logHeader(ran_[0], 0)},
+         {QStringLiteral("filler line 0 of"), QStringLiteral("got work: %1:").arg(ran_[0])}},
+        {"a job without a log", fresh, 0, {QStringLiteral("[no log yet]")}, {}},
+        {"UTF-8 and Latin-1 lines",
+         ran_[1],
+         0,
+         {QStringLiteral("caf\u00e9 \u2192 \u2713"), QStringLiteral("old caf\u00e9 here")},
+         {QStringLiteral("\u00c3")}},
+    };
+    // All the rows shown, not only those the document holds.
+    const auto shown = [&] { return stdout_->shownText(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VnConnection::defaultMaxlength(c.replyLimit);
+        logPanes_->show(farmJob(c.job), instance(c.job, 0), cache::pack::Stdout);
+        const bool shows = spinUntil(
+            [&] {
+                for (const QString& text : c.shown) {
+                    if (!shown().contains(text)) {
+                        return false;
+                    }
+                }
+                return settled();
+            },
+            15000);
+        VnConnection::defaultMaxlength(0);
+        EXPECT_TRUE(shows) << shown().left(300).toStdString() << "..."
+                           << shown().right(300).toStdString();
+        for (const QString& text : c.notShown) {
+            EXPECT_FALSE(shown().contains(text)) << text.toStdString();
+        }
+    }
 }
 
 }  // namespace

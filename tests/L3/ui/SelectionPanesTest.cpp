@@ -576,11 +576,13 @@ TEST_F(SelectionPanesTest, RefreshFollowsTheLogOriginAndBookmarkExpressionsIgnor
     vntest::spinFor(100);
     ASSERT_TRUE(vntest::spinUntil([&] { return settled(); }));
     EXPECT_TRUE(stdoutText().contains(start));
-    // A frame no history names: an empty pane.
+    // A frame no history names: a pane that says it has no log.
     auto unknown =
         std::make_shared<model::FrameItem>(QList<QVariant>{"999"}, "999", QString(), id, nullptr);
     window().updateStdoutText(window().shownJob(), unknown);
-    ASSERT_TRUE(vntest::spinUntil([&] { return stdoutText().isEmpty() && settled(); }));
+    ASSERT_TRUE(vntest::spinUntil([&] {
+        return stdoutText().trimmed() == QStringLiteral("1:  [no log yet]") && settled();
+    })) << stdoutText().left(300).toStdString();
 
     // Bookmarks: case-insensitive; the ignore list wins.
     stdoutPane()->setText(

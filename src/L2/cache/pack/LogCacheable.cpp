@@ -1,12 +1,19 @@
 #include "cache/pack/LogCacheable.h"
 
 #include <QDebug>
+#include <QTextCodec>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "api/VnApi.h"
 #include "api/VnApiLogs.h"
 #include "api/VnCommand.h"
 #include "api/VnFilter.h"
+#include "core/VnConnection.h"
+#include "core/VnError.h"
 #include "exception/Assert.h"
+#include "logging/LogManager.h"
 #include "model/VnJobId.h"
 #include "model/VnLog.h"
 #include "model/VnLogList.h"
@@ -27,14 +34,42 @@ void addInstances(const type::VornJob& job, VnCommand& command) {
     }
 }
 
-// The log data as Latin-1 text, up to the first zero byte.
-QString logData(const VnLog& log) {
-    const VnString& data = log.data();
-    const char* bytes = data.value();
-    const int length = data.length();
-    const void* nul = length > 0 ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
-    const int used = nul ? static_cast<int>(static_cast<const char*>(nul) - bytes) : length;
-    return QString::fromLatin1(bytes, used);
+/// The client's own words for its last failure on this thread.
+QString clientFailure() {
+    const VnError& transport = vnlastfailure().error;
+    const VnError& error = transport.integervalue() != VnError::kNone ? transport : vnerror();
+    if (error.integervalue() == VnError::kNone || error.reason().length() == 0) {
+        return QStringLiteral("the supervisor did not answer");
+    }
+    return QString::fromUtf8(error.reason().value(), error.reason().length());
+}
+
+/// "64 MB", "512 KB", "900 bytes".
+QString sizeText(qint64 bytes) {
+    const auto in = [bytes](qint64 unit, const char* name) {
+        const double value = double(bytes) / double(unit);
+        return QStringLiteral("%1 %2")
+            .arg(bytes % unit == 0 ? QString::number(bytes / unit) : QString::number(value, 'f', 1))
+            .arg(QLatin1String(name));
+    };
+    if (bytes >= (qint64(1) << 20)) {
+        return in(qint64(1) << 20, "MB");
+    }
+    if (bytes >= 1024) {
+        return in(1024, "KB");
+    }
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+const QString& noLogYet() {
+    static const QString text = QStringLiteral("no log yet");
+    return text;
+}
+
+/// A reply's bytes are the log data and a little of their own; a window
+/// of a log is kept to half of what the client accepts.
+qint64 replyBudget() {
+    return qint64(VnConnection::defaultMaxlength()) / 2;
 }
 
 QString instanceName(int job, int instance) {
@@ -160,6 +195,55 @@ QStringList LogCacheable::logText(const QString& workName, int instance) {
     return text.mid(slice.position, slice.length).split(QLatin1Char('\n'));
 }
 
+QString LogCacheable::notice(int instance) const {
+    const auto told = notices_.constFind(instance);
+    if (told != notices_.cend()) {
+        return told.value();
+    }
+    const auto lines = lines_.constFind(instance);
+    return lines == lines_.cend() || lines.value().isEmpty() ? noLogYet() : QString();
+}
+
+qint64 LogCacheable::shownLogBytes() {
+    return std::min<qint64>(qint64(64) << 20, replyBudget());
+}
+
+QString LogCacheable::decodeLog(const char* bytes, int length) {
+    const void* nul = length > 0 ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
+    const int used = nul ? static_cast<int>(static_cast<const char*>(nul) - bytes) : length;
+    static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
+    const auto asUtf8 = [](const char* from, int n, QString& text) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        text = utf8->toUnicode(from, n, &state);
+        return state.invalidChars == 0 && state.remainingChars == 0;
+    };
+    QString text;
+    if (asUtf8(bytes, used, text)) {
+        return text;
+    }
+    // Mixed: each line as what it is, so that one stray byte does not turn
+    // a whole UTF-8 log into Latin-1.
+    text.clear();
+    text.reserve(used);
+    int from = 0;
+    while (from <= used) {
+        const void* newline = std::memchr(bytes + from, '\n', static_cast<size_t>(used - from));
+        const int end =
+            newline ? static_cast<int>(static_cast<const char*>(newline) - bytes) : used;
+        QString line;
+        if (!asUtf8(bytes + from, end - from, line)) {
+            line = QString::fromLatin1(bytes + from, end - from);
+        }
+        text += line;
+        if (!newline) {
+            break;
+        }
+        text += QLatin1Char('\n');
+        from = end + 1;
+    }
+    return text;
+}
+
 int LogCacheable::buildVnCommandForAllSubids_(VnCommand& command) {
     util::scanJobLogSizes(job_, type_, dirty_, sizes_);
     if (!dirty_) {
@@ -193,6 +277,119 @@ void LogCacheable::findWorkSlices(int instance, const QString& text) {
     }
 }
 
+void LogCacheable::takeLogs(VnLogList& logs, bool hasWork, const QMap<int, qint64>& cutAt) {
+    const QString rule(40, QLatin1Char('-'));
+    for (int i = 0; i < logs.length(); ++i) {
+        const VnLog* log = logs.get(i);
+        if (!log) {
+            continue;
+        }
+        const int instance = log->subid();
+        sizes_.insert(instance, log->fullsize());
+        lines_.insert(instance, QStringList());
+        notices_.remove(instance);
+        if (log->fullsize() == 0) {
+            continue;
+        }
+        const QString header =
+            QStringList{rule,
+                        QStringLiteral("  Job Instance: %2").arg(instanceName(job_->id, instance)),
+                        rule}
+                .join(QLatin1Char('\n'));
+        const VnString& bytes = log->data();
+        const char* from = bytes.value();
+        int length = bytes.length();
+        if (cutAt.contains(instance) && cutAt.value(instance) > 0) {
+            // The window starts inside a line (and maybe inside a
+            // character): the text starts at the next whole line.
+            const void* newline = std::memchr(from, '\n', static_cast<size_t>(length));
+            if (newline) {
+                const int skipped = static_cast<int>(static_cast<const char*>(newline) - from) + 1;
+                from += skipped;
+                length -= skipped;
+            }
+            const QString shown = sizeText(shownLogBytes());
+            notices_.insert(instance,
+                            QStringLiteral("log larger than %1: showing the last %1").arg(shown));
+            VN_LOG_WARNING(
+                QStringLiteral("The %1 log of job instance %2 has %3, more than one "
+                               "reply brings: showing its last %4")
+                    .arg(type_ == Stderr ? QStringLiteral("stderr") : QStringLiteral("stdout"),
+                         instanceName(job_->id, instance), sizeText(log->fullsize()), shown));
+        }
+        const QString data = decodeLog(from, length);
+        lines_.insert(instance, QStringList{header, data});
+        const QString text = header + QLatin1Char('\n') + data;
+        files_.insert(instance, TextFileCacheable(instanceFilePath(instance), text));
+        if (hasWork) {
+            findWorkSlices(instance, text);
+        }
+    }
+}
+
+QList<int> LogCacheable::fetchAll(VnCommand& command, bool hasWork) {
+    const qint64 shown = shownLogBytes();
+    qint64 total = 0;
+    bool large = false;
+    for (const type::VornSubJob& instance : job_->subJobs) {
+        const qint64 size = sizes_.value(instance.id);
+        total += size;
+        large = large || size > shown;
+    }
+    if (!large && total <= replyBudget()) {
+        VnLogList logs;
+        if (!fetchLogs(type_, command, logs)) {
+            return allInstances();
+        }
+        takeLogs(logs, hasWork, {});
+        return {};
+    }
+    // One reply per instance, a large log cut to its last part.
+    QList<int> failed;
+    for (const type::VornSubJob& instance : job_->subJobs) {
+        const qint64 size = sizes_.value(instance.id);
+        // Positions travel as 32-bit numbers.
+        const qint64 start = size > shown ? std::min<qint64>(size - shown, INT_MAX) : 0;
+        VnCommand one;
+        one.filters().push(new VnFilter(VnString("pos"), VnString(int(start))));
+        one.filters().push(
+            new VnFilter(VnString("len"), size > shown ? VnString(int(shown)) : VnString("-1")));
+        one.jobids().push(new VnJobId(job_->id, instance.id));
+        VnLogList logs;
+        if (!fetchLogs(type_, one, logs)) {
+            failed << instance.id;
+            continue;
+        }
+        QMap<int, qint64> cutAt;
+        cutAt.insert(instance.id, start);
+        takeLogs(logs, hasWork, cutAt);
+    }
+    return failed;
+}
+
+QList<int> LogCacheable::allInstances() const {
+    QList<int> ids;
+    for (const type::VornSubJob& instance : job_->subJobs) {
+        ids << instance.id;
+    }
+    return ids;
+}
+
+void LogCacheable::noteFailure(const QList<int>& instances, const QString& why) {
+    VN_LOG_WARNING(QStringLiteral("Could not fetch the %1 log of job %2: %3")
+                       .arg(type_ == Stderr ? QStringLiteral("stderr") : QStringLiteral("stdout"))
+                       .arg(job_->id)
+                       .arg(why));
+    for (const int instance : instances) {
+        const bool held = !lines_.value(instance).isEmpty();
+        notices_.insert(instance,
+                        held ? QStringLiteral("could not fetch the log (%1): showing it as "
+                                              "fetched before")
+                                   .arg(why)
+                             : QStringLiteral("could not fetch the log: %1").arg(why));
+    }
+}
+
 void LogCacheable::update_() {
     VnCommand command;
     if (buildVnCommandForAllSubids_(command) != 0) {
@@ -200,33 +397,9 @@ void LogCacheable::update_() {
         if (hasWork) {
             resetWorkOffsets();
         }
-        VnLogList logs;
-        fetchLogs(type_, command, logs);
-        const QString rule(40, QLatin1Char('-'));
-        for (int i = 0; i < logs.length(); ++i) {
-            const VnLog* log = logs.get(i);
-            if (!log) {
-                continue;
-            }
-            const int instance = log->subid();
-            sizes_.insert(instance, log->fullsize());
-            lines_.insert(instance, QStringList());
-            if (log->fullsize() == 0) {
-                continue;
-            }
-            const QString header =
-                QStringList{
-                    rule,
-                    QStringLiteral("  Job Instance: %2").arg(instanceName(job_->id, instance)),
-                    rule}
-                    .join(QLatin1Char('\n'));
-            const QString data = logData(*log);
-            lines_.insert(instance, QStringList{header, data});
-            const QString text = header + QLatin1Char('\n') + data;
-            files_.insert(instance, TextFileCacheable(instanceFilePath(instance), text));
-            if (hasWork) {
-                findWorkSlices(instance, text);
-            }
+        const QList<int> failed = fetchAll(command, hasWork);
+        if (!failed.isEmpty()) {
+            noteFailure(failed, clientFailure());
         }
         dirty_ = false;
         return;

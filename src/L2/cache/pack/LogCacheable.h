@@ -8,6 +8,9 @@
 // log or the part of it that belongs to one work item, cut out between the
 // "got work:" line of the item and the next "requesting work for:" line.
 //
+// A log too large for one reply of the client is cut to its last part, and
+// notice() says so, as it says why an instance shows nothing.
+//
 // No lock: its users serialise every call, and its updates make blocking
 // requests, so they run off the GUI thread.
 
@@ -24,6 +27,7 @@
 #include "type/VornJob.h"
 
 class VnCommand;
+class VnLogList;
 
 namespace cache {
 namespace pack {
@@ -63,6 +67,17 @@ public:
     const QStringList& logText(const int& instance);
     /// Updates, then the lines of the work item's slice of the instance.
     QStringList logText(const QString& workName, int instance);
+    /// Why the instance's text, as the last update left it, is empty or only
+    /// a part of its log ("no log yet", "log larger than 64 MB: showing the
+    /// last 64 MB", a failed fetch); empty when it is the whole log.
+    QString notice(int instance) const;
+
+    /// Of a log larger than this, only its last part of this size is
+    /// fetched and shown; smaller when the client's replies are capped lower.
+    static qint64 shownLogBytes();
+    /// The log data as text: UTF-8 where it is valid UTF-8, other lines
+    /// byte by byte as Latin-1; up to the first zero byte.
+    static QString decodeLog(const char* bytes, int length);
 
     /// The instance file's path ("<dir>/vorn_<job>.<instance>.<out|err>").
     QString instanceFilePath(int instance) const;
@@ -76,6 +91,15 @@ protected:
 private:
     void resetWorkOffsets();
     void findWorkSlices(int instance, const QString& text);
+    /// Stores the fetched logs; `cutAt` is where each cut log's window
+    /// began (its text starts at its first whole line).
+    void takeLogs(VnLogList& logs, bool hasWork, const QMap<int, qint64>& cutAt);
+    /// Fetches every instance's log in one request, or each on its own
+    /// (the large ones cut to their last part) when one reply would be too
+    /// large for the client; the instances whose fetch failed.
+    QList<int> fetchAll(VnCommand& command, bool hasWork);
+    QList<int> allInstances() const;
+    void noteFailure(const QList<int>& instances, const QString& why);
 
     std::shared_ptr<type::VornJob> job_;
     model::JobHistory history_;
@@ -85,6 +109,7 @@ private:
     QMap<int, TextFileCacheable> files_;
     QMap<int, qint64> sizes_;
     QMap<QString, QMap<int, LogOffset>> workOffsets_;
+    QMap<int, QString> notices_;
     bool dirty_ = true;
 };
 

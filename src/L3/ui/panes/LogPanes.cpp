@@ -59,6 +59,22 @@ QStringList asLines(QStringList lines) {
     return lines;
 }
 
+/// What a pane shows: the log's lines and, above them, why they are
+/// missing or only a part of the log.
+struct ShownLog {
+    QStringList lines;
+    QString notice;
+};
+
+QStringList withNotice(const ShownLog& shown) {
+    if (shown.notice.isEmpty()) {
+        return shown.lines;
+    }
+    QStringList lines = shown.lines;
+    lines.prepend(QStringLiteral("[%1]").arg(shown.notice));
+    return lines;
+}
+
 }  // namespace
 
 LogPanes::LogPanes(const Widgets& widgets, const JobHistoryPane* history, QObject* parent)
@@ -129,11 +145,14 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         this, logTag(type),
         [snapshot, history, instanceId, type] {
             std::lock_guard<std::mutex> lock(logCacheMutex());
-            return asLines(jobLogCache(snapshot, history, type)->logText(instanceId));
+            const auto cache = jobLogCache(snapshot, history, type);
+            const QStringList lines = asLines(cache->logText(instanceId));
+            return ShownLog{lines, cache->notice(instanceId)};
         },
-        [this, job, instance, type, target](QStringList lines) {
+        [this, job, instance, type, target](const ShownLog& shown) {
+            const QStringList& lines = shown.lines;
             if (target) {
-                target->setText(lines);
+                target->setText(withNotice(shown));
             }
             setOrigin(job, instance);
             stream(type).pendingJob.reset();
@@ -164,17 +183,21 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
     logging::runGuardedTask(
         this, logTag(type),
         [snapshot, history, workName, type] {
-            // The last instance that ran the work item; none: an empty log.
+            // The last instance that ran the work item; none: no log yet.
             const int instanceId = history.workRanOnInstanceHistory(workName).last();
             if (instanceId < 0) {
-                return QStringList();
+                return ShownLog{QStringList(), QStringLiteral("no log yet")};
             }
             std::lock_guard<std::mutex> lock(logCacheMutex());
-            return asLines(jobLogCache(snapshot, history, type)->logText(workName, instanceId));
+            const auto cache = jobLogCache(snapshot, history, type);
+            const QStringList lines = asLines(cache->logText(workName, instanceId));
+            const QString notice = cache->notice(instanceId);
+            return ShownLog{
+                lines, notice.isEmpty() && lines.isEmpty() ? QStringLiteral("no log yet") : notice};
         },
-        [this, job, frame, target](QStringList lines) {
+        [this, job, frame, target](const ShownLog& shown) {
             if (target) {
-                target->setText(lines);
+                target->setText(withNotice(shown));
             }
             setOrigin(job, frame);
         },

@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
                   [&] {
                       return form->stderrBookmarkText->document()->toPlainText().contains(
                                  QStringLiteral("Job Instance: %1").arg(shown)) ||
-                             form->stderrBookmarkText->document()->isEmpty();
+                             form->stderrBookmarkText->document()->toPlainText().contains(
+                                 QStringLiteral("[no log yet]"));
                   },
                   10000));
         shot(shots + QStringLiteral("/selection-window.png"));
