@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -384,6 +385,66 @@ TEST_F(LogViewerTest, SelectAllCopyAndPagingReachTheWholeLogNotOnlyTheRowsHeld) 
                                                 QStringLiteral("log-viewer-select-all.png"));
     ASSERT_TRUE(viewer_->grab().save(png));
     EXPECT_TRUE(view->textCursor().hasSelection());
+}
+
+// A line of megabytes (a dumped buffer, a progress bar without line
+// breaks) is shown cut, its number beside it where the others have theirs;
+// the filter, the bookmarks and the copy of it see the whole line.
+TEST_F(LogViewerTest, AHugeLineIsShownCutBesideItsNumberAndCopiedWhole) {
+    viewer_->show();
+    const QString huge = QStringLiteral("ERROR begins ") +
+                         QString(10 * 1024 * 1024, QLatin1Char('x')) +
+                         QStringLiteral(" and ends here");
+    viewer_->setText({"before the long line", huge, "after the long line"});
+    settle();
+    ASSERT_EQ(viewer_->document()->blockCount(), 3);
+
+    const QTextBlock cut = viewer_->document()->findBlockByNumber(1);
+    EXPECT_TRUE(cut.text().startsWith(QStringLiteral("2:  ERROR begins xxx")));
+    EXPECT_LT(cut.text().size(), 20000);
+    EXPECT_TRUE(cut.text().contains(QStringLiteral("more characters")))
+        << cut.text().right(80).toStdString();
+    // Laid out whole inside the view's coordinates: a line too wide for
+    // them is drawn from the wrong place, over the numbers at its left.
+    QPlainTextEdit* view = viewer_->textView();
+    for (QTextBlock block = viewer_->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 0) << block.blockNumber();
+        const QTextLine line = layout->lineAt(0);
+        EXPECT_GE(line.x(), 0.0) << block.blockNumber();
+        EXPECT_GT(line.naturalTextWidth(), 0.0) << block.blockNumber();
+        EXPECT_LT(line.naturalTextWidth(), 1.0e6) << block.blockNumber();
+    }
+
+    // The bookmark list cuts its row too; the bookmark keeps the whole line.
+    ASSERT_EQ(viewer_->bookmarks().size(), 1);
+    EXPECT_EQ(viewer_->bookmarks().first().lineText, huge);
+    EXPECT_LT(viewer_->bookmarkList()->item(0)->text().size(), 20000);
+    // The filter reads the whole line.
+    viewer_->filterEdit()->setText(QStringLiteral("ends here"));
+    settle();
+    EXPECT_EQ(viewer_->rowCount(), 1);
+    viewer_->filterEdit()->clear();
+    settle();
+
+    // Copying the cut line, or across it, gives every character of it.
+    QTextCursor across(viewer_->document()->findBlockByNumber(0));
+    across.setPosition(viewer_->document()->findBlockByNumber(2).position() + 5,
+                       QTextCursor::KeepAnchor);
+    view->setTextCursor(across);
+    viewer_->copy();
+    const QStringList copied = QApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_EQ(copied[1], QStringLiteral("2:  ") + huge);
+    viewer_->selectAll();
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().split('\n').value(1),
+              QStringLiteral("2:  ") + huge);
+
+    view->setTextCursor(QTextCursor(viewer_->document()->findBlockByNumber(0)));
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("log-viewer-huge-line.png"));
+    ASSERT_TRUE(viewer_->grab().save(png));
 }
 
 TEST_F(LogViewerTest, AStaleFilterEvaluationIsDroppedAndTheNewestIsShown) {

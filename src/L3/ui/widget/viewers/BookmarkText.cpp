@@ -394,6 +394,11 @@ void BookmarkText::copy() {
         QApplication::clipboard()->setText(shownText());
         return;
     }
+    const QString whole = selectionText();
+    if (!whole.isEmpty()) {
+        QApplication::clipboard()->setText(whole);
+        return;
+    }
     textView_->copy();
 }
 
@@ -519,6 +524,50 @@ QString BookmarkText::shownLine(int index) const {
            QStringLiteral(":  ") + lines_[index];
 }
 
+QString BookmarkText::cutForDisplay(const QString& line) {
+    if (line.size() <= shownLineChars) {
+        return line;
+    }
+    return line.left(shownLineChars) + QStringLiteral(" \u2026 [%1 more characters, copied whole]")
+                                           .arg(line.size() - shownLineChars);
+}
+
+QString BookmarkText::displayedLine(int index) const {
+    return lines_[index].size() <= shownLineChars ? shownLine(index)
+                                                  : cutForDisplay(shownLine(index));
+}
+
+QString BookmarkText::selectionText() const {
+    const QTextCursor cursor = textView_->textCursor();
+    const QTextBlock first = document_->findBlock(cursor.selectionStart());
+    const QTextBlock last = document_->findBlock(cursor.selectionEnd());
+    const int firstRow = top_ + first.blockNumber();
+    const int lastRow = std::min(top_ + last.blockNumber(), rowCount_ - 1);
+    bool cut = false;
+    for (int row = firstRow; row <= lastRow && !cut; ++row) {
+        cut = lines_[lineOfRow(row)].size() > shownLineChars;
+    }
+    if (!cut) {
+        return QString();
+    }
+    // A column inside the cut part's note stands for the end of the line.
+    const auto column = [](const QString& whole, const QTextBlock& block, int position) {
+        const int at = position - block.position();
+        const bool shownWhole = block.text().size() == whole.size();
+        return shownWhole || at <= shownLineChars ? std::min(at, int(whole.size()))
+                                                  : int(whole.size());
+    };
+    QStringList rows;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const QString whole = shownLine(lineOfRow(row));
+        const QTextBlock block = document_->findBlockByNumber(row - top_);
+        const int from = row == firstRow ? column(whole, block, cursor.selectionStart()) : 0;
+        const int to = row == lastRow ? column(whole, block, cursor.selectionEnd()) : whole.size();
+        rows << whole.mid(from, std::max(0, to - from));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
 int BookmarkText::visibleRows() const {
     const int spacing = std::max(1, QFontMetrics(document_->defaultFont()).lineSpacing());
     return std::max(1, textView_->viewport()->height() / spacing);
@@ -625,7 +674,7 @@ void BookmarkText::fillWindow(int top) {
         if (row > top_) {
             chunk += QLatin1Char('\n');
         }
-        chunk += shownLine(lineOfRow(row));
+        chunk += displayedLine(lineOfRow(row));
     }
     const bool was = syncing_;
     syncing_ = true;
@@ -662,7 +711,7 @@ void BookmarkText::extendWindow() {
         if (row > 0) {
             chunk += QLatin1Char('\n');
         }
-        chunk += shownLine(lineOfRow(row));
+        chunk += displayedLine(lineOfRow(row));
     }
     const bool was = syncing_;
     syncing_ = true;
@@ -794,9 +843,9 @@ void BookmarkText::finishScan(int firstNew) {
     for (int i = firstNew; i < bookmarks_.size(); ++i) {
         const TextMatch& match = bookmarks_[i];
         const int number = match.lineIndex + 1;
-        auto* row =
-            new QListWidgetItem(QString(width - digitCount(number), QLatin1Char(' ')) +
-                                QString::number(number) + QStringLiteral(": ") + match.lineText);
+        auto* row = new QListWidgetItem(QString(width - digitCount(number), QLatin1Char(' ')) +
+                                        QString::number(number) + QStringLiteral(": ") +
+                                        cutForDisplay(match.lineText));
         row->setData(Qt::FontRole, font_);
         bookmarkList_->addItem(row);
     }

@@ -108,6 +108,11 @@ public:
     static constexpr int windowRows = 1000;
     static constexpr int typingPauseMs = 100;
     static constexpr int pageLines = 32768;
+    /// The most characters of one line the document and the bookmark list
+    /// show; the rest is told in a note. A line of some millions of
+    /// characters is wider than the text layout's coordinates reach, and is
+    /// then drawn from the wrong place, over the line numbers.
+    static constexpr int shownLineChars = 10000;
 
 public slots:
     void processRegexes();
@@ -123,6 +128,12 @@ private slots:
 private:
     void updateText();
     QString shownLine(int index) const;
+    /// shownLine() as the document holds it: a long line cut.
+    QString displayedLine(int index) const;
+    static QString cutForDisplay(const QString& line);
+    /// The user's selection with every line it touches that is cut in the
+    /// document taken from the whole line; empty when it touches none.
+    QString selectionText() const;
     int lineOfRow(int row) const { return filtered_ ? shownIndices_[row] : row; }
     int visibleRows() const;
     /// Makes the document hold the rows from `top` on.
