@@ -10,6 +10,7 @@
 #include "core/VnConnection.h"
 #include "exception/AssertionFailureError.h"
 #include "farm/FarmRecordConversion.h"
+#include "farmsim/FarmSimRegistry.h"
 #include "model/VnHistoryList.h"
 
 namespace {
@@ -281,6 +282,22 @@ TEST_F(LogCacheTest, NoticesTellAnEmptyOrCutLog) {
     EXPECT_TRUE(data.startsWith(QLatin1String("line ")));  // a whole line first
     EXPECT_LE(data.size(), 16 * 1024);
     EXPECT_GT(data.size(), 15 * 1024);
+
+    // A farm that stops answering: the text held stays, and says so.
+    sim().handle(
+        kStdoutTag,
+        [](FarmSim& farm, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+            farm.errorReply(reply, "no logs today");
+        },
+        FarmSimPeer::kSupervisor);
+    EXPECT_EQ(cut.logText(1).join(QLatin1Char('\n')), text);
+    EXPECT_TRUE(cut.notice(1).startsWith(QLatin1String("could not fetch the log (")))
+        << cut.notice(1).toStdString();
+    EXPECT_TRUE(cut.notice(1).endsWith(QLatin1String("): showing it as fetched before")));
+    sim().handle(kStdoutTag, FarmSimRegistry::find(kStdoutTag, FarmSimPeer::kSupervisor),
+                 FarmSimPeer::kSupervisor);
+    cut.logText(1);
+    EXPECT_EQ(cut.notice(1), notice1);  // answered again
 }
 
 TEST_F(LogCacheTest, NullJobIsRefused) {

@@ -348,7 +348,8 @@ TEST_F(LogPanesTest, PanesThatAreGoneGetNothingOfALateAnswer) {
 // What the panes show of logs that cannot be shown whole or as they are:
 // a log larger than one reply of the client brings shows its last part and
 // says so, a job without a log says that it has none yet, and UTF-8 text
-// shows as written (other bytes as Latin-1).
+// shows as written (other bytes as Latin-1), and a farm that refuses the
+// log is told.
 TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
     int fresh = 0;
     {
@@ -366,6 +367,7 @@ TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
         const char* what;
         int job;
         int replyLimit;  // of the client, bytes; 0: its default
+        bool refused;    // the farm answers every log request with an error
         QStringList shown;
         QStringList notShown;
     };
@@ -373,13 +375,21 @@ TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
         {"a log larger than a reply",
          ran_[0],
          64 * 1024,
+         false,
          {QStringLiteral("[log larger than 32 KB: showing the last 32 KB]"),
           QStringLiteral("the last line"), logHeader(ran_[0], 0)},
          {QStringLiteral("filler line 0 of"), QStringLiteral("got work: %1:").arg(ran_[0])}},
-        {"a job without a log", fresh, 0, {QStringLiteral("[no log yet]")}, {}},
+        {"a job without a log", fresh, 0, false, {QStringLiteral("[no log yet]")}, {}},
+        {"a farm that cannot give the log",
+         ran_[1],
+         0,
+         true,
+         {QStringLiteral("[could not fetch the log: ")},
+         {logHeader(ran_[1], 0)}},
         {"UTF-8 and Latin-1 lines",
          ran_[1],
          0,
+         false,
          {QStringLiteral("caf\u00e9 \u2192 \u2713"), QStringLiteral("old caf\u00e9 here")},
          {QStringLiteral("\u00c3")}},
     };
@@ -387,6 +397,14 @@ TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
     const auto shown = [&] { return stdout_->shownText(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.refused) {
+            sim().handle(
+                kStdoutTag,
+                [](FarmSim& farm, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+                    farm.errorReply(reply, "the log store is unavailable");
+                },
+                FarmSimPeer::kSupervisor);
+        }
         VnConnection::defaultMaxlength(c.replyLimit);
         logPanes_->show(farmJob(c.job), instance(c.job, 0), cache::pack::Stdout);
         const bool shows = spinUntil(
@@ -400,6 +418,10 @@ TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
             },
             15000);
         VnConnection::defaultMaxlength(0);
+        if (c.refused) {
+            sim().handle(kStdoutTag, FarmSimRegistry::find(kStdoutTag, FarmSimPeer::kSupervisor),
+                         FarmSimPeer::kSupervisor);
+        }
         EXPECT_TRUE(shows) << shown().left(300).toStdString() << "..."
                            << shown().right(300).toStdString();
         for (const QString& text : c.notShown) {

@@ -80,16 +80,18 @@ QString instanceName(int job, int instance) {
 
 namespace util {
 
-void scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bool& changed,
+bool scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bool& changed,
                      QMap<int, qint64>& sizes) {
     if (!job || job->subJobs.isEmpty()) {
-        return;  // nothing to ask about
+        return true;  // nothing to ask about
     }
     VnCommand command;
     command.filters().push(new VnFilter(VnString("len"), VnString("0")));
     addInstances(*job, command);
     VnLogList logs;
-    fetchLogs(type, command, logs);
+    if (!fetchLogs(type, command, logs)) {
+        return false;
+    }
     for (int i = 0; i < logs.length(); ++i) {
         const VnLog* log = logs.get(i);
         if (!log) {
@@ -105,6 +107,7 @@ void scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bo
             changed = true;
         }
     }
+    return true;
 }
 
 }  // namespace util
@@ -196,9 +199,11 @@ QStringList LogCacheable::logText(const QString& workName, int instance) {
 }
 
 QString LogCacheable::notice(int instance) const {
-    const auto told = notices_.constFind(instance);
-    if (told != notices_.cend()) {
-        return told.value();
+    for (const QMap<int, QString>* told : {&failures_, &notices_}) {
+        const auto it = told->constFind(instance);
+        if (it != told->cend()) {
+            return it.value();
+        }
     }
     const auto lines = lines_.constFind(instance);
     return lines == lines_.cend() || lines.value().isEmpty() ? noLogYet() : QString();
@@ -245,7 +250,7 @@ QString LogCacheable::decodeLog(const char* bytes, int length) {
 }
 
 int LogCacheable::buildVnCommandForAllSubids_(VnCommand& command) {
-    util::scanJobLogSizes(job_, type_, dirty_, sizes_);
+    scanned_ = util::scanJobLogSizes(job_, type_, dirty_, sizes_);
     if (!dirty_) {
         return 0;
     }
@@ -288,6 +293,7 @@ void LogCacheable::takeLogs(VnLogList& logs, bool hasWork, const QMap<int, qint6
         sizes_.insert(instance, log->fullsize());
         lines_.insert(instance, QStringList());
         notices_.remove(instance);
+        failures_.remove(instance);
         if (log->fullsize() == 0) {
             continue;
         }
@@ -381,18 +387,26 @@ void LogCacheable::noteFailure(const QList<int>& instances, const QString& why) 
                        .arg(job_->id)
                        .arg(why));
     for (const int instance : instances) {
-        const bool held = !lines_.value(instance).isEmpty();
-        notices_.insert(instance,
-                        held ? QStringLiteral("could not fetch the log (%1): showing it as "
-                                              "fetched before")
-                                   .arg(why)
-                             : QStringLiteral("could not fetch the log: %1").arg(why));
+        const bool held = !lines_.value(instance).isEmpty() || files_.contains(instance);
+        failures_.insert(instance,
+                         held ? QStringLiteral("could not fetch the log (%1): showing it as "
+                                               "fetched before")
+                                    .arg(why)
+                              : QStringLiteral("could not fetch the log: %1").arg(why));
     }
 }
 
 void LogCacheable::update_() {
     VnCommand command;
-    if (buildVnCommandForAllSubids_(command) != 0) {
+    const int asked = buildVnCommandForAllSubids_(command);
+    if (scanned_) {
+        failures_.clear();
+    } else if (asked == 0) {
+        // Nothing fetched: what is held is shown, and that the farm did
+        // not say whether it is still the whole log.
+        noteFailure(allInstances(), clientFailure());
+    }
+    if (asked != 0) {
         const bool hasWork = job_->todo > 0;
         if (hasWork) {
             resetWorkOffsets();

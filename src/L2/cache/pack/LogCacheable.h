@@ -109,7 +109,9 @@ private:
     QMap<int, TextFileCacheable> files_;
     QMap<int, qint64> sizes_;
     QMap<QString, QMap<int, LogOffset>> workOffsets_;
-    QMap<int, QString> notices_;
+    QMap<int, QString> notices_;   // logs shown cut
+    QMap<int, QString> failures_;  // logs the last update could not ask for
+    bool scanned_ = true;          // the last size scan was answered
     bool dirty_ = true;
 };
 
@@ -117,8 +119,8 @@ namespace util {
 
 /// Asks for the sizes of the job's instance logs (no log data). A grown log
 /// or an instance not seen before sets `changed` (never cleared here) and a
-/// new instance's size is recorded.
-void scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bool& changed,
+/// new instance's size is recorded. False when the farm did not answer.
+bool scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bool& changed,
                      QMap<int, qint64>& sizes);
 
 }  // namespace util
