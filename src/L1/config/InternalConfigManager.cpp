@@ -1,8 +1,12 @@
 #include "config/InternalConfigManager.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStandardPaths>
 #include <exception>
 
@@ -26,6 +30,34 @@ std::function<void()>& rebuildSettings() {
     return rebuild;
 }
 
+// Stores can be let go after the manager is gone (at the end of the
+// program): their writes are then no longer noted.
+std::atomic<bool>& managerAlive() {
+    static std::atomic<bool> alive{false};
+    return alive;
+}
+
+// What a failed write most likely met: Qt says only that it could not write.
+// Guards the noted failure: a store may be let go on any thread.
+QMutex& failureMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QString writeFailureReason(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists()) {
+        return QStringLiteral("its folder %1 does not exist and cannot be made")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    }
+    if (!folder.isWritable() || (file.exists() && !file.isWritable())) {
+        return QStringLiteral("its folder %1 or the file itself is read-only")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    }
+    return QStringLiteral("the disk may be full, or the folder refuses new files");
+}
+
 QString logFilePath() {
     return QStringLiteral("%1/%2").arg(
         QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
@@ -39,9 +71,47 @@ InternalConfigManager::InternalConfigManager() : QObject(nullptr) {
         fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     }
     setUpParser();
+    managerAlive() = true;
 }
 
-InternalConfigManager::~InternalConfigManager() = default;
+InternalConfigManager::~InternalConfigManager() {
+    managerAlive() = false;
+}
+
+std::shared_ptr<QSettings> InternalConfigManager::watchedStore(QSettings* store) {
+    return std::shared_ptr<QSettings>(store, [](QSettings* s) {
+        if (managerAlive() && !isStatelessStore(*s)) {
+            s->sync();
+            noteStoreWritten(*s);
+        }
+        delete s;
+    });
+}
+
+void InternalConfigManager::noteStoreWritten(QSettings& store) {
+    if (store.status() != QSettings::AccessError) {
+        return;
+    }
+    const auto manager = me();
+    const QString path = QDir::toNativeSeparators(store.fileName());
+    const QString reason = QStringLiteral("The settings file %1 could not be written: %2")
+                               .arg(path, writeFailureReason(store.fileName()));
+    {
+        const QMutexLocker lock(&failureMutex());
+        if (!manager->settingsWriteFailure_.isEmpty()) {
+            return;
+        }
+        manager->settingsWriteFailure_ = reason;
+    }
+    VN_LOG_ERROR(reason);
+    emit manager->settingsWriteFailed(path, reason);
+}
+
+QString InternalConfigManager::settingsWriteFailure() {
+    const auto manager = me();
+    const QMutexLocker lock(&failureMutex());
+    return manager->settingsWriteFailure_;
+}
 
 std::shared_ptr<InternalConfigManager> InternalConfigManager::me() {
     static const std::shared_ptr<InternalConfigManager> instance(new InternalConfigManager());
@@ -187,20 +257,20 @@ std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
     std::shared_ptr<QSettings> store;
     if (manager->useSpecificConfigFile_) {
         manager->checkSettingsFile(manager->specificConfigFile_);
-        store = std::make_shared<QSettings>(manager->specificConfigFile_, format);
+        store = watchedStore(new QSettings(manager->specificConfigFile_, format));
     } else if (manager->useState_ || force) {
-        store = std::make_shared<QSettings>(format, QSettings::UserScope,
-                                            constants::applicationOrganizationName,
-                                            constants::safeApplicationName);
+        store = watchedStore(new QSettings(format, QSettings::UserScope,
+                                           constants::applicationOrganizationName,
+                                           constants::safeApplicationName));
         if (!manager->checkedSettingsFiles_.contains(store->fileName())) {
             // Nothing was written through this first object; the store
             // proper is opened on what the check leaves.
             const QString path = store->fileName();
             store.reset();
             manager->checkSettingsFile(path);
-            store = std::make_shared<QSettings>(format, QSettings::UserScope,
-                                                constants::applicationOrganizationName,
-                                                constants::safeApplicationName);
+            store = watchedStore(new QSettings(format, QSettings::UserScope,
+                                               constants::applicationOrganizationName,
+                                               constants::safeApplicationName));
         }
     } else {
         if (!manager->noStateKeeper_) {
@@ -334,6 +404,10 @@ void InternalConfigManager::resetForTesting() {
     manager->noStateKeeper_.reset();
     manager->checkedSettingsFiles_.clear();
     manager->settingsFileDamage_.clear();
+    {
+        const QMutexLocker lock(&failureMutex());
+        manager->settingsWriteFailure_.clear();
+    }
     manager->submitFromCommandLine_ = -1;
     manager->slowNoticeThresholdMs_ = 1000;
 }

@@ -76,6 +76,11 @@ public:
     static bool isStatelessStore(const QSettings& store);
     /// The JSON format registered with QSettings.
     static QSettings::Format jsonFormat();
+    /// Why the first write of the local settings file that failed in this
+    /// run failed ("The settings file ... could not be written: ..."); empty
+    /// while every write succeeded. A window made after that failure tells
+    /// the user from this; settingsWriteFailed tells those made before.
+    static QString settingsWriteFailure();
     /// The settings files of this run that did not read whole and were kept
     /// aside before the store first opened them (see SettingsFileRecovery);
     /// the main window tells the user at start.
@@ -117,6 +122,10 @@ signals:
     /// Central preferences were switched off (the store failed): the
     /// settings live in the local settings file from now on.
     void centralizedPreferencesSwitchedOff();
+    /// The first write of the local settings file that failed in this run
+    /// (a read-only folder, a full disk): `reason` as settingsWriteFailure
+    /// gives it. Later failures are only logged.
+    void settingsWriteFailed(QString path, QString reason);
 
 private:
     InternalConfigManager();
@@ -127,6 +136,10 @@ private:
     // Before the first store on a JSON file opens it: a file that does not
     // read whole is kept aside (once per file and run).
     void checkSettingsFile(const QString& path);
+    // Every store of a file is written when its last holder lets it go,
+    // and what became of that write noted here.
+    static std::shared_ptr<QSettings> watchedStore(QSettings* store);
+    static void noteStoreWritten(QSettings& store);
 
     QMap<QString, QString> internalValues_;
     std::unique_ptr<QCommandLineParser> parser_;
@@ -149,6 +162,7 @@ private:
     std::shared_ptr<QSettings> noStateKeeper_;
     QSet<QString> checkedSettingsFiles_;
     QList<SettingsFileDamage> settingsFileDamage_;
+    QString settingsWriteFailure_;
 
     int submitFromCommandLine_ = -1;  // -1 not yet decided
     int slowNoticeThresholdMs_ = 1000;

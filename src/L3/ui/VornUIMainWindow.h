@@ -119,6 +119,9 @@ public:
     // --- error bar -----------------------------------------------------
     void setErrorBarMessage(const QString& message, const QString& details) override;
     void clearErrorBarMessage();
+    /// The error bar's notice that the local settings file could not be
+    /// written, with the reason as its details.
+    void showSettingsWriteFailure(const QString& reason);
     QString errorBarMessage() const { return errorBarMessage_; }
 
     // --- state and layouts --------------------------------------------

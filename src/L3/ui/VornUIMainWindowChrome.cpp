@@ -80,6 +80,15 @@ void VornUIMainWindow::setErrorBarMessage(const QString& message, const QString&
     errorBarMessage_ = message;
 }
 
+void VornUIMainWindow::showSettingsWriteFailure(const QString& reason) {
+    setErrorBarMessage(
+        tr("Your settings could not be saved: changes made now are lost when the program ends"),
+        tr("%1.\n\nSettings, the theme and the window's layout changed in this session stay "
+           "in effect until the program ends. Make the file's folder writable (or free space "
+           "on its disk) to keep them.")
+            .arg(reason));
+}
+
 void VornUIMainWindow::clearErrorBarMessage() {
     delete errorBarLabel_;
     delete errorBarButton_;
@@ -311,6 +320,12 @@ void VornUIMainWindow::configureThemes() {
             connect(entry, &QAction::triggered, this, [this, name] {
                 currentTheme_ = name;
                 ThemeManager::applyTheme(name);
+                // Kept at once: a choice is not lost with a program that
+                // ends without closing, and a file that cannot be written
+                // is told while the user is there.
+                if (!config::InternalConfigManager::runInNoStateMode()) {
+                    config::InternalConfigManager::settings(false)->setValue(kStateTheme, name);
+                }
             });
         }
         QCoreApplication::processEvents();

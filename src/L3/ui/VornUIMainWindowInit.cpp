@@ -126,6 +126,17 @@ void VornUIMainWindow::init() {
     connect(config::InternalConfigManager::self(),
             &config::InternalConfigManager::centralizedPreferencesSwitchedOff, this,
             tellLocalPreferences);
+
+    // A settings file that cannot be written loses every change made from
+    // now on: the first failure is told, before this window or while it runs,
+    // over the notice of the central store (the local file is all there is).
+    connect(config::InternalConfigManager::self(),
+            &config::InternalConfigManager::settingsWriteFailed, this,
+            [this](const QString&, const QString& reason) { showSettingsWriteFailure(reason); });
+    const QString writeFailure = config::InternalConfigManager::settingsWriteFailure();
+    if (!writeFailure.isEmpty()) {
+        showSettingsWriteFailure(writeFailure);
+    }
 }
 
 void VornUIMainWindow::configureListDocks() {

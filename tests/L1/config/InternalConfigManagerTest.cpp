@@ -8,12 +8,14 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
 
 #include "EventLoopHelpers.h"
 #include "FailureCapture.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "SettingsTestSupport.h"
+#include "UnwritableFolder.h"
 #include "config/Constants.h"
 #include "config/LocalConfig.h"
 #include "config/SettingsCatalogue.h"
@@ -208,6 +210,54 @@ TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
 
     // Forced, the user's file is read (the main window's saved state).
     EXPECT_EQ(InternalConfigManager::settings(true)->fileName(), vntest::userSettingsFile());
+}
+
+TEST_F(InternalConfigManagerTest, AFailedWriteOfTheSettingsFileIsToldOnce) {
+    for (const char* kind : {"read-only folder", "full disk"}) {
+        SCOPED_TRACE(kind);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("settings.json");
+        startWith({"vornui", "--config", path});
+        QStringList told;
+        const QMetaObject::Connection connection = QObject::connect(
+            InternalConfigManager::self(), &InternalConfigManager::settingsWriteFailed,
+            [&told](const QString& file, const QString& reason) { told << file << reason; });
+        // A first value written while the file can be written.
+        InternalConfigManager::settings()->setValue("STATE_THEME", "Blue");
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_TRUE(InternalConfigManager::settingsWriteFailure().isEmpty());
+        EXPECT_TRUE(told.isEmpty());
+        {
+            std::unique_ptr<vntest::ReadOnlyFolder> readOnly;
+            std::unique_ptr<vntest::FullDisk> full;
+            if (QByteArray(kind) == "full disk") {
+                full = std::make_unique<vntest::FullDisk>(8);
+                ASSERT_TRUE(full->locked());
+            } else {
+                readOnly = std::make_unique<vntest::ReadOnlyFolder>(folder.path());
+                ASSERT_TRUE(readOnly->locked());
+            }
+            // A theme chosen, then a second change: two failed writes.
+            InternalConfigManager::settings()->setValue("STATE_THEME", "Dark");
+            InternalConfigManager::settings()->setValue("STATE_GEOMETRY", "abc");
+        }
+        ASSERT_EQ(told.size(), 2) << "the first failure is told, and only that one";
+        EXPECT_EQ(told.at(0), path);
+        EXPECT_TRUE(told.at(1).startsWith(
+            QStringLiteral("The settings file %1 could not be written: ").arg(path)))
+            << told.at(1).toStdString();
+        EXPECT_EQ(InternalConfigManager::settingsWriteFailure(), told.at(1));
+        QObject::disconnect(connection);
+        // The file holds what was written before.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("STATE_THEME").toString(),
+                  "Blue");
+    }
+    // A store that writes nowhere (no-state mode) has nothing to tell.
+    startWith({"vornui", "--nostate"});
+    InternalConfigManager::settings()->setValue("STATE_THEME", "Dark");
+    EXPECT_TRUE(InternalConfigManager::settingsWriteFailure().isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +27,7 @@
 #include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
+#include "UnwritableFolder.h"
 #include "WindowTestSupport.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -265,6 +268,59 @@ TEST_F(MainWindowTest, ErrorBarShowsReplacesAndClears) {
     EXPECT_TRUE(buttons().isEmpty());
     EXPECT_TRUE(w.statusBar()->styleSheet().isEmpty());
     EXPECT_TRUE(w.errorBarMessage().isEmpty());
+}
+
+// The settings file in a folder of its own, which a test can make
+// unwritable without touching the farm's files.
+class SettingsFolderWindowTest : public WindowFarmTest {
+protected:
+    QString settingsFolder() const {
+        return QString::fromStdString(folder()) + QStringLiteral("/settings");
+    }
+    QStringList arguments() const override {
+        QDir().mkpath(settingsFolder());
+        return {QStringLiteral("--config"), settingsFolder() + QStringLiteral("/vornui.json")};
+    }
+    QString storedTheme() const {
+        QFile file(settingsFolder() + QStringLiteral("/vornui.json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll())
+                                                    .object()
+                                                    .value("STATE_THEME")
+                                                    .toString()
+                                              : QString();
+    }
+};
+
+TEST_F(SettingsFolderWindowTest, ASettingsFileThatCannotBeWrittenIsToldInTheErrorBar) {
+    writeTheme("Blue.qss", "QWidget { color: #102030; }\n");
+    writeTheme("Dark.qss", "QWidget { color: #405060; }\n");
+    auto& w = window();
+    w.init();
+    w.show();
+    const QString notice = QStringLiteral("Your settings could not be saved");
+    EXPECT_FALSE(w.errorBarMessage().startsWith(notice)) << w.errorBarMessage().toStdString();
+    auto* dark = w.findChild<QAction*>(QStringLiteral("theme_Dark"));
+    auto* blue = w.findChild<QAction*>(QStringLiteral("theme_Blue"));
+    ASSERT_TRUE(dark && blue);
+    // A theme chosen is kept at once.
+    dark->trigger();
+    EXPECT_EQ(storedTheme(), QStringLiteral("Dark"));
+    EXPECT_FALSE(w.errorBarMessage().startsWith(notice));
+    {
+        vntest::ReadOnlyFolder readOnly(settingsFolder());
+        ASSERT_TRUE(readOnly.locked());
+        blue->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(w.errorBarMessage().startsWith(notice)) << w.errorBarMessage().toStdString();
+    EXPECT_EQ(storedTheme(), QStringLiteral("Dark")) << "the file keeps what it held";
+    // A window made after the failure tells it too.
+    dropWindow();
+    auto& next = window();
+    next.init();
+    EXPECT_TRUE(next.errorBarMessage().startsWith(notice)) << next.errorBarMessage().toStdString();
+    dropWindow();
+    ui::ThemeManager::resetForTesting();
 }
 
 TEST_F(MainWindowTest, LostChangeFeedIsShownAndClearedOnlyByItsReturn) {
