@@ -39,6 +39,7 @@
 #include "logging/LogManager.h"
 #include "logging/LongTaskRunner.h"
 #include "platform/SystemInfo.h"
+#include "platform/TerminationSignals.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/RecordPythonClasses.h"
 #include "plugin/integration/SubmissionPythonClasses.h"
@@ -459,6 +460,14 @@ int run(QApplication& application) {
         context::FarmContext farm;
         ui::VornUIMainWindow window(&farm, nullptr);
         window.init();
+        // Asked to end (a logout, a kill): the window closes as the user
+        // closes it, saving its state, and the program ends.
+        platform::TerminationSignals termination;
+        QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &window,
+                         [&window](int) {
+                             window.close();
+                             QCoreApplication::exit(0);
+                         });
         QCoreApplication::processEvents();
 
         if (const ExitStatus refused = checkUser()) {

@@ -1,0 +1,55 @@
+// Asked to end by a signal (a logout, a kill, a service manager), the
+// program ends as a close ends it: its window state is saved.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+
+#include "WholeProgramChecks.h"
+
+namespace {
+
+using vntest::figure;
+using vntest::WholeProgramWorld;
+
+QJsonObject settingsOf(const QString& path) {
+    return QJsonDocument::fromJson(WholeProgramWorld::readFile(path).toUtf8()).object();
+}
+
+TEST(WholeProgram, SigtermSavesTheWindowStateAsACloseDoes) {
+    WholeProgramWorld world;
+    QString why;
+    WholeProgramWorld::Farm farm;
+    farm.jobs = 40;
+    farm.workers = 10;
+    ASSERT_TRUE(world.start(farm, &why)) << why.toStdString();
+    ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
+    world.waitForLists();
+    // The first start: nothing of the window is saved yet.
+    EXPECT_FALSE(settingsOf(world.settingsFile).contains("STATE_GEOMETRY"));
+    QElapsedTimer clock;
+    clock.start();
+    world.program.signal(SIGTERM);
+    const bool ended = world.program.process.waitForFinished(30000);
+    const qint64 ms = clock.elapsed();
+    const QJsonObject saved = settingsOf(world.settingsFile);
+    figure(QStringLiteral("sigterm ended=%1 ms=%2 exit=%3 crashed=%4 geometry_saved=%5")
+               .arg(ended ? "yes" : "no")
+               .arg(ms)
+               .arg(world.program.process.exitCode())
+               .arg(world.program.process.exitStatus() == QProcess::CrashExit ? "yes" : "no")
+               .arg(saved.contains("STATE_GEOMETRY") ? "yes" : "no"));
+    ASSERT_TRUE(ended) << world.output().toStdString();
+    EXPECT_EQ(world.program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(world.program.process.exitCode(), 0);
+    EXPECT_TRUE(saved.contains("STATE_GEOMETRY")) << world.output().toStdString();
+    EXPECT_TRUE(saved.contains("STATE_WINDOW"));
+    EXPECT_TRUE(saved.contains("STATE_THEME"));
+    const QString log = WholeProgramWorld::readFile(world.logPath());
+    EXPECT_TRUE(log.contains("Signal 15 received")) << log.right(2000).toStdString();
+}
+
+}  // namespace
