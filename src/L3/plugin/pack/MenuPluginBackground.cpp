@@ -104,7 +104,10 @@ void finishBackgroundRun(const QString& name, const BackgroundStep& step, const 
     QMap<QString, QVariant> result;
     if (step.ok) {
         result = step.values.value(QStringLiteral("job_ids")).toMap();
-        VN_LOG_INFO(QStringLiteral("Plugin %1 ran in %2 ms").arg(name).arg(elapsedMs));
+        VN_LOG_INFO(QStringLiteral("Plugin %1 ran in %2 ms for %3 items")
+                        .arg(name)
+                        .arg(elapsedMs)
+                        .arg(userData.toList().size()));
         if (auto* window = PluginManager::me()->mainWindow()) {
             window->statusBar()->showMessage(
                 QStringLiteral("%1: done in %2 s").arg(name).arg(elapsedMs / 1000.0, 0, 'f', 1),
