@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "L5/lib/PreferenceManager.h"
 #include "api/VnApi.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -37,6 +38,7 @@
 #include "ui/SubmitMenu.h"
 #include "ui/ThemeManager.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/util/Administrator.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/viewers/BookmarkText.h"
 #include "ui_VornUIMainWindow.h"
@@ -137,6 +139,9 @@ void VornUIMainWindow::init() {
     if (!writeFailure.isEmpty()) {
         showSettingsWriteFailure(writeFailure);
     }
+    // A value for all users that the store refuses (the user is no farm
+    // administrator) is told with its reason, wherever it was asked for.
+    PreferenceManager::setRefusalNotice(&ui::util::tellRefused);
 }
 
 void VornUIMainWindow::configureListDocks() {

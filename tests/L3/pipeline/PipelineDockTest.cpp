@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -95,6 +96,20 @@ protected:
         const int row = rowOf(dock, name);
         QWidget* frame = row >= 0 ? table(dock)->cellWidget(row, 1) : nullptr;
         return frame ? frame->findChild<QComboBox*>() : nullptr;
+    }
+    // The reasons in the refusal box on screen now, one per line (the box
+    // is closed).
+    QStringList refusals() {
+        QStringList out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->isVisible() && box->objectName() == "refusalMessage") {
+                out << box->text().split('\n');
+                box->close();
+            }
+        }
+        QApplication::processEvents();
+        return out;
     }
     // Answers the next name question with `name` (empty: Cancel).
     void answerName(const QString& name) {
@@ -292,13 +307,19 @@ TEST_F(PipelineDockTest, DevelopersAreStoredWhenTheCleanedListChanges) {
 TEST_F(PipelineDockTest, NothingIsWrittenForSomebodyWhoIsNotAnAdministrator) {
     variable(QStringLiteral("SHOT"), QStringLiteral("integer"), QStringLiteral("5"));
     admin = false;
+    refusals();
     PipelineDock dock;
     dock.init();
     editor<ui::widget::IntWidget>(dock, "SHOT")->spinBox()->setValue(9);
     EXPECT_EQ(stored(QStringLiteral("SHOT")), QStringLiteral("5"));
+    EXPECT_EQ(refusals(),
+              QStringList{"Refused: changing the pipeline variables is for farm administrators "
+                          "only."});
     answerName(QStringLiteral("NEW"));
     button(dock, "addVariableButton")->released();
     EXPECT_FALSE(PreferenceManager::preferenceExists(QStringLiteral("NEW")));
+    EXPECT_EQ(refusals(),
+              QStringList{"Refused: adding a pipeline variable is for farm administrators only."});
     table(dock)->item(0, 0)->setSelected(true);
     button(dock, "removeVariableButton")->released();
     EXPECT_TRUE(PreferenceManager::preferenceExists(QStringLiteral("SHOT")));
@@ -307,6 +328,26 @@ TEST_F(PipelineDockTest, NothingIsWrittenForSomebodyWhoIsNotAnAdministrator) {
     QTest::qWait(20);
     PreferenceManager::clearCache();
     EXPECT_TRUE(PreferenceManager::pipelineDevelopers().isEmpty());
+}
+
+// The window's rule and the store's may differ (the access rights grant
+// the panels, the farm does not make the user an administrator): the
+// store's refusal is told with its reason, never as an illegal name.
+TEST_F(PipelineDockTest, AVariableTheStoreRefusesIsToldWithTheStoresReason) {
+    PreferenceManager::setRefusalNotice(&ui::util::tellRefused);  // as the window does
+    ui::util::setAdministratorCheckForTesting([] { return true; });
+    admin = false;
+    refusals();
+    PipelineDock dock;
+    dock.init();
+    vntest::BoxAnswerer illegal(1500);
+    answerName(QStringLiteral("NEW"));
+    button(dock, "addVariableButton")->released();
+    EXPECT_FALSE(PreferenceManager::preferenceExists(QStringLiteral("NEW")));
+    EXPECT_EQ(refusals(), QStringList{"Only administrators may change 'NEW' for all users"});
+    QTest::qWait(100);
+    EXPECT_FALSE(illegal.seen().shown) << illegal.seen().title.toStdString();
+    PreferenceManager::setRefusalNotice(nullptr);
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ std::shared_ptr<PreferenceManager>& instance() {
 // The manager whose connection the query objects use now.
 const PreferenceManager* registrant = nullptr;
 
+std::function<void(const QString&)>& refusalNotice() {
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
 std::function<bool()>& administratorCheck() {
     static std::function<bool()> check = [] {
         return config::ConfigManager::config(constants::configVornIsAdmin)->value().toBool();
@@ -121,6 +126,15 @@ void PreferenceManager::setAdministratorCheck(std::function<bool()> check) {
     administratorCheck() = std::move(check);
 }
 
+bool PreferenceManager::mayChangeForAllUsers() {
+    const std::function<bool()>& check = administratorCheck();
+    return check && check();
+}
+
+void PreferenceManager::setRefusalNotice(std::function<void(const QString&)> notice) {
+    refusalNotice() = std::move(notice);
+}
+
 int PreferenceManager::userCacheRemainingLife(const QString& username) const {
     const auto cache = userCaches_.value(username);
     return cache && cache->isHeld() ? cache->remainingLife() : -1;
@@ -138,11 +152,15 @@ bool PreferenceManager::mayWriteForAllUsers(const QString& storingUser, const QS
     if (storingUser != constants::preferencesAllUserString) {
         return true;
     }
-    const std::function<bool()>& check = administratorCheck();
-    if (check && check()) {
+    if (mayChangeForAllUsers()) {
         return true;
     }
-    VN_LOG_WARNING(QStringLiteral("Only administrators may change '%1' for all users").arg(what));
+    const QString reason =
+        QStringLiteral("Only administrators may change '%1' for all users").arg(what);
+    VN_LOG_WARNING(reason);
+    if (refusalNotice()) {
+        refusalNotice()(reason);
+    }
     return false;
 }
 

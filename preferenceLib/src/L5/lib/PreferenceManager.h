@@ -119,6 +119,12 @@ public:
     /// Who may write values for all users; by default the farm's answer
     /// whether the current user is an administrator (VORN_IS_ADMIN).
     static void setAdministratorCheck(std::function<bool()> check);
+    /// Whether the current user may write values for all users (the
+    /// administrator check above).
+    static bool mayChangeForAllUsers();
+    /// Told, with the reason, each time a write for all users is refused;
+    /// the window shows it.
+    static void setRefusalNotice(std::function<void(const QString&)> notice);
     /// The SQL driver the store is reached through ("QPSQL"); tests name a
     /// missing one. Read when the manager is made.
     static void setDriverName(const QString& name);

@@ -14,8 +14,14 @@ namespace util {
 bool currentUserIsAdministrator();
 
 /// True when the current user is an administrator; otherwise logs at
-/// WARNING that `what` was refused and returns false.
+/// WARNING that `what` was refused, tells the user (tellRefused) and
+/// returns false.
 bool administratorMay(const QString& what);
+
+/// Shows why something was refused in a box of its own beside the window
+/// (not modal, plain text): a reason told while the box is open joins it
+/// instead of opening another, so a refused batch shows one box.
+void tellRefused(const QString& reason);
 
 /// For tests: who is an administrator from now on (null: the rule above).
 void setAdministratorCheckForTesting(std::function<bool()> check);

@@ -415,9 +415,9 @@ void PipelineDock::addVariable() {
     }
     if (PreferenceManager::addPipelineVariable(name)) {
         syncVariablesFromDB();
-    } else {
+    } else if (PreferenceManager::mayChangeForAllUsers()) {
         warnIllegalName();
-    }
+    }  // else the store's refusal was told with its reason
 }
 
 void PipelineDock::removeVariables() {
