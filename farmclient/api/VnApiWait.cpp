@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "api/VnApi.h"
+#include "api/VnApiRunning.h"
 #include "core/VnConnection.h"
 #include "core/VnMediator.h"
 #include "core/VnMessage.h"
@@ -37,6 +38,10 @@ bool vnwaitfor(const VnString& triggers, int seconds) {
     {
         VnPostList posts;
         VnPost* post = new VnPost();
+        // Inside a running job the wait is that job's.
+        if (_vn_assignment() != nullptr) {
+            post->pid(vnjobid());
+        }
         post->port(mediator.port(0));
         post->triggers(triggers);
         posts.push(post);

@@ -7,7 +7,9 @@
 #include "SupervisorFarmFixture.h"
 #include "api/VnApiFiles.h"
 #include "api/VnApiPing.h"
+#include "api/VnApiRunning.h"
 #include "api/VnApiWait.h"
+#include "model/VnAssignment.h"
 #include "model/VnPostList.h"
 
 class VnApiFilesTest : public SupervisorFarmTest {
@@ -83,6 +85,28 @@ TEST_F(VnApiFilesTest, WaitEndsWhenTheEventIsPostedAndReportsIt) {
     ASSERT_EQ(outcomes().size(), 1u);
     EXPECT_EQ(outcomes()[0], "render_done");
     EXPECT_EQ(listeners(), 0u);
+}
+
+TEST_F(VnApiFilesTest, AWaitInsideARunningJobIsThatJobs) {
+    // Outside a job, then inside job 77.
+    std::vector<int> jobs;
+    VnAssignment assignment;
+    assignment.job().id(77);
+    for (VnAssignment* running : {static_cast<VnAssignment*>(nullptr), &assignment}) {
+        _vn_set_assign(running);
+        std::thread waiter([] { vnwaitfor(VnString("comp_done"), 20); });
+        for (int i = 0; i < 1000 && listeners() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        {
+            auto lock = sim().lock();
+            jobs.push_back(book().listeners.empty() ? 0 : book().listeners.front().job);
+        }
+        EXPECT_TRUE(vntrigger(VnString("comp_done")));
+        waiter.join();
+    }
+    _vn_set_assign(nullptr);
+    EXPECT_EQ(jobs, (std::vector<int>{-1, 77}));
 }
 
 TEST_F(VnApiFilesTest, WaitGivesUpAfterItsTimeAndReportsNothingArrived) {

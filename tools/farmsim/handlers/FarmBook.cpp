@@ -84,7 +84,7 @@ void FarmBook::listen(const VnPostList& posts, const FarmSimPeer& peer) {
         Listener l;
         l.address = peer.address;
         l.port = p->port();
-        l.job = p->id();
+        l.job = p->pid();
         l.triggers = p->triggers().value();
         listeners.push_back(l);
     }

@@ -49,7 +49,7 @@ void notify(FarmBook& book, const std::string& event) {
             continue;
         }
         VnPost* post = new VnPost();
-        post->id(it->job);
+        post->pid(it->job);
         post->port(it->port);
         post->triggers(VnString(event.c_str()));
         VnMessage message(kVnPostEvent);
