@@ -236,9 +236,10 @@ VnStringList _vn_get_worker_flight_checks(VnFlightCheckType type, const VnConfig
     VnStringList checks;
     VnStringList dirs;
     VnExpression::split(worker.option(VnString("worker_flight_check_path")), dirs);
-    // Skips the directory's own entries and text files kept beside the
-    // checks (a README.txt explains them; it is not one).
-    VnRegEx skip(VnString("^(\\.|\\.\\.|.*\\.txt)$"));
+    // Skips the directory's own entries and a bare ".txt" only: every other
+    // entry is a check, and one that cannot run fails where the worker's
+    // log shows it instead of being left out unseen.
+    VnRegEx skip(VnString("^(\\.|\\.\\.|\\.txt)$"));
     skip.caseless(true);
     for (int i = 0; i < dirs.length(); ++i) {
         const VnString* d = dirs.get(i);
@@ -255,10 +256,7 @@ VnStringList _vn_get_worker_flight_checks(VnFlightCheckType type, const VnConfig
             if (!entry || entry->length() == 0 || skip.match(*entry)) {
                 continue;
             }
-            const VnString path = dir + "/" + *entry;
-            if (runnable(path.str())) {
-                checks.push(new VnString(path));
-            }
+            checks.push(new VnString(dir + "/" + *entry));
         }
     }
     return checks;

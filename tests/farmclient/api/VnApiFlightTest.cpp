@@ -152,12 +152,13 @@ TEST_F(FlightTest, NothingToRunStartsNoProcess) {
     EXPECT_FALSE(env.value("VN_SYSTEM_EXIT_CODE").size() > 0);
 }
 
-TEST_F(FlightTest, WorkerCheckFilesAreExecutableProgramsOnly) {
+TEST_F(FlightTest, EveryWorkerCheckEntryButTheDirectoriesOwnAndABareTxtIsTaken) {
     const std::string script = "#!/bin/sh\nexit 0\n";
     dir.write("w1/agenda/pre/a.sh", script, 0700);
     dir.write("w1/agenda/pre/.txt", script, 0700);
+    dir.write("w1/agenda/pre/.TXT", script, 0700);
     dir.write("w1/agenda/pre/notes.TXT", script, 0700);
-    dir.write("w1/agenda/pre/README.txt", "how the checks work\n", 0700);
+    dir.write("w1/agenda/pre/README.txt", "how the checks work\n", 0600);
     dir.write("w1/agenda/pre/plain.sh", script, 0600);
     dir.mkdirs("w1/agenda/pre/sub.d");
     dir.write("w2/agenda/pre/z.sh", script, 0700);
@@ -166,16 +167,35 @@ TEST_F(FlightTest, WorkerCheckFilesAreExecutableProgramsOnly) {
     const VnConfig worker =
         workerWith(dir.file("w1") + ", " + dir.file("missing") + ", " + dir.file("w2"));
 
-    EXPECT_EQ(
-        items(_vn_get_worker_flight_checks(VN_AGENDA_PREFLIGHT, worker)),
-        (std::vector<std::string>{dir.file("w1/agenda/pre/a.sh"), dir.file("w2/agenda/pre/z.sh")}));
+    // Directory by directory in the configured order; within one, the
+    // order the directory gives.
+    std::vector<std::string> pre = items(_vn_get_worker_flight_checks(VN_AGENDA_PREFLIGHT, worker));
+    ASSERT_EQ(pre.size(), 6u);
+    EXPECT_EQ(pre.back(), dir.file("w2/agenda/pre/z.sh"));
+    pre.pop_back();
+    std::sort(pre.begin(), pre.end());
+    EXPECT_EQ(pre, (std::vector<std::string>{
+                       dir.file("w1/agenda/pre/README.txt"), dir.file("w1/agenda/pre/a.sh"),
+                       dir.file("w1/agenda/pre/notes.TXT"), dir.file("w1/agenda/pre/plain.sh"),
+                       dir.file("w1/agenda/pre/sub.d")}));
     EXPECT_EQ(items(_vn_get_worker_flight_checks(VN_AGENDA_POSTFLIGHT, worker)),
               (std::vector<std::string>{dir.file("w1/agenda/post/post.sh")}));
     EXPECT_TRUE(items(_vn_get_worker_flight_checks(VN_INSTANCE_PREFLIGHT, worker)).empty());
     // Any other type lists the configured directories themselves.
-    EXPECT_EQ(items(_vn_get_worker_flight_checks(static_cast<VnFlightCheckType>(9), worker)),
-              (std::vector<std::string>{dir.file("w1/top.sh")}));
+    std::vector<std::string> top =
+        items(_vn_get_worker_flight_checks(static_cast<VnFlightCheckType>(9), worker));
+    EXPECT_NE(std::find(top.begin(), top.end(), dir.file("w1/top.sh")), top.end());
     EXPECT_TRUE(items(_vn_get_worker_flight_checks(VN_AGENDA_PREFLIGHT, VnConfig())).empty());
+}
+
+TEST_F(FlightTest, AWorkerCheckThatCannotRunFailsTheRunVisibly) {
+    dir.write("w/instance/pre/notes.txt", "not a program\n", 0600);
+    Streams streams;
+    EXPECT_NE(_vn_run_flight_checks(VnJob(), VN_INSTANCE_PREFLIGHT, workerWith(dir.file("w"))), 0);
+    EXPECT_NE(streams.err().find("ERROR: flight-check command[" +
+                                 dir.file("w/instance/pre/notes.txt") + "] returned non-zero"),
+              std::string::npos)
+        << streams.err();
 }
 
 TEST_F(FlightTest, WorkerChecksRunAfterTheJobsAsFilesNeverAsShellText) {
