@@ -110,6 +110,19 @@ TEST(VnSync, RoundTripsAndDeepCopies) {
     EXPECT_NE(copy.access().get(0), s.access().get(0));
 }
 
+TEST(VnSync, JobIdsTravelInXmlAsAJobIdHash) {
+    VnSync s;
+    s.jobids().set(new VnJobId(12, 0), VnString("12"));
+    s.packXML();
+    const std::string xml = s.packContents();
+    EXPECT_NE(xml.find("<object type = 'job_id_hash'>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("'174'"), std::string::npos) << xml;
+    VnSync back;
+    ASSERT_TRUE(model_test::xmlRoundTrip(s, back));
+    ASSERT_NE(back.jobids().get(VnString("12")), nullptr);
+    EXPECT_EQ(back.jobids().get(VnString("12"))->id(), 12);
+}
+
 TEST(VnSync, RegistryCreatesSnapshots) {
     std::unique_ptr<VnPack> p(VnMessage::mapobj(171));
     ASSERT_NE(dynamic_cast<VnSync*>(p.get()), nullptr);
