@@ -235,14 +235,6 @@ QSettings::Format InternalConfigManager::jsonFormat() {
     return format;
 }
 
-QString InternalConfigManager::noStateStorePath() {
-    // Below a device, where no folder can ever be made, not even by root:
-    // the store can keep entries in memory but never finds a place to
-    // write them.
-    return QStringLiteral("/dev/null/%1/%2.json")
-        .arg(constants::applicationOrganizationName, constants::safeApplicationName);
-}
-
 std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
     const QSettings::Format format = jsonFormat();
     const auto manager = me();
@@ -273,10 +265,12 @@ std::shared_ptr<QSettings> InternalConfigManager::settings(bool force) {
                                                constants::safeApplicationName));
         }
     } else {
-        if (!manager->noStateKeeper_) {
-            manager->noStateKeeper_ = std::make_shared<QSettings>(noStateStorePath(), format);
-        }
-        store = std::make_shared<QSettings>(noStateStorePath(), format);
+        // No-state mode: the platform's native store of the application's
+        // names (Corvane/Vorn!.conf on Linux), apart from the user's own
+        // settings file. What no-state runs answer (confirmations, local
+        // defaults) is kept there for the next no-state run; the settings
+        // themselves never read it back (they take their defaults).
+        store = std::make_shared<QSettings>();
     }
     VN_ASSERT(store != nullptr, QStringLiteral("Invalid settings loaded"));
     // Written whole to a temporary file beside it and renamed over it, so
@@ -301,8 +295,7 @@ QList<SettingsFileDamage> InternalConfigManager::settingsFileDamage() {
 }
 
 bool InternalConfigManager::isStatelessStore(const QSettings& store) {
-    return store.fileName().isEmpty() || store.format() == QSettings::NativeFormat ||
-           store.fileName() == noStateStorePath();
+    return store.fileName().isEmpty() || store.format() == QSettings::NativeFormat;
 }
 
 void InternalConfigManager::initializeSupervisorInformation() {
@@ -401,7 +394,6 @@ void InternalConfigManager::resetForTesting() {
     manager->useState_ = true;
     manager->useSpecificConfigFile_ = false;
     manager->specificConfigFile_.clear();
-    manager->noStateKeeper_.reset();
     manager->checkedSettingsFiles_.clear();
     manager->settingsFileDamage_.clear();
     {

@@ -24,8 +24,8 @@ namespace config {
 ///
 /// The local settings store is a JSON file (Corvane/vornui.json below the
 /// user's configuration folder, or the file named with --config). With
-/// --nostate alone the store is kept in memory for the run and nothing is
-/// written anywhere.
+/// --nostate alone it is the platform's native store of the application
+/// (Corvane/Vorn!.conf), which only no-state runs read and write.
 ///
 /// All operations work on the singleton; everything but the supervisor
 /// question runs on the GUI thread.
@@ -132,7 +132,6 @@ private:
     void setUpParser();
     bool optionSet(const QString& name) const;
     QString optionValue(const QString& name) const;
-    static QString noStateStorePath();
     // Before the first store on a JSON file opens it: a file that does not
     // read whole is kept aside (once per file and run).
     void checkSettingsFile(const QString& path);
@@ -157,9 +156,6 @@ private:
     bool useState_ = true;
     bool useSpecificConfigFile_ = false;
     QString specificConfigFile_;
-    // Keeps the no-state store's entries alive for the run: store objects
-    // on one file share its contents while one of them exists.
-    std::shared_ptr<QSettings> noStateKeeper_;
     QSet<QString> checkedSettingsFiles_;
     QList<SettingsFileDamage> settingsFileDamage_;
     QString settingsWriteFailure_;

@@ -185,7 +185,16 @@ TEST_F(InternalConfigManagerTest, NamedConfigFileWinsOverNoState) {
         << vntest::filesBelowHome().join(",").toStdString();
 }
 
-TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
+TEST_F(InternalConfigManagerTest, NoStateKeepsItsAnswersInTheNativeStoreForTheNextNoStateRun) {
+    // The names start-up gives the application.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(constants::applicationOrganizationName);
+    QCoreApplication::setApplicationName(constants::applicationName);
+    const QString native = vntest::testHome() + "/config/" +
+                           constants::applicationOrganizationName + "/" +
+                           constants::applicationName + ".conf";
+
     startWith({"vornui", "--nostate"});
     wireStoreToSettings();
     ConfigManager::init();
@@ -196,20 +205,28 @@ TEST_F(InternalConfigManagerTest, NoStateWritesNothingAnywhere) {
     {
         const auto store = InternalConfigManager::settings();
         EXPECT_TRUE(InternalConfigManager::isStatelessStore(*store));
+        EXPECT_EQ(store->fileName(), native);
         store->setValue("showDialog/remove", false);
-        store->sync();
     }
-    // Entries of the interface are kept for the run ...
-    EXPECT_EQ(InternalConfigManager::settings()->value("showDialog/remove"), QVariant(false));
-    // ... local settings read their defaults ...
+    // Local settings read their defaults, and the user's own file is left
+    // alone ...
     EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->value(), QVariant(9));
-    // ... and nothing reached the disk.
-    EXPECT_TRUE(vntest::filesBelowHome().isEmpty())
-        << vntest::filesBelowHome().join(",").toStdString();
     EXPECT_FALSE(QFileInfo::exists(vntest::userSettingsFile()));
-
-    // Forced, the user's file is read (the main window's saved state).
+    EXPECT_TRUE(QFileInfo::exists(native)) << vntest::filesBelowHome().join(",").toStdString();
+    // ... forced, the user's file is read (the main window's saved state),
+    // without the no-state answers.
     EXPECT_EQ(InternalConfigManager::settings(true)->fileName(), vntest::userSettingsFile());
+    EXPECT_FALSE(InternalConfigManager::settings(true)->contains("showDialog/remove"));
+
+    // The next no-state run remembers the answer; a normal run does not see it.
+    startWith({"vornui", "--nostate"});
+    EXPECT_EQ(InternalConfigManager::settings()->value("showDialog/remove"), QVariant(false));
+    startWith({"vornui"});
+    EXPECT_FALSE(InternalConfigManager::settings()->contains("showDialog/remove"));
+
+    QFile::remove(native);
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
 }
 
 TEST_F(InternalConfigManagerTest, AFailedWriteOfTheSettingsFileIsToldOnce) {
