@@ -185,7 +185,7 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
     OIIO::ImageBuf buffer;
     QString name = colorSpace;
     QString failure;
-    const bool opened = withOpenImageIO(
+    withOpenImageIO(
         path,
         [&](OIIO::ImageInput& input, FrameFile& file) {
             const OIIO::ImageSpec& format = input.spec();
@@ -228,7 +228,6 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             buffer = std::move(read);
         },
         &failure);
-    (void)opened;
     if (!buffer.initialized()) {
         if (!failure.isEmpty()) {
             VN_LOG_WARNING(QStringLiteral("Could not read image %1: %2").arg(path, failure));
