@@ -61,6 +61,9 @@ struct FeedExchange {
     // between its half and its whole by `random` (a value in [0, 1]; the
     // reader draws one itself when it is empty). A success, or a quiet time
     // of twice the most, starts again from the first.
+    // A proxy that starts its serials again (or jumps) within this long of
+    // the last time reloads the lists only once the time is over.
+    int restartCoolDownMs = 10000;
     int catchUpRetryFirstMs = 1000;
     int catchUpRetryMostMs = 60000;
     std::function<double()> random;

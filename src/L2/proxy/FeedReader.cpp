@@ -130,6 +130,9 @@ void FeedReader::start() {
         giveMemoryBack();
     });
     stallTimer_->start();
+    restartTimer_ = new QTimer(this);
+    restartTimer_->setSingleShot(true);
+    connect(restartTimer_, &QTimer::timeout, this, &FeedReader::reloadAfterRestarts);
     retryTimer_ = new QTimer(this);
     retryTimer_->setSingleShot(true);
     retryTimer_->setTimerType(Qt::PreciseTimer);
@@ -707,10 +710,36 @@ void FeedReader::restartAt(quint64 serial) {
     if (catchUp_) {
         releaseCatchUp(QString());
     }
-    ready_ = FeedBatch::reloading();
     started_ = true;
     next_ = serial;
     stalledAt_ = 0;
+    int coolDownMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(exchange_->mutex);
+        coolDownMs = exchange_->restartCoolDownMs;
+    }
+    const qint64 now = clock_.elapsed();
+    if (lastRestartMs_ >= 0 && now - lastRestartMs_ < coolDownMs) {
+        // A proxy that starts again and again reloads the lists once per
+        // pause, not once per frame: what comes meanwhile is delivered, and
+        // the reload at the pause's end covers whatever was lost.
+        if (!restartTimer_->isActive()) {
+            restartTimer_->start(static_cast<int>(coolDownMs - (now - lastRestartMs_)));
+        }
+        return;
+    }
+    lastRestartMs_ = now;
+    ready_ = FeedBatch::reloading();
+}
+
+void FeedReader::reloadAfterRestarts() {
+    lastRestartMs_ = clock_.elapsed();
+    if (discarding_) {
+        return;  // a reload is on its way already
+    }
+    ready_ = FeedBatch::reloading();
+    pump();
+    publishState();
 }
 
 void FeedReader::overflow(const QString& why) {

@@ -25,7 +25,8 @@
 // (doubling, bounded, with a random part), so a catch-up service that hangs
 // up costs a few connections a minute. A frame that skips more serials than
 // a catch-up could bring is a fresh start of the feed: the lists reload
-// once.
+// once, and a proxy that starts again and again reloads them at most once
+// per pause.
 //
 // Made on the GUI thread without children and moved to the reader thread;
 // start() and everything after run there.
@@ -87,8 +88,11 @@ private:
     /// After a failed catch-up: the next one waits for the retry timer.
     void scheduleRetry();
     void checkStall();
-    /// The proxy started its serials again at `serial`.
+    /// The proxy started its serials again at `serial` (or jumped beyond
+    /// any gap): the lists reload, at most once per restart pause.
     void restartAt(quint64 serial);
+    /// The end of a restart pause in which the proxy started again.
+    void reloadAfterRestarts();
     /// Drops everything held; the lists reload once.
     void overflow(const QString& why);
     /// Hands the waiting batch on when none is on its way.
@@ -110,6 +114,10 @@ private:
     const std::shared_ptr<FeedExchange> exchange_;
     QWebSocket* socket_ = nullptr;
     QTimer* stallTimer_ = nullptr;
+    // Runs while a reload for a restart waits for the end of the pause
+    // after the last one.
+    QTimer* restartTimer_ = nullptr;
+    qint64 lastRestartMs_ = -1;
     // Runs while a failed catch-up waits for its retry.
     QTimer* retryTimer_ = nullptr;
     int failuresInRow_ = 0;

@@ -131,6 +131,11 @@ void VornSupervisorProxyClient::setGapLimit(quint64 serials) {
     exchange_->gapLimit = qMax<quint64>(1, serials);
 }
 
+void VornSupervisorProxyClient::setRestartCoolDown(int milliseconds) {
+    std::lock_guard<std::mutex> lock(exchange_->mutex);
+    exchange_->restartCoolDownMs = qMax(0, milliseconds);
+}
+
 void VornSupervisorProxyClient::setCatchUpRetry(int firstMs, int mostMs,
                                                 std::function<double()> random) {
     std::lock_guard<std::mutex> lock(exchange_->mutex);

@@ -90,6 +90,10 @@ public:
     /// of the feed (the lists reload once); also the most serials one
     /// catch-up asks for.
     void setGapLimit(quint64 serials);
+    /// After a fresh start of the feed (serials started again or jumped)
+    /// the lists reload at once; further ones within this time reload them
+    /// once at its end.
+    void setRestartCoolDown(int milliseconds);
     /// The pause before a failed catch-up is tried again: the first, doubled
     /// with each failure in a row up to the most, drawn between its half and
     /// its whole by `random` (values in [0, 1]; empty: the system's).

@@ -456,3 +456,27 @@ TEST_F(ProxyClientTest, AFailingCatchUpIsTriedAgainAfterADoublingBoundedPause) {
         this->client().reset();
     }
 }
+
+TEST_F(ProxyClientTest, AProxyThatStartsAgainAndAgainReloadsTheListsOncePerPause) {
+    auto& client = connectClient(60000);
+    client.setGapLimit(50);
+    client.setRestartCoolDown(400);
+    publishTag(1);
+    ASSERT_TRUE(waitForTags({1}));
+    // Far ahead, back to the start, far ahead again, ...: twenty fresh
+    // starts in a row, every frame delivered.
+    QList<int> tags{1};
+    for (int i = 0; i < 10; ++i) {
+        const int tag = 100 + 2 * i;
+        proxy().sendRaw(tagFrame((quint64(1) << 62) + quint64(i), tag));
+        proxy().sendRaw(tagFrame(1, tag + 1));
+        tags << tag << tag + 1;
+    }
+    ASSERT_TRUE(waitForTags(tags));
+    EXPECT_EQ(client.statistics().serialJumps, 10);
+    // One reload at the first start, and one once the pause after it ended.
+    ASSERT_TRUE(spinUntil([&] { return recorder().count("reconnected") == 2; }));
+    spinFor(600);
+    EXPECT_EQ(recorder().count("reconnected"), 2);
+    EXPECT_EQ(proxy().catchUpConnections(), 0);
+}
