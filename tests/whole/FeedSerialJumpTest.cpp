@@ -69,6 +69,7 @@ TEST(WholeProgram, AFeedWhoseSerialJumpsFarAheadReloadsOnceAndDoesNotStormTheCat
         << "the program's feed never connected: " << seen.toStdString();
 
     world.startPing(60);
+    const qint64 supelogAtJump = world.supervisorLogSize();
     const double cpuStart = world.cpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -89,17 +90,23 @@ TEST(WholeProgram, AFeedWhoseSerialJumpsFarAheadReloadsOnceAndDoesNotStormTheCat
     log.seek(logBefore);
     const QString written = QString::fromUtf8(log.readAll());
     const int requestLines = written.count(QStringLiteral("Requesting missing messages"));
+    // The jump reloads the lists once; a poll may ask for the jobs as well.
+    const int jobQueries = world.supervisorLog(supelogAtJump)
+                               .count(QStringLiteral("(job info) from 127.0.0.1 answered"));
     figure(QStringLiteral("feed-serial-jump catch_up_connections_in_60s=%1 cpu_percent=%2 "
-                          "log_lines=%3 requesting_lines=%4 ping: %5")
+                          "log_lines=%3 requesting_lines=%4 job_queries=%5 ping: %6")
                .arg(catchUps)
                .arg(cpuPercent, 0, 'f', 1)
                .arg(written.count('\n'))
                .arg(requestLines)
+               .arg(jobQueries)
                .arg(pingText(run)));
     ASSERT_FALSE(counted.isEmpty()) << "feedflood did not count: " << seen.toStdString();
     EXPECT_LE(catchUps, 10);
     EXPECT_LT(cpuPercent, 20.0);
     EXPECT_LE(requestLines, 10);
+    EXPECT_GE(jobQueries, 1) << "the lists were not reloaded after the jump";
+    EXPECT_LE(jobQueries, 4);
     expectAnswering(run, "after the jump");
 }
 
