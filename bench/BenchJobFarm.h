@@ -21,6 +21,7 @@
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
 #include "farmsim/FarmSim.h"
+#include "support/BenchSize.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const char* const kListFields[] = {
 int jobCount() {
     const char* v = std::getenv("VN_BENCH_JOBS");
     const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : 100000;
+    return n > 0 ? n : vnbench::benchSize(100000, 1000);
 }
 
 VnQuery listQuery() {

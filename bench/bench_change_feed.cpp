@@ -28,6 +28,7 @@
 #include "farmsim/proxy/FarmSimProxy.h"
 #include "proxy/FeedFrames.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "support/BenchSize.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -36,7 +37,7 @@
 
 namespace {
 
-constexpr int kFrames = 10000;
+const int kFrames = vnbench::benchSize(10000, 500);
 
 double threadCpuSeconds() {
     timespec t{};

@@ -7,6 +7,7 @@
 #include "core/VnString.h"
 #include "core/VnStringHash.h"
 #include "core/VnStringList.h"
+#include "support/BenchSize.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void BM_StringListPack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * l.packSize());
 }
-BENCHMARK(BM_StringListPack)->Arg(100000);
+BENCHMARK(BM_StringListPack)->Arg(vnbench::benchSize(100000, 1000));
 
 void BM_StringListUnpack(benchmark::State& state) {
     VnStringList src;
@@ -42,7 +43,7 @@ void BM_StringListUnpack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes.size()));
 }
-BENCHMARK(BM_StringListUnpack)->Arg(100000);
+BENCHMARK(BM_StringListUnpack)->Arg(vnbench::benchSize(100000, 1000));
 
 void BM_StringListXmlRoundTrip(benchmark::State& state) {
     VnStringList src;
@@ -60,7 +61,7 @@ void BM_StringListXmlRoundTrip(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StringListXmlRoundTrip)->Arg(100000);
+BENCHMARK(BM_StringListXmlRoundTrip)->Arg(vnbench::benchSize(100000, 1000));
 
 void BM_StringHashSetGet(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -82,6 +83,6 @@ void BM_StringHashSetGet(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StringHashSetGet)->Arg(100000);
+BENCHMARK(BM_StringHashSetGet)->Arg(vnbench::benchSize(100000, 1000));
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/VnTime.h"
 #include "farmsim/FarmState.h"
+#include "support/BenchSize.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void BM_GenerateFarm(benchmark::State& state) {
         static_cast<double>(jobs), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_GenerateFarm)
-    ->Arg(100000)
+    ->Arg(vnbench::benchSize(100000, 1000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -63,7 +64,7 @@ void BM_TickGrownFarm(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickGrownFarm)
-    ->Arg(100000)
+    ->Arg(vnbench::benchSize(100000, 1000))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

@@ -19,13 +19,14 @@
 #include "config/SettingsCatalogue.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/FrameModel.h"
+#include "support/BenchSize.h"
 #include "type/VornJob.h"
 #include "util/Memory.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kFrames = 100000;
+const int kFrames = vnbench::benchSize(100000, 1000);
 const char* const kStatuses[] = {"complete", "running", "pending", "failed"};
 
 double seconds(Clock::duration d) {

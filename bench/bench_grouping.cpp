@@ -38,6 +38,7 @@
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "proxy/UpdateDetail.h"
+#include "support/BenchSize.h"
 #include "type/VornItemData.h"
 #include "type/VornJob.h"
 #include "util/Memory.h"
@@ -46,7 +47,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kJobs = 100000;
+const int kJobs = vnbench::benchSize(100000, 1000);
 // VN_BENCH_ITERATIONS raises the count (for profiling the timed parts).
 const int kIterations =
     std::getenv("VN_BENCH_ITERATIONS") ? std::atoi(std::getenv("VN_BENCH_ITERATIONS")) : 6;

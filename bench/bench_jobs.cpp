@@ -10,10 +10,11 @@
 
 #include "model/VnJob.h"
 #include "model/VnJobList.h"
+#include "support/BenchSize.h"
 
 namespace {
 
-constexpr int kJobs = 100000;
+const int kJobs = vnbench::benchSize(100000, 1000);
 constexpr int kWorkPerJob = 4;
 
 VnString text(const char* head, int i) {

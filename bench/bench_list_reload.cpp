@@ -67,6 +67,7 @@
 #include "model/VnJobList.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
+#include "support/BenchSize.h"
 #include "ui/ListDockFetch.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/ListDockPreferences.h"
@@ -83,7 +84,7 @@ double ms(Clock::duration d) {
 int jobCount() {
     const char* v = std::getenv("VN_BENCH_JOBS");
     const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : 100000;
+    return n > 0 ? n : vnbench::benchSize(100000, 1000);
 }
 
 // The simulated farm in this process (its own serving thread), the client
@@ -457,7 +458,7 @@ QMap<QVariant, type::VornItemData> jobRows(int first, int count, const QString& 
 int groupRows() {
     const char* v = std::getenv("VN_BENCH_GROUP_ROWS");
     const int n = v ? std::atoi(v) : 0;
-    return n > 0 ? n : 60000;
+    return n > 0 ? n : vnbench::benchSize(60000, 1000);
 }
 
 void BM_ExpandLargeGroup(benchmark::State& state) {

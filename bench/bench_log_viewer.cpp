@@ -27,11 +27,12 @@
 #include <memory>
 #include <utility>
 
+#include "support/BenchSize.h"
 #include "ui/widget/viewers/BookmarkText.h"
 
 namespace {
 
-constexpr int kLines = 500000;
+const int kLines = vnbench::benchSize(500000, 5000);
 
 QByteArray makeLog() {
     QByteArray log;

@@ -8,10 +8,11 @@
 #include "core/VnHostname.h"
 #include "core/VnHostnameList.h"
 #include "core/VnStringList.h"
+#include "support/BenchSize.h"
 
 namespace {
 
-constexpr int kRecords = 100000;
+const int kRecords = vnbench::benchSize(100000, 1000);
 
 void fill(VnHostnameList& list) {
     for (int i = 0; i < kRecords; ++i) {

@@ -30,11 +30,12 @@
 #include "core/VnFile.h"
 #include "core/VnMessage.h"
 #include "farmsim/FarmSim.h"
+#include "support/BenchSize.h"
 
 namespace {
 
 const int kPing = 400;
-const int kConversations = 10000;
+const int kConversations = vnbench::benchSize(10000, 300);
 
 // One farm for the whole run, on free 127.0.0.1 ports, and client settings
 // in a private folder that point at it.
@@ -110,7 +111,7 @@ void BM_PingFourClients(benchmark::State& state) {
         return;
     }
     const int kClients = 4;
-    const int kEach = 5000;
+    static const int kEach = vnbench::benchSize(5000, 300);
     std::atomic<long long> failed{0};
     double seconds = 0;
     for (auto _ : state) {

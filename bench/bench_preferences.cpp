@@ -76,7 +76,12 @@ struct Store {
 
 Store& store() {
     static Store* s = new Store();  // the server outlives the benchmarks; stopped at exit
-    static const bool stopAtExit = (std::atexit([] { s->server.stop(); }), true);
+    // The manager and its connection go first, while Qt's SQL statics live.
+    static const bool stopAtExit = (std::atexit([] {
+                                        PreferenceManager::release();
+                                        s->server.stop();
+                                    }),
+                                    true);
     (void)stopAtExit;
     return *s;
 }

@@ -90,9 +90,11 @@ struct World {
     QString path;
 };
 
+// Never destroyed: at exit Qt's own statics are gone before a static
+// window's destructor would run.
 World& world() {
-    static World w;
-    return w;
+    static World* w = new World();
+    return *w;
 }
 
 void BM_SubmissionForm(benchmark::State& state) {
