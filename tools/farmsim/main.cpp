@@ -113,6 +113,8 @@ void usage(FILE* out) {
                  "  --proxy-history N       messages the proxy keeps for catch-up (10000)\n"
                  "  --proxy-history-rows N  changed records those messages carry at most\n"
                  "                          (50000)\n"
+                 "  --proxy-history-mb N    megabytes of their frames at most (32): the\n"
+                 "                          history's memory\n"
                  "  --flood SECONDS         length of a flood of valid change-feed frames (20);\n"
                  "                          SIGRTMIN starts one (kill -s RTMIN), as fast as\n"
                  "                          the clients read (the proxy holds back while a\n"
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
     int proxyScanMs = 500;
     int proxyHistory = 10000;
     int proxyHistoryRows = 50000;
+    int proxyHistoryMb = 32;
     FarmSimFloodOptions flood;
     int floodAfter = -1;
 #endif
@@ -312,6 +315,8 @@ int main(int argc, char** argv) {
             integer(1, 10000000, proxyHistory);
         } else if (arg == "--proxy-history-rows") {
             integer(1, 100000000, proxyHistoryRows);
+        } else if (arg == "--proxy-history-mb") {
+            integer(1, 65536, proxyHistoryMb);
         } else if (arg == "--flood") {
             integer(1, 86400, flood.seconds);
         } else if (arg == "--flood-after") {
@@ -415,6 +420,7 @@ int main(int argc, char** argv) {
         po.scanIntervalMs = proxyScanMs;
         po.historyLimit = proxyHistory;
         po.historyRows = proxyHistoryRows;
+        po.historyBytes = static_cast<qint64>(proxyHistoryMb) << 20;
         proxy.reset(new FarmSimProxyRunner(sim, po));
         std::string problem;
         if (proxy->start(problem)) {

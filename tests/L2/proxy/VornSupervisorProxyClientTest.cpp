@@ -2,10 +2,12 @@
 // sockets: order, catch-up, gaps given up, restarts, reconnection, stop,
 // destruction, and frames from a hostile peer.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QTimer>
+#include <cstdio>
 
 #include "FeedTestSupport.h"
 #include "RecordingLogger.h"
@@ -89,6 +91,51 @@ TEST_F(ProxyClientTest, TheCatchUpHistoryIsBoundedByTheRowsItCarries) {
     }
     EXPECT_EQ(proxy().historyMessages(), 2);
     EXPECT_EQ(proxy().historyRows(), 0);
+}
+
+// A farm that changes steadily fills the catch-up history: what it keeps
+// costs memory in proportion to its byte bound, not to the rows it may
+// hold (a job row with its work items, held as records, took several
+// kilobytes: the 50,000 rows of a big farm were hundreds of megabytes).
+TEST_F(ProxyClientTest, AFullCatchUpHistoryCostsWhatItsByteBoundAllows) {
+    QList<int> ids;
+    {
+        auto lock = sim().lock();
+        for (int i = 0; i < sim().state().jobs().length(); ++i) {
+            VnJob* job = sim().state().jobs().get(i);
+            sim().state().agenda(*job);  // the rows carry the work items
+            ids << job->id();
+        }
+    }
+    const auto heapInUse = [] { return static_cast<qint64>(::mallinfo2().uordblks); };
+    const qint64 before = heapInUse();
+    // Past the default bound of rows: the history is as full as it gets.
+    const int messages = 60000 / ids.size() + 1;
+    for (int i = 0; i < messages; ++i) {
+        proxy().publish(proxy().jobsMessage(ids));
+    }
+    const qint64 grown = heapInUse() - before;
+    std::printf("FIGURE catch-up history rows=%lld messages=%d heap_grown_mb=%.1f\n",
+                static_cast<long long>(proxy().historyRows()), proxy().historyMessages(),
+                grown / 1048576.0);
+    EXPECT_LT(grown, qint64(48) << 20) << "rows kept: " << proxy().historyRows();
+    EXPECT_LE(proxy().historyBytes(), qint64(32) << 20);
+    EXPECT_GT(proxy().historyBytes(), qint64(31) << 20) << "as full as the bound allows";
+}
+
+TEST_F(ProxyClientTest, TheCatchUpHistoryIsBoundedByTheBytesOfItsFrames) {
+    const QByteArray one = proxy::frames::encodeFrame(proxy().jobsMessage({1000, 1001}));
+    proxy().limitHistory(100, 1000, one.size() * 2);
+    for (int i = 0; i < 3; ++i) {
+        proxy().publish(proxy().jobsMessage({1000, 1001}));
+    }
+    EXPECT_EQ(proxy().historyMessages(), 2);
+    EXPECT_EQ(proxy().historyRows(), 4);
+    EXPECT_LE(proxy().historyBytes(), one.size() * 2);
+    // A message larger than the bound is kept alone: the newest stays.
+    proxy().publish(proxy().jobsMessage({1000, 1001, 1002, 1003, 1006, 1007}));
+    EXPECT_EQ(proxy().historyMessages(), 1);
+    EXPECT_EQ(proxy().historyRows(), 6);
 }
 
 TEST_F(ProxyClientTest, TheProxyPublishesWhatChangesOnTheFarm) {

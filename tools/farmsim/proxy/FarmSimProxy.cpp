@@ -254,23 +254,33 @@ type::NetworkMessage FarmSimProxy::workersMessage(const QStringList& names) {
 quint64 FarmSimProxy::publish(type::NetworkMessage message) {
     const quint64 serial = nextSerial_++;
     message.serial = static_cast<qint64>(serial);
-    if (!dropped_.contains(serial) && !forgotten_.contains(serial)) {
-        const QByteArray frame = proxy::frames::encodeFrame(message);
+    if (forgotten_.contains(serial)) {
+        return serial;
+    }
+    QByteArray frame = proxy::frames::encodeFrame(message);
+    // Written by a growing stream: up to twice its size until squeezed.
+    frame.squeeze();
+    if (!dropped_.contains(serial)) {
         for (QWebSocket* client : qAsConst(clients_)) {
             client->sendBinaryMessage(frame);
         }
     }
-    if (!forgotten_.contains(serial)) {
-        historyRows_ += message.updates.size();
-        history_[serial] = std::move(message);
-        // Bounded in messages and in the rows they carry: on a big farm one
-        // look can change thousands of jobs. The newest message stays.
-        while (history_.size() > 1 &&
-               (static_cast<int>(history_.size()) > qMax(1, options_.historyLimit) ||
-                historyRows_ > options_.historyRows)) {
-            historyRows_ -= history_.begin()->second.updates.size();
-            history_.erase(history_.begin());
-        }
+    const int rows = message.updates.size();
+    historyRows_ += rows;
+    historyBytes_ += frame.size();
+    Kept kept{frame, rows, nullptr};
+    if (!proxy::frames::isKnownChangeType(message.changeType)) {
+        kept.unread = std::make_shared<type::NetworkMessage>(std::move(message));
+    }
+    history_[serial] = std::move(kept);
+    // Bounded in messages, in the rows they carry and in bytes: on a big
+    // farm one look can change thousands of jobs. The newest message stays.
+    while (history_.size() > 1 &&
+           (static_cast<int>(history_.size()) > qMax(1, options_.historyLimit) ||
+            historyRows_ > options_.historyRows || historyBytes_ > options_.historyBytes)) {
+        historyRows_ -= history_.begin()->second.rows;
+        historyBytes_ -= history_.begin()->second.frame.size();
+        history_.erase(history_.begin());
     }
     return serial;
 }
@@ -279,6 +289,7 @@ void FarmSimProxy::restartSerials() {
     nextSerial_ = 1;
     history_.clear();
     historyRows_ = 0;
+    historyBytes_ = 0;
     dropped_.clear();
     forgotten_.clear();
 }
@@ -360,7 +371,16 @@ void FarmSimProxy::answerCatchUp(QTcpSocket* socket) {
     if (from > 0 && from <= to) {
         for (auto it = history_.lower_bound(static_cast<quint64>(from));
              it != history_.end() && it->first <= static_cast<quint64>(to); ++it) {
-            messages.append(it->second);
+            if (it->second.unread) {
+                messages.append(*it->second.unread);
+                continue;
+            }
+            type::NetworkMessage message;
+            QString error;
+            // The proxy's own frames of known kinds: they read back.
+            if (proxy::frames::decodeFrame(it->second.frame, message, error)) {
+                messages.append(std::move(message));
+            }
         }
     }
     emit catchUpAnswered(from, to, messages.size());

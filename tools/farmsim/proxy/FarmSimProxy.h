@@ -27,6 +27,7 @@
 #include <QVector>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "type/NetworkMessage.h"
 
@@ -66,9 +67,14 @@ struct FarmSimProxyOptions {
     int catchUpPort = 50556;  // TCP; 0: any free port
     // Messages kept for catch-up; older ones are forgotten.
     int historyLimit = 10000;
-    // Changed records those messages carry at most (a job row takes about
-    // two kilobytes); older messages are forgotten.
+    // Changed records those messages carry at most; older messages are
+    // forgotten.
     qint64 historyRows = 50000;
+    // Bytes of their frames at most (the history keeps each message as
+    // its frame, about what it costs in memory); older messages are
+    // forgotten. A job row with its work items is a few kilobytes, so on
+    // a big farm this bound is the one that holds.
+    qint64 historyBytes = 32 << 20;
     // Milliseconds between looks at the farm; 0: only when scan() is called.
     int scanIntervalMs = 500;
 };
@@ -109,13 +115,16 @@ public:
     /// Closes every web socket client connection.
     void closeClients();
     /// Bounds of the catch-up history from now on (see FarmSimProxyOptions).
-    void limitHistory(int messages, qint64 rows) {
+    void limitHistory(int messages, qint64 rows, qint64 bytes = 32 << 20) {
         options_.historyLimit = messages;
         options_.historyRows = rows;
+        options_.historyBytes = bytes;
     }
-    /// Messages kept for catch-up, and the changed records they carry.
+    /// Messages kept for catch-up, the changed records they carry and the
+    /// bytes of their frames.
     int historyMessages() const { return static_cast<int>(history_.size()); }
     qint64 historyRows() const { return historyRows_; }
+    qint64 historyBytes() const { return historyBytes_; }
     /// While on, catch-up requests are read but never answered.
     void stallCatchUp(bool on) { stallCatchUp_ = on; }
     /// While on, every catch-up connection is closed as soon as it is
@@ -161,9 +170,19 @@ private:
     QTimer scanTimer_;
     QList<QWebSocket*> clients_;
     quint64 nextSerial_ = 1;
-    std::map<quint64, type::NetworkMessage> history_;
-    // Rows of the updates in history_.
+    // A message kept for catch-up: its frame (one block, where the message
+    // itself is a tree of records several times its size) and its rows.
+    struct Kept {
+        QByteArray frame;
+        int rows = 0;
+        // A message whose frame no client reads back (a change type the
+        // feed does not know, as tests publish): kept as it is.
+        std::shared_ptr<type::NetworkMessage> unread;
+    };
+    std::map<quint64, Kept> history_;
+    // Rows of the updates in history_, and the bytes of its frames.
     qint64 historyRows_ = 0;
+    qint64 historyBytes_ = 0;
     QSet<quint64> dropped_;
     QSet<quint64> forgotten_;
     bool stallCatchUp_ = false;
