@@ -461,12 +461,14 @@ int run(QApplication& application) {
         ui::VornUIMainWindow window(&farm, nullptr);
         window.init();
         // Asked to end (a logout, a kill): the window closes as the user
-        // closes it, saving its state, and the program ends.
+        // closes it, saving its state, and the program ends; a submission
+        // form still open has submitted nothing (status 1, as its close).
         platform::TerminationSignals termination;
         QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &window,
                          [&window](int) {
                              window.close();
-                             QCoreApplication::exit(0);
+                             QCoreApplication::exit(
+                                 config::InternalConfigManager::runSubmitFromCommandLine() ? 1 : 0);
                          });
         QCoreApplication::processEvents();
 
