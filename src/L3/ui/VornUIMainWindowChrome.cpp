@@ -405,6 +405,9 @@ VornUIMainWindow::~VornUIMainWindow() {
             disconnect(this, method, nullptr, QMetaMethod());
         }
     }
+    // The state written below may fail: that is logged, not shown in a bar
+    // of a window half taken down.
+    disconnect(config::InternalConfigManager::self(), nullptr, this, nullptr);
     try {
         stopChangeFeed();
         if (logPanelLogger_) {
