@@ -139,7 +139,8 @@ TEST_F(SubmissionPluginTest, ValuesEnterTheJobAsLiteralsNeverAsCode) {
     EXPECT_EQ(pythonValueIn(ctx, "str(job['retrywork'])").toString(), "3");
     EXPECT_EQ(pythonValueIn(ctx, "'ratio' in job['package']").toBool(), false);
     EXPECT_EQ(pythonValueIn(ctx, "repr(job['package']['five'])").toString(), "5");
-    EXPECT_EQ(pythonValueIn(ctx, "repr(job['package']['choice'])").toString(), "''");
+    // So is a choice left on its empty entry.
+    EXPECT_EQ(pythonValueIn(ctx, "'choice' in job['package']").toBool(), false);
     EXPECT_EQ(pythonValueIn(ctx, "job['flagsstring']").toString(), "a,b");
     EXPECT_EQ(pythonValueIn(ctx, "job['render']['camera']").toString(), "c1");
     EXPECT_EQ(pythonValueIn(ctx, "job['a']['b']['c']").toString(), "d");

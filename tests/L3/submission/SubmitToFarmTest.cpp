@@ -179,6 +179,27 @@ TEST_F(SubmitToFarmTest, AGoneSupervisorIsAnErrorInTheForm) {
     EXPECT_EQ(boxes.titles, QStringList{"Job submission failed"}) << boxes.all().toStdString();
 }
 
+TEST_F(SubmitToFarmTest, ARequiredChoiceOnItsEmptyEntryIsNotSet) {
+    writePlugin("kind.py", subtest::pluginCode("Kind", "prototype='cmdline'",
+                                               {"Main|Kind|{'required': True, 'items': ['', "
+                                                "'fast'], 'destination': 'package.kind'}"}));
+    auto p = load("Kind");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    // The form and the submission agree: the choice is missing.
+    EXPECT_FALSE(p->view()->form()->submitButton->isEnabled());
+    {
+        BoxWatcher boxes;
+        EXPECT_FALSE(p->createJob(QString()));
+        EXPECT_EQ(boxes.titles, QStringList{"Argument 'Kind' is required for submission but is "
+                                            "not currently set."});
+    }
+    edit(*p, "Main", "Kind", "fast");
+    EXPECT_TRUE(p->view()->form()->submitButton->isEnabled());
+    ASSERT_TRUE(p->createJob(QString()));
+    EXPECT_EQ(pythonValueIn(p->pythonContext(), "job['package']['kind']").toString(), "fast");
+}
+
 TEST_F(SubmitToFarmTest, RequiredFieldsKeepTheFormOpenAndNameTheFields) {
     writePlugin("req.py", subtest::pluginCode(
                               "Req", "prototype='cmdline'",

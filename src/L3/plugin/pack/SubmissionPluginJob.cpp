@@ -49,14 +49,10 @@ const QStringList& serverOwnedKeys() {
 }
 
 /// Whether the argument holds a value the job should get. A number at 0
-/// has the empty text, an empty field, and leaves the job's own value (the
-/// defaults block's, or a loaded job's); a choice with an empty entry is a
-/// value the user chose.
-bool holdsValue(const Argument& argument, const QString& text) {
-    if (!text.isEmpty()) {
-        return true;
-    }
-    return argument.type() == QLatin1String("combo");
+/// has the empty text, an empty field or an empty choice too: each leaves
+/// the job's own value (the defaults block's, or a loaded job's).
+bool holdsValue(const QString& text) {
+    return !text.isEmpty();
 }
 
 /// The Python value of an argument for the job.
@@ -189,7 +185,7 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
                     rangeExecution = true;
                     lines << QStringLiteral("job['package']['range_execution'] = dict()");
                 }
-                if (!holdsValue(*argument, text) || destination.isEmpty()) {
+                if (!holdsValue(text) || destination.isEmpty()) {
                     continue;
                 }
                 const QString target = targetOf(destination, lines);
@@ -267,10 +263,11 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
             const ArgumentMap arguments = page.value();
             for (auto a = arguments.begin(); a != arguments.end(); ++a) {
                 const auto& argument = a.value();
-                // A required number at 0 reads as an empty field: not set.
+                // A required number at 0, or a required choice left on its
+                // empty entry, reads as an empty field: not set (as the
+                // form's own marks say).
                 const QString text = argument ? argument->stringValue() : QString();
-                if (argument && argument->isRequired() && text.isEmpty() &&
-                    argument->type() != QLatin1String("combo")) {
+                if (argument && argument->isRequired() && text.isEmpty()) {
                     missing.append(QStringLiteral("'%1'").arg(argument->name()));
                 }
             }
