@@ -106,10 +106,11 @@ TEST(PartialLockWorkerDialog, LockTextsLockTheCountAndUnlockTheRest) {
                   "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0"));
     EXPECT_EQ(PartialLockWorkerDialog::lockText(0, 2),
               QStringLiteral("host.processor_0=0,host.processor_1=0"));
-    // "Lock slots" 6 on a worker of 4: processors 0 to 5 locked, none unlocked.
+    // "Lock slots" 6 on a worker of 4: its four processors locked, and no
+    // order for processors it does not have.
     EXPECT_EQ(PartialLockWorkerDialog::lockText(6, 4),
-              QStringLiteral("host.processor_0=1,host.processor_1=1,host.processor_2=1,"
-                             "host.processor_3=1,host.processor_4=1,host.processor_5=1"));
+              QStringLiteral(
+                  "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=1"));
     // "All except" 6 on a worker of 4 (-2): processors 0 to 3 unlocked only.
     EXPECT_EQ(PartialLockWorkerDialog::lockText(-2, 4),
               QStringLiteral(
@@ -208,7 +209,8 @@ TEST_F(WorkerLockFarmTest, PartiallyLockFlowAsksOnceAndLocksEachSelectedWorker) 
     auto locks = farmLocks(sim());
     EXPECT_EQ(locks["render01"],
               "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=0");
-    EXPECT_EQ(locks["render03"], "host.processor_0=1,host.processor_1=1,host.processor_2=1");
+    // Three asked of a worker of two: both of its processors, nothing more.
+    EXPECT_EQ(locks["render03"], "host.processor_0=1,host.processor_1=1");
     EXPECT_EQ(locks["render02"], "");
 }
 

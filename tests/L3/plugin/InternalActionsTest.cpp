@@ -636,9 +636,8 @@ TEST_F(InternalActionsTest, PartialLockSendsEachWorkerItsOwnLock) {
         {"lockSlotsRadio", "lockSlotsSpin", 6,
          "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=1,"
          "host.processor_4=1,host.processor_5=1,host.processor_6=0,host.processor_7=0",
-         // Six asked of a worker of four: "=1" for processors 0 to 5.
-         "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=1,"
-         "host.processor_4=1,host.processor_5=1"},
+         // Six asked of a worker of four: its four processors, nothing more.
+         "host.processor_0=1,host.processor_1=1,host.processor_2=1,host.processor_3=1"},
         {"lockAllSlotsExceptRadio", "lockAllSlotsExceptSpin", 6,
          "host.processor_0=1,host.processor_1=1,host.processor_2=0,host.processor_3=0,"
          "host.processor_4=0,host.processor_5=0,host.processor_6=0,host.processor_7=0",

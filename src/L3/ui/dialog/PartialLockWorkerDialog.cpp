@@ -86,12 +86,17 @@ int PartialLockWorkerDialog::getLockedCoresFromTotal(int total) const {
 }
 
 QString PartialLockWorkerDialog::lockText(int locked, int cores) {
+    // Only the worker's own processors are named, each once: a count asked
+    // for a larger worker of the selection locks all of this one's, and an
+    // order for a processor the worker lacks is never sent.
+    const int count = std::max(0, cores);
+    const int lock = std::clamp(locked, 0, count);
     QStringList entries;
-    entries.reserve(std::max(0, std::max(locked, cores)));
-    for (int p = 0; p < locked; ++p) {
+    entries.reserve(count);
+    for (int p = 0; p < lock; ++p) {
         entries << QStringLiteral("host.processor_%1=1").arg(p);
     }
-    for (int p = std::max(locked, 0); p < cores; ++p) {
+    for (int p = lock; p < count; ++p) {
         entries << QStringLiteral("host.processor_%1=0").arg(p);
     }
     return entries.join(QLatin1Char(','));
