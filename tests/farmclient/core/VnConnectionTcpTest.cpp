@@ -79,9 +79,6 @@ TEST(ConnectionSettings, KindsAndStepWaits) {
         EXPECT_EQ(c.type(), k.kind);
     }
     EXPECT_EQ(VnConnection::minimumWait(), 1000);
-    EXPECT_EQ(VnConnection::stepWait(600000, 5), 120000);
-    EXPECT_EQ(VnConnection::stepWait(2000, 5), 1000);
-    EXPECT_EQ(VnConnection::stepWait(30000, 2), 15000);
 
     VnConnection a;
     VnConnection b;
@@ -405,6 +402,32 @@ TEST_F(TcpTest, SocketsThatCannotOpen) {
         EXPECT_EQ(udp.receive(len), nullptr);
         EXPECT_EQ(udp.error().integervalue(), 10);
     });
+}
+
+// A peer that accepts and then says nothing: the read gives up after one
+// step of the time-out (a fifth of it, or the floor when that is longer),
+// not after the whole time-out and not at once.
+TEST_F(TcpTest, ASilentPeerEndsTheReadAfterOneStepOfTheTimeout) {
+    struct Case {
+        int timeout;
+        int floor;
+        long long atLeast;
+        long long below;
+    };
+    const Case cases[] = {{2000, 50, 400, 2000}, {100, 300, 300, 2000}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.timeout);
+        VnConnection::minimumWait(k.floor);
+        // The connection's time runs from when it is made.
+        const auto t0 = Clock::now();
+        auto c = connect(k.timeout);
+        int len = 0;
+        EXPECT_EQ(taken(c->receive(len), len), "");
+        const long long waited = msSince(t0);
+        EXPECT_EQ(c->error().integervalue(), 42);
+        EXPECT_GE(waited, k.atLeast);
+        EXPECT_LT(waited, k.below);
+    }
 }
 
 TEST_F(TcpTest, WaitsOnTheConnectionsOwnSocket) {

@@ -4,6 +4,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -415,10 +417,21 @@ TEST_F(VnTimeClockTest, ReferenceAndDatabaseClocks) {
     EXPECT_EQ(now.value(), 1000);
 }
 
-TEST(VnTime, SleepsReturn) {
-    VnTime::sleep_milliseconds(1);
-    VnTime::sleep_milliseconds(-5);
-    VnTime::sleep_seconds(0);
+TEST(VnTime, SleepsLastTheirTimeAndNoneForZeroOrLess) {
+    using Clock = std::chrono::steady_clock;
+    const auto took = [](auto sleep) {
+        const auto start = Clock::now();
+        sleep();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    EXPECT_GE(took([] { VnTime::sleep_milliseconds(40); }), 40);
+    EXPECT_GE(took([] { VnTime::sleep_seconds(1); }), 1000);
+    // A count of zero or less never blocks (read as unsigned it would be
+    // weeks): far below a second even on a loaded machine.
+    for (int n : {0, -5, std::numeric_limits<int>::min()}) {
+        EXPECT_LT(took([n] { VnTime::sleep_milliseconds(n); }), 1000) << n;
+        EXPECT_LT(took([n] { VnTime::sleep_seconds(n); }), 1000) << n;
+    }
 }
 
 }  // namespace
