@@ -99,7 +99,9 @@ class UserUIPlugin(object):
                 table.setEnabled(False)
                 return
             _summary['rows'] = rows
-            _summary['when'] = time.strftime('%H:%M:%S')
+            # The time as the lists show a time of today: 05:33:21 pm.
+            now = time.localtime()
+            _summary['when'] = time.strftime('%I:%M:%S ', now) + ('am' if now.tm_hour < 12 else 'pm')
             _fill(table, rows)
             table.setEnabled(True)
             state.setText('As of %s' % _summary['when'])

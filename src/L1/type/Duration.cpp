@@ -1,5 +1,8 @@
 #include "type/Duration.h"
 
+#include <cmath>
+#include <limits>
+
 namespace type {
 
 QString prettyPrintSecondsAsTime(qint64 seconds) {
@@ -14,6 +17,22 @@ QString prettyPrintSecondsAsTime(qint64 seconds) {
     }
     return QStringLiteral("%1:%2:%3")
         .arg(twoDigits(seconds / 3600), twoDigits((seconds % 3600) / 60), twoDigits(seconds % 60));
+}
+
+QString wholeSecondsAsTime(double seconds) {
+    if (std::isnan(seconds)) {
+        return prettyPrintSecondsAsTime(0);
+    }
+    const double whole = std::trunc(seconds);
+    // 2^63 as a double: the first value past the range of qint64.
+    const double limit = static_cast<double>(std::numeric_limits<qint64>::max());
+    if (whole >= limit) {
+        return prettyPrintSecondsAsTime(std::numeric_limits<qint64>::max());
+    }
+    if (whole <= -limit) {
+        return prettyPrintSecondsAsTime(std::numeric_limits<qint64>::min());
+    }
+    return prettyPrintSecondsAsTime(static_cast<qint64>(whole));
 }
 
 }  // namespace type

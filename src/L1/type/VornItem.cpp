@@ -1,8 +1,6 @@
 #include "type/VornItem.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "type/Duration.h"
 #include "type/VornJob.h"
@@ -16,10 +14,7 @@ constexpr int kEtaColumn = 6;
 constexpr int kAverageColumn = 9;
 
 QString durationText(double seconds) {
-    const double whole = std::trunc(seconds);
-    const double limit = static_cast<double>(std::numeric_limits<qint64>::max());
-    return ::type::prettyPrintSecondsAsTime(whole >= limit ? std::numeric_limits<qint64>::max()
-                                                           : static_cast<qint64>(whole));
+    return ::type::wholeSecondsAsTime(seconds);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/VnTime.h"
-#include "type/Duration.h"
+#include "util/DisplayText.h"
 #include "util/TimeUtil.h"
 
 namespace model {
@@ -37,7 +37,7 @@ QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done
     }
     const qint64 seconds =
         std::max<qint64>(0, (end.toMSecsSinceEpoch() - start.toMSecsSinceEpoch()) / 1000);
-    return ::type::prettyPrintSecondsAsTime(seconds);
+    return ::util::durationText(static_cast<double>(seconds));
 }
 
 }  // namespace util

@@ -13,7 +13,7 @@
 #include "model/VnDuty.h"
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
-#include "type/Duration.h"
+#include "util/DisplayText.h"
 #include "util/TimeUtil.h"
 
 namespace model {
@@ -84,7 +84,7 @@ QString RunningInstanceModel::runTimeText(qint64 start, qint64 now) {
     if (start <= 0) {
         return QString();
     }
-    return ::type::prettyPrintSecondsAsTime(std::max<qint64>(0, now - start));
+    return ::util::durationText(static_cast<double>(std::max<qint64>(0, now - start)));
 }
 
 void RunningInstanceModel::update() {

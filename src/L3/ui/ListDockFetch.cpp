@@ -14,7 +14,7 @@
 #include "farm/WorkerColumns.h"
 #include "logging/LogManager.h"
 #include "model/VornItemCustomTreeProxyModel.h"
-#include "type/Duration.h"
+#include "util/DisplayText.h"
 #include "util/SystemUtil.h"
 #include "util/TimeUtil.h"
 
@@ -190,8 +190,7 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
                   job->averageTime;
         }
         if (running != 0 && eta > 0.0 && eta < 1e10) {
-            model->setData(index, ::type::prettyPrintSecondsAsTime(static_cast<qint64>(eta)),
-                           Qt::EditRole);
+            model->setData(index, ::util::durationText(eta), Qt::EditRole);
             // The record keeps the estimate in seconds.
             job->eta = eta;
         } else {
@@ -213,9 +212,7 @@ widget::CustomModelViewDock::ColumnFunction averageColumnFunction() {
             model->setData(index, QStringLiteral("--"), Qt::EditRole);
             return;
         }
-        model->setData(index,
-                       ::type::prettyPrintSecondsAsTime(static_cast<qint64>(job->averageTime)),
-                       Qt::EditRole);
+        model->setData(index, ::util::durationText(job->averageTime), Qt::EditRole);
     };
 }
 

@@ -115,6 +115,45 @@ TEST_F(ControlTest, NumberEditorsShowOutOfRangeValuesAtTheBoundAndKeepThemUntilC
     EXPECT_EQ(stored(i).toInt(), 12);
 }
 
+// A floating-point setting shows its number without needless decimals and
+// the unit the program counts it in; typing a number with or without the
+// unit writes that number.
+TEST_F(ControlTest, DecimalEditorsShowWholeNumbersWithTheirUnit) {
+    struct Case {
+        const char* key;
+        double value;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {"VORN_SUPERVISOR_TIMEOUT", 60.0, "60 s"},
+        {"VORN_AUTO_REFRESH_LOG_INTERVAL", 1.0, "1 min"},
+        {"UI_JOB_LIMIT_N_DAYS", 0.0, "0 days"},
+        {"SOME_RATIO", 0.25, "0.25"},
+    };
+    DoubleControl doubles;
+    for (const Case& c : cases) {
+        auto d = setting(c.key, c.value);
+        const EditorPair pair = build(doubles, d);
+        auto* spin = pair.second->findChild<QDoubleSpinBox*>("floatSpin");
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->text(), c.shown) << c.key;
+    }
+
+    auto d = setting("UI_JOB_LIMIT_N_DAYS", 0.0);
+    const EditorPair pair = build(doubles, d);
+    auto* spin = pair.second->findChild<QDoubleSpinBox*>("floatSpin");
+    ASSERT_NE(spin, nullptr);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "1");
+    EXPECT_EQ(stored(d), QVariant(1.0));
+    EXPECT_EQ(spin->text(), "1 day") << "the unit follows the number";
+    spin->findChild<QLineEdit*>()->setText(QStringLiteral("2.5 day"));
+    spin->interpretText();
+    EXPECT_EQ(stored(d), QVariant(2.5));
+    EXPECT_EQ(spin->text(), "2.5 days");
+}
+
 TEST_F(ControlTest, LongLongSettingIsEditedByTheIntEditorAndWrittenAsInt) {
     auto s = setting("L", QVariant(qlonglong(40)));
     ASSERT_EQ(s->dataTypeName(), "qlonglong");
@@ -135,7 +174,7 @@ TEST_F(ControlTest, ChoiceEditorShowsSortedChoicesAndWritesThePick) {
     const EditorPair pair = build(kind, s);
     auto* combo = qobject_cast<ui::widget::ComboWidget*>(pair.second);
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(util::getComboItems(combo),
+    EXPECT_EQ(ui::control::util::getComboItems(combo),
               (QStringList{"Bottom", "Left", "Outer Sides", "Right", "Top"}));
     EXPECT_EQ(combo->currentText(), "Top");
     EXPECT_FALSE(combo->isEditable());
@@ -150,7 +189,7 @@ TEST_F(ControlTest, ChoiceEditorShowsSortedChoicesAndWritesThePick) {
     // A refresh shows the stored order as it is, and writes nothing.
     s->setValue(choice({"b", "c", "a"}, "c"), true);
     kind.updateWidget(combo, s);
-    EXPECT_EQ(util::getComboItems(combo), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(ui::control::util::getComboItems(combo), (QStringList{"b", "c", "a"}));
     EXPECT_EQ(combo->currentText(), "c");
     EXPECT_EQ(spy->count(), 1);
 
@@ -176,7 +215,7 @@ TEST_F(ControlTest, EditableChoiceWritesEveryKeystrokeLedByTheTypedTextAndKeepsT
     EXPECT_EQ(last.first, (QStringList{"ga", "alpha", "beta"}));
     EXPECT_EQ(last.second, "ga");
     emit line->editingFinished();
-    EXPECT_TRUE(util::getComboItems(combo).contains("ga"));
+    EXPECT_TRUE(ui::control::util::getComboItems(combo).contains("ga"));
 }
 
 TEST_F(ControlTest, SelectionNotAmongTheChoicesShowsTheFirstAndWritesNothing) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -415,7 +416,9 @@ TEST_F(FarmSummaryTest, ARefreshShowsJobsAndWorkersMovedBetweenStatuses) {
     ASSERT_TRUE(vntest::spinUntil(
         [&] { return shownRows() == after && !panel_->widget()->reader()->reading(); }, 10000))
         << shownRows().join(" ").toStdString() << " / " << after.join(" ").toStdString();
-    EXPECT_TRUE(state().startsWith("As of")) << state().toStdString();
+    // The time in the lists' form of a time of today.
+    EXPECT_TRUE(QRegularExpression("^As of \\d\\d:\\d\\d:\\d\\d [ap]m$").match(state()).hasMatch())
+        << state().toStdString();
 }
 
 TEST_F(FarmSummaryTest, AFarmThatFailsIsNamedAndTheCountsStayMarkedOld) {

@@ -3,6 +3,7 @@
 // edits written at once, Reset with its question, the extras, and what
 // closing applies.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -199,6 +200,30 @@ TEST_F(CatalogueTest, AWholeNumberReadBackAsADoubleShowsAsAWholeNumber) {
         view.grab().save(vntest::qBuiltPath("screenshots") + "/preferences-whole-numbers.png"));
     spin->setValue(10);
     EXPECT_EQ(fontSize->value().toInt(), 10);
+}
+
+// The Vorn page's time settings read as quantities with their units, not
+// as bare numbers with two decimals.
+TEST_F(CatalogueTest, TimeSettingsShowTheirNumberWithItsUnit) {
+    SettingsView view(nullptr);
+    const std::vector<std::pair<const char*, QString>> cases{
+        {"VORN_SUPERVISOR_TIMEOUT", "60 s"},
+        {"VORN_AUTO_REFRESH_LOG_INTERVAL", "1 min"},
+        {"UI_JOB_LIMIT_N_DAYS", "0 days"},
+    };
+    for (const auto& c : cases) {
+        QWidget* input = view.inputWidget("Vorn", c.first);
+        ASSERT_NE(input, nullptr) << c.first;
+        auto* spin = input->findChild<QDoubleSpinBox*>("floatSpin");
+        ASSERT_NE(spin, nullptr) << c.first;
+        EXPECT_EQ(spin->text(), c.second) << c.first;
+    }
+    view.openPage("Vorn");
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    QDir().mkpath(vntest::qBuiltPath("screenshots"));
+    EXPECT_TRUE(view.grab().save(vntest::qBuiltPath("screenshots") + "/preferences-units.png"));
 }
 
 TEST_F(CatalogueTest, ReadOnlySettingsAreDisabledAndTheirPageStaysUsable) {

@@ -17,6 +17,7 @@
 #include "config/InternalConfigManager.h"
 #include "config/MemoryPreferenceStore.h"
 #include "plugin/PluginManager.h"
+#include "python/PythonQt.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
 
@@ -330,6 +331,33 @@ TEST_F(SubmissionViewTest, AnEmptyRequiredCommandIsNamedBesideTheDisabledSubmit)
     QApplication::processEvents();
     EXPECT_TRUE(view->form()->submitButton->isEnabled());
     EXPECT_FALSE(missing->isVisible());
+    view->close();
+}
+
+// The first opening of a shipped form, and typing its command, runs its
+// command template without a Python error on the console or in the log.
+TEST_F(SubmissionViewTest, TheFirstUseOfTheSingleCommandFormRaisesNoPythonError) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    QStringList errors;
+    const QMetaObject::Connection watch =
+        QObject::connect(PythonQt::self(), &PythonQt::pythonError, PythonQt::self(),
+                         [&](const PythonQtError& error) { errors << error.traceback; });
+    p->run(QVariant());
+    ui::SubmissionView* view = p->view();
+    ASSERT_NE(view, nullptr);
+    view->show();
+    QApplication::processEvents();
+    auto command = p->ownPages().value("Command").value("Command");
+    ASSERT_TRUE(command);
+    typeInto(command->widget(), "echo first");
+    QApplication::processEvents();
+    EXPECT_EQ(view->form()->commandLineText->toPlainText(), "echo first");
+    QObject::disconnect(watch);
+    QDir().mkpath(vntest::qBuiltPath(VN_SCREENSHOT_DIR));
+    EXPECT_TRUE(view->grab().save(vntest::qBuiltPath(VN_SCREENSHOT_DIR) +
+                                  "/submission-command-first-use.png"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     view->close();
 }
 

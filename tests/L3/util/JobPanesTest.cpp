@@ -100,6 +100,24 @@ TEST(JobPanes, TheJobTimesShareOneForm) {
     EXPECT_TRUE(lines.contains("Completed: --"));
 }
 
+// The job list keeps its estimate as seconds still to go: the pane reads it
+// as the list's ETA column does, never as the raw number.
+TEST(JobPanes, AnEstimateInSecondsReadsAsTheListsDuration) {
+    const std::vector<std::pair<QVariant, QString>> cases{
+        {QVariant(37.095238095238095), "ETA: 37s"},
+        {QVariant(90.0), "ETA: 01:30"},
+        {QVariant(3661.5), "ETA: 01:01:01"},
+        {QVariant(QStringLiteral("--")), "ETA: --"},
+    };
+    for (const auto& c : cases) {
+        type::VornJob job = baseJob();
+        job.eta = c.first;
+        double average = 0;
+        EXPECT_TRUE(jobPropertiesText(job, average).split('\n').contains(c.second))
+            << c.second.toStdString();
+    }
+}
+
 TEST(JobPanes, PendingReasonOnlyForTheExactWordAndAveragesFromInstancesWithoutFrames) {
     struct Case {
         const char* status;

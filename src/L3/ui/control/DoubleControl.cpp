@@ -2,13 +2,35 @@
 
 #include <QSignalBlocker>
 #include <limits>
+#include <optional>
 
 #include "config/IConfig.h"
+#include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
 #include "ui/widget/inputs/FloatWidget.h"
 
 namespace ui {
 namespace control {
+
+namespace {
+
+// The unit each floating-point setting is counted in, as the program reads
+// it (the supervisor time-out in seconds, the log refresh in minutes, the
+// job limit in days).
+std::optional<::util::Unit> unitOf(const QString& key) {
+    if (key == config::constants::configVornSupervisorTimeout.key) {
+        return ::util::Unit::kSeconds;
+    }
+    if (key == config::constants::configVornAutoRefreshLogInterval.key) {
+        return ::util::Unit::kMinutes;
+    }
+    if (key == config::constants::configUIJobLimitNDays.key) {
+        return ::util::Unit::kDays;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 EditorPair DoubleControl::createWidget_(QWidget* parent,
                                         const std::shared_ptr<config::IConfig>& config) {
@@ -17,6 +39,7 @@ EditorPair DoubleControl::createWidget_(QWidget* parent,
     auto* spin = new widget::FloatWidget(nullptr);
     spin->setRange(0.0, std::numeric_limits<double>::max());
     spin->setFixedWidth(100);
+    spin->setQuantityForm(unitOf(config->details().key));
     spin->setValue(config->value().toDouble());
     QObject::connect(spin, &widget::FloatWidget::valueChanged, spin,
                      [config](double value) { config->setValue(value, false); });

@@ -10,6 +10,7 @@
 #include "farm/VnQt.h"
 #include "ui/util/ListHelpers.h"
 #include "ui/util/ValuePrinters.h"
+#include "util/DisplayText.h"
 
 namespace ui {
 namespace util {
@@ -75,6 +76,13 @@ QString timeText(const QVariant& value) {
     return value.userType() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::TextDate)
                                                     : value.toString();
 }
+
+// The estimate is a time when the farm gives it, and the seconds still to
+// go once the job list has computed them: those read as the list's "ETA"
+// column does.
+QString etaText(const QVariant& eta) {
+    return eta.userType() == QMetaType::QDateTime ? timeText(eta) : ::util::durationText(eta);
+}
 }  // namespace
 
 QString jobPropertiesText(const type::VornJob& job, double& average) {
@@ -93,7 +101,7 @@ QString jobPropertiesTextWithAverage(const type::VornJob& job, double average) {
     lines << QString() << QStringLiteral("Job Times");
     lines << QStringLiteral("Submitted: %1").arg(job.timeSubmit.toString(Qt::TextDate));
     lines << QStringLiteral("Started: %1").arg(timeText(job.timeStart));
-    lines << QStringLiteral("ETA: %1").arg(timeText(job.eta));
+    lines << QStringLiteral("ETA: %1").arg(etaText(job.eta));
     lines << QStringLiteral("Completed: %1").arg(timeText(job.timeComplete));
     lines << QStringLiteral("Average Frame: %1").arg(QString::number(average, 'g', 6));
     lines << QString() << QStringLiteral("Basic Job Properties");
@@ -192,6 +200,12 @@ QList<widget::PropertySection> jobDetailsSections(const QVariantMap& jobinfo) {
     return {widget::PropertySection{QString(), stringMapToProperties(texts)}};
 }
 
+QDateTime lastContactOf(const type::VornWorker& worker) {
+    // The farm's worker record has no contact time of its own: its last
+    // update is when the supervisor last heard from the worker.
+    return worker.lastContact.isValid() ? worker.lastContact : worker.lastUpdate;
+}
+
 QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& worker) {
     widget::PropertySection details{QStringLiteral("Details"), {}};
     details.properties << row(QStringLiteral("Name"), worker.name)
@@ -206,7 +220,7 @@ QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& wo
                        << row(QStringLiteral("Last Updated"),
                               worker.lastUpdate.toString(Qt::TextDate))
                        << row(QStringLiteral("Last Contact"),
-                              worker.lastContact.toString(Qt::TextDate));
+                              lastContactOf(worker).toString(Qt::TextDate));
     widget::PropertySection properties{QStringLiteral("Host Properties"),
                                        stringMapToProperties(worker.properties)};
     widget::PropertySection types{QStringLiteral("Job Types"), {}};

@@ -4,6 +4,7 @@
 // the callbacks text, the Host Properties rows, and the re-read of one job
 // whose frames, instances, callbacks and packages the panes show.
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -45,6 +46,9 @@ const QStringList& excludedInternalKeys();
 QList<widget::PropertySection> jobDetailsSections(const QVariantMap& jobinfo);
 /// The Host Properties sections "Details", "Host Properties", "Job Types".
 QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& worker);
+/// When the worker was last heard of: its contact time, else the farm's
+/// last update of its record.
+QDateTime lastContactOf(const type::VornWorker& worker);
 
 /// The 46 fields of a job's whole record as the lists and panes know it
 /// (built once), every job column's fields among them.

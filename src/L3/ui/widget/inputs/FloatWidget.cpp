@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QSpacerItem>
 
+#include "ui/widget/inputs/QuantitySpinBox.h"
 #include "ui/widget/inputs/RowForm.h"
 
 namespace ui {
@@ -12,7 +13,7 @@ namespace widget {
 
 FloatWidget::FloatWidget(QWidget* parent) : Widget(parent) {
     auto* layout = support::beginRowForm(this, "FloatWidget", QSize(400, 23));
-    spin_ = new QDoubleSpinBox(this);
+    spin_ = new QuantitySpinBox(this);
     spin_->setContextMenuPolicy(Qt::NoContextMenu);
     support::addRowControl(layout, spin_, "floatSpin");
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -43,6 +44,10 @@ void FloatWidget::setRange(double minimum, double maximum) {
 }
 void FloatWidget::setDecimals(int decimals) {
     spin_->setDecimals(decimals);
+}
+void FloatWidget::setQuantityForm(std::optional<::util::Unit> unit) {
+    spin_->setShortestText(true);
+    spin_->setUnit(unit);
 }
 void FloatWidget::setValue(double value) {
     spin_->setValue(value);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include "bridge/Widget.h"
 #include "ui/widget/inputs/NumberTypes.h"
-
-class QDoubleSpinBox;
+#include "ui/widget/inputs/QuantitySpinBox.h"
 
 namespace ui {
 namespace widget {
@@ -22,6 +23,8 @@ public:
     void setMaximum(double maximum);
     void setRange(double minimum, double maximum);
     void setDecimals(int decimals);
+    /// Shows the number without needless decimals, with its unit if any.
+    void setQuantityForm(std::optional<::util::Unit> unit);
     QDoubleSpinBox* spinBox() const { return spin_; }
 
 public slots:
@@ -31,7 +34,7 @@ signals:
     void valueChanged(type::float64 value);
 
 private:
-    QDoubleSpinBox* spin_;
+    QuantitySpinBox* spin_;
 };
 
 }  // namespace widget

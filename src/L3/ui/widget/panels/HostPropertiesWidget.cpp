@@ -3,6 +3,7 @@
 #include <QTableWidget>
 
 #include "exception/Assert.h"
+#include "ui/util/JobPanes.h"
 #include "ui_HostPropertiesWidget.h"
 #include "util/StringUtil.h"
 
@@ -33,8 +34,8 @@ void HostPropertiesWidget::setWorker(const std::shared_ptr<type::VornWorker>& wo
     setter_.setItem(7, QStringLiteral("Description"), w.description, false);
     setter_.setItem(8, QStringLiteral("Flags"), w.flags, false);
     setter_.setItem(9, QStringLiteral("Last Updated"), w.lastUpdate.toString(Qt::TextDate), false);
-    setter_.setItem(10, QStringLiteral("Last Contact"), w.lastContact.toString(Qt::TextDate),
-                    false);
+    setter_.setItem(10, QStringLiteral("Last Contact"),
+                    ui::util::lastContactOf(w).toString(Qt::TextDate), false);
     // Each section follows one untouched row.
     setter_.setItem(12, QStringLiteral("Host Properties"), QString(), true);
     int row = setter_.setItemList(
