@@ -59,11 +59,11 @@ TEST(DisplayText, QuantitiesWithTheirUnits) {
         QString expected;
     };
     const std::vector<Case> cases{
-        {60.0, util::Unit::kSeconds, "60 s"}, {1.0, util::Unit::kSeconds, "1 s"},
-        {1.0, util::Unit::kMinutes, "1 min"},    {1.5, util::Unit::kMinutes, "1.5 min"},
-        {0.0, util::Unit::kDays, "0 days"},         {1.0, util::Unit::kDays, "1 day"},
-        {0.25, util::Unit::kDays, "0.25 days"},     {2048.0, util::Unit::kMegabytes, "2048 MB"},
-        {1.0, util::Unit::kMegabytes, "1 MB"},      {16000.0, util::Unit::kMegabytes, "16000 MB"},
+        {60.0, util::Unit::kSeconds, "60 s"},   {1.0, util::Unit::kSeconds, "1 s"},
+        {1.0, util::Unit::kMinutes, "1 min"},   {1.5, util::Unit::kMinutes, "1.5 min"},
+        {0.0, util::Unit::kDays, "0 days"},     {1.0, util::Unit::kDays, "1 day"},
+        {0.25, util::Unit::kDays, "0.25 days"}, {2048.0, util::Unit::kMegabytes, "2048 MB"},
+        {1.0, util::Unit::kMegabytes, "1 MB"},  {16000.0, util::Unit::kMegabytes, "16000 MB"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(util::quantityText(c.value, c.unit), c.expected) << c.value;
