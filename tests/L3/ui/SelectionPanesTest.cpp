@@ -621,14 +621,14 @@ TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockI
     EXPECT_EQ(rows.value(1), "Name=" + worker->name);
     EXPECT_TRUE(rows.contains("Host Properties=")) << rows.join(", ").toStdString();
     EXPECT_TRUE(rows.contains("Job Types=")) << rows.join(", ").toStdString();
-    // The farm's record of the worker carries both times.
-    for (const char* title : {"Last Updated=", "Last Contact="}) {
-        const auto found = std::find_if(rows.cbegin(), rows.cend(), [&](const QString& r) {
-            return r.startsWith(QLatin1String(title));
-        });
-        ASSERT_NE(found, rows.cend()) << title;
-        EXPECT_GT(found->size(), int(strlen(title)) + 10) << found->toStdString();
-    }
+    // The farm's record of the worker carries its last update; a contact
+    // time it does not carry is not filled with another time.
+    const auto updated = std::find_if(rows.cbegin(), rows.cend(), [](const QString& r) {
+        return r.startsWith(QLatin1String("Last Updated="));
+    });
+    ASSERT_NE(updated, rows.cend());
+    EXPECT_GT(updated->size(), int(strlen("Last Updated=")) + 10) << updated->toStdString();
+    EXPECT_TRUE(rows.contains("Last Contact=")) << rows.join(", ").toStdString();
 }
 
 }  // namespace

@@ -201,9 +201,10 @@ QList<widget::PropertySection> jobDetailsSections(const QVariantMap& jobinfo) {
 }
 
 QDateTime lastContactOf(const type::VornWorker& worker) {
-    // The farm's worker record has no contact time of its own: its last
-    // update is when the supervisor last heard from the worker.
-    return worker.lastContact.isValid() ? worker.lastContact : worker.lastUpdate;
+    // The worker's own contact time, never another time in its place: the
+    // farm's worker record carries none, so the row says "<none>" instead of
+    // passing the last update off as a contact.
+    return worker.lastContact;
 }
 
 QList<widget::PropertySection> hostPropertiesSections(const type::VornWorker& worker) {
