@@ -25,6 +25,7 @@
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
+#include "HostileTexts.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
 #include "UnwritableFolder.h"
@@ -268,6 +269,41 @@ TEST_F(MainWindowTest, ErrorBarShowsReplacesAndClears) {
     EXPECT_TRUE(buttons().isEmpty());
     EXPECT_TRUE(w.statusBar()->styleSheet().isEmpty());
     EXPECT_TRUE(w.errorBarMessage().isEmpty());
+}
+
+// What the window itself shows of a farm's or a plug-in's text: the error
+// bar (a plug-in's name, a supervisor's answer), the filter hint (the
+// user's own term quoted back) and the note above the panes. Each shows the
+// text as written, and no picture a text names is read.
+TEST_F(MainWindowTest, TheWindowsOwnLabelsShowHostileTextsAsWritten) {
+    auto& w = window();
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    w.init();
+    w.show();
+    auto bar = [&] {
+        const QList<QLabel*> labels = w.statusBar()->findChildren<QLabel*>("errorBarLabel");
+        return labels.isEmpty() ? QStringLiteral("<no bar>") : vntest::shownText(*labels.at(0));
+    };
+    ui::widget::CustomModelViewDock* jobs = w.mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() > 0; }, 15000));
+    auto* hint = jobs->findChild<QLabel*>(QStringLiteral("filterHint"));
+    ASSERT_NE(hint, nullptr);
+    for (const QString& text : vntest::hostileTexts(picture.path())) {
+        SCOPED_TRACE(text.toStdString());
+        w.setErrorBarMessage(text, text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar(), text);
+        // A column term without its comparator is quoted back in the hint.
+        const QString term = QStringLiteral("name:x") + text;
+        jobs->setFilter(term);
+        ASSERT_TRUE(vntest::spinUntil([&] { return !jobs->filterHintText().isEmpty(); }, 5000));
+        EXPECT_TRUE(vntest::shownText(*hint).contains(term.trimmed()))
+            << vntest::shownText(*hint).toStdString();
+        w.clearErrorBarMessage();
+    }
+    jobs->setFilter(QString());
+    EXPECT_EQ(picture.opened(), 0) << "a picture named by a text was read";
 }
 
 // The settings file in a folder of its own, which a test can make
