@@ -1,5 +1,6 @@
 #include "config/JSONSettingsFormat.h"
 
+#include <QFileDevice>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
@@ -166,7 +167,17 @@ bool writeJSONSettings(QIODevice& device, const QMap<QString, QVariant>& map) {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         copy.insert(it.key(), json::toStoredValue(it.value()));
     }
-    device.write(QJsonDocument::fromVariant(copy).toJson(QJsonDocument::Indented));
+    const QByteArray text = QJsonDocument::fromVariant(copy).toJson(QJsonDocument::Indented);
+    // A full disk takes part of the text without an error, or fails only
+    // when the last buffered part is flushed, which the temporary file's
+    // commit does not check: either would put a cut file in place of the
+    // whole one. False keeps the file as it was.
+    if (device.write(text) != text.size()) {
+        return false;
+    }
+    if (auto* file = qobject_cast<QFileDevice*>(&device)) {
+        return file->flush();
+    }
     return true;
 }
 

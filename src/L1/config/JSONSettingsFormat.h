@@ -15,7 +15,8 @@ namespace config {
 /// Reads the whole device; of a damaged file the members that still read are
 /// given, of one whose top level is not an object none. Always true.
 bool readJSONSettings(QIODevice& device, QMap<QString, QVariant>& map);
-/// Writes every entry, indented. Always true.
+/// Writes every entry, indented. False when the device did not take the
+/// whole text (a full disk): the settings file is then left as it was.
 bool writeJSONSettings(QIODevice& device, const QMap<QString, QVariant>& map);
 
 namespace json {

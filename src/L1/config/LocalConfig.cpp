@@ -41,7 +41,10 @@ void LocalConfig::store_() {
     VN_ASSERT(!detail.label.isEmpty(),
               QStringLiteral("LocalConfig name is empty (area: %1 key: %2)")
                   .arg(detail.area, detail.key));
-    InternalConfigManager::settings(false)->setValue(detail.key, currentValue());
+    const std::shared_ptr<QSettings> store = InternalConfigManager::settings(false);
+    store->setValue(detail.key, currentValue());
+    store->sync();
+    unsaved_ = store->status() != QSettings::NoError;
 }
 
 void LocalConfig::restore_() {
@@ -52,9 +55,13 @@ void LocalConfig::restore_() {
     const std::shared_ptr<QSettings> store = InternalConfigManager::settings(false);
     if (InternalConfigManager::isStatelessStore(*store)) {
         assignValue(detail.defaultValue);
-    } else {
+    } else if (!unsaved_) {
         assignValue(store->value(detail.key));
     }
+    // Otherwise the setting keeps the value the file did not take (a
+    // read-only folder, a full disk) for the run: read back, it would be
+    // the file's older value, or none at all for a key written at
+    // construction, which would end the program.
 }
 
 void LocalConfig::reset_() {

@@ -22,6 +22,11 @@ protected:
     void reset_() override;
     QString type_() const override;
     std::shared_ptr<IConfig> makeConfig_(const type::ConfigDetail& detail) const override;
+
+private:
+    // The last value set could not be written: it is kept for the run
+    // rather than read back from the file.
+    bool unsaved_ = false;
 };
 
 /// The declaration of the storage prototypes: area "Internal", nothing else.

@@ -277,4 +277,48 @@ TEST_F(InternalConfigManagerTest, AFailedWriteOfTheSettingsFileIsToldOnce) {
     EXPECT_TRUE(InternalConfigManager::settingsWriteFailure().isEmpty());
 }
 
+TEST_F(InternalConfigManagerTest, ASettingTheFileDidNotTakeKeepsItsValueForTheRun) {
+    for (const char* kind : {"read-only folder", "full disk"}) {
+        SCOPED_TRACE(kind);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("settings.json");
+        startWith({"vornui", "--config", path});
+        config::pack::LocalConfig font(constants::configUIFontSize);
+        font.setValue(12);
+        {
+            // As many entries as a settings file in use holds: Qt keeps no
+            // copy of such a file between two store objects, so what a
+            // store could not write is gone with it.
+            const auto store = InternalConfigManager::settings();
+            for (int i = 0; i < 400; ++i) {
+                store->setValue(QStringLiteral("showDialog/KEY_%1").arg(i), true);
+            }
+        }
+        std::unique_ptr<vntest::ReadOnlyFolder> readOnly;
+        std::unique_ptr<vntest::FullDisk> full;
+        if (QByteArray(kind) == "full disk") {
+            full = std::make_unique<vntest::FullDisk>(1024);
+            ASSERT_TRUE(full->locked());
+        } else {
+            readOnly = std::make_unique<vntest::ReadOnlyFolder>(folder.path());
+            ASSERT_TRUE(readOnly->locked());
+        }
+        // A change the file does not take stays for the run ...
+        font.setValue(14);
+        EXPECT_EQ(font.value(), QVariant(14));
+        // ... and a setting the file never had reads as its default, not
+        // as no value at all.
+        config::pack::LocalConfig information(constants::configVornSupervisorInformation);
+        EXPECT_TRUE(information.value().isValid());
+        EXPECT_EQ(information.value(), QVariant(QVariantMap()));
+        full.reset();
+        readOnly.reset();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(QJsonDocument::fromJson(bytes).object().value("UI_FONT_SIZE").toInt(), 12)
+            << bytes.size() << " " << bytes.left(300).toStdString();
+    }
+}
+
 }  // namespace
