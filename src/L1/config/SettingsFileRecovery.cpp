@@ -75,7 +75,14 @@ bool writeWhole(const QString& path, const QJsonObject& members) {
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    file.write(QJsonDocument(members).toJson(QJsonDocument::Indented));
+    // A full disk takes part of the text without an error, or fails only
+    // at the last flush, which commit() does not check: a cut file must not
+    // take the place of none.
+    const QByteArray text = QJsonDocument(members).toJson(QJsonDocument::Indented);
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

@@ -10,10 +10,12 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "SettingsTestSupport.h"
+#include "UnwritableFolder.h"
 #include "config/Constants.h"
 #include "config/JSONSettingsFormat.h"
 #include "config/SettingsCatalogue.h"
@@ -145,6 +147,33 @@ TEST(SettingsFileRecoveryTest, AnEarlierKeptFileIsNotOverwritten) {
     EXPECT_EQ(second->keptAs, folder.filePath("mine.json.damaged-20261218-025424-2"));
     EXPECT_EQ(readBytes(folder.filePath("mine.json.damaged-20261218-025424")), "{\"A\": 1,");
     EXPECT_EQ(readBytes(second->keptAs), "{\"B\": 2,");
+}
+
+// On a full disk the members that read cannot be written back: the file is
+// left out rather than put back cut, and the store starts without them.
+TEST(SettingsFileRecoveryTest, AFullDiskPutsNoCutFileInPlace) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("mine.json");
+    QByteArray damaged = "{";
+    for (int i = 0; i < 200; ++i) {
+        damaged += "\"KEY_" + QByteArray::number(i) + "\": \"a value to keep\", ";
+    }
+    damaged += "\"CUT\": \"abc";
+    writeBytes(path, damaged);
+    std::optional<config::SettingsFileDamage> damage;
+    {
+        vntest::FullDisk full(1024);
+        ASSERT_TRUE(full.locked());
+        damage = SettingsFileRecovery::recover(path, kNow);
+    }
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(readBytes(damage->keptAs), damaged) << "the damaged bytes are kept whole";
+    EXPECT_EQ(damage->valuesKept, 0);
+    if (QFileInfo::exists(path)) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(readBytes(path), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << "a cut file took the file's place";
+    }
 }
 
 // The store itself reads what it can of a damaged file, so that even a file
