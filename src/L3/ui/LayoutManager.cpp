@@ -31,10 +31,12 @@ bool readWhole(const QString& path, QByteArray& out) {
 }
 
 // Writes the whole file or nothing (a half-written blob would restore
-// nothing at the next start).
+// nothing at the next start). A full disk may fail only the last flush,
+// which commit() does not check: it is flushed first.
 QString writeWhole(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() ||
+        !file.commit()) {
         return QStringLiteral("%1: %2").arg(path, file.errorString());
     }
     return QString();

@@ -14,6 +14,7 @@
 
 #include "PluginTestSupport.h"
 #include "QCodeEditor.h"
+#include "UnwritableFolder.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/IPreferenceStore.h"
@@ -270,6 +271,19 @@ TEST_F(PanelPluginTest, DevelopersEditAndSaveThroughAReplacedFile) {
     QFile aside(folder() + "/aside/dev.py");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(aside.readAll()), edited);
+    aside.close();
+
+    // A full disk: the save fails and the file keeps its whole text.
+    QFile::remove(folder() + "/dev");
+    ASSERT_TRUE(QDir().rename(folder() + "/aside", folder() + "/dev"));
+    form->codeEditor->setPlainText(panelCode("Dev", QString(4000, QLatin1Char('x'))));
+    {
+        vntest::FullDisk full(64);
+        ASSERT_TRUE(full.locked());
+        EXPECT_FALSE(p->widget()->save());
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), edited);
 }
 
 TEST_F(PanelPluginTest, ANameFilterKeepsOnlyThatPanel) {

@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "QtPrinters.h"
+#include "UnwritableFolder.h"
 #include "WindowTestSupport.h"
 #include "exception/AssertionFailureError.h"
 #include "ui/LayoutManager.h"
@@ -157,6 +158,23 @@ TEST_F(LayoutTest, AFailedSaveSaysSoAndANameCannotLeaveTheFolder) {
     EXPECT_FALSE(LayoutManager::saveCurrentLayout(&w, "../outside").isEmpty());
     EXPECT_FALSE(QFile::exists(QFileInfo(desktop).path() + "/outside.geo"));
     EXPECT_FALSE(LayoutManager::layoutNames("User").contains("../outside"));
+
+    // A full disk: the save says so and the saved layout stays whole.
+    ASSERT_TRUE(LayoutManager::saveCurrentLayout(&w, "Kept").isEmpty());
+    const QString geo = LayoutManager::userLayoutFolder() + "/Kept.geo";
+    QFile before(geo);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray whole = before.readAll();
+    before.close();
+    w.resize(w.width() + 40, w.height() + 30);
+    {
+        vntest::FullDisk full(8);
+        ASSERT_TRUE(full.locked());
+        EXPECT_FALSE(LayoutManager::saveCurrentLayout(&w, "Kept").isEmpty());
+    }
+    QFile after(geo);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), whole);
 }
 
 TEST_F(LayoutTest, WindowStateComesBackInTheNextWindow) {

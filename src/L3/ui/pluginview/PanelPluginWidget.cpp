@@ -192,8 +192,15 @@ bool PanelPluginWidget::save() {
         showError(why);
         return false;
     }
-    file.write(ui_->codeEditor->toPlainText().toUtf8());
-    if (!file.commit()) {
+    // A full disk may take part of the text without an error, or fail only
+    // the last flush, which commit() does not check: a cut plug-in must not
+    // take the place of the whole one.
+    const QByteArray text = ui_->codeEditor->toPlainText().toUtf8();
+    const bool written = file.write(text) == text.size() && file.flush();
+    if (!written) {
+        file.cancelWriting();
+    }
+    if (!written || !file.commit()) {
         const QString why =
             QStringLiteral("Could not save %1: %2\n").arg(path_, file.errorString());
         VN_LOG_ERROR(why.trimmed());
