@@ -37,13 +37,13 @@ std::atomic<bool>& managerAlive() {
     return alive;
 }
 
-// What a failed write most likely met: Qt says only that it could not write.
 // Guards the noted failure: a store may be let go on any thread.
 QMutex& failureMutex() {
     static QMutex mutex;
     return mutex;
 }
 
+// What a failed write most likely met: Qt says only that it could not write.
 QString writeFailureReason(const QString& path) {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
