@@ -10,10 +10,12 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "farm/FarmRecordConversion.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
@@ -24,6 +26,7 @@
 #include "model/WorkerFieldFilterProxyModel.h"
 #include "process/BackgroundProcessManager.h"
 #include "type/ValueTypes.h"
+#include "ui/widget/viewers/BookmarkText.h"
 
 namespace {
 
@@ -158,6 +161,20 @@ TEST_F(WindowReactionsTest, AChangedFontSizeReachesTheApplicationAndTheLogPanes)
 }
 
 TEST_F(WindowReactionsTest, TheAutomaticLogRefreshIsFiledAndOutlivesTheWindowHarmlessly) {
+    // Jobs whose first instance has logs.
+    int id = -1;
+    {
+        auto lock = sim().lock();
+        for (int i = 0; i < 12; ++i) {
+            sim().tick(20);
+        }
+        for (int job = 1000; job < 1012 && id < 0; ++job) {
+            if (!sim().state().log(job, 0, FarmState::kStdout).empty()) {
+                id = job;
+            }
+        }
+    }
+    ASSERT_GT(id, 0);
     // A refresh every 6 ms, switched on before the window.
     setting(config::constants::configVornAutoRefreshLogInterval)->setValue(0.0001);
     setting(config::constants::configVornAutoRefreshLogs)->setValue(true);
@@ -165,20 +182,56 @@ TEST_F(WindowReactionsTest, TheAutomaticLogRefreshIsFiledAndOutlivesTheWindowHar
     EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
                   QStringLiteral("Vorn"), QStringLiteral("VORN_AUTO_REFRESH_LOGS")),
               6);
+    // Both log panes on screen, showing the job's logs.
+    window().resize(1400, 900);
+    window().show();
+    window().addDockWidget(Qt::RightDockWidgetArea, dock("stdoutDock"));
+    window().splitDockWidget(dock("stdoutDock"), dock("stderrDock"), Qt::Horizontal);
+    for (const char* name : {"stdoutDock", "stderrDock"}) {
+        dock(name)->show();
+        dock(name)->raise();
+    }
+    std::shared_ptr<type::VornJob> job;
+    {
+        auto lock = sim().lock();
+        job = ::util::vornJobFromVnJob(sim().state().findJob(id));
+    }
+    window().jobSelected(job);
+    const QString header = QStringLiteral("Job Instance: %1.0").arg(id);
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            return window().form()->stdoutBookmarkText->document()->toPlainText().contains(header);
+        },
+        15000));
+    // The selection read each log once; every further read is the timer's,
+    // of both panes (each newer read supersedes the one before, so the
+    // panes themselves may never settle at this pace).
+    enum { kStdoutTag = 104, kStderrTag = 105 };
+    const int stdoutReads = sim().served(kStdoutTag);
+    const int stderrReads = sim().served(kStderrTag);
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] {
+            return sim().served(kStdoutTag) >= stdoutReads + 5 &&
+                   sim().served(kStderrTag) >= stderrReads + 5;
+        },
+        10000))
+        << sim().served(kStdoutTag) - stdoutReads << " stdout and "
+        << sim().served(kStderrTag) - stderrReads << " stderr reads";
+
     // Switched off: the filed refresh keeps running (until the program ends).
     setting(config::constants::configVornAutoRefreshLogs)->setValue(false);
     closePreferences({&config::constants::configVornAutoRefreshLogs});
     EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
                   QStringLiteral("Vorn"), QStringLiteral("VORN_AUTO_REFRESH_LOGS")),
               6);
-    // Its timer fires after the window is gone and touches nothing of it.
+    // Its timer fires after the window is gone and reads nothing more.
     dropWindow();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 100) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    SUCCEED();
+    vntest::spinFor(50);
+    const int stdoutGone = sim().served(kStdoutTag);
+    const int stderrGone = sim().served(kStderrTag);
+    vntest::spinFor(100);
+    EXPECT_EQ(sim().served(kStdoutTag), stdoutGone);
+    EXPECT_EQ(sim().served(kStderrTag), stderrGone);
 }
 
 }  // namespace

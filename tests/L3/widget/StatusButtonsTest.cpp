@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMainWindow>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "BuildPaths.h"
@@ -17,6 +18,7 @@
 #include "config/SettingsCatalogue.h"
 #include "image/IconUtil.h"
 #include "plugin/PluginManager.h"
+#include "ui/ThemeManager.h"
 #include "ui/widget/lists/LightToolButton.h"
 #include "ui/widget/lists/StatusButtons.h"
 #include "util/Memory.h"
@@ -168,6 +170,9 @@ TEST_F(StatusButtonsTest, TheHueTintsWithTheTextColourAsTheNeutralOne) {
 }
 
 TEST_F(StatusButtonsTest, ARowOfButtonsInEachModeLooksRight) {
+    // A light theme's background behind the window's dark text and icons.
+    ui::ThemeManager::addTheme("StatusRows", "@background: #c8d0d8;\n");
+    ui::ThemeManager::applyTheme("StatusRows");
     QWidget rows;
     auto* column = new QVBoxLayout(&rows);
     const QStringList statuses{"complete", "failed", "running", "blocked", "pending"};
@@ -193,9 +198,53 @@ TEST_F(StatusButtonsTest, ARowOfButtonsInEachModeLooksRight) {
     }
     rows.resize(520, 220);
     rows.show();
+    QCoreApplication::processEvents();
     const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("status-buttons.png"));
-    ASSERT_TRUE(rows.grab().save(png));
+    const QImage shot = rows.grab().toImage();
+    ASSERT_TRUE(shot.save(png));
+
+    // What each button shows, cut from the picture of the rows.
+    const QList<ui::widget::LightToolButton*> buttons =
+        rows.findChildren<ui::widget::LightToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(buttons.size(), 3 * statuses.size());
+    const QColor background = shot.pixelColor(shot.width() - 1, shot.height() - 1);
+    for (int r = 0; r < 3; ++r) {
+        QSet<QByteArray> pictures;
+        for (int b = 0; b < statuses.size(); ++b) {
+            ui::widget::LightToolButton* button = buttons.at(r * statuses.size() + b);
+            SCOPED_TRACE(QStringLiteral("row %1 %2").arg(r).arg(statuses.at(b)).toStdString());
+            ASSERT_TRUE(button->isVisible());
+            const QRect place = button->geometry();
+            ASSERT_TRUE(shot.rect().contains(place));
+            // The row lines up: one size, left to right, side by side.
+            EXPECT_EQ(place.size(), buttons.at(r * statuses.size())->geometry().size());
+            if (b > 0) {
+                EXPECT_GE(place.left(),
+                          buttons.at(r * statuses.size() + b - 1)->geometry().right());
+                EXPECT_EQ(place.top(), buttons.at(r * statuses.size())->geometry().top());
+            }
+            // Something is drawn on each button.
+            const QImage face = shot.copy(place);
+            int drawn = 0;
+            for (int y = 0; y < face.height(); ++y) {
+                for (int x = 0; x < face.width(); ++x) {
+                    drawn += face.pixelColor(x, y) != background ? 1 : 0;
+                }
+            }
+            EXPECT_GT(drawn, face.width() * face.height() / 50);
+            QByteArray bytes(reinterpret_cast<const char*>(face.constBits()),
+                             static_cast<int>(face.sizeInBytes()));
+            pictures.insert(bytes);
+        }
+        // Each status looks like itself: its own icon, or its own word.
+        EXPECT_EQ(pictures.size(), statuses.size());
+    }
+    // The rows stand one under the other.
+    EXPECT_LT(buttons.at(0)->geometry().bottom(), buttons.at(statuses.size())->geometry().top());
+    EXPECT_LT(buttons.at(statuses.size())->geometry().bottom(),
+              buttons.at(2 * statuses.size())->geometry().top());
+    ui::ThemeManager::resetForTesting();
 }
 
 }  // namespace
