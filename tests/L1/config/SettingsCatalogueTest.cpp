@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDebug>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 
@@ -143,6 +144,152 @@ TEST(SettingsCatalogueTest, EveryDeclaration) {
         keys.insert(d.key);
     }
     EXPECT_EQ(keys.size(), 45);
+}
+
+// The catalogue as it is documented for users and administrators, written
+// out here key by key (not from the declarations): every documented
+// setting is declared with these places and words, and the only other
+// declarations are the change feed's two ports.
+struct DocumentedSetting {
+    const char* area;
+    int position;
+    const char* key;
+    const char* group;
+    const char* typeName;
+    bool shown;
+    const char* label;
+    const char* description;
+};
+
+const DocumentedSetting documented[] = {
+    {"UI", 0, "UI_MINIUI_SHORTCUT", "UI", "QString", false, "Mini Joblist shortcut",
+     "System wide keyboard shortcut to display the mini job list"},
+    {"UI", 1, "UI_FONT_SIZE", "Display", "int", true, "Font size",
+     "The size of the font to use in the UI"},
+    {"UI", 2, "UI_STATUS_BUTTONS_USE_THEME_HUE", "Display", "bool", true, "Buttons use theme hue",
+     "If true the status buttons will be colored to match the status color from the current theme"},
+    {"UI", 3, "UI_STATUS_BUTTON_ICON_SIZE", "Display", "int", true, "Status button icon size",
+     "The size of the status buttons' icons in pixels"},
+    {"UI", 4, "UI_STATUS_BUTTON_SHOW_LABELS", "Display", "bool", true, "Show status labels",
+     "Show text labels on the status buttons"},
+    {"UI", 5, "UI_STATUS_BUTTON_SHOW_ICONS", "Display", "bool", true, "Show status icons",
+     "Show icons on the status buttons"},
+    {"UI", 6, "UI_JOB_LIST_AS_TREE", "Display", "bool", true, "View job list as a subjob tree",
+     "Organize jobs under their parent jobs"},
+    {"UI", 8, "UI_PANEL_TAB_POSITION", "Display", "ChoiceValue", true, "Panel tab position",
+     "The location of the tabs when two or more panels are grouped together"},
+    {"UI", 9, "UI_OUTPUT_REGEXES", "Parsing", "QStringList", true, "Output log regexes",
+     "The regular expressions used to create bookmarks in log text fields"},
+    {"UI", 10, "UI_OUTPUT_REGEXES_IGNORE", "Parsing", "QStringList", true,
+     "Ignore output log regexes",
+     "Regular expressions used to ignore false positive matches of output log regexes"},
+    {"UI", 11, "UI_LOGFILE_COUNT", "Logs", "int", true, "Log files to keep (requires restart)",
+     "The number of vornUI.log files to keep in your home directory before deleting the oldest"},
+    {"UI", 12, "UI_MAX_LOGFILE_SIZE", "Logs", "int", true, "Max log file size (requires restart)",
+     "The size in MB of the log file to use before starting a new log file"},
+    {"Vorn", 0, "VORN_IS_ADMIN", "Admin", "bool", false, "Is the current user a Vorn admin", ""},
+    {"Vorn", 0, "VORN_OVERRIDE_SUPERVISOR", "Supervisor", "ChoiceValue", true,
+     "Supervisor override", "Override the supervisor to connect to (requires restart)"},
+    {"Vorn", 1, "VORN_PIPELINE_DEVELOPERS", "Admin", "bool", false,
+     "Users who have pipeline level access", ""},
+    {"Vorn", 10, "VORN_SUPERVISOR_TIMEOUT", "Supervisor", "double", true, "Supervisor timeout",
+     "Override the supervisor timeout"},
+    {"Vorn", 20, "VORN_SUPERVISOR_INFORMATION", "Supervisor", "QVariantMap", true,
+     "Supervisor information", ""},
+    {"Vorn", 30, "VORN_AUTO_REFRESH_LOGS", "Log updating", "bool", true,
+     "Automatically refresh logs", "Refresh stdout and stderr logs automatically."},
+    {"Vorn", 40, "VORN_AUTO_REFRESH_LOG_INTERVAL", "Log updating", "double", true,
+     "Logs refresh interval", "Refresh interval in minutes"},
+    {"Vorn", 60, "UI_JOB_LIMIT_N_DAYS", "Optimize updates", "double", true, "Job limit (n days)",
+     "Limit the number of jobs to those updated in the past N days.  A value of 0 means no limit."},
+    {"Vorn", 70, "UI_JOB_LIMIT_N_JOBS", "Optimize updates", "int", true, "Job limit (n jobs)",
+     "Limit the number of jobs to the latest N jobs.  A value of 0 means no limit."},
+    {"Vorn", 75, "UI_JOB_LIMIT_LAST_UPDATE", "Optimize updates", "bool", true,
+     "Limit jobs by last updated",
+     "When using the job limits above choose whether to limit whether base the search on last "
+     "updated jobs or latest jobs"},
+    {"Vorn", 80, "UI_EXCLUDE_JOB_COLUMNS", "Advanced", "QStringList", true,
+     "Exclude database (job) columns",
+     "Exclude job database table columns from being pulled from the supervisor.\n\nDo not do this "
+     "unless you know what you are doing or under guidance from ZAV support.\n\nColumns that can "
+     "be excluded include:\n(cluster, priority, name, label, cpus, max_cpus, data, restrictions, "
+     "requirements,\nreservations, hosts, omithosts, groups, omitgroups, env, prototype,\npath, "
+     "timesubmit, timestart, timecomplete, prod_show, prod_shot, prod_seq, prod_client, "
+     "prod_dept,\nprod_custom1, prod_custom2, prod_custom3, prod_custom4, prod_custom5, "
+     "dependency)"},
+    {"Vorn", 90, "UI_JOB_COLUMN_FILTERS", "Advanced", "type::Table", true,
+     "Filter database (job) columns",
+     "Apply server side, global, job database table filters. Provide column,\ncomparator and value "
+     "fields.\n\nDo not do this unless you know what you are doing or under guidance from ZAV "
+     "support."},
+    {"Customization", 0, "UI_EXTERNAL_VIEWERS", "Viewing", "QVariantMap", false, "External viewers",
+     ""},
+    {"Customization", 1, "UI_VIEWER_PATH_REMAPPING", "Viewing", "StringMap", true,
+     "Viewer path remapping", "Specify mapping between directory paths."},
+    {"Plugins", 0, "ADDITIONAL_PLUGIN_PATHS", "General", "QStringList", true,
+     "Additional plugin hierarchies (requires restart)",
+     "A list of directories to read additional plugins from"},
+    {"Plugins", 1, "SUBMISSION_ADDITIONAL_PLUGIN_PATHS", "Submission", "QStringList", true,
+     "Additional submission plugin paths (requires restart)",
+     "A list of directories to read additional submission plugins from"},
+    {"Plugins", 2, "UI_SUBMISSION_REMEMBER_LAST_JOB", "Submission", "bool", true,
+     "Remember the values from the last submission",
+     "Remember previous values or clear to defaults values in the submission dialog on open"},
+    {"Plugins", 3, "UI_ENABLED_SUBMISSION_PLUGINS", "Submission", "QVariantMap", true,
+     "Enabled submission plugins", "Select the submission plugins to enable"},
+    {"Plugins", 4, "UI_ENABLED_JOB_PLUGINS", "Context Menus", "QVariantMap", true,
+     "Enabled job plugins", "Select the plugins to enable for the job list context menu"},
+    {"Plugins", 5, "UI_ENABLED_HOST_PLUGINS", "Context Menus", "QVariantMap", true,
+     "Enabled worker plugins", "Select the plugins to enable for the worker list context menu"},
+    {"Plugins", 6, "UI_ENABLED_FRAME_PLUGINS", "Context Menus", "QVariantMap", true,
+     "Enabled frame plugins", "Select the plugins to enable for the frame list context menu"},
+    {"Plugins", 7, "UI_ENABLED_INSTANCE_PLUGINS", "Context Menus", "QVariantMap", true,
+     "Enabled instance plugins", "Select the plugins to enable for the instance list context menu"},
+    {"Plugins", 8, "UI_ENABLED_PANEL_PLUGINS", "Panels", "QVariantMap", true,
+     "Enabled panel plugins", "Select the panel plugins to enable"},
+    {"Filtering", 0, "UI_FILTER_COLUMN_EQUAL_TO", "Filter", "QString", true, "Column contains",
+     "Comparison string to use in list filters for when a match contains the given value"},
+    {"Filtering", 1, "UI_FILTER_COLUMN_EXACT_EQUAL_TO", "Filter", "QString", true, "Column is",
+     "Comparison string to use in list filters for when a match is the given value"},
+    {"Filtering", 2, "UI_FILTER_COLUMN_GREATER_THAN", "Filter", "QString", true,
+     "Column greater than",
+     "Comparison string to use in list filters for when a match is greater than the given value"},
+    {"Filtering", 3, "UI_FILTER_COLUMN_GREATER_OR_EQUAL_TO", "Filter", "QString", true,
+     "Column greater or equal to",
+     "Comparison string to use in list filters for when a match is greater than or equal to the "
+     "given value"},
+    {"Filtering", 4, "UI_FILTER_COLUMN_LESS_THAN", "Filter", "QString", true, "Column less than",
+     "Comparison string to use in list filters for when a match is less than the given value"},
+    {"Filtering", 5, "UI_FILTER_COLUMN_LESS_OR_EQUAL_TO", "Filter", "QString", true,
+     "Column less or equal to",
+     "Comparison string to use in list filters for when a match is less than or equal to the given "
+     "value"},
+    {"Filtering", 6, "UI_FILTER_TERM_SEPARATOR", "Filter", "QString", true, "Term separator",
+     "String to use to separate filter terms"},
+    {"Security", 0, "SEC_AUTOMATICALLY_ADD_UNKNOWN_USERS", "Security", "bool", false,
+     "Add new users to the security lib automatically", ""},
+};
+
+TEST(SettingsCatalogueTest, EveryDocumentedSettingIsDeclaredWordForWord) {
+    ASSERT_EQ(std::size(documented), 43u);
+    QMap<QString, const Setting*> declared;
+    for (const Setting* s : Setting::all()) {
+        declared.insert(s->key, s);
+    }
+    for (const DocumentedSetting& d : documented) {
+        SCOPED_TRACE(d.key);
+        const Setting* s = declared.take(QString::fromUtf8(d.key));
+        ASSERT_NE(s, nullptr) << "not declared";
+        EXPECT_EQ(s->area, d.area);
+        EXPECT_EQ(s->position, d.position);
+        EXPECT_EQ(s->group, d.group);
+        EXPECT_EQ(s->typeName(), d.typeName);
+        EXPECT_EQ(s->availableInPreferences, d.shown);
+        EXPECT_EQ(s->label, QString::fromUtf8(d.label));
+        EXPECT_EQ(s->description, QString::fromUtf8(d.description));
+    }
+    EXPECT_EQ(QStringList(declared.keys()),
+              (QStringList{"VORN_CHANGE_FEED_CATCH_UP_PORT", "VORN_CHANGE_FEED_PORT"}));
 }
 
 // The declarations are the registry: every one of them, in the order of
