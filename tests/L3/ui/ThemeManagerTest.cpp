@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
@@ -95,6 +96,37 @@ TEST_F(ThemeColours, StartsWithEveryStatusTransparent) {
         EXPECT_EQ(c, QColor(Qt::transparent));
     }
     EXPECT_EQ(ThemeManager::workerStatusColorMap().size(), 7);
+}
+
+TEST_F(ThemeApplication, TheExtraFileBesideTheProgramIsAppendedToTheTheme) {
+    // The program's own theme folder, below its directory; made for the test
+    // when the build has none, and left as it was found.
+    const QString folder = QCoreApplication::applicationDirPath() + "/plugins/themes";
+    const bool made = !QDir(folder).exists();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("ExtraTest%1").arg(QCoreApplication::applicationPid());
+    QFile extra(folder + "/" + name + "_windows.extra");
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.write("B { y: 2; }\n@tint: #123456;\nC { job-status-color-failed: #abcdef; }\n");
+    extra.close();
+
+    ThemeManager::addTheme(name, "A { x: 1; }");
+    ThemeManager::applyTheme(name);
+    // Appended as it stands: its first line goes on where the theme ends.
+    EXPECT_TRUE(qApp->styleSheet().startsWith("A { x: 1; }B { y: 2; }\n"))
+        << qApp->styleSheet().toStdString();
+    EXPECT_EQ(ThemeManager::tintColor(), QColor("#123456"));
+    EXPECT_EQ(ThemeManager::jobStatusColorMap().value("failed"), QColor("#abcdef"));
+    // Another theme gets it only through its own name.
+    ThemeManager::addTheme("Plain", "A { x: 1; }");
+    ThemeManager::applyTheme("Plain");
+    EXPECT_EQ(qApp->styleSheet(), "A { x: 1; }");
+
+    QFile::remove(extra.fileName());
+    if (made) {
+        QDir(QCoreApplication::applicationDirPath()).rmpath("plugins/themes");
+    }
+    ThemeManager::resetForTesting();
 }
 
 TEST_F(ThemeApplication, ReapplyingBeforeAnyThemeDoesNothing) {
