@@ -145,6 +145,43 @@ TEST_F(SubmitToFarmTest, TheBatchFormGivesTheJobItsAgendaInChunksAndReversed) {
     EXPECT_EQ(job.value("prototype").toString(), "cmdrange");
 }
 
+// The agenda the farm holds is the one the farm's own module makes for the
+// chosen mode, size, range and order; the other choices would give others.
+TEST_F(SubmitToFarmTest, PartitionsInBinarySortOrderReachTheFarmAsTheModuleMakesThem) {
+    auto names = [](const QVariant& agenda) {
+        QStringList out;
+        for (const QVariant& w : agenda.toList()) {
+            out.append(w.toMap().value("name").toString());
+        }
+        return out;
+    };
+    const QStringList partitions = names(
+        pythonValue("[{'name': w['name']} for w in vn.genpartitions(4, '1-8', binarySort=True)]"));
+    ASSERT_FALSE(partitions.isEmpty());
+    for (const char* other : {"vn.genpartitions(4, '1-8', binarySort=False)",
+                              "vn.genchunks(4, '1-8', binarySort=True)"}) {
+        EXPECT_NE(
+            names(pythonValue(
+                QStringLiteral("[{'name': w['name']} for w in %1]").arg(QLatin1String(other)))),
+            partitions)
+            << other;
+    }
+
+    auto p = loadShipped("Command-line (batch)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "render QB_FRAME_NUMBER");
+    edit(*p, "Vorn Basics", "Range", "1-8");
+    edit(*p, "Vorn Basics", "Range Execution Size", "4");
+    edit(*p, "Vorn Basics", "Range Execution Mode", "Partitions");
+    edit(*p, "Vorn Basics", "Range Execution Order", "Binary Sort");
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    EXPECT_EQ(names(job.value("agenda")), partitions);
+}
+
 TEST_F(SubmitToFarmTest, ARefusedSubmissionIsAnErrorInTheFormNeverSubmitted) {
     auto p = loadShipped("Command-line (single)");
     ASSERT_TRUE(p);
