@@ -11,10 +11,12 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 #include "EventLoopHelpers.h"
@@ -250,6 +252,71 @@ TEST_F(PreviewWidgetTest, MediaButtonsFollowTheTheme) {
         tinted = p.alpha() == 255 && p.rgb() == text.rgb();
     }
     EXPECT_TRUE(tinted);
+}
+
+// The view under the user's hands: the wheel zooms by a tenth a notch within
+// its limits, dragging moves the frame with the pointer, F fits it and 1
+// shows it pixel for pixel.
+TEST_F(PreviewWidgetTest, WheelDragAndTheFitKeysFrameThePicture) {
+    const QString path = QString::fromStdString(temp_.path()) + QStringLiteral("/square.png");
+    ASSERT_TRUE(vntest::writeNumberedFrame(path, 200, 200, 1, "PNG"));
+    Previewer view;
+    view.resize(300, 300);
+    view.show();
+    view.addImage(path);
+    view.setFrame(0);
+    ASSERT_EQ(view.currentPath(), path);
+    auto wheel = [&view](int eighths) {
+        const QPointF at(150, 150);
+        QWheelEvent event(at, view.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, eighths),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &event);
+    };
+    auto mouse = [&view](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+
+    // One notch in: a tenth larger, moved by the step; one out: back.
+    wheel(120);
+    EXPECT_NEAR(view.zoom(), 1.1, 1e-9);
+    EXPECT_NEAR(view.panX(), -0.05, 1e-9);
+    EXPECT_NEAR(view.panY(), -0.05, 1e-9);
+    wheel(-120);
+    EXPECT_NEAR(view.zoom(), 1.0, 1e-9);
+    EXPECT_NEAR(view.panX(), 0.0, 1e-9);
+    // Out as far as it goes: a notch that would go below a tenth is refused.
+    for (int i = 0; i < 20; ++i) {
+        wheel(-120);
+    }
+    EXPECT_NEAR(view.zoom(), 0.1, 1e-9);
+    EXPECT_GE(view.zoom(), 0.1);
+    QTest::keyClick(&view, Qt::Key_F);
+    EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(view.panX(), 0.0);
+    EXPECT_DOUBLE_EQ(view.panY(), 0.0);
+
+    // Dragging right and down moves the frame right and down, by the share
+    // of the view the pointer crossed.
+    mouse(QEvent::MouseButtonPress, QPoint(100, 100));
+    mouse(QEvent::MouseMove, QPoint(130, 160));
+    mouse(QEvent::MouseButtonRelease, QPoint(130, 160));
+    EXPECT_NEAR(view.panX(), 0.1, 1e-9);
+    EXPECT_NEAR(view.panY(), -0.2, 1e-9);
+    // Without a button held the pointer moves nothing.
+    mouse(QEvent::MouseMove, QPoint(10, 10));
+    EXPECT_NEAR(view.panX(), 0.1, 1e-9);
+
+    // 1: the frame's own 200 pixels in a view of 300, kept centred.
+    QTest::keyClick(&view, Qt::Key_1);
+    EXPECT_NEAR(view.zoom(), 200.0 / 300.0, 1e-9);
+    EXPECT_NEAR(view.panX(), (1 - 200.0 / 300.0) * 0.5, 1e-9);
+    EXPECT_NEAR(view.panY(), (1 - 200.0 / 300.0) * 0.5, 1e-9);
+    QTest::keyClick(&view, Qt::Key_F);
+    EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(view.panX(), 0.0);
 }
 
 TEST(AutoTickSliderTest, TicksOnlyWhenThereIsRoom) {
