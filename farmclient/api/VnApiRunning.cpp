@@ -197,7 +197,8 @@ void setFrameVariables(const VnWork& item) {
     int start = 1, end = 1, step = 1;
     VnRange::patternsplit(item.name(), start, end, step);
     const VnString padtext = VnProcessEnv::value(VnString("VN_FRAME_PADDING"));
-    const int padding = padtext.isinteger() ? padtext.integervalue() : 0;
+    // Its leading number, as the farm reads numbers (0 for none).
+    const int padding = padtext.integervalue();
     VnProcessEnv::set(VnString("VN_FRAME_NUMBER"), VnString(start));
     VnProcessEnv::set(VnString("VN_FRAME_START"), VnString(start));
     VnProcessEnv::set(VnString("VN_FRAME_END"), VnString(end));

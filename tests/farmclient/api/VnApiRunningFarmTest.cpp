@@ -149,7 +149,7 @@ TEST_F(RunningFarmTest, AssignmentReplyOfAnotherKindLeavesNoAssignment) {
 
 TEST_F(RunningFarmTest, WorkItemSetsTheFrameVariablesAndIsClaimed) {
     int sub = 0;
-    const int id = addJob({"1-10x2", "11"}, sub);
+    const int id = addJob({"1-10x2", "11", "12"}, sub);
     startAs(id, sub);
     env.set("VN_FRAME_PADDING", "4");
     VnWork work;
@@ -193,6 +193,13 @@ TEST_F(RunningFarmTest, WorkItemSetsTheFrameVariablesAndIsClaimed) {
     EXPECT_EQ(work.name().str(), "11");
     EXPECT_EQ(env.value("VN_FRAME_PADDING"), "0");
     EXPECT_EQ(env.value("VN_PADDED_FRAME_END"), "11");
+
+    // A padding text read as a number reads its leading digits.
+    env.set("VN_FRAME_PADDING", "3 digits");
+    ASSERT_TRUE(vnrequestwork(work));
+    EXPECT_EQ(work.name().str(), "12");
+    EXPECT_EQ(env.value("VN_FRAME_PADDING"), "3");
+    EXPECT_EQ(env.value("VN_PADDED_FRAME_END"), "012");
 }
 
 TEST_F(RunningFarmTest, SequenceNumbersRiseByThreeAtEveryFetchAndReport) {
