@@ -148,6 +148,7 @@ public:
         QStringList floodArgs;  // further options of feedflood
         int runForSeconds = 600;
         double rate = 1;        // the farm's progress per second (0: it holds still)
+        int workSeconds = 40;   // a work item's mean seconds of work
         int startSeconds = 60;  // until farmsim listens (a big farm takes longer)
         QString namesFile;      // the jobs' and workers' names, one a line (farmsim's own else)
     };
@@ -192,7 +193,7 @@ public:
                             "--work-items",
                             "24",
                             "--work-seconds",
-                            "40",
+                            QString::number(farm.workSeconds),
                             "--rate",
                             QString::number(farm.rate),
                             "--no-central-prefs",
@@ -419,6 +420,20 @@ public:
         bool ok = false;
         const qint64 ms = at < 0 ? -1 : out.mid(at + key.size()).trimmed().toLongLong(&ok);
         return ok ? ms : -1;
+    }
+
+    /// The text a paste of the X selection `which` ("CLIPBOARD" or
+    /// "PRIMARY") would insert, as its owner gives it; empty with the reason
+    /// in `why` when nobody owns it or it gave no text.
+    QString selectionText(const QString& which, QString* why = nullptr) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY), {"--selection", which, "--timeout-ms", "5000"});
+        if (!p.waitForFinished(15000) || p.exitCode() != 0) {
+            fail(why, QString::fromUtf8(p.readAllStandardError()).trimmed());
+            return {};
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     /// The whole screen as `<shots>/<name>.png`; the path, empty on failure.

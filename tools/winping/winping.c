@@ -29,18 +29,24 @@
  * written to a file takes a fifth of a second). --timeout-ms (30000) bounds
  * the wait.
  *
+ * --selection PRIMARY|CLIPBOARD asks the selection's owner for its text
+ * (UTF8_STRING), as a paste does, and writes it to standard output as it
+ * came; exit code 3 when nobody owns it or no text came within
+ * --timeout-ms.
+ *
  *   winping --name TEXT [--seconds S] [--interval-ms MS] [--find-seconds S]
  *           [--grace-ms MS] [--close]
  *   winping --shot FILE
  *   winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]
+ *   winping --selection PRIMARY|CLIPBOARD [--timeout-ms MS]
  *
  * Exit codes: 0 done, 1 no display or no window, 2 bad arguments, 3 the
  * watched rectangle did not change in time.
  */
-#include <X11/extensions/XTest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -165,8 +171,8 @@ static int shot(Display* d, const char* file) {
 /* The watched rectangle's pixels as one buffer (`size` bytes); NULL when
  * the screen could not be read. */
 static unsigned char* look(Display* d, int x, int y, int w, int h, size_t* size) {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
     if (!image) {
         return NULL;
     }
@@ -227,6 +233,64 @@ static int clickAndWatch(Display* d, const char* at, const char* rect, long time
     return rc;
 }
 
+/* The selection's text as a paste reads it: converted into a property of a
+ * window of our own, then read from there. A text larger than one request
+ * (INCR) is not read: what is copied here is a few kilobytes. */
+static int printSelection(Display* d, const char* which, long timeoutMs) {
+    const Atom selection = XInternAtom(d, which, False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom into = XInternAtom(d, "WINPING_SELECTION", False);
+    if (XGetSelectionOwner(d, selection) == None) {
+        fprintf(stderr, "winping: nobody owns %s\n", which);
+        return 3;
+    }
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(d, selection, utf8, into, w, CurrentTime);
+    XFlush(d);
+    const long long until = nowMs() + timeoutMs;
+    for (;;) {
+        while (XPending(d) > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != SelectionNotify || e.xselection.selection != selection) {
+                continue;
+            }
+            if (e.xselection.property == None) {
+                fprintf(stderr, "winping: %s holds no text\n", which);
+                XDestroyWindow(d, w);
+                return 3;
+            }
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = NULL;
+            const int got = XGetWindowProperty(d, w, into, 0, 1 << 24, True, AnyPropertyType, &type,
+                                               &format, &items, &after, &data);
+            int rc = 3;
+            if (got == Success && format == 8 && type != XInternAtom(d, "INCR", False)) {
+                fwrite(data, 1, items, stdout);
+                fflush(stdout);
+                rc = 0;
+            } else {
+                fprintf(stderr, "winping: %s came in a form not read here\n", which);
+            }
+            if (data) {
+                XFree(data);
+            }
+            XDestroyWindow(d, w);
+            return rc;
+        }
+        const long long left = until - nowMs();
+        if (left <= 0) {
+            fprintf(stderr, "winping: no answer for %s\n", which);
+            XDestroyWindow(d, w);
+            return 3;
+        }
+        struct pollfd p = {ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, left < 50 ? (int)left : 50);
+    }
+}
+
 #define MAX_PENDING 4096
 
 int main(int argc, char** argv) {
@@ -239,6 +303,7 @@ int main(int argc, char** argv) {
     long graceMs = 2000;
     const char* clickAt = NULL;
     const char* watch = NULL;
+    const char* selection = NULL;
     long timeoutMs = 30000;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -251,7 +316,8 @@ int main(int argc, char** argv) {
             printf(
                 "usage: winping --name TEXT [--seconds S] [--interval-ms MS] "
                 "[--find-seconds S] [--grace-ms MS] [--close]\n       winping --shot FILE.ppm\n"
-                "       winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]\n");
+                "       winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]\n"
+                "       winping --selection PRIMARY|CLIPBOARD [--timeout-ms MS]\n");
             return 0;
         }
         if (!value) {
@@ -275,6 +341,8 @@ int main(int argc, char** argv) {
             clickAt = value;
         } else if (strcmp(arg, "--watch") == 0) {
             watch = value;
+        } else if (strcmp(arg, "--selection") == 0) {
+            selection = value;
         } else if (strcmp(arg, "--timeout-ms") == 0) {
             timeoutMs = atol(value);
         } else {
@@ -286,7 +354,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "winping: --click and --watch go together\n");
         return 2;
     }
-    if ((!name && !shotFile && !clickAt) || intervalMs < 10 || seconds < 0 || timeoutMs <= 0) {
+    if ((!name && !shotFile && !clickAt && !selection) || intervalMs < 10 || seconds < 0 ||
+        timeoutMs <= 0) {
         fprintf(stderr, "winping: --name TEXT or --shot FILE (see --help)\n");
         return 2;
     }
@@ -298,6 +367,11 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ignoreErrors);
     if (shotFile) {
         const int rc = shot(d, shotFile);
+        XCloseDisplay(d);
+        return rc;
+    }
+    if (selection) {
+        const int rc = printSelection(d, selection, timeoutMs);
         XCloseDisplay(d);
         return rc;
     }
