@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
+#include "HostileTexts.h"
 #include "QtPrinters.h"
 #include "SubmissionTestSupport.h"
 #include "bridge/Argument.h"
@@ -358,6 +360,48 @@ TEST_F(SubmissionViewTest, TheFirstUseOfTheSingleCommandFormRaisesNoPythonError)
     EXPECT_TRUE(view->grab().save(vntest::qBuiltPath(VN_SCREENSHOT_DIR) +
                                   "/submission-command-first-use.png"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    view->close();
+}
+
+// A plug-in's field labels and tool tips are its data: a form made of
+// hostile ones shows each as written, in its label and its tool tip, and
+// reads no picture they name.
+TEST_F(SubmissionViewTest, APluginsLabelsAndToolTipsShowAsWritten) {
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    const QStringList texts = vntest::hostileTexts(picture.path());
+    QStringList fields;
+    auto python = [](const QString& text) {
+        return QStringLiteral("bytes.fromhex('%1').decode()")
+            .arg(QString::fromLatin1(text.toUtf8().toHex()));
+    };
+    for (int i = 0; i < texts.size(); ++i) {
+        fields << QStringLiteral("Main|F%1|{'label': %2, 'tooltip': %2}")
+                      .arg(i)
+                      .arg(python(texts.at(i)));
+    }
+    writePlugin("hostile.py", pluginCode("Hostile", "prototype='cmdline'", fields));
+    auto p = load("Hostile");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    ui::SubmissionView* view = p->view();
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    const QStringList labels = vntest::shownTexts(*view);
+    QStringList tips;
+    for (const QWidget* w : view->findChildren<QWidget*>()) {
+        if (!w->toolTip().isEmpty()) {
+            tips << vntest::shownToolTip(w->toolTip());
+        }
+    }
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(labels.contains(text)) << labels.join(" | ").toStdString();
+        EXPECT_TRUE(std::any_of(tips.cbegin(), tips.cend(), [&](const QString& tip) {
+            return tip.startsWith(text);
+        })) << tips.join(" | ").toStdString();
+    }
+    EXPECT_EQ(picture.opened(), 0) << "a picture named by a label was read";
     view->close();
 }
 
