@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "model/TreeRowItem.h"
 
 namespace model {
@@ -14,8 +16,14 @@ public:
     // Column 1 (the instance id) as an integer.
     int id() const;
 
+    // The start of an instance that runs (started, not done): its elapsed
+    // time runs on from there; invalid for any other.
+    QDateTime runningSince() const { return runningSince_; }
+    void setRunningSince(const QDateTime& start) { runningSince_ = start; }
+
 private:
     qint32 jobId_;
+    QDateTime runningSince_;
 };
 
 }  // namespace model

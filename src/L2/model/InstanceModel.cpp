@@ -47,7 +47,9 @@ InstanceModel::InstanceModel(QObject* parent)
           Columns{instanceColumns().columnOf(::util::ColumnRole::kJob),
                   instanceColumns().columnOf(::util::ColumnRole::kKey),
                   instanceColumns().columnOf(::util::ColumnRole::kStatus)},
-          parent) {}
+          parent) {
+    connect(&ticker_, &ElapsedTicker::tick, this, &InstanceModel::tickElapsed);
+}
 
 InstanceModel::~InstanceModel() = default;
 
@@ -55,7 +57,7 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
                                    const std::shared_ptr<type::VornJob>& job) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent instance item"));
     VN_ASSERT(job != nullptr, QStringLiteral("Invalid job"));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ticker_.now();
     // Asked once: the clock and the time zone cost more than the rows.
     const QDate today = now.date();
     const int columns = InstanceColumn::kCount;
@@ -74,8 +76,55 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
                                         now)
                    << ::util::formatDateTimeWithSeconds(instance.timeComplete, today);
         }
-        root->appendChild(std::make_shared<InstanceItem>(values, job->id, root));
+        auto item = std::make_shared<InstanceItem>(values, job->id, root);
+        if (!instance.done && !util::notStarted(instance.status, instance.timeStart) &&
+            util::hasTime(instance.timeStart)) {
+            item->setRunningSince(instance.timeStart);
+        }
+        root->appendChild(item);
     }
+}
+
+void InstanceModel::rowsReplaced() {
+    runningRows_.clear();
+    const std::shared_ptr<InstanceItem>& top = root();
+    for (int row = 0; row < top->childCount(); ++row) {
+        if (top->child(row)->runningSince().isValid()) {
+            runningRows_.append(row);
+        }
+    }
+    ticker_.setRunningRows(!runningRows_.isEmpty());
+}
+
+void InstanceModel::tickElapsed() {
+    const QDateTime now = ticker_.now();
+    const std::shared_ptr<InstanceItem>& top = root();
+    const int column = InstanceColumn::kElapsed;
+    int first = -1;
+    int last = -1;
+    const auto announce = [&] {
+        if (first >= 0) {
+            emit dataChanged(index(first, column), index(last, column),
+                             {Qt::DisplayRole, Qt::EditRole});
+        }
+        first = -1;
+    };
+    for (const int row : runningRows_) {
+        InstanceItem& item = *top->child(row);
+        const QString text = util::elapsedText(item.runningSince(), QDateTime(), false, now);
+        if (item.data(column).toString() == text) {
+            continue;
+        }
+        item.setData(column, text);
+        if (first >= 0 && row != last + 1) {
+            announce();
+        }
+        if (first < 0) {
+            first = row;
+        }
+        last = row;
+    }
+    announce();
 }
 
 }  // namespace model

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <memory>
 
 #include "farm/ListColumns.h"
+#include "model/ElapsedTicker.h"
 #include "model/InstanceItem.h"
 #include "model/KeyedRowModel.h"
 
@@ -27,7 +29,9 @@ QString getAllocationValue(const QString& allocation);
 
 // The instances (subjobs) of one job, one row each: job, id, status, host,
 // slots allocated, started, elapsed and completed.
-// Registered by job id and instance id.
+// Registered by job id and instance id. The elapsed time of a running
+// instance runs on each second from its start while a view shows the model
+// (the ticker), between the farm's reports.
 class InstanceModel : public KeyedRowModel<InstanceItem, int> {
     Q_OBJECT
 public:
@@ -36,6 +40,19 @@ public:
 
     void setupModelData(const std::shared_ptr<InstanceItem>& root,
                         const std::shared_ptr<type::VornJob>& job) override;
+
+    ElapsedTicker* elapsedTicker() { return &ticker_; }
+    // Writes the running rows' elapsed time up to the ticker's now, each run
+    // of changed rows announced once, Elapsed column only.
+    void tickElapsed();
+
+protected:
+    void rowsReplaced() override;
+
+private:
+    ElapsedTicker ticker_;
+    // The rows whose elapsed time runs on, in row order.
+    QVector<int> runningRows_;
 };
 
 }  // namespace model

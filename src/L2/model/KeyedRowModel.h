@@ -44,6 +44,7 @@ public:
     void update(const std::shared_ptr<type::VornJob>& job) {
         if (job && root_->childCount() > 0 &&
             root_->child(0)->data(columns_.job).toInt() == job->id && updateInPlace(job)) {
+            rowsReplaced();
             return;
         }
         beginResetModel();
@@ -53,6 +54,7 @@ public:
         }
         endResetModel();
         populateModelDataMap();
+        rowsReplaced();
     }
     // Appends the job's rows to the root.
     virtual void setupModelData(const std::shared_ptr<Item>& root,
@@ -132,6 +134,9 @@ public:
     inline static QMap<int, QMap<Key, QPersistentModelIndex>> modelDataMap_;
 
 protected:
+    // Called once the rows hold a newer record (in place or rebuilt).
+    virtual void rowsReplaced() {}
+
     // Over a root item holding the column titles; empties the registry.
     KeyedRowModel(std::shared_ptr<Item> root, Columns columns, QObject* parent)
         : QAbstractItemModel(parent),

@@ -21,6 +21,10 @@ bool hasNoTime(const QDateTime& time) {
 
 }  // namespace
 
+bool hasTime(const QDateTime& time) {
+    return !hasNoTime(time);
+}
+
 bool notStarted(const QString& status, const QDateTime& start) {
     return status == QLatin1String("pending") ||
            (start.isValid() && start.toMSecsSinceEpoch() == 0);

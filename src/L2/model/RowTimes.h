@@ -10,6 +10,10 @@ namespace util {
 // or it has no start time (none, the Unix epoch, or the farm's empty time).
 bool notStarted(const QString& status, const QDateTime& start);
 
+// Whether a time is one: not invalid, the Unix epoch or the farm's empty
+// time.
+bool hasTime(const QDateTime& time);
+
 // The time an item has run as "01:01:01": up to its completion when done,
 // else up to now. Empty when it has no start time: never the time since an
 // epoch.

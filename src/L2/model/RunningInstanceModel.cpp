@@ -22,6 +22,9 @@ QMap<QString, QPersistentModelIndex> RunningInstanceModel::modelDataMap_;
 
 namespace {
 
+// The column of the run time.
+constexpr int kRunTimeColumn = 5;
+
 QList<QVariant> titleValues() {
     QList<QVariant> values;
     for (const char* title :
@@ -38,6 +41,7 @@ RunningInstanceModel::RunningInstanceModel(QObject* parent)
     : QAbstractItemModel(parent),
       helper_(std::make_shared<VornModel<RunningInstanceModel, RunningInstanceItem>>(this)),
       root_(std::make_shared<RunningInstanceItem>(titleValues(), nullptr, nullptr)) {
+    connect(&ticker_, &ElapsedTicker::tick, this, &RunningInstanceModel::tickElapsed);
     update();
 }
 
@@ -125,6 +129,15 @@ void RunningInstanceModel::update() {
             setupModelData(root_, answer->rows);
             endResetModel();
             populateModelDataMap();
+            runningRows_.clear();
+            for (int row = 0; row < root_->childCount(); ++row) {
+                const qint64 start =
+                    root_->child(row)->runningInstance()->job().timestart().value();
+                if (start > 0) {
+                    runningRows_.append({row, start});
+                }
+            }
+            ticker_.setRunningRows(!runningRows_.isEmpty());
             emit loaded(answer->ok);
         },
         // The task's failure is logged where it is caught.
@@ -132,6 +145,35 @@ void RunningInstanceModel::update() {
             loading_ = false;
             emit loaded(false);
         });
+}
+
+void RunningInstanceModel::tickElapsed() {
+    const qint64 now = ticker_.now().toSecsSinceEpoch() - VnTime::kEpoch;
+    int first = -1;
+    int last = -1;
+    const auto announce = [&] {
+        if (first >= 0) {
+            emit dataChanged(index(first, kRunTimeColumn), index(last, kRunTimeColumn),
+                             {Qt::DisplayRole, Qt::EditRole});
+        }
+        first = -1;
+    };
+    for (const auto& [row, start] : runningRows_) {
+        RunningInstanceItem& item = *root_->child(row);
+        const QString text = runTimeText(start, now);
+        if (item.data(kRunTimeColumn).toString() == text) {
+            continue;
+        }
+        item.setData(kRunTimeColumn, text);
+        if (first >= 0 && row != last + 1) {
+            announce();
+        }
+        if (first < 0) {
+            first = row;
+        }
+        last = row;
+    }
+    announce();
 }
 
 void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceItem>& root,

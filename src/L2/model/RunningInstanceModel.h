@@ -4,10 +4,12 @@
 #include <QMap>
 #include <QPersistentModelIndex>
 #include <QStringList>
+#include <QVector>
 #include <memory>
 #include <vector>
 
 #include "logging/RepeatedFailureLog.h"
+#include "model/ElapsedTicker.h"
 #include "model/RunningInstanceItem.h"
 #include "model/VornModel.h"
 
@@ -26,7 +28,8 @@ namespace model {
 // one query is in flight, and the end of a load never starts another. A
 // failed query empties the model and is logged (a run of failures once, then
 // counted). Instances not yet started (pending) are not running and get no
-// row. GUI thread only.
+// row. The run time of each row runs on each second from the job's start
+// while a view shows the model (the ticker), between loads. GUI thread only.
 class RunningInstanceModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -85,6 +88,11 @@ public:
 
     static QMap<QString, QPersistentModelIndex> modelDataMap_;
 
+    ElapsedTicker* elapsedTicker() { return &ticker_; }
+    // Writes the rows' run time up to the ticker's now, each run of changed
+    // rows announced once, run-time column only.
+    void tickElapsed();
+
 signals:
     // A load has ended (its rows are in when ok).
     void loaded(bool ok);
@@ -96,6 +104,9 @@ private:
     std::shared_ptr<RunningInstanceItem> root_;
     bool loading_ = false;
     logging::RepeatedFailureLog failures_;
+    ElapsedTicker ticker_;
+    // The rows with a start time and that start (farm seconds), in row order.
+    QVector<QPair<int, qint64>> runningRows_;
 };
 
 }  // namespace model

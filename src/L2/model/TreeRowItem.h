@@ -53,6 +53,12 @@ public:
         return found;
     }
     void appendChild(const std::shared_ptr<Item>& child) { children_.append(child); }
+    // Sets one column's value; a column outside the row is left alone.
+    void setData(int column, const QVariant& value) {
+        if (column >= 0 && column < columnCount()) {
+            values_[column] = value;
+        }
+    }
     void clear() { children_.clear(); }
     // Takes the values and fields of a newer row of the same record, keeping
     // its own place (parent and children); true when its values changed.

@@ -3,6 +3,8 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QSignalSpy>
+#include <QWidget>
 #include <functional>
 
 #include "ModelTestSupport.h"
@@ -12,6 +14,7 @@
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
 #include "type/VornJob.h"
+#include "util/DisplayText.h"
 
 using namespace modeltest;
 
@@ -224,6 +227,91 @@ TEST(InstanceModel, RowsFromTheJobsInstances) {
                           Case{"a= 2", " 2"}, Case{"a=", ""}}) {
         EXPECT_EQ(model::util::getAllocationValue(c.text), QString(c.value)) << c.text;
     }
+}
+
+// The elapsed time of running instances moves on by itself between the
+// farm's reports: each tick rewrites the Elapsed cells of running rows only,
+// counted from each one's start, and the beat runs only while the model has
+// running rows and a view of it is shown.
+TEST(InstanceModel, RunningInstancesElapsedTimeTicksFromTheirStartWhileShown) {
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
+    QDateTime now = t0;
+    const auto instance = [&](int id, const QString& status, int startedAgo, bool done) {
+        type::VornSubJob s;
+        s.id = id;
+        s.status = status;
+        s.host = "render01";
+        s.timeStart = status == "pending" ? QDateTime() : t0.addSecs(-startedAgo);
+        s.timeComplete = done ? t0.addSecs(-1) : kFarmEpoch;
+        s.done = done;
+        return s;
+    };
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 42;
+    // Rows 0, 1 and 3 run; 2 is done, 4 pending.
+    job->subJobs = {instance(1, "running", 10, false), instance(2, "running", 70, false),
+                    instance(3, "complete", 30, true), instance(4, "running", 5, false),
+                    instance(5, "pending", 0, false)};
+    model::InstanceModel model;
+    model.elapsedTicker()->setClock([&now] { return now; });
+    auto checker = tester(&model);
+    model.update(job);
+    const int elapsed = model::InstanceColumn::kElapsed;
+    const auto column = [&](int c) {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            texts << model.index(row, c).data().toString();
+        }
+        return texts;
+    };
+    const auto d = [](double seconds) { return ::util::durationText(seconds); };
+    EXPECT_EQ(column(elapsed), QStringList({d(10), d(70), d(29), d(5), ""}));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QStringList before = rowTexts(model, 2) + rowTexts(model, 4) + column(5) + column(7);
+    now = t0.addSecs(50);
+    model.tickElapsed();
+    EXPECT_EQ(column(elapsed), QStringList({d(60), d(120), d(29), d(5 + 50), ""}));
+    EXPECT_EQ(rowTexts(model, 2) + rowTexts(model, 4) + column(5) + column(7), before);
+    // Rows 0-1 as one range, row 3 as another; the Elapsed column alone.
+    ASSERT_EQ(changed.size(), 2);
+    const QList<QPair<int, int>> ranges = {{0, 1}, {3, 3}};
+    for (int i = 0; i < changed.size(); ++i) {
+        const auto top = changed.at(i).at(0).value<QModelIndex>();
+        const auto bottom = changed.at(i).at(1).value<QModelIndex>();
+        EXPECT_EQ(qMakePair(top.row(), bottom.row()), ranges.at(i)) << i;
+        EXPECT_EQ(top.column(), elapsed);
+        EXPECT_EQ(bottom.column(), elapsed);
+    }
+    // Nothing has moved within the same second: nothing is announced.
+    changed.clear();
+    model.tickElapsed();
+    EXPECT_EQ(changed.size(), 0);
+
+    // The beat: off until a view shows the model, off again when it hides.
+    EXPECT_FALSE(model.elapsedTicker()->active());
+    QWidget view;
+    model.elapsedTicker()->watchView(&view);
+    EXPECT_FALSE(model.elapsedTicker()->active());
+    view.show();
+    EXPECT_TRUE(model.elapsedTicker()->active());
+    // The running timer itself writes the cells.
+    now = t0.addSecs(100);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(model.index(0, elapsed).data().toString(), d(110));
+    view.hide();
+    EXPECT_FALSE(model.elapsedTicker()->active());
+    view.show();
+    EXPECT_TRUE(model.elapsedTicker()->active());
+    // A job without running instances, written in place or rebuilt: no beat.
+    for (auto& s : job->subJobs) {
+        s.done = true;
+        s.status = "complete";
+    }
+    model.update(job);
+    EXPECT_FALSE(model.elapsedTicker()->active());
+    model.update(nullptr);
+    EXPECT_FALSE(model.elapsedTicker()->active());
 }
 
 }  // namespace

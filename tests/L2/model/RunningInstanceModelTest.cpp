@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QWidget>
 
 #include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
@@ -13,6 +14,7 @@
 #include "model/VnHost.h"
 #include "model/VnJobList.h"
 #include "model/VnState.h"
+#include "util/DisplayText.h"
 
 namespace {
 
@@ -163,6 +165,56 @@ TEST_F(RunningInstances, PendingInstancesAreLeftOutAndAJobWithoutStartHasNoRunTi
     }
     EXPECT_TRUE(sawUnstarted);
     EXPECT_LT(model.rowCount(), instancesAtFarm);
+}
+
+// Between loads the run time moves on each second from the job's start on
+// the model's own clock, without asking the farm, in the run-time column
+// only, and only while a view shows the model.
+TEST_F(RunningInstances, RunTimeTicksFromTheJobsStartWithoutAskingTheFarm) {
+    model::RunningInstanceModel model;
+    auto checker = modeltest::tester(&model);
+    QSignalSpy loaded(&model, &model::RunningInstanceModel::loaded);
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_TRUE(loaded.first().first().toBool());
+    ASSERT_GT(model.rowCount(), 1);
+    QList<qint64> starts;
+    qint64 latest = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const auto* item =
+            static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
+        starts << item->runningInstance()->job().timestart().value();
+        latest = std::max(latest, starts.last());
+    }
+    ASSERT_GT(latest, 0);
+    qint64 farmNow = latest + 3725;
+    model.elapsedTicker()->setClock(
+        [&farmNow] { return QDateTime::fromSecsSinceEpoch(farmNow + VnTime::kEpoch, Qt::UTC); });
+    const int asked = sim().served(kDutyInfo);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    for (int step = 0; step < 2; ++step) {
+        changed.clear();
+        model.tickElapsed();
+        ASSERT_FALSE(changed.isEmpty());
+        for (const QList<QVariant>& signal : changed) {
+            EXPECT_EQ(signal.at(0).value<QModelIndex>().column(), 5);
+            EXPECT_EQ(signal.at(1).value<QModelIndex>().column(), 5);
+        }
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(model.index(row, 5).data().toString(),
+                      ::util::durationText(static_cast<double>(farmNow - starts.at(row))))
+                << row;
+        }
+        farmNow += 61;
+    }
+    EXPECT_EQ(sim().served(kDutyInfo), asked);
+
+    EXPECT_FALSE(model.elapsedTicker()->active());
+    QWidget view;
+    model.elapsedTicker()->watchView(&view);
+    view.show();
+    EXPECT_TRUE(model.elapsedTicker()->active());
+    view.hide();
+    EXPECT_FALSE(model.elapsedTicker()->active());
 }
 
 TEST_F(RunningInstances, ALoadAskedForMeanwhileJoinsTheOneOnTheWayAndNoLoadStartsAnother) {

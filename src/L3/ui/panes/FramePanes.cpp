@@ -163,6 +163,7 @@ void FramePanes::configureTrees() {
     ListDocks::configureTreeModels(framesProxy_, frames_,
                                    model::DataModelManager::frameModel().get(), instancesProxy_,
                                    instances_, model::DataModelManager::instanceModel().get());
+    model::DataModelManager::instanceModel()->elapsedTicker()->watchView(instances_);
 
     // Context menus of the rows and of the column headers.
     const auto wire = [this](QTreeView* tree, void (FramePanes::*rows)(const QPoint&),

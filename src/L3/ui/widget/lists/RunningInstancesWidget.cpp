@@ -34,6 +34,7 @@ RunningInstancesWidget::RunningInstancesWidget(QWidget* parent)
     ui_->runningInstancesTree->sortByColumn(0, Qt::AscendingOrder);
     ui_->runningInstancesTree->setModel(proxy_);
     fitColumns();
+    source->elapsedTicker()->watchView(ui_->runningInstancesTree);
     // The rows arrive after the background load: fit them then.
     connect(source.get(), &model::RunningInstanceModel::loaded, this, [this] { fitColumns(); });
 
