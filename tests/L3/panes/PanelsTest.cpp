@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -20,11 +22,13 @@
 #include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "bridge/WindowRegistry.h"
 #include "config/InternalConfigManager.h"
 #include "exception/AssertionFailureError.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/RunningInstanceModel.h"
+#include "ui/ThemeManager.h"
 #include "ui/dialog/ProgressDialog.h"
 #include "ui/widget/lists/RunningInstancesWidget.h"
 #include "ui/widget/panels/PropertiesWidget.h"
@@ -262,6 +266,41 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("Running Instances"));
     EXPECT_TRUE(panel.refreshButton()->text().isEmpty());
     EXPECT_FALSE(panel.refreshButton()->icon().isNull());
+    EXPECT_FALSE(panel.refreshButton()->toolTip().isEmpty());
+    // The symbol is drawn in the window's text colour, and follows a theme
+    // change: on a dark theme a symbol in the default dark text colour
+    // would not be seen.
+    const auto symbolColour = [&panel] {
+        const QImage image = panel.refreshButton()->icon().pixmap(16, 16).toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() == 255) {
+                    return image.pixelColor(x, y).rgb();
+                }
+            }
+        }
+        return QColor(Qt::transparent).rgba();
+    };
+    // The window's palette when one is known (an earlier case's), else the
+    // application's.
+    QWidget* window = bridge::mainWindow();
+    const auto setTextColour = [window](const QPalette& palette) {
+        QApplication::setPalette(palette);
+        if (window != nullptr) {
+            window->setPalette(palette);
+        }
+    };
+    const QPalette original = window != nullptr ? window->palette() : QApplication::palette();
+    const QPalette originalApp = QApplication::palette();
+    EXPECT_EQ(symbolColour(), original.color(QPalette::WindowText).rgb());
+    QPalette dark = original;
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    setTextColour(dark);
+    emit ui::ThemeManager::self()->themeChanged();
+    EXPECT_EQ(symbolColour(), QColor(235, 235, 235).rgb());
+    setTextColour(original);
+    QApplication::setPalette(originalApp);
+    emit ui::ThemeManager::self()->themeChanged();
     // A hidden panel asks the farm nothing; it loads once shown.
     const int asked = sim().served(kDutyInfo);
     panel.updateInstances();

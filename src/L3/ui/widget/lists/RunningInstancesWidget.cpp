@@ -4,10 +4,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "image/IconUtil.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/DataModelManager.h"
 #include "model/RunningInstanceModel.h"
+#include "ui/ThemeManager.h"
+#include "ui/widget/lists/DockIcons.h"
 #include "ui_RunningInstancesWidget.h"
 
 namespace ui {
@@ -20,10 +21,9 @@ const QString refreshIcon = QStringLiteral("jobList/jobListRefreshSelected_64x64
 RunningInstancesWidget::RunningInstancesWidget(QWidget* parent)
     : QWidget(parent), ui_(new Ui::RunningInstancesWidget) {
     ui_->setupUi(this);
-    // The resource icon is a white symbol: tinted to the text colour so it
-    // shows on light and dark themes alike.
-    image::buildButtonIcon(ui_->refreshButton, refreshIcon, palette().color(QPalette::WindowText),
-                           24);
+    tintRefreshButton();
+    connect(ThemeManager::self(), &ThemeManager::themeChanged, this,
+            &RunningInstancesWidget::tintRefreshButton);
 
     // Free-text filter over "Job ID", "Instance ID", "Worker", "Slots Requested".
     proxy_ = new model::CustomFieldFilterProxyModel({0, 1, 2, 3}, this);
@@ -71,8 +71,17 @@ void RunningInstancesWidget::updateInstances() {
     fitColumns();
 }
 
+void RunningInstancesWidget::tintRefreshButton() {
+    // The resource icon is a white symbol: tinted as the list docks tint
+    // theirs, to the window's text colour, so it shows on light and dark
+    // themes alike (the panel's own palette is the default one until the
+    // window's theme reaches it).
+    support::tintDockButton(ui_->refreshButton, refreshIcon, QSize(24, 24), QSize(16, 16));
+}
+
 void RunningInstancesWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    tintRefreshButton();
     if (stale_) {
         updateInstances();
     }

@@ -46,6 +46,8 @@ protected:
 
 private:
     void fitColumns();
+    // Gives the refresh button its icon in the window's text colour.
+    void tintRefreshButton();
 
     Ui::RunningInstancesWidget* ui_;
     model::CustomFieldFilterProxyModel* proxy_ = nullptr;
