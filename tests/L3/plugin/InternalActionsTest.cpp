@@ -263,6 +263,11 @@ TEST_F(InternalActionsTest, FailuresAreShownWithTheFarmsReasons) {
     EXPECT_TRUE(warning.informative.contains("Job 99999")) << warning.informative.toStdString();
     EXPECT_FALSE(warning.informative.contains("Job 1001")) << warning.informative.toStdString();
 
+    // The status bar tells the refusal too, with the farm's first reason.
+    const QString status = window_->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith("Could not interrupt jobs: Job ")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith("(and 1 more)")) << status.toStdString();
+
     // A farm that fails the conversation: one job, the singular texts.
     window_->jobs.clear();
     window_->selectJob(1001, "pending", "me");
@@ -378,6 +383,8 @@ TEST_F(InternalActionsTest, APrioritizeTheFarmRefusesIsShownWithTheFarmsReason) 
     EXPECT_TRUE(warning.informative.contains("Job 1002: access denied"))
         << warning.informative.toStdString();
     EXPECT_FALSE(warning.informative.contains("Job 1001")) << warning.informative.toStdString();
+    EXPECT_EQ(window_->statusBar()->currentMessage(),
+              "Could not prioritize jobs: Job 1002: access denied");
     {
         auto lock = sim().lock();
         EXPECT_EQ(sim().state().findJob(1001)->priority(), 500);

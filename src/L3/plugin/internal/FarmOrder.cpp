@@ -30,6 +30,20 @@ QString reasonOf(const VnError& error) {
     return farm::toQString(error.reason());
 }
 
+// One line for the status bar: the order's failure title and the farm's
+// first reason, with how many more the box lists.
+QString refusalText(const QString& title, const FarmOutcome& outcome) {
+    const QStringList lines = outcome.details().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString text = title;
+    if (!lines.isEmpty()) {
+        text += QStringLiteral(": ") + lines.first();
+    }
+    if (lines.size() > 1) {
+        text += QStringLiteral(" (and %1 more)").arg(lines.size() - 1);
+    }
+    return text;
+}
+
 }  // namespace
 
 QString FarmOutcome::details() const {
@@ -100,6 +114,11 @@ void runFarmOrder(const QString& title, const QString& text, std::function<FarmO
         QMainWindow* window = PluginManager::me()->mainWindow();
         if (!outcome.failed() && !doneText.isEmpty() && window != nullptr) {
             window->statusBar()->showMessage(doneText, 5000);
+        }
+        if (outcome.failed() && !doneText.isEmpty() && window != nullptr) {
+            // The status bar, where success is told, tells the refusal too:
+            // the box may be behind the window or closed unread.
+            window->statusBar()->showMessage(refusalText(title, outcome), 10000);
         }
         if (outcome.failed()) {
             VN_LOG_WARNING(QStringLiteral("%1: %2").arg(text, outcome.details()));
