@@ -1,6 +1,7 @@
 #include "model/DataModelManager.h"
 
 #include "config/Constants.h"
+#include "context/FarmContext.h"
 #include "exception/Assert.h"
 #include "farm/JobColumns.h"
 #include "farm/WorkerColumns.h"
@@ -80,6 +81,80 @@ void DataModelManager::updateRunningInstances() {
 void DataModelManager::clearJobModels() {
     me()->frameModel_->update(nullptr);
     me()->instanceModel_->update(nullptr);
+}
+
+void DataModelManager::updateFrames() {
+    updateFrames(currentJob());
+}
+
+void DataModelManager::updateInstances() {
+    updateInstances(currentJob());
+}
+
+void DataModelManager::attachContext(context::FarmContext* context) {
+    const auto manager = me();
+    for (const QMetaObject::Connection& connection : manager->contextConnections_) {
+        QObject::disconnect(connection);
+    }
+    manager->contextConnections_.clear();
+    manager->context_ = context;
+    if (context == nullptr) {
+        return;
+    }
+    DataModelManager* self = manager.get();
+    manager->contextConnections_ << connect(context, &context::FarmContext::currentJobChanged, self,
+                                            &DataModelManager::jobSelected)
+                                 << connect(context, &context::FarmContext::currentFrameChanged,
+                                            self, &DataModelManager::frameSelected)
+                                 << connect(context, &context::FarmContext::currentInstanceChanged,
+                                            self, &DataModelManager::instanceSelected);
+}
+
+std::shared_ptr<type::VornJob> DataModelManager::currentJob() {
+    const auto manager = me();
+    return manager->context_ ? manager->context_->currentJob() : manager->currentJob_;
+}
+
+std::shared_ptr<FrameItem> DataModelManager::currentFrame() {
+    const auto manager = me();
+    return manager->context_ ? manager->context_->currentFrame() : manager->currentFrame_;
+}
+
+std::shared_ptr<InstanceItem> DataModelManager::currentInstance() {
+    const auto manager = me();
+    return manager->context_ ? manager->context_->currentInstance() : manager->currentInstance_;
+}
+
+void DataModelManager::setCurrentJob(const std::shared_ptr<type::VornJob>& job) {
+    const auto manager = me();
+    if (manager->context_) {
+        manager->context_->setCurrentJob(job);  // announced through the connection
+        return;
+    }
+    VN_ASSERT(job != nullptr, QStringLiteral("Trying to set an invalid job item"));
+    manager->currentJob_ = job;
+    emit manager->jobSelected(manager->currentJob_);
+}
+
+void DataModelManager::setCurrentFrame(const std::shared_ptr<FrameItem>& frame) {
+    const auto manager = me();
+    if (manager->context_) {
+        manager->context_->setCurrentFrame(frame);
+        return;
+    }
+    VN_ASSERT(frame != nullptr, QStringLiteral("Trying to set an invalid frame item"));
+    manager->currentFrame_ = frame;
+    emit manager->frameSelected(manager->currentFrame_.get());
+}
+
+void DataModelManager::setCurrentInstance(const std::shared_ptr<InstanceItem>& instance) {
+    const auto manager = me();
+    if (manager->context_) {
+        manager->context_->setCurrentInstance(instance);
+        return;
+    }
+    VN_ASSERT(instance != nullptr, QStringLiteral("Trying to set an invalid instance item"));
+    manager->currentInstance_ = instance;
 }
 
 }  // namespace model

@@ -25,6 +25,7 @@
 #include "farm/SupervisorWatch.h"
 #include "logging/LogManager.h"
 #include "logging/TextFieldLogger.h"
+#include "model/DataModelManager.h"
 #include "platform/Process.h"
 #include "plugin/PluginManager.h"
 #include "python/PythonQtScriptingConsole.h"
@@ -78,6 +79,8 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     plugin::PluginManager::me()->setMainWindow(this);
     connect(context_, &context::FarmContext::feedConnectionChanged, this,
             &VornUIMainWindow::setConnected);
+    // Plug-ins and scripts reach the selection through the model manager.
+    model::DataModelManager::attachContext(context_);
     listDocks_ = new ListDocks(this);
     listDocks_->setPanelsMenu(ui_->menuPanels);
     connect(listDocks_, &ListDocks::reloadFailed, this, &VornUIMainWindow::setListReloadFailed);

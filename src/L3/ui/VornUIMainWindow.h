@@ -162,8 +162,10 @@ public:
     /// The edge of the window's square tool buttons: the main job dock's
     /// standard button size. The input widgets size their buttons with it.
     int standardButtonSize() const;
-    /// The change-feed client: the context's feed (made on the first call).
-    std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient() const;
+    /// The change-feed client of the main window (the one the plug-in
+    /// manager records): its context's feed, made on the first call. Null
+    /// while there is no main window.
+    static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
     void alignMainWindow();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
@@ -48,6 +49,7 @@
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/RunningInstancesPane.h"
 #include "ui/util/ChangeFeedPorts.h"
+#include "ui/util/WebSocketClient.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/panels/PipelineDock.h"
 #include "ui_VornUIMainWindow.h"
@@ -227,8 +229,13 @@ QPair<int, int> util::changeFeedPorts() {
     return context::FarmContext::feedPorts();
 }
 
-std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() const {
-    return context_->feed();
+std::shared_ptr<proxy::VornSupervisorProxyClient> VornUIMainWindow::webSocketClient() {
+    auto* window = qobject_cast<VornUIMainWindow*>(bridge::mainWindow());
+    return window != nullptr ? window->context()->feed() : nullptr;
+}
+
+std::shared_ptr<proxy::VornSupervisorProxyClient> util::webSocketClient() {
+    return VornUIMainWindow::webSocketClient();
 }
 
 int VornUIMainWindow::standardButtonSize() const {

@@ -38,11 +38,13 @@
 #include "farm/SupervisorWatch.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "type/VornJob.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/ThemeManager.h"
 #include "ui/dialog/OpenAddress.h"
 #include "ui/util/ChangeFeedPorts.h"
+#include "ui/util/WebSocketClient.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/panels/AdministrationWidget.h"
 #include "ui/widget/panels/HostConfigurationWidget.h"
@@ -385,12 +387,32 @@ TEST_F(MainWindowTest, CentralPreferencesLostLaterAreShownInTheErrorBar) {
     ASSERT_EQ(buttons.size(), 1);
 }
 
+// Plug-ins and scripts that go through the model manager see and set the
+// window's selection.
+TEST_F(MainWindowTest, TheModelManagerStandsForTheWindowsSelection) {
+    auto& w = window();
+    auto* manager = model::DataModelManager::me().get();
+    QList<int> announced;
+    QObject::connect(manager, &model::DataModelManager::jobSelected, &w,
+                     [&](std::shared_ptr<type::VornJob> job) { announced << (job ? job->id : 0); });
+    auto first = std::make_shared<type::VornJob>();
+    first->id = 1001;
+    w.context()->setCurrentJob(first);
+    EXPECT_EQ(model::DataModelManager::currentJob(), first);
+    auto second = std::make_shared<type::VornJob>();
+    second->id = 1002;
+    model::DataModelManager::setCurrentJob(second);
+    EXPECT_EQ(w.context()->currentJob(), second);
+    EXPECT_EQ(announced.mid(0, 2), (QList<int>{1001, 1002}));
+}
+
 TEST_F(MainWindowTest, FeedLossShowsTheErrorBarAndItsReturnClearsIt) {
     auto& w = window();
     w.init();
     // The window follows its context's feed.
     const auto feed = w.context()->feed();
-    EXPECT_EQ(w.webSocketClient(), feed);
+    EXPECT_EQ(ui::VornUIMainWindow::webSocketClient(), feed);
+    EXPECT_EQ(ui::util::webSocketClient(), feed);
     ASSERT_TRUE(vntest::spinUntil(
         [&] { return feed->socketState() == QAbstractSocket::ConnectedState; }, 10000));
     // (The bar tells that central preferences are not connected: this farm
