@@ -147,10 +147,12 @@ public:
         bool flood = false;     // feedflood serves the feed instead
         QStringList floodArgs;  // further options of feedflood
         int runForSeconds = 600;
-        double rate = 1;        // the farm's progress per second (0: it holds still)
-        int workSeconds = 40;   // a work item's mean seconds of work
-        int startSeconds = 60;  // until farmsim listens (a big farm takes longer)
-        QString namesFile;      // the jobs' and workers' names, one a line (farmsim's own else)
+        double rate = 1;           // the farm's progress per second (0: it holds still)
+        int workSeconds = 40;      // a work item's mean seconds of work
+        int startSeconds = 60;     // until farmsim listens (a big farm takes longer)
+        QString namesFile;         // the jobs' and workers' names, one a line (farmsim's own else)
+        QStringList farmArgs;      // further options of farmsim (a later one overrides)
+        bool restartable = false;  // restartFarm() may start it again on its ports
     };
 
     WholeProgramWorld() : server_(1600, 1000) {}
@@ -218,15 +220,21 @@ public:
                  << "-1";
         }
         QDir().mkpath(path("logs"));
-        farmSim.process.setStandardOutputFile(path("farmsim.log"));
-        farmSim.process.setStandardErrorFile(path("farmsim.log"), QIODevice::Append);
-        farmSim.process.start(qBuiltPath(FARMSIM_BINARY), args);
-        if (!farmSim.process.waitForStarted(10000)) {
-            return fail(why, "farmsim did not start");
+        // The farm's ports are bound without SO_REUSEADDR: a connection it
+        // closed (it closes each after its answer) would hold its port for a
+        // minute in TIME_WAIT, and a farm started again could not bind it.
+        // The test's own network then keeps no such sockets.
+        if (farm.restartable) {
+            QFile buckets(QStringLiteral("/proc/sys/net/ipv4/tcp_max_tw_buckets"));
+            if (!buckets.open(QIODevice::WriteOnly) || buckets.write("0\n") != 2) {
+                return fail(why, "the private network's TIME_WAIT cannot be turned off");
+            }
         }
-        ports = readPorts(portsFile, "supervisor", farm.startSeconds * 1000);
-        if (ports.isEmpty()) {
-            return fail(why, "farmsim wrote no ports: " + readFile(path("farmsim.log")));
+        restartable_ = farm.restartable;
+        farmArgs_ = args + farm.farmArgs;
+        farmStartSeconds_ = farm.startSeconds;
+        if (!startFarm(farmArgs_, why)) {
+            return false;
         }
         if (farm.flood) {
             const QString floodPorts = path("flood.ports");
@@ -258,6 +266,28 @@ public:
             return fail(why, "the farm plug-in could not be written");
         }
         return true;
+    }
+
+    /// Starts farmsim again on the same ports with the world's options and
+    /// then `moreArgs` (another --seed or --jobs makes it another farm),
+    /// killing it first (as a machine that dies ends it) should it still
+    /// run; false with the reason in `why`. The new farm answers once this
+    /// returns true.
+    bool restartFarm(const QStringList& moreArgs, QString* why) {
+        if (!restartable_) {
+            return fail(why, "the farm was not started to be restarted (Farm::restartable)");
+        }
+        farmSim.process.kill();
+        farmSim.process.waitForFinished(10000);
+        QStringList args = farmArgs_ + moreArgs;
+        for (const char* side : {"supervisor", "worker", "sub"}) {
+            const int at = args.indexOf(QStringLiteral("--%1-port").arg(side));
+            if (at < 0 || at + 1 >= args.size() || !ports.contains(side)) {
+                return fail(why, QStringLiteral("no %1 port to start farmsim on").arg(side));
+            }
+            args[at + 1] = ports.value(side);
+        }
+        return startFarm(args, why);
     }
 
     /// Starts the program with the settings file `settings` (the world's
@@ -577,6 +607,10 @@ else:
     WholeChild program;  // ended first: declared last
 
 private:
+    QStringList farmArgs_;  // how farmsim was started
+    int farmStartSeconds_ = 60;
+    bool restartable_ = false;
+
     static bool fail(QString* why, const QString& reason) {
         if (why) {
             *why = reason;
@@ -643,6 +677,23 @@ private:
         copy.start("cp", {"-r", from + "/.", to + "/"});
         if (!copy.waitForFinished(30000) || copy.exitCode() != 0) {
             return fail(why, "the farm's Python files could not be copied");
+        }
+        return true;
+    }
+
+    // farmsim with `args`, until it has written its ports.
+    bool startFarm(const QStringList& args, QString* why) {
+        const QString portsFile = path("farm.ports");
+        QFile::remove(portsFile);
+        farmSim.process.setStandardOutputFile(path("farmsim.log"), QIODevice::Append);
+        farmSim.process.setStandardErrorFile(path("farmsim.log"), QIODevice::Append);
+        farmSim.process.start(qBuiltPath(FARMSIM_BINARY), args);
+        if (!farmSim.process.waitForStarted(10000)) {
+            return fail(why, "farmsim did not start");
+        }
+        ports = readPorts(portsFile, "supervisor", farmStartSeconds_ * 1000);
+        if (ports.isEmpty()) {
+            return fail(why, "farmsim wrote no ports: " + readFile(path("farmsim.log")));
         }
         return true;
     }
