@@ -1,7 +1,12 @@
 #include "config/Constants.h"
 
+#include "core/VnTime.h"
+
 namespace config {
 namespace constants {
+
+static_assert(vornEpochOffset == VnTime::kEpoch,
+              "the client library and the window share one epoch");
 
 // Supplied by the build (src/L1/CMakeLists.txt) so that no maker's address is
 // built into the sources.

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "logging/LogLevels.h"
 #include "type/CommandLineArgumentDetail.h"
 #include "type/ExternalViewer.h"
+#include "util/StringUtil.h"
 #include "util/ValueTypeNames.h"
 
 namespace config {
@@ -56,6 +58,10 @@ inline const QString applicationDescription = QStringLiteral("Graphical interfac
 inline const QString applicationOrganizationName = QStringLiteral("Corvane");
 /// Build setting (VORNUI_ORGANIZATION_DOMAIN).
 extern const QString applicationOrganizationDomain;
+/// The version text of the interface itself, shown in the About box. The
+/// window title and error reports name the release and build
+/// (version::programVersion()) instead.
+inline const QString stringVersionNumberUI = QStringLiteral("7.5-0");
 constexpr float minimumSupportedSupervisorVersion = 7.5f;
 
 /// Build settings (VORNUI_URL_DOCUMENTATION_UI, VORNUI_URL_DOCUMENTATION_FARM).
@@ -82,6 +88,36 @@ inline const QString supervisorMacAddress = QStringLiteral("macaddress");
 inline const QString supervisorVersion = QStringLiteral("version");
 inline const QString supervisorBuild = QStringLiteral("build");
 inline const QString supervisorOS = QStringLiteral("os");
+
+// Type names of values; util/ValueTypeNames.h holds them for the layers
+// below the settings, these are the same objects under their shared names.
+inline const QString& stringTypeBool = ::util::stringTypeBool;
+inline const QString& stringTypeBoolean = ::util::stringTypeBoolean;
+inline const QString& stringTypeChoice = ::util::stringTypeChoice;
+inline const QString& stringTypeChoiceValue = ::util::stringTypeChoiceValue;
+inline const QString& stringTypeDouble = ::util::stringTypeDouble;
+inline const QString& stringTypeFloat = ::util::stringTypeFloat;
+inline const QString& stringTypeReal = ::util::stringTypeReal;
+inline const QString& stringTypeInt = ::util::stringTypeInt;
+inline const QString& stringTypeInteger = ::util::stringTypeInteger;
+inline const QString& stringTypeLongLong = ::util::stringTypeLongLong;
+inline const QString& stringTypeString = ::util::stringTypeString;
+inline const QString& stringTypeText = ::util::stringTypeText;
+inline const QString& stringTypeStringList = ::util::stringTypeStringList;
+inline const QString& stringTypeCheckList = ::util::stringTypeCheckList;
+inline const QString& stringTypeStringMap = ::util::stringTypeStringMap;
+inline const QString& stringTypeStringMapCapitals = ::util::stringTypeStringMapCapitals;
+inline const QString& stringTypeStringMapMap = ::util::stringTypeStringMapMap;
+inline const QString& stringTypeTable = ::util::stringTypeTable;
+inline const QString& stringTypeTypeTable = ::util::stringTypeTypeTable;
+inline const QString& stringTypeVectorVectorString = ::util::stringTypeVectorVectorString;
+inline const QString& stringTypeQString = ::util::stringTypeQString;
+inline const QString& stringTypePath = ::util::stringTypePath;
+inline const QString& stringTypeQByteArray = ::util::stringTypeQByteArray;
+inline const QString& stringTypeQStringList = ::util::stringTypeQStringList;
+inline const QString& stringTypeQVariantList = ::util::stringTypeQVariantList;
+inline const QString& stringTypeQVariantMap = ::util::stringTypeQVariantMap;
+inline const QString& stringTypeQVariantMapMap = ::util::stringTypeQVariantMapMap;
 
 inline const QStringList supportedPipelineVariableTypes{
     ::util::stringTypeBoolean,   ::util::stringTypeText,    ::util::stringTypeStringList,
@@ -118,6 +154,20 @@ inline const QString preferencesFactoryLevelName = QStringLiteral("Factory Defau
 inline const QString preferencesStudioLevelName = QStringLiteral("Studio Defaults");
 inline const QString preferencesUserLevelName = QStringLiteral("User Defaults");
 inline const QString preferencesAllUserString = QStringLiteral("!all");
+/// Stand for a single and a double quote in values written to the store
+/// (util::packForDB, which holds them).
+inline const QString& preferencesInvertedCommaReplacementString =
+    ::util::preferencesInvertedCommaReplacementString;
+inline const QString& preferencesInvertedCommasReplacementString =
+    ::util::preferencesInvertedCommasReplacementString;
+
+// Log levels (the log itself holds them, below the settings).
+inline const QString& logLevelVerbose = ::logging::logLevelVerbose;
+inline const QString& logLevelInfo = ::logging::logLevelInfo;
+inline const QString& logLevelWarning = ::logging::logLevelWarning;
+inline const QString& logLevelError = ::logging::logLevelError;
+inline const QString& logLevelCritical = ::logging::logLevelCritical;
+inline const QString& logLevelFatal = ::logging::logLevelFatal;
 
 // Log file.
 inline const QString configInternalVornUILogPath = QStringLiteral("ZAV_VORNUI_LOG_PATH");
@@ -137,6 +187,24 @@ constexpr int supervisorTimeoutShort = 5000;
 constexpr int supervisorTimeoutVeryShort = 3000;
 /// Client time-out (ms) while no supervisor can be reached.
 constexpr int supervisorTimeoutImmediate = 1;
+/// Start of farm time, 2000-01-01 05:00:00 UTC, in Unix seconds: a farm
+/// time of 0 converts to this instant.
+constexpr int vornEpochOffset = 946702800;
+/// Ports of the supervisor proxy on the supervisor host: the change feed's
+/// web socket and its catch-up service. They are the defaults of the
+/// change-feed port settings, which a site may change.
+constexpr int webSocketPort = 50555;
+constexpr int proxyCatchUpPort = 50556;
+/// A job list asks for jobs changed since its last look every this many
+/// seconds ...
+constexpr int proxyClientLastUpdateCheckTimeInSeconds = 60;
+/// ... and only for jobs whose last update is at least this old.
+constexpr int proxyClientLastUpdateCheckBufferInSeconds = 30;
+
+// Switches of the change feed: a plain web socket (no TLS) whose frames are
+// read as they arrive, not descrambled.
+constexpr bool webSocketUseSSL = false;
+constexpr bool webSocketUseEncryption = false;
 
 }  // namespace constants
 }  // namespace config

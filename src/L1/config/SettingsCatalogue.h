@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "config/Constants.h"
 #include "config/Setting.h"
 #include "type/ValueTypes.h"
 
@@ -393,6 +394,12 @@ inline const Setting configUIEnabledPanelPlugins{
     QVariantMap(),
     8,
     true};
+/// The six plug-in enabling settings, one per plug-in kind, in the order of
+/// the kinds (submission, job, host, frame, instance, panel).
+inline const QList<const Setting*> enabledPluginsDetails{
+    &configUIEnabledSubmissionPlugins, &configUIEnabledJobPlugins,
+    &configUIEnabledHostPlugins,       &configUIEnabledFramePlugins,
+    &configUIEnabledInstancePlugins,   &configUIEnabledPanelPlugins};
 /// In seconds; the client time-out is set to the value times 1000 ms.
 inline const Setting configVornSupervisorTimeout{configVornArea,
                                                  QStringLiteral("Supervisor"),
@@ -411,7 +418,7 @@ inline const Setting configVornChangeFeedPort{
     QStringLiteral("VORN_CHANGE_FEED_PORT"),
     QStringLiteral("Change feed port (requires restart)"),
     QStringLiteral("Port of the supervisor proxy's change feed (web socket) on the supervisor"),
-    50555,
+    webSocketPort,
     11,
     true};
 inline const Setting configVornChangeFeedCatchUpPort{
@@ -420,7 +427,7 @@ inline const Setting configVornChangeFeedCatchUpPort{
     QStringLiteral("VORN_CHANGE_FEED_CATCH_UP_PORT"),
     QStringLiteral("Change feed catch-up port (requires restart)"),
     QStringLiteral("Port on the supervisor where the change feed fetches the changes it missed"),
-    50556,
+    proxyCatchUpPort,
     12,
     true};
 /// A viewer's name mapped to its stored text.

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 
+#include "core/VnString.h"
 #include "exception/Assert.h"
+#include "farm/VnQt.h"
 #include "type/ValueTypes.h"
 #include "util/ValueTypeNames.h"
 #include "util/pack/BoolStringConverter.h"
@@ -287,6 +289,14 @@ QString mapPath(const QString& path, const QVariant& remapping) {
 void setPathRemappingSource(std::function<QVariant()> source) {
     std::lock_guard<std::mutex> lock(pathRemappingMutex);
     pathRemappingSource = std::move(source);
+}
+
+VnString toVnString(const QString& text) {
+    return farm::toVnString(text);
+}
+
+VnString toVnString(const QVariant& value) {
+    return farm::toVnString(variantToString(value));
 }
 
 }  // namespace util

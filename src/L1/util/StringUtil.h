@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <functional>
 
+class VnString;
+
 namespace util {
 
 /// Stands for a single quote in values written to the preference store.
@@ -57,6 +59,12 @@ bool hasStringConverter(const QString& typeName);
 /// The text that the converter chosen by the value's type writes for it; an
 /// unknown type (an empty value, a 64-bit integer) is a failed assertion.
 QString variantToString(const QVariant& value);
+
+/// The client library's string of a text: its UTF-8 bytes up to the first
+/// zero (farm::toVnString, the one crossing between the two).
+VnString toVnString(const QString& text);
+/// The client library's string of a value's stored text (variantToString).
+VnString toVnString(const QVariant& value);
 
 /// The path rewritten by the remapping rows of the setting
 /// UI_VIEWER_PATH_REMAPPING, read through setPathRemappingSource.

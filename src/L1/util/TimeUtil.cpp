@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/VnTime.h"
+#include "type/Duration.h"
 
 namespace util {
 
@@ -102,6 +103,10 @@ QString humanizeDate(const QVariant& value, const QString& fallback, qint64 nowS
         }
     }
     return past ? QStringLiteral("< 1 year ago") : QStringLiteral("> 1 year");
+}
+
+QString prettyPrintSecondsAsTime(qint64 seconds) {
+    return type::prettyPrintSecondsAsTime(seconds);
 }
 
 }  // namespace util

@@ -26,4 +26,8 @@ QDateTime stringToDate(const QString& text, const QDate& today);
 QString humanizeDate(const QVariant& value, const QString& fallback);
 QString humanizeDate(const QVariant& value, const QString& fallback, qint64 nowSecsSinceEpoch);
 
+/// A duration in seconds as the lists show it: "45s", "01:01", "01:01:01"
+/// (type::prettyPrintSecondsAsTime).
+QString prettyPrintSecondsAsTime(qint64 seconds);
+
 }  // namespace util

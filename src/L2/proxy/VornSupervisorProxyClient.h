@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+#include "config/Constants.h"
 #include "proxy/FeedExchange.h"
 #include "type/NetworkMessage.h"
 
@@ -40,11 +41,11 @@ namespace proxy {
 
 /// The change feed's ports on the supervisor host: the WebSocket feed and
 /// its catch-up service.
-constexpr int webSocketPort = 50555;
-constexpr int proxyCatchUpPort = 50556;
+constexpr int webSocketPort = config::constants::webSocketPort;
+constexpr int proxyCatchUpPort = config::constants::proxyCatchUpPort;
 /// The feed is plain WebSocket (no TLS), its frames not scrambled.
-constexpr bool webSocketUseSSL = false;
-constexpr bool webSocketUseEncryption = false;
+constexpr bool webSocketUseSSL = config::constants::webSocketUseSSL;
+constexpr bool webSocketUseEncryption = config::constants::webSocketUseEncryption;
 
 class FeedReader;
 struct FeedExchange;

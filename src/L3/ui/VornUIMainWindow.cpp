@@ -262,8 +262,9 @@ void VornUIMainWindow::makeListAndPipelineDocks() {
 
 void VornUIMainWindow::showAbout() {
     QStringList lines;
-    // The program's own release and build, as the title shows them.
-    lines << QStringLiteral("Vorn! UI (%1)").arg(version::programVersion()) << QString();
+    // The interface's own version; the title names the release and build.
+    lines << QStringLiteral("Vorn! UI (%1)").arg(config::constants::stringVersionNumberUI)
+          << QString();
     for (const auto& pair : version::versionInformation()) {
         lines << QStringLiteral("%1 - %2").arg(pair.first, pair.second);
     }

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "config/CommandLineOptions.h"
 #include "config/Constants.h"
+#include "config/SettingsCatalogue.h"
 #include "core/VnTime.h"
 #include "type/ExternalViewer.h"
 #include "util/StringUtil.h"
@@ -103,9 +104,80 @@ TEST(ConstantsTest, VocabularySamples) {
     EXPECT_EQ(constants::configInternalVornUILogName, "vornUI.log");
 }
 
+// The shared names read as the rest of the program and its stored files
+// spell them.
+TEST(ConstantsTest, SharedNamesHoldTheirTexts) {
+    const std::vector<std::pair<const QString*, const char*>> texts{
+        {&constants::stringVersionNumberUI, "7.5-0"},
+        {&constants::logLevelVerbose, "VERBOSE"},
+        {&constants::logLevelInfo, "INFO"},
+        {&constants::logLevelWarning, "WARNING"},
+        {&constants::logLevelError, "ERROR"},
+        {&constants::logLevelCritical, "CRITICAL"},
+        {&constants::logLevelFatal, "FATAL"},
+        {&constants::preferencesInvertedCommaReplacementString, "||INVERTED_COMMA||"},
+        {&constants::preferencesInvertedCommasReplacementString, "||INVERTED_COMMAS||"},
+        {&constants::stringTypeBool, "bool"},
+        {&constants::stringTypeBoolean, "boolean"},
+        {&constants::stringTypeChoice, "choice"},
+        {&constants::stringTypeChoiceValue, "ChoiceValue"},
+        {&constants::stringTypeDouble, "double"},
+        {&constants::stringTypeFloat, "float"},
+        {&constants::stringTypeReal, "real"},
+        {&constants::stringTypeInt, "int"},
+        {&constants::stringTypeInteger, "integer"},
+        {&constants::stringTypeLongLong, "longlong"},
+        {&constants::stringTypeString, "string"},
+        {&constants::stringTypeText, "text"},
+        {&constants::stringTypeStringList, "stringlist"},
+        {&constants::stringTypeCheckList, "checklist"},
+        {&constants::stringTypeStringMap, "stringmap"},
+        {&constants::stringTypeStringMapCapitals, "StringMap"},
+        {&constants::stringTypeStringMapMap, "stringmapmap"},
+        {&constants::stringTypeTable, "table"},
+        {&constants::stringTypeTypeTable, "type::Table"},
+        {&constants::stringTypeVectorVectorString, "QVector<QVector<QString> >"},
+        {&constants::stringTypeQString, "QString"},
+        {&constants::stringTypePath, "type::Path"},
+        {&constants::stringTypeQByteArray, "QByteArray"},
+        {&constants::stringTypeQStringList, "QStringList"},
+        {&constants::stringTypeQVariantList, "QVariantList"},
+        {&constants::stringTypeQVariantMap, "QVariantMap"},
+        {&constants::stringTypeQVariantMapMap, "QVariantMapMap"},
+    };
+    for (const auto& text : texts) {
+        EXPECT_EQ(*text.first, text.second);
+    }
+    // The type names are the ones the value converters are chosen by.
+    EXPECT_EQ(&constants::stringTypeTypeTable, &::util::stringTypeTypeTable);
+
+    EXPECT_EQ(constants::webSocketPort, 50555);
+    EXPECT_EQ(constants::proxyCatchUpPort, 50556);
+    EXPECT_EQ(constants::proxyClientLastUpdateCheckTimeInSeconds, 60);
+    EXPECT_EQ(constants::proxyClientLastUpdateCheckBufferInSeconds, 30);
+    EXPECT_FALSE(constants::webSocketUseSSL);
+    EXPECT_FALSE(constants::webSocketUseEncryption);
+    // The change-feed port settings start from the proxy's ports.
+    EXPECT_EQ(constants::configVornChangeFeedPort.defaultValue.toInt(), constants::webSocketPort);
+    EXPECT_EQ(constants::configVornChangeFeedCatchUpPort.defaultValue.toInt(),
+              constants::proxyCatchUpPort);
+}
+
+TEST(ConstantsTest, EnabledPluginsDetailsListTheSixKindsInOrder) {
+    const QStringList kinds{"SUBMISSION", "JOB", "HOST", "FRAME", "INSTANCE", "PANEL"};
+    ASSERT_EQ(constants::enabledPluginsDetails.size(), kinds.size());
+    for (int i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(constants::enabledPluginsDetails[i]->key,
+                  QStringLiteral("UI_ENABLED_%1_PLUGINS").arg(kinds[i]));
+        EXPECT_TRUE(config::Setting::all().contains(constants::enabledPluginsDetails[i]));
+    }
+}
+
 TEST(ConstantsTest, FarmTimeZeroIsTheStartOfFarmTime) {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(VnTime::kEpoch, Qt::UTC);
     EXPECT_EQ(start, QDateTime(QDate(2000, 1, 1), QTime(5, 0, 0), Qt::UTC));
+    EXPECT_EQ(constants::vornEpochOffset, 946702800);
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(constants::vornEpochOffset, Qt::UTC), start);
 }
 
 TEST(ExternalViewerTest, DefaultIsEnabledAndEmpty) {

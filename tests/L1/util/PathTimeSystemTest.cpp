@@ -92,6 +92,7 @@ TEST(PrettyPrintSecondsTest, Table) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(::type::prettyPrintSecondsAsTime(c.first), c.second) << c.first;
+        EXPECT_EQ(util::prettyPrintSecondsAsTime(c.first), c.second) << c.first;
     }
 }
 

@@ -125,6 +125,17 @@ TEST_F(ValueTextTest, AValueReachesTheFarmAsItsStoredText) {
     EXPECT_STREQ(farm::toVnString(util::variantToString(QVariant(QStringList{"a", "b"}))).value(),
                  "{\"a\", \"b\"}");
     EXPECT_STREQ(farm::toVnString(util::variantToString(QVariant(true))).value(), "true");
+    // The same through the helpers of the stored-value layer.
+    EXPECT_STREQ(util::toVnString(QVariant(QStringList{"a", "b"})).value(), "{\"a\", \"b\"}");
+    EXPECT_STREQ(util::toVnString(QVariant(true)).value(), "true");
+    EXPECT_STREQ(util::toVnString(QString::fromUtf8("\xc3\xa4rger")).value(), "\xc3\xa4rger");
+    // A farm text is a C text: nothing after a zero character arrives.
+    const QString withZero = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    EXPECT_EQ(util::toVnString(withZero).length(), 2);
+    EXPECT_STREQ(util::toVnString(withZero).value(), "ab");
+    // An empty value has no stored text: the conversion refuses it.
+    EXPECT_EQ(failureOf([] { util::toVnString(QVariant()); }),
+              "Unknown type '' for conversion from variant");
 }
 
 TEST(MapPathTest, RowsAreAnchoredCaseInsensitivePatterns) {

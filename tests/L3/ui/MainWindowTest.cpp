@@ -593,15 +593,17 @@ TEST_F(MainWindowTest, TitleNamesTheReleaseOnceComputed) {
         << w.windowTitle().toStdString();
 }
 
-// The about box names the same version as the title: one source.
-TEST_F(MainWindowTest, AboutShowsTheTitlesVersion) {
+// The about box names the interface's own version; the title names the
+// release and build it belongs to.
+TEST_F(MainWindowTest, AboutShowsTheInterfacesVersionAndTheTitleTheRelease) {
     auto& w = window();
     vntest::ModalAnswers answers;
     w.form()->aboutAction->trigger();
     ASSERT_EQ(answers.seen().size(), 1);
-    EXPECT_TRUE(answers.seen().first().startsWith(
-        QStringLiteral("About Vorn! UI|Vorn! UI (%1)").arg(version::programVersion())))
+    EXPECT_TRUE(
+        answers.seen().first().startsWith(QStringLiteral("About Vorn! UI|Vorn! UI (7.5-0)\n")))
         << answers.seen().first().toStdString();
+    EXPECT_EQ(config::constants::stringVersionNumberUI, QStringLiteral("7.5-0"));
     ASSERT_TRUE(
         vntest::spinUntil([&] { return w.windowTitle() != QStringLiteral("Vorn!"); }, 5000));
     EXPECT_TRUE(w.windowTitle().startsWith("Vorn! " + version::programVersion()));

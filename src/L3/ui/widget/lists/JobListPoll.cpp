@@ -24,8 +24,9 @@ namespace widget {
 namespace {
 // How often the list asks for jobs changed since its last look, and how far
 // each look reaches back beyond it.
-constexpr int lastUpdateCheckSeconds = 60;
-constexpr int lastUpdateCheckBufferSeconds = 30;
+constexpr int lastUpdateCheckSeconds = config::constants::proxyClientLastUpdateCheckTimeInSeconds;
+constexpr int lastUpdateCheckBufferSeconds =
+    config::constants::proxyClientLastUpdateCheckBufferInSeconds;
 
 struct Timing {
     std::atomic<int> periodMs{lastUpdateCheckSeconds * 1000};
