@@ -1,6 +1,5 @@
 #include "ui/SubmissionView.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "python/PythonQt.h"
 #include "python/PythonQtWatchdog.h"
 #include "ui/PlainText.h"
+#include "ui/ScopedBusyCursor.h"
 #include "ui/WidgetBuilder.h"
 #include "ui_SubmissionView.h"
 
@@ -39,21 +39,6 @@ const QString kSource = QStringLiteral("src/L3/ui/submissionView");
 const QString kSearchResults = QStringLiteral("Search results");
 
 using plugin::integration::SubmissionViewError;
-
-/// The wait cursor while defaults are stored.
-class BusyCursor {
-public:
-    BusyCursor() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-    }
-    ~BusyCursor() {
-        QApplication::restoreOverrideCursor();
-        QCoreApplication::processEvents();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QWidget* mainWindowParent() {
     return plugin::PluginManager::me()->mainWindow();
@@ -480,12 +465,12 @@ void SubmissionView::showContextMenu(const QPoint& position) {
 }
 
 void SubmissionView::savePageDefaults(const QString& level, bool mandate) {
-    const BusyCursor busy;
+    const ScopedBusyCursor busy(__FILE__, __LINE__);
     util::saveArgumentMapDefaults(level, currentPage(), mandate);
 }
 
 void SubmissionView::saveAllDefaults(const QString& level, bool mandate) {
-    const BusyCursor busy;
+    const ScopedBusyCursor busy(__FILE__, __LINE__);
     for (auto page = combinedPages_.begin(); page != combinedPages_.end(); ++page) {
         util::saveArgumentMapDefaults(level, page.value(), mandate);
     }
@@ -531,7 +516,8 @@ void SubmissionView::showHookError(const QString& message) {
     lastHookError_ = message;
     VN_LOG_ERROR(QStringLiteral("Submission plugin '%1': %2").arg(typeName_, message));
     SubmissionViewError::clearError();
-    ui::showPlainMessage(this, QMessageBox::Warning, QStringLiteral("Submission Plugin Error"),
+    ui::showPlainMessage(parentWidget(), QMessageBox::Warning,
+                         QStringLiteral("Submission Plugin Error"),
                          QStringLiteral("Submission failed, error in plugin:\n\n%1").arg(message));
 }
 

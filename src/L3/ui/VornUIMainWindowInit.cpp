@@ -430,9 +430,7 @@ void VornUIMainWindow::refreshSubmitMenu() {
     ScopedBusyCursor busy;
     // The submission plug-ins fill the menu once they are part of the
     // program; until then it offers nothing to choose.
-    ui_->menuSubmit->clear();
-    plugin::PluginManager::me()->setupMenu(config::constants::pluginTypeSubmission,
-                                           ui_->menuSubmit);
+    fillSubmitMenu(ui_->menuSubmit);
 }
 
 void VornUIMainWindow::refreshPanels() {

@@ -208,6 +208,9 @@ TEST_F(SubmissionPluginTest, HookErrorsAreShownInTheFormAndNeverRaisedAgain) {
     EXPECT_EQ(boxes.texts.first(),
               "Submission failed, error in plugin:\n\nSetting a parameter on or after "
               "on_post_dialog() is invalid, set the value in the job instead.");
+    // Over the form's own parent, the main window, as the pre-show box.
+    EXPECT_EQ(boxes.parents, QList<QWidget*>{window_.get()});
+    EXPECT_EQ(p->view()->parentWidget(), window_.get());
     EXPECT_EQ(name->stringValue(), "from pre_dialog");
     EXPECT_TRUE(p->view()->isVisible()) << "the form stays open";
     EXPECT_FALSE(p->submittedOnce());

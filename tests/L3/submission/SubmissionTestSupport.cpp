@@ -76,6 +76,7 @@ void BoxWatcher::look() {
         titles.append(box->windowTitle());
         texts.append(box->text());
         informative.append(box->informativeText());
+        parents.append(box->parentWidget());
         box->done(QMessageBox::Ok);
     }
 }

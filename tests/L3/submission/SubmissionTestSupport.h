@@ -37,6 +37,8 @@ public:
     QStringList titles;
     QStringList texts;
     QStringList informative;
+    /// The parent of each box seen (null for a box without one).
+    QList<QWidget*> parents;
     QString all() const { return (titles + texts + informative).join(QStringLiteral(" | ")); }
 
 private:

@@ -1,7 +1,9 @@
 // The form itself: pages, search, the command line both ways, the defaults
 // menu, and the scene-file plug-in's reaction to a chosen scene.
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include "config/MemoryPreferenceStore.h"
 #include "plugin/PluginManager.h"
 #include "python/PythonQt.h"
+#include "ui/ScopedBusyCursor.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
 
@@ -138,11 +141,35 @@ TEST_F(SubmissionViewTest, TheDefaultsMenuOfAUserStoresUserDefaultsOnly) {
     p->view()->form()->sectionList->setCurrentRow(p->view()->form()->sectionList->count() - 1);
     auto a = p->ownPages().value("Main").value("A");
     a->setStringValue("saved", true);
+    // The wait cursor shows while they are stored (events run under it).
+    bool saving = true;
+    QList<bool> waitCursorWhileSaving;
+    auto lookAtTheCursor = [&] {
+        if (saving) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            waitCursorWhileSaving << (cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+        }
+    };
+    QTimer::singleShot(0, lookAtTheCursor);
     p->view()->savePageDefaults("User Defaults", false);
+    saving = false;
+    EXPECT_EQ(waitCursorWhileSaving, QList<bool>{true});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     a->setStringValue("changed", true);
     p->view()->resetPage();
     EXPECT_EQ(a->stringValue(), "saved");
     EXPECT_FALSE(a->readOnly());
+    // Busy cursors switched off: none while every page's defaults are stored.
+    ui::ScopedBusyCursor::setEnabled(false);
+    saving = true;
+    waitCursorWhileSaving.clear();
+    QTimer::singleShot(0, lookAtTheCursor);
+    p->view()->saveAllDefaults("User Defaults", false);
+    saving = false;
+    ui::ScopedBusyCursor::setEnabled(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitCursorWhileSaving.isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // An administrator saves the page's or every page's defaults at each level

@@ -41,6 +41,7 @@
 #include "type/VornJob.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
+#include "ui/SubmitMenu.h"
 #include "ui/ThemeManager.h"
 #include "ui/dialog/OpenAddress.h"
 #include "ui/util/ChangeFeedPorts.h"
@@ -660,6 +661,19 @@ TEST_F(MainWindowTest, InitLeavesPluginsForLaterAndPreferencesOff) {
     EXPECT_TRUE(window().form()->preferencesAction->isEnabled());
     // No installer among the submission plug-ins: the sub-menu is gone.
     EXPECT_EQ(window().form()->installAppUIMenu, nullptr);
+}
+
+// The Submit menu is the one the submission plug-ins make (ui::fillSubmitMenu):
+// every enabled plug-in by group and folder, "Loading..." gone.
+TEST_F(MainWindowTest, PluginsReplaceLoadingInTheSubmitMenuWithTheEnabledSubmissions) {
+    window().init();
+    window().initPlugins();
+    const QStringList shown = actionTexts(window().form()->menuSubmit);
+    EXPECT_FALSE(shown.contains(QStringLiteral("Loading..."))) << shown.join(", ").toStdString();
+    QMenu expected;
+    expected.addAction(QStringLiteral("stale"));
+    ui::fillSubmitMenu(&expected);
+    EXPECT_EQ(shown, actionTexts(&expected));
 }
 
 TEST_F(MainWindowTest, TheHotKeysToggleShowsAndHidesTheMiniJobList) {
