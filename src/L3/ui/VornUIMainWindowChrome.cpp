@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDirIterator>
 #include <QDockWidget>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -372,6 +374,19 @@ void VornUIMainWindow::closeEvent(QCloseEvent* event) {
     stopChangeFeed();
     saveUIState();
     QMainWindow::closeEvent(event);
+}
+
+void VornUIMainWindow::childEvent(QChildEvent* event) {
+    QMainWindow::childEvent(event);
+    // The tab bars of tabbed docks are made by the window as docks are
+    // grouped; they show each dock's whole title and scroll when the area
+    // is too narrow for all of them, instead of cutting titles short.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto* tabs = qobject_cast<QTabBar*>(event->child())) {
+            tabs->setElideMode(Qt::ElideNone);
+            tabs->setUsesScrollButtons(true);
+        }
+    }
 }
 
 void VornUIMainWindow::showEvent(QShowEvent* event) {

@@ -20,7 +20,7 @@ namespace {
 
 using MenuTextsTest = WindowFarmTest;
 
-QString shotPath(const QString& name) {
+QString menuShotPath(const QString& name) {
     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
@@ -30,7 +30,7 @@ QString shotPath(const QString& name) {
 void showAndSave(QMenu* menu, const QString& name) {
     menu->popup(QPoint(40, 40));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(menu->grab().save(shotPath(name))) << name.toStdString();
+    EXPECT_TRUE(menu->grab().save(menuShotPath(name))) << name.toStdString();
 }
 
 TEST_F(MenuTextsTest, LayoutMenuStartsWithItsFirstSection) {

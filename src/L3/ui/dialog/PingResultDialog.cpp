@@ -148,11 +148,21 @@ void PingResultDialog::setRow(int row, const PingRow& texts) {
                              texts.platform, texts.ip,      texts.mac};
     for (int c = kPing; c <= kMac; ++c) {
         const QString& text = cells[c - kPing];
-        if (QTableWidgetItem* item = table->item(row, c)) {
+        QTableWidgetItem* item = table->item(row, c);
+        if (item) {
             item->setText(text);
         } else if (!text.isEmpty()) {
-            table->setItem(row, c, new QTableWidgetItem(text));
+            item = new QTableWidgetItem(text);
+            table->setItem(row, c, item);
         }
+        if (item) {
+            item->setToolTip(text);
+        }
+    }
+    // Each answer column as wide as its longest text; the host column
+    // takes what is left.
+    for (int c = kPing; c <= kMac; ++c) {
+        table->resizeColumnToContents(c);
     }
 }
 

@@ -37,6 +37,7 @@
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/util/Administrator.h"
+#include "ui/widget/panels/TableItemSetter.h"
 #include "ui/widget/viewers/BookmarkText.h"
 #include "ui_AdministrationWidget.h"
 
@@ -178,7 +179,7 @@ void AdministrationWidget::showMap(QTableWidget* table, const QMap<QString, QVar
         table->setItem(row, 0, new QTableWidgetItem(it.key()));
         table->setItem(row, 1, new QTableWidgetItem(it.value().toString()));
     }
-    table->resizeColumnToContents(0);
+    fitKeyColumn(table);
     table->resizeRowsToContents();
 }
 

@@ -71,13 +71,13 @@ void HostConfigurationWidget::setWorker(const std::shared_ptr<type::VornWorker>&
         table->clearContents();
         table->setRowCount(1);
         setter_.setItem(0, kNoConnection, QString(), false);
-        table->resizeColumnToContents(0);
+        fitKeyColumn(table);
         table->resizeRowsToContents();
         return;
     }
     table->clearContents();
     setter_.setItem(0, kConnecting, QString(), false);
-    table->resizeColumnToContents(0);
+    fitKeyColumn(table);
     std::shared_ptr<type::VornWorker> record = worker;
     logging::runGuardedTask(
         this, QString(), [record] { return fetchOptions(record->name); },
@@ -100,7 +100,7 @@ void HostConfigurationWidget::updateTable() {
     for (int i = 0; i < options_.size(); ++i) {
         table->setRowHeight(i, table->rowHeight(i) - 10);
     }
-    table->resizeColumnToContents(0);
+    fitKeyColumn(table);
 }
 
 }  // namespace widget

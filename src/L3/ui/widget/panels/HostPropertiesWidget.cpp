@@ -47,7 +47,7 @@ void HostPropertiesWidget::setWorker(const std::shared_ptr<type::VornWorker>& wo
     row = setter_.setItemList(row + 2, w.jobTypes.join(QStringLiteral(", ")));
 
     QTableWidget* table = form_->hostPropertiesTable;
-    table->resizeColumnToContents(0);
+    fitKeyColumn(table);
     table->resizeRowsToContents();
     for (int i = 0; i < row; ++i) {
         table->setRowHeight(i, table->rowHeight(i) - 10);

@@ -52,7 +52,7 @@ void PropertiesWidget::clear() {
 
 void PropertiesWidget::fitRows() {
     QTableWidget* table = ui_->propertiesTable;
-    table->resizeColumnToContents(0);
+    fitKeyColumn(table);
     table->resizeRowsToContents();
     QHeaderView* rows = table->verticalHeader();
     for (int row = 0; row < table->rowCount(); ++row) {

@@ -1,8 +1,11 @@
 #include "ui/widget/panels/TableItemSetter.h"
 
+#include <QFontMetrics>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <algorithm>
 
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
@@ -42,6 +45,29 @@ int TableItemSetter::setItemList(int row, const QString& text) {
         ++row;
     }
     return row;
+}
+
+void fitKeyColumn(QTableWidget* table) {
+    if (table == nullptr) {
+        return;
+    }
+    // The view measures only the rows it has laid out, none while it is
+    // hidden (a dock behind another tab): the keys are measured here too.
+    table->resizeColumnToContents(0);
+    const int margin =
+        2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    int widest = table->columnWidth(0);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* key = table->item(row, 0);
+        if (key == nullptr || key->text().isEmpty()) {
+            continue;
+        }
+        const QVariant font = key->data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : table->font());
+        widest = std::max(widest, metrics.horizontalAdvance(key->text()) + margin);
+    }
+    const int gap = std::max(12, 2 * table->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    table->setColumnWidth(0, widest + gap);
 }
 
 }  // namespace widget

@@ -33,5 +33,9 @@ private:
     QTableWidget* table_ = nullptr;
 };
 
+/// Fits the key column of a key and value table to its longest key and
+/// leaves a gap after it, so that no key runs into its value.
+void fitKeyColumn(QTableWidget* table);
+
 }  // namespace widget
 }  // namespace ui

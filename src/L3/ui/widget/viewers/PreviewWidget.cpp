@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 #include "bridge/WindowRegistry.h"
@@ -355,8 +358,16 @@ void PreviewWidget::keyPressEvent(QKeyEvent* event) {
 
 void PreviewWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    form_->oneToOneZoomButton->setFixedWidth(form_->oneToOneZoomButton->height());
-    form_->fitZoomButton->setFixedSize(form_->oneToOneZoomButton->size());
+    // Square zoom buttons of one size, but never narrower than their texts;
+    // the rate box as wide as its widest value with its unit.
+    QToolButton* one = form_->oneToOneZoomButton;
+    QToolButton* fit = form_->fitZoomButton;
+    const int side = std::max({one->height(), one->sizeHint().width(), fit->sizeHint().width()});
+    one->setFixedWidth(side);
+    fit->setFixedSize(one->size());
+    QDoubleSpinBox* fps = form_->fpsSpin;
+    fps->setMaximumWidth(QWIDGETSIZE_MAX);
+    fps->setFixedWidth(std::max(fps->minimumWidth(), fps->sizeHint().width()));
     form_->previewer->setUpdate(true);
 }
 
