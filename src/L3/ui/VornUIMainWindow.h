@@ -385,6 +385,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    /// Keeps room for the error bar's message and button in the status bar.
+    void reserveErrorBarHeight();
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:

@@ -22,6 +22,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
+#include <algorithm>
 
 #include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
@@ -84,6 +85,22 @@ void VornUIMainWindow::setErrorBarMessage(const QString& message, const QString&
         });
     }
     errorBarMessage_ = message;
+    reserveErrorBarHeight();
+}
+
+void VornUIMainWindow::reserveErrorBarHeight() {
+    // The bar keeps the height it has with a message and its button, shown
+    // or not: a bar that grew and shrank would take its height from the
+    // docks each time and give it back to others.
+    QStatusBar* bar = statusBar();
+    int height = bar->sizeHint().height();
+    if (errorBarButton_ == nullptr) {
+        QPushButton probe(tr("More Info"), bar);
+        bar->addPermanentWidget(&probe);
+        height = std::max(height, bar->sizeHint().height());
+        bar->removeWidget(&probe);
+    }
+    bar->setMinimumHeight(std::max(bar->minimumHeight(), height));
 }
 
 void VornUIMainWindow::showSettingsWriteFailure(const QString& reason) {
@@ -394,6 +411,7 @@ void VornUIMainWindow::showEvent(QShowEvent* event) {
         dock->init();
     }
     QMainWindow::showEvent(event);
+    reserveErrorBarHeight();
     if (!settingsFileDamageTold_) {
         settingsFileDamageTold_ = true;
         // Over the window once it is on screen.
