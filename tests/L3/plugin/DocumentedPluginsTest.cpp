@@ -15,6 +15,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "FarmSimFixture.h"
+#include "PluginFarmTest.h"
 #include "PluginTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "plugin/PluginManager.h"
@@ -52,34 +53,11 @@ QVariant farmValue(const QString& expression) {
     return plugintest::mainContext().getVariable("_v");
 }
 
-class DocumentedPluginsTest : public plugintest::PluginTest {
+class DocumentedPluginsTest : public plugintest::PluginFarmTest {
 protected:
     void SetUp() override {
-        plugintest::PluginTest::SetUp();
+        plugintest::PluginFarmTest::SetUp();
         examples_ = documentedExamples();
-        farm_ = std::make_unique<FarmSimRunner>();
-        ASSERT_TRUE(farm_->started());
-        const std::string conf = dir_.write(
-            "vn.conf", "supervisor_port = " + std::to_string(farm_->sim().supervisorPort()) +
-                           "\nworker_port = " + std::to_string(farm_->sim().workerPort()) +
-                           "\nclient_logpath = " + dir_.path() + "/nologs\n");
-        config::InternalConfigManager::setSupervisorAddress("127.0.0.1");
-        PythonQtObjectPtr main = plugintest::mainContext();
-        main.addVariable("_vn_conf", QString::fromStdString(conf));
-        main.addVariable("_vn_tmp", folder());
-        plugintest::runPython(
-            "vn.setconfig(_vn_conf)\nvn.settempdir(_vn_tmp)\n"
-            "vn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n");
-        m = PluginManager::me();
-        m->setMainWindow(window_.get());
-        m->init();
-        plugin::pack::MenuPlugin::addContext(
-            "job", std::make_shared<plugin::pack::MenuPluginJobContext>());
-    }
-    void TearDown() override {
-        plugintest::runPython("vn.setsupervisor('127.0.0.1')\nvn.settimeout(0)\n");
-        plugintest::PluginTest::TearDown();
-        farm_.reset();
     }
     /// Writes the guide's example for this path into the test's plug-in
     /// folder; false when the guide has none.
@@ -99,8 +77,6 @@ protected:
     QString plugInErrors() { return plugintest::logOf("PLUGIN").messages().join("\n"); }
 
     QMap<QString, QString> examples_;
-    std::unique_ptr<FarmSimRunner> farm_;
-    std::shared_ptr<PluginManager> m;
 };
 
 TEST_F(DocumentedPluginsTest, TheGuideHoldsItsExamples) {

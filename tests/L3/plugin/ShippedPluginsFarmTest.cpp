@@ -21,6 +21,7 @@
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "FarmSimFixture.h"
+#include "PluginFarmTest.h"
 #include "PluginTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "core/VnTags.h"
@@ -81,37 +82,8 @@ QVariant pythonValue(const QString& expression) {
     return plugintest::mainContext().getVariable("_v");
 }
 
-class ShippedPluginsFarmTest : public plugintest::PluginTest {
+class ShippedPluginsFarmTest : public plugintest::PluginFarmTest {
 protected:
-    void SetUp() override {
-        plugintest::PluginTest::SetUp();
-        farm_ = std::make_unique<FarmSimRunner>();
-        ASSERT_TRUE(farm_->started());
-        const std::string conf = dir_.write(
-            "vn.conf", "supervisor_port = " + std::to_string(farm_->sim().supervisorPort()) +
-                           "\nworker_port = " + std::to_string(farm_->sim().workerPort()) +
-                           "\nclient_logpath = " + dir_.path() + "/nologs\n");
-        // Every new Python context points the farm module at this address.
-        config::InternalConfigManager::setSupervisorAddress("127.0.0.1");
-        PythonQtObjectPtr main = plugintest::mainContext();
-        main.addVariable("_vn_conf", QString::fromStdString(conf));
-        main.addVariable("_vn_tmp", folder());
-        plugintest::runPython(
-            "vn.setconfig(_vn_conf)\nvn.settempdir(_vn_tmp)\n"
-            "vn.setsupervisor('127.0.0.1')\nvn.settimeout(2000)\n");
-        m = PluginManager::me();
-        m->setMainWindow(window_.get());
-        m->init();
-        plugin::pack::MenuPlugin::addContext(
-            "job", std::make_shared<plugin::pack::MenuPluginJobContext>());
-        plugin::pack::MenuPlugin::addContext(
-            "host", std::make_shared<plugin::pack::MenuPluginHostContext>());
-    }
-    void TearDown() override {
-        plugintest::runPython("vn.setsupervisor('127.0.0.1')\nvn.settimeout(0)\n");
-        plugintest::PluginTest::TearDown();
-        farm_.reset();
-    }
     /// What the main window does on a right click in the job list.
     void rightClickJobs(QMenu& menu) {
         for (const auto& p : m->plugins("menu", "job")) {
@@ -130,8 +102,6 @@ protected:
                            pythonValue("_job['user']").toString());
         return id;
     }
-    std::unique_ptr<FarmSimRunner> farm_;
-    std::shared_ptr<PluginManager> m;
 };
 
 TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
