@@ -1,7 +1,7 @@
-// The farm dies and another starts on its ports, without the job the user
-// is looking at (farmsim killed, and once the window told so started again
-// with fewer jobs): the
-// job list reloads, and Job Properties and Instances no longer show the
+// The farm dies and another starts on its ports at once, without the job
+// the user is looking at (farmsim killed and started again with fewer
+// jobs): the job list reloads from the new farm, not from answers cached
+// from the old one, and Job Properties and Instances no longer show the
 // old job; the note above Job Properties says it is no longer on the farm.
 // What the panes show is read off the screen: lines of text in Job
 // Properties, the coloured rows of Instances and of the job list.
@@ -134,23 +134,13 @@ TEST(WholeProgram, AFarmStartedAgainWithoutTheShownJobClearsItsPanesAndSaysSo) {
         15000))
         << "job 1025 was not shown: " << look.text().toStdString();
 
-    // The farm dies; once the window has told that the supervisor does not
-    // answer, another farm starts on its ports.
+    // The farm dies and another starts on its ports at once, before the
+    // window can notice that the supervisor went: the change feed meets the
+    // new farm's proxy, and every list answer cached from the old farm must
+    // be asked again.
     world.startPing(60);
-    const qint64 logBefore = QFileInfo(world.logPath()).size();
     world.farmSim.process.kill();
     world.farmSim.process.waitForFinished(5000);
-    // (A program that never tells so meets the new farm 20 s later.)
-    QElapsedTimer death;
-    death.start();
-    const bool told = vntest::waitFor(
-        [&] {
-            QFile log(world.logPath());
-            return log.open(QIODevice::ReadOnly) && log.seek(logBefore) &&
-                   log.readAll().contains("The supervisor does not answer");
-        },
-        20000);
-    const qint64 toldMs = told ? death.elapsed() : -1;
     ASSERT_TRUE(world.restartFarm({"--jobs", "10"}, &why)) << why.toStdString();
     QElapsedTimer clock;
     clock.start();
@@ -171,9 +161,7 @@ TEST(WholeProgram, AFarmStartedAgainWithoutTheShownJobClearsItsPanesAndSaysSo) {
     world.pinger.signal(SIGINT);  // it tells what it saw so far and ends
     const PingRun run = world.finishPing(20000);
     ASSERT_TRUE(world.program.running()) << world.output().toStdString();
-    figure(QStringLiteral("replaced-farm death_told_after_ms=%1 list_reloaded_ms=%2 "
-                          "panes_cleared_ms=%3 ping: %4")
-               .arg(toldMs)
+    figure(QStringLiteral("replaced-farm list_reloaded_ms=%1 panes_cleared_ms=%2 ping: %3")
                .arg(reloadedMs)
                .arg(clearedMs)
                .arg(pingText(run)));

@@ -381,10 +381,14 @@ void setQueryCacheClock(std::function<qint64()> now) {
     c.now = std::move(now);
 }
 
-void resetQueryCachesForTesting() {
+void forgetQueryAnswers() {
     QMutexLocker lock(&storesMutex());
     stores<type::VornJob>() = Stores<type::VornJob>();
     stores<type::VornWorker>() = Stores<type::VornWorker>();
+}
+
+void resetQueryCachesForTesting() {
+    forgetQueryAnswers();
 }
 
 void runVnjobinfo(VnQuery& query, QVector<std::shared_ptr<type::VornJob>>& jobs, int timeoutMs) {

@@ -64,7 +64,11 @@ int heldQueryAnswers();
 /// Milliseconds on a monotonic clock by which the caches age their entries;
 /// a null function restores the real clock (for tests).
 void setQueryCacheClock(std::function<qint64()> clock);
-/// Forgets every cached entry and both snapshots (for tests).
+/// Forgets every cached answer and both snapshots: the next query of each
+/// asks the farm. For a farm that may be another since they were fetched
+/// (the change feed met its proxy again after losing it). Any thread.
+void forgetQueryAnswers();
+/// The same, for tests.
 void resetQueryCachesForTesting();
 
 }  // namespace util

@@ -132,6 +132,36 @@ TEST_F(CachedFarmQueries, AnEntryIsServedUntilItIsOlderThanItsTimeOut) {
     EXPECT_EQ(jobFetches(), 3);
 }
 
+// A farm met again may be another farm: once the answers are forgotten,
+// every query, the full snapshot too, asks the farm again however young its
+// cached answer was.
+TEST_F(CachedFarmQueries, ForgottenAnswersAreAskedForAgainAtOnce) {
+    VnQuery q = jobQuery();
+    Jobs jobs;
+    Workers workers;
+    util::runVnjobinfo(q, jobs, 10000);
+    util::runVnhostinfo(q, workers, 10000);
+    Jobs everything;
+    VnQuery all;
+    util::getLastVnjobinfo(all, everything, 10000);
+    const int jobsBefore = jobFetches();
+    const int hostsBefore = hostFetches();
+    util::runVnjobinfo(q, jobs, 10000);
+    util::runVnhostinfo(q, workers, 10000);
+    util::getLastVnjobinfo(all, everything, 10000);
+    EXPECT_EQ(jobFetches(), jobsBefore) << "young answers come from the caches";
+    EXPECT_EQ(hostFetches(), hostsBefore);
+
+    util::forgetQueryAnswers();
+    EXPECT_EQ(util::heldQueryAnswers(), 0);
+    util::runVnjobinfo(q, jobs, 10000);
+    util::runVnhostinfo(q, workers, 10000);
+    util::getLastVnjobinfo(all, everything, 10000);
+    EXPECT_EQ(jobFetches(), jobsBefore + 2);
+    EXPECT_EQ(hostFetches(), hostsBefore + 1);
+    EXPECT_EQ(jobs.size(), 12);
+}
+
 TEST_F(CachedFarmQueries, QueriesThatDifferInAnyPartNeverShareAnAnswer) {
     struct Variant {
         const char* what;
