@@ -45,7 +45,7 @@ const QPoint kIdHeader(161, 213);
 // a frame, in order), and the Thumbnails dock (a grid whose rows are as
 // high as their tallest picture, the first frame at its top left).
 QRect frameIcon(int frame) {
-    return QRect(141, 692 + (frame - 1) * 32, 30, 31);
+    return QRect(141, 673 + (frame - 1) * 32, 30, 31);
 }
 const QRect kThumbnails(807, 182, 640, 280);
 const QRect kFirstThumbnail(807, 182, 200, 112);
