@@ -2,11 +2,22 @@
 
 #include <utility>
 
+#include "farm/CachedFarmQueries.h"
 #include "proxy/FeedReader.h"
 #include "type/ValueTypes.h"
 #include "util/ThreadHandOver.h"
 
 namespace proxy {
+
+namespace {
+// Whatever the lists reload after this starts from the farm as it is now:
+// the proxy met again may be another farm's, and what the feed lost must
+// not come back from answers cached before. Done before the reload is
+// asked for, so that no reload can find an old answer first.
+void forgetCachedFarm() {
+    ::util::forgetQueryAnswers();
+}
+}  // namespace
 
 VornSupervisorProxyClient::VornSupervisorProxyClient(const QUrl& url, QObject* parent)
     : QObject(parent), url_(url), exchange_(std::make_shared<FeedExchange>()) {
@@ -59,6 +70,7 @@ void VornSupervisorProxyClient::takeBatch() {
             exchange_->lastDelivered = batch->lastSerial();
         }
         if (batch->reload()) {
+            forgetCachedFarm();
             emit reconnected();
         }
         // The sets are disjoint (an item's last change wins), so the order of
@@ -85,6 +97,7 @@ void VornSupervisorProxyClient::takeBatch() {
 void VornSupervisorProxyClient::onSocketConnected() {
     emit connected();
     if (everConnected_) {
+        forgetCachedFarm();
         emit reconnected();
     }
     everConnected_ = true;

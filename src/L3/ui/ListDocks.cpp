@@ -14,7 +14,6 @@
 
 #include "config/Constants.h"
 #include "context/FarmContext.h"
-#include "farm/CachedFarmQueries.h"
 #include "farm/JobColumns.h"
 #include "farm/SupervisorWatch.h"
 #include "farm/WorkerColumns.h"
@@ -260,14 +259,6 @@ void ListDocks::setContext(context::FarmContext* farm) {
     // The feed's rows reach the stores (the context connects them); a dock
     // only reloads when the feed starts afresh.
     QPointer<proxy::VornSupervisorProxyClient> feed(farm->feed().get());
-    if (feed) {
-        // A feed that meets its proxy again may meet another farm (one
-        // started again on the same ports): no list may reload from answers
-        // cached from the farm before. Connected before the docks' reloads.
-        connect(
-            feed.data(), &proxy::VornSupervisorProxyClient::reconnected, this,
-            [] { ::util::forgetQueryAnswers(); }, Qt::DirectConnection);
-    }
     auto follow = [feed](Dock* dock) {
         if (feed) {
             QObject::connect(feed.data(), &proxy::VornSupervisorProxyClient::reconnected, dock,
