@@ -177,6 +177,11 @@ void registerFileLoggers() {
          config::InternalConfigManager::settingsFileDamage()) {
         VN_LOG_WARNING(damage.message());
     }
+    // So was a settings file that could not be written while they were read.
+    const QString writeFailure = config::InternalConfigManager::settingsWriteFailure();
+    if (!writeFailure.isEmpty()) {
+        VN_LOG_WARNING(writeFailure);
+    }
 }
 
 namespace {
