@@ -75,8 +75,8 @@ bool withOpenImageIO(const QString& path,
     if (input->supports("ioproxy")) {
         input->set_ioproxy(&proxy);
     }
-    OIIO::ImageSpec spec;
-    if (!input->open(path.toUtf8().toStdString(), spec)) {
+    OIIO::ImageSpec header;
+    if (!input->open(path.toUtf8().toStdString(), header)) {
         (void)input->geterror();
         (void)OIIO::geterror();
         return refuse(file->failure());

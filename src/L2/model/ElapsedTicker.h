@@ -36,6 +36,33 @@ public:
     // Whether the beat runs.
     bool active() const { return timer_.isActive(); }
 
+    // A tick's work on a model: `write(entry)` gives each running row its new
+    // text and returns the row when the text changed (-1 when it did not);
+    // `announce(first, last)` is called once for each run of adjacent changed
+    // rows. The entries come in ascending row order.
+    template <typename Entries, typename Write, typename Announce>
+    static void writeAndAnnounce(const Entries& entries, Write write, Announce announce) {
+        int first = -1;
+        int last = -1;
+        for (const auto& entry : entries) {
+            const int row = write(entry);
+            if (row < 0) {
+                continue;
+            }
+            if (first >= 0 && row != last + 1) {
+                announce(first, last);
+                first = -1;
+            }
+            if (first < 0) {
+                first = row;
+            }
+            last = row;
+        }
+        if (first >= 0) {
+            announce(first, last);
+        }
+    }
+
 signals:
     // One second has passed: the running rows' elapsed texts are due.
     void tick();

@@ -100,31 +100,21 @@ void InstanceModel::tickElapsed() {
     const QDateTime now = ticker_.now();
     const std::shared_ptr<InstanceItem>& top = root();
     const int column = InstanceColumn::kElapsed;
-    int first = -1;
-    int last = -1;
-    const auto announce = [&] {
-        if (first >= 0) {
+    ElapsedTicker::writeAndAnnounce(
+        runningRows_,
+        [&](int row) {
+            InstanceItem& item = *top->child(row);
+            const QString text = util::elapsedText(item.runningSince(), QDateTime(), false, now);
+            if (item.data(column).toString() == text) {
+                return -1;
+            }
+            item.setData(column, text);
+            return row;
+        },
+        [&](int first, int last) {
             emit dataChanged(index(first, column), index(last, column),
                              {Qt::DisplayRole, Qt::EditRole});
-        }
-        first = -1;
-    };
-    for (const int row : runningRows_) {
-        InstanceItem& item = *top->child(row);
-        const QString text = util::elapsedText(item.runningSince(), QDateTime(), false, now);
-        if (item.data(column).toString() == text) {
-            continue;
-        }
-        item.setData(column, text);
-        if (first >= 0 && row != last + 1) {
-            announce();
-        }
-        if (first < 0) {
-            first = row;
-        }
-        last = row;
-    }
-    announce();
+        });
 }
 
 }  // namespace model

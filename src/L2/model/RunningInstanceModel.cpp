@@ -149,31 +149,21 @@ void RunningInstanceModel::update() {
 
 void RunningInstanceModel::tickElapsed() {
     const qint64 now = ticker_.now().toSecsSinceEpoch() - VnTime::kEpoch;
-    int first = -1;
-    int last = -1;
-    const auto announce = [&] {
-        if (first >= 0) {
+    ElapsedTicker::writeAndAnnounce(
+        runningRows_,
+        [&](const QPair<int, qint64>& running) {
+            RunningInstanceItem& item = *root_->child(running.first);
+            const QString text = runTimeText(running.second, now);
+            if (item.data(kRunTimeColumn).toString() == text) {
+                return -1;
+            }
+            item.setData(kRunTimeColumn, text);
+            return running.first;
+        },
+        [&](int first, int last) {
             emit dataChanged(index(first, kRunTimeColumn), index(last, kRunTimeColumn),
                              {Qt::DisplayRole, Qt::EditRole});
-        }
-        first = -1;
-    };
-    for (const auto& [row, start] : runningRows_) {
-        RunningInstanceItem& item = *root_->child(row);
-        const QString text = runTimeText(start, now);
-        if (item.data(kRunTimeColumn).toString() == text) {
-            continue;
-        }
-        item.setData(kRunTimeColumn, text);
-        if (first >= 0 && row != last + 1) {
-            announce();
-        }
-        if (first < 0) {
-            first = row;
-        }
-        last = row;
-    }
-    announce();
+        });
 }
 
 void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceItem>& root,
