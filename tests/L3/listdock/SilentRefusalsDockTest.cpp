@@ -141,6 +141,10 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
          "Column comparator in filter must be one of (:=, :==, :>, :>=, :<, :<=). For example: "
          "user:=nobody-here"},
         {"pending, status:pend", false, "status:=pend"},
+        // Column terms run together with a blank instead of the separator.
+        {"user:=nobody status:==pending", false,
+         "terms are separated by \",\", as in user:=nobody,status:==pending"},
+        {"name:=no such text", false, ""},  // a value with blanks is one value
         {"", true, ""},
     };
     for (const Case& c : cases) {

@@ -419,10 +419,22 @@ QString CustomModelViewDock::filterHint(const QString& text) {
         model::filter::getFilterTerms().value(config::constants::configUIFilterTermSeparator.key);
     const QStringList terms = separator.isEmpty() ? QStringList{text} : text.split(separator);
     static const QRegularExpression comparison(QStringLiteral("[<>=!]"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const QString& term : terms) {
         // A free-text term is searched for as written; one that reads like
         // a comparison without its colon ("priority>5000") matches nothing.
         if (model::filter::getComparator(term)) {
+            // "user:=hana status:==running": two column terms with a blank
+            // between them are one term whose value is the rest of the text.
+            const QStringList words = term.trimmed().split(blanks, Qt::SkipEmptyParts);
+            int columnTerms = 0;
+            for (const QString& word : words) {
+                columnTerms += model::filter::getComparator(word) ? 1 : 0;
+            }
+            if (columnTerms > 1 && !separator.isEmpty()) {
+                return tr("No row matches \"%1\": terms are separated by \"%2\", as in %3")
+                    .arg(term.trimmed(), separator, words.join(separator));
+            }
             continue;
         }
         // "user:hana": a column and a value with no comparator between them.
