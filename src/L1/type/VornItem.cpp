@@ -70,7 +70,9 @@ void VornItem::setElement(const std::shared_ptr<VornElement>& element) {
     }
     // The estimate stays the number of seconds the job list computed. A job
     // with no work item running has nothing left to estimate (it finished,
-    // or waits): its old estimate does not stay behind.
+    // or waits): its old estimate does not stay behind. The list computes an
+    // estimate only when the row is picked, so a finished job would show the
+    // seconds left at its last look ("4s") for good, and be grouped by it.
     bool isNumber = false;
     const double seconds = eta.toDouble(&isNumber);
     if (isNumber && seconds > 0 && job->todoTally.running > 0) {
