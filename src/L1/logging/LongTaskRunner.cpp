@@ -64,45 +64,45 @@ int DoneRunner::liveCount() {
 }
 
 namespace {
-// The end of a background task, posted to its runner.
-class TaskEndedEvent : public QEvent {
+// A background task that threw: its runner only has to go.
+class TaskFailedEvent : public QEvent {
 public:
     static QEvent::Type kind() {
         static const int registered = QEvent::registerEventType();
         return static_cast<QEvent::Type>(registered);
     }
-    explicit TaskEndedEvent(bool ran) : QEvent(kind()), ran_(ran) {}
-    bool ran() const { return ran_; }
-
-private:
-    bool ran_;
+    TaskFailedEvent() : QEvent(kind()) {}
 };
 }  // namespace
 
-void DoneRunner::post(DoneRunner* runner, bool ran) {
-    auto* const ended = new TaskEndedEvent(ran);
-    util::handOver(ended);
-    QCoreApplication::postEvent(runner, ended);
+void DoneRunner::dropAfterFailure(DoneRunner* runner) {
+    auto* const failed = new TaskFailedEvent;
+    util::handOver(runner);
+    QCoreApplication::postEvent(runner, failed);
 }
 
 bool DoneRunner::event(QEvent* event) {
-    // The event's own address orders what the task's thread did before it
-    // posted it with what this thread does now.
-    util::takeOver(event);
-    if (event->type() != TaskEndedEvent::kind()) {
-        return QObject::event(event);
+    // What the task's thread did before it handed the runner over (the
+    // connection, the queued call, the event) is read here, through Qt's
+    // event queue.
+    util::takeOver(this);
+    if (event->type() == TaskFailedEvent::kind()) {
+        deleteLater();
+        return true;
     }
-    const bool ran = static_cast<TaskEndedEvent*>(event)->ran();
-    // Freed once the callback has run; a callback that throws still frees it.
-    deleteLater();
-    if (ran) {
-        done();
-    }
-    return true;
+    return QObject::event(event);
 }
 
 void DoneRunner::done() {
+    // Freed once the callback has run; a callback that throws still frees it.
+    deleteLater();
     done_();
+}
+
+TaskHelper::~TaskHelper() = default;
+
+void TaskHelper::complete() {
+    emit done();
 }
 
 }  // namespace _private
@@ -153,6 +153,9 @@ void runLongTask(unsigned long long thresholdMs, const std::function<void()>& ta
 void runBackgroundTask(const std::function<void()>& task, const std::function<void()>& done) {
     auto* const runner = new _private::DoneRunner(done);
     startOnGlobalPool([runner, task] {
+        _private::TaskHelper helper;
+        QObject::connect(&helper, &_private::TaskHelper::done, runner, &_private::DoneRunner::done,
+                         Qt::QueuedConnection);
         try {
             task();
         } catch (...) {
@@ -160,11 +163,12 @@ void runBackgroundTask(const std::function<void()>& task, const std::function<vo
                             QStringLiteral("Background task failed: %1")
                                 .arg(describe(std::current_exception())),
                             QStringLiteral(__FILE__), __LINE__);
-            // No completion; the runner only has to go.
-            _private::DoneRunner::post(runner, false);
+            // No completion; the runner only has to go, on its own thread.
+            _private::DoneRunner::dropAfterFailure(runner);
             return;
         }
-        _private::DoneRunner::post(runner, true);
+        util::handOver(runner);
+        helper.complete();
     });
 }
 

@@ -47,20 +47,35 @@ public:
     /// Runners that exist right now (they free themselves after their run).
     static int liveCount();
 
-    /// Tells the runner from the task's thread that the task has ended:
-    /// the completion runs on the runner's thread when `ran`, and the runner
-    /// frees itself there either way. Only an event is posted to it: the
-    /// task's thread reads nothing of the runner, which its own thread may
-    /// free at any moment afterwards.
-    static void post(DoneRunner* runner, bool ran);
+    /// From the thread of a task that threw: the runner frees itself on its
+    /// own thread without running the completion. Only an event is posted
+    /// to it, so the task's thread reads nothing of the runner.
+    static void dropAfterFailure(DoneRunner* runner);
 
 protected:
     bool event(QEvent* event) override;
 
-private:
+public slots:
+    /// Runs the completion callback; the runner frees itself afterwards.
     void done();
 
+private:
     std::function<void()> done_;
+};
+
+/// Made on the task's thread for one background task: its queued signal
+/// hands the task's end over to the runner on the calling thread.
+class TaskHelper : public QObject {
+    Q_OBJECT
+public:
+    TaskHelper() = default;
+    ~TaskHelper() override;
+
+    /// Emits done().
+    void complete();
+
+signals:
+    void done();
 };
 
 }  // namespace _private

@@ -203,6 +203,36 @@ TEST(RunBackgroundTaskTest, ThrowingTaskNeverCallsDoneAndLeaksNothing) {
     EXPECT_NE(printed.find("ERROR: Background task failed: lost"), std::string::npos) << printed;
 }
 
+// The relay pair: a helper made on the task's thread hands the end over to
+// the runner by its queued signal, which reaches the runner on its own
+// thread after the helper is gone.
+TEST(RunBackgroundTaskTest, TheHelpersSignalReachesTheRunnerOnItsThread) {
+    logging::_private::TaskHelper alone;
+    int emitted = 0;
+    QObject::connect(&alone, &logging::_private::TaskHelper::done, [&] { ++emitted; });
+    alone.complete();
+    EXPECT_EQ(emitted, 1);
+
+    static std::atomic<QThread*> helperThread{nullptr};
+    helperThread = nullptr;
+    QThread* doneThread = nullptr;
+    auto* const runner =
+        new logging::_private::DoneRunner([&] { doneThread = QThread::currentThread(); });
+    QThreadPool::globalInstance()->start([runner] {
+        logging::_private::TaskHelper helper;
+        QObject::connect(&helper, &logging::_private::TaskHelper::done, runner,
+                         &logging::_private::DoneRunner::done, Qt::QueuedConnection);
+        helperThread = helper.thread();
+        helper.complete();
+    });
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    EXPECT_EQ(doneThread, nullptr) << "delivered before the runner's thread took its events";
+    ASSERT_TRUE(spinUntil([&] { return doneThread != nullptr; }));
+    EXPECT_EQ(doneThread, QThread::currentThread());
+    EXPECT_NE(helperThread.load(), QThread::currentThread());
+    EXPECT_TRUE(spinUntil([] { return logging::_private::DoneRunner::liveCount() == 0; }));
+}
+
 TEST(RunBackgroundTaskTest, ManyTasksEachCompleteOnce) {
     std::vector<int> calls(20, 0);
     for (size_t i = 0; i < calls.size(); ++i) {
