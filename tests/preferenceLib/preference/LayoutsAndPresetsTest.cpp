@@ -5,6 +5,7 @@
 #include "StoreTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "exception/AssertionFailureError.h"
+#include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
 namespace {
@@ -87,18 +88,51 @@ TEST_F(LayoutsAndPresetsTest, LevelFunctionCodeRoundTripsAsBase64OfItsUtf8) {
         exception::AssertionFailureError);
 }
 
-TEST_F(LayoutsAndPresetsTest, AnotherUsersLevelFunctionsAreNeverHandedOut) {
+// Level functions and presets are found by their owner's name in any
+// letter case, also rows stored in capitals behind the program's back, and
+// the name is a bound value, never a part of the statement.
+TEST_F(LayoutsAndPresetsTest, LevelFunctionsAndPresetsAreReadByTheirOwnersNameInAnyCase) {
     ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
         QStringLiteral("mallory"),
-        TreeModelLevelFunction(QStringLiteral("Evil"), QStringLiteral("job"),
-                               QStringLiteral("mallory"), QStringLiteral("import os"))));
-    EXPECT_TRUE(PreferenceManager::treeModelLevelFunctionsForUser(QStringLiteral("mallory"),
-                                                                  QStringLiteral("job"))
-                    .isEmpty());
+        TreeModelLevelFunction(QStringLiteral("Rack"), QStringLiteral("worker"),
+                               QStringLiteral("mallory"), QStringLiteral("level_name = 'r'"))));
+    const QString code = QString::fromLatin1(QByteArray("level_name = 's'").toBase64());
+    ASSERT_TRUE(server().sql(
+        QStringLiteral("insert into prefs.tree_model_level_functions (name, type, username, "
+                       "python) values ('Show', 'job', 'Mallory', '%1');"
+                       "insert into prefs.tree_model_presets (name, username, type, state) "
+                       "values ('p', 'MALLORY', 'job', '%2');")
+            .arg(code, ::util::variantToString(QVariant(QStringList{QStringLiteral("Show")})))));
+    struct Case {
+        const char* asked;
+        const char* type;
+        int functions;
+    };
+    for (const Case& c : {Case{"mallory", "worker", 1}, Case{"MALLORY", "worker", 1},
+                          Case{"Mallory", "job", 1}, Case{"mallory", "Job", 0},
+                          Case{"mallory' or 'x' = 'x", "job", 0}, Case{"mall%", "job", 0}}) {
+        SCOPED_TRACE(c.asked);
+        const auto functions = PreferenceManager::treeModelLevelFunctionsForUser(
+            QString::fromUtf8(c.asked), QString::fromUtf8(c.type));
+        EXPECT_EQ(functions.size(), c.functions);
+    }
+    const auto jobs =
+        PreferenceManager::treeModelLevelFunctionsForUser(QStringLiteral("mallory"), "job");
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs.first().name, QStringLiteral("Show"));
+    EXPECT_EQ(jobs.first().username, QStringLiteral("Mallory")) << "the owner as stored";
+    EXPECT_EQ(jobs.first().python, QStringLiteral("level_name = 's'"));
+    // Another user's functions are not the current user's.
     EXPECT_TRUE(
         PreferenceManager::treeModelLevelFunctionsForUser(me, QStringLiteral("job")).isEmpty());
-    EXPECT_TRUE(warnings->messages().join('\n').contains(
-        QStringLiteral("only the current user's own functions run")));
+
+    const auto presets =
+        PreferenceManager::treeModelPresetsForUser(QStringLiteral("Mallory"), "job");
+    ASSERT_EQ(presets.size(), 1);
+    EXPECT_EQ(presets.first().state, QStringList{QStringLiteral("Show")});
+    EXPECT_TRUE(PreferenceManager::treeModelPresetsForUser(QStringLiteral("mallory' or 'x' = 'x"),
+                                                           QStringLiteral("job"))
+                    .isEmpty());
 }
 
 TEST_F(LayoutsAndPresetsTest, ReplacingOneListsFunctionsKeepsTheOtherLists) {

@@ -92,8 +92,8 @@ public:
     /// Saving under a name the user already has replaces that layout.
     static bool addLayoutForUser(const QString& username, const Layout& layout);
     static bool removeLayout(const QString& username, const QString& name);
-    /// Only the current user's functions are answered: their code runs in
-    /// the program's interpreter.
+    /// The functions stored under the user's name, in any letter case. The
+    /// list docks ask for the current user's own, whose code they run.
     static QList<TreeModelLevelFunction> treeModelLevelFunctionsForUser(const QString& username,
                                                                         const QString& type);
     static bool addTreeModelLevelFunctionForUser(const QString& username,

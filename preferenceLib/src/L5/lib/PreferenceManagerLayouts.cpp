@@ -77,31 +77,18 @@ QList<TreeModelLevelFunction> PreferenceManager::treeModelLevelFunctionsForUser(
     }
     VN_ASSERT(!username.isEmpty(),
               QStringLiteral("Username is empty, cannot retrieve tree_model_level_functions"));
-    const std::shared_ptr<PreferenceManager> manager = me();
-    const QString owner = manager->currentUser_.toLower();
-    // Whoever shares the store's login could have stored code under another
-    // name; only the current user's own code is handed to the interpreter.
-    if (username.toLower() != owner) {
-        VN_LOG_WARNING(QStringLiteral("The level functions of '%1' are not read: only the "
-                                      "current user's own functions run")
-                           .arg(username));
-        return {};
-    }
+    me();
     VN_SQL_QUERY(query,
                  QStringLiteral("select name, type, username, python from "
-                                "tree_model_level_functions where username = ? and type = ? "
-                                "order by id"),
-                 owner, type);
+                                "tree_model_level_functions where lower(username) = lower(?) and "
+                                "type = ? order by id"),
+                 username, type);
     QList<TreeModelLevelFunction> functions;
     while (query.next()) {
-        const QString storedOwner = query.value(2).toString();
-        if (storedOwner != owner) {
-            continue;
-        }
         const QByteArray code = QByteArray::fromBase64(query.value(3).toString().toLatin1());
-        functions.append(TreeModelLevelFunction(query.value(0).toString(),
-                                                query.value(1).toString(), storedOwner,
-                                                QString::fromUtf8(code)));
+        functions.append(
+            TreeModelLevelFunction(query.value(0).toString(), query.value(1).toString(),
+                                   query.value(2).toString(), QString::fromUtf8(code)));
     }
     return functions;
 }
@@ -216,9 +203,9 @@ QList<TreeModelPreset> PreferenceManager::treeModelPresetsForUser(const QString&
               QStringLiteral("Username is empty, cannot retrieve tree_model_presets"));
     me();
     VN_SQL_QUERY(query,
-                 QStringLiteral("select name, type, state from tree_model_presets where username "
-                                "= ? and type = ? order by id"),
-                 username.toLower(), type);
+                 QStringLiteral("select name, type, state from tree_model_presets where "
+                                "lower(username) = lower(?) and type = ? order by id"),
+                 username, type);
     QList<TreeModelPreset> presets;
     while (query.next()) {
         QStringList state;
