@@ -189,7 +189,8 @@ private:
     Node nodeFromRow(const type::VornItemData& data, int columns) const;
     Node levelRowFor(const Path& path);
     void flushAppends(QVector<PendingAppend>& appends);
-    void takeOut(const Node& node);
+    /// Takes a row out of the tree; false when it was in none.
+    bool takeOut(const Node& node);
     void forgetCopiesBelow(const Node& node);
     void sweepEmptyLevels(QVector<Node> candidates);
     void registerProcessGroup(const type::VornItemData& data, QSet<int>& touchedLeaders);

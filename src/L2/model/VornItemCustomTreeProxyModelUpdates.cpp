@@ -303,16 +303,17 @@ void VornItemCustomTreeProxyModel::flushAppends(QVector<PendingAppend>& appends)
     appends.clear();
 }
 
-void VornItemCustomTreeProxyModel::takeOut(const Node& node) {
+bool VornItemCustomTreeProxyModel::takeOut(const Node& node) {
     const Node parent = node->parent();
     const int row = parent ? parent->indexOf(node) : -1;
     if (row < 0 || !inTree(parent)) {
-        return;
+        return false;
     }
     beginRemoveRows(indexOfNode(parent), row, row);
     parent->removeChildren(row, 1);
     node->resetParent();
     endRemoveRows();
+    return true;
 }
 
 void VornItemCustomTreeProxyModel::forgetCopiesBelow(const Node& node) {
@@ -388,6 +389,7 @@ void VornItemCustomTreeProxyModel::ensureCopies(int leader) {
 }
 
 void VornItemCustomTreeProxyModel::removeIds(const QList<QVariant>& ids) {
+    bool tookAny = false;
     for (const QVariant& id : ids) {
         auto found = rows_.find(RowId(id));
         if (found == rows_.end()) {
@@ -398,15 +400,21 @@ void VornItemCustomTreeProxyModel::removeIds(const QList<QVariant>& ids) {
         for (const Node& node : rows.placed) {
             forgetCopiesBelow(node);
             const Node parent = node->parent();
-            takeOut(node);
+            tookAny = takeOut(node) || tookAny;
             // Level rows stay until a later move sweeps them or the next build.
             if (parent && parent != root_ && parent->childCount() == 0) {
                 emptiedByRemoval_.append(parent);
             }
         }
         for (const Node& copy : rows.copies) {
-            takeOut(copy);
+            tookAny = takeOut(copy) || tookAny;
         }
+    }
+    if (!ids.isEmpty() && !tookAny) {
+        // Ids that name no row still announce an empty layout change: the
+        // views and proxies hear of every removal the list was given.
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
     }
 }
 

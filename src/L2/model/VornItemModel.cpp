@@ -157,6 +157,9 @@ void VornItemModel::compact() {
 }
 
 void VornItemModel::removeIds(const QList<QVariant>& ids) {
+    if (ids.isEmpty()) {
+        return;
+    }
     std::vector<int> rows;
     for (const QVariant& id : ids) {
         const int row = rowOf(RowId(id));
@@ -165,6 +168,10 @@ void VornItemModel::removeIds(const QList<QVariant>& ids) {
         }
     }
     if (rows.empty()) {
+        // Ids that name no row still announce an empty layout change: the
+        // views and proxies hear of every removal the list was given.
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
         return;
     }
     std::sort(rows.begin(), rows.end());

@@ -160,8 +160,12 @@ TEST_F(GroupingUpdateTest, RemovalTakesEveryRowOfTheIdAndLeavesLevelRows) {
     SignalLog log(&pair.grouping);
     pair.remove({});
     EXPECT_TRUE(log.entries.isEmpty());
+    // Ids that match no row: one empty layout change, nothing else.
+    const QString before = pair.text();
     pair.remove({42, "1"});
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(log.entries, QStringList({"layoutAboutToBeChanged", "layoutChanged"}));
+    EXPECT_EQ(pair.text(), before);
+    log.entries.clear();
     pair.remove({2});
     EXPECT_EQ(pair.text(), "pending (0) running (2){1 3}");
     EXPECT_EQ(log.count("removed"), 1);
@@ -170,6 +174,17 @@ TEST_F(GroupingUpdateTest, RemovalTakesEveryRowOfTheIdAndLeavesLevelRows) {
     EXPECT_EQ(pair.text(), "running (1){1} failed (1){3}");
     EXPECT_EQ(pair.flat.rowCount(), 2);
     EXPECT_EQ(pair.grouping.checkLastUpdates({{2, 0}}), QList<QVariant>({2}));
+}
+
+// Before its first batch the model has no rows; a removal still tells.
+TEST(GroupingRemoval, BeforeTheFirstBatchAnUnmatchedRemovalIsOneEmptyLayoutChange) {
+    ModelPair pair;
+    SignalLog log(&pair.grouping);
+    pair.grouping.removeIds({});
+    EXPECT_TRUE(log.entries.isEmpty());
+    pair.grouping.removeIds({7});
+    EXPECT_EQ(log.entries, QStringList({"layoutAboutToBeChanged", "layoutChanged"}));
+    EXPECT_EQ(pair.grouping.rowCount(), 0);
 }
 
 TEST(GroupingProcessGroups, CopiesFollowTheirJobs) {

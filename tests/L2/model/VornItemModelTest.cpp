@@ -132,7 +132,9 @@ TEST(VornItemModelIds, RemovalMatchesIdsAsTheyAre) {
                   [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); });
         EXPECT_EQ(left, expected) << c.name;
         if (left.size() == before.size()) {
-            EXPECT_TRUE(log.entries.isEmpty()) << c.name;
+            EXPECT_EQ(log.entries, QStringList({"layoutAboutToBeChanged", "layoutChanged"}))
+                << c.name << ": ids that match no row are one empty layout change";
+            EXPECT_EQ(columnZero(model), before) << c.name;
         }
     }
 }
