@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -149,9 +150,8 @@ TEST_F(InputTest, TableValueTextAndButtons) {
     EXPECT_EQ(table->asStringMap().size(), 3);
 
     // Text in: dictionaries of both producers; anything else is reported.
-    EXPECT_TRUE(ui::WidgetBuilder::setValue("table", table, "{\"b\": true, \"a\": 1.5}", true));
+    EXPECT_FALSE(ui::WidgetBuilder::setValue("table", table, "{\"b\": true, \"a\": 1.5}", true));
     EXPECT_EQ(table->value(), (type::Table{{"a", "1.5"}, {"b", "true"}}));
-    EXPECT_TRUE(ui::WidgetBuilder::setValue("table", table, "", true));
     EXPECT_FALSE(ui::WidgetBuilder::setValue("table", table, "", true));
     EXPECT_EQ(table->rows(), 0);
     EXPECT_EQ(table->tableWidget()->horizontalHeaderItem(1)->text(), "Value");
@@ -174,6 +174,62 @@ TEST_F(InputTest, TableValueTextAndButtons) {
     table->tableWidget()->item(1, 1)->setText("9");  // a user's edit
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(arg->stringValue(), "{'':'', 'a':'9'}");
+}
+
+// Text put into a table is placed cell by cell with the table's signals on,
+// whatever the flag and the current content say, and never reported as a
+// change: the argument hears of each cell, and a linked copy follows through
+// the link, not through the argument.
+TEST_F(InputTest, TableTextIsPlacedCellByCellAndReportsNoChange) {
+    auto arg = argument(QVariantMap{{"type", "table"}});
+    auto* table = qobject_cast<TableWidget*>(arg->widget());
+    QStackedWidget stack;
+    auto* front = new QWidget;
+    auto* page = new TableWidget(nullptr);
+    stack.addWidget(front);
+    stack.addWidget(page);
+    table->setParent(page);
+    QSignalSpy cells(table, &TableWidget::valueChanged);
+    QSignalSpy updates(arg.get(), &plugin::Argument::updated);
+    struct Case {
+        const char* text;
+        bool present;
+        type::Table rows;
+        int cellsPlaced;
+    };
+    const Case cases[] = {
+        {"{'b':'2', 'a':'1'}", true, {{"a", "1"}, {"b", "2"}}, 4},
+        {"{'b':'2', 'a':'1'}", true, {{"a", "1"}, {"b", "2"}}, 4},  // the same again
+        {"{'k':'v'}", false, {{"k", "v"}}, 2},                      // the flag is not read
+        {"", true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cells.clear();
+        updates.clear();
+        EXPECT_FALSE(ui::WidgetBuilder::setValue("table", table, c.text, c.present));
+        EXPECT_EQ(table->value(), c.rows);
+        EXPECT_EQ(cells.count(), c.cellsPlaced);
+        EXPECT_EQ(updates.count(), c.cellsPlaced);
+        if (c.cellsPlaced > 0 && !cells.isEmpty()) {
+            EXPECT_EQ(cells.last().first().value<type::Table>(), c.rows);
+        }
+        EXPECT_EQ(stack.currentWidget(), front) << "no page is brought forward";
+    }
+    EXPECT_EQ(table->tableWidget()->horizontalHeaderItem(0)->text(), "Key");
+
+    // Through the argument with a linked copy: the copy follows the table.
+    TableWidget copy(nullptr);
+    arg->setLinkedWidget(&copy);
+    arg->setStringValue("{'z':'26', 'y':'25'}", true);
+    EXPECT_EQ(table->value(), (type::Table{{"y", "25"}, {"z", "26"}}));
+    EXPECT_EQ(copy.value(), (type::Table{{"y", "25"}, {"z", "26"}}));
+    // An edit in the copy comes back to it in key order.
+    copy.tableWidget()->item(1, 0)->setText("a");
+    EXPECT_EQ(table->value(), (type::Table{{"a", "26"}, {"y", "25"}}));
+    EXPECT_EQ(copy.value(), (type::Table{{"a", "26"}, {"y", "25"}}));
+    arg->unlinkWidget();
+    table->setParent(nullptr);
 }
 
 TEST_F(InputTest, TableCopyFollowsTheArgument) {

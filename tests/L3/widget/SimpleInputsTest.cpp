@@ -36,6 +36,9 @@ struct KindCase {
     QString initialText;
     // Texts that must come back unchanged through setStringValue/stringValue.
     QStringList roundTrips;
+    // A table tells its argument of every cell placed; the others are set
+    // without an echo.
+    bool echoes = false;
 };
 
 QVariantMap def(std::initializer_list<std::pair<QString, QVariant>> entries) {
@@ -64,7 +67,11 @@ TEST_P(SimpleKinds, DefinitionInValueOutAndTextRoundTrip) {
         EXPECT_EQ(arg->stringValue(), text) << "round trip of '" << text.toStdString() << "'";
         EXPECT_EQ(arg->widget()->problem(), QString()) << text.toStdString();
     }
-    EXPECT_EQ(updates.count(), 0) << "a value put into a widget echoed back";
+    if (c.echoes) {
+        EXPECT_GT(updates.count(), 0) << "the placed cells did not reach the argument";
+    } else {
+        EXPECT_EQ(updates.count(), 0) << "a value put into a widget echoed back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                  def({{"type", "table"}, {"default", QVariantMap{{"k", "v"}}}}),
                  "ui::widget::TableWidget",
                  "{'k':'v'}",
-                 {"{}", "{'a':'1', 'b':'2'}", QString::fromUtf8("{'\u00fc':'0'}")}},
+                 {"{}", "{'a':'1', 'b':'2'}", QString::fromUtf8("{'\u00fc':'0'}")},
+                 true},
         KindCase{"path",
                  def({{"type", "path"}, {"default", "/data/in"}}),
                  "ui::widget::FileSystemBrowseWidget",

@@ -151,14 +151,11 @@ bool TableWidgetFactory::setValue_(Widget* widget, const QString& text, bool /*p
         return false;
     }
     typed->clearProblem();
-    if (*rows == typed->value()) {
-        return false;
-    }
-    // Set like every other kind: without echo to the argument. It reports
-    // the change, so the argument brings a linked copy along.
-    const QSignalBlocker block(typed);
+    // Placed with the table's signals on: every placed cell reaches the
+    // argument, and a linked copy follows through the link. So the argument
+    // is told of no change to copy itself.
     typed->setValue(*rows);
-    return true;
+    return false;
 }
 
 }  // namespace widget
