@@ -411,7 +411,9 @@ inline const Setting configVornSupervisorTimeout{configVornArea,
                                                  true};
 /// The supervisor proxy's change feed on the supervisor host: its web
 /// socket and its catch-up port. Read once, when the window first opens the
-/// feed.
+/// feed. Settings rather than fixed ports: with two farms on one machine (a
+/// demo beside a test run) a program otherwise applied the other farm's
+/// changes to its lists.
 inline const Setting configVornChangeFeedPort{
     configVornArea,
     QStringLiteral("Supervisor"),

@@ -34,7 +34,8 @@ namespace farm {
 /// The text of a farm string (see above: all bytes, null for empty).
 QString toQString(const VnString& text);
 
-/// The farm string of a text: its UTF-8 bytes up to the first zero.
+/// The farm string of a text: its UTF-8 bytes up to the first zero. A
+/// function here, not a constructor of VnString: the library has no Qt.
 VnString toVnString(const QString& text);
 
 /// Every element converted with toQString, in order.

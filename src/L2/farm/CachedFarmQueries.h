@@ -56,7 +56,8 @@ qint64 getLastVnhostinfo(VnQuery& query, QVector<std::shared_ptr<type::VornWorke
 QString queryCacheKey(const VnQuery& query);
 
 /// Frees every answer older than its time-out and forgets its query; the
-/// stores sweep themselves so after each fetch. Any thread.
+/// stores sweep themselves so after each fetch, so the answers of queries
+/// nobody asks any more do not stay for the rest of the run. Any thread.
 void freeExpiredQueryAnswers();
 /// The cached answers held now (the full snapshots not counted).
 int heldQueryAnswers();

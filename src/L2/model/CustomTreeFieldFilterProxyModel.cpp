@@ -677,6 +677,8 @@ bool CustomTreeFieldFilterProxyModel::hasChildren(const QModelIndex& parent) con
     return QSortFilterProxyModel::hasChildren(parent);
 }
 
+// While a filter is on, a level row counts the rows it shows: the grouping
+// model's counts of the whole group told of rows the filter hides.
 QVariant CustomTreeFieldFilterProxyModel::data(const QModelIndex& index, int role) const {
     if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::EditRole) && filtering() &&
         grouping_) {

@@ -11,7 +11,9 @@ namespace model {
 // equal by value; texts are equal when they are the same text, letter case
 // kept apart; a number never equals a text, so the worker "0" and the job 0
 // are different rows. Other values compare by their text form. Hashable, so
-// the models find a row in constant time.
+// the models find a row in constant time. (Matched by the number of their
+// first column, every worker whose name is no number would be the row 0,
+// and one removal of the id 0 would take them all.)
 class RowId {
 public:
     RowId() = default;

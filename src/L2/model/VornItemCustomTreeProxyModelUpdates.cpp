@@ -220,7 +220,9 @@ void VornItemCustomTreeProxyModel::replaceIfNeeded(const RowId& id, Rows& rows,
         (stays ? keep : drop).append(node);
     }
     if (drop.isEmpty() && !taken.contains(false)) {
-        return;  // the keys did not change: the row stays where it is
+        // The keys did not change: the row stays where it is. Taken out and
+        // put back, it would jump to the end of its group at every change.
+        return;
     }
     for (const Node& node : drop) {
         const Node parent = node->parent();

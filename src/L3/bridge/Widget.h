@@ -44,7 +44,8 @@ public:
     bool readOnlyMark() const { return readOnlyMark_; }
 
     /// Shows why the last value could not be shown (and logs it); an empty
-    /// text clears the report.
+    /// text clears the report. A value the widget cannot take is never
+    /// dropped or changed without a word beside the field.
     void reportProblem(const QString& problem);
     void clearProblem() { reportProblem(QString()); }
     QString problem() const;

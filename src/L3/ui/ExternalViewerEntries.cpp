@@ -52,7 +52,9 @@ QList<type::ExternalViewer> parseViewers(const QVariantMap& stored, bool* comple
         const QString packed = ::util::packForDB(it.value().toString());
         const QStringList parts = packed.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (parts.size() != 3) {
-            whole = false;  // not a viewer: skipped, the others still count
+            // Not a viewer: skipped, the others still count. One damaged
+            // entry would otherwise take every "Open in" entry away.
+            whole = false;
             continue;
         }
         const bool enabled = parts.at(0).contains(QLatin1String("true"), Qt::CaseInsensitive);

@@ -3,7 +3,9 @@
 // do: when a list takes in a newer record of the shown job (a full reload,
 // the poll's changed jobs, a pushed change, so also what an order of the
 // user changed), the panes are given that record, without the user
-// selecting the job again.
+// selecting the job again. Otherwise they kept the job as it was when it
+// was picked: an interrupted job's old start times, a modified job's old
+// properties.
 //
 // A burst of changes is shown once: the newest record waits a moment
 // (`delayMs`) and two showings are at least `minIntervalMs` apart. A record

@@ -615,7 +615,8 @@ void SubmissionView::showEvent(QShowEvent* event) {
                     .arg(typeName_));
         }
     } catch (const SubmissionViewError& e) {
-        // The form opens all the same; the error is the plug-in's.
+        // The form opens all the same; the error is the plug-in's, and it
+        // must not end the program and whatever else the user had open.
         showHookError(e.message());
     }
     checkHaveRequiredArgumentsSet();

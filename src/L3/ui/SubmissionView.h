@@ -100,7 +100,8 @@ private:
     /// Whether a required argument counts as set (a number even at 0).
     static bool requiredArgumentSet(const plugin::Argument& argument);
     /// Red labels for the required arguments not set yet, and red page
-    /// rows for pages that hold one; plain again once set.
+    /// rows for pages that hold one; plain again once set, so that red
+    /// always means "still missing".
     void refreshRequiredMarks();
 
     // The label of each required argument with its plain text, and its page.

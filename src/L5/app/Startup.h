@@ -12,7 +12,8 @@ class QSplashScreen;
 
 namespace app {
 
-/// A supervisor release as its two numbers: "7.10-1" is (7, 10).
+/// A supervisor release as its two numbers: "7.10-1" is (7, 10), so a
+/// 7.10 supervisor is newer than 7.5, not taken for 7.1 and refused.
 struct SupervisorVersion {
     int major = 0;
     int minor = 0;

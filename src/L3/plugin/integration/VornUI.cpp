@@ -92,6 +92,8 @@ void VornUI::openSubmit(int jobId) const {
         loaded->run(QVariant());
         return;
     }
+    // The reason is told when there is one (the farm's answer, the plug-in's
+    // error): the usual guess would hide a failed farm call.
     ui::showPlainMessage(
         nullptr, QMessageBox::Information, QStringLiteral("Could not resubmit job"),
         !failure.isEmpty()

@@ -53,6 +53,8 @@ SetPasswordDialog::Outcome SetPasswordDialog::updatePassword(const QString& user
     }
     // A failure the conversation itself noted without an answer means the
     // supervisor was never reached; a refusal or an error reply came from it.
+    // The box tells the two apart: an unreachable supervisor is no wrong
+    // password.
     const VnApiFailure& failure = vnlastfailure();
     if (!failure.answered && failure.error.integervalue() != VnError::kNone) {
         return kUnreachable;

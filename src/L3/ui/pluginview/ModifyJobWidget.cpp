@@ -35,6 +35,8 @@ void ModifyJobWidget::modifyJobs() {
         loaded = plugin::pack::SubmissionPlugin::loadExistingJob(first, true, &failure);
     }
     if (!loaded) {
+        // The reason is told when there is one (the farm's answer, the
+        // plug-in's error): the usual guess would hide a failed farm call.
         ui::showPlainMessage(
             parentWidget(), QMessageBox::Information, QStringLiteral("Could not modify job"),
             !failure.isEmpty()

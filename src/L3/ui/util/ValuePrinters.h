@@ -2,6 +2,8 @@
 // Value printers of the Job Details page: one printer per value type, picked
 // by variantToString(). The farm's job record holds texts, whole and
 // floating-point numbers, truth values, lists and maps; each shows as text.
+// Lists and the other scalars have printers of their own as well, or those
+// fields of the page would stay empty.
 
 #include <QMap>
 #include <QString>

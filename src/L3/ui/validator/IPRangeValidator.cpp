@@ -6,6 +6,8 @@ namespace validator {
 
 namespace {
 
+// Every part and mask that IPv4 has: stopping at 254 and /30 refused valid
+// ranges such as 10.0.0.255/32.
 constexpr int kLargestPart = 255;
 constexpr int kLargestMask = 32;
 

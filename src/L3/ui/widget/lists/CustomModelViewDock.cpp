@@ -210,7 +210,8 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
         std::make_shared<model::CustomTreeFieldFilterProxyModel>(columns_.searchedColumns());
     filterProxy_->setSourceModel(groupingModel_.get());
     // Progress ("45%") sorts by its number, worker names as people read
-    // them ("render9" before "render10"), not as plain texts.
+    // them ("render9" before "render10"), not as plain texts, which put
+    // "100%" after "41%" and "render100" before "render11".
     for (int c = 0; c < columns_.count(); ++c) {
         switch (columns_.at(c).sort) {
             case ::util::ColumnSort::kFirstNumber:

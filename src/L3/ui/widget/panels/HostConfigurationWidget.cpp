@@ -50,7 +50,8 @@ QMap<QString, QString> HostConfigurationWidget::fetchOptions(const QString& work
     // every other caller stays as it is.
     if (!vnworkerconfig(farm::toVnString(workerName), config,
                         config::constants::supervisorTimeoutShort)) {
-        // The reason stands beside the line, in the table.
+        // The reason stands beside the line, in the table: an empty tab
+        // would not say that the worker could not be asked, nor why.
         options.insert(kNoConnection, ::util::workerCallFailure(workerName));
         return options;
     }
