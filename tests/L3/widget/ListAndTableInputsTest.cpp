@@ -232,6 +232,24 @@ TEST_F(InputTest, TableTextIsPlacedCellByCellAndReportsNoChange) {
     table->setParent(nullptr);
 }
 
+TEST_F(InputTest, ATableSetAgainFromItsOwnCellChangeEndsWithTheLastValue) {
+    // A plug-in's update function that sets its own table again for every
+    // placed cell: the nested value is placed, and nothing goes on for ever.
+    auto arg = argument(QVariantMap{{"type", "table"}});
+    auto* table = qobject_cast<TableWidget*>(arg->widget());
+    int answers = 0;
+    const auto answer = QObject::connect(table, &TableWidget::valueChanged, table, [&] {
+        if (++answers > 100) {
+            return;  // bound for a failing run: the count below tells it
+        }
+        ui::WidgetBuilder::setValue("table", table, "{'x':'1'}", true);
+    });
+    ui::WidgetBuilder::setValue("table", table, "{'b':'2', 'a':'1'}", true);
+    QObject::disconnect(answer);
+    EXPECT_LE(answers, 4) << "one answer per cell of the outer value";
+    EXPECT_EQ(table->value(), (type::Table{{"x", "1"}}));
+}
+
 TEST_F(InputTest, TableCopyFollowsTheArgument) {
     auto arg = argument(QVariantMap{{"type", "table"}, {"default", QVariantMap{{"a", "1"}}}});
     auto* own = qobject_cast<TableWidget*>(arg->widget());

@@ -1,6 +1,7 @@
 #include "ui/widget/inputs/TableWidgetFactory.h"
 
 #include <QLocale>
+#include <QSet>
 #include <optional>
 
 #include "ui/widget/inputs/FactorySupport.h"
@@ -154,7 +155,18 @@ bool TableWidgetFactory::setValue_(Widget* widget, const QString& text, bool /*p
     // Placed with the table's signals on: every placed cell reaches the
     // argument, and a linked copy follows through the link. So the argument
     // is told of no change to copy itself.
+    // A plug-in's update function that answers a placed cell by setting the
+    // same table again would place cells without end (and overflow the
+    // stack): a value set while the table is being placed is placed quietly.
+    static QSet<const TableWidget*> placing;
+    if (placing.contains(typed)) {
+        const QSignalBlocker block(typed);
+        typed->setValue(*rows);
+        return false;
+    }
+    placing.insert(typed);
     typed->setValue(*rows);
+    placing.remove(typed);
     return false;
 }
 
