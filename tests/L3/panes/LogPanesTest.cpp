@@ -17,6 +17,7 @@
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
+#include "RecordingLogger.h"
 #include "WindowTestSupport.h"
 #include "cache/CacheManager.h"
 #include "cache/pack/LogCacheable.h"
@@ -28,6 +29,7 @@
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/LogPanes.h"
 #include "ui/panes/PaneVisibility.h"
+#include "ui/util/JobLogCache.h"
 #include "ui/widget/viewers/BookmarkText.h"
 #include "ui/widget/viewers/FixedWidthText.h"
 
@@ -428,6 +430,71 @@ TEST_F(LogPanesTest, LogsThatCannotBeShownWholeOrAsTheyAreSayWhy) {
             EXPECT_FALSE(shown().contains(text)) << text.toStdString();
         }
     }
+}
+
+// A farm that gives no history fails the window's check: on record at
+// FATAL with the job's id, and the pane and the history fetched before stay.
+TEST_F(LogPanesTest, AHistoryTheFarmDoesNotGiveIsOnRecordAtFatalAndChangesNothing) {
+    const int shownId = ran_[0];
+    const int failedId = ran_[1];
+    QSignalSpy historyShown(historyPane_.get(), &ui::panes::JobHistoryPane::historyShown);
+    historyPane_->fill(farmJob(shownId));
+    ASSERT_TRUE(spinUntil([&] { return historyShown.count() == 1; }, 15000));
+    const QString before = historyText();
+    ASSERT_TRUE(before.contains(historyOf(shownId)));
+
+    const auto fatal = vntest::recorderFor(QStringLiteral("FATAL"));
+    fatal->clear();
+    sim().handle(
+        kHistoryTag,
+        [](FarmSim& farm, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+            farm.errorReply(reply, "no history today");
+        },
+        FarmSimPeer::kSupervisor);
+    const QString check = QStringLiteral("Invalid history for job %1").arg(failedId);
+    const auto recorded = [&] {
+        for (const vntest::LogRecord& r : fatal->records()) {
+            if (r.message.contains(check)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    historyPane_->fill(failedId);
+    const bool onRecord = spinUntil(recorded, 15000);
+    sim().handle(kHistoryTag, FarmSimRegistry::find(kHistoryTag, FarmSimPeer::kSupervisor),
+                 FarmSimPeer::kSupervisor);
+    ASSERT_TRUE(onRecord) << fatal->messages().join('\n').toStdString();
+    for (const vntest::LogRecord& r : fatal->records()) {
+        EXPECT_EQ(r.file, QStringLiteral("src/L3/ui/vornUIMainWindow"));
+    }
+    spinFor(100);
+    EXPECT_EQ(historyShown.count(), 1);
+    EXPECT_EQ(historyText(), before);
+    int owner = -1;
+    historyPane_->historyCopy(&owner);
+    EXPECT_EQ(owner, shownId);
+}
+
+// A job's log-cache entry per log type, found again by every later request
+// under the names the cache manager lists.
+TEST_F(LogPanesTest, AJobHasOneLogCacheEntryPerLogType) {
+    const auto job = farmJob(ran_[0]);
+    const model::JobHistory history{VnHistoryList()};
+    const auto stderrEntry = ui::util::getJobLogCache(job, history, cache::pack::Stderr);
+    const auto again = ui::util::getJobLogCache(farmJob(ran_[0]), history, cache::pack::Stderr);
+    const auto stdoutEntry = ui::util::getJobLogCache(job, history, cache::pack::Stdout);
+    ASSERT_TRUE(stderrEntry && stdoutEntry);
+    EXPECT_EQ(stderrEntry, again);
+    EXPECT_NE(stderrEntry, stdoutEntry);
+    const QString category = cache::pack::LogCacheable::logCacheName();
+    EXPECT_EQ(category, QStringLiteral("JOB_LOG_CACHE"));
+    EXPECT_EQ(cache::CacheManager::cacheAs<cache::pack::LogCacheable>(
+                  category, QStringLiteral("%1-stderr").arg(ran_[0])),
+              stderrEntry);
+    EXPECT_EQ(cache::CacheManager::cacheAs<cache::pack::LogCacheable>(
+                  category, QStringLiteral("%1-stdout").arg(ran_[0])),
+              stdoutEntry);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "ui/panes/JobHistoryPane.h"
 
-#include <stdexcept>
-
 #include "api/VnApiLogs.h"
 #include "api/VnCommand.h"
 #include "config/InternalConfigManager.h"
+#include "exception/Assert.h"
 #include "logging/GuardedTask.h"
 #include "model/VnJobId.h"
 #include "ui/panes/PaneVisibility.h"
@@ -14,6 +13,9 @@ namespace ui {
 namespace panes {
 
 namespace {
+
+// The window's source, where the history check is placed.
+const QString kSource = QStringLiteral("src/L3/ui/vornUIMainWindow");
 
 struct HistoryResult {
     int jobId = -1;
@@ -70,10 +72,10 @@ void JobHistoryPane::fill(int jobId) {
             VnCommand command;
             command.jobids().push(new VnJobId(jobId));
             VnHistoryList list;
-            if (!vnhist(command, list)) {
-                throw std::runtime_error(
-                    QStringLiteral("Invalid history for job %1").arg(jobId).toStdString());
-            }
+            // A farm that gives no history fails the check: on record at
+            // FATAL, and the task ends there.
+            exception::zavAssert(vnhist(command, list), kSource, __LINE__,
+                                 QStringLiteral("Invalid history for job %1").arg(jobId));
             HistoryResult result;
             result.jobId = jobId;
             result.history = model::JobHistory(list);

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "cache/CacheManager.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
@@ -10,6 +9,7 @@
 #include "model/JobHistory.h"
 #include "ui/panes/JobHistoryPane.h"
 #include "ui/panes/PaneVisibility.h"
+#include "ui/util/JobLogCache.h"
 #include "ui/widget/viewers/BookmarkText.h"
 
 namespace ui {
@@ -26,26 +26,6 @@ QString logTag(cache::pack::LogType type) {
 std::mutex& logCacheMutex() {
     static std::mutex mutex;
     return mutex;
-}
-
-// The log-cache entry of the job and type (made on first use), handed the
-// history; pool threads, under logCacheMutex().
-std::shared_ptr<cache::pack::LogCacheable> jobLogCache(const std::shared_ptr<type::VornJob>& job,
-                                                       const model::JobHistory& history,
-                                                       cache::pack::LogType type) {
-    const QString category = cache::pack::LogCacheable::logCacheName();
-    const QString name = QStringLiteral("%1-%2").arg(job->id).arg(
-        type == cache::pack::Stderr ? QStringLiteral("stderr") : QStringLiteral("stdout"));
-    std::shared_ptr<cache::pack::LogCacheable> entry;
-    if (cache::CacheManager::contains(category, name)) {
-        entry = cache::CacheManager::cacheAs<cache::pack::LogCacheable>(category, name);
-        entry->updateJob(job);
-    } else {
-        entry = std::make_shared<cache::pack::LogCacheable>(job, history, type);
-        cache::CacheManager::addCache(category, name, entry);
-    }
-    entry->updateJobHistory(history);
-    return entry;
 }
 
 // The cache hands an instance's text as it was fetched (a header block and
@@ -145,7 +125,7 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         this, logTag(type),
         [snapshot, history, instanceId, type] {
             std::lock_guard<std::mutex> lock(logCacheMutex());
-            const auto cache = jobLogCache(snapshot, history, type);
+            const auto cache = util::getJobLogCache(snapshot, history, type);
             const QStringList lines = asLines(cache->logText(instanceId));
             return ShownLog{lines, cache->notice(instanceId)};
         },
@@ -189,7 +169,7 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
                 return ShownLog{QStringList(), QStringLiteral("no log yet")};
             }
             std::lock_guard<std::mutex> lock(logCacheMutex());
-            const auto cache = jobLogCache(snapshot, history, type);
+            const auto cache = util::getJobLogCache(snapshot, history, type);
             const QStringList lines = asLines(cache->logText(workName, instanceId));
             const QString notice = cache->notice(instanceId);
             return ShownLog{
