@@ -531,13 +531,9 @@ void ListDocks::copyJobIdsToClipboard() {
     for (int id : selectedJobIds()) {
         texts << QString::number(id);
     }
-    const QString text = texts.join(QLatin1Char(' '));
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text, QClipboard::Clipboard);
-    // X11 users paste with the middle button.
-    if (clipboard->supportsSelection()) {
-        clipboard->setText(text, QClipboard::Selection);
-    }
+    // The clipboard only: what the user marked last with the mouse (X11's
+    // selection) stays as it was.
+    QGuiApplication::clipboard()->setText(texts.join(QLatin1Char(' ')), QClipboard::Clipboard);
 }
 
 void ListDocks::selectJob(int id) {

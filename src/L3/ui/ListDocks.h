@@ -132,7 +132,8 @@ public slots:
     // Also what scripts call (slots, so the embedded interpreter sees them).
     QList<int> selectedJobIds() const;
     QStringList selectedWorkerNames() const;
-    /// "12 7 30" on the clipboard and on the X11 primary selection.
+    /// "12 7 30" on the clipboard (the X11 primary selection is left as it
+    /// was).
     void copyJobIdsToClipboard();
     void selectJob(int id);
     void selectWorker(const QString& name);

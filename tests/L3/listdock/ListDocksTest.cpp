@@ -247,9 +247,6 @@ TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {
     const QString expected =
         QStringLiteral("%1 %2 %3").arg(wanted[0]).arg(wanted[1]).arg(wanted[2]);
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), expected);
-    if (QGuiApplication::clipboard()->supportsSelection()) {
-        EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), expected);
-    }
     // Group rows only: nothing.
     other->setLevelState({QStringLiteral("Status")});
     other->treeView()->selectionModel()->select(

@@ -88,6 +88,18 @@ TEST(WindowOnScreen, ThemeLayoutStateAndFeedLossInARealWindow) {
     EXPECT_TRUE(admin.contains("MainCustomWorkerDock")) << admin.join(' ').toStdString();
     EXPECT_FALSE(admin.contains("MainCustomJobDock")) << admin.join(' ').toStdString();
     EXPECT_TRUE(admin.contains("hostPropertiesDock"));
+    // Copied ids go to the clipboard only: the text the user marked last
+    // (X11's selection) stays for the middle button.
+    const QStringList copies = linesStarting(first, "COPY");
+    ASSERT_EQ(copies.size(), 2) << first.join("\n").toStdString();
+    for (const QString& copy : copies) {
+        const QStringList parts = copy.split(" | ");
+        ASSERT_EQ(parts.size(), 5) << copy.toStdString();
+        EXPECT_EQ(parts.at(0).split(' ').size(), 2) << copy.toStdString();
+        EXPECT_EQ(parts.at(2).toStdString(), parts.at(0).toStdString()) << copy.toStdString();
+        EXPECT_EQ(parts.at(3).toStdString(), "marked") << copy.toStdString();
+        EXPECT_EQ(parts.at(4).toStdString(), "yes") << "the X server offers no selection";
+    }
     QImage blue(shots + "/main-window-blue.png");
     QImage dark(shots + "/main-window-dark.png");
     ASSERT_FALSE(blue.isNull());

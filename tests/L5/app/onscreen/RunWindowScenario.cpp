@@ -3,13 +3,18 @@
 // the change feed's ports and the application directory in the
 // environment. Lines on standard output report what the window shows:
 //   TITLE <title> / THEME <name> / DOCKS <visible dock names> /
-//   SHOT <path> / ERRORBAR <message> / MODAL <title> / TIMEOUT <what>
+//   SHOT <path> / ERRORBAR <message> / MODAL <title> / TIMEOUT <what> /
+//   COPY <what the clipboard and the selection hold after copying ids>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -59,6 +64,44 @@ void chain(std::shared_ptr<std::vector<std::function<void()>>> steps, size_t i, 
         (*steps)[i]();
         chain(steps, i + 1, pause);
     });
+}
+
+// Two jobs selected, copied by Ctrl+C in the list and by "Copy IDs": what
+// the clipboard and the X11 selection hold after each, the selection having
+// held a text of its own before.
+//   COPY <wanted ids> | <how> | <clipboard> | <selection> | <selection supported>
+void reportCopiedIds(ui::VornUIMainWindow* w) {
+    ui::widget::CustomModelViewDock* dock = w->mainJobDock();
+    const auto items = dock->items();
+    if (items.size() < 2) {
+        say(QStringLiteral("COPY too few jobs"));
+        return;
+    }
+    dock->setSelection({items.at(1), items.at(0)});
+    QStringList ids;
+    for (const int id : w->selectedJobIds()) {
+        ids << QString::number(id);
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto report = [&](const QString& how) {
+        say(QStringLiteral("COPY %1 | %2 | %3 | %4 | %5")
+                .arg(
+                    ids.join(QLatin1Char(' ')), how, clipboard->text(QClipboard::Clipboard),
+                    clipboard->text(QClipboard::Selection),
+                    clipboard->supportsSelection() ? QStringLiteral("yes") : QStringLiteral("no")));
+    };
+    clipboard->setText(QStringLiteral("before"), QClipboard::Clipboard);
+    clipboard->setText(QStringLiteral("marked"), QClipboard::Selection);
+    QTreeView* view = dock->treeView();
+    view->setFocus();
+    for (const QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+        QKeyEvent key(type, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+        QApplication::sendEvent(view, &key);
+    }
+    report(QStringLiteral("key"));
+    clipboard->setText(QStringLiteral("before"), QClipboard::Clipboard);
+    w->copyJobIdsToClipboard();
+    report(QStringLiteral("action"));
 }
 
 }  // namespace
@@ -114,6 +157,7 @@ int main(int argc, char** argv) {
             steps->push_back([w] {
                 say(QStringLiteral("DOCKS ") + visibleDocks(w));
                 shot(qEnvironmentVariable("VN_SHOT_PREFIX") + QStringLiteral("-admin.png"));
+                reportCopiedIds(w);
                 w->form()->actionExit->trigger();
             });
         } else {
