@@ -140,6 +140,27 @@ TEST_F(MaxwellRenderFileTest, FilesThatCannotBeReadLeaveTheStartValues) {
     }
 }
 
+// The reader's own buffer takes the longest path the system allows and the
+// longest text the kit holds, whole, multi-byte characters included.
+TEST_F(MaxwellRenderFileTest, TheLongestTextsAreReadWhole) {
+    // The kit's texts end within 4096 bytes with their NUL.
+    ASSERT_GE(renderfile::pack::textParameterBufferBytes, 4096u);
+    const int longest = 4095;
+    QString path = QStringLiteral("/");
+    while (path.size() < longest) {
+        path += QStringLiteral("shots/");
+    }
+    path.truncate(longest);
+    const QString wide = QString(longest / 3, QChar(0x955c));  // three bytes each in UTF-8
+    MaxwellRenderFile reader(
+        write("longest.mxs", "MXS 1\ncamera persp\ntext MXI FULLNAME = " + path.toUtf8() +
+                                 "\ntext DENOISE IMAGE PATH = " + wide.toUtf8() + "\n"));
+    EXPECT_EQ(reader.cameraNames(), QStringList{QStringLiteral("persp")});
+    EXPECT_EQ(reader.renderOptions().mxiFullname.size(), longest);
+    EXPECT_EQ(reader.renderOptions().mxiFullname, path);
+    EXPECT_EQ(reader.renderOptions().denoiseImagePath, wide);
+}
+
 TEST_F(MaxwellRenderFileTest, ParametersOfAnotherSizeOrMissingKeepZero) {
     // NUM THREADS given as one byte does not fill the 4-byte field; the
     // z-buffer range given as one double fills neither end.

@@ -17,10 +17,10 @@ QString utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
-/// A text parameter through a buffer of the size the kit bounds its texts
-/// to; a text that does not end inside the buffer is refused.
+/// A text parameter through the reader's own buffer; a text that does not
+/// end inside the buffer is refused.
 bool readText(mx::Cmaxwell& scene, const char* name, QString& into) {
-    std::vector<char> buffer(mx::Cmaxwell::kMaxTextParameterBytes, '\0');
+    std::vector<char> buffer(textParameterBufferBytes, '\0');
     if (!scene.getRenderParameter(name, 0, buffer.data())) {
         return false;
     }

@@ -16,6 +16,11 @@ class Cmaxwell;
 namespace renderfile {
 namespace pack {
 
+/// The size of the buffer a text render parameter is copied into. The kit
+/// is not told it: it holds the longest path the system allows (PATH_MAX,
+/// 4096 bytes with its NUL), the longest text a scene's parameter holds.
+constexpr unsigned int textParameterBufferBytes = 4096;
+
 /// The SDK's read callback: answers 1 for notes and warnings; for an error
 /// (kind 0) it reports "Errors in loading Mxs process! \n<method>: <message>"
 /// to the debug output and answers 0.
