@@ -245,19 +245,38 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
 
 void VornUIMainWindow::makeListAndPipelineDocks() {
     // The job and worker list docks and the pipeline dock are the program's
-    // own widgets, not the form's; they are placed by the saved state or a
+    // own widgets, not the form's: the form's stand-ins go, and the new docks
+    // take their places in the form. They are placed by the saved state or a
     // layout.
+    delete ui_->customJobDock;
+    ui_->dockWidgetContents = nullptr;
+    ui_->horizontalLayout_5 = nullptr;
+    ui_->pushButton = nullptr;
     mainJobDock_ = new widget::CustomModelViewDock(this);
     mainJobDock_->setObjectName(QStringLiteral("MainCustomJobDock"));
+    ui_->customJobDock = mainJobDock_;
     listDocks_->setMainJobDock(mainJobDock_);
     lastJobDock_ = mainJobDock_;
 
+    delete ui_->customWorkerDock;
+    ui_->dockWidgetContents_2 = nullptr;
     mainWorkerDock_ = new widget::CustomModelViewDock(this);
     mainWorkerDock_->setObjectName(QStringLiteral("MainCustomWorkerDock"));
+    ui_->customWorkerDock = mainWorkerDock_;
     listDocks_->setMainWorkerDock(mainWorkerDock_);
     lastWorkerDock_ = mainWorkerDock_;
 
-    pipelineDock_ = makePipelineDock();
+    delete ui_->pipelineDock;
+    ui_->dockWidgetContents_3 = nullptr;
+    widget::PipelineDock* pipeline = makePipelineDock();
+    ui_->pipelineDock = pipeline;
+    pipelineDock_ = pipeline;
+
+    // The previewer is made when its dock first shows a job's frames (and
+    // again after the dock was hidden or moved): until then the dock is
+    // empty.
+    delete ui_->previewWidget;
+    ui_->previewWidget = nullptr;
 }
 
 void VornUIMainWindow::showAbout() {

@@ -71,6 +71,7 @@ void VornUIMainWindow::decideAdministrator() {
         } else {
             delete pipelineDock_;
             pipelineDock_ = nullptr;
+            ui_->pipelineDock = nullptr;
         }
     } else {
         delete ui_->administrationDock;
@@ -80,6 +81,7 @@ void VornUIMainWindow::decideAdministrator() {
         ui_->verticalLayout_22 = nullptr;
         delete pipelineDock_;
         pipelineDock_ = nullptr;
+        ui_->pipelineDock = nullptr;
         delete ui_->menuAdministration;
         ui_->menuAdministration = nullptr;
     }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,8 +50,10 @@
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/panels/AdministrationWidget.h"
 #include "ui/widget/panels/HostConfigurationWidget.h"
+#include "ui/widget/panels/PipelineDock.h"
 #include "ui/widget/viewers/BookmarkText.h"
 #include "ui/widget/viewers/FixedWidthText.h"
+#include "ui/widget/viewers/PreviewWidget.h"
 #include "version/Version.h"
 
 namespace {
@@ -83,6 +86,78 @@ TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
     EXPECT_EQ(window().centralWidget(), nullptr);
     EXPECT_FALSE(window().form()->preferencesAction->isEnabled());
     EXPECT_EQ(actionTexts(window().form()->menuSubmit), QStringList{"Loading..."});
+}
+
+// The form holds stand-ins where the window puts its own list docks, its
+// pipeline dock and, once a job's frames are shown, its previewer; the
+// window keeps none of them.
+TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
+    {
+        QMainWindow bare;
+        Ui_VornUIMainWindow form;
+        form.setupUi(&bare);
+        struct StandIn {
+            const char* name;
+            QDockWidget* dock;
+            bool listDock;
+            Qt::DockWidgetArea area;
+            const char* title;  // null: the form gives none
+            const char* contents;
+        };
+        const StandIn standIns[] = {
+            {"customJobDock", form.customJobDock, true, Qt::TopDockWidgetArea, nullptr,
+             "dockWidgetContents"},
+            {"customWorkerDock", form.customWorkerDock, true, Qt::TopDockWidgetArea, nullptr,
+             "dockWidgetContents_2"},
+            {"pipelineDock", form.pipelineDock, false, Qt::RightDockWidgetArea, "Pipeline",
+             "dockWidgetContents_3"},
+        };
+        for (const StandIn& s : standIns) {
+            SCOPED_TRACE(s.name);
+            ASSERT_NE(s.dock, nullptr);
+            EXPECT_EQ(s.dock, bare.findChild<QDockWidget*>(QString::fromLatin1(s.name)));
+            EXPECT_EQ(qobject_cast<ui::widget::CustomModelViewDock*>(s.dock) != nullptr,
+                      s.listDock);
+            EXPECT_EQ(qobject_cast<ui::widget::PipelineDock*>(s.dock) != nullptr, !s.listDock);
+            EXPECT_EQ(bare.dockWidgetArea(s.dock), s.area);
+            if (s.title != nullptr) {
+                EXPECT_EQ(s.dock->windowTitle(), QString::fromLatin1(s.title));
+            }
+            ASSERT_NE(s.dock->widget(), nullptr);
+            EXPECT_EQ(s.dock->widget()->objectName(), QString::fromLatin1(s.contents));
+        }
+        ASSERT_NE(form.pushButton, nullptr);
+        EXPECT_EQ(form.pushButton->text(), QStringLiteral("PushButton"));
+        EXPECT_EQ(form.pushButton->parentWidget(), form.dockWidgetContents);
+        EXPECT_EQ(form.horizontalLayout_5->indexOf(form.pushButton), 0);
+        ASSERT_NE(form.previewWidget, nullptr);
+        EXPECT_EQ(form.previewWidget->parentWidget(), form.previewDockContents);
+        EXPECT_EQ(form.verticalLayout_16->indexOf(form.previewWidget), 0);
+    }
+
+    auto& w = window();
+    auto* form = w.form();
+    EXPECT_EQ(form->customJobDock, w.mainJobDock());
+    EXPECT_EQ(form->customWorkerDock, w.mainWorkerDock());
+    EXPECT_EQ(form->pipelineDock, nullptr);  // a non-administrator has none
+    EXPECT_EQ(form->pushButton, nullptr);
+    EXPECT_EQ(form->previewWidget, nullptr);
+    for (const char* gone : {"pushButton", "dockWidgetContents_2", "dockWidgetContents_3"}) {
+        EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(gone)), nullptr) << gone;
+    }
+    EXPECT_EQ(w.findChild<ui::widget::PreviewWidget*>(), nullptr);
+    EXPECT_EQ(w.findChildren<ui::widget::CustomModelViewDock*>().size(), 2);
+    w.init();
+    w.show();
+    ASSERT_TRUE(vntest::spinUntil([&] { return w.mainJobDock()->items().size() >= 2; }, 15000));
+    // The previewer comes when the first job's frames are shown, in the
+    // preview dock.
+    const int id =
+        std::dynamic_pointer_cast<type::VornJob>(w.mainJobDock()->items().at(0)->element())->id;
+    w.selectJob(id);
+    ASSERT_TRUE(vntest::spinUntil([&] { return w.previewWidget() != nullptr; }, 15000));
+    EXPECT_EQ(w.findChildren<ui::widget::PreviewWidget*>().size(), 1);
+    EXPECT_EQ(dock("previewDock")->widget(), w.previewWidget());
 }
 
 TEST_F(MainWindowTest, PanelsMenuListsTheDocksInOrder) {
@@ -195,6 +270,14 @@ TEST_F(AdministratorWindowTest, AdministratorGetsTheAdministrationMenuAndDock) {
     }
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Administration", "Submit", "Help"}));
     EXPECT_TRUE(actionTexts(window().form()->menuPanels).contains("Administration"));
+}
+
+TEST_F(AdministratorWindowTest, ThePipelineDockTakesTheFormsPlace) {
+    // Without central preferences an administrator has no pipeline dock
+    // either; with them the form points at the window's.
+    auto& w = window();
+    EXPECT_EQ(w.form()->pipelineDock, w.pipelineDock());
+    EXPECT_EQ(w.findChildren<ui::widget::PipelineDock*>().size(), w.pipelineDock() ? 1 : 0);
 }
 
 TEST_F(AdministratorWindowTest, TheAdministrationDocksHoldTheirPanelsAndFollowTheSelection) {
