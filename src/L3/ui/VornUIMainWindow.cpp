@@ -32,6 +32,7 @@
 #include "python/VornPython.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
+#include "ui/MiniJobsView.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/dialog/OpenAddress.h"
 #include "ui/dialog/PingSupervisorDialog.h"
@@ -155,6 +156,10 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     // removed some since.
     LayoutManager::updateUserLayouts();
     configureLayouts();
+
+    // The compact job list, a window of its own; init() links it to the
+    // main job list and the hot key shows it.
+    miniJobsView_ = new MiniJobsView(listDocks_, nullptr);
 
     console_ =
         new PythonQtScriptingConsole(ui_->consoleDockContents, ::util::getMainVornPythonContext());

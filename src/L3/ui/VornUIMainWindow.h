@@ -178,7 +178,8 @@ public:
     widget::CustomModelViewDock* mainWorkerDock() const { return mainWorkerDock_; }
     /// The list docks' configuration, custom docks and selection.
     ListDocks* listDocks() const { return listDocks_; }
-    /// The mini job list, null until the first toggleMiniJobView().
+    /// The mini job list, made with the window (hidden); init() links it to
+    /// the main job list.
     MiniJobsView* miniJobsView() const { return miniJobsView_; }
     /// The panes of the host-configuration and administration docks and the
     /// pipeline dock; null where the window has none (administrators only).

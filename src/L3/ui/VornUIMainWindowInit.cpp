@@ -107,6 +107,7 @@ void VornUIMainWindow::init() {
     if (!shortcut.isEmpty()) {
         platform::registerGlobalKeyboardShortcut(shortcut, this);
     }
+    miniJobsView_->init();
 
     // Told at start when the store could not be reached, and whenever it
     // is lost later: from then on nothing is written to it.
@@ -448,14 +449,9 @@ void VornUIMainWindow::updateMenuEnabled(const QString& context, QMenu* menu) {
 }
 
 void VornUIMainWindow::toggleMiniJobView() {
-    if (!miniJobsView_) {
-        if (!listDocks_) {
-            return;  // before init(): no job list to follow yet
-        }
-        miniJobsView_ = new MiniJobsView(listDocks_, nullptr);
-        miniJobsView_->init();
+    if (miniJobsView_) {
+        miniJobsView_->toggle();
     }
-    miniJobsView_->toggle();
 }
 
 }  // namespace ui

@@ -761,15 +761,28 @@ TEST_F(MainWindowTest, PluginsReplaceLoadingInTheSubmitMenuWithTheEnabledSubmiss
 
 TEST_F(MainWindowTest, TheHotKeysToggleShowsAndHidesTheMiniJobList) {
     auto& w = window();
+    // Made with the window, hidden, and linked to the job list by init():
+    // it holds the jobs of the first load before it was ever shown.
+    ui::MiniJobsView* mini = w.miniJobsView();
+    ASSERT_NE(mini, nullptr);
+    EXPECT_FALSE(mini->isVisible());
+    EXPECT_EQ(mini->parent(), nullptr);
+    EXPECT_EQ(mini->jobsDock()->objectName(), QStringLiteral("MiniCustomJobDock"));
     w.init();
-    // Made at the first press, not before.
-    EXPECT_EQ(w.miniJobsView(), nullptr);
+    EXPECT_EQ(w.miniJobsView(), mini);
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] {
+            const int main = w.mainJobDock()->items().size();
+            return main >= 3 && mini->jobsDock()->items().size() == main;
+        },
+        15000))
+        << w.mainJobDock()->items().size() << " " << mini->jobsDock()->items().size();
+    EXPECT_FALSE(mini->isVisible());
     w.toggleMiniJobView();
-    ASSERT_NE(w.miniJobsView(), nullptr);
-    EXPECT_TRUE(w.miniJobsView()->isVisible());
-    EXPECT_EQ(w.miniJobsView()->jobsDock()->objectName(), QStringLiteral("MiniCustomJobDock"));
+    EXPECT_EQ(w.miniJobsView(), mini);
+    EXPECT_TRUE(mini->isVisible());
     w.toggleMiniJobView();
-    EXPECT_FALSE(w.miniJobsView()->isVisible());
+    EXPECT_FALSE(mini->isVisible());
 }
 
 TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedByName) {

@@ -27,6 +27,7 @@
 #include "model/VnJobId.h"
 #include "model/VnJobIdList.h"
 #include "ui/ListDocks.h"
+#include "ui/MiniJobsView.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/JobListPoll.h"
@@ -158,19 +159,25 @@ protected:
 };
 
 TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
+    // The window's job lists: the main one and the mini job list, which is
+    // made with the window and polls too, hidden or not.
     auto* jobs = window().mainJobDock();
+    ASSERT_NE(window().miniJobsView(), nullptr);
+    auto* mini = window().miniJobsView()->jobsDock();
     QSignalSpy polled(jobs, &ui::widget::CustomModelViewDock::polled);
+    QSignalSpy miniPolled(mini, &ui::widget::CustomModelViewDock::polled);
     QSignalSpy loads(model::DataModelManager::runningInstanceModel().get(),
                      &model::RunningInstanceModel::loaded);
     ASSERT_FALSE(runningPanel()->isVisible());
     const int total = sim().servedTotal();
     const int duties = sim().served(kAtRestDutyInfoTag);
     ASSERT_TRUE(vntest::spinUntil([&] { return polled.count() >= 5; }, 20000));
-    const int cycles = polled.count();
+    const int cycles = polled.count() + miniPolled.count();
     const int asked = sim().servedTotal() - total;
-    // One small query per poll cycle (a cycle may be on its way), and no
-    // running-instance load of a hidden tab, none started by another load.
-    EXPECT_LE(asked, cycles + 1) << asked << " requests in " << cycles << " poll cycles";
+    // One small query per poll cycle of each list (a cycle of each may be on
+    // its way), and no running-instance load of a hidden tab, none started
+    // by another load.
+    EXPECT_LE(asked, cycles + 2) << asked << " requests in " << cycles << " poll cycles";
     EXPECT_GE(sim().served(kAtRestJobInfoTag), cycles);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), duties);
     EXPECT_EQ(loads.count(), 0);
