@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
@@ -154,9 +153,6 @@ private:
     QMap<QString, QStringList> contextAliases_;
     QMap<QString, QMap<QString, PythonQtObjectPtr>> installers_;
     QList<std::function<void(PluginManager&)>> builders_;
-    /// The one connection of each plug-in to runAction, made by the last
-    /// menu build that showed it.
-    QHash<const IPlugin*, QMetaObject::Connection> menuConnections_;
     QMainWindow* mainWindow_ = nullptr;
     ISelectionSource* selection_ = nullptr;
     IWindowActions* windowActions_ = nullptr;

@@ -70,19 +70,15 @@ void PluginManager::setupMenu(const QString& context, QMenu* menu) {
             }
             current = target;
             current->addAction(p.get());
-            // Only the connection a previous build made goes: whatever else
-            // listens to the plug-in keeps listening.
-            const auto old = menuConnections_.constFind(p.get());
-            if (old != menuConnections_.constEnd()) {
-                QObject::disconnect(*old);
-            }
+            // Every connection from the plug-in goes, those of earlier builds
+            // and the menu's own: the one made here is the only one, and it
+            // runs the plug-in for the menu it was put into last.
+            QObject::disconnect(p.get(), nullptr, nullptr, nullptr);
             const QString type = p->type();
             const QString name = p->name();
-            menuConnections_.insert(
-                p.get(),
-                QObject::connect(p.get(), &QAction::triggered, p.get(), [type, context, name] {
-                    PluginManager::me()->runAction(type, context, name);
-                }));
+            QObject::connect(p.get(), &QAction::triggered, p.get(), [type, context, name] {
+                PluginManager::me()->runAction(type, context, name);
+            });
         }
         current->addSeparator();
     }

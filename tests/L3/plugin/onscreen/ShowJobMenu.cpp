@@ -196,13 +196,14 @@ int main(int argc, char** argv) {
             }
         }
     });
-    // Every plug-in entry reports its run once it has ended (a plug-in that
-    // runs on a pool thread ends after its entry has returned).
+    // A plug-in entry chosen in the menu reports its run once it has ended
+    // (a plug-in that runs on a pool thread ends after its entry has
+    // returned). The menu tells which entry the user chose (from a sub-menu
+    // too); the plug-ins' own signals are the registry's alone, as every
+    // menu build cuts whatever else listens to them.
     QTimer ended;
     ended.setInterval(10);
-    for (const auto& p : manager->plugins(QStringLiteral("menu"), QStringLiteral("job"))) {
-        QObject::connect(p.get(), &QAction::triggered, &app, [&ended] { ended.start(); });
-    }
+    QObject::connect(window.menu(), &QMenu::triggered, &app, [&ended] { ended.start(); });
     QObject::connect(&ended, &QTimer::timeout, &app, [&, id] {
         if (plugin::pack::MenuPlugin::backgroundRunActive()) {
             return;
