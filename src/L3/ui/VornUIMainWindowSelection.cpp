@@ -211,8 +211,13 @@ void VornUIMainWindow::updateJobsTree(std::shared_ptr<type::VornJob> jobItem) {
     if (jobItem->id == selectingJobId_) {
         selectingJobId_ = -1;
     }
-    jobDetailPanes_->show(jobItem);
+    // Job Properties and Job History (both read in the background), then
+    // Package, Callbacks and Details.
+    jobDetailPanes_->fillProperties(jobItem);
     fillJobHistory(jobItem);
+    jobDetailPanes_->fillPackage(jobItem);
+    jobDetailPanes_->fillCallbacks(jobItem);
+    jobDetailPanes_->fillDetails(jobItem);
 
     // A log pane that is not on screen keeps the job for when it is shown.
     updateStdoutText(jobItem, std::shared_ptr<model::InstanceItem>());

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QHash>
 #include <QListWidget>
 #include <QPair>
 #include <QPlainTextEdit>
@@ -262,6 +263,58 @@ TEST_F(SelectionPanesTest, SelectingAJobInTheListFillsEveryPaneWithItsData) {
     EXPECT_EQ(
         ::util::getMainVornPythonContext().evalScript("vn.gettimeout()", Py_eval_input).toInt(),
         2000);
+}
+
+// Records the order in which the panes of a job are first written: the
+// tables and the history pane by their font change (each is given a font
+// of its own first), the callbacks pane by its text.
+class PaneOrder : public QObject {
+public:
+    QStringList order;
+    void watchFont(QWidget* pane, const QString& name) {
+        pane->setFont(QFont(QStringLiteral("Serif"), 31));
+        names_.insert(pane, name);
+        pane->installEventFilter(this);
+    }
+    void note(const QString& name) {
+        if (!order.contains(name)) {
+            order << name;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange && names_.contains(watched)) {
+            note(names_.value(watched));
+        }
+        return false;
+    }
+
+private:
+    QHash<QObject*, QString> names_;
+};
+
+// A job's panes are filled in one order: Job Properties and Job History
+// (both read in the background), then Package, Callbacks and Details.
+TEST_F(SelectionPanesTest, AJobsPanesAreFilledInTheirOrder) {
+    auto* jobs = window().mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() >= 12; }, 15000));
+    const auto job = std::dynamic_pointer_cast<type::VornJob>(jobs->items().at(3)->element());
+    ASSERT_TRUE(job);
+    auto* form = window().form();
+    PaneOrder panes;
+    panes.watchFont(form->jobHistoryText, QStringLiteral("history"));
+    panes.watchFont(form->jobPackageText, QStringLiteral("package"));
+    panes.watchFont(form->jobInternalDetailsText, QStringLiteral("details"));
+    QObject::connect(form->jobCallbacksText->textView()->document(),
+                     &QTextDocument::contentsChanged, &panes,
+                     [&] { panes.note(QStringLiteral("callbacks")); });
+    window().fillJobDetails(job);
+    EXPECT_EQ(panes.order, (QStringList{"history", "package", "callbacks", "details"}));
+    // The properties text, asked for first, arrives from the background.
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] { return propertiesText().startsWith(QStringLiteral("Job ID: %1\n").arg(job->id)); },
+        15000));
 }
 
 TEST_F(SelectionPanesTest, HiddenLogDocksAreFedOnlyOnceShown) {

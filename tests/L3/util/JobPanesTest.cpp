@@ -85,36 +85,48 @@ TEST(JobPanes, PropertiesTextListsTheJobInItsFixedOrder) {
     EXPECT_EQ(lines, expected);
 }
 
-// Every time of the pane in the submit time's form (not one in Qt's text
-// form and the others in ISO form); a time the farm lacks stays "--".
-TEST(JobPanes, TheJobTimesShareOneForm) {
-    type::VornJob job = baseJob();
+// The submit time in Qt's text date form; the other times as their
+// values' own texts, whatever they hold: a date-time in ISO form, the
+// seconds still to go that the job list computes for the estimate, a text,
+// nothing.
+TEST(JobPanes, TheJobTimesAreTheirValuesOwnTexts) {
+    const QDateTime submitted = QDateTime::fromSecsSinceEpoch(1000000, Qt::UTC);
     const QDateTime started = QDateTime::fromSecsSinceEpoch(1000600, Qt::UTC);
-    job.timeStart = started;
-    job.eta = started.addSecs(3600);
-    job.timeComplete = QStringLiteral("--");
-    double average = 0;
-    const QStringList lines = jobPropertiesText(job, average).split('\n');
-    EXPECT_TRUE(lines.contains("Started: " + started.toString(Qt::TextDate)));
-    EXPECT_TRUE(lines.contains("ETA: " + started.addSecs(3600).toString(Qt::TextDate)));
-    EXPECT_TRUE(lines.contains("Completed: --"));
-}
-
-// The job list keeps its estimate as seconds still to go: the pane reads it
-// as the list's ETA column does, never as the raw number.
-TEST(JobPanes, AnEstimateInSecondsReadsAsTheListsDuration) {
-    const std::vector<std::pair<QVariant, QString>> cases{
-        {QVariant(37.095238095238095), "ETA: 37s"},
-        {QVariant(90.0), "ETA: 01:30"},
-        {QVariant(3661.5), "ETA: 01:01:01"},
-        {QVariant(QStringLiteral("--")), "ETA: --"},
+    struct Case {
+        const char* what;
+        QVariant start;
+        QVariant eta;
+        QVariant complete;
+        QStringList lines;
     };
-    for (const auto& c : cases) {
+    const std::vector<Case> cases{
+        {"date-times",
+         started,
+         started.addSecs(3600),
+         started.addSecs(7200),
+         {"Started: " + started.toString(Qt::ISODateWithMs),
+          "ETA: " + started.addSecs(3600).toString(Qt::ISODateWithMs),
+          "Completed: " + started.addSecs(7200).toString(Qt::ISODateWithMs)}},
+        {"seconds to go and texts",
+         QStringLiteral("--"),
+         QVariant(37.5),
+         QStringLiteral("--"),
+         {"Started: --", "ETA: 37.5", "Completed: --"}},
+        {"nothing", QVariant(), QVariant(), QVariant(), {"Started: ", "ETA: ", "Completed: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         type::VornJob job = baseJob();
-        job.eta = c.first;
+        job.timeSubmit = submitted;
+        job.timeStart = c.start;
+        job.eta = c.eta;
+        job.timeComplete = c.complete;
         double average = 0;
-        EXPECT_TRUE(jobPropertiesText(job, average).split('\n').contains(c.second))
-            << c.second.toStdString();
+        const QStringList lines = jobPropertiesText(job, average).split('\n');
+        EXPECT_TRUE(lines.contains("Submitted: " + submitted.toString(Qt::TextDate)));
+        const int at = lines.indexOf(QRegExp(QStringLiteral("^Started: .*")));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(lines.mid(at, 3), c.lines);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "farm/VnQt.h"
 #include "ui/util/ListHelpers.h"
 #include "ui/util/ValuePrinters.h"
-#include "util/DisplayText.h"
 
 namespace ui {
 namespace util {
@@ -69,22 +68,6 @@ void prettyPrintCallbacks(const QVector<type::VornCallback>& callbacks, QString&
     }
 }
 
-namespace {
-// The job's times all in the pane's one date form (the submit time's); a
-// time the farm does not have yet is the record's text ("--").
-QString timeText(const QVariant& value) {
-    return value.userType() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::TextDate)
-                                                    : value.toString();
-}
-
-// The estimate is a time when the farm gives it, and the seconds still to
-// go once the job list has computed them: those read as the list's "ETA"
-// column does.
-QString etaText(const QVariant& eta) {
-    return eta.userType() == QMetaType::QDateTime ? timeText(eta) : ::util::durationText(eta);
-}
-}  // namespace
-
 QString jobPropertiesText(const type::VornJob& job, double& average) {
     average = job.todo < 1 ? computeAverageTime(job.subJobs, job.cpusTally)
                            : computeAverageTime(job.agenda, job.todoTally);
@@ -100,9 +83,11 @@ QString jobPropertiesTextWithAverage(const type::VornJob& job, double average) {
     }
     lines << QString() << QStringLiteral("Job Times");
     lines << QStringLiteral("Submitted: %1").arg(job.timeSubmit.toString(Qt::TextDate));
-    lines << QStringLiteral("Started: %1").arg(timeText(job.timeStart));
-    lines << QStringLiteral("ETA: %1").arg(etaText(job.eta));
-    lines << QStringLiteral("Completed: %1").arg(timeText(job.timeComplete));
+    // The other times as their values' own texts (empty for a time the
+    // record does not hold).
+    lines << QStringLiteral("Started: %1").arg(job.timeStart.toString());
+    lines << QStringLiteral("ETA: %1").arg(job.eta.toString());
+    lines << QStringLiteral("Completed: %1").arg(job.timeComplete.toString());
     lines << QStringLiteral("Average Frame: %1").arg(QString::number(average, 'g', 6));
     lines << QString() << QStringLiteral("Basic Job Properties");
     lines << QStringLiteral("Name: %1").arg(job.name);
