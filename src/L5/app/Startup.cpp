@@ -160,8 +160,12 @@ void registerFileLoggers() {
                                  logging::pack::FileLogger::defaultLogFileCount);
     const int sizeMB = intSetting(config::constants::configUIMaxLogfileSize,
                                   logging::pack::FileLogger::defaultMaxLogFileSizeMB);
-    // ERROR is written like every other level: a failure the log file does
-    // not show cannot be reported.
+    // ERROR goes to the file like the other levels. The window sends the
+    // user to the log for reasons that are logged at ERROR (the Python error
+    // of a field's selector, what the central preference store refused), and
+    // the fatal-error dialog asks for this file; without ERROR those reasons
+    // would reach standard output only, which a program started from the
+    // desktop shows nobody.
     const QStringList levels = {
         QStringLiteral("CE_PERF_TESTS"),      QStringLiteral("Verbose").toUpper(),
         QStringLiteral("Warning").toUpper(),  QStringLiteral("Fatal").toUpper(),

@@ -84,6 +84,32 @@ TEST_P(StartupLogFile, KeepsTheFilesTheSettingsSay) {
     }
 }
 
+// Every level start-up gives a file logger reaches the log file, ERROR
+// included: the window points the user to the log for what it logs there.
+TEST(StartupLogLevels, EveryLevelOfTheProgramReachesTheFile) {
+    config::ConfigManager::config(config::constants::configUILogfileCount)->setValue(3);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("vornUI.log"));
+    config::InternalConfigManager::setConfig(config::constants::configInternalVornUILogPath, log);
+    app::registerFileLoggers();
+    const QStringList levels = {QStringLiteral("VERBOSE"), QStringLiteral("WARNING"),
+                                QStringLiteral("FATAL"),   QStringLiteral("CRITICAL"),
+                                QStringLiteral("INFO"),    QStringLiteral("ERROR")};
+    for (const QString& level : levels) {
+        logging::LogManager::log(level, QStringLiteral("a record at %1").arg(level),
+                                 QStringLiteral(__FILE__), __LINE__);
+    }
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    for (const QString& level : levels) {
+        EXPECT_TRUE(written.contains(QStringLiteral("a record at %1").arg(level)))
+            << level.toStdString() << ":\n"
+            << written.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, StartupLogFile,
     ::testing::Values(
