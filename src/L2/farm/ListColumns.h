@@ -22,6 +22,7 @@ enum class ColumnSort {
     kNatural,      ///< texts as people read them ("render9" before "render10")
     kNumber,       ///< texts of numbers by value ("10" after "9")
     kDotted,       ///< dotted numbers by value ("7.10" after "7.5")
+    kDuration,     ///< lengths of time by how long ("45s" before "01:30")
 };
 
 /// What the list's filters do with a column (bits of ListColumn::filter).

@@ -25,6 +25,10 @@ void CustomFieldFilterProxyModel::setDotNumericalSorting(int column) {
     sortRules_.setDotNumerical(column);
 }
 
+void CustomFieldFilterProxyModel::setDurationSorting(int column) {
+    sortRules_.setDuration(column);
+}
+
 void CustomFieldFilterProxyModel::setPositionalNumericalSorting(int column, int position) {
     sortRules_.setPositionalNumerical(column, position);
 }

@@ -25,6 +25,8 @@ public:
     void setNumericalSorting(int column);
     void setDotNumericalSorting(int column);
     void setPositionalNumericalSorting(int column, int position);
+    // Lengths of time ("45s", "01:30") by how long they are.
+    void setDurationSorting(int column);
     void setStatuses(int column, const QStringList& statuses);
     void forceExcludeNotMatchedOnColumn(int column, const QVariant& value);
     void rebuildColumnNames();

@@ -312,6 +312,10 @@ void CustomTreeFieldFilterProxyModel::setNaturalSorting(int column) {
     sortRules_.setNatural(column);
 }
 
+void CustomTreeFieldFilterProxyModel::setDurationSorting(int column) {
+    sortRules_.setDuration(column);
+}
+
 void CustomTreeFieldFilterProxyModel::setFilterRegExp(const QString& pattern) {
     setFilterRegExp(QRegExp(pattern, filterCaseSensitivity(), QRegExp::RegExp));
 }
@@ -827,7 +831,7 @@ void CustomTreeFieldFilterProxyModel::sort(int column, Qt::SortOrder order) {
 bool CustomTreeFieldFilterProxyModel::placeRows(int column) {
     places_.clear();
     const bool plain = !sortRules_.hasRuleFor(column);
-    if (!grouping_ || column < 0 || (!plain && !sortRules_.decidesEveryPair(column))) {
+    if (!grouping_ || column < 0 || (!plain && !sortRules_.ordersEveryPair(column))) {
         return false;
     }
     const type::VornItem* root = grouping_->root();

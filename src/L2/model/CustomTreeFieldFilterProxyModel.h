@@ -58,6 +58,9 @@ public:
     void setPositionalNumericalSorting(int column, int position);
     // The column's texts sort naturally: "render9" before "render10".
     void setNaturalSorting(int column);
+    // The column's lengths of time sort by how long they are: "45s" before
+    // "01:30" (see NumericSortRules).
+    void setDurationSorting(int column);
 
     // Sets the filter text. The rows are filtered again as one layout
     // change, which keeps the view's expansion and selection of rows that

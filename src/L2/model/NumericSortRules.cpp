@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "exception/Assert.h"
+#include "model/ValueOrder.h"
 
 namespace model {
 
@@ -91,6 +92,58 @@ bool naturalLess(const QString& left, const QString& right) {
     return left < right;
 }
 
+bool durationSeconds(const QVariant& value, double* seconds) {
+    if (value.userType() != QMetaType::QString) {
+        return false;
+    }
+    const QString& text = *static_cast<const QString*>(value.constData());
+    const int size = text.size();
+    int at = 0;
+    const bool negative = size > 0 && text.at(0) == QLatin1Char('-');
+    if (negative) {
+        ++at;
+    }
+    // Up to three digit runs apart by ":", or one run and an "s".
+    double total = 0;
+    int runs = 0;
+    bool secondsOnly = false;
+    while (true) {
+        const int start = at;
+        double run = 0;
+        while (at < size && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9')) {
+            run = run * 10 + (text.at(at).unicode() - '0');
+            ++at;
+        }
+        if (at == start || runs == 3) {
+            return false;
+        }
+        total = total * 60 + run;
+        ++runs;
+        if (at == size) {
+            break;
+        }
+        if (text.at(at) == QLatin1Char('s') && at + 1 == size && runs == 1) {
+            secondsOnly = true;
+            break;
+        }
+        if (text.at(at) != QLatin1Char(':')) {
+            return false;
+        }
+        ++at;
+    }
+    // "45" alone is a number, not a length of time.
+    if (runs == 1 && !secondsOnly) {
+        return false;
+    }
+    *seconds = negative ? -total : total;
+    return true;
+}
+
+void NumericSortRules::setDuration(int column) {
+    VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
+    durations_.append(column);
+}
+
 void NumericSortRules::setNatural(int column) {
     VN_ASSERT(column >= 0, QStringLiteral("Negative column requested"));
     natural_.append(column);
@@ -151,6 +204,24 @@ bool NumericSortRules::decide(int column, const QVariant& left, const QVariant& 
         const QRegularExpressionMatch r = numberInside().match(rText);
         if (l.hasMatch() && r.hasMatch()) {
             *less = l.captured(1).toDouble() < r.captured(1).toDouble();
+            return true;
+        }
+        return false;
+    }
+    if (durations_.contains(column)) {
+        double l = 0;
+        double r = 0;
+        const bool leftTime = durationSeconds(left, &l);
+        const bool rightTime = durationSeconds(right, &r);
+        if (leftTime && rightTime) {
+            *less = l < r;
+            return true;
+        }
+        if (leftTime != rightTime) {
+            // Lengths of time are texts that come before every other text:
+            // after the values the plain ordering puts before all texts.
+            const bool timeFirst = orderedAsText(leftTime ? right : left);
+            *less = leftTime ? timeFirst : !timeFirst;
             return true;
         }
         return false;

@@ -92,6 +92,11 @@ bool orderedLess(const QVariant& left, const QVariant& right) {
     return orderedLess(OrderedValue(left), OrderedValue(right));
 }
 
+bool orderedAsText(const QVariant& value) {
+    double number = 0;
+    return kindOf(value, &number) == Kind::Text;
+}
+
 namespace {
 
 // A text in the block of all of them: its first four UTF-16 units (the

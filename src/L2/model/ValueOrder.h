@@ -24,6 +24,9 @@ struct OrderedValue {
 };
 // As orderedLess of the two values.
 bool orderedLess(const OrderedValue& left, const OrderedValue& right);
+// Whether orderedLess orders the value among the texts (after every
+// number, date-time and time).
+bool orderedAsText(const QVariant& value);
 
 // Sorts `order` (indices of values) stably by `less` and gives each index
 // its place in `places`, counting on from `place` (the last place given, -1

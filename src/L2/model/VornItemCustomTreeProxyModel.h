@@ -178,7 +178,9 @@ private:
         Node parent;
         QVector<Node> nodes;
     };
-    void applyValues(const Node& node, const type::VornItemData& data, int columns) const;
+    // Writes the row's record and values into the node; true when the
+    // record's carry-over rewrote the ETA or Average cell.
+    bool applyValues(const Node& node, const type::VornItemData& data, int columns) const;
     void placeNew(Rows& rows, const Node& node, QVector<PendingAppend>& appends);
     void replaceIfNeeded(const RowId& id, Rows& rows, QVector<PendingAppend>& appends,
                          QVector<Node>& emptied, QSet<int>& leaders);
@@ -201,7 +203,9 @@ private:
     static const QVector<int>& kDisplayAndEditRoles();
     QModelIndex indexOfNode(const Node& node, int column = 0) const;
     bool inTree(const Node& node) const;
-    void announceChanged(const Node& node, const type::VornItemData& data, int lastColumn);
+    // `computed`: the ETA or Average cell changed too.
+    void announceChanged(const Node& node, const type::VornItemData& data, int lastColumn,
+                         bool computed);
 
     QHash<RowId, Rows> rows_;
     QHash<int, QVector<int>> processGroupMembers_;

@@ -17,6 +17,10 @@ namespace {
 constexpr int kEtaColumn = 6;
 constexpr int kAverageColumn = 9;
 
+bool sameValue(const QVariant& a, const QVariant& b) {
+    return a.userType() == b.userType() && a == b;
+}
+
 }  // namespace
 
 RowId VornItemCustomTreeProxyModel::rowIdOf(const QVariant& key, const type::VornItemData& data) {
@@ -85,11 +89,12 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
             continue;
         }
         Rows& rows = found.value();
+        bool computed = false;
         for (const Node& node : rows.placed) {
-            applyValues(node, data, columns);
+            computed = applyValues(node, data, columns) || computed;
         }
         for (const Node& node : rows.copies) {
-            applyValues(node, data, columns);
+            computed = applyValues(node, data, columns) || computed;
         }
         if (rows.spare) {
             applyValues(rows.spare, data, columns);
@@ -102,10 +107,10 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
         // of many changed rows at once, it would look for each one's place
         // among the others' stale positions and leave rows out of order.
         for (const Node& node : rows.placed) {
-            announceChanged(node, data, last);
+            announceChanged(node, data, last, computed);
         }
         for (const Node& node : rows.copies) {
-            announceChanged(node, data, last);
+            announceChanged(node, data, last, computed);
         }
     }
     flushAppends(appends);
@@ -118,7 +123,7 @@ void VornItemCustomTreeProxyModel::update(const type::UpdateDetail& detail) {
 }
 
 void VornItemCustomTreeProxyModel::announceChanged(const Node& node, const type::VornItemData& data,
-                                                   int lastColumn) {
+                                                   int lastColumn, bool computed) {
     // A row waiting to be appended is announced by its insertion.
     if (!inTree(node)) {
         return;
@@ -139,6 +144,12 @@ void VornItemCustomTreeProxyModel::announceChanged(const Node& node, const type:
                 to = it.key();
             }
         }
+        // The record's carry-over rewrote the ETA or Average cell, which the
+        // batch's values do not bring: a view sorted by it re-places the row.
+        if (computed && kEtaColumn <= lastColumn) {
+            from = from < 0 ? kEtaColumn : std::min(from, kEtaColumn);
+            to = std::max(to, std::min(kAverageColumn, lastColumn));
+        }
     }
     if (from >= 0) {
         emit dataChanged(createIndex(first.row(), from, node.get()),
@@ -151,11 +162,16 @@ const QVector<int>& VornItemCustomTreeProxyModel::kDisplayAndEditRoles() {
     return roles;
 }
 
-void VornItemCustomTreeProxyModel::applyValues(const Node& node, const type::VornItemData& data,
+bool VornItemCustomTreeProxyModel::applyValues(const Node& node, const type::VornItemData& data,
                                                int columns) const {
     // A row that comes without its record keeps the one it has.
+    bool computed = false;
     if (data.element) {
+        const QVariant eta = node->data(kEtaColumn);
+        const QVariant average = node->data(kAverageColumn);
         node->setElement(data.element);
+        computed = !sameValue(node->data(kEtaColumn), eta) ||
+                   !sameValue(node->data(kAverageColumn), average);
     }
     for (auto it = data.values.cbegin(); it != data.values.cend(); ++it) {
         const int column = it.key();
@@ -164,6 +180,7 @@ void VornItemCustomTreeProxyModel::applyValues(const Node& node, const type::Vor
         }
         node->setData(column, it.value());
     }
+    return computed;
 }
 
 void VornItemCustomTreeProxyModel::placeNew(Rows& rows, const Node& node,

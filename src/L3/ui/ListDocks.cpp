@@ -47,6 +47,9 @@ void applySortRules(model::CustomFieldFilterProxyModel* proxy, const ::util::Lis
             case ::util::ColumnSort::kFirstNumber:
                 proxy->setPositionalNumericalSorting(c, 1);
                 break;
+            case ::util::ColumnSort::kDuration:
+                proxy->setDurationSorting(c);
+                break;
             case ::util::ColumnSort::kValue:
             case ::util::ColumnSort::kNatural:
                 break;

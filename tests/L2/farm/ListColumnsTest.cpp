@@ -69,6 +69,7 @@ TEST(ListColumns, TheJobTableKeepsItsTitlesNumbersAndKinds) {
                            "Average", "Complete"}));
     EXPECT_EQ(columns.dateTitles(), (QStringList{"Submitted", "Started", "Complete"}));
     EXPECT_EQ(titlesWhere(columns, ColumnSort::kFirstNumber), QStringList{"Progress"});
+    EXPECT_EQ(titlesWhere(columns, ColumnSort::kDuration), (QStringList{"ETA", "Average"}));
     EXPECT_TRUE(titlesWhere(columns, ColumnSort::kNatural).isEmpty());
     EXPECT_EQ(&ListColumns::ofList(QStringLiteral("job")), &columns);
 }

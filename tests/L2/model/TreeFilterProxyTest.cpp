@@ -13,6 +13,8 @@
 #include "exception/AssertionFailureError.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/NumericSortRules.h"
+#include "model/ValueOrder.h"
+#include "type/Duration.h"
 
 using namespace modeltest;
 
@@ -148,7 +150,9 @@ TEST(TreeFilterProxy, ChangedValuesRefilterAndResort) {
 TEST(TreeFilterProxy, SortingRules) {
     struct Case {
         const char* name;
-        int rule;  // 0 none, 1 positional at 2, 2 dotted, 3 numerical, 4 positional at 1, 5 natural
+        // 0 none, 1 positional at 2, 2 dotted, 3 numerical, 4 positional at 1,
+        // 5 natural, 6 lengths of time
+        int rule;
         QVariantList values;
         const char* ascending;
     };
@@ -175,6 +179,14 @@ TEST(TreeFilterProxy, SortingRules) {
          5,
          {"render100", "render11", "gpu2", "render9", "Render10", "render", "render-a", "render09"},
          "gpu2 render render09 render9 Render10 render11 render100 render-a"},
+        {"lengths of time as plain texts",
+         0,
+         {"45s", "01:30", "01:02:03", "5s"},
+         "01:02:03 01:30 45s 5s"},
+        {"lengths of time by how long, numbers before and texts after them",
+         6,
+         {"01:02:03", "45s", "--", "01:30", "5s", "10:00", 7, "", "-3s", "10"},
+         "7 10 -3s 5s 45s 01:30 10:00 01:02:03  --"},
     };
     for (const Case& c : cases) {
         ProxyChain chain;
@@ -195,6 +207,8 @@ TEST(TreeFilterProxy, SortingRules) {
             chain.proxy.setPositionalNumericalSorting(kStatus, 1);
         } else if (c.rule == 5) {
             chain.proxy.setNaturalSorting(kStatus);
+        } else if (c.rule == 6) {
+            chain.proxy.setDurationSorting(kStatus);
         }
         chain.proxy.sort(kStatus, Qt::AscendingOrder);
         chain.proxy.invalidate();
@@ -204,6 +218,49 @@ TEST(TreeFilterProxy, SortingRules) {
         }
         EXPECT_EQ(order.join(' '), c.ascending) << c.name;
     }
+}
+
+// The order of a column of lengths of time, with the plain order for the
+// pairs it leaves, is one strict weak ordering of any values a cell holds:
+// a sort may place distinct values once and compare places.
+TEST(TreeFilterProxy, LengthsOfTimeAndOtherValuesSortAsOneStrictWeakOrder) {
+    model::NumericSortRules rules;
+    rules.setDuration(0);
+    auto less = [&rules](const QVariant& a, const QVariant& b) {
+        bool decided = false;
+        return rules.decide(0, a, b, &decided) ? decided : model::orderedLess(a, b);
+    };
+    const QVariantList values{
+        "45s",  "00:45",    "01:30",
+        "1:30", "01:02:03", "100:00:00",
+        "-3s",  "0s",       "--",
+        "",     "10",       7,
+        2.5,    QVariant(), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC),
+        "abc",  "9x",       "1:2:3:4",
+        "s",    ":",        "12:",
+        "5ss"};
+    auto text = [](const QVariant& v) { return v.toString().toStdString(); };
+    for (const QVariant& a : values) {
+        EXPECT_FALSE(less(a, a)) << text(a);
+        for (const QVariant& b : values) {
+            for (const QVariant& c : values) {
+                if (less(a, b) && less(b, c)) {
+                    EXPECT_TRUE(less(a, c)) << text(a) << " " << text(b) << " " << text(c);
+                }
+                const bool ab = !less(a, b) && !less(b, a);
+                const bool bc = !less(b, c) && !less(c, b);
+                if (ab && bc) {
+                    EXPECT_TRUE(!less(a, c) && !less(c, a))
+                        << text(a) << " " << text(b) << " " << text(c);
+                }
+            }
+        }
+    }
+    // Equally long is equal, however written.
+    EXPECT_FALSE(less("45s", "00:45"));
+    EXPECT_FALSE(less("00:45", "45s"));
+    EXPECT_TRUE(less("59s", "01:00"));
+    EXPECT_TRUE(less("59:59", "01:00:00"));
 }
 
 TEST(TreeFilterProxy, TheNaturalOrderIsATotalOrder) {
@@ -265,7 +322,7 @@ TEST(TreeFilterProxy, AHeaderSortOrdersTheRowsAsTheirValuesCompare) {
     }
     struct Case {
         const char* name;
-        int rule;  // 0 none, 3 numerical, 5 natural
+        int rule;  // 0 none, 3 numerical, 5 natural, 6 lengths of time
         QVariantList values;
     };
     const Case cases[] = {
@@ -279,6 +336,12 @@ TEST(TreeFilterProxy, AHeaderSortOrdersTheRowsAsTheirValuesCompare) {
         {"many texts naturally", 5, many},
         {"a number among the texts", 0, {"b", 3, "a", QVariant(), 1, "3", "b"}},
         {"numbers by their value", 3, {"10", "9.5", "9", "-1", "9"}},
+        {"lengths of time, some equal",
+         6,
+         {"45s", "01:30", "--", "01:02:03", "5s", "45s", "00:45", "10:00", "--", "1:02:03"}},
+        {"lengths of time among the farm's times",
+         6,
+         {"45s", QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC), "--", "01:30", "5s"}},
     };
     for (const Case& c : cases) {
         for (bool grouped : {false, true}) {
@@ -301,6 +364,8 @@ TEST(TreeFilterProxy, AHeaderSortOrdersTheRowsAsTheirValuesCompare) {
                     chain.proxy.setNumericalSorting(kStatus);
                 } else if (c.rule == 5) {
                     chain.proxy.setNaturalSorting(kStatus);
+                } else if (c.rule == 6) {
+                    chain.proxy.setDurationSorting(kStatus);
                 }
                 chain.proxy.sort(kStatus, order);
                 const QString sorted = chain.shown();
@@ -535,15 +600,17 @@ TEST(TreeFilterProxy, AViewAboveKeepsWorking) {
 
 }  // namespace
 
-// Each parent's rows as "id:priority" in the proxy's order, parents in turn.
-QStringList orderBelow(const QAbstractItemModel& proxy, const QModelIndex& parent = QModelIndex()) {
+// Each parent's rows as "id:value" (the priority unless another column is
+// given) in the proxy's order, parents in turn.
+QStringList orderBelow(const QAbstractItemModel& proxy, const QModelIndex& parent = QModelIndex(),
+                       int column = kPriority) {
     QStringList rows;
     for (int row = 0; row < proxy.rowCount(parent); ++row) {
         const QModelIndex index = proxy.index(row, 0, parent);
         rows.append(index.data().toString() + ":" +
-                    proxy.index(row, kPriority, parent).data().toString());
+                    proxy.index(row, column, parent).data().toString());
         if (proxy.rowCount(index) > 0) {
-            rows.append("{" + orderBelow(proxy, index).join(' ') + "}");
+            rows.append("{" + orderBelow(proxy, index, column).join(' ') + "}");
         }
     }
     return rows;
@@ -659,6 +726,173 @@ TEST(TreeFilterProxy, MixedBatchesLeaveTheOrderOfAFullSort) {
                         << "round " << round << (descending ? ", descending" : "")
                         << (filtered ? ", filtered" : "")
                         << (look == TwoChecks ? ", two checks" : "");
+                }
+            }
+        }
+    }
+}
+
+// How the test reads a cell of the ETA or Average column, apart from the
+// proxy's rules: a farm's completion time first, then lengths of time by
+// their seconds ("45s", "01:30", "01:02:03"), then "--".
+std::pair<int, qint64> lengthKey(const QVariant& value) {
+    if (value.userType() == QMetaType::QDateTime) {
+        return {0, value.toDateTime().toMSecsSinceEpoch()};
+    }
+    const QString text = value.toString();
+    if (text == QLatin1String("--")) {
+        return {2, 0};
+    }
+    qint64 seconds = 0;
+    const QStringList parts = QString(text).remove('s').split(':');
+    for (const QString& part : parts) {
+        seconds = seconds * 60 + part.toLongLong();
+    }
+    return {1, seconds};
+}
+
+// Whether every parent's item rows stand as their values in the column
+// order them (ties by id), the first row failing in `why`.
+bool inLengthOrder(const QAbstractItemModel& proxy, int column, bool descending,
+                   const QModelIndex& parent, QString* why) {
+    std::pair<std::pair<int, qint64>, int> before;
+    bool first = true;
+    for (int row = 0; row < proxy.rowCount(parent); ++row) {
+        const QModelIndex index = proxy.index(row, 0, parent);
+        if (proxy.rowCount(index) > 0 && !inLengthOrder(proxy, column, descending, index, why)) {
+            return false;
+        }
+        bool isId = false;
+        const int id = index.data().toInt(&isId);
+        if (!isId) {
+            continue;  // a level row
+        }
+        const auto key = std::make_pair(lengthKey(proxy.index(row, column, parent).data()), id);
+        if (!first && (descending ? before < key : key < before)) {
+            *why = QStringLiteral("job %1 (%2) at row %3")
+                       .arg(id)
+                       .arg(proxy.index(row, column, parent).data().toString())
+                       .arg(row);
+            return false;
+        }
+        before = key;
+        first = false;
+    }
+    return true;
+}
+
+// ETA and Average hold lengths of time as the job list writes them, which
+// change as the farm moves: the window writes a chosen job's estimate and
+// average into its cells, the properties pane measures an average into the
+// record, and each newer record carries both over and rewrites both cells
+// (an estimate turns "--" when no work item runs). After every batch each
+// parent's rows stand by how long the lengths are, as a fresh full sort
+// stands them, through a view with every row expanded and a tester.
+TEST(TreeFilterProxy, EtaAndAverageSortByHowLongTheyAreWhileTheFarmMoves) {
+    constexpr int kEta = 6;
+    constexpr int kAverage = 9;
+    for (bool grouped : {false, true}) {
+        for (int column : {kEta, kAverage}) {
+            for (bool descending : {false, true}) {
+                const std::string what = std::string(column == kEta ? "ETA" : "Average") +
+                                         (grouped ? ", grouped" : ", flat") +
+                                         (descending ? ", down" : ", up");
+                ModelPair chain;
+                useMemoryFilterSettings();
+                model::CustomTreeFieldFilterProxyModel proxy({0, 1, 2, 3, 4, 5});
+                proxy.setDurationSorting(kEta);
+                proxy.setDurationSorting(kAverage);
+                proxy.setSourceModel(&chain.grouping);
+                const auto checker = tester(&proxy);
+                std::mt19937 random(static_cast<unsigned>(column * 4 + grouped * 2 + descending));
+                const QStringList users{"ann", "bob", "cho"};
+                const QDateTime farmTime(QDate(2026, 12, 24), QTime(12, 0), Qt::UTC);
+                // A length of every form: seconds, minutes, hours.
+                auto length = [&random] {
+                    const unsigned range[] = {60, 3600, 40000};
+                    return static_cast<double>(random() % range[random() % 3]) + 0.5;
+                };
+                auto record = [&](int id) {
+                    JobFields fields{id};
+                    fields.priority = static_cast<int>(random() % 100);
+                    fields.user = users.at(id % users.size());
+                    type::VornItemData row = jobRow(fields);
+                    auto job = std::static_pointer_cast<type::VornJob>(row.element);
+                    job->todoTally.running = static_cast<int>(random() % 3);
+                    job->eta = QStringLiteral("--");
+                    row.values[kEta] = job->eta;
+                    row.values[kAverage] = QStringLiteral("--");
+                    return row;
+                };
+                QMap<QVariant, type::VornItemData> rows;
+                for (int id = 1; id <= 45; ++id) {
+                    type::VornItemData row = record(id);
+                    // Some jobs come with the farm's completion time.
+                    if (id % 4 == 0) {
+                        row.values[kEta] = farmTime.addSecs(60 * (id % 7));
+                    }
+                    rows.insert(id, row);
+                }
+                chain.reload(type::UpdateDetail(rows));
+                if (grouped) {
+                    chain.group({kUser});
+                }
+                proxy.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+                QTreeView view;
+                view.setModel(&proxy);
+                view.expandAll();
+                auto jobOf = [&chain](const QModelIndex& index) {
+                    const auto node = chain.grouping.getItem(index);
+                    return std::dynamic_pointer_cast<type::VornJob>(node ? node->element()
+                                                                         : nullptr);
+                };
+                for (int round = 0; round < 25; ++round) {
+                    // The window writes the cells of the jobs chosen, as the
+                    // ETA and Average column functions do.
+                    for (int n = 0; n < 3; ++n) {
+                        const QModelIndex index =
+                            chain.grouping.findIndex(0, 1 + static_cast<int>(random() % 45));
+                        const auto job = jobOf(index);
+                        ASSERT_TRUE(job);
+                        const double eta = length();
+                        job->eta = eta;
+                        chain.grouping.setData(index.sibling(index.row(), kEta),
+                                               type::wholeSecondsAsTime(eta), Qt::EditRole);
+                        if (job->averageTime > 0) {
+                            chain.grouping.setData(index.sibling(index.row(), kAverage),
+                                                   type::wholeSecondsAsTime(job->averageTime),
+                                                   Qt::EditRole);
+                        }
+                    }
+                    // The properties pane measures averages into the records.
+                    for (int n = 0; n < 4; ++n) {
+                        const auto job =
+                            jobOf(chain.grouping.findIndex(0, 1 + static_cast<int>(random() % 45)));
+                        ASSERT_TRUE(job);
+                        job->averageTime = length();
+                    }
+                    // Newer records of a few jobs, handed on as the list dock
+                    // does: only the values that differ from the rows' (the
+                    // farm's "--" of a cell that shows "--" stays out).
+                    QMap<QVariant, type::VornItemData> batch;
+                    for (int n = 0; n < 8; ++n) {
+                        const int id = 1 + static_cast<int>(random() % 45);
+                        batch.insert(id, record(id));
+                    }
+                    chain.push(chain.flat.changesOf(type::UpdateDetail(batch)));
+
+                    QString why;
+                    ASSERT_TRUE(inLengthOrder(proxy, column, descending, QModelIndex(), &why))
+                        << what << ", round " << round << ": " << why.toStdString() << "\n"
+                        << orderBelow(proxy, QModelIndex(), column).join(' ').toStdString();
+                    model::CustomTreeFieldFilterProxyModel fresh({0, 1, 2, 3, 4, 5});
+                    fresh.setDurationSorting(kEta);
+                    fresh.setDurationSorting(kAverage);
+                    fresh.setSourceModel(&chain.grouping);
+                    fresh.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+                    ASSERT_EQ(orderBelow(proxy, QModelIndex(), column).join(' ').toStdString(),
+                              orderBelow(fresh, QModelIndex(), column).join(' ').toStdString())
+                        << what << ", round " << round;
                 }
             }
         }

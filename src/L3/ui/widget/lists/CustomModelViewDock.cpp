@@ -210,8 +210,9 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
         std::make_shared<model::CustomTreeFieldFilterProxyModel>(columns_.searchedColumns());
     filterProxy_->setSourceModel(groupingModel_.get());
     // Progress ("45%") sorts by its number, worker names as people read
-    // them ("render9" before "render10"), not as plain texts, which put
-    // "100%" after "41%" and "render100" before "render11".
+    // them ("render9" before "render10"), ETA and Average by how long they
+    // are ("45s" before "01:30"), not as plain texts, which put "100%" after
+    // "41%" and "render100" before "render11".
     for (int c = 0; c < columns_.count(); ++c) {
         switch (columns_.at(c).sort) {
             case ::util::ColumnSort::kFirstNumber:
@@ -225,6 +226,9 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
                 break;
             case ::util::ColumnSort::kDotted:
                 filterProxy_->setDotNumericalSorting(c);
+                break;
+            case ::util::ColumnSort::kDuration:
+                filterProxy_->setDurationSorting(c);
                 break;
             case ::util::ColumnSort::kValue:
                 break;
