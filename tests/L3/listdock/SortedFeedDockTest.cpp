@@ -493,6 +493,28 @@ TEST_F(PointerHoldDockTest, RowsDoNotMoveBetweenAPressOnTheListAndItsRelease) {
     EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 3);
 }
 
+// A change that already waited for the list's interval when the button went
+// down waits on past the interval, until the release.
+TEST_F(PointerHoldDockTest, AChangeWaitingForTheIntervalWaitsForTheRelease) {
+    dock_->setChangeInterval(200);
+    // The first change goes in at once and starts the interval.
+    store_.applyUpdates({{QVariant(6), util::jobItemData(recordOf(progressJob(6, 61)))}});
+    ASSERT_FALSE(dock_->changesWaiting());
+    finishJobOne();
+    ASSERT_TRUE(dock_->changesWaiting());
+    QWidget* viewport = dock_->treeView()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    // Well past the interval, within the longest hold.
+    spinUntil([] { return false; }, 600);
+    EXPECT_EQ(shownIds(), (QStringList{"1", "2", "3", "4", "5", "6"}))
+        << "the rows moved under the pressed button";
+    EXPECT_TRUE(dock_->changesWaiting());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 1) << "the click took its row";
+    ASSERT_TRUE(spinUntil([&] { return !dock_->changesWaiting(); }));
+    EXPECT_EQ(shownIds(), (QStringList{"2", "3", "4", "5", "6", "1"}));
+}
+
 TEST_F(PointerHoldDockTest, AButtonHeldDownHoldsTheChangesBackForABoundedTime) {
     QWidget* viewport = dock_->treeView()->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));

@@ -288,7 +288,15 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     changeTimer_.setSingleShot(true);
     // Not early: a held button's changes wait its whole hold.
     changeTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&changeTimer_, &QTimer::timeout, this, &CustomModelViewDock::applyWaitingChanges);
+    connect(&changeTimer_, &QTimer::timeout, this, [this] {
+        // The interval may run out under a button pressed since it began:
+        // the rows stay where the press found them until its release.
+        if (pointerHolds()) {
+            waitForChangeInterval();
+            return;
+        }
+        applyWaitingChanges();
+    });
     fitTimer_.setSingleShot(true);
     fitTimer_.setInterval(fitPauseMs);
     connect(&fitTimer_, &QTimer::timeout, this, &CustomModelViewDock::fitColumns);
