@@ -466,6 +466,22 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    /// When the owner of the X selection `which` took it (the X server's
+    /// milliseconds, which each copy its owner makes changes); -1 when
+    /// nobody owns it or the owner does not tell.
+    qint64 selectionOwnedSince(const QString& which) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY),
+                {"--selection", which, "--owned-since", "--timeout-ms", "5000"});
+        if (!p.waitForFinished(15000) || p.exitCode() != 0) {
+            return -1;
+        }
+        bool ok = false;
+        const qint64 time = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong(&ok);
+        return ok ? time : -1;
+    }
+
     /// The whole screen as `<shots>/<name>.png`; the path, empty on failure.
     QString screenshot(const QString& name) const {
         const QString ppm = path(name + ".ppm");

@@ -6,7 +6,8 @@
 // The order is read from outside the program. The list's own copy (Ctrl+A,
 // Ctrl+C) puts the shown jobs' IDs on the clipboard in the order of the
 // rows (a selection of every row is one range, top to bottom), read through
-// the X selection as a paste would; what each job's
+// the X selection as a paste would, once the program owns it anew (see
+// copyWith); what each job's
 // progress is comes from the farm itself, asked through the farm's Python
 // module beside the program. The program shows the farm a moment late, so
 // each look is bracketed: the farm is read just before one of its seconds
@@ -48,6 +49,38 @@ bool xdotool(const WholeProgramWorld& world, const QStringList& args) {
     p.setProcessEnvironment(world.program.process.processEnvironment());
     p.start("xdotool", args);
     return p.waitForFinished(20000) && p.exitCode() == 0;
+}
+
+// The list's copy that the keys make, as the clipboard holds it. The
+// program answers a request for the clipboard as soon as it reads it, ahead
+// of key events it read with it (those wait their turn in its queue): read
+// straight after the keys, the clipboard may still hold the copy before,
+// which showed the list a look earlier. So the copy is read once the
+// program has taken the clipboard anew (`late` counts the copies that the
+// first ask after the keys found not made yet). False when it did not.
+bool copyWith(const WholeProgramWorld& world, const QStringList& keys, QString* text, QString* why,
+              int* late = nullptr) {
+    const qint64 before = world.selectionOwnedSince("CLIPBOARD");
+    if (!xdotool(world, keys)) {
+        *why = QStringLiteral("xdotool failed");
+        return false;
+    }
+    int asked = 0;
+    if (!vntest::waitFor(
+            [&] {
+                const qint64 since = world.selectionOwnedSince("CLIPBOARD");
+                ++asked;
+                return since >= 0 && since != before;
+            },
+            10000)) {
+        *why = QStringLiteral("the list made no copy");
+        return false;
+    }
+    if (late && asked > 1) {
+        ++*late;
+    }
+    *text = world.selectionText("CLIPBOARD", why);
+    return true;
 }
 
 // One job as the farm tells it: the progress the list shows (whole per
@@ -200,10 +233,7 @@ int drawnLines(const QImage& image) {
     return drawn;
 }
 
-// Left out of the suite for now: on a loaded machine one look in twenty
-// may still find a pair out of order, and whether the list or the bracket
-// (a program more than a farm's second late) is wrong is not yet told.
-TEST(WholeProgram, DISABLED_AFilteredListSortedByProgressStaysInOrderAndKeepsTheChosenJob) {
+TEST(WholeProgram, AFilteredListSortedByProgressStaysInOrderAndKeepsTheChosenJob) {
     WholeProgramWorld::Farm farm;
     farm.jobs = 500;
     farm.workers = 40;
@@ -238,6 +268,7 @@ TEST(WholeProgram, DISABLED_AFilteredListSortedByProgressStaysInOrderAndKeepsThe
     int pairs[2] = {0, 0};
     QString example[2];
     int rowsSeen = 0;
+    int copiesLate = 0;
     while (clock.elapsed() < 40000) {
         // Just before the farm's second ends, the last read before it did.
         FarmLook before = reader.read();
@@ -248,8 +279,9 @@ TEST(WholeProgram, DISABLED_AFilteredListSortedByProgressStaysInOrderAndKeepsThe
             next = reader.read();
         }
         QThread::msleep(500);
-        ASSERT_TRUE(xdotool(world, {"key", "ctrl+a", "key", "ctrl+c"}));
-        const QString copied = world.selectionText("CLIPBOARD", &why);
+        QString copied;
+        ASSERT_TRUE(copyWith(world, {"key", "ctrl+a", "key", "ctrl+c"}, &copied, &why, &copiesLate))
+            << why.toStdString();
         const FarmLook after = reader.read();
         ASSERT_FALSE(before.isEmpty() || after.isEmpty()) << "the farm did not answer";
         const QList<int> shown = idsOf(copied);
@@ -276,14 +308,16 @@ TEST(WholeProgram, DISABLED_AFilteredListSortedByProgressStaysInOrderAndKeepsThe
     // looks agree with more is the list's.
     const int way = pairs[0] <= pairs[1] ? 0 : 1;
     figure(QStringLiteral("moving-farm order jobs=%1 looks=%2 largest_list=%3 sorted=%4 "
-                          "looks_out_of_order=%5 pairs_out_of_order=%6 other_way_pairs=%7")
+                          "looks_out_of_order=%5 pairs_out_of_order=%6 other_way_pairs=%7 "
+                          "copies_made_after_the_first_ask=%8")
                .arg(farm.jobs)
                .arg(looks)
                .arg(rowsSeen)
                .arg(way == 0 ? "descending" : "ascending")
                .arg(disordered[way])
                .arg(pairs[way])
-               .arg(pairs[1 - way]));
+               .arg(pairs[1 - way])
+               .arg(copiesLate));
     EXPECT_GE(looks, 20);
     EXPECT_GE(rowsSeen, 10) << "the filtered list showed few running jobs";
     EXPECT_EQ(disordered[way], 0) << "first: " << example[way].toStdString();
@@ -295,10 +329,13 @@ TEST(WholeProgram, DISABLED_AFilteredListSortedByProgressStaysInOrderAndKeepsThe
     // ascending, below the first one else: the very last may complete
     // before it is copied) and waits for the farm to complete it.
     ASSERT_TRUE(world.click(kFirstRow.x(), kFirstRow.y()));
-    ASSERT_TRUE(xdotool(world, way == 1
-                                   ? QStringList{"key", "End", "key", "Page_Up", "key", "ctrl+c"}
-                                   : QStringList{"key", "Page_Down", "key", "ctrl+c"}));
-    const QList<int> chosen = idsOf(world.selectionText("CLIPBOARD", &why));
+    QString copied;
+    ASSERT_TRUE(copyWith(world,
+                         way == 1 ? QStringList{"key", "End", "key", "Page_Up", "key", "ctrl+c"}
+                                  : QStringList{"key", "Page_Down", "key", "ctrl+c"},
+                         &copied, &why))
+        << why.toStdString();
+    const QList<int> chosen = idsOf(copied);
     ASSERT_EQ(chosen.size(), 1) << why.toStdString();
     const int id = chosen.first();
     const QImage idLine = QImage(world.screenshot("whole-program-order-chosen")).copy(kJobIdLine);

@@ -32,13 +32,16 @@
  * --selection PRIMARY|CLIPBOARD asks the selection's owner for its text
  * (UTF8_STRING), as a paste does, and writes it to standard output as it
  * came; exit code 3 when nobody owns it or no text came within
- * --timeout-ms.
+ * --timeout-ms. With --owned-since it asks instead for the time the owner
+ * took the selection (TIMESTAMP, the X server's milliseconds) and writes
+ * that number: it changes with every copy the owner makes, so a caller
+ * can tell a new copy from the one before.
  *
  *   winping --name TEXT [--seconds S] [--interval-ms MS] [--find-seconds S]
  *           [--grace-ms MS] [--close]
  *   winping --shot FILE
  *   winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]
- *   winping --selection PRIMARY|CLIPBOARD [--timeout-ms MS]
+ *   winping --selection PRIMARY|CLIPBOARD [--owned-since] [--timeout-ms MS]
  *
  * Exit codes: 0 done, 1 no display or no window, 2 bad arguments, 3 the
  * watched rectangle did not change in time.
@@ -233,19 +236,20 @@ static int clickAndWatch(Display* d, const char* at, const char* rect, long time
     return rc;
 }
 
-/* The selection's text as a paste reads it: converted into a property of a
- * window of our own, then read from there. A text larger than one request
- * (INCR) is not read: what is copied here is a few kilobytes. */
-static int printSelection(Display* d, const char* which, long timeoutMs) {
+/* The selection's text as a paste reads it (or, `ownedSince`, the time its
+ * owner took it): converted into a property of a window of our own, then
+ * read from there. A text larger than one request (INCR) is not read: what
+ * is copied here is a few kilobytes. */
+static int printSelection(Display* d, const char* which, int ownedSince, long timeoutMs) {
     const Atom selection = XInternAtom(d, which, False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom target = XInternAtom(d, ownedSince ? "TIMESTAMP" : "UTF8_STRING", False);
     const Atom into = XInternAtom(d, "WINPING_SELECTION", False);
     if (XGetSelectionOwner(d, selection) == None) {
         fprintf(stderr, "winping: nobody owns %s\n", which);
         return 3;
     }
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    XConvertSelection(d, selection, utf8, into, w, CurrentTime);
+    XConvertSelection(d, selection, target, into, w, CurrentTime);
     XFlush(d);
     const long long until = nowMs() + timeoutMs;
     for (;;) {
@@ -267,7 +271,13 @@ static int printSelection(Display* d, const char* which, long timeoutMs) {
             const int got = XGetWindowProperty(d, w, into, 0, 1 << 24, True, AnyPropertyType, &type,
                                                &format, &items, &after, &data);
             int rc = 3;
-            if (got == Success && format == 8 && type != XInternAtom(d, "INCR", False)) {
+            if (got == Success && ownedSince && format == 32 && items == 1) {
+                /* Format 32 comes as a long whatever the protocol's size. */
+                printf("%lu\n", *(unsigned long*)data & 0xffffffffUL);
+                fflush(stdout);
+                rc = 0;
+            } else if (got == Success && !ownedSince && format == 8 &&
+                       type != XInternAtom(d, "INCR", False)) {
                 fwrite(data, 1, items, stdout);
                 fflush(stdout);
                 rc = 0;
@@ -304,6 +314,7 @@ int main(int argc, char** argv) {
     const char* clickAt = NULL;
     const char* watch = NULL;
     const char* selection = NULL;
+    int ownedSince = 0;
     long timeoutMs = 30000;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -312,12 +323,16 @@ int main(int argc, char** argv) {
             close = 1;
             continue;
         }
+        if (strcmp(arg, "--owned-since") == 0) {
+            ownedSince = 1;
+            continue;
+        }
         if (strcmp(arg, "--help") == 0) {
             printf(
                 "usage: winping --name TEXT [--seconds S] [--interval-ms MS] "
                 "[--find-seconds S] [--grace-ms MS] [--close]\n       winping --shot FILE.ppm\n"
                 "       winping --click X,Y --watch X,Y,W,H [--timeout-ms MS]\n"
-                "       winping --selection PRIMARY|CLIPBOARD [--timeout-ms MS]\n");
+                "       winping --selection PRIMARY|CLIPBOARD [--owned-since] [--timeout-ms MS]\n");
             return 0;
         }
         if (!value) {
@@ -343,6 +358,7 @@ int main(int argc, char** argv) {
             watch = value;
         } else if (strcmp(arg, "--selection") == 0) {
             selection = value;
+
         } else if (strcmp(arg, "--timeout-ms") == 0) {
             timeoutMs = atol(value);
         } else {
@@ -371,7 +387,7 @@ int main(int argc, char** argv) {
         return rc;
     }
     if (selection) {
-        const int rc = printSelection(d, selection, timeoutMs);
+        const int rc = printSelection(d, selection, ownedSince, timeoutMs);
         XCloseDisplay(d);
         return rc;
     }
