@@ -330,10 +330,11 @@ TEST(WholeProgram, AFilteredListSortedByProgressStaysInOrderAndKeepsTheChosenJob
     // before it is copied) and waits for the farm to complete it.
     ASSERT_TRUE(world.click(kFirstRow.x(), kFirstRow.y()));
     QString copied;
+    int chosenLate = 0;
     ASSERT_TRUE(copyWith(world,
                          way == 1 ? QStringList{"key", "End", "key", "Page_Up", "key", "ctrl+c"}
                                   : QStringList{"key", "Page_Down", "key", "ctrl+c"},
-                         &copied, &why))
+                         &copied, &why, &chosenLate))
         << why.toStdString();
     const QList<int> chosen = idsOf(copied);
     ASSERT_EQ(chosen.size(), 1) << why.toStdString();
@@ -353,10 +354,12 @@ TEST(WholeProgram, AFilteredListSortedByProgressStaysInOrderAndKeepsTheChosenJob
         }
     }
     const int noteLines = movedBy > 0 ? drawnLines(left.copy(kJobIdLine)) : 0;
-    figure(QStringLiteral("moving-farm chosen job=%1 id_line_moved_by=%2 note_lines=%3")
+    figure(QStringLiteral("moving-farm chosen job=%1 id_line_moved_by=%2 note_lines=%3 "
+                          "copy_made_after_the_first_ask=%4")
                .arg(id)
                .arg(movedBy)
-               .arg(noteLines));
+               .arg(noteLines)
+               .arg(chosenLate));
     EXPECT_GE(movedBy, 0) << "Job Properties no longer show job " << id;
     EXPECT_GT(movedBy, 0) << "no note above Job Properties";
     EXPECT_GT(noteLines, 4) << "no note above Job Properties";
