@@ -7,9 +7,8 @@
 // Ctrl+C) puts the shown jobs' IDs on the clipboard in the order of the
 // rows (a selection of every row is one range, top to bottom), read through
 // the X selection as a paste would, once the program owns it anew (see
-// copyWith); what each job's
-// progress is comes from the farm itself, asked through the farm's Python
-// module beside the program. The program shows the farm a moment late, so
+// copyWith); what each job's progress is comes from the farm itself, asked
+// through the farm's Python module beside the program. The program shows the farm a moment late, so
 // each look is bracketed: the farm is read just before one of its seconds
 // ends, then after the copy. A job's progress only grows, so two rows are
 // certainly out of order when the one below had more progress before the
