@@ -425,7 +425,9 @@ TEST_F(TcpTest, ASilentPeerEndsTheReadAfterOneStepOfTheTimeout) {
         EXPECT_EQ(taken(c->receive(len), len), "");
         const long long waited = msSince(t0);
         EXPECT_EQ(c->error().integervalue(), 42);
-        EXPECT_GE(waited, k.atLeast);
+        // The wait is counted in whole milliseconds on both sides: one less
+        // is the same step cut at another millisecond.
+        EXPECT_GE(waited, k.atLeast - 1);
         EXPECT_LT(waited, k.below);
     }
 }
