@@ -33,11 +33,21 @@ public:
 
     int size() const { return static_cast<int>(rows_.size()); }
     bool contains(const QVariant& id) const;
-    /// The row of the id; null when the store holds none (valid until the
-    /// next applied batch).
+    /// The row of the id; null when the store holds none. The row stays
+    /// where it is while the store holds it: batches write into it in
+    /// place and other rows coming and going never move it, so a model may
+    /// keep the address until a batch announces the id removed.
     const type::VornItemData* row(const QVariant& id) const;
     /// Every row, keyed by id (a copy: for a model's first fill).
     Rows rows() const;
+    /// Calls `visit(id, row)` for every row held, in no particular order
+    /// (no copy made).
+    template <typename Visit>
+    void forEachRow(Visit&& visit) const {
+        for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+            visit(it.key().value(), it.value());
+        }
+    }
     /// Whether a reload in slices is under way (beginReload() without its
     /// endReload()).
     bool reloading() const { return !unseen_.isEmpty(); }
@@ -88,6 +98,9 @@ private:
     void removeUnseen(int reload, StoreChange& change);
     void announce(const StoreChange& change);
 
+    // Qt 5's hash keeps each entry in a node of its own and relinks the
+    // nodes when it grows: a row's address holds until it is removed
+    // (row(); RowStoreTest checks it).
     QHash<model::RowId, type::VornItemData> rows_;
     // Per reload under way: the ids held at its beginning that no batch
     // brought or removed since.

@@ -1,0 +1,1133 @@
+#include "model/ListEngine.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <algorithm>
+
+#include "context/RowStore.h"
+#include "model/ItemModelDefaults.h"
+#include "model/ValueText.h"
+#include "type/VornItem.h"
+
+namespace model {
+
+// Named inside the unnamed namespace: the models' helpers share names and
+// may be compiled in one batch.
+namespace {
+namespace engine {
+
+const QVariant kNoValue;
+
+bool variantLess(const QVariant& a, const QVariant& b) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return a < b;
+    QT_WARNING_POP
+}
+
+// The keys a level's key names: one per distinct text of a list of texts.
+QVector<QVariant> keysOf(const QVariant& key) {
+    if (key.userType() != QMetaType::QStringList) {
+        return {key};
+    }
+    QVector<QVariant> keys;
+    QSet<QString> seen;
+    for (const QString& text : key.toStringList()) {
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            keys.append(text);
+        }
+    }
+    return keys;
+}
+
+}  // namespace engine
+}  // namespace
+
+ListEngine::ListEngine(const QStringList& titles, const QList<int>& filterColumns, QObject* parent)
+    : QAbstractItemModel(parent), filterColumns_(filterColumns), evaluator_(&util::toString) {
+    for (int column = 0; column < titles.size(); ++column) {
+        titles_.append(titles.at(column));
+        columnNames_.insert(titles.at(column).toLower(), column);
+    }
+    root_.level = true;
+    idRule_ = sortRules_.hasRuleFor(0);
+}
+
+ListEngine::~ListEngine() {
+    clearAll();
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void ListEngine::setStore(const context::RowStore* store) {
+    if (storeConnection_) {
+        disconnect(storeConnection_);
+    }
+    store_ = store;
+    if (store) {
+        storeConnection_ = connect(store, &context::RowStore::changed, this, &ListEngine::apply);
+    }
+    rebuild();
+}
+
+void ListEngine::setLevels(const QList<LevelFunctions>& levels) {
+    levels_.clear();
+    for (const LevelFunctions& level : levels) {
+        levels_.append(
+            LevelFunctions{level.key, level.order ? level.order : defaultLevelOrderFunction()});
+    }
+    rebuild();
+}
+
+void ListEngine::addLevel(const GetLevelKeyFunction& key, LevelOrderFunction order) {
+    levels_.append(LevelFunctions{key, order ? std::move(order) : defaultLevelOrderFunction()});
+    rebuild();
+}
+
+void ListEngine::resetLevels() {
+    levels_.clear();
+    rebuild();
+}
+
+void ListEngine::setNumericalSorting(int column) {
+    sortRules_.setNumerical(column);
+    rulesChanged();
+}
+
+void ListEngine::setDotNumericalSorting(int column) {
+    sortRules_.setDotNumerical(column);
+    rulesChanged();
+}
+
+void ListEngine::setPositionalNumericalSorting(int column, int position) {
+    sortRules_.setPositionalNumerical(column, position);
+    rulesChanged();
+}
+
+void ListEngine::setNaturalSorting(int column) {
+    sortRules_.setNatural(column);
+    rulesChanged();
+}
+
+void ListEngine::rulesChanged() {
+    idRule_ = sortRules_.hasRuleFor(0);
+    if (!items_.isEmpty()) {
+        relayout([this] { resortAll(); });
+    } else {
+        sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
+    }
+}
+
+void ListEngine::setBackgroundRoleFunction(BackgroundFunction function) {
+    background_ = std::move(function);
+}
+
+// ---------------------------------------------------------------------------
+// Order
+
+const QVariant& ListEngine::value(const Item& item, int column) const {
+    if (!item.row) {
+        return engine::kNoValue;
+    }
+    const auto found = item.row->values.constFind(column);
+    return found == item.row->values.cend() ? engine::kNoValue : found.value();
+}
+
+void ListEngine::cacheSortValue(Item& item) const {
+    item.sortValue = sortColumn_ >= 0 ? value(item, sortColumn_) : QVariant();
+    item.sortOrder = OrderedValue(item.sortValue);
+}
+
+bool ListEngine::cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
+                          const QVariant& r, const OrderedValue& ro) const {
+    // As the list's sort has always compared: date-times by time, then the
+    // column's rules, then the order of values.
+    if (rule) {
+        if (l.userType() == QMetaType::QDateTime && r.userType() == QMetaType::QDateTime) {
+            return l.toDateTime() < r.toDateTime();
+        }
+        bool less = false;
+        if (sortRules_.decide(column, l, r, &less)) {
+            return less;
+        }
+    }
+    return orderedLess(lo, ro);
+}
+
+bool ListEngine::ascendingLess(const Item& a, const Item& b) const {
+    if (sortColumn_ >= 0) {
+        if (cellLess(sortColumn_, sortRule_, a.sortValue, a.sortOrder, b.sortValue, b.sortOrder)) {
+            return true;
+        }
+        if (cellLess(sortColumn_, sortRule_, b.sortValue, b.sortOrder, a.sortValue, a.sortOrder)) {
+            return false;
+        }
+    }
+    return cellLess(0, idRule_, a.id, a.idOrder, b.id, b.idOrder);
+}
+
+bool ListEngine::before(const Item& a, const Item& b) const {
+    return sortOrder_ == Qt::DescendingOrder ? ascendingLess(b, a) : ascendingLess(a, b);
+}
+
+int ListEngine::insertionPoint(const std::vector<Placement*>& rows, const Item& item) const {
+    const auto at = std::lower_bound(
+        rows.begin(), rows.end(), &item,
+        [this](const Placement* p, const Item* wanted) { return before(*p->item, *wanted); });
+    return static_cast<int>(at - rows.begin());
+}
+
+int ListEngine::findIn(const std::vector<Placement*>& rows, const Placement* p) const {
+    const int at = insertionPoint(rows, *p->item);
+    if (at < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(at)] == p) {
+        return at;
+    }
+    // Not where its order puts it (its order was not kept, which must not
+    // happen): found the long way, so that the tree stays whole.
+    const auto found = std::find(rows.begin(), rows.end(), p);
+    return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+// ---------------------------------------------------------------------------
+// Keys and groups
+
+QVariant ListEngine::keyOf(int depth, const Item& item) const {
+    const GetLevelKeyFunction& key = levels_.at(depth).key;
+    const int column = key.keyColumn();
+    if (column >= 0) {
+        return value(item, column);
+    }
+    // Other keys read a node of the row: one made for the question, whose
+    // values and record are the store's (shared, not copied).
+    QVector<QVariant> values(titles_.size());
+    if (item.row) {
+        for (auto it = item.row->values.cbegin(); it != item.row->values.cend(); ++it) {
+            if (it.key() >= 0 && it.key() < values.size()) {
+                values[it.key()] = it.value();
+            }
+        }
+    }
+    auto node = std::make_shared<type::VornItem>(values, nullptr);
+    if (item.row) {
+        node->setElement(item.row->element);
+    }
+    if (const GetLevelKeyFunction::TextFunction* text = key.textFunction()) {
+        return QVariant((*text)(node.get()));
+    }
+    return key.run(node);
+}
+
+QVector<ListEngine::Path> ListEngine::pathsOf(const Item& item) const {
+    QVector<Path> paths{Path()};
+    for (int depth = 0; depth < levels_.size(); ++depth) {
+        const QVector<QVariant> keys = engine::keysOf(keyOf(depth, item));
+        if (keys.size() == 1) {
+            for (Path& path : paths) {
+                path.append(keys.first());
+            }
+            continue;
+        }
+        QVector<Path> longer;
+        longer.reserve(paths.size() * keys.size());
+        for (const Path& path : paths) {
+            for (const QVariant& key : keys) {
+                longer.append(path);
+                longer.last().append(key);
+            }
+        }
+        paths = longer;
+    }
+    return paths;
+}
+
+ListEngine::Path ListEngine::pathOf(const Group* leaf) const {
+    Path path(leaf->depth);
+    for (const Group* group = leaf; group != &root_; group = group->parent) {
+        path[group->depth - 1] = group->key;
+    }
+    return path;
+}
+
+bool ListEngine::levelKeysMayChange(quint64 columns) const {
+    for (const LevelFunctions& level : levels_) {
+        const int column = level.key.keyColumn();
+        // Other keys read the record, which any change may bring.
+        if (column < 0 || (columns & context::StoreChange::columnBit(column)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ListEngine::Group* ListEngine::leafFor(const Path& path, bool* made) {
+    Group* group = &root_;
+    for (int depth = 0; depth < path.size(); ++depth) {
+        const RowId id(path.at(depth));
+        Group*& below = group->byKey[id];
+        if (!below) {
+            below = new Group;
+            below->level = true;
+            below->parent = group;
+            below->key = path.at(depth);
+            below->keyId = id;
+            below->depth = depth + 1;
+            if (made) {
+                placeGroup(group, below);
+                *made = true;
+            }
+        }
+        group = below;
+    }
+    return group;
+}
+
+void ListEngine::placeGroup(Group* parent, Group* group) {
+    parent->groups.push_back(group);
+    reorderGroups(parent);
+}
+
+void ListEngine::reorderGroups(Group* parent) {
+    // The level's order of the parent's keys, as a full build gives it:
+    // the keys in value order, then the level's order function.
+    QList<QVariant> keys;
+    keys.reserve(static_cast<int>(parent->groups.size()));
+    for (const Group* group : parent->groups) {
+        keys.append(group->key);
+    }
+    std::sort(keys.begin(), keys.end(), engine::variantLess);
+    const LevelOrderFunction& order = levels_.at(parent->depth).order;
+    const QList<QVariant> ordered = order ? order(keys) : keys;
+    QHash<RowId, int> places;
+    places.reserve(ordered.size());
+    for (const QVariant& key : ordered) {
+        const RowId id(key);
+        if (!places.contains(id)) {
+            places.insert(id, places.size());
+        }
+    }
+    // Keys the order function left out stand after the others.
+    int next = places.size();
+    for (const QVariant& key : keys) {
+        const RowId id(key);
+        if (!places.contains(id)) {
+            places.insert(id, next++);
+        }
+    }
+    for (Group* group : parent->groups) {
+        group->order = places.value(group->keyId);
+    }
+    auto byOrder = [](const Group* a, const Group* b) { return a->order < b->order; };
+    std::sort(parent->groups.begin(), parent->groups.end(), byOrder);
+    // The shown ones keep their places relative to each other (the
+    // level's order functions order keys by value).
+    std::stable_sort(parent->shownGroups.begin(), parent->shownGroups.end(), byOrder);
+    renumber(parent, 0);
+}
+
+void ListEngine::renumber(Group* parent, std::size_t from) {
+    for (std::size_t row = from; row < parent->shownGroups.size(); ++row) {
+        parent->shownGroups[row]->row = static_cast<int>(row);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The filter
+
+bool ListEngine::filtering() const {
+    return !pattern_.isEmpty() || (statusColumn_ != -1 && !statuses_.isEmpty()) ||
+           forcedColumn_ != -1;
+}
+
+void ListEngine::prepareFilter() {
+    evaluator_.prepare(pattern_, columnNames_);
+}
+
+bool ListEngine::accepted(const Placement& p) const {
+    const Item& item = *p.item;
+    if (statusColumn_ != -1 && !statuses_.isEmpty() &&
+        !statuses_.contains(value(item, statusColumn_).toString(), Qt::CaseSensitive)) {
+        return false;
+    }
+    if (forcedColumn_ != -1 && value(item, forcedColumn_) != forcedValue_) {
+        return false;
+    }
+    if (pattern_.isEmpty()) {
+        return true;
+    }
+    const auto cell = [this, &item](int column, bool) -> const QVariant& {
+        return value(item, column);
+    };
+    const Group* above = p.parent;
+    const auto parentText = [this, above](QString* text) {
+        if (above == &root_) {
+            return false;
+        }
+        *text = util::toString(above->key);
+        return true;
+    };
+    return evaluator_.acceptsPrepared(filterColumns_, cell, parentText);
+}
+
+void ListEngine::setFilterText(const QString& pattern) {
+    if (pattern == pattern_) {
+        return;
+    }
+    pattern_ = pattern;
+    prepareFilter();
+    relayout([this] { refilterAll(); });
+}
+
+void ListEngine::setStatuses(int column, const QStringList& statuses) {
+    statuses_ = statuses;
+    statusColumn_ = statuses.isEmpty() ? -1 : column;
+    relayout([this] { refilterAll(); });
+}
+
+void ListEngine::forceExcludeNotMatchedOnColumn(int column, const QVariant& value) {
+    forcedColumn_ = column;
+    forcedValue_ = value;
+    relayout([this] { refilterAll(); });
+}
+
+// ---------------------------------------------------------------------------
+// Indexes
+
+const ListEngine::Entry* ListEngine::entryOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) {
+        return nullptr;
+    }
+    return static_cast<const Entry*>(index.internalPointer());
+}
+
+const ListEngine::Group* ListEngine::groupOf(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return &root_;
+    }
+    const Entry* entry = entryOf(parent);
+    return entry && entry->level && parent.column() == 0 ? static_cast<const Group*>(entry)
+                                                         : nullptr;
+}
+
+QModelIndex ListEngine::indexOfGroup(const Group* group) const {
+    if (group == &root_ || group->row < 0) {
+        return QModelIndex();
+    }
+    return createIndex(group->row, 0, const_cast<Entry*>(static_cast<const Entry*>(group)));
+}
+
+QModelIndex ListEngine::indexOfPlacement(const Placement* p, int row, int column) const {
+    return createIndex(row, column, const_cast<Entry*>(static_cast<const Entry*>(p)));
+}
+
+QModelIndex ListEngine::index(int row, int column, const QModelIndex& parent) const {
+    const Group* group = groupOf(parent);
+    if (!group || row < 0 || column < 0 || column >= titles_.size()) {
+        return QModelIndex();
+    }
+    const std::size_t at = static_cast<std::size_t>(row);
+    if (innermost(group)) {
+        return at < group->shownRows.size() ? indexOfPlacement(group->shownRows[at], row, column)
+                                            : QModelIndex();
+    }
+    if (at >= group->shownGroups.size()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column,
+                       const_cast<Entry*>(static_cast<const Entry*>(group->shownGroups[at])));
+}
+
+QModelIndex ListEngine::parent(const QModelIndex& index) const {
+    const Entry* entry = entryOf(index);
+    if (!entry || !entry->parent || entry->parent == &root_) {
+        return QModelIndex();
+    }
+    return indexOfGroup(entry->parent);
+}
+
+int ListEngine::rowCount(const QModelIndex& parent) const {
+    const Group* group = groupOf(parent);
+    if (!group) {
+        return 0;
+    }
+    return static_cast<int>(innermost(group) ? group->shownRows.size() : group->shownGroups.size());
+}
+
+int ListEngine::columnCount(const QModelIndex&) const {
+    return titles_.size();
+}
+
+bool ListEngine::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
+
+QVariant ListEngine::data(const QModelIndex& index, int role) const {
+    const Entry* entry = entryOf(index);
+    if (!entry) {
+        return QVariant();
+    }
+    if (entry->level) {
+        const auto* group = static_cast<const Group*>(entry);
+        if (role == Qt::BackgroundRole) {
+            return background_ ? background_(nullptr) : QVariant();
+        }
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0) {
+            return QStringLiteral("%1 (%2)").arg(group->key.toString()).arg(group->count);
+        }
+        return QVariant();
+    }
+    const Item& item = *static_cast<const Placement*>(entry)->item;
+    if (role == Qt::BackgroundRole) {
+        return background_ ? background_(item.row) : QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) {
+        return QVariant();
+    }
+    return value(item, index.column());
+}
+
+QVariant ListEngine::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < titles_.size()) {
+        return titles_.at(section);
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags ListEngine::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemFlags();
+}
+
+QModelIndex ListEngine::indexOfId(const QVariant& id, int column) const {
+    const Item* item = items_.value(RowId(id), nullptr);
+    if (!item) {
+        return QModelIndex();
+    }
+    for (const auto& p : item->placements) {
+        if (p->shown) {
+            const int row = findIn(p->parent->shownRows, p.get());
+            if (row >= 0) {
+                return indexOfPlacement(p.get(), row, column);
+            }
+        }
+    }
+    return QModelIndex();
+}
+
+QVariant ListEngine::idOf(const QModelIndex& index) const {
+    const Entry* entry = entryOf(index);
+    return entry && !entry->level ? static_cast<const Placement*>(entry)->item->id : QVariant();
+}
+
+const type::VornItemData* ListEngine::rowOf(const QModelIndex& index) const {
+    const Entry* entry = entryOf(index);
+    return entry && !entry->level ? static_cast<const Placement*>(entry)->item->row : nullptr;
+}
+
+bool ListEngine::isLevel(const QModelIndex& index) const {
+    const Entry* entry = entryOf(index);
+    return entry && entry->level;
+}
+
+QVariant ListEngine::levelKey(const QModelIndex& index) const {
+    const Entry* entry = entryOf(index);
+    return entry && entry->level ? static_cast<const Group*>(entry)->key : QVariant();
+}
+
+int ListEngine::shownCount(const QModelIndex& level) const {
+    const Group* group = groupOf(level);
+    return group ? group->count : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Counts and the level rows they show
+
+void ListEngine::addCount(Group* from, int delta) {
+    for (Group* group = from; group; group = group->parent) {
+        group->count += delta;
+        if (group->touched != batch_) {
+            group->touched = batch_;
+            touched_.push_back(group);
+        }
+    }
+}
+
+void ListEngine::addTotal(Group* from, int delta) {
+    for (Group* group = from; group; group = group->parent) {
+        group->total += delta;
+    }
+}
+
+void ListEngine::showChain(Group* leaf) {
+    // The highest group of the chain that is not shown comes in as one
+    // row, with the groups below it already in place.
+    Group* top = nullptr;
+    for (Group* group = leaf; group != &root_ && group->row < 0; group = group->parent) {
+        top = group;
+    }
+    if (!top) {
+        return;
+    }
+    for (Group* group = leaf; group != top; group = group->parent) {
+        Group* above = group->parent;
+        const auto at =
+            std::lower_bound(above->shownGroups.begin(), above->shownGroups.end(), group,
+                             [](const Group* a, const Group* b) { return a->order < b->order; });
+        const std::size_t place = static_cast<std::size_t>(at - above->shownGroups.begin());
+        above->shownGroups.insert(at, group);
+        renumber(above, place);
+    }
+    Group* above = top->parent;
+    const auto at =
+        std::lower_bound(above->shownGroups.begin(), above->shownGroups.end(), top,
+                         [](const Group* a, const Group* b) { return a->order < b->order; });
+    const int row = static_cast<int>(at - above->shownGroups.begin());
+    beginInsertRows(indexOfGroup(above), row, row);
+    above->shownGroups.insert(at, top);
+    renumber(above, static_cast<std::size_t>(row));
+    endInsertRows();
+}
+
+void ListEngine::hideEmptyChain(Group* leaf, bool lastRow) {
+    // A shown innermost group left without shown rows (or about to lose
+    // its last one, `lastRow`) goes, as one row with the groups above it
+    // that held nothing else.
+    if (leaf == &root_ || leaf->row < 0 || leaf->shownRows.size() != (lastRow ? 1u : 0u)) {
+        return;
+    }
+    Group* top = leaf;
+    while (top->parent != &root_ && top->parent->shownGroups.size() == 1) {
+        top = top->parent;
+    }
+    Group* above = top->parent;
+    const int row = top->row;
+    beginRemoveRows(indexOfGroup(above), row, row);
+    above->shownGroups.erase(above->shownGroups.begin() + row);
+    renumber(above, static_cast<std::size_t>(row));
+    leaf->shownRows.clear();
+    for (Group* group = leaf; group != above; group = group->parent) {
+        group->row = -1;
+        if (group != top) {
+            group->parent->shownGroups.clear();
+        }
+    }
+    endRemoveRows();
+}
+
+void ListEngine::insertShown(Placement* p) {
+    Group* leaf = p->parent;
+    const int row = insertionPoint(leaf->shownRows, *p->item);
+    const bool leafShown = leaf == &root_ || leaf->row >= 0;
+    if (leafShown) {
+        beginInsertRows(indexOfGroup(leaf), row, row);
+    }
+    leaf->shownRows.insert(leaf->shownRows.begin() + row, p);
+    p->shown = true;
+    if (leafShown) {
+        endInsertRows();
+    } else {
+        showChain(leaf);
+    }
+    addCount(leaf, 1);
+}
+
+void ListEngine::removeShown(Placement* p, int row) {
+    Group* leaf = p->parent;
+    if (row < 0) {
+        return;
+    }
+    p->shown = false;
+    addCount(leaf, -1);
+    if (leaf != &root_ && leaf->shownRows.size() == 1) {
+        // The group's last shown row: the group goes with it.
+        hideEmptyChain(leaf, true);
+        return;
+    }
+    beginRemoveRows(indexOfGroup(leaf), row, row);
+    leaf->shownRows.erase(leaf->shownRows.begin() + row);
+    endRemoveRows();
+}
+
+void ListEngine::repositionShown(Placement* p, int row) {
+    // The item's order has changed; its neighbours tell whether it moves.
+    std::vector<Placement*>& rows = p->parent->shownRows;
+    const Item& item = *p->item;
+    int to = row;
+    if (row > 0 && before(item, *rows[static_cast<std::size_t>(row - 1)]->item)) {
+        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item,
+                                               [this](const Placement* q, const Item* wanted) {
+                                                   return before(*q->item, *wanted);
+                                               }) -
+                              rows.begin());
+    } else if (row + 1 < static_cast<int>(rows.size()) &&
+               before(*rows[static_cast<std::size_t>(row + 1)]->item, item)) {
+        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item,
+                                               [this](const Placement* q, const Item* wanted) {
+                                                   return before(*q->item, *wanted);
+                                               }) -
+                              rows.begin()) -
+             1;
+    }
+    if (to == row) {
+        return;
+    }
+    const QModelIndex parent = indexOfGroup(p->parent);
+    beginMoveRows(parent, row, row, parent, to > row ? to + 1 : to);
+    if (to > row) {
+        std::rotate(rows.begin() + row, rows.begin() + row + 1, rows.begin() + to + 1);
+    } else {
+        std::rotate(rows.begin() + to, rows.begin() + row, rows.begin() + row + 1);
+    }
+    endMoveRows();
+}
+
+void ListEngine::moveShown(Placement* p, Group* to) {
+    // A shown row whose level key changed, into the shown leaf `to`: one
+    // move, so that views keep it (and its selection); the groups it
+    // leaves empty go after it, those it comes to are shown before.
+    Group* from = p->parent;
+    const int row = p->oldRow;
+    showChain(to);
+    const int dest = insertionPoint(to->shownRows, *p->item);
+    beginMoveRows(indexOfGroup(from), row, row, indexOfGroup(to), dest);
+    from->shownRows.erase(from->shownRows.begin() + row);
+    to->shownRows.insert(to->shownRows.begin() + dest, p);
+    p->parent = to;
+    endMoveRows();
+    addCount(from, -1);
+    addCount(to, 1);
+    hideEmptyChain(from, false);
+}
+
+void ListEngine::dropEmptyGroups(Group* leaf) {
+    // Groups with no placement left below go (none of them is shown).
+    Group* group = leaf;
+    while (group != &root_ && group->total == 0) {
+        Group* above = group->parent;
+        above->byKey.remove(group->keyId);
+        above->groups.erase(std::find(above->groups.begin(), above->groups.end(), group));
+        group->parent = nullptr;
+        dead_.push_back(group);
+        group = above;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+
+void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
+    auto* item = new Item;
+    item->id = id;
+    item->idOrder = OrderedValue(item->id);
+    item->row = row;
+    cacheSortValue(*item);
+    items_.insert(RowId(id), item);
+    for (const Path& path : pathsOf(*item)) {
+        bool made = false;
+        Group* leaf = leafFor(path, &made);
+        auto p = std::make_unique<Placement>();
+        p->parent = leaf;
+        p->item = item;
+        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *item), p.get());
+        addTotal(leaf, 1);
+        if (accepted(*p)) {
+            insertShown(p.get());
+        }
+        item->placements.push_back(std::move(p));
+    }
+}
+
+void ListEngine::removeItem(Item* item) {
+    for (const auto& p : item->placements) {
+        Group* leaf = p->parent;
+        if (p->shown) {
+            removeShown(p.get(), findIn(leaf->shownRows, p.get()));
+        }
+        const int at = findIn(leaf->all, p.get());
+        if (at >= 0) {
+            leaf->all.erase(leaf->all.begin() + at);
+        }
+        addTotal(leaf, -1);
+        dropEmptyGroups(leaf);
+    }
+    items_.remove(RowId(item->id));
+    delete item;
+}
+
+void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 columns) {
+    const bool sortMoves =
+        sortColumn_ >= 0 && (columns & context::StoreChange::columnBit(sortColumn_)) != 0;
+    const bool regroups = !levels_.isEmpty() && levelKeysMayChange(columns);
+    // Where each placement stands, by the order it had.
+    for (const auto& p : item->placements) {
+        p->oldRow = p->shown ? findIn(p->parent->shownRows, p.get()) : -1;
+        if (sortMoves || regroups) {
+            const int at = findIn(p->parent->all, p.get());
+            if (at >= 0) {
+                p->parent->all.erase(p->parent->all.begin() + at);
+            }
+        }
+    }
+    item->row = row;
+    if (sortMoves) {
+        cacheSortValue(*item);
+    }
+    // Placements whose path is gone go to the paths that are new (moved),
+    // the rest are dropped; new paths left over get placements of their own.
+    std::vector<std::unique_ptr<Placement>> kept;
+    std::vector<std::unique_ptr<Placement>> leaving;
+    QVector<Path> arriving;
+    if (regroups) {
+        QVector<Path> paths = pathsOf(*item);
+        for (auto& p : item->placements) {
+            const Path path = pathOf(p->parent);
+            const int found = paths.indexOf(path);
+            if (found >= 0) {
+                paths.remove(found);
+                kept.push_back(std::move(p));
+            } else {
+                leaving.push_back(std::move(p));
+            }
+        }
+        arriving = paths;
+    } else {
+        kept = std::move(item->placements);
+    }
+    item->placements.clear();
+    for (auto& p : kept) {
+        Group* leaf = p->parent;
+        const bool now = accepted(*p);
+        if (p->shown && now) {
+            if (sortMoves) {
+                repositionShown(p.get(), p->oldRow);
+            }
+        } else if (p->shown) {
+            removeShown(p.get(), p->oldRow);
+        } else if (now) {
+            insertShown(p.get());
+        }
+        if (sortMoves || regroups) {
+            leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *item), p.get());
+        }
+        item->placements.push_back(std::move(p));
+    }
+    for (std::size_t i = 0; i < leaving.size(); ++i) {
+        std::unique_ptr<Placement>& p = leaving[i];
+        Group* from = p->parent;
+        if (static_cast<int>(i) < arriving.size()) {
+            bool made = false;
+            Group* to = leafFor(arriving.at(static_cast<int>(i)), &made);
+            addTotal(to, 1);
+            const bool was = p->shown;
+            const bool now = [&] {
+                Group* old = p->parent;
+                p->parent = to;
+                const bool answer = accepted(*p);
+                p->parent = old;
+                return answer;
+            }();
+            if (was && now) {
+                moveShown(p.get(), to);
+            } else {
+                if (was) {
+                    removeShown(p.get(), p->oldRow);
+                }
+                p->parent = to;
+                if (now) {
+                    insertShown(p.get());
+                }
+            }
+            to->all.insert(to->all.begin() + insertionPoint(to->all, *item), p.get());
+            addTotal(from, -1);
+            dropEmptyGroups(from);
+            item->placements.push_back(std::move(p));
+        } else {
+            if (p->shown) {
+                removeShown(p.get(), p->oldRow);
+            }
+            addTotal(from, -1);
+            dropEmptyGroups(from);
+        }
+    }
+    for (int i = static_cast<int>(leaving.size()); i < arriving.size(); ++i) {
+        bool made = false;
+        Group* leaf = leafFor(arriving.at(i), &made);
+        auto p = std::make_unique<Placement>();
+        p->parent = leaf;
+        p->item = item;
+        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *item), p.get());
+        addTotal(leaf, 1);
+        if (accepted(*p)) {
+            insertShown(p.get());
+        }
+        item->placements.push_back(std::move(p));
+    }
+    announceChangedCells(*item, columns);
+}
+
+void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
+    if (columns == 0) {
+        return;
+    }
+    const int count = titles_.size();
+    for (const auto& p : item.placements) {
+        if (!p->shown) {
+            continue;
+        }
+        const int row = findIn(p->parent->shownRows, p.get());
+        if (row < 0) {
+            continue;
+        }
+        // One range per run of changed columns.
+        int first = -1;
+        for (int column = 0; column <= count; ++column) {
+            const bool changed =
+                column < count && (columns & context::StoreChange::columnBit(column)) != 0;
+            if (changed && first < 0) {
+                first = column;
+            } else if (!changed && first >= 0) {
+                emit dataChanged(indexOfPlacement(p.get(), row, first),
+                                 indexOfPlacement(p.get(), row, column - 1), kDisplayAndEdit);
+                first = -1;
+            }
+        }
+    }
+}
+
+void ListEngine::announceCounts() {
+    for (Group* group : touched_) {
+        if (group != &root_ && group->parent && group->row >= 0) {
+            const QModelIndex cell = indexOfGroup(group);
+            emit dataChanged(cell, cell, kDisplayAndEdit);
+        }
+    }
+    touched_.clear();
+    for (Group* group : dead_) {
+        freeGroup(group);
+    }
+    dead_.clear();
+}
+
+void ListEngine::apply(const context::StoreChange& change) {
+    if (!store_) {
+        return;
+    }
+    if (items_.isEmpty() && change.added.size() > 64) {
+        // A first fill: one build is cheaper than row after row.
+        rebuild();
+        return;
+    }
+    ++batch_;
+    for (const QVariant& id : change.removed) {
+        if (Item* item = items_.value(RowId(id), nullptr)) {
+            removeItem(item);
+        }
+    }
+    for (const QVariant& id : change.added) {
+        const type::VornItemData* row = store_->row(id);
+        Item* item = items_.value(RowId(id), nullptr);
+        if (item && !row) {
+            removeItem(item);
+        } else if (item) {
+            changeItem(item, row, ~quint64(0));
+        } else if (row) {
+            addItem(id, row);
+        }
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        const type::VornItemData* row = store_->row(changed.id);
+        Item* item = items_.value(RowId(changed.id), nullptr);
+        if (item && !row) {
+            removeItem(item);
+        } else if (item) {
+            changeItem(item, row, changed.columns);
+        } else if (row) {
+            addItem(changed.id, row);
+        }
+    }
+    announceCounts();
+}
+
+// ---------------------------------------------------------------------------
+// Whole passes
+
+void ListEngine::clearAll() {
+    for (Item* item : qAsConst(items_)) {
+        delete item;
+    }
+    items_.clear();
+    for (Group* group : root_.groups) {
+        freeGroup(group);
+    }
+    for (Group* group : dead_) {
+        freeGroup(group);
+    }
+    dead_.clear();
+    touched_.clear();
+    root_.groups.clear();
+    root_.shownGroups.clear();
+    root_.byKey.clear();
+    root_.all.clear();
+    root_.shownRows.clear();
+    root_.count = 0;
+    root_.total = 0;
+}
+
+void ListEngine::freeGroup(Group* group) {
+    for (Group* below : group->groups) {
+        freeGroup(below);
+    }
+    delete group;
+}
+
+void ListEngine::rebuild() {
+    beginResetModel();
+    clearAll();
+    prepareFilter();
+    sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
+    if (store_) {
+        items_.reserve(store_->size());
+        store_->forEachRow([this](const QVariant& id, const type::VornItemData& row) {
+            auto* item = new Item;
+            item->id = id;
+            item->idOrder = OrderedValue(item->id);
+            item->row = &row;
+            cacheSortValue(*item);
+            items_.insert(RowId(id), item);
+            for (const Path& path : pathsOf(*item)) {
+                Group* leaf = leafFor(path, nullptr);
+                auto p = std::make_unique<Placement>();
+                p->parent = leaf;
+                p->item = item;
+                leaf->all.push_back(p.get());
+                item->placements.push_back(std::move(p));
+            }
+        });
+    }
+    // Every group's order, rows sorted, answers and counts.
+    std::function<void(Group*)> order = [&](Group* group) {
+        if (innermost(group)) {
+            std::sort(group->all.begin(), group->all.end(),
+                      [this](const Placement* a, const Placement* b) {
+                          return before(*a->item, *b->item);
+                      });
+            group->total = static_cast<int>(group->all.size());
+            return;
+        }
+        group->groups.reserve(static_cast<std::size_t>(group->byKey.size()));
+        for (Group* below : qAsConst(group->byKey)) {
+            group->groups.push_back(below);
+        }
+        reorderGroups(group);
+        group->total = 0;
+        for (Group* below : group->groups) {
+            order(below);
+            group->total += below->total;
+        }
+    };
+    order(&root_);
+    refilterAll();
+    endResetModel();
+}
+
+void ListEngine::refilterAll() {
+    // Every placement's answer again; the shown rows follow from the
+    // sorted placements, the groups from their counts.
+    std::function<int(Group*)> pass = [&](Group* group) {
+        int count = 0;
+        if (innermost(group)) {
+            group->shownRows.clear();
+            for (Placement* p : group->all) {
+                p->shown = accepted(*p);
+                if (p->shown) {
+                    group->shownRows.push_back(p);
+                }
+            }
+            count = static_cast<int>(group->shownRows.size());
+        } else {
+            group->shownGroups.clear();
+            for (Group* below : group->groups) {
+                const int shown = pass(below);
+                below->row = -1;
+                if (shown > 0) {
+                    below->row = static_cast<int>(group->shownGroups.size());
+                    group->shownGroups.push_back(below);
+                }
+                count += shown;
+            }
+        }
+        group->count = count;
+        return count;
+    };
+    pass(&root_);
+}
+
+void ListEngine::resortAll() {
+    sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
+    for (Item* item : qAsConst(items_)) {
+        cacheSortValue(*item);
+    }
+    std::function<void(Group*)> pass = [&](Group* group) {
+        if (!innermost(group)) {
+            for (Group* below : group->groups) {
+                pass(below);
+            }
+            return;
+        }
+        const auto less = [this](const Placement* a, const Placement* b) {
+            return before(*a->item, *b->item);
+        };
+        std::sort(group->all.begin(), group->all.end(), less);
+        group->shownRows.clear();
+        for (Placement* p : group->all) {
+            if (p->shown) {
+                group->shownRows.push_back(p);
+            }
+        }
+    };
+    pass(&root_);
+}
+
+void ListEngine::relayout(const std::function<void()>& change) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    change();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        const Entry* entry = entryOf(index);
+        QModelIndex now;
+        if (entry && entry->level) {
+            const auto* group = static_cast<const Group*>(entry);
+            if (group->row >= 0) {
+                now = createIndex(group->row, index.column(), const_cast<Entry*>(entry));
+            }
+        } else if (entry) {
+            const auto* p = static_cast<const Placement*>(entry);
+            if (p->shown) {
+                const int row = findIn(p->parent->shownRows, p);
+                if (row >= 0) {
+                    now = indexOfPlacement(p, row, index.column());
+                }
+            }
+        }
+        after.append(now);
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void ListEngine::sort(int column, Qt::SortOrder order) {
+    if (column >= titles_.size()) {
+        return;
+    }
+    if (column == sortColumn_ && order == sortOrder_) {
+        return;
+    }
+    sortColumn_ = column;
+    sortOrder_ = order;
+    relayout([this] { resortAll(); });
+}
+
+}  // namespace model

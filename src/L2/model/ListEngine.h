@@ -1,0 +1,257 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "context/StoreChange.h"
+#include "model/FilterEvaluator.h"
+#include "model/LevelFunctions.h"
+#include "model/NumericSortRules.h"
+#include "model/RowId.h"
+#include "model/ValueOrder.h"
+#include "type/VornItemData.h"
+
+namespace context {
+class RowStore;
+}  // namespace context
+
+namespace model {
+
+// The rows of one farm list (jobs or workers) as a list dock shows them,
+// straight over the list's row store: grouped by the levels (one tree level
+// per level, their level functions giving the keys and the order of the
+// level rows), filtered by the filter-text language with the status and
+// forced-value rules, and sorted by one column (ties by id), all kept in
+// place as the store changes.
+//
+// Every shown parent holds its rows in the order of the sorted column
+// after every batch the store announces, applied in one pass: a changed
+// row is placed by binary search and announced as a move (also into
+// another group when its level key changed, so that views keep it
+// selected), a row that enters or leaves the filter as one insertion or
+// removal, a changed cell as dataChanged of its changed columns only. A
+// level row shows its key and the number of rows shown below it,
+// "%1 (%2)", and is shown while the filter leaves a row below it; level
+// rows are kept and updated as rows come and go, made afresh only by
+// rebuild() (a change of levels, a reload). A filter change and a sort
+// are one layout change each. A batch costs O(changed rows x log n).
+//
+// Rows hold their id and the store's row (its values and record); nothing
+// of a row is copied but the value of the sorted column. A key of a list
+// of texts puts the row under one level row per text. Process-group copies
+// are not shown here. GUI thread only.
+class ListEngine : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    // A row's background; null for a level row.
+    using BackgroundFunction = std::function<QVariant(const type::VornItemData*)>;
+
+    // Column titles (the header, and the names of the filter's column
+    // terms) and the columns that free text searches.
+    ListEngine(const QStringList& titles, const QList<int>& filterColumns,
+               QObject* parent = nullptr);
+    ~ListEngine() override;
+
+    // The store whose rows are shown (null: none): the rows are built
+    // from it, and each batch it announces is applied as it comes.
+    void setStore(const context::RowStore* store);
+    const context::RowStore* store() const { return store_; }
+    // Applies one batch of the store (called for every batch it announces;
+    // the store must hold the rows the batch names as they are now).
+    void apply(const context::StoreChange& change);
+    // Builds every row and level row from the store afresh: one reset.
+    void rebuild();
+
+    // The levels, outermost first; each change rebuilds.
+    void setLevels(const QList<LevelFunctions>& levels);
+    void addLevel(const GetLevelKeyFunction& key, LevelOrderFunction order);
+    void resetLevels();
+    int levelCount() const { return levels_.size(); }
+
+    void setNumericalSorting(int column);
+    void setDotNumericalSorting(int column);
+    void setPositionalNumericalSorting(int column, int position);
+    void setNaturalSorting(int column);
+    // -1: by id alone.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+    // The filter text (the filter-text language); rows that fail it are
+    // not shown.
+    void setFilterText(const QString& pattern);
+    const QString& filterText() const { return pattern_; }
+    // Rows whose text in the column is not one of the statuses are not
+    // shown; an empty list hides nothing.
+    void setStatuses(int column, const QStringList& statuses);
+    // Rows whose value in the column differs from the value are not shown;
+    // column -1 switches this off.
+    void forceExcludeNotMatchedOnColumn(int column, const QVariant& value);
+    bool filtering() const;
+
+    void setBackgroundRoleFunction(BackgroundFunction function);
+
+    // The index of the id's first shown row; invalid when none is shown.
+    QModelIndex indexOfId(const QVariant& id, int column = 0) const;
+    // The id of an item row; invalid for a level row or an invalid index.
+    QVariant idOf(const QModelIndex& index) const;
+    // The store's row of an item row; null for a level row.
+    const type::VornItemData* rowOf(const QModelIndex& index) const;
+    bool isLevel(const QModelIndex& index) const;
+    // A level row's key; invalid for an item row.
+    QVariant levelKey(const QModelIndex& index) const;
+    // The rows shown below a level row (all shown rows for the root).
+    int shownCount(const QModelIndex& level = QModelIndex()) const;
+    // Rows held (shown or not).
+    int heldCount() const { return static_cast<int>(items_.size()); }
+
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Group;
+    struct Item;
+    // What an index points at: a level row or one placement of an item.
+    struct Entry {
+        Group* parent = nullptr;
+        bool level = false;
+    };
+    // One place of an item: under one innermost group (the root without
+    // levels).
+    struct Placement : Entry {
+        Item* item = nullptr;
+        bool shown = false;
+        // The row it stood at before the change under way (-1: none).
+        int oldRow = -1;
+    };
+    struct Group : Entry {
+        QVariant key;
+        RowId keyId;
+        int depth = 0;
+        // Place among the parent's groups in its level's order.
+        int order = 0;
+        // Row among the parent's shown groups, -1 while not shown.
+        int row = -1;
+        // Rows shown below, and placements below (shown or not).
+        int count = 0;
+        int total = 0;
+        QHash<RowId, Group*> byKey;
+        // Groups below: all by order, and those shown.
+        std::vector<Group*> groups;
+        std::vector<Group*> shownGroups;
+        // Innermost: every placement and those shown, both sorted.
+        std::vector<Placement*> all;
+        std::vector<Placement*> shownRows;
+        // The batch that last changed its count.
+        quint64 touched = 0;
+    };
+    struct Item {
+        QVariant id;
+        const type::VornItemData* row = nullptr;
+        // The sorted column's value and what orderedLess reads of it; the
+        // id's likewise (both point at the values here).
+        QVariant sortValue;
+        OrderedValue sortOrder{sortValue};
+        OrderedValue idOrder{id};
+        std::vector<std::unique_ptr<Placement>> placements;
+    };
+    using Path = QVector<QVariant>;
+
+    bool innermost(const Group* group) const { return group->depth == levels_.size(); }
+    // Whether item a is shown before item b (sorted column, order, id).
+    bool before(const Item& a, const Item& b) const;
+    bool ascendingLess(const Item& a, const Item& b) const;
+    bool cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
+                  const QVariant& r, const OrderedValue& ro) const;
+    int findIn(const std::vector<Placement*>& rows, const Placement* p) const;
+    int insertionPoint(const std::vector<Placement*>& rows, const Item& item) const;
+    void cacheSortValue(Item& item) const;
+    void rulesChanged();
+    const QVariant& value(const Item& item, int column) const;
+
+    // Keys and paths.
+    QVariant keyOf(int depth, const Item& item) const;
+    QVector<Path> pathsOf(const Item& item) const;
+    Path pathOf(const Group* leaf) const;
+    bool levelKeysMayChange(quint64 columns) const;
+    Group* leafFor(const Path& path, bool* made);
+    void placeGroup(Group* parent, Group* group);
+    void reorderGroups(Group* parent);
+
+    bool accepted(const Placement& p) const;
+    void prepareFilter();
+
+    // Changes under way, each announced.
+    QModelIndex indexOfGroup(const Group* group) const;
+    QModelIndex indexOfPlacement(const Placement* p, int row, int column = 0) const;
+    void addCount(Group* from, int delta);
+    void addTotal(Group* from, int delta);
+    void showChain(Group* leaf);
+    void hideEmptyChain(Group* leaf, bool lastRow);
+    void insertShown(Placement* p);
+    void removeShown(Placement* p, int row);
+    void moveShown(Placement* p, Group* to);
+    void repositionShown(Placement* p, int row);
+    void dropEmptyGroups(Group* leaf);
+    void renumber(Group* parent, std::size_t from);
+    void addItem(const QVariant& id, const type::VornItemData* row);
+    void removeItem(Item* item);
+    void changeItem(Item* item, const type::VornItemData* row, quint64 columns);
+    void announceChangedCells(const Item& item, quint64 columns);
+    void announceCounts();
+
+    // Whole passes: every row's answer again, every group sorted again.
+    void relayout(const std::function<void()>& change);
+    void refilterAll();
+    void resortAll();
+    void clearAll();
+    void freeGroup(Group* group);
+
+    const Entry* entryOf(const QModelIndex& index) const;
+    const Group* groupOf(const QModelIndex& parent) const;
+
+    QPointer<const context::RowStore> store_;
+    QMetaObject::Connection storeConnection_;
+    QVector<QVariant> titles_;
+    QMap<QString, int> columnNames_;
+    QList<int> filterColumns_;
+    QList<LevelFunctions> levels_;
+    NumericSortRules sortRules_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool sortRule_ = false;
+    bool idRule_ = false;
+    QString pattern_;
+    QStringList statuses_;
+    int statusColumn_ = -1;
+    QVariant forcedValue_;
+    int forcedColumn_ = -1;
+    mutable filter::FilterEvaluator evaluator_;
+    BackgroundFunction background_;
+
+    Group root_;
+    QHash<RowId, Item*> items_;
+    // Groups emptied by the batch under way, freed at its end.
+    std::vector<Group*> dead_;
+    std::vector<Group*> touched_;
+    quint64 batch_ = 0;
+};
+
+}  // namespace model
