@@ -45,6 +45,11 @@ const type::VornItemData* RowStore::row(const QVariant& id) const {
     return found == rows_.cend() ? nullptr : &found.value();
 }
 
+const type::VornItemData* RowStore::departed(const QVariant& id) const {
+    const auto found = departed_.constFind(model::RowId(id));
+    return found == departed_.cend() ? nullptr : &found.value();
+}
+
 RowStore::Rows RowStore::rows() const {
     Rows all;
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
@@ -97,7 +102,10 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
     const QHash<model::RowId, QVariant> unseen = unseen_.take(reload);
     change.removed.reserve(change.removed.size() + unseen.size());
     for (auto it = unseen.cbegin(); it != unseen.cend(); ++it) {
-        if (rows_.remove(it.key()) > 0) {
+        const auto held = rows_.find(it.key());
+        if (held != rows_.end()) {
+            departed_.insert(it.key(), held.value());
+            rows_.erase(held);
             change.removed.append(it.value());
             for (auto other = unseen_.begin(); other != unseen_.end(); ++other) {
                 other.value().remove(it.key());
@@ -116,7 +124,10 @@ void RowStore::applyRemovals(const QVariantList& ids) {
     StoreChange change;
     for (const QVariant& id : ids) {
         const model::RowId key(id);
-        if (rows_.remove(key) > 0) {
+        const auto held = rows_.find(key);
+        if (held != rows_.end()) {
+            departed_.insert(key, held.value());
+            rows_.erase(held);
             change.removed.append(id);
             for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
                 reload.value().remove(key);
@@ -172,6 +183,7 @@ void RowStore::announce(const StoreChange& change) {
     if (!change.isEmpty()) {
         emit changed(change);
     }
+    departed_.clear();
 }
 
 }  // namespace context

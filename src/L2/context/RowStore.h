@@ -38,6 +38,11 @@ public:
     /// place and other rows coming and going never move it, so a model may
     /// keep the address until a batch announces the id removed.
     const type::VornItemData* row(const QVariant& id) const;
+    /// While a batch is announced (changed()): the row that the batch
+    /// removed under the id, as it was; null otherwise. A model above the
+    /// store shows such a row until it takes it out, and views read it
+    /// while it goes.
+    const type::VornItemData* departed(const QVariant& id) const;
     /// Every row, keyed by id (a copy: for a model's first fill).
     Rows rows() const;
     /// Calls `visit(id, row)` for every row held, in no particular order
@@ -105,6 +110,8 @@ private:
     // Per reload under way: the ids held at its beginning that no batch
     // brought or removed since.
     QHash<int, QHash<model::RowId, QVariant>> unseen_;
+    // The rows the batch being applied removed, until it is announced.
+    QHash<model::RowId, type::VornItemData> departed_;
     int nextReload_ = 0;
 };
 

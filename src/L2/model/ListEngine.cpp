@@ -919,10 +919,19 @@ void ListEngine::apply(const context::StoreChange& change) {
         return;
     }
     ++batch_;
+    // The removed rows are shown as the store held them until each is out
+    // (views read them, and their neighbours, while they go).
+    std::vector<Item*> removed;
+    removed.reserve(static_cast<std::size_t>(change.removed.size()));
     for (const QVariant& id : change.removed) {
         if (Item* item = items_.value(RowId(id), nullptr)) {
-            removeItem(item);
+            const type::VornItemData* last = store_->departed(id);
+            item->row = last ? last : store_->row(id);
+            removed.push_back(item);
         }
+    }
+    for (Item* item : removed) {
+        removeItem(item);
     }
     for (const QVariant& id : change.added) {
         const type::VornItemData* row = store_->row(id);

@@ -422,3 +422,65 @@ TEST(RowStore, WorkersAreKeyedByTheirNamesWithLetterCaseKeptApart) {
 }
 
 }  // namespace
+
+// A model keeps the address of a row while the store holds it: rows
+// coming and going by the thousand (the hash growing and shrinking),
+// reloads and updates of the row itself never move it.
+TEST(RowStore, ARowStaysWhereItIsWhileTheStoreHoldsIt) {
+    RowStore store;
+    store.applyUpdates(jobRows({1, 2, 3}));
+    const type::VornItemData* first = store.row(1);
+    const type::VornItemData* third = store.row(3);
+    ASSERT_NE(first, nullptr);
+    for (int round = 0; round < 4; ++round) {
+        Rows many;
+        for (int id = 100; id < 20100; ++id) {
+            many.insert(id, jobRow(id, QStringLiteral("pending")));
+        }
+        store.applyUpdates(many);
+        Rows changed;
+        changed.insert(1, jobRow(1, QStringLiteral("failed"), round));
+        store.applyUpdates(changed);
+        QVariantList gone;
+        for (int id = 100; id < 20100; ++id) {
+            gone.append(id);
+        }
+        gone.append(2);
+        store.applyRemovals(gone);
+        Rows reload = jobRows({1, 3});
+        store.applyReload(reload);
+        EXPECT_EQ(store.row(1), first);
+        EXPECT_EQ(store.row(3), third);
+    }
+    EXPECT_EQ(store.row(1)->values.value(2).toString(), QStringLiteral("running"));
+    int visited = 0;
+    store.forEachRow([&](const QVariant& id, const type::VornItemData& row) {
+        ++visited;
+        EXPECT_EQ(&row, store.row(id));
+    });
+    EXPECT_EQ(visited, 2);
+}
+
+// While a batch that removed rows is announced, a model can still read
+// them (views read the rows they are told go), and not after.
+TEST(RowStore, RemovedRowsCanBeReadWhileTheirRemovalIsAnnounced) {
+    RowStore store;
+    store.applyUpdates(jobRows({1, 2, 3}, QStringLiteral("failed")));
+    int announced = 0;
+    QObject::connect(&store, &RowStore::changed, [&](const StoreChange& change) {
+        for (const QVariant& id : change.removed) {
+            ++announced;
+            EXPECT_EQ(store.row(id), nullptr);
+            const type::VornItemData* last = store.departed(id);
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->values.value(0), id);
+            EXPECT_EQ(last->values.value(2).toString(), QStringLiteral("failed"));
+        }
+        EXPECT_EQ(store.departed(3), nullptr) << "a row that stays";
+    });
+    store.applyRemovals({1});
+    store.applyReload(jobRows({3}, QStringLiteral("failed")));
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(store.departed(1), nullptr);
+    EXPECT_EQ(store.departed(2), nullptr);
+}

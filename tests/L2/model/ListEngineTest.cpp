@@ -1,0 +1,479 @@
+// The list engine over a job store: what each kind of change announces
+// (a move, one insertion or removal, the changed cells), level rows kept
+// with counts that follow the filter, and seeded random streams of store
+// batches, grouped and flat, filtered and not, sorted both ways, through a
+// tree view with rows selected: after every batch the tree is the one a
+// fresh full sort gives and the selected ids are the ones selected before
+// that are still shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTreeView>
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "FilterTestSupport.h"
+#include "GroupingTestSupport.h"
+#include "QtPrinters.h"
+#include "context/RowStore.h"
+#include "model/ListEngine.h"
+
+using namespace modeltest;
+
+// Named inside the unnamed namespace: the tests of a folder are compiled
+// in batches, and their helpers share names.
+namespace {
+namespace listengine {
+
+constexpr int kName = 1;
+constexpr int kCluster = 4;
+constexpr int kProgress = 7;
+
+// A job as the tests change it.
+struct Job {
+    int id = 0;
+    QString name;
+    QString status = "running";
+    int priority = 50;
+    QString cluster = "c0";
+    QString user = "ann";
+    int progress = 0;
+};
+
+type::VornItemData rowOf(const Job& j) {
+    JobFields fields{j.id, j.name, j.status, j.priority, j.cluster, j.user};
+    type::VornItemData row = jobRow(fields);
+    row.values.insert(kProgress, QString("%1%").arg(j.progress));
+    return row;
+}
+
+context::RowStore::Rows rowsOf(const QList<Job>& jobs) {
+    context::RowStore::Rows rows;
+    for (const Job& j : jobs) {
+        rows.insert(j.id, rowOf(j));
+    }
+    return rows;
+}
+
+// The record's cluster, a key that is read from the record, not a column.
+model::GetLevelKeyFunction clusterOfRecord() {
+    return model::GetLevelKeyFunction::text([](const type::VornItem* node) -> const QString& {
+        static const QString none;
+        const type::VornJob* job = node && node->element() ? node->element()->asJob() : nullptr;
+        return job ? job->cluster : none;
+    });
+}
+
+struct Engine {
+    explicit Engine(const QList<Job>& jobs = {}) : engine(jobTitles(), {0, 1, 2, 5}) {
+        useMemoryFilterSettings();
+        engine.setPositionalNumericalSorting(kProgress, 1);
+        store.applyUpdates(rowsOf(jobs));
+        engine.setStore(&store);
+        checker = tester(&engine);
+    }
+    void update(const QList<Job>& jobs) { store.applyUpdates(rowsOf(jobs)); }
+    QString text() const { return treeText(engine); }
+
+    context::RowStore store;
+    model::ListEngine engine;
+    std::unique_ptr<QAbstractItemModelTester> checker;
+};
+
+QList<Job> fourJobs() {
+    return {{1, "render_a", "running", 40, "c0", "ann", 10},
+            {2, "comp_b", "pending", 60, "c1", "bob", 20},
+            {3, "render_c", "running", 50, "c0", "ann", 30},
+            {4, "render_d", "failed", 70, "c1", "bob", 40}};
+}
+
+TEST(ListEngine, EachKindOfChangeIsAnnouncedAsWhatItIs) {
+    Engine e(fourJobs());
+    e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr}});
+    e.engine.sort(kPriority, Qt::AscendingOrder);
+    ASSERT_EQ(e.text(), "ann (2){1 3} bob (2){2 4}");
+    SignalLog log(&e.engine);
+    QSignalSpy moved(&e.engine, &QAbstractItemModel::rowsMoved);
+
+    // A cell that does not order anything: that cell alone.
+    QList<Job> jobs = fourJobs();
+    jobs[0].name = "render_aa";
+    e.update({jobs[0]});
+    EXPECT_EQ(log.entries, QStringList({"dataChanged 0,1-0,1"}));
+    EXPECT_EQ(moved.count(), 0);
+
+    // The sorted column: one move in the group, then its cell.
+    log.entries.clear();
+    jobs[0].priority = 55;
+    e.update({jobs[0]});
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(log.entries, QStringList({"dataChanged 1,3-1,3"}));
+    EXPECT_EQ(e.text(), "ann (2){3 1} bob (2){2 4}");
+
+    // A level key: a move into the other group (kept by views), the counts.
+    log.entries.clear();
+    moved.clear();
+    jobs[0].user = "bob";
+    e.update({jobs[0]});
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(log.count("aboutToInsert") + log.count("aboutToRemove"), 0);
+    EXPECT_EQ(e.text(), "ann (1){3} bob (3){1 2 4}");
+
+    // The last row of a group leaving it: the group goes with it.
+    log.entries.clear();
+    moved.clear();
+    jobs[2].user = "bob";
+    e.update({jobs[2]});
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(log.count("aboutToRemove"), 1);
+    EXPECT_EQ(e.text(), "bob (4){3 1 2 4}");
+
+    // A new key: its group comes in its place, then the row moves into it.
+    log.entries.clear();
+    jobs[3].user = "ann";
+    e.update({jobs[3]});
+    EXPECT_EQ(e.text(), "ann (1){4} bob (3){3 1 2}");
+
+    // Rows that leave and enter the filter: one removal, one insertion.
+    e.engine.setFilterText("render");
+    ASSERT_EQ(e.text(), "ann (1){4} bob (2){3 1}");
+    log.entries.clear();
+    jobs[1].name = "render_b";
+    e.update({jobs[1]});
+    EXPECT_EQ(log.count("aboutToInsert"), 1);
+    EXPECT_EQ(log.count("aboutToRemove"), 0);
+    EXPECT_EQ(e.text(), "ann (1){4} bob (3){3 1 2}");
+    log.entries.clear();
+    jobs[3].name = "comp_d";
+    e.update({jobs[3]});
+    EXPECT_EQ(log.count("aboutToRemove"), 1) << "the group and its row, one removal";
+    EXPECT_EQ(log.count("aboutToInsert"), 0);
+    EXPECT_EQ(e.text(), "bob (3){3 1 2}");
+
+    // Removed and added rows.
+    log.entries.clear();
+    e.store.applyRemovals({3});
+    EXPECT_EQ(log.count("aboutToRemove"), 1);
+    e.update({{9, "render_z", "running", 1, "c0", "cho", 0}});
+    EXPECT_EQ(e.text(), "bob (2){1 2} cho (1){9}");
+    EXPECT_EQ(e.engine.heldCount(), 4);
+}
+
+TEST(ListEngine, LevelRowsAreKeptAndTheirCountsFollowTheFilter) {
+    Engine e(fourJobs());
+    e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                        {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+    e.engine.sort(0, Qt::DescendingOrder);
+    ASSERT_EQ(e.text(), "ann (2){running (2){3 1}} bob (2){failed (1){4} pending (1){2}}");
+    const QPersistentModelIndex bob = e.engine.index(1, 0);
+    const QPersistentModelIndex failed = e.engine.index(0, 0, bob);
+    e.engine.setStatuses(kStatus, {"running", "failed"});
+    EXPECT_EQ(e.text(), "ann (2){running (2){3 1}} bob (1){failed (1){4}}");
+    EXPECT_EQ(e.engine.shownCount(), 3);
+    // The level rows shown before are the same rows.
+    EXPECT_TRUE(failed.isValid());
+    EXPECT_EQ(failed.data().toString(), "failed (1)");
+    EXPECT_EQ(e.engine.levelKey(failed), QVariant("failed"));
+
+    QList<Job> jobs = fourJobs();
+    jobs[1].status = "running";
+    e.update({jobs[1]});
+    EXPECT_EQ(e.text(), "ann (2){running (2){3 1}} bob (2){failed (1){4} running (1){2}}");
+    EXPECT_EQ(failed.data().toString(), "failed (1)");
+
+    e.engine.setFilterText("status:=fail");
+    EXPECT_EQ(e.text(), "bob (1){failed (1){4}}");
+    EXPECT_EQ(failed.data().toString(), "failed (1)");
+    e.engine.setFilterText(QString());
+    e.engine.setStatuses(kStatus, {});
+    EXPECT_EQ(e.text(), "ann (2){running (2){3 1}} bob (2){failed (1){4} running (1){2}}");
+
+    // A key of a list of texts puts the row under each of its texts.
+    e.engine.setLevels({{model::GetLevelKeyFunction([](const std::shared_ptr<type::VornItem>& n) {
+                             return QVariant(QStringList{n->data(kUser).toString(), "all"});
+                         }),
+                         nullptr}});
+    EXPECT_EQ(e.text(), "all (4){4 3 2 1} ann (2){3 1} bob (2){4 2}");
+    jobs[2].user = "bob";
+    e.update({jobs[2]});
+    EXPECT_EQ(e.text(), "all (4){4 3 2 1} ann (1){1} bob (3){4 3 2}");
+    EXPECT_EQ(e.engine.indexOfId(3).parent().data().toString(), "all (4)");
+}
+
+TEST(ListEngine, AnOrderFunctionOrdersTheLevelRowsInBothDirections) {
+    Engine e(fourJobs());
+    e.engine.setLevels(
+        {{model::GetLevelKeyFunction::column(kUser), model::reverseLevelOrderFunction()}});
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        e.engine.sort(kPriority, order);
+        EXPECT_EQ(e.text(), order == Qt::AscendingOrder ? "bob (2){2 4} ann (2){1 3}"
+                                                        : "bob (2){4 2} ann (2){3 1}");
+    }
+    e.update({{7, "x", "running", 1, "c0", "ben", 0}});
+    EXPECT_EQ(e.text(), "bob (2){4 2} ben (1){7} ann (2){3 1}");
+}
+
+// ---------------------------------------------------------------------------
+// Random streams of batches
+
+enum class Levels { Flat, UserStatus, UserCluster };
+struct Config {
+    Levels levels;
+    bool filtered;
+    int sortColumn;
+    Qt::SortOrder order;
+};
+
+QString configName(const Config& c) {
+    const char* levels[] = {"flat", "user+status", "user+record's cluster"};
+    return QString("%1, %2, column %3 %4")
+        .arg(levels[static_cast<int>(c.levels)])
+        .arg(c.filtered ? "filtered" : "unfiltered")
+        .arg(c.sortColumn)
+        .arg(c.order == Qt::AscendingOrder ? "ascending" : "descending");
+}
+
+// The order a fresh sort gives: the column's values (Progress by its
+// number), then ids, the whole reversed for a descending sort.
+bool freshLess(const Job& a, const Job& b, const Config& c) {
+    auto ascending = [&c](const Job& l, const Job& r) {
+        auto tie = [&]() { return l.id < r.id; };
+        switch (c.sortColumn) {
+            case kPriority:
+                return l.priority != r.priority ? l.priority < r.priority : tie();
+            case kName:
+                return l.name != r.name ? l.name < r.name : tie();
+            case kProgress:
+                return l.progress != r.progress ? l.progress < r.progress : tie();
+            default:
+                return tie();
+        }
+    };
+    return c.order == Qt::AscendingOrder ? ascending(a, b) : ascending(b, a);
+}
+
+// What passes the filter of the random streams: "render" in the name (no
+// user, status or level key holds it) and a status among two.
+bool passes(const Job& j, const Config& c) {
+    return !c.filtered ||
+           (j.name.contains("render") && (j.status == "running" || j.status == "pending"));
+}
+
+QString freshTree(const QMap<int, Job>& jobs, const Config& c) {
+    // Keys in value order (lower-case texts), rows by the fresh order.
+    std::map<QString, std::map<QString, std::vector<Job>>> grouped;
+    std::vector<Job> flat;
+    for (const Job& j : jobs) {
+        if (!passes(j, c)) {
+            continue;
+        }
+        switch (c.levels) {
+            case Levels::Flat:
+                flat.push_back(j);
+                break;
+            case Levels::UserStatus:
+                grouped[j.user][j.status].push_back(j);
+                break;
+            case Levels::UserCluster:
+                grouped[j.user][j.cluster].push_back(j);
+                break;
+        }
+    }
+    auto ids = [&c](std::vector<Job> rows) {
+        std::sort(rows.begin(), rows.end(),
+                  [&c](const Job& a, const Job& b) { return freshLess(a, b, c); });
+        QStringList texts;
+        for (const Job& j : rows) {
+            texts.append(QString::number(j.id));
+        }
+        return texts.join(' ');
+    };
+    if (c.levels == Levels::Flat) {
+        return ids(flat);
+    }
+    QStringList outer;
+    for (const auto& user : grouped) {
+        QStringList inner;
+        int total = 0;
+        for (const auto& second : user.second) {
+            inner.append(QString("%1 (%2){%3}")
+                             .arg(second.first)
+                             .arg(second.second.size())
+                             .arg(ids(second.second)));
+            total += static_cast<int>(second.second.size());
+        }
+        outer.append(QString("%1 (%2){%3}").arg(user.first).arg(total).arg(inner.join(' ')));
+    }
+    return outer.join(' ');
+}
+
+QSet<int> selectedIds(const QTreeView& view, const model::ListEngine& engine) {
+    QSet<int> ids;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+        if (!engine.isLevel(index)) {
+            ids.insert(engine.idOf(index).toInt());
+        }
+    }
+    return ids;
+}
+
+struct Stream {
+    explicit Stream(unsigned seed) : random(seed) {}
+    int pick(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+    Job fresh(int id) {
+        static const char* const users[] = {"ann", "bob", "cho", "dev"};
+        static const char* const statuses[] = {"running", "pending", "failed", "complete"};
+        Job j;
+        j.id = id;
+        j.name = QString("%1_%2").arg(pick(3) == 0 ? "comp" : "render").arg(pick(40));
+        j.status = statuses[pick(4)];
+        j.priority = pick(20);
+        j.cluster = QString("c%1").arg(pick(3));
+        j.user = users[pick(4)];
+        j.progress = pick(101);
+        return j;
+    }
+    // One field of the job changed: what orders it, groups it or filters it.
+    void change(Job& j) {
+        const Job other = fresh(j.id);
+        switch (pick(6)) {
+            case 0:
+                j.priority = other.priority;
+                break;
+            case 1:
+                j.progress = other.progress;
+                break;
+            case 2:
+                j.name = other.name;
+                break;
+            case 3:
+                j.status = other.status;
+                break;
+            case 4:
+                j.user = other.user;
+                break;
+            default:
+                j.cluster = other.cluster;
+                break;
+        }
+    }
+    std::mt19937 random;
+};
+
+TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
+    std::vector<Config> configs;
+    for (Levels levels : {Levels::Flat, Levels::UserStatus, Levels::UserCluster}) {
+        for (bool filtered : {false, true}) {
+            for (int column : {kPriority, kName, kProgress}) {
+                for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                    configs.push_back({levels, filtered, column, order});
+                }
+            }
+        }
+    }
+    constexpr int kBatches = 30;
+    unsigned seed = 4801;
+    for (const Config& c : configs) {
+        SCOPED_TRACE(configName(c).toStdString());
+        Stream stream(++seed);
+        QMap<int, Job> jobs;
+        for (int id = 1; id <= 120; ++id) {
+            jobs.insert(id, stream.fresh(id));
+        }
+        Engine e(jobs.values());
+        if (c.levels == Levels::UserStatus) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        } else if (c.levels == Levels::UserCluster) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {clusterOfRecord(), nullptr}});
+        }
+        if (c.filtered) {
+            e.engine.setFilterText("render");
+            e.engine.setStatuses(kStatus, {"running", "pending"});
+        }
+        QTreeView view;
+        view.setModel(&e.engine);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSortingEnabled(true);
+        view.sortByColumn(c.sortColumn, c.order);
+        view.resize(600, 400);
+        view.show();
+        view.expandAll();
+        ASSERT_EQ(e.text(), freshTree(jobs, c));
+        int nextId = 1000;
+        for (int b = 0; b < kBatches; ++b) {
+            SCOPED_TRACE(b);
+            // A few rows chosen anew now and then; one of them current.
+            if (b % 10 == 0) {
+                view.selectionModel()->clearSelection();
+                for (int i = 0; i < 8; ++i) {
+                    const QModelIndex index =
+                        e.engine.indexOfId(jobs.keys().at(stream.pick(jobs.size())));
+                    if (index.isValid()) {
+                        view.selectionModel()->select(
+                            index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                        view.selectionModel()->setCurrentIndex(index,
+                                                               QItemSelectionModel::NoUpdate);
+                    }
+                }
+            }
+            const QSet<int> before = selectedIds(view, e.engine);
+            const QModelIndex currentIndex = view.selectionModel()->currentIndex();
+            const QVariant current = e.engine.idOf(currentIndex);
+            // One batch: changed rows and new ones, then removals.
+            QList<Job> changed;
+            const int changes = 1 + stream.pick(12);
+            for (int i = 0; i < changes && !jobs.isEmpty(); ++i) {
+                Job& j = jobs[jobs.keys().at(stream.pick(jobs.size()))];
+                stream.change(j);
+                if (stream.pick(3) == 0) {
+                    stream.change(j);
+                }
+                changed.append(j);
+            }
+            for (int i = stream.pick(4); i > 0; --i) {
+                const Job j = stream.fresh(nextId++);
+                jobs.insert(j.id, j);
+                changed.append(j);
+            }
+            e.update(changed);
+            QVariantList gone;
+            for (int i = stream.pick(4); i > 0 && !jobs.isEmpty(); --i) {
+                const int id = jobs.keys().at(stream.pick(jobs.size()));
+                jobs.remove(id);
+                gone.append(id);
+            }
+            e.store.applyRemovals(gone);
+            QCoreApplication::processEvents();
+            if (b % 7 == 6) {
+                view.expandAll();
+            }
+
+            ASSERT_EQ(e.text(), freshTree(jobs, c));
+            QSet<int> stay;
+            for (int id : before) {
+                if (jobs.contains(id) && passes(jobs.value(id), c)) {
+                    stay.insert(id);
+                }
+            }
+            EXPECT_EQ(selectedIds(view, e.engine), stay);
+            if (current.isValid() && stay.contains(current.toInt())) {
+                EXPECT_EQ(e.engine.idOf(view.selectionModel()->currentIndex()), current);
+            }
+        }
+        // A reload: the same rows, a few changed, in one announcement.
+        for (int i = 0; i < 5; ++i) {
+            stream.change(jobs[jobs.keys().at(stream.pick(jobs.size()))]);
+        }
+        e.store.applyReload(rowsOf(jobs.values()));
+        EXPECT_EQ(e.text(), freshTree(jobs, c));
+    }
+}
+
+}  // namespace listengine
+}  // namespace
