@@ -9,8 +9,8 @@
 //   updates 1,000 mixed updates (values, level-key changes, new rows,
 //           removals) in ten batches, a few groups expanded and rows
 //           selected, until the view has laid them out, against std::sort
-//           of 100,000 random 64-bit integers (the engine's figure holds
-//           the store's own apply of the batches, the chain's does not);
+//           of 100,000 random 64-bit integers (both figures hold the
+//           store's own apply of the batches, as the program has it);
 //   build   a full grouped build, until the view has laid it out, against
 //           the same sort;
 //   filter  one filter-text change (a free-text and a column term) over
@@ -180,6 +180,7 @@ struct Chain {
         showView(view, &proxy);
     }
     void reload(const Rows& rows) {
+        store.applyReload(rows);
         const type::UpdateDetail batch(rows);
         grouping.reset();
         flat.update(batch);
@@ -187,12 +188,16 @@ struct Chain {
         QApplication::processEvents();
     }
     void apply(const Rows& rows, const QVariantList& gone) {
+        store.applyUpdates(rows);
+        store.applyRemovals(gone);
         const type::UpdateDetail batch(rows);
         grouping.update(batch);
         flat.update(batch);
         grouping.removeIds(gone);
         flat.removeIds(gone);
     }
+    // The store the program applies the batches to before the models.
+    context::RowStore store;
     model::VornItemModel flat{titles()};
     model::VornItemCustomTreeProxyModel grouping;
     model::CustomTreeFieldFilterProxyModel proxy;
@@ -343,17 +348,26 @@ void BM_MixedUpdates(benchmark::State& state) {
             batches = mixedBatches(random, nextId);
         }
     };
-    auto run = [&](auto& side) {
+    // The share of the store and the models in it (the rest is the view's).
+    double modelShare[2] = {0, 0};
+    double total[2] = {0, 0};
+    auto run = [&](auto& side, int which) {
         next();
         const auto start = Clock::now();
         for (std::size_t b = 0; b < batches.rows.size(); ++b) {
             side.apply(batches.rows[b], batches.gone[b]);
         }
+        const auto applied = Clock::now();
         QApplication::processEvents();
-        return seconds(Clock::now() - start);
+        const double took = seconds(Clock::now() - start);
+        modelShare[which] += seconds(applied - start);
+        total[which] += took;
+        return took;
     };
     compare(
-        state, [&] { return run(chain); }, [&] { return run(engine); }, sortBaseline);
+        state, [&] { return run(chain, 0); }, [&] { return run(engine, 1); }, sortBaseline);
+    state.counters["chain_models_share"] = modelShare[0] / total[0];
+    state.counters["engine_models_share"] = modelShare[1] / total[1];
     state.counters["selectedChain"] = chain.view.selectionModel()->selectedRows().size();
     state.counters["selectedEngine"] = engine.view.selectionModel()->selectedRows().size();
 }
@@ -451,21 +465,27 @@ void BM_HeaderSort(benchmark::State& state) {
     Engine engine(false);
     chain.reload(rows);
     engine.reload(rows);
-    auto clicks = [](QTreeView& view) {
+    // The share of the models' sort in it (the rest is the view's layout).
+    double modelShare[2] = {0, 0};
+    auto clicks = [&modelShare](QTreeView& view, int side) {
         double took = 0;
         for (int column : {2, 1}) {
             view.sortByColumn(column, Qt::AscendingOrder);
             QApplication::processEvents();
             const auto start = Clock::now();
             view.sortByColumn(column, Qt::DescendingOrder);
+            const auto sorted = Clock::now();
             QApplication::processEvents();
             took += seconds(Clock::now() - start);
+            modelShare[side] += seconds(sorted - start);
         }
         return took;
     };
     compare(
-        state, [&] { return clicks(chain.view); }, [&] { return clicks(engine.view); },
+        state, [&] { return clicks(chain.view, 0); }, [&] { return clicks(engine.view, 1); },
         [] { return 2 * sortBaseline(); });
+    state.counters["chain_sort_ms"] = 1000 * modelShare[0] / kRounds / 2;
+    state.counters["engine_sort_ms"] = 1000 * modelShare[1] / kRounds / 2;
 }
 BENCHMARK(BM_HeaderSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
@@ -491,7 +511,13 @@ void BM_Memory(benchmark::State& state) {
         delete engine;
         const size_t beforeChain = heapInUse();
         auto* chain = new Chain(true);
-        chain->reload(store->rows());
+        {
+            // The chain's models alone (its store is the one measured).
+            const type::UpdateDetail batch(store->rows());
+            chain->grouping.reset();
+            chain->flat.update(batch);
+            chain->grouping.update(batch);
+        }
         const size_t chainBytes = heapInUse() - beforeChain;
         delete chain;
         delete store;

@@ -41,6 +41,35 @@ QVector<QVariant> keysOf(const QVariant& key) {
     return keys;
 }
 
+// Whole passes read rows scattered over the heap, each through a chain of
+// pointers (placement, item, the store's row, its map of values, the map's
+// nodes): each step is asked for some rows ahead of its turn, the next
+// step fewer rows ahead, so that the processor has many loads under way
+// instead of waiting for one after the other. A wrong hint costs only the
+// load.
+const QMapDataBase* mapData(const QMap<int, QVariant>& values) {
+    return *reinterpret_cast<const QMapDataBase* const*>(&values);
+}
+
+template <typename RowAt>
+void prefetchRows(RowAt rowAt, std::size_t i, std::size_t count) {
+    if (i + 6 < count) {
+        if (const type::VornItemData* row = rowAt(i + 6)) {
+            __builtin_prefetch(mapData(row->values));
+        }
+    }
+    if (i + 3 < count) {
+        if (const type::VornItemData* row = rowAt(i + 3)) {
+            const QMapNodeBase* top = mapData(row->values)->header.left;
+            __builtin_prefetch(top);
+            if (top) {
+                __builtin_prefetch(top->left);
+                __builtin_prefetch(top->right);
+            }
+        }
+    }
+}
+
 }  // namespace engine
 }  // namespace
 
@@ -51,6 +80,7 @@ ListEngine::ListEngine(const QStringList& titles, const QList<int>& filterColumn
         columnNames_.insert(titles.at(column).toLower(), column);
     }
     root_.level = true;
+    root_.seen = true;
     idRule_ = sortRules_.hasRuleFor(0);
 }
 
@@ -242,6 +272,18 @@ QVector<ListEngine::Path> ListEngine::pathsOf(const Item& item) const {
     return paths;
 }
 
+bool ListEngine::singlePath(const Item& item) const {
+    keys_.resize(static_cast<std::size_t>(levels_.size()));
+    for (int depth = 0; depth < levels_.size(); ++depth) {
+        QVariant& key = keys_[static_cast<std::size_t>(depth)];
+        key = keyOf(depth, item);
+        if (key.userType() == QMetaType::QStringList) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ListEngine::Path ListEngine::pathOf(const Group* leaf) const {
     Path path(leaf->depth);
     for (const Group* group = leaf; group != &root_; group = group->parent) {
@@ -262,15 +304,20 @@ bool ListEngine::levelKeysMayChange(quint64 columns) const {
 }
 
 ListEngine::Group* ListEngine::leafFor(const Path& path, bool* made) {
+    return leafFor(path.constData(), path.size(), made);
+}
+
+ListEngine::Group* ListEngine::leafFor(const QVariant* path, int count, bool* made) {
     Group* group = &root_;
-    for (int depth = 0; depth < path.size(); ++depth) {
-        const RowId id(path.at(depth));
+    for (int depth = 0; depth < count; ++depth) {
+        const QVariant& key = path[depth];
+        const RowId id(key);
         Group*& below = group->byKey[id];
         if (!below) {
             below = new Group;
             below->level = true;
             below->parent = group;
-            below->key = path.at(depth);
+            below->key = key;
             below->keyId = id;
             below->depth = depth + 1;
             if (made) {
@@ -410,6 +457,12 @@ const ListEngine::Group* ListEngine::groupOf(const QModelIndex& parent) const {
                                                          : nullptr;
 }
 
+void ListEngine::markSeen(const Group* group) const {
+    for (; group && !group->seen; group = group->parent) {
+        group->seen = true;
+    }
+}
+
 QModelIndex ListEngine::indexOfGroup(const Group* group) const {
     if (group == &root_ || group->row < 0) {
         return QModelIndex();
@@ -426,6 +479,7 @@ QModelIndex ListEngine::index(int row, int column, const QModelIndex& parent) co
     if (!group || row < 0 || column < 0 || column >= titles_.size()) {
         return QModelIndex();
     }
+    markSeen(group);
     const std::size_t at = static_cast<std::size_t>(row);
     if (innermost(group)) {
         return at < group->shownRows.size() ? indexOfPlacement(group->shownRows[at], row, column)
@@ -508,6 +562,7 @@ QModelIndex ListEngine::indexOfId(const QVariant& id, int column) const {
         if (p->shown) {
             const int row = findIn(p->parent->shownRows, p.get());
             if (row >= 0) {
+                markSeen(p->parent);
                 return indexOfPlacement(p.get(), row, column);
             }
         }
@@ -583,10 +638,15 @@ void ListEngine::showChain(Group* leaf) {
         std::lower_bound(above->shownGroups.begin(), above->shownGroups.end(), top,
                          [](const Group* a, const Group* b) { return a->order < b->order; });
     const int row = static_cast<int>(at - above->shownGroups.begin());
-    beginInsertRows(indexOfGroup(above), row, row);
+    const bool told = above->seen;
+    if (told) {
+        beginInsertRows(indexOfGroup(above), row, row);
+    }
     above->shownGroups.insert(at, top);
     renumber(above, static_cast<std::size_t>(row));
-    endInsertRows();
+    if (told) {
+        endInsertRows();
+    }
 }
 
 void ListEngine::hideEmptyChain(Group* leaf, bool lastRow) {
@@ -602,7 +662,10 @@ void ListEngine::hideEmptyChain(Group* leaf, bool lastRow) {
     }
     Group* above = top->parent;
     const int row = top->row;
-    beginRemoveRows(indexOfGroup(above), row, row);
+    const bool told = above->seen;
+    if (told) {
+        beginRemoveRows(indexOfGroup(above), row, row);
+    }
     above->shownGroups.erase(above->shownGroups.begin() + row);
     renumber(above, static_cast<std::size_t>(row));
     leaf->shownRows.clear();
@@ -612,21 +675,24 @@ void ListEngine::hideEmptyChain(Group* leaf, bool lastRow) {
             group->parent->shownGroups.clear();
         }
     }
-    endRemoveRows();
+    if (told) {
+        endRemoveRows();
+    }
 }
 
 void ListEngine::insertShown(Placement* p) {
     Group* leaf = p->parent;
     const int row = insertionPoint(leaf->shownRows, *p->item);
     const bool leafShown = leaf == &root_ || leaf->row >= 0;
-    if (leafShown) {
+    const bool told = leafShown && leaf->seen;
+    if (told) {
         beginInsertRows(indexOfGroup(leaf), row, row);
     }
     leaf->shownRows.insert(leaf->shownRows.begin() + row, p);
     p->shown = true;
-    if (leafShown) {
+    if (told) {
         endInsertRows();
-    } else {
+    } else if (!leafShown) {
         showChain(leaf);
     }
     addCount(leaf, 1);
@@ -644,9 +710,14 @@ void ListEngine::removeShown(Placement* p, int row) {
         hideEmptyChain(leaf, true);
         return;
     }
-    beginRemoveRows(indexOfGroup(leaf), row, row);
+    const bool told = leaf->seen;
+    if (told) {
+        beginRemoveRows(indexOfGroup(leaf), row, row);
+    }
     leaf->shownRows.erase(leaf->shownRows.begin() + row);
-    endRemoveRows();
+    if (told) {
+        endRemoveRows();
+    }
 }
 
 void ListEngine::repositionShown(Placement* p, int row) {
@@ -672,14 +743,19 @@ void ListEngine::repositionShown(Placement* p, int row) {
     if (to == row) {
         return;
     }
-    const QModelIndex parent = indexOfGroup(p->parent);
-    beginMoveRows(parent, row, row, parent, to > row ? to + 1 : to);
+    const bool told = p->parent->seen;
+    if (told) {
+        const QModelIndex parent = indexOfGroup(p->parent);
+        beginMoveRows(parent, row, row, parent, to > row ? to + 1 : to);
+    }
     if (to > row) {
         std::rotate(rows.begin() + row, rows.begin() + row + 1, rows.begin() + to + 1);
     } else {
         std::rotate(rows.begin() + to, rows.begin() + row, rows.begin() + row + 1);
     }
-    endMoveRows();
+    if (told) {
+        endMoveRows();
+    }
 }
 
 void ListEngine::moveShown(Placement* p, Group* to) {
@@ -688,13 +764,27 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     // leaves empty go after it, those it comes to are shown before.
     Group* from = p->parent;
     const int row = p->oldRow;
+    // A row someone may hold goes where it will be looked for.
+    if (from->seen) {
+        markSeen(to);
+    }
     showChain(to);
     const int dest = insertionPoint(to->shownRows, *p->item);
-    beginMoveRows(indexOfGroup(from), row, row, indexOfGroup(to), dest);
+    const bool moves = from->seen;
+    const bool comes = !moves && to->seen;
+    if (moves) {
+        beginMoveRows(indexOfGroup(from), row, row, indexOfGroup(to), dest);
+    } else if (comes) {
+        beginInsertRows(indexOfGroup(to), dest, dest);
+    }
     from->shownRows.erase(from->shownRows.begin() + row);
     to->shownRows.insert(to->shownRows.begin() + dest, p);
     p->parent = to;
-    endMoveRows();
+    if (moves) {
+        endMoveRows();
+    } else if (comes) {
+        endInsertRows();
+    }
     addCount(from, -1);
     addCount(to, 1);
     hideEmptyChain(from, false);
@@ -723,9 +813,16 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     item->row = row;
     cacheSortValue(*item);
     items_.insert(RowId(id), item);
-    for (const Path& path : pathsOf(*item)) {
-        bool made = false;
-        Group* leaf = leafFor(path, &made);
+    std::vector<Group*> leaves;
+    bool made = false;
+    if (singlePath(*item)) {
+        leaves.push_back(leafFor(keys_.data(), static_cast<int>(keys_.size()), &made));
+    } else {
+        for (const Path& path : pathsOf(*item)) {
+            leaves.push_back(leafFor(path, &made));
+        }
+    }
+    for (Group* leaf : leaves) {
         auto p = std::make_unique<Placement>();
         p->parent = leaf;
         p->item = item;
@@ -778,7 +875,18 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     std::vector<std::unique_ptr<Placement>> kept;
     std::vector<std::unique_ptr<Placement>> leaving;
     QVector<Path> arriving;
-    if (regroups) {
+    bool samePlace = false;
+    if (regroups && item->placements.size() == 1 && singlePath(*item)) {
+        // One place before and after: the same when every key names the
+        // group it stands in.
+        samePlace = true;
+        const Group* group = item->placements.front()->parent;
+        for (int depth = levels_.size() - 1; depth >= 0 && samePlace; --depth) {
+            samePlace = group->keyId == RowId(keys_[static_cast<std::size_t>(depth)]);
+            group = group->parent;
+        }
+    }
+    if (regroups && !samePlace) {
         QVector<Path> paths = pathsOf(*item);
         for (auto& p : item->placements) {
             const Path path = pathOf(p->parent);
@@ -872,7 +980,7 @@ void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
     }
     const int count = titles_.size();
     for (const auto& p : item.placements) {
-        if (!p->shown) {
+        if (!p->shown || !p->parent->seen) {
             continue;
         }
         const int row = findIn(p->parent->shownRows, p.get());
@@ -897,7 +1005,7 @@ void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
 
 void ListEngine::announceCounts() {
     for (Group* group : touched_) {
-        if (group != &root_ && group->parent && group->row >= 0) {
+        if (group != &root_ && group->parent && group->row >= 0 && group->parent->seen) {
             const QModelIndex cell = indexOfGroup(group);
             emit dataChanged(cell, cell, kDisplayAndEdit);
         }
@@ -997,30 +1105,47 @@ void ListEngine::rebuild() {
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
     if (store_) {
         items_.reserve(store_->size());
-        store_->forEachRow([this](const QVariant& id, const type::VornItemData& row) {
+        std::vector<std::pair<const QVariant*, const type::VornItemData*>> rows;
+        rows.reserve(static_cast<std::size_t>(store_->size()));
+        store_->forEachRow([&rows](const QVariant& id, const type::VornItemData& row) {
+            rows.emplace_back(&id, &row);
+        });
+        const std::size_t size = rows.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i + 9 < size) {
+                __builtin_prefetch(rows[i + 9].second);
+                __builtin_prefetch(rows[i + 9].first);
+            }
+            engine::prefetchRows([&rows](std::size_t j) { return rows[j].second; }, i, size);
+            const QVariant& id = *rows[i].first;
+            const type::VornItemData& row = *rows[i].second;
             auto* item = new Item;
             item->id = id;
             item->idOrder = OrderedValue(item->id);
             item->row = &row;
             cacheSortValue(*item);
             items_.insert(RowId(id), item);
-            for (const Path& path : pathsOf(*item)) {
-                Group* leaf = leafFor(path, nullptr);
+            auto place = [item](Group* leaf) {
                 auto p = std::make_unique<Placement>();
                 p->parent = leaf;
                 p->item = item;
                 leaf->all.push_back(p.get());
                 item->placements.push_back(std::move(p));
+            };
+            if (singlePath(*item)) {
+                place(leafFor(keys_.data(), static_cast<int>(keys_.size()), nullptr));
+            } else {
+                for (const Path& path : pathsOf(*item)) {
+                    place(leafFor(path, nullptr));
+                }
             }
-        });
+        }
     }
     // Every group's order, rows sorted, answers and counts.
+    const bool ranked = rankAll();
     std::function<void(Group*)> order = [&](Group* group) {
         if (innermost(group)) {
-            std::sort(group->all.begin(), group->all.end(),
-                      [this](const Placement* a, const Placement* b) {
-                          return before(*a->item, *b->item);
-                      });
+            sortLeaf(group, ranked);
             group->total = static_cast<int>(group->all.size());
             return;
         }
@@ -1047,7 +1172,24 @@ void ListEngine::refilterAll() {
         int count = 0;
         if (innermost(group)) {
             group->shownRows.clear();
-            for (Placement* p : group->all) {
+            const std::vector<Placement*>& all = group->all;
+            const std::size_t size = all.size();
+            const bool reads = filtering();
+            for (std::size_t i = 0; i < size; ++i) {
+                if (reads) {
+                    if (i + 16 < size) {
+                        __builtin_prefetch(all[i + 16]);
+                    }
+                    if (i + 12 < size) {
+                        __builtin_prefetch(all[i + 12]->item);
+                    }
+                    if (i + 9 < size) {
+                        __builtin_prefetch(all[i + 9]->item->row);
+                    }
+                    engine::prefetchRows([&all](std::size_t j) { return all[j]->item->row; }, i,
+                                         size);
+                }
+                Placement* p = all[i];
                 p->shown = accepted(*p);
                 if (p->shown) {
                     group->shownRows.push_back(p);
@@ -1074,9 +1216,23 @@ void ListEngine::refilterAll() {
 
 void ListEngine::resortAll() {
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
+    std::vector<Item*> items;
+    items.reserve(static_cast<std::size_t>(items_.size()));
     for (Item* item : qAsConst(items_)) {
-        cacheSortValue(*item);
+        items.push_back(item);
     }
+    const std::size_t size = items.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i + 12 < size) {
+            __builtin_prefetch(items[i + 12]);
+        }
+        if (i + 9 < size) {
+            __builtin_prefetch(items[i + 9]->row);
+        }
+        engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i, size);
+        cacheSortValue(*items[i]);
+    }
+    const bool ranked = rankAll();
     std::function<void(Group*)> pass = [&](Group* group) {
         if (!innermost(group)) {
             for (Group* below : group->groups) {
@@ -1084,10 +1240,7 @@ void ListEngine::resortAll() {
             }
             return;
         }
-        const auto less = [this](const Placement* a, const Placement* b) {
-            return before(*a->item, *b->item);
-        };
-        std::sort(group->all.begin(), group->all.end(), less);
+        sortLeaf(group, ranked);
         group->shownRows.clear();
         for (Placement* p : group->all) {
             if (p->shown) {
@@ -1096,6 +1249,58 @@ void ListEngine::resortAll() {
         }
     };
     pass(&root_);
+}
+
+bool ListEngine::rankAll() {
+    if (sortRule_ || idRule_) {
+        return false;
+    }
+    std::vector<Item*> items;
+    items.reserve(static_cast<std::size_t>(items_.size()));
+    for (Item* item : qAsConst(items_)) {
+        const int type = item->id.userType();
+        if (type != QMetaType::Int) {
+            return false;
+        }
+        items.push_back(item);
+    }
+    // The places of the values as orderedLess orders them (one pass over
+    // the texts side by side), then the id: the order of before().
+    std::vector<int> places(items.size(), 0);
+    if (sortColumn_ >= 0) {
+        std::vector<QVariant> values;
+        values.reserve(items.size());
+        for (const Item* item : items) {
+            values.push_back(item->sortValue);
+        }
+        places = orderedPlaces(values);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
+        items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
+    }
+    return true;
+}
+
+void ListEngine::sortLeaf(Group* leaf, bool ranked) {
+    if (!ranked) {
+        std::sort(
+            leaf->all.begin(), leaf->all.end(),
+            [this](const Placement* a, const Placement* b) { return before(*a->item, *b->item); });
+        return;
+    }
+    // Numbers side by side sort faster than rows far apart.
+    std::vector<std::pair<std::uint64_t, Placement*>> keyed;
+    keyed.reserve(leaf->all.size());
+    const bool descending = sortOrder_ == Qt::DescendingOrder;
+    for (Placement* p : leaf->all) {
+        keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        leaf->all[i] = keyed[i].second;
+    }
 }
 
 void ListEngine::relayout(const std::function<void()>& change) {

@@ -161,6 +161,11 @@ private:
         std::vector<Placement*> shownRows;
         // The batch that last changed its count.
         quint64 touched = 0;
+        // Whether anyone has asked for an index below it (index(), or
+        // indexOfId()): until then nobody holds one, and changes of its
+        // rows are made without a word (a view that looks in later asks
+        // for what is there then).
+        mutable bool seen = false;
     };
     struct Item {
         QVariant id;
@@ -171,6 +176,8 @@ private:
         OrderedValue sortOrder{sortValue};
         OrderedValue idOrder{id};
         std::vector<std::unique_ptr<Placement>> placements;
+        // Its place in the order, while a whole pass sorts (rankAll).
+        std::uint64_t rank = 0;
     };
     using Path = QVector<QVariant>;
 
@@ -189,6 +196,10 @@ private:
     // Keys and paths.
     QVariant keyOf(int depth, const Item& item) const;
     QVector<Path> pathsOf(const Item& item) const;
+    // The item's key at every level into keys_; false when a key is a list
+    // of texts (the item has more than one path: pathsOf).
+    bool singlePath(const Item& item) const;
+    Group* leafFor(const QVariant* keys, int count, bool* made);
     Path pathOf(const Group* leaf) const;
     bool levelKeysMayChange(quint64 columns) const;
     Group* leafFor(const Path& path, bool* made);
@@ -221,10 +232,17 @@ private:
     void relayout(const std::function<void()>& change);
     void refilterAll();
     void resortAll();
+    // Gives every item its rank in the order when the order allows (no
+    // rule of the column or of the ids, whole-number ids): a whole pass
+    // then sorts numbers.
+    bool rankAll();
+    void sortLeaf(Group* leaf, bool ranked);
     void clearAll();
     void freeGroup(Group* group);
 
     const Entry* entryOf(const QModelIndex& index) const;
+    // Notes the group and every group above it as looked into.
+    void markSeen(const Group* group) const;
     const Group* groupOf(const QModelIndex& parent) const;
 
     QPointer<const context::RowStore> store_;
@@ -252,6 +270,7 @@ private:
     std::vector<Group*> dead_;
     std::vector<Group*> touched_;
     quint64 batch_ = 0;
+    mutable std::vector<QVariant> keys_;
 };
 
 }  // namespace model

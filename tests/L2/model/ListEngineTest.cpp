@@ -68,12 +68,15 @@ model::GetLevelKeyFunction clusterOfRecord() {
 }
 
 struct Engine {
-    explicit Engine(const QList<Job>& jobs = {}) : engine(jobTitles(), {0, 1, 2, 5}) {
+    explicit Engine(const QList<Job>& jobs = {}, bool checked = true)
+        : engine(jobTitles(), {0, 1, 2, 5}) {
         useMemoryFilterSettings();
         engine.setPositionalNumericalSorting(kProgress, 1);
         store.applyUpdates(rowsOf(jobs));
         engine.setStore(&store);
-        checker = tester(&engine);
+        if (checked) {
+            checker = tester(&engine);
+        }
     }
     void update(const QList<Job>& jobs) { store.applyUpdates(rowsOf(jobs)); }
     QString text() const { return treeText(engine); }
@@ -473,6 +476,97 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
         e.store.applyReload(rowsOf(jobs.values()));
         EXPECT_EQ(e.text(), freshTree(jobs, c));
     }
+}
+
+// Groups nobody has looked into (no tester, the view's groups collapsed)
+// change without a word; the level rows shown above them keep their counts,
+// a row selected in one of them stays selected when it moves to another,
+// and whoever looks in later finds the rows of a fresh sort.
+TEST(ListEngine, GroupsNobodyLookedIntoAreRightWhenLookedInto) {
+    const Config c{Levels::UserStatus, true, kPriority, Qt::DescendingOrder};
+    Stream stream(77);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 300; ++id) {
+        jobs.insert(id, stream.fresh(id));
+    }
+    Engine e(jobs.values(), false);
+    e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                        {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+    e.engine.setFilterText("render");
+    e.engine.setStatuses(kStatus, {"running", "pending"});
+    e.engine.sort(kPriority, Qt::DescendingOrder);
+    QTreeView view;
+    view.setModel(&e.engine);
+    view.resize(600, 400);
+    view.show();
+    QCoreApplication::processEvents();
+    SignalLog log(&e.engine);
+    // The top level's texts, read without looking into any group.
+    auto topLevel = [&e] {
+        QStringList texts;
+        for (int row = 0; row < e.engine.rowCount(); ++row) {
+            texts.append(e.engine.index(row, 0).data().toString());
+        }
+        return texts.join(' ');
+    };
+    auto freshTopLevel = [&jobs, &c] {
+        std::map<QString, int> counts;
+        for (const Job& j : jobs) {
+            counts[j.user] += passes(j, c) ? 1 : 0;
+        }
+        QStringList texts;
+        for (const auto& user : counts) {
+            if (user.second > 0) {
+                texts.append(QString("%1 (%2)").arg(user.first).arg(user.second));
+            }
+        }
+        return texts.join(' ');
+    };
+    ASSERT_FALSE(freshTopLevel().isEmpty());
+    ASSERT_EQ(topLevel(), freshTopLevel());
+    int selected = -1;
+    for (const Job& j : jobs) {
+        if (passes(j, c)) {
+            selected = j.id;
+            break;
+        }
+    }
+    ASSERT_GT(selected, 0);
+    view.selectionModel()->select(e.engine.indexOfId(selected),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    int nextId = 1000;
+    for (int b = 0; b < 40; ++b) {
+        SCOPED_TRACE(b);
+        QList<Job> changed;
+        for (int i = 0; i < 10; ++i) {
+            Job& j = jobs[jobs.keys().at(stream.pick(jobs.size()))];
+            if (j.id == selected) {
+                // The selected row changes only its group (and order).
+                j.user = stream.fresh(j.id).user;
+                j.priority = stream.fresh(j.id).priority;
+            } else {
+                stream.change(j);
+            }
+            changed.append(j);
+        }
+        const Job fresh = stream.fresh(nextId++);
+        jobs.insert(fresh.id, fresh);
+        changed.append(fresh);
+        e.update(changed);
+        int gone = jobs.keys().at(stream.pick(jobs.size()));
+        if (gone != selected) {
+            jobs.remove(gone);
+            e.store.applyRemovals({gone});
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(topLevel(), freshTopLevel());
+        EXPECT_EQ(selectedIds(view, e.engine), QSet<int>({selected}));
+    }
+    EXPECT_LT(log.count("aboutToInsert") + log.count("aboutToRemove"), 40 * 12)
+        << "rows of groups nobody looked into came and went without a word";
+    view.expandAll();
+    EXPECT_EQ(e.text(), freshTree(jobs, c));
+    auto checker = tester(&e.engine);
 }
 
 }  // namespace listengine
