@@ -364,8 +364,25 @@ void BM_MixedUpdates(benchmark::State& state) {
         total[which] += took;
         return took;
     };
+    // The store's own share: a store with nobody watching it, given the
+    // same batches after each engine round.
+    context::RowStore bare;
+    bare.applyReload(rows);
+    std::vector<double> storeTimes;
     compare(
-        state, [&] { return run(chain, 0); }, [&] { return run(engine, 1); }, sortBaseline);
+        state, [&] { return run(chain, 0); },
+        [&] {
+            const double took = run(engine, 1);
+            const auto start = Clock::now();
+            for (std::size_t b = 0; b < batches.rows.size(); ++b) {
+                bare.applyUpdates(batches.rows[b]);
+                bare.applyRemovals(batches.gone[b]);
+            }
+            storeTimes.push_back(seconds(Clock::now() - start));
+            return took;
+        },
+        sortBaseline);
+    state.counters["store_ms"] = 1000 * Figures::median(storeTimes);
     state.counters["chain_models_share"] = modelShare[0] / total[0];
     state.counters["engine_models_share"] = modelShare[1] / total[1];
     state.counters["selectedChain"] = chain.view.selectionModel()->selectedRows().size();
@@ -421,6 +438,7 @@ void BM_FilterChange(benchmark::State& state) {
     const QString texts[] = {QStringLiteral("render,status:=run"),
                              QStringLiteral("comp,status:=fail")};
     int which[2] = {0, 0};
+    double modelTime[2] = {0, 0};
     int baselines = 0;
     auto baseline = [&] {
         const std::string freeText = baselines % 4 < 2 ? "render" : "comp";
@@ -442,18 +460,24 @@ void BM_FilterChange(benchmark::State& state) {
         [&] {
             const auto start = Clock::now();
             chain.proxy.setFilterRegExp(texts[which[0]]);
+            const auto filtered = Clock::now();
             QApplication::processEvents();
             which[0] = 1 - which[0];
+            modelTime[0] += seconds(filtered - start);
             return seconds(Clock::now() - start);
         },
         [&] {
             const auto start = Clock::now();
             engine.engine.setFilterText(texts[which[1]]);
+            const auto filtered = Clock::now();
             QApplication::processEvents();
             which[1] = 1 - which[1];
+            modelTime[1] += seconds(filtered - start);
             return seconds(Clock::now() - start);
         },
         baseline);
+    state.counters["chain_model_ms"] = 1000 * modelTime[0] / kRounds;
+    state.counters["engine_model_ms"] = 1000 * modelTime[1] / kRounds;
     state.counters["shown"] = engine.engine.shownCount();
 }
 BENCHMARK(BM_FilterChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 
 #include "context/RowStore.h"
 #include "model/ItemModelDefaults.h"
@@ -68,6 +69,45 @@ void prefetchRows(RowAt rowAt, std::size_t i, std::size_t count) {
             }
         }
     }
+}
+
+// A text of ASCII characters only, in lower case, appended; false (nothing
+// appended) for any other text.
+bool appendAsciiLower(const QString& text, std::vector<char>* out) {
+    const QChar* chars = text.constData();
+    const int size = text.size();
+    ushort all = 0;
+    for (int i = 0; i < size; ++i) {
+        all |= chars[i].unicode();
+    }
+    if (all >= 0x80) {
+        return false;
+    }
+    const std::size_t at = out->size();
+    out->resize(at + static_cast<std::size_t>(size));
+    char* to = out->data() + at;
+    for (int i = 0; i < size; ++i) {
+        const ushort c = chars[i].unicode();
+        to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return true;
+}
+
+// The decimal digits (and sign) that QVariant::toString gives an integer.
+void appendInteger(const QVariant& value, std::vector<char>* out) {
+    char digits[24];
+    std::to_chars_result end{};
+    switch (value.userType()) {
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::UShort:
+            end = std::to_chars(digits, digits + sizeof digits, value.toULongLong());
+            break;
+        default:
+            end = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
+            break;
+    }
+    out->insert(out->end(), digits, end.ptr);
 }
 
 }  // namespace engine
@@ -391,6 +431,88 @@ void ListEngine::prepareFilter() {
     evaluator_.prepare(pattern_, columnNames_);
 }
 
+bool ListEngine::textsUsable() const {
+    return !pattern_.isEmpty() && evaluator_.termsFitMask();
+}
+
+quint64 ListEngine::searchedBits() const {
+    quint64 bits = 0;
+    for (int column : filterColumns_) {
+        bits |= context::StoreChange::columnBit(column);
+    }
+    return bits;
+}
+
+void ListEngine::keepTexts(Item& item) {
+    const std::size_t columns = static_cast<std::size_t>(filterColumns_.size());
+    if (item.textSlot < 0) {
+        if (!freeTextSlots_.empty()) {
+            item.textSlot = freeTextSlots_.back();
+            freeTextSlots_.pop_back();
+        } else {
+            item.textSlot = textSlots_++;
+            textCells_.resize(static_cast<std::size_t>(textSlots_) * columns);
+        }
+    } else {
+        releaseTexts(item);
+        freeTextSlots_.pop_back();
+    }
+    TextCell* cells = textCells_.data() + static_cast<std::size_t>(item.textSlot) * columns;
+    for (std::size_t i = 0; i < columns; ++i) {
+        const QVariant& cell = value(item, filterColumns_.at(static_cast<int>(i)));
+        TextCell& place = cells[i];
+        place = TextCell();
+        place.offset = static_cast<std::uint32_t>(texts_.size());
+        if (cell.userType() == QMetaType::QString) {
+            if (engine::appendAsciiLower(*static_cast<const QString*>(cell.constData()), &texts_)) {
+                place.kind = 1;
+            }
+        } else if (filter::FilterEvaluator::isInteger(cell)) {
+            engine::appendInteger(cell, &texts_);
+            place.kind = 2;
+        }
+        place.size = static_cast<std::uint32_t>(texts_.size() - place.offset);
+    }
+    // Replaced texts are dropped once they outweigh the rest.
+    if (textWaste_ > 4096 && textWaste_ > texts_.size() / 2) {
+        std::vector<char> kept;
+        kept.reserve(texts_.size() - textWaste_);
+        for (TextCell& cell : textCells_) {
+            const std::uint32_t offset = static_cast<std::uint32_t>(kept.size());
+            kept.insert(kept.end(), texts_.begin() + cell.offset,
+                        texts_.begin() + cell.offset + cell.size);
+            cell.offset = offset;
+        }
+        texts_.swap(kept);
+        textWaste_ = 0;
+    }
+}
+
+void ListEngine::releaseTexts(Item& item) {
+    if (item.textSlot < 0) {
+        return;
+    }
+    const std::size_t columns = static_cast<std::size_t>(filterColumns_.size());
+    TextCell* cells = textCells_.data() + static_cast<std::size_t>(item.textSlot) * columns;
+    for (std::size_t i = 0; i < columns; ++i) {
+        textWaste_ += cells[i].size;
+        cells[i] = TextCell();
+    }
+    freeTextSlots_.push_back(item.textSlot);
+}
+
+void ListEngine::dropTexts() {
+    for (Item* item : qAsConst(items_)) {
+        item->textSlot = -1;
+    }
+    std::vector<TextCell>().swap(textCells_);
+    std::vector<char>().swap(texts_);
+    std::vector<int>().swap(freeTextSlots_);
+    textWaste_ = 0;
+    textSlots_ = 0;
+    textsKept_ = false;
+}
+
 bool ListEngine::accepted(const Placement& p) const {
     const Item& item = *p.item;
     if (statusColumn_ != -1 && !statuses_.isEmpty() &&
@@ -407,6 +529,32 @@ bool ListEngine::accepted(const Placement& p) const {
         return value(item, column);
     };
     const Group* above = p.parent;
+    if (textsKept_ && item.textSlot >= 0) {
+        if (above != &root_ && above->termsFor != filterVersion_) {
+            above->terms = evaluator_.freeTermsMatchedBy(util::toString(above->key));
+            above->termsFor = filterVersion_;
+        }
+        const TextCell* cells =
+            textCells_.data() + static_cast<std::size_t>(item.textSlot) *
+                                    static_cast<std::size_t>(filterColumns_.size());
+        const auto fast = [this, cells](int column, const filter::TextPattern& pattern,
+                                        bool* decided) {
+            const int position = filterColumns_.indexOf(column);
+            const TextCell* text = position < 0 ? nullptr : cells + position;
+            if (!text || text->kind == 0) {
+                *decided = false;
+                return false;
+            }
+            if (text->kind == 2 && !pattern.canMatchInteger()) {
+                *decided = true;
+                return false;
+            }
+            return pattern.matchesAsciiLower(texts_.data() + text->offset,
+                                             static_cast<int>(text->size), decided);
+        };
+        return evaluator_.acceptsPreparedWith(filterColumns_, cell, fast,
+                                              above == &root_ ? 0 : above->terms);
+    }
     const auto parentText = [this, above](QString* text) {
         if (above == &root_) {
             return false;
@@ -423,7 +571,20 @@ void ListEngine::setFilterText(const QString& pattern) {
     }
     pattern_ = pattern;
     prepareFilter();
-    relayout([this] { refilterAll(); });
+    ++filterVersion_;
+    relayout([this] {
+        // The searched texts are copied at the first filter text, and
+        // kept for the keystrokes after it.
+        if (!textsUsable()) {
+            dropTexts();
+        } else if (!textsKept_) {
+            for (Item* item : qAsConst(items_)) {
+                keepTexts(*item);
+            }
+            textsKept_ = true;
+        }
+        refilterAll();
+    });
 }
 
 void ListEngine::setStatuses(int column, const QStringList& statuses) {
@@ -790,6 +951,21 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     hideEmptyChain(from, false);
 }
 
+void ListEngine::keepInAll(Group* leaf, Placement* p) {
+    if (allKept_) {
+        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *p->item), p);
+    }
+}
+
+void ListEngine::dropFromAll(Group* leaf, Placement* p) {
+    if (allKept_) {
+        const int at = findIn(leaf->all, p);
+        if (at >= 0) {
+            leaf->all.erase(leaf->all.begin() + at);
+        }
+    }
+}
+
 void ListEngine::dropEmptyGroups(Group* leaf) {
     // Groups with no placement left below go (none of them is shown).
     Group* group = leaf;
@@ -813,6 +989,9 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     item->row = row;
     cacheSortValue(*item);
     items_.insert(RowId(id), item);
+    if (textsKept_) {
+        keepTexts(*item);
+    }
     std::vector<Group*> leaves;
     bool made = false;
     if (singlePath(*item)) {
@@ -826,7 +1005,7 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
         auto p = std::make_unique<Placement>();
         p->parent = leaf;
         p->item = item;
-        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *item), p.get());
+        keepInAll(leaf, p.get());
         addTotal(leaf, 1);
         if (accepted(*p)) {
             insertShown(p.get());
@@ -841,12 +1020,12 @@ void ListEngine::removeItem(Item* item) {
         if (p->shown) {
             removeShown(p.get(), findIn(leaf->shownRows, p.get()));
         }
-        const int at = findIn(leaf->all, p.get());
-        if (at >= 0) {
-            leaf->all.erase(leaf->all.begin() + at);
-        }
+        dropFromAll(leaf, p.get());
         addTotal(leaf, -1);
         dropEmptyGroups(leaf);
+    }
+    if (textsKept_) {
+        releaseTexts(*item);
     }
     items_.remove(RowId(item->id));
     delete item;
@@ -860,15 +1039,15 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     for (const auto& p : item->placements) {
         p->oldRow = p->shown ? findIn(p->parent->shownRows, p.get()) : -1;
         if (sortMoves || regroups) {
-            const int at = findIn(p->parent->all, p.get());
-            if (at >= 0) {
-                p->parent->all.erase(p->parent->all.begin() + at);
-            }
+            dropFromAll(p->parent, p.get());
         }
     }
     item->row = row;
     if (sortMoves) {
         cacheSortValue(*item);
+    }
+    if (textsKept_ && (columns & searchedBits()) != 0) {
+        keepTexts(*item);
     }
     // Placements whose path is gone go to the paths that are new (moved),
     // the rest are dropped; new paths left over get placements of their own.
@@ -916,7 +1095,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
             insertShown(p.get());
         }
         if (sortMoves || regroups) {
-            leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *item), p.get());
+            keepInAll(leaf, p.get());
         }
         item->placements.push_back(std::move(p));
     }
@@ -946,7 +1125,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
                     insertShown(p.get());
                 }
             }
-            to->all.insert(to->all.begin() + insertionPoint(to->all, *item), p.get());
+            keepInAll(to, p.get());
             addTotal(from, -1);
             dropEmptyGroups(from);
             item->placements.push_back(std::move(p));
@@ -964,7 +1143,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
         auto p = std::make_unique<Placement>();
         p->parent = leaf;
         p->item = item;
-        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *item), p.get());
+        keepInAll(leaf, p.get());
         addTotal(leaf, 1);
         if (accepted(*p)) {
             insertShown(p.get());
@@ -1070,6 +1249,7 @@ void ListEngine::apply(const context::StoreChange& change) {
 // Whole passes
 
 void ListEngine::clearAll() {
+    dropTexts();
     for (Item* item : qAsConst(items_)) {
         delete item;
     }
@@ -1102,6 +1282,7 @@ void ListEngine::rebuild() {
     beginResetModel();
     clearAll();
     prepareFilter();
+    allKept_ = true;
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
     if (store_) {
         items_.reserve(store_->size());
@@ -1141,11 +1322,18 @@ void ListEngine::rebuild() {
             }
         }
     }
+    if (textsUsable()) {
+        for (Item* item : qAsConst(items_)) {
+            keepTexts(*item);
+        }
+        textsKept_ = true;
+    }
+    ++filterVersion_;
     // Every group's order, rows sorted, answers and counts.
     const bool ranked = rankAll();
     std::function<void(Group*)> order = [&](Group* group) {
         if (innermost(group)) {
-            sortLeaf(group, ranked);
+            sortRows(group->all, ranked);
             group->total = static_cast<int>(group->all.size());
             return;
         }
@@ -1171,6 +1359,10 @@ void ListEngine::refilterAll() {
     std::function<int(Group*)> pass = [&](Group* group) {
         int count = 0;
         if (innermost(group)) {
+            if (!allKept_) {
+                // Without a filter every placement was shown, in order.
+                group->all.swap(group->shownRows);
+            }
             group->shownRows.clear();
             const std::vector<Placement*>& all = group->all;
             const std::size_t size = all.size();
@@ -1183,11 +1375,25 @@ void ListEngine::refilterAll() {
                     if (i + 12 < size) {
                         __builtin_prefetch(all[i + 12]->item);
                     }
-                    if (i + 9 < size) {
-                        __builtin_prefetch(all[i + 9]->item->row);
+                    if (textsKept_) {
+                        // The copy of the texts is read, not the rows.
+                        if (i + 6 < size) {
+                            const Item* ahead = all[i + 6]->item;
+                            if (ahead->textSlot >= 0) {
+                                const TextCell& cell =
+                                    textCells_[static_cast<std::size_t>(ahead->textSlot) *
+                                               static_cast<std::size_t>(filterColumns_.size())];
+                                __builtin_prefetch(&cell);
+                                __builtin_prefetch(texts_.data() + cell.offset);
+                            }
+                        }
+                    } else {
+                        if (i + 9 < size) {
+                            __builtin_prefetch(all[i + 9]->item->row);
+                        }
+                        engine::prefetchRows([&all](std::size_t j) { return all[j]->item->row; }, i,
+                                             size);
                     }
-                    engine::prefetchRows([&all](std::size_t j) { return all[j]->item->row; }, i,
-                                         size);
                 }
                 Placement* p = all[i];
                 p->shown = accepted(*p);
@@ -1196,6 +1402,9 @@ void ListEngine::refilterAll() {
                 }
             }
             count = static_cast<int>(group->shownRows.size());
+            if (!filtering()) {
+                std::vector<Placement*>().swap(group->all);
+            }
         } else {
             group->shownGroups.clear();
             for (Group* below : group->groups) {
@@ -1212,6 +1421,7 @@ void ListEngine::refilterAll() {
         return count;
     };
     pass(&root_);
+    allKept_ = filtering();
 }
 
 void ListEngine::resortAll() {
@@ -1240,7 +1450,11 @@ void ListEngine::resortAll() {
             }
             return;
         }
-        sortLeaf(group, ranked);
+        if (!allKept_) {
+            sortRows(group->shownRows, ranked);
+            return;
+        }
+        sortRows(group->all, ranked);
         group->shownRows.clear();
         for (Placement* p : group->all) {
             if (p->shown) {
@@ -1282,24 +1496,24 @@ bool ListEngine::rankAll() {
     return true;
 }
 
-void ListEngine::sortLeaf(Group* leaf, bool ranked) {
+void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
     if (!ranked) {
-        std::sort(
-            leaf->all.begin(), leaf->all.end(),
-            [this](const Placement* a, const Placement* b) { return before(*a->item, *b->item); });
+        std::sort(rows.begin(), rows.end(), [this](const Placement* a, const Placement* b) {
+            return before(*a->item, *b->item);
+        });
         return;
     }
     // Numbers side by side sort faster than rows far apart.
     std::vector<std::pair<std::uint64_t, Placement*>> keyed;
-    keyed.reserve(leaf->all.size());
+    keyed.reserve(rows.size());
     const bool descending = sortOrder_ == Qt::DescendingOrder;
-    for (Placement* p : leaf->all) {
+    for (Placement* p : rows) {
         keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
     }
     std::sort(keyed.begin(), keyed.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) {
-        leaf->all[i] = keyed[i].second;
+        rows[i] = keyed[i].second;
     }
 }
 

@@ -156,11 +156,16 @@ private:
         // Groups below: all by order, and those shown.
         std::vector<Group*> groups;
         std::vector<Group*> shownGroups;
-        // Innermost: every placement and those shown, both sorted.
+        // Innermost: those shown, sorted, and while a filter is set every
+        // placement, sorted too (without a filter all are shown).
         std::vector<Placement*> all;
         std::vector<Placement*> shownRows;
         // The batch that last changed its count.
         quint64 touched = 0;
+        // The free-text terms its key matches, for the filter text of
+        // termsFor (see filterVersion_).
+        mutable std::uint64_t terms = 0;
+        mutable quint64 termsFor = 0;
         // Whether anyone has asked for an index below it (index(), or
         // indexOfId()): until then nobody holds one, and changes of its
         // rows are made without a word (a view that looks in later asks
@@ -178,6 +183,8 @@ private:
         std::vector<std::unique_ptr<Placement>> placements;
         // Its place in the order, while a whole pass sorts (rankAll).
         std::uint64_t rank = 0;
+        // Its row in the copy of the searched texts, -1 for none.
+        int textSlot = -1;
     };
     using Path = QVector<QVariant>;
 
@@ -208,6 +215,21 @@ private:
 
     bool accepted(const Placement& p) const;
     void prepareFilter();
+    // The copy of the searched columns' texts (ASCII lower case, integers
+    // as digits) that filter passes read instead of the store's rows, kept
+    // while a filter text is set: each row's cells side by side in one
+    // array, refreshed when its searched cells change.
+    struct TextCell {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+        // 0 not kept (ask the row), 1 text, 2 integer.
+        std::uint8_t kind = 0;
+    };
+    bool textsUsable() const;
+    void keepTexts(Item& item);
+    void releaseTexts(Item& item);
+    void dropTexts();
+    quint64 searchedBits() const;
 
     // Changes under way, each announced.
     QModelIndex indexOfGroup(const Group* group) const;
@@ -236,7 +258,11 @@ private:
     // rule of the column or of the ids, whole-number ids): a whole pass
     // then sorts numbers.
     bool rankAll();
-    void sortLeaf(Group* leaf, bool ranked);
+    void sortRows(std::vector<Placement*>& rows, bool ranked) const;
+    // Keep the placements of an innermost group in its list of all
+    // placements while a filter holds some back (allKept_).
+    void keepInAll(Group* leaf, Placement* p);
+    void dropFromAll(Group* leaf, Placement* p);
     void clearAll();
     void freeGroup(Group* group);
 
@@ -270,6 +296,15 @@ private:
     std::vector<Group*> dead_;
     std::vector<Group*> touched_;
     quint64 batch_ = 0;
+    // Whether the innermost groups keep their lists of all placements.
+    bool allKept_ = false;
+    std::vector<TextCell> textCells_;
+    std::vector<char> texts_;
+    std::vector<int> freeTextSlots_;
+    std::size_t textWaste_ = 0;
+    int textSlots_ = 0;
+    bool textsKept_ = false;
+    quint64 filterVersion_ = 1;
     mutable std::vector<QVariant> keys_;
 };
 
