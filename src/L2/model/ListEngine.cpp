@@ -136,6 +136,7 @@ void ListEngine::setStore(const context::RowStore* store) {
         disconnect(storeConnection_);
     }
     store_ = store;
+    builtFrom_ = nullptr;
     if (store) {
         storeConnection_ = connect(store, &context::RowStore::changed, this, &ListEngine::apply);
     }
@@ -1254,6 +1255,10 @@ void ListEngine::clearAll() {
         delete item;
     }
     items_.clear();
+    clearGroups();
+}
+
+void ListEngine::clearGroups() {
     for (Group* group : root_.groups) {
         freeGroup(group);
     }
@@ -1280,11 +1285,60 @@ void ListEngine::freeGroup(Group* group) {
 
 void ListEngine::rebuild() {
     beginResetModel();
-    clearAll();
+    // The rows of the store built last are those held: every batch since
+    // was applied to them. They keep their sort values and texts and are
+    // placed afresh.
+    const bool reuse = store_ && builtFrom_ == store_ && items_.size() == store_->size();
+    if (reuse) {
+        clearGroups();
+    } else {
+        clearAll();
+    }
+    builtFrom_ = store_;
     prepareFilter();
     allKept_ = true;
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
-    if (store_) {
+    if (reuse) {
+        std::vector<Item*> items;
+        items.reserve(static_cast<std::size_t>(items_.size()));
+        for (Item* item : qAsConst(items_)) {
+            items.push_back(item);
+        }
+        const std::size_t size = items.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i + 12 < size) {
+                __builtin_prefetch(items[i + 12]);
+            }
+            if (i + 9 < size) {
+                __builtin_prefetch(items[i + 9]->row);
+                if (!items[i + 9]->placements.empty()) {
+                    __builtin_prefetch(items[i + 9]->placements.front().get());
+                }
+            }
+            engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i, size);
+            Item* item = items[i];
+            auto place = [item](Group* leaf, std::size_t at) {
+                if (at == item->placements.size()) {
+                    item->placements.push_back(std::make_unique<Placement>());
+                    item->placements.back()->item = item;
+                }
+                Placement* p = item->placements[at].get();
+                p->parent = leaf;
+                p->shown = false;
+                leaf->all.push_back(p);
+            };
+            if (singlePath(*item)) {
+                place(leafFor(keys_.data(), static_cast<int>(keys_.size()), nullptr), 0);
+                item->placements.resize(1);
+            } else {
+                const QVector<Path> paths = pathsOf(*item);
+                for (int at = 0; at < paths.size(); ++at) {
+                    place(leafFor(paths.at(at), nullptr), static_cast<std::size_t>(at));
+                }
+                item->placements.resize(static_cast<std::size_t>(paths.size()));
+            }
+        }
+    } else if (store_) {
         items_.reserve(store_->size());
         std::vector<std::pair<const QVariant*, const type::VornItemData*>> rows;
         rows.reserve(static_cast<std::size_t>(store_->size()));
@@ -1322,7 +1376,9 @@ void ListEngine::rebuild() {
             }
         }
     }
-    if (textsUsable()) {
+    if (!textsUsable()) {
+        dropTexts();
+    } else if (!textsKept_) {
         for (Item* item : qAsConst(items_)) {
             keepTexts(*item);
         }

@@ -264,6 +264,8 @@ private:
     void keepInAll(Group* leaf, Placement* p);
     void dropFromAll(Group* leaf, Placement* p);
     void clearAll();
+    // Frees the groups; the items keep their (stale) placements.
+    void clearGroups();
     void freeGroup(Group* group);
 
     const Entry* entryOf(const QModelIndex& index) const;
@@ -272,6 +274,8 @@ private:
     const Group* groupOf(const QModelIndex& parent) const;
 
     QPointer<const context::RowStore> store_;
+    // The store of the last build (whose rows the items are).
+    const context::RowStore* builtFrom_ = nullptr;
     QMetaObject::Connection storeConnection_;
     QVector<QVariant> titles_;
     QMap<QString, int> columnNames_;
