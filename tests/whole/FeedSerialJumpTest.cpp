@@ -1,6 +1,7 @@
 // A hostile change feed: after serial 1 a frame of serial 2^62, and a
 // catch-up port that hangs up on every connection. The program reloads its
-// lists once instead of fetching the "missing" serials, tries the catch-up
+// lists (asks the farm for its jobs again) instead of fetching the
+// "missing" serials, asks no more than a few times, tries the catch-up
 // seldom, stays cool and answering, and does not fill its log.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,11 +54,16 @@ TEST(WholeProgram, AFeedWhoseSerialJumpsFarAheadReloadsOnceAndDoesNotStormTheCat
     ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
     ASSERT_TRUE(world.waitForLists()) << world.output().toStdString();
     const qint64 logBefore = QFileInfo(world.logPath()).size();
+    const QString jobQuery = QStringLiteral("(job info) from 127.0.0.1 answered");
 
-    // The jump reaches the program once its feed is connected.
+    // The jump reaches the program once its feed is connected. The farm's
+    // log is marked before each try: the program reloads within
+    // milliseconds of the frame, before the test has read feedflood's word.
     QString seen;
     QString jumped;
+    qint64 supelogAtJump = 0;
     for (int attempt = 0; attempt < 30; ++attempt) {
+        supelogAtJump = world.supervisorLogSize();
         world.flood.signal(SIGUSR2);
         jumped = floodLine(world, seen, QStringLiteral("jumped"), 5000);
         if (!jumped.isEmpty() && !jumped.contains(QLatin1String("for 0 clients"))) {
@@ -69,11 +75,16 @@ TEST(WholeProgram, AFeedWhoseSerialJumpsFarAheadReloadsOnceAndDoesNotStormTheCat
         << "the program's feed never connected: " << seen.toStdString();
 
     world.startPing(60);
-    const qint64 supelogAtJump = world.supervisorLogSize();
     const double cpuStart = world.cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    QThread::sleep(60);
+    // The lists' fresh start asks the farm for the jobs.
+    QElapsedTimer sinceJump;
+    sinceJump.start();
+    const bool reloaded = vntest::waitFor(
+        [&] { return world.supervisorLog(supelogAtJump).contains(jobQuery); }, 30000);
+    const qint64 reloadedAfterMs = sinceJump.elapsed();
+    QThread::msleep(static_cast<unsigned long>(qMax<qint64>(0, 60000 - clock.elapsed())));
     const double cpuPercent = 100.0 * (world.cpuSeconds() - cpuStart) / (clock.elapsed() / 1000.0);
     world.flood.signal(SIGHUP);
     const QString counted = floodLine(world, seen, QStringLiteral("catch-up connections"), 10000);
@@ -90,27 +101,27 @@ TEST(WholeProgram, AFeedWhoseSerialJumpsFarAheadReloadsOnceAndDoesNotStormTheCat
     log.seek(logBefore);
     const QString written = QString::fromUtf8(log.readAll());
     const int requestLines = written.count(QStringLiteral("Requesting missing messages"));
-    // The jobs the farm was asked for after the jump (the lists' fresh start
-    // and the minute's poll).
-    const int jobQueries = world.supervisorLog(supelogAtJump)
-                               .count(QStringLiteral("(job info) from 127.0.0.1 answered"));
+    // The jobs the farm was asked for after the jump (the lists' fresh start,
+    // and the minute's poll of what changed).
+    const int jobQueries = world.supervisorLog(supelogAtJump).count(jobQuery);
     figure(QStringLiteral("feed-serial-jump catch_up_connections_in_60s=%1 cpu_percent=%2 "
-                          "log_lines=%3 requesting_lines=%4 job_queries=%5 ping: %6")
+                          "log_lines=%3 requesting_lines=%4 job_queries=%5 "
+                          "first_query_after_ms=%6 ping: %7")
                .arg(catchUps)
                .arg(cpuPercent, 0, 'f', 1)
                .arg(written.count('\n'))
                .arg(requestLines)
                .arg(jobQueries)
+               .arg(reloaded ? reloadedAfterMs : -1)
                .arg(pingText(run)));
     ASSERT_FALSE(counted.isEmpty()) << "feedflood did not count: " << seen.toStdString();
     EXPECT_LE(catchUps, 10);
     EXPECT_LT(cpuPercent, 20.0);
     EXPECT_LE(requestLines, 10);
-    // The jump is answered by a fresh start of the lists (the feed's own
-    // tests check its reload), but whether that reaches the farm within the
-    // minute depends on the list's query cache and its poll: only a storm
-    // of queries is a fault seen from here.
-    EXPECT_LE(jobQueries, 4);
+    EXPECT_TRUE(reloaded) << "the lists did not ask the farm again after the jump";
+    EXPECT_GE(jobQueries, 1);
+    // The fresh start of each list and a poll or two, not a storm.
+    EXPECT_LE(jobQueries, 4) << world.supervisorLog(supelogAtJump).toStdString();
     expectAnswering(run, "after the jump");
 }
 

@@ -730,6 +730,10 @@ void FeedReader::restartAt(quint64 serial) {
     }
     lastRestartMs_ = now;
     ready_ = FeedBatch::reloading();
+    // On its way now: the frame that started afresh may not read whole (it
+    // is then asked for by catch-up, which may never answer), and the
+    // reload must not wait for a frame that does.
+    pump();
 }
 
 void FeedReader::reloadAfterRestarts() {

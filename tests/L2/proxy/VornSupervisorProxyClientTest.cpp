@@ -455,6 +455,40 @@ TEST_F(ProxyClientTest, AFrameFurtherAheadThanACatchUpBringsIsAFreshStart) {
     }
 }
 
+TEST_F(ProxyClientTest, AFreshStartReloadsAtOnceWhateverItsFrameHolds) {
+    // The frame that jumps or starts again may not read whole, and nothing
+    // may follow it; the catch-up that asks for it hangs up.
+    struct Case {
+        const char* what;
+        quint64 serial;
+        bool readable;
+    };
+    const quint64 far = quint64(1) << 62;
+    for (const Case& c : {Case{"a jump whose frame reads", far, true},
+                          Case{"a jump whose body does not read", far, false},
+                          Case{"a restart whose body does not read", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        recorder().clear();
+        proxy().restartSerials();
+        proxy().hangUpCatchUp(true);
+        auto& client = connectClient(60000);
+        client.setGapLimit(50);
+        client.setCatchUpRetry(60000, 60000);
+        publishTag(1);
+        publishTag(2);
+        ASSERT_TRUE(waitForTags({1, 2}));
+        proxy().sendRaw(c.readable ? tagFrame(c.serial, 7)
+                                   : rawHeader(static_cast<qint64>(c.serial),
+                                               type::NetworkMessage::JobsUpdated, 1));
+        EXPECT_TRUE(spinUntil([&] { return recorder().count("reconnected") == 1; }));
+        spinFor(100);
+        EXPECT_EQ(recorder().count("reconnected"), 1);
+        EXPECT_LE(client.catchUpsInFlight(), 1);
+        this->client().reset();
+        proxy().hangUpCatchUp(false);
+    }
+}
+
 TEST_F(ProxyClientTest, AFailingCatchUpIsTriedAgainAfterADoublingBoundedPause) {
     struct Case {
         const char* what;
