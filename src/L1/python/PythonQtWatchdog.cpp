@@ -340,6 +340,10 @@ void PythonQtWatchdog::setAbandonDelayMs(int milliseconds) {
     state().abandonMs.store(milliseconds > 0 ? milliseconds : defaultAbandonDelayMs);
 }
 
+int PythonQtWatchdog::abandonDelayMs() {
+    return state().abandonMs.load();
+}
+
 bool PythonQtWatchdog::running() {
     return state().depth > 0;
 }

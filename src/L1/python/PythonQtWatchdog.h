@@ -87,6 +87,8 @@ public:
     static void setNoticeDelayMs(int milliseconds);
     static void setResponsiveDelayMs(int milliseconds);
     static void setAbandonDelayMs(int milliseconds);
+    /// How long a run may go on after Stop before it is given up.
+    static int abandonDelayMs();
 
     /// Whether a watched run is under way on the GUI thread.
     static bool running();

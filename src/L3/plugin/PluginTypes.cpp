@@ -9,7 +9,7 @@
 namespace plugin {
 namespace {
 
-const QString invalidWindow = QStringLiteral("The main window is invalid");
+const QString invalidWindowText = QStringLiteral("The main window is invalid");
 
 QVariantList textsAsList(const QStringList& texts) {
     QVariantList list;
@@ -25,11 +25,11 @@ QVariantList textsAsList(const QStringList& texts) {
 IPluginType::~IPluginType() = default;
 
 JobPluginType::JobPluginType(ISelectionSource* window) : window_(window) {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
 }
 
 QVariant JobPluginType::getUserData_() const {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
     QVariantList ids;
     const QList<int> selected = window_->selectedJobIds();
     ids.reserve(selected.size());
@@ -40,30 +40,30 @@ QVariant JobPluginType::getUserData_() const {
 }
 
 HostPluginType::HostPluginType(ISelectionSource* window) : window_(window) {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
 }
 
 QVariant HostPluginType::getUserData_() const {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
     return QVariant(window_->selectedWorkerNames());
 }
 
 FramePluginType::FramePluginType(ISelectionSource* window) : window_(window) {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
 }
 
 QVariant FramePluginType::getUserData_() const {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
     return textsAsList(window_->selectedFrameIds());
 }
 
 InstancePluginType::InstancePluginType(ISelectionSource* window, bool running)
     : window_(window), running_(running) {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
 }
 
 QVariant InstancePluginType::getUserData_() const {
-    VN_ASSERT(window_, invalidWindow);
+    VN_ASSERT(window_, invalidWindowText);
     return textsAsList(window_->selectedInstanceIds(running_));
 }
 

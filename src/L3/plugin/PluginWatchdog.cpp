@@ -101,6 +101,24 @@ bool PluginWatchdog::mayStart(const QString& what) {
     return false;
 }
 
+void PluginWatchdog::observeNotice(QWidget* notice) {
+    if (face().observer) {
+        face().observer(notice);
+    }
+}
+
+void PluginWatchdog::tellAbandoned(const QString& owner) {
+    abandoned(owner);
+}
+
+void PluginWatchdog::tellNotRun(const QString& what, const QString& running) {
+    VN_LOG_WARNING(
+        QStringLiteral("%1 was not run: the plug-in %2 is still running").arg(what, running));
+    tellWindow(
+        QObject::tr("\"%1\" was not run: the plug-in \"%2\" is still running").arg(what, running),
+        QString());
+}
+
 void PluginWatchdog::install() {
     static bool installed = false;
     if (installed) {

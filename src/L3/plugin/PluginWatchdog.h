@@ -45,6 +45,13 @@ public:
     /// Whether `what` may start now; when another plug-in is still running
     /// the window says that `what` was not run, and the answer is false.
     static bool mayStart(const QString& what);
+    /// What the window shows of plug-in Python that runs on another thread
+    /// (BackgroundPluginWatch): a notice it shows goes to the observer as
+    /// the GUI thread's do; a run given up, and a plug-in not run while
+    /// such a run still goes on, are told in the error bar in the same words.
+    static void observeNotice(QWidget* notice);
+    static void tellAbandoned(const QString& owner);
+    static void tellNotRun(const QString& what, const QString& running);
     /// Puts the window's face on the watchdog (done by the plug-in manager;
     /// harmless to call again).
     static void install();

@@ -13,10 +13,13 @@
 #include "config/InternalConfigManager.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "plugin/BackgroundPluginWatch.h"
 #include "plugin/PluginErrors.h"
 #include "plugin/PluginManager.h"
+#include "plugin/PluginWatchdog.h"
 #include "plugin/pack/MenuPlugin.h"
 #include "python/PythonQtError.h"
+#include "python/PythonThreadRun.h"
 #include "python/VornPython.h"
 
 namespace plugin {
@@ -36,6 +39,13 @@ bool& backgroundActive() {
 QList<WaitingRun>& waitingRuns() {
     static QList<WaitingRun> w;
     return w;
+}
+
+// The plug-in whose run was given up while its Python still runs; empty
+// when there is none. Until it ends no other plug-in runs.
+QString& abandonedOwner() {
+    static QString owner;
+    return owner;
 }
 
 /// What one step on the pool thread left: whether it raised (and what),
@@ -86,6 +96,42 @@ BackgroundStep failedBackgroundStep(const QString& why) {
     return step;
 }
 
+/// A step of `name` on a pool thread, marked by `run` and watched from here
+/// (its notice, its Stop). A step given up ends the run for the window: the
+/// cursor is back, the window says so, the plug-ins waiting are not run.
+BackgroundPluginWatch* watchStep(const QString& name, const std::shared_ptr<PythonThreadRun>& run) {
+    auto* watch = new BackgroundPluginWatch(name, run, BackgroundPluginWatch::Kind::Asked, 0, qApp);
+    watch->setAbandonedHandler([name] {
+        QApplication::restoreOverrideCursor();
+        abandonedOwner() = name;
+        PluginWatchdog::tellAbandoned(name);
+        const QList<WaitingRun> waiting = waitingRuns();
+        waitingRuns().clear();
+        for (const WaitingRun& next : waiting) {
+            if (next.plugin) {
+                PluginWatchdog::tellNotRun(next.plugin->name(), name);
+            }
+        }
+    });
+    return watch;
+}
+
+/// The completion of a watched step: false when the step was given up (what
+/// it returned is dropped, and the next run may start).
+bool stepCounts(BackgroundPluginWatch* watch) {
+    watch->finish();
+    watch->deleteLater();
+    if (!watch->abandoned()) {
+        return true;
+    }
+    VN_LOG_WARNING(QStringLiteral("The plug-in %1 that was given up ended; what it returned is "
+                                  "dropped")
+                       .arg(watch->owner()));
+    abandonedOwner().clear();
+    backgroundActive() = false;
+    return false;
+}
+
 void startNextWaitingRun() {
     while (!backgroundActive() && !waitingRuns().isEmpty()) {
         const WaitingRun next = waitingRuns().takeFirst();
@@ -99,10 +145,14 @@ void startNextWaitingRun() {
 /// as the plug-in asked, the next waiting plug-in started.
 void finishBackgroundRun(const QString& name, const BackgroundStep& step, const QString& what,
                          const std::shared_ptr<IMenuPluginContext>& context,
-                         const QVariant& userData, qint64 elapsedMs) {
+                         const QVariant& userData, qint64 elapsedMs, bool stopped = false) {
     QApplication::restoreOverrideCursor();
     QMap<QString, QVariant> result;
-    if (step.ok) {
+    if (!step.ok && stopped && step.error.type == QLatin1String("KeyboardInterrupt")) {
+        VN_LOG(logLevelPlugin,
+               QStringLiteral("%1 was stopped:\n%2").arg(what, step.error.traceback));
+        showPluginStopped(name);
+    } else if (step.ok) {
         result = step.values.value(QStringLiteral("job_ids")).toMap();
         VN_LOG_INFO(QStringLiteral("Plugin %1 ran in %2 ms for %3 items")
                         .arg(name)
@@ -126,6 +176,10 @@ void finishBackgroundRun(const QString& name, const BackgroundStep& step, const 
 }  // namespace
 
 void queueAfterBackgroundRun(MenuPlugin* plugin, const QVariant& userData) {
+    if (!abandonedOwner().isEmpty()) {
+        PluginWatchdog::tellNotRun(plugin->name(), abandonedOwner());
+        return;
+    }
     waitingRuns().append({plugin, userData});
     startNextWaitingRun();
 }
@@ -154,15 +208,25 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QPointer<MenuPlugin> self(this);
-    auto fail = [name, context, userData, clock](const QString& what) {
-        return [name, context, userData, clock, what](const QString& why) {
-            finishBackgroundRun(name, failedBackgroundStep(why), what, context, userData,
-                                clock->elapsed());
+    auto fail = [name, context, userData, clock](const QString& what,
+                                                 BackgroundPluginWatch* watch) {
+        return [name, context, userData, clock, what, watch](const QString& why) {
+            if (stepCounts(watch)) {
+                finishBackgroundRun(name, failedBackgroundStep(why), what, context, userData,
+                                    clock->elapsed());
+            } else {
+                startNextWaitingRun();
+            }
         };
     };
+    // Each step on the pool thread is watched as a run on the GUI thread is:
+    // the notice, its Stop, and a step that ignores Stop given up.
+    auto preparingRun = std::make_shared<PythonThreadRun>();
+    BackgroundPluginWatch* preparingWatch = watchStep(name, preparingRun);
     logging::runGuardedTask(
         qApp, QString(),
-        [prologue, mayAsk, askCall]() {
+        [prologue, mayAsk, askCall, preparingRun]() {
+            PythonThreadRun::Scope scope(*preparingRun);
             PythonQtObjectPtr main = util::getMainVornPythonContext();
             for (auto it = prologue.variables.constBegin(); it != prologue.variables.constEnd();
                  ++it) {
@@ -177,13 +241,18 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
             }
             return step;
         },
-        [self, name, context, userData, clock, preparing, fail](const BackgroundStep& prepared) {
+        [self, name, context, userData, clock, preparing, fail,
+         preparingWatch](const BackgroundStep& prepared) {
+            if (!stepCounts(preparingWatch)) {
+                startNextWaitingRun();
+                return;
+            }
             if (!prepared.ok || !self) {
                 finishBackgroundRun(
                     name,
                     prepared.ok ? failedBackgroundStep(QStringLiteral("the plug-in went away"))
                                 : prepared,
-                    preparing, context, userData, clock->elapsed());
+                    preparing, context, userData, clock->elapsed(), preparingWatch->stopped());
                 return;
             }
             bool response = true;
@@ -203,15 +272,25 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
                     .arg(context->name(), context->contextUIString(),
                          response ? QStringLiteral("True") : QStringLiteral("False"));
             const QString running = QStringLiteral("Running plugin %1").arg(name);
+            auto runningRun = std::make_shared<PythonThreadRun>();
+            BackgroundPluginWatch* runningWatch = watchStep(name, runningRun);
             logging::runGuardedTask(
                 qApp, QString(),
-                [call]() { return runBackgroundStep(call, {QStringLiteral("job_ids")}); },
-                [name, context, userData, clock, running](const BackgroundStep& ran) {
-                    finishBackgroundRun(name, ran, running, context, userData, clock->elapsed());
+                [call, runningRun]() {
+                    PythonThreadRun::Scope scope(*runningRun);
+                    return runBackgroundStep(call, {QStringLiteral("job_ids")});
                 },
-                fail(running));
+                [name, context, userData, clock, running, runningWatch](const BackgroundStep& ran) {
+                    if (!stepCounts(runningWatch)) {
+                        startNextWaitingRun();
+                        return;
+                    }
+                    finishBackgroundRun(name, ran, running, context, userData, clock->elapsed(),
+                                        runningWatch->stopped());
+                },
+                fail(running, runningWatch));
         },
-        fail(preparing));
+        fail(preparing, preparingWatch));
 }
 
 }  // namespace pack

@@ -5,15 +5,21 @@
 namespace ui {
 namespace dialog {
 
-StillRunningDialog::StillRunningDialog(const QString& pluginName, QWidget* parent)
+StillRunningDialog::StillRunningDialog(const QString& pluginName, QWidget* parent,
+                                       bool inBackground)
     : QDialog(parent), ui_(new Ui::StillRunningDialog) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("stillRunningNotice"));
-    setWindowModality(Qt::ApplicationModal);
+    setWindowModality(inBackground ? Qt::NonModal : Qt::ApplicationModal);
+    // The name is the plug-in's own: shown as written.
+    ui_->messageText->setTextFormat(Qt::PlainText);
     ui_->messageText->setText(
-        tr("The plug-in \"%1\" is still running. The window waits until it returns; "
-           "Stop interrupts it.")
-            .arg(pluginName));
+        inBackground ? tr("The plug-in \"%1\" is still running in the background; the window "
+                          "works on meanwhile. Stop interrupts it.")
+                           .arg(pluginName)
+                     : tr("The plug-in \"%1\" is still running. The window waits until it "
+                          "returns; Stop interrupts it.")
+                           .arg(pluginName));
     setElapsed(0);
     connect(ui_->stopButton, &QPushButton::clicked, this, [this] {
         if (stopAsked_) {

@@ -1,9 +1,11 @@
 #pragma once
 // The notice of a Python plug-in that has not returned after a few seconds:
-// which plug-in, how long it has been running, and a Stop button. It is
-// application-modal while shown, so the rest of the window is painted but
-// takes no input until the plug-in returns or is stopped. Closing it does
-// not stop the plug-in; only Stop does. GUI thread only.
+// which plug-in, how long it has been running, and a Stop button. For a
+// plug-in that holds the window it is application-modal while shown, so
+// the rest of the window is painted but takes no input until the plug-in
+// returns or is stopped; for one that runs in the background it is not
+// modal and the window works on. Closing it does not stop the plug-in;
+// only Stop does. GUI thread only.
 
 #include <QDialog>
 #include <QString>
@@ -20,7 +22,7 @@ namespace dialog {
 class StillRunningDialog : public QDialog {
     Q_OBJECT
 public:
-    StillRunningDialog(const QString& pluginName, QWidget* parent);
+    StillRunningDialog(const QString& pluginName, QWidget* parent, bool inBackground = false);
     ~StillRunningDialog() override;
 
     /// Shows how long the plug-in has been running.

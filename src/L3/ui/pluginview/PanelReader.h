@@ -21,12 +21,27 @@
 // destroyed while it reads gets no call. A failure is logged once (at level
 // PLUGIN) until a read succeeds or fails for another reason.
 //
+// A read that has not returned within the read limit is stopped
+// (KeyboardInterrupt, as the notice's Stop raises it; done then gets None
+// and why); one that ignores that is given up after the watchdog's abandon
+// delay: done gets None and why at once, the window says so in its error
+// bar, and what the read returns when it ends is dropped. The panel's next
+// read starts once the one given up has ended, so that a panel holds at
+// most one thread of the pool.
+//
 // Lives and is called on the GUI thread.
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 #include "python/PythonQtObjectPtr.h"
+
+class PythonThreadRun;
+
+namespace plugin {
+class BackgroundPluginWatch;
+}
 
 namespace ui {
 namespace widget {
@@ -43,9 +58,17 @@ public:
     /// Whether a read is in flight or asked for.
     Q_INVOKABLE bool reading() const { return inFlight_; }
 
+    /// How long a read may run before it is stopped (a limit of 0 or less
+    /// restores the default, 60 s; tests use a short one).
+    static int readLimitMs();
+    static void setReadLimitMs(int milliseconds);
+
 private:
     void start();
     void finished(quint64 asked, const QVariantList& answer);
+    void giveUp();
+    /// Calls done with `result` and `error`, logging a new failure once.
+    void answer(const QVariant& result, const QString& error);
 
     QString what_;
     PythonQtObjectPtr run_;  // calls work, catching what it raises
@@ -53,6 +76,9 @@ private:
     PythonQtObjectPtr done_;
     quint64 requested_ = 0;
     bool inFlight_ = false;
+    // The read in flight and its watch; a read given up is answered already.
+    plugin::BackgroundPluginWatch* watch_ = nullptr;
+    bool givenUp_ = false;
     QString loggedFailure_;
 };
 
