@@ -53,6 +53,30 @@ inline QString shownToolTip(const QString& tip) {
     return document.toPlainText();
 }
 
+/// Whether a label shows `text` as written: whole, or (a label that bounds
+/// what it shows) cut within `maxWidth` pixels with the whole text in its
+/// tool tip; `why` says what it showed otherwise.
+inline bool showsAsWritten(const QLabel& label, const QString& text, int maxWidth, QString* why) {
+    const QString shown = shownText(label);
+    if (label.textFormat() != Qt::PlainText) {
+        *why = QStringLiteral("not plain text");
+        return false;
+    }
+    if (shown == text) {
+        return true;
+    }
+    const int widest = label.fontMetrics().horizontalAdvance(shown.section('\n', 0, 0));
+    if (shownToolTip(label.toolTip()) == text && shown.contains(QChar(0x2026)) &&
+        widest <= maxWidth) {
+        return true;
+    }
+    *why = QStringLiteral("shows \"%1\" (%2 px), tool tip \"%3\"")
+               .arg(shown.left(200))
+               .arg(widest)
+               .arg(label.toolTip().left(200));
+    return false;
+}
+
 /// What every label below `widget` shows.
 inline QStringList shownTexts(const QWidget& widget) {
     QStringList shown;

@@ -1,6 +1,8 @@
 #include "ui/PlainText.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -81,6 +83,26 @@ QMessageBox::StandardButton showPlainMessage(QWidget* parent, QMessageBox::Icon 
 void setPlainLabelText(QLabel& label, const QString& text) {
     label.setTextFormat(Qt::PlainText);
     label.setText(text);
+}
+
+void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines) {
+    const QFontMetrics metrics(label.font());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList shown;
+    bool cut = false;
+    for (const QString& line : lines) {
+        if (shown.size() == qMax(1, maxLines)) {
+            shown.last() = metrics.elidedText(shown.last() + QStringLiteral(" \u2026"),
+                                              Qt::ElideLeft, qMax(1, maxWidth));
+            cut = true;
+            break;
+        }
+        const QString fitted = metrics.elidedText(line, Qt::ElideMiddle, qMax(1, maxWidth));
+        cut = cut || fitted != line;
+        shown << fitted;
+    }
+    setPlainLabelText(label, shown.join(QLatin1Char('\n')));
+    label.setToolTip(cut ? asWritten(text) : QString());
 }
 
 void appendPlainParagraph(QTextEdit& edit, const QString& text) {

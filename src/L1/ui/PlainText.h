@@ -41,6 +41,14 @@ QMessageBox::StandardButton showPlainMessage(
 /// A label that shows `text` as written.
 void setPlainLabelText(QLabel& label, const QString& text);
 
+/// The same within a bound, for a text that may be of any length (a name
+/// the farm gives): each line no wider than `maxWidth` pixels in the
+/// label's font (a longer one is cut in its middle, "..."), at most
+/// `maxLines` lines (the last shown says that more follow); a text cut so
+/// is whole in the label's tool tip, also as written. A text that fits
+/// shows whole and leaves no tool tip.
+void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines = 4);
+
 /// Adds `text` to the end of `edit` as a paragraph of its own, as written
 /// (QTextEdit::append guesses rich text).
 void appendPlainParagraph(QTextEdit& edit, const QString& text);

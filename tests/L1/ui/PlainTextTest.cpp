@@ -115,3 +115,39 @@ TEST(PlainTextTest, AppendedParagraphsAreThePlainTextsInOrder) {
 }
 
 }  // namespace
+
+TEST(PlainTextTest, ABoundedLabelShowsATextWithinItsWidthAndLinesAndTheWholeInItsToolTip) {
+    struct Case {
+        const char* what;
+        QString text;
+        bool cut;
+        int lines;  // shown
+    };
+    const QString many = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+    const QList<Case> cases = {
+        {"a short text", QStringLiteral("render01 <b>x</b>"), false, 1},
+        {"two lines", QStringLiteral("supe01\n<i>two</i>"), false, 2},
+        {"one long word", QString(3000, QLatin1Char('W')), true, 1},
+        {"ten lines", many, true, 4},
+        {"markup that is long", QStringLiteral("<h1>%1</h1>").arg(QString(400, 'x')), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLabel label;
+        ui::setBoundedPlainLabelText(label, c.text, 300);
+        EXPECT_EQ(label.textFormat(), Qt::PlainText);
+        const QStringList lines = label.text().split('\n');
+        EXPECT_EQ(lines.size(), c.lines);
+        for (const QString& line : lines) {
+            EXPECT_LE(label.fontMetrics().horizontalAdvance(line), 300) << line.toStdString();
+        }
+        if (c.cut) {
+            EXPECT_TRUE(lines.last().contains(QChar(0x2026)) ||
+                        lines.first().contains(QChar(0x2026)));
+            EXPECT_EQ(vntest::shownToolTip(label.toolTip()), c.text);
+        } else {
+            EXPECT_EQ(label.text(), c.text);
+            EXPECT_TRUE(label.toolTip().isEmpty());
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +24,8 @@
 
 #include "../dialog/DialogTestSupport.h"
 #include "AdminTestSupport.h"
+#include "BuildPaths.h"
+#include "HostileTexts.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
 #include "config/Constants.h"
@@ -184,6 +187,46 @@ TEST_F(AdministrationPanelTest, TheSupervisorInformationNamesTheSupervisorWhenIt
     ASSERT_TRUE(settled(panel));
     EXPECT_EQ(child<QLabel>(panel, "supervisorDetailsLabel")->text(),
               QStringLiteral("Supervisor configuration: supe01"));
+}
+
+TEST_F(AdministrationPanelTest, TheFarmsNamesShowAsWrittenAndThePanelStaysReadable) {
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    QStringList names = vntest::hostileTexts(picture.path());
+    names << QString(5000, QLatin1Char('W')) << QStringLiteral("supe01\n<b>second</b> line");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(80).toStdString());
+        // The supervisor's host name as the supervisor information has it,
+        // and a worker of that name chosen in the worker list.
+        config::ConfigManager::config(config::constants::configVornSupervisorInformation)
+            ->setValue(QVariantMap{{QStringLiteral("hostname"), name}}, true);
+        window().workers = QStringList{name};
+        AdministrationWidget panel;
+        panel.resize(600, 500);
+        panel.updateSupervisorConfig();
+        panel.updateWorkerConfig();
+        ASSERT_TRUE(settled(panel));
+        const QList<std::pair<const char*, QString>> expected = {
+            {"supervisorDetailsLabel", "Supervisor configuration: " + name},
+            {"workerDetailsLabel", "Worker configuration: " + name}};
+        for (const auto& label : expected) {
+            auto* shown = child<QLabel>(panel, label.first);
+            ASSERT_NE(shown, nullptr) << label.first;
+            QString why;
+            EXPECT_TRUE(vntest::showsAsWritten(*shown, label.second, 500, &why))
+                << label.first << ": " << why.toStdString();
+        }
+        // Painted as a user sees it: no picture is read, and a long name
+        // does not make the panel wider than a screen.
+        panel.show();
+        QApplication::processEvents();
+        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(panel.grab().save(
+            QStringLiteral("%1/admin-panel-hostile-%2.png").arg(dir).arg(names.indexOf(name))));
+        EXPECT_LE(panel.minimumSizeHint().width(), 1200) << "the panel grew with the name";
+        EXPECT_EQ(picture.opened(), 0);
+    }
 }
 
 TEST_F(AdministrationPanelTest,

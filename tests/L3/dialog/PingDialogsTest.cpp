@@ -20,6 +20,7 @@
 #include "BuildPaths.h"
 #include "ClientFarmFixture.h"
 #include "DialogTestSupport.h"
+#include "HostileTexts.h"
 #include "QtPrinters.h"
 #include "api/VnApiPing.h"
 #include "core/VnIntro.h"
@@ -129,6 +130,71 @@ TEST_F(PingDialogsTest, SupervisorReplyOfTenWordsOrFewerLeavesTheValuesEmpty) {
         EXPECT_TRUE(detailsShown(dialog)) << c.introWords;
         EXPECT_EQ(labelText(dialog, "versionLabel"), c.version) << c.introWords;
         EXPECT_EQ(labelText(dialog, "platformLabel"), c.platform) << c.introWords;
+    }
+}
+
+namespace {
+// The words of the supervisor's introduction a hostile farm chooses (its
+// reply is split at blanks, so no word holds one).
+QStringList gIntroText;
+void chosenIntro(FarmSim&, VnMessage&, VnMessage& reply, const FarmSimPeer&) {
+    reply.content(new VnIntro(VnString(gIntroText.join(' ').toUtf8().constData())));
+}
+}  // namespace
+
+TEST_F(PingDialogsTest, TheSupervisorsWordsShowAsWrittenAndTheDialogStaysReadable) {
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    const QString longWord(5000, QLatin1Char('W'));
+    struct Case {
+        const char* what;
+        QString version;
+        QString build;
+        QString platform;
+    };
+    const QList<Case> cases = {
+        {"markup", "<h1>ALL</h1>", "<b>20261201</b>", "<u>linux</u>"},
+        {"pictures of a local file", "x<img", "src=\"" + picture.path() + "\">",
+         "<img/src=\"" + picture.path() + "\">"},
+        {"entities", "&amp;", "&lt;b&gt;", "&#60;i&#62;"},
+        {"a very long word", longWord, "1", longWord},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        // Version, build and platform, then padding: the reply holds more
+        // than ten words.
+        gIntroText = QStringList{c.version, c.build, c.platform, "p", "p", "p", "p", "p", "p"};
+        sim().handle(400, chosenIntro, FarmSimPeer::kSupervisor);
+        ui::dialog::PingSupervisorDialog dialog;
+        ASSERT_TRUE(detailsShown(dialog));
+        const QString version = QStringLiteral("%1 (build %2)").arg(c.version, c.build);
+        const QList<std::pair<const char*, QString>> expected = {{"versionLabel", version},
+                                                                 {"platformLabel", c.platform}};
+        for (const auto& label : expected) {
+            auto* shown = dialog.findChild<QLabel*>(QString::fromLatin1(label.first));
+            ASSERT_NE(shown, nullptr) << label.first;
+            QString why;
+            EXPECT_TRUE(vntest::showsAsWritten(*shown, label.second, 480, &why))
+                << label.first << ": " << why.toStdString();
+        }
+        // Laid out and painted as a user sees it: no picture is read, and
+        // the dialog fits on a screen however long the farm's words are.
+        dialog.show();
+        QApplication::processEvents();
+        const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(dialog.grab().save(
+            QStringLiteral("%1/ping-supervisor-hostile-%2.png").arg(dir).arg(i)));
+        EXPECT_LE(dialog.width(), 1200) << "the dialog grew with the farm's text";
+        EXPECT_EQ(picture.opened(), 0);
+    }
+    // The local worker's dialog shows its worker's words the same way.
+    ui::dialog::PingWorkerDialog worker;
+    for (const char* name : {"versionLabel", "platformLabel"}) {
+        auto* label = worker.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
 }
 

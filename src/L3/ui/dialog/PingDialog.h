@@ -24,6 +24,10 @@ public:
 protected:
     explicit PingDialog(QWidget* parent);
 
+    /// The widest a value the farm sent is shown (pixels); a longer one is
+    /// cut, and whole in its tool tip.
+    static constexpr int kFarmTextWidth = 480;
+
     // The parts every single-ping form has.
     struct Form {
         QDialogButtonBox* buttonBox;

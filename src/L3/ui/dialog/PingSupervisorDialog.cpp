@@ -4,6 +4,7 @@
 #include "api/VnApiPing.h"
 #include "farm/SupervisorInformation.h"
 #include "farm/VnQt.h"
+#include "ui/PlainText.h"
 #include "ui_PingSupervisorDialog.h"
 
 namespace ui {
@@ -17,12 +18,16 @@ PingSupervisorDialog::PingSupervisorDialog(QWidget* parent)
         [this](const QString& reply) {
             const QMap<QString, QVariant> map =
                 util::pingStringToMap(farm::toQString(vngetsupervisor()), reply);
-            ui_->versionLabel->setText(QStringLiteral("%1 (build %2)")
-                                           .arg(map.value(QStringLiteral("version")).toString(),
-                                                map.value(QStringLiteral("build")).toString()));
-            ui_->platformLabel->setText(map.value(QStringLiteral("os")).toString());
-            ui_->ipAddressLabel->setText(map.value(QStringLiteral("address")).toString());
-            ui_->macAddressLabel->setText(map.value(QStringLiteral("macaddress")).toString());
+            // The supervisor's words, of any length: within the dialog's width.
+            auto show = [](QLabel* label, const QString& text) {
+                ui::setBoundedPlainLabelText(*label, text, kFarmTextWidth);
+            };
+            show(ui_->versionLabel, QStringLiteral("%1 (build %2)")
+                                        .arg(map.value(QStringLiteral("version")).toString(),
+                                             map.value(QStringLiteral("build")).toString()));
+            show(ui_->platformLabel, map.value(QStringLiteral("os")).toString());
+            show(ui_->ipAddressLabel, map.value(QStringLiteral("address")).toString());
+            show(ui_->macAddressLabel, map.value(QStringLiteral("macaddress")).toString());
         },
         QStringLiteral("Ping of supervisor failed."));
 }

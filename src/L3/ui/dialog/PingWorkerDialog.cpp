@@ -4,6 +4,7 @@
 
 #include "api/VnApiPing.h"
 #include "farm/VnQt.h"
+#include "ui/PlainText.h"
 #include "ui_PingWorkerDialog.h"
 
 namespace ui {
@@ -21,8 +22,11 @@ PingWorkerDialog::PingWorkerDialog(QWidget* parent)
             // IP address, MAC address, version, build, platform, ...
             const QStringList parts = reply.split(QRegularExpression(QStringLiteral("\\s+")));
             if (parts.size() > 4) {
-                ui_->versionLabel->setText(QStringLiteral("%1 (build %2)").arg(parts[2], parts[3]));
-                ui_->platformLabel->setText(parts[4]);
+                // The worker's words, of any length: within the dialog's width.
+                ui::setBoundedPlainLabelText(
+                    *ui_->versionLabel, QStringLiteral("%1 (build %2)").arg(parts[2], parts[3]),
+                    kFarmTextWidth);
+                ui::setBoundedPlainLabelText(*ui_->platformLabel, parts[4], kFarmTextWidth);
             }
         },
         QStringLiteral("Ping of local worker failed."));

@@ -34,6 +34,7 @@
 #include "model/VnHostList.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
+#include "ui/PlainText.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/util/Administrator.h"
@@ -57,6 +58,12 @@ QMap<QString, QVariant> buildConfigMap(const VnConfig& config) {
 }
 
 }  // namespace util
+
+namespace {
+// The widest a name the farm gives shows in a label (pixels); a longer one
+// is cut, and whole in its tool tip.
+constexpr int kAdminNameWidth = 500;
+}  // namespace
 
 namespace {
 
@@ -190,8 +197,10 @@ void AdministrationWidget::updateSupervisorConfig() {
             .toMap();
     if (information.contains(QStringLiteral("hostname"))) {
         supervisorHostName_ = information.value(QStringLiteral("hostname")).toString();
-        form_->supervisorDetailsLabel->setText(
-            QStringLiteral("Supervisor configuration: %1").arg(supervisorHostName_));
+        ui::setBoundedPlainLabelText(
+            *form_->supervisorDetailsLabel,
+            QStringLiteral("Supervisor configuration: %1").arg(supervisorHostName_),
+            kAdminNameWidth);
     }
     const bool due = isDue(supervisorStamp_);
     auto copy = std::make_shared<VnConfig>();
@@ -250,7 +259,9 @@ void AdministrationWidget::updateWorkerConfig() {
             showMap(form_->workerDetailsTable, workerMap_);
         }
         lastWorkerName_ = name;
-        form_->workerDetailsLabel->setText(QStringLiteral("Worker configuration: %1").arg(name));
+        ui::setBoundedPlainLabelText(*form_->workerDetailsLabel,
+                                     QStringLiteral("Worker configuration: %1").arg(name),
+                                     kAdminNameWidth);
         ++workerFetches_;
     }
     ++inFlight_;
@@ -301,9 +312,11 @@ bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
         return false;
     }
     QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
-    label->setText(
+    ui::setBoundedPlainLabelText(
+        *label,
         (supervisor ? QStringLiteral("Supervisor log: %1") : QStringLiteral("Worker log: %1"))
-            .arg(localHostName_));
+            .arg(localHostName_),
+        kAdminNameWidth);
     viewer->disableText(false);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
