@@ -120,8 +120,10 @@ TEST(WholeProgram, AFeedWhoseSerialJumpsFarAheadReloadsOnceAndDoesNotStormTheCat
     EXPECT_LE(requestLines, 10);
     EXPECT_TRUE(reloaded) << "the lists did not ask the farm again after the jump";
     EXPECT_GE(jobQueries, 1);
-    // The fresh start of each list and a poll or two, not a storm.
-    EXPECT_LE(jobQueries, 4) << world.supervisorLog(supelogAtJump).toStdString();
+    // The lists' fresh start (one query, which every job list shares) and
+    // the job list's poll of a minute (what changed, then those jobs), which
+    // may fall twice into the time measured: no storm.
+    EXPECT_LE(jobQueries, 6) << world.supervisorLog(supelogAtJump).toStdString();
     expectAnswering(run, "after the jump");
 }
 
