@@ -31,7 +31,8 @@
 //
 // Code blocked inside one C call that retries its wait (a farm call bounded
 // by the client's time-out) gets its turn when that call returns to Python.
-// On other threads a Run does nothing.
+// On other threads a Run does nothing: Python on a pool thread is marked by
+// a PythonThreadRun, which the GUI thread interrupts.
 #include <QString>
 #include <functional>
 

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
 #include <memory>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "PluginTestSupport.h"
 #include "plugin/PluginManager.h"
@@ -158,6 +160,9 @@ TEST_F(BackgroundPythonWatchdogTest, ABackgroundRunGetsANoticeThatLeavesTheWindo
         if (notices++ == 0) {
             modality = dialog->windowModality();
             message = dialog->message();
+            const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+            QDir().mkpath(dir);
+            dialog->grab().save(dir + "/plugin-still-running-in-background.png");
             QTimer::singleShot(0, dialog->stopButton(), &QPushButton::click);
         }
     });

@@ -4,7 +4,11 @@
 // that waits on the farm never freezes the window; the GUI thread shows
 // the busy cursor meanwhile, asks the plug-in's question between the two
 // steps, and tells the outcome when the run ends (a failure as any
-// plug-in's, success on the status bar).
+// plug-in's, success on the status bar). Each step on the pool thread is
+// watched (BackgroundPluginWatch): the "still running" notice, not modal,
+// and its Stop; a step that ignores Stop is given up with a word in the
+// window, what it returns is dropped, and no other plug-in runs until its
+// Python has ended (each one chosen meanwhile is told so).
 //
 // The selection lives in names of the shared main interpreter context
 // (plugin, jobs, uiJobs, job, ...), which plug-ins read: while such a run

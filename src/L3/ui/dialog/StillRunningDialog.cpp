@@ -1,5 +1,7 @@
 #include "ui/dialog/StillRunningDialog.h"
 
+#include <QLayout>
+
 #include "ui_StillRunningDialog.h"
 
 namespace ui {
@@ -21,6 +23,11 @@ StillRunningDialog::StillRunningDialog(const QString& pluginName, QWidget* paren
                           "returns; Stop interrupts it.")
                            .arg(pluginName));
     setElapsed(0);
+    // As tall as the message needs at the form's width (a long plug-in name,
+    // the longer words of a run in the background).
+    if (layout() != nullptr && layout()->hasHeightForWidth()) {
+        resize(width(), qMax(height(), layout()->totalHeightForWidth(width())));
+    }
     connect(ui_->stopButton, &QPushButton::clicked, this, [this] {
         if (stopAsked_) {
             return;
