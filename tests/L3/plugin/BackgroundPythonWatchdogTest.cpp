@@ -267,8 +267,8 @@ TEST_F(BackgroundPythonWatchdogTest, APanelReadThatDoesNotReturnIsStoppedOrGiven
         ASSERT_TRUE(
             vntest::spinUntil([&] { return pythonValue("len(_bg_arrived)").toInt() == 1; }, 10000));
         EXPECT_EQ(pythonValue("_bg_arrived[0]").toList(), (QVariantList{QVariant(), c.error}));
-        EXPECT_EQ(givenUpSaid("The panel \"The test panel\" did not return from a read within "
-                              "0.3 s; it was given up"),
+        EXPECT_EQ(givenUpSaid("The test panel did not return from a read within 0.3 s; the "
+                              "read was given up"),
                   c.givenUp)
             << window_->errorBarMessages.join('\n').toStdString();
         if (c.givenUp) {

@@ -87,7 +87,7 @@ void PanelReader::giveUp() {
                             .arg(seconds(readLimitMs()));
     if (plugin::IWindowActions* window = plugin::PluginManager::me()->windowActions()) {
         window->setErrorBarMessage(
-            tr("The panel \"%1\" did not return from a read within %2 s; it was given up")
+            tr("%1 did not return from a read within %2 s; the read was given up")
                 .arg(what_, seconds(readLimitMs())),
             tr("The panel's read ignored the interrupt. The window works on; the panel reads "
                "again once that read has ended."));
