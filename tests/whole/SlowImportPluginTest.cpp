@@ -1,8 +1,10 @@
 // A plug-in file whose import takes 15 s (a time.sleep at module level, as
-// a plug-in that waits on a slow file server at import does): the main
-// window comes up and answers the window manager's pings within two
-// seconds while the import still runs, for a menu plug-in (loaded once the
-// window is up) and for a panel plug-in (loaded while the window is made).
+// a plug-in that waits on a slow file server at import does): the program's
+// GUI thread answers the window manager's pings within two seconds while
+// the import runs, with the still-running notice and its Stop up after a
+// few seconds. A menu plug-in is loaded once the main window is up; a
+// panel plug-in is loaded (and its file run again for its builds, twice)
+// while the window is made, under the splash screen.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,14 +28,22 @@ bool writeFile(const QString& name, const QString& text) {
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
-// Marks the import's start and end with files the test looks at.
+// Marks each import's start and end with a line in a file the test reads.
 QString slowImport(const QString& started, const QString& ended) {
     return QStringLiteral(
                "import time\n"
-               "open('%1', 'a').close()\n"
+               "with open('%1', 'a') as _f:\n"
+               "    _f.write('x\\n')\n"
                "time.sleep(15)\n"
-               "open('%2', 'a').close()\n")
+               "with open('%2', 'a') as _f:\n"
+               "    _f.write('x\\n')\n")
         .arg(started, ended);
+}
+
+// Lines in a marker file (0 while it does not exist).
+int lines(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
 }
 
 TEST(WholeProgram, APluginWhoseImportTakesFifteenSecondsLeavesTheWindowAnswering) {
@@ -76,30 +86,29 @@ TEST(WholeProgram, APluginWhoseImportTakesFifteenSecondsLeavesTheWindowAnswering
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
-        // startProgram returns once the window answered a second of pings.
+        // startProgram returns once the GUI thread answered a second of pings.
         const qint64 answeredAfterMs = clock.elapsed() - 1000;
-        const bool importRunning = QFileInfo::exists(started) && !QFileInfo::exists(ended);
-        const bool importStarted =
-            vntest::waitFor([&] { return QFileInfo::exists(started); }, 30000);
-        const qint64 importStartedMs = clock.elapsed();
-        // Pinged through whatever is left of the import, and a little after.
-        world.startPing(QFileInfo::exists(ended) ? 2 : 18);
-        const bool importEnded = vntest::waitFor([&] { return QFileInfo::exists(ended); }, 40000);
-        const qint64 importEndedMs = clock.elapsed();
-        const PingRun run = world.finishPing(40000);
-        figure(QStringLiteral("slow-import-%1 window_answered_ms=%2 import_seen_ms=%3 "
-                              "import_ended_ms=%4 answered_during_import=%5 %6")
+        const bool importRunning = lines(started) > lines(ended);
+        // Pinged through every run of the file (a panel's runs twice), and a
+        // little after.
+        world.startPing(40);
+        const bool importsEnded = vntest::waitFor(
+            [&] { return lines(started) >= 1 && lines(ended) == lines(started); }, 60000);
+        const qint64 importsEndedMs = clock.elapsed();
+        const PingRun run = world.finishPing(60000);
+        figure(QStringLiteral("slow-import-%1 answered_ms=%2 answered_during_import=%3 "
+                              "imports=%4 imports_ended_ms=%5 %6")
                    .arg(c.kind)
                    .arg(answeredAfterMs)
-                   .arg(importStartedMs)
-                   .arg(importEndedMs)
                    .arg(importRunning ? "yes" : "no")
+                   .arg(lines(started))
+                   .arg(importsEndedMs)
                    .arg(pingText(run)));
         EXPECT_FALSE(
             world.screenshot(QStringLiteral("whole-program-slow-import-%1").arg(c.kind)).isEmpty());
-        ASSERT_TRUE(importStarted && importEnded) << world.output().toStdString();
-        EXPECT_LT(answeredAfterMs, importEndedMs - 5000)
-            << "the window came up only once the import had ended";
+        ASSERT_TRUE(importsEnded) << world.output().toStdString();
+        EXPECT_LT(answeredAfterMs, importsEndedMs - 5000)
+            << "the program answered only once the import had ended";
         expectAnswering(run, "while the import runs");
         EXPECT_TRUE(world.program.running()) << world.output().toStdString();
     }
