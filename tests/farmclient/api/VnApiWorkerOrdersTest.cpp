@@ -94,6 +94,57 @@ TEST_F(VnApiWorkerOrdersTest, LockOfOneWorkerPicksTheFilterByTheWorkersText) {
     EXPECT_EQ(host("render03")->locks().str(), "0+1");
 }
 
+// The lock text of the partial-lock menu: processors 0 to k-1 locked, the
+// rest of the n named unlocked.
+std::string lockOf(int k, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        text += (i ? "," : "") + std::string("host.processor_") + std::to_string(i) +
+                (i < k ? "=1" : "=0");
+    }
+    return text;
+}
+
+TEST_F(VnApiWorkerOrdersTest, ALockTakesTheLockedSlotsFromWhatTheWorkerOffers) {
+    beAdmin();
+    {
+        auto lock = sim().lock();
+        host("render01")
+            ->resources(VnString("host.processors=1/8,host.cores=1/16,host.memory=512/16000"));
+    }
+    // One after the other on the same worker: each lock text replaces the
+    // last. The slots offered lose the locked processors; the machine keeps
+    // its sixteen cores, the locked ones taken (one was taken before).
+    const struct {
+        std::string lock;
+        const char* resources;
+    } cases[] = {
+        {lockOf(4, 16), "host.processors=1/4,host.cores=5/16,host.memory=512/16000"},
+        {lockOf(16, 16), "host.processors=1/0,host.cores=16/16,host.memory=512/16000"},
+        {lockOf(0, 16), "host.processors=1/8,host.cores=1/16,host.memory=512/16000"},
+        {lockOf(2, 2) + ",host.processor_5=1,host.processor_40=1",
+         "host.processors=1/5,host.cores=4/16,host.memory=512/16000"},
+        // No processor of the worker in it: nothing locked.
+        {"1+1,host.processor_x=1,host.processor_3=yes",
+         "host.processors=1/8,host.cores=1/16,host.memory=512/16000"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(vnworkerlock(VnString(c.lock.c_str()), VnString("render01"))) << c.lock;
+        auto lock = sim().lock();
+        EXPECT_EQ(host("render01")->locks().str(), c.lock);
+        EXPECT_EQ(host("render01")->resources().str(), c.resources) << c.lock;
+    }
+
+    // A worker whose every slot is locked is given no new work.
+    ASSERT_TRUE(vnworkerlock(VnString(lockOf(16, 16).c_str()), VnString("render01")));
+    auto lock = sim().lock();
+    const int before = host("render01")->subjobs().length();
+    for (int i = 0; i < 30; ++i) {
+        sim().tick(5);
+    }
+    EXPECT_LE(host("render01")->subjobs().length(), before);
+}
+
 TEST_F(VnApiWorkerOrdersTest, OldPeersAnswerWithHostNameListsExceptForQueueOrders) {
     beAdmin();
     sim().protocolVersion(529);

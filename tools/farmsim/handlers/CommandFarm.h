@@ -51,6 +51,9 @@ public:
     std::map<std::tuple<int, int, std::string>, std::unique_ptr<VnVariable>> variables;
     // Variables that workers were sent (tag 1010), by worker.
     std::map<std::string, std::map<std::string, std::string>> workerVars;
+    // Each worker's "host.processors" total and "host.cores" taken before its
+    // first lock order (tag 1026), by worker: every lock counts from these.
+    std::map<std::string, std::pair<int, int>> unlockedSlots;
 
 private:
     FarmSim& sim_;

@@ -8,7 +8,9 @@
 //
 // Requests at the worker port act on the worker they were sent to (its own
 // address; the shared address speaks for the first worker).
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -25,6 +27,7 @@
 #include "farmsim/handlers/CommandFarm.h"
 #include "model/VnHost.h"
 #include "model/VnPropertyList.h"
+#include "model/VnResource.h"
 #include "model/VnResourceList.h"
 #include "model/VnState.h"
 
@@ -66,6 +69,83 @@ bool hostMatches(const VnFilter& filter, const VnHost& host) {
     return _farmsim_filter_holds(filter, have);
 }
 
+// The indices a lock text locks: each "host.processor_<n>=1" entry (an
+// entry "=0" unlocks <n>, any other entry is no processor's).
+std::set<int> lockedProcessors(const std::string& lock) {
+    std::set<int> locked;
+    static const std::string lead = "host.processor_";
+    std::size_t from = 0;
+    while (from <= lock.size()) {
+        std::size_t end = lock.find(',', from);
+        if (end == std::string::npos) {
+            end = lock.size();
+        }
+        const std::string entry = lock.substr(from, end - from);
+        from = end + 1;
+        const std::size_t equals = entry.find('=');
+        if (entry.compare(0, lead.size(), lead) != 0 || equals == std::string::npos ||
+            entry.substr(equals + 1) != "1") {
+            continue;
+        }
+        const std::string digits = entry.substr(lead.size(), equals - lead.size());
+        if (digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        locked.insert(std::stoi(digits));
+    }
+    return locked;
+}
+
+// A lock order as a supervisor carries it out: the worker keeps the lock
+// text, and the slots the text locks (slot n by "host.processor_<n>=1") are
+// no longer offered. "host.processors" counts the job slots offered, so its
+// total is the worker's unlocked processors: a worker with every slot
+// locked reads "used/0". "host.cores" stays the machine's count of cores,
+// the count a lock text names its slots by, and its locked cores count as
+// taken. A later lock text replaces the earlier one; one that locks nothing
+// gives the worker back every slot.
+void lockSlots(FarmSim& sim, const VnOrder& order, VnHost& host) {
+    host.locks(order.lock());
+    VnResourceList resources;
+    resources.revert(host.resources());
+    VnResource* processors = nullptr;
+    VnResource* cores = nullptr;
+    for (int i = 0; i < resources.length(); ++i) {
+        VnResource* r = resources.get(i);
+        if (r != nullptr && r->resname() == VnString("host.processors")) {
+            processors = r;
+        } else if (r != nullptr && r->resname() == VnString("host.cores")) {
+            cores = r;
+        }
+    }
+    // The processors' total and the cores taken before the first lock.
+    auto& unlocked = sim.ext<CommandFarm>().unlockedSlots;
+    auto it = unlocked.find(host.name().str());
+    if (it == unlocked.end()) {
+        it = unlocked
+                 .emplace(host.name().str(),
+                          std::make_pair(processors != nullptr ? processors->total() : 0,
+                                         cores != nullptr ? cores->used() : 0))
+                 .first;
+    }
+    const std::set<int> locked = lockedProcessors(order.lock().str());
+    const auto lockedBelow = [&locked](int total) {
+        int count = 0;
+        for (const int n : locked) {
+            count += n < total ? 1 : 0;
+        }
+        return count;
+    };
+    if (processors != nullptr) {
+        processors->total(it->second.first - lockedBelow(it->second.first));
+    }
+    if (cores != nullptr) {
+        cores->used(std::min(cores->total(), it->second.second + lockedBelow(cores->total())));
+    }
+    host.resources(resources.convert());
+}
+
 void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
     switch (tag) {
         case kVnWorkerShutdown:
@@ -79,7 +159,7 @@ void applyOrder(FarmSim& sim, int tag, const VnOrder& order, VnHost& host) {
             host.reason(VnString("rebooting by order"));
             break;
         case kVnWorkerLock:
-            host.locks(order.lock());
+            lockSlots(sim, order, host);
             break;
         case kVnWorkerQueue:
             host.requeue(host.requeue() + 1);
