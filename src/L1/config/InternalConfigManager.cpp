@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -68,7 +69,7 @@ QString logFilePath() {
 InternalConfigManager::InternalConfigManager() : QObject(nullptr) {
     internalValues_.insert(constants::configInternalVornUILogPath, logFilePath());
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        fixedFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixedFont_ = systemFixedFont();
     }
     setUpParser();
     managerAlive() = true;
@@ -150,6 +151,19 @@ QFont& InternalConfigManager::fixedFont() {
 
 void InternalConfigManager::setFixedFont(const QFont& font) {
     me()->fixedFont_ = font;
+}
+
+QFont InternalConfigManager::systemFixedFont(int points) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(font).fixedPitch()) {
+        font.setFamily(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
+    if (points > 0) {
+        font.setPointSize(points);
+    }
+    return font;
 }
 
 void InternalConfigManager::setSupervisorAddress(const QString& address) {

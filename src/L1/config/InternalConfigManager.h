@@ -46,6 +46,10 @@ public:
     static void setFont(const QFont& font);
     static QFont& fixedFont();
     static void setFixedFont(const QFont& font);
+    /// The system's fixed-width font, at `points` when above 0. Where the
+    /// platform names a font that is not drawn fixed-width (a platform theme
+    /// without one), the font matching "monospace" takes its place.
+    static QFont systemFixedFont(int points = 0);
 
     /// Stores the address and signals supervisorAddressUpdated (every time).
     static void setSupervisorAddress(const QString& address);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -270,8 +269,7 @@ void VornUIMainWindow::installSettingsReactions() {
             QFont font = QApplication::font();
             font.setPointSize(points);
             QApplication::setFont(font);
-            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            fixed.setPointSize(points);
+            const QFont fixed = config::InternalConfigManager::systemFixedFont(points);
             for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
                 pane->setFont(fixed);
                 pane->setFontSize(points);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QHash>
 #include <QListWidget>
@@ -713,6 +714,53 @@ TEST_F(SelectionPanesTest, AutomaticRefreshAndFontSizeReachTheLogPanes) {
 }  // namespace
 
 namespace {
+
+// Whether the pane's text is drawn in a fixed-width font (as it is drawn,
+// not only as asked for), with the family for failure messages.
+std::pair<bool, std::string> fixedWidth(QWidget* pane) {
+    const QFontInfo drawn(pane->font());
+    const QFontMetrics metrics(pane->font());
+    const bool fixed = drawn.fixedPitch() && metrics.horizontalAdvance(QStringLiteral("iiii")) ==
+                                                 metrics.horizontalAdvance(QStringLiteral("MMMM"));
+    return {fixed,
+            (pane->font().family() + QStringLiteral(" drawn as ") + drawn.family()).toStdString()};
+}
+
+TEST_F(SelectionPanesTest, JobPropertiesStayFixedWidthAfterAFontChange) {
+    const int id = ran(1);
+    ASSERT_GT(id, 0);
+    window().jobSelected(farmJob(id));
+    ASSERT_TRUE(waitForJob(id)) << panes();
+    QPlainTextEdit* pane = window().form()->jobPropertiesText;
+    EXPECT_TRUE(fixedWidth(pane).first) << fixedWidth(pane).second;
+
+    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+    const int points = QApplication::font().pointSize() + 2;
+    size->initDisplay();
+    size->setValue(points);
+    size->endConfiguration();
+    // The shown job is read again after the change; its text keeps the
+    // fixed-width font, at the new size.
+    ASSERT_TRUE(vntest::spinUntil([&] { return pane->font().pointSize() == points; }, 10000))
+        << pane->font().pointSize();
+    vntest::spinFor(1500);
+    EXPECT_TRUE(fixedWidth(pane).first) << fixedWidth(pane).second;
+    EXPECT_EQ(pane->font().pointSize(), points);
+    EXPECT_TRUE(fixedWidth(stdoutPane()->textView()).first)
+        << fixedWidth(stdoutPane()->textView()).second;
+
+    // And so does the next job chosen.
+    const int next = ran(2);
+    ASSERT_GT(next, 0);
+    window().jobSelected(farmJob(next));
+    ASSERT_TRUE(waitForJob(next)) << panes();
+    EXPECT_TRUE(fixedWidth(pane).first) << fixedWidth(pane).second;
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    EXPECT_TRUE(dock("jobPropertiesDock")
+                    ->grab()
+                    .save(shots + QStringLiteral("/job-properties-after-font-change.png")));
+}
 
 TEST_F(SelectionPanesTest, InstanceHistoryShowsThatInstancesLinesOfTheJobShown) {
     const int id = ran(6);

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/InternalConfigManager.h"
 #include "logging/GuardedTask.h"
 #include "ui/widget/viewers/LogKeywordColours.h"
 #include "ui/widget/viewers/LogLineMatcher.h"
@@ -260,7 +260,7 @@ private:
 
 BookmarkText::BookmarkText(QWidget* parent)
     : QWidget(parent),
-      font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+      font_(config::InternalConfigManager::systemFixedFont()),
       latestFilter_(std::make_shared<std::atomic<quint64>>(0)),
       latestScan_(std::make_shared<std::atomic<quint64>>(0)) {
     pool_ = new QThreadPool(this);
@@ -921,7 +921,7 @@ void BookmarkText::disableText(bool disabled) {
 }
 
 void BookmarkText::setFontSize(int pointSize) {
-    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_ = config::InternalConfigManager::systemFixedFont();
     font_.setPointSize(pointSize);
     textView_->setFont(font_);
     for (int i = 0; i < bookmarkList_->count(); ++i) {
