@@ -283,7 +283,7 @@ TEST_F(AdministrationPanelTest, AnotherWorkersValuesNeverShowUnderTheNewName) {
     panel.updateWorkerConfig();
     ASSERT_TRUE(settled(panel));
     EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
-              QStringLiteral("Worker configuration: nosuchworker"));
+              QStringLiteral("Worker configuration: nosuchworker (not a worker of this farm)"));
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(panel.workerMap().isEmpty());
 }
@@ -293,7 +293,8 @@ TEST_F(AdministrationPanelTest, WithoutSelectionOrSupervisorFetchTheWorkerHasNoN
     panel.updateWorkerConfig();
     ASSERT_TRUE(settled(panel));
     EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
-              QStringLiteral("Worker configuration: "));
+              QStringLiteral("Worker configuration: no worker is selected, and this machine's "
+                             "name is not known"));
     EXPECT_TRUE(panel.workerStamp().isValid());
 }
 
@@ -339,8 +340,44 @@ TEST_F(AdministrationPanelTest, TheFarmsWorkerLogShowsWithItsErrorBookmarks) {
     EXPECT_TRUE(log->bookmarks().first().lineText.contains(
         QStringLiteral("ERROR   request 4711 from 127.0.0.1")));
 
-    // Not installed on this platform: the supervisor log stays off.
+    // Not installed on this platform: the supervisor log stays off, and
+    // says why.
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->isEnabled());
+    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+              QStringLiteral("Supervisor log: not shown, no supervisor service is installed on "
+                             "this machine"));
+}
+
+TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnceOrSayWhyNot) {
+    services.answers["supervisor.isInstalled"] = true;
+    services.install();
+    const QString own = QString::fromStdString(folder()) + QStringLiteral("/own-worker.log");
+    writeFile(own, QByteArray("worker line one\nERROR worker line two\n"));
+    const QString missing = QString::fromStdString(folder()) + QStringLiteral("/gone/supelog");
+    writeSettings("worker_logfile = " + own.toStdString() +
+                  "\nsupervisor_logfile = " + missing.toStdString() + "\n");
+    AdministrationWidget panel;
+    activate(panel);
+    // No refresh: the activation's answer of the local configuration is
+    // followed by the files it names.
+    auto* worker = child<BookmarkText>(panel, "workerLogBookmarkText");
+    ASSERT_TRUE(vntest::waitUntil([&] { return !worker->busy(); }));
+    EXPECT_TRUE(worker->textView()->isEnabled());
+    EXPECT_EQ(worker->document()->toPlainText(),
+              QStringLiteral("1:  worker line one\n2:  ERROR worker line two\n3:  "));
+    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(),
+              QStringLiteral("Worker log: %1").arg(panel.localHostName()));
+    EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
+    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+              QStringLiteral("Supervisor log: %1 does not exist").arg(missing));
+
+    // No worker selected: this machine's own worker is asked for once its
+    // name is known; it is none of the farm's, and the label says so.
+    ASSERT_FALSE(panel.localHostName().isEmpty());
+    EXPECT_EQ(panel.lastWorkerName(), panel.localHostName());
+    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+              QStringLiteral("Worker configuration: %1 (not a worker of this farm)")
+                  .arg(panel.localHostName()));
 }
 
 TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfiguredPaths) {

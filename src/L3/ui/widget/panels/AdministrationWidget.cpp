@@ -1,6 +1,7 @@
 #include "ui/widget/panels/AdministrationWidget.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "api/VnApi.h"
 #include "api/VnApiConfig.h"
 #include "api/VnApiJobs.h"
 #include "api/VnField.h"
@@ -73,6 +75,13 @@ constexpr int kRefetchSeconds = 120;
 bool isDue(const QDateTime& stamp) {
     return !stamp.isValid() || stamp.secsTo(QDateTime::currentDateTime()) >= kRefetchSeconds;
 }
+
+// What the worker request hands to the GUI thread: the configuration, and
+// why there is none (or none with options) to show.
+struct WorkerResult {
+    std::optional<QMap<QString, QVariant>> map;
+    QString reason;
+};
 
 // What the supervisor request hands to the GUI thread.
 struct SupervisorResult {
@@ -229,6 +238,7 @@ void AdministrationWidget::updateSupervisorConfig() {
         },
         [this](std::optional<SupervisorResult> result) {
             --inFlight_;
+            const QString hostBefore = localHostName_;
             if (result) {
                 localConfig_ = result->localConfig;
                 localHostName_ = result->localHostName;
@@ -236,8 +246,32 @@ void AdministrationWidget::updateSupervisorConfig() {
             }
             showMap(form_->supervisorDetailsTable, supervisorMap_);
             supervisorStamp_ = QDateTime::currentDateTime();
+            if (result && form_->administationGroup->isChecked()) {
+                // The local configuration came after the activation read
+                // the logs and chose the worker: the logs it names are read
+                // now, and this machine's worker once its name is known.
+                updateSupervisorLog();
+                readWorkerLog();
+                if (localHostName_ != hostBefore && !workerSelected()) {
+                    updateWorkerConfig();
+                }
+            }
         },
         [this](const QString&) { --inFlight_; });
+}
+
+bool AdministrationWidget::workerSelected() const {
+    plugin::ISelectionSource* selection = bridge::selection();
+    return selection != nullptr && !selection->selectedWorkerNames().isEmpty();
+}
+
+void AdministrationWidget::showWorkerLabel() {
+    QString text = QStringLiteral("Worker configuration: %1").arg(lastWorkerName_);
+    if (workerMap_.isEmpty() && !workerReason_.isEmpty()) {
+        text +=
+            lastWorkerName_.isEmpty() ? workerReason_ : QStringLiteral(" (%1)").arg(workerReason_);
+    }
+    ui::setBoundedPlainLabelText(*form_->workerDetailsLabel, text, kAdminNameWidth);
 }
 
 void AdministrationWidget::updateWorkerConfig() {
@@ -256,20 +290,25 @@ void AdministrationWidget::updateWorkerConfig() {
         if (name != lastWorkerName_) {
             // Another worker: nothing of the last one stays under its name.
             workerMap_.clear();
+            workerReason_.clear();
             showMap(form_->workerDetailsTable, workerMap_);
         }
         lastWorkerName_ = name;
-        ui::setBoundedPlainLabelText(*form_->workerDetailsLabel,
-                                     QStringLiteral("Worker configuration: %1").arg(name),
-                                     kAdminNameWidth);
+        showWorkerLabel();
         ++workerFetches_;
     }
     ++inFlight_;
     logging::runGuardedTask(
         this, QString(),
-        [due, name]() -> std::optional<QMap<QString, QVariant>> {
-            if (!due || name.isEmpty()) {
-                return std::nullopt;
+        [due, name]() -> WorkerResult {
+            WorkerResult result;
+            if (!due) {
+                return result;
+            }
+            if (name.isEmpty()) {
+                result.reason =
+                    QStringLiteral("no worker is selected, and this machine's name is not known");
+                return result;
             }
             const VnString farmName = farm::toVnString(name);
             VnQuery query;
@@ -279,21 +318,37 @@ void AdministrationWidget::updateWorkerConfig() {
             vnhostinfo(query, hosts);
             const VnHost* host = hosts.get(0);
             if (host == nullptr || !host->state().active()) {
-                return std::nullopt;
+                result.reason = host == nullptr ? QStringLiteral("not a worker of this farm")
+                                                : QStringLiteral("the worker is not active");
+                return result;
             }
             VnConfig worker;
-            vnworkerconfig(farmName, worker);  // a failure leaves it empty
-            return util::buildConfigMap(worker);
+            const bool answered = vnworkerconfig(farmName, worker);
+            result.map = util::buildConfigMap(worker);
+            if (!answered) {
+                const VnError& error = vnerror();
+                result.reason = error.integervalue() == VnError::kNone
+                                    ? QStringLiteral("the worker did not answer")
+                                    : QStringLiteral("the worker did not answer: %1")
+                                          .arg(farm::toQString(error.reason()));
+            } else if (result.map->isEmpty()) {
+                result.reason = QStringLiteral("the worker sent no options");
+            }
+            return result;
         },
-        [this, name](std::optional<QMap<QString, QVariant>> map) {
+        [this, name, due](WorkerResult result) {
             --inFlight_;
             if (name != lastWorkerName_) {
                 return;  // asked for a worker no longer shown
             }
-            if (map) {
-                workerMap_ = std::move(*map);
+            if (result.map) {
+                workerMap_ = std::move(*result.map);
+            }
+            if (due) {
+                workerReason_ = result.reason;
             }
             showMap(form_->workerDetailsTable, workerMap_);
+            showWorkerLabel();
             workerStamp_ = QDateTime::currentDateTime();
         },
         [this](const QString&) { --inFlight_; });
@@ -306,23 +361,32 @@ bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
         supervisor ? form_->supervisorLogBookmarkText : form_->workerLogBookmarkText;
     // Only a regular file is read: a pipe or a device named by the local
     // configuration would hold the interface forever.
+    QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
+    const QString lead =
+        supervisor ? QStringLiteral("Supervisor log: ") : QStringLiteral("Worker log: ");
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
         viewer->disableText(true);
+        ui::setBoundedPlainLabelText(
+            *label,
+            lead + (info.exists() ? QStringLiteral("%1 is not a file, it is not read")
+                                  : QStringLiteral("%1 does not exist"))
+                       .arg(QDir::toNativeSeparators(path)),
+            kAdminNameWidth);
         return false;
     }
-    QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
-    ui::setBoundedPlainLabelText(
-        *label,
-        (supervisor ? QStringLiteral("Supervisor log: %1") : QStringLiteral("Worker log: %1"))
-            .arg(localHostName_),
-        kAdminNameWidth);
+    ui::setBoundedPlainLabelText(*label, lead + localHostName_, kAdminNameWidth);
     viewer->disableText(false);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         VN_LOG_WARNING(
             QStringLiteral("The log %1 could not be read: %2").arg(path, file.errorString()));
         viewer->disableText(true);
+        ui::setBoundedPlainLabelText(
+            *label,
+            lead + QStringLiteral("%1 could not be read: %2")
+                       .arg(QDir::toNativeSeparators(path), file.errorString()),
+            kAdminNameWidth);
         return false;
     }
     QByteArray bytes = file.readAll();
@@ -338,6 +402,9 @@ bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
 void AdministrationWidget::updateSupervisorLog() {
     if (!supervisorService_.isInstalled()) {
         form_->supervisorLogBookmarkText->setEnabled(false);
+        form_->supervisorLogLabel->setText(
+            QStringLiteral("Supervisor log: not shown, no supervisor service is installed on "
+                           "this machine"));
         return;
     }
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
@@ -356,10 +423,14 @@ void AdministrationWidget::updateSupervisorLog() {
 
 void AdministrationWidget::updateWorkerLog() {
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    updateWorkerConfig();
+    readWorkerLog();
+}
+
+void AdministrationWidget::readWorkerLog() {
     QString path =
         config::InternalConfigManager::config(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH")) +
         QStringLiteral("/workerlog");
-    updateWorkerConfig();
     const VnString option = farm::toVnString(workerLogOption_);
     if (localConfig_->exists(option)) {
         path = farm::toQString(localConfig_->option(option));

@@ -79,6 +79,12 @@ private:
     /// Shows the file in the viewer, or disables the viewer when it is not a
     /// readable regular file.
     bool showLogFile(const QString& path, bool supervisor);
+    /// The worker log the local configuration names (else the default).
+    void readWorkerLog();
+    /// Whether the main window has a worker selected.
+    bool workerSelected() const;
+    /// "Worker configuration: <name>", with the reason when nothing shows.
+    void showWorkerLabel();
 
     Ui_AdministrationWidget* form_;
     PythonQtObjectPtr context_;
@@ -95,6 +101,7 @@ private:
     const QString supervisorLogOption_ = QStringLiteral("supervisor_logfile");
     const QString workerLogOption_ = QStringLiteral("worker_logfile");
     QString lastWorkerName_;
+    QString workerReason_;  // why the worker table is empty, if it is
     QString localHostName_;
     QString supervisorHostName_;
     QString supervisorLogPath_;
