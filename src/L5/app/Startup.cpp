@@ -378,6 +378,9 @@ void releaseServices() {
     // handler and freed its state a second time. A farm call still running
     // is given a few seconds; the process then ends without it.
     QThreadPool::globalInstance()->waitForDone(5000);
+    // The plug-ins' forms are widgets: they go while the application object
+    // lives, not in static destruction after it.
+    plugin::PluginManager::reset();
 }
 
 int run(QApplication& application) {

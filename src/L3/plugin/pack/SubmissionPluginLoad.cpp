@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QThread>
 #include <cstdlib>
 
 #include "bridge/Argument.h"
@@ -30,7 +31,17 @@ const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
 
 std::function<void(int)>& exitHandler() {
     static std::function<void(int)> handler = [](int status) {
-        QCoreApplication::exit(status);
+        if (QThread::currentThread()->loopLevel() > 0) {
+            // The event loop ends and the program returns the status from
+            // its main function, its forms closed while the application
+            // object lives: ended by std::exit from within the loop, the
+            // forms went in static destruction after Qt's own globals, and
+            // a date field of the form crashed the program on its way out.
+            QCoreApplication::exit(status);
+            return;
+        }
+        // Before the event loop runs: no form is left to the exit handlers.
+        PluginManager::reset();
         std::exit(status);
     };
     return handler;
