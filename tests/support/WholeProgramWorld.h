@@ -156,6 +156,8 @@ public:
     };
 
     WholeProgramWorld() : server_(1600, 1000) {}
+    /// On a screen of its own size (a user's 1920x1080 monitor).
+    WholeProgramWorld(int width, int height) : server_(width, height) {}
 
     /// The X server, the installed program, farmsim (and the flooding feed)
     /// and the farm configuration; false with the reason in `why`.
@@ -293,16 +295,21 @@ public:
     /// Starts the program with the settings file `settings` (the world's
     /// vornui.json unless given) and waits until its main window answers
     /// pings; false with the reason in `why`.
-    bool startProgram(QString* why, const QString& settings = QString()) {
+    /// Further arguments (`more`) come after the settings file; `window`
+    /// names the first window to wait for (the main window's "Vorn!" unless
+    /// given).
+    bool startProgram(QString* why, const QString& settings = QString(),
+                      const QStringList& more = QStringList(), const QString& window = "Vorn!") {
         settingsFile = settings.isEmpty() ? path("vornui.json") : settings;
         program.process.setProcessEnvironment(environment());
         program.process.setStandardOutputFile(path("program.out"));
         program.process.setStandardErrorFile(path("program.out"), QIODevice::Append);
-        program.process.start(appPrefix + "/bin/vornui", {"--config", settingsFile});
+        program.process.start(appPrefix + "/bin/vornui",
+                              QStringList{"--config", settingsFile} + more);
         if (!program.process.waitForStarted(10000)) {
             return fail(why, "the program did not start");
         }
-        const PingRun first = ping(1, 90);
+        const PingRun first = ping(1, 90, window);
         if (!first.ran || first.answered == 0) {
             return fail(why, "the main window did not answer: " + first.text + "\n" + output());
         }
@@ -348,12 +355,12 @@ public:
 
     /// Pings the window every 250 ms for `seconds` (after finding it within
     /// `findSeconds`).
-    PingRun ping(double seconds, int findSeconds = 10) const {
+    PingRun ping(double seconds, int findSeconds = 10, const QString& window = "Vorn!") const {
         PingRun run;
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
         p.start(qBuiltPath(WINPING_BINARY),
-                {"--name", "Vorn!", "--seconds", QString::number(seconds), "--find-seconds",
+                {"--name", window, "--seconds", QString::number(seconds), "--find-seconds",
                  QString::number(findSeconds)});
         p.waitForFinished(static_cast<int>((seconds + findSeconds + 10) * 1000));
         run.text =
@@ -399,10 +406,10 @@ public:
 
     /// Asks the main window to close, as its close button does, and waits
     /// for the program to end; false when it did not within `timeoutMs`.
-    bool closeProgram(int timeoutMs = 30000) {
+    bool closeProgram(int timeoutMs = 30000, const QString& window = "Vorn!") {
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
-        p.start(qBuiltPath(WINPING_BINARY), {"--name", "Vorn!", "--close", "--find-seconds", "5"});
+        p.start(qBuiltPath(WINPING_BINARY), {"--name", window, "--close", "--find-seconds", "5"});
         p.waitForFinished(15000);
         return program.process.waitForFinished(timeoutMs);
     }
