@@ -43,13 +43,17 @@ TEST(WholeProgram, TheArtistWranglerAndAdminLayoutsAtFullHd) {
         int downs;
     } layouts[] = {{"wrangler", 3}, {"admin", 0}};
     for (const auto& layout : layouts) {
-        QStringList keys = {"mousemove", "94", "12", "click", "1", "sleep", "0.7",
-                            "key",       "Down", "sleep", "0.2", "key", "Down",
-                            "sleep",     "0.2", "key", "Right", "sleep", "0.5"};
+        QStringList keys = {"mousemove", "94",   "12",    "click", "1",   "sleep", "0.7",
+                            "key",       "Down", "sleep", "0.2",   "key", "Down",  "sleep",
+                            "0.2",       "key",  "Right", "sleep", "0.5"};
         for (int i = 0; i < layout.downs; ++i) {
-            keys << "key" << "Down" << "sleep" << "0.2";
+            keys << "key"
+                 << "Down"
+                 << "sleep"
+                 << "0.2";
         }
-        keys << "key" << "Return";
+        keys << "key"
+             << "Return";
         ASSERT_TRUE(xdotool(world, keys)) << layout.name;
         // The window has laid its docks out once it answers again.
         vntest::expectAnswering(world.ping(2), layout.name);

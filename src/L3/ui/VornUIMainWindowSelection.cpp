@@ -45,6 +45,8 @@ void VornUIMainWindow::configureSelectionPanes() {
     // The panes keep the job the user chose when its row leaves the list
     // (a filter, a change of the job, a removal), and say so; they follow
     // no other row by themselves.
+    // Until a job is chosen the job panes are empty, and say why.
+    setJobPanesNote(tr("No job chosen: choose one in a job list to see it here"));
     connect(listDocks_, &ListDocks::chosenJobShownChanged, this, [this](int id, bool shown) {
         if (id >= 0 && id == panesJobId() && goneJobId_ < 0) {
             setJobPanesNote(shown ? QString() : tr("Job %1 is not in the filtered list").arg(id));

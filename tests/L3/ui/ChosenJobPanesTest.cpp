@@ -90,6 +90,16 @@ protected:
     }
 };
 
+TEST_F(ChosenJobPanesTest, BeforeAJobIsChosenThePanesSayWhyTheyAreEmpty) {
+    EXPECT_EQ(window().jobPanesNote(),
+              QStringLiteral("No job chosen: choose one in a job list to see it here"));
+    EXPECT_TRUE(propertiesText().isEmpty());
+    const QList<int> ids = shownIds();
+    ASSERT_FALSE(ids.isEmpty());
+    choose(ids.first());
+    EXPECT_TRUE(window().jobPanesNote().isEmpty());
+}
+
 TEST_F(ChosenJobPanesTest, AChosenJobThatLeavesTheFilteredListStaysInThePanesWithANote) {
     context::JobStore* store = window().context()->jobs();
     // Every job running, as far as the list knows.
