@@ -135,6 +135,8 @@ void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& w
     if (ui_->hostPropertiesDock->isVisible()) {
         hostSections_ = util::hostPropertiesSections(*worker);
         ui_->hostPropertiesWidget->setData(hostSections_);
+        // Until then the empty pane said why.
+        ui_->hostPanesNote->hide();
         if (hostConfigurationWidget_ != nullptr) {
             hostConfigurationWidget_->setWorker(worker);
         }

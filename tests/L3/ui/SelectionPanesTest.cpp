@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QHash>
+#include <QLabel>
 #include <QListWidget>
 #include <QPair>
 #include <QPlainTextEdit>
@@ -666,10 +667,16 @@ TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockI
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 1; }));
     EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
     dock("hostPropertiesDock")->show();
+    // Empty until a worker is shown, and saying why.
+    QLabel* note = window().form()->hostPanesNote;
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("No worker chosen: choose one in a worker list to see it here"));
     vntest::spinFor(20);
     window().workerSelected(worker);
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 2; }));
     ASSERT_EQ(window().hostPropertiesSections().size(), 3);
+    EXPECT_FALSE(note->isVisible());
     const QStringList rows = tableRows(window().form()->hostPropertiesWidget);
     EXPECT_EQ(rows.value(0), "Details=");
     EXPECT_EQ(rows.value(1), "Name=" + worker->name);
