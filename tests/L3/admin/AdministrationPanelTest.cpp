@@ -69,6 +69,12 @@ protected:
     T* child(AdministrationWidget& panel, const char* name) {
         return panel.findChild<T*>(QString::fromLatin1(name));
     }
+    // What a label says in whole: a label that bounds what it shows keeps
+    // the whole text in its tool tip.
+    QString wholeText(AdministrationWidget& panel, const char* name) {
+        const QLabel* label = child<QLabel>(panel, name);
+        return label->toolTip().isEmpty() ? label->text() : vntest::shownToolTip(label->toolTip());
+    }
     QStringList column(QTableWidget* table, int column) {
         QStringList texts;
         for (int row = 0; row < table->rowCount(); ++row) {
@@ -125,10 +131,9 @@ TEST_F(AdministrationPanelTest, TheFormIsIdleUntilTheGroupIsChecked) {
     EXPECT_EQ(child<QPushButton>(panel, "startStopSupervisorServiceButton")->text(), "Stop");
     EXPECT_EQ(child<QPushButton>(panel, "startStopWorkerServiceButton")->text(), "Start");
     EXPECT_EQ(child<QLabel>(panel, "label")->text(), QStringLiteral("Run worker as  "));
-    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
               QStringLiteral("Supervisor Log (Local Machine)"));
-    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(),
-              QStringLiteral("Worker Log (Local Machine)"));
+    EXPECT_EQ(wholeText(panel, "workerLogLabel"), QStringLiteral("Worker Log (Local Machine)"));
     for (const char* name : {"supervisorDetailsTable", "workerDetailsTable"}) {
         auto* t = child<QTableWidget>(panel, name);
         EXPECT_EQ(t->columnCount(), 2) << name;
@@ -161,12 +166,11 @@ TEST_F(AdministrationPanelTest, ActivationFillsBothTablesFromTheFarm) {
     EXPECT_EQ(keys, sorted);
     EXPECT_EQ(value(supervisor, QStringLiteral("supervisor_port")),
               QString::number(supervisorPort()));
-    EXPECT_EQ(child<QLabel>(panel, "supervisorDetailsLabel")->text(),
-              QStringLiteral("Configuration"))
+    EXPECT_EQ(wholeText(panel, "supervisorDetailsLabel"), QStringLiteral("Configuration"))
         << "the supervisor information names no host";
 
     EXPECT_EQ(panel.lastWorkerName(), QStringLiteral("render02"));
-    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "workerDetailsLabel"),
               QStringLiteral("Worker configuration: render02"));
     auto* worker = child<QTableWidget>(panel, "workerDetailsTable");
     EXPECT_EQ(value(worker, QStringLiteral("worker_description")),
@@ -185,7 +189,7 @@ TEST_F(AdministrationPanelTest, TheSupervisorInformationNamesTheSupervisorWhenIt
     AdministrationWidget panel;
     panel.updateSupervisorConfig();
     ASSERT_TRUE(settled(panel));
-    EXPECT_EQ(child<QLabel>(panel, "supervisorDetailsLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "supervisorDetailsLabel"),
               QStringLiteral("Supervisor configuration: supe01"));
 }
 
@@ -208,7 +212,8 @@ TEST_F(AdministrationPanelTest, TheFarmsNamesShowAsWrittenAndThePanelStaysReadab
         ASSERT_TRUE(settled(panel));
         const QList<std::pair<const char*, QString>> expected = {
             {"supervisorDetailsLabel", "Supervisor configuration: " + name},
-            {"workerDetailsLabel", "Worker configuration: " + name}};
+            {"workerDetailsLabel",
+             "Worker configuration: " + name + " (not a worker of this farm)"}};
         for (const auto& label : expected) {
             auto* shown = child<QLabel>(panel, label.first);
             ASSERT_NE(shown, nullptr) << label.first;
@@ -282,7 +287,7 @@ TEST_F(AdministrationPanelTest, AnotherWorkersValuesNeverShowUnderTheNewName) {
     window().workers = QStringList{QStringLiteral("nosuchworker")};
     panel.updateWorkerConfig();
     ASSERT_TRUE(settled(panel));
-    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "workerDetailsLabel"),
               QStringLiteral("Worker configuration: nosuchworker (not a worker of this farm)"));
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(panel.workerMap().isEmpty());
@@ -292,7 +297,7 @@ TEST_F(AdministrationPanelTest, WithoutSelectionOrSupervisorFetchTheWorkerHasNoN
     AdministrationWidget panel;
     panel.updateWorkerConfig();
     ASSERT_TRUE(settled(panel));
-    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "workerDetailsLabel"),
               QStringLiteral("Worker configuration: no worker is selected, and this machine's "
                              "name is not known"));
     EXPECT_TRUE(panel.workerStamp().isValid());
@@ -327,12 +332,11 @@ TEST_F(AdministrationPanelTest, TheFarmsWorkerLogShowsWithItsErrorBookmarks) {
     EXPECT_TRUE(log->isEnabled());
     // Until the first supervisor answer names this machine the label has no
     // name; that answer may already have come.
-    EXPECT_TRUE(
-        child<QLabel>(panel, "workerLogLabel")->text().startsWith(QStringLiteral("Worker log: ")));
+    EXPECT_TRUE(wholeText(panel, "workerLogLabel").startsWith(QStringLiteral("Worker log: ")));
     panel.updateWorkerLog();
     ASSERT_TRUE(settled(panel));
     ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
-    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "workerLogLabel"),
               QStringLiteral("Worker log: %1").arg(panel.localHostName()));
     const QString text = log->document()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("worker listening on port"))) << text.toStdString();
@@ -343,7 +347,7 @@ TEST_F(AdministrationPanelTest, TheFarmsWorkerLogShowsWithItsErrorBookmarks) {
     // Not installed on this platform: the supervisor log stays off, and
     // says why.
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->isEnabled());
-    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
               QStringLiteral("Supervisor log: not shown, no supervisor service is installed on "
                              "this machine"));
 }
@@ -365,17 +369,17 @@ TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnceOrSay
     EXPECT_TRUE(worker->textView()->isEnabled());
     EXPECT_EQ(worker->document()->toPlainText(),
               QStringLiteral("1:  worker line one\n2:  ERROR worker line two\n3:  "));
-    EXPECT_EQ(child<QLabel>(panel, "workerLogLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "workerLogLabel"),
               QStringLiteral("Worker log: %1").arg(panel.localHostName()));
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
-    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
               QStringLiteral("Supervisor log: %1 does not exist").arg(missing));
 
     // No worker selected: this machine's own worker is asked for once its
     // name is known; it is none of the farm's, and the label says so.
     ASSERT_FALSE(panel.localHostName().isEmpty());
     EXPECT_EQ(panel.lastWorkerName(), panel.localHostName());
-    EXPECT_EQ(child<QLabel>(panel, "workerDetailsLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "workerDetailsLabel"),
               QStringLiteral("Worker configuration: %1 (not a worker of this farm)")
                   .arg(panel.localHostName()));
 }
@@ -407,7 +411,7 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
     panel.updateLogs();
     ASSERT_TRUE(settled(panel));
     ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
-    EXPECT_EQ(child<QLabel>(panel, "supervisorLogLabel")->text(),
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
               QStringLiteral("Supervisor log: %1").arg(panel.localHostName()));
     // The viewer numbers its lines; the text after the NUL byte is not shown.
     EXPECT_EQ(log->document()->toPlainText(), QStringLiteral("1:  first\n2:  ERROR second\n3:  "));
