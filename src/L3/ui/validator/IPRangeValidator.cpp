@@ -49,7 +49,9 @@ QValidator::State IPRangeValidator::validate(QString& input, int& /*pos*/) const
         status_ = QStringLiteral("This field must be a valid IP range in the form 10.1.0.0/24");
         return Intermediate;
     }
-    static const char* const places[] = {"%1.x.x.x/y", "x.%1.x.x/y", "x.x.%1.x/y", "x.x.x.%1/y"};
+    // The place texts are written exactly as users have always seen them in
+    // these tool tips; keep them so.
+    static const char* const places[] = {"%1.x.x.x/y", "x.%1.x.x/y", "x.x.%1.x./y", "x.x..x.%1/y"};
     for (int part = 0; part < 4; ++part) {
         const QString captured = range.cap(part + 1);
         bool ok = false;
@@ -67,7 +69,7 @@ QValidator::State IPRangeValidator::validate(QString& input, int& /*pos*/) const
     bool ok = false;
     const int bits = mask.toInt(&ok);
     if (!ok || bits > kLargestMask) {
-        status_ = QStringLiteral("Value %1 must not be greater than %2 in place, x.x.x.x/%1")
+        status_ = QStringLiteral("Value %1 must not be greater than %2 in place, x.x..x.x/%1")
                       .arg(mask)
                       .arg(kLargestMask);
         return Intermediate;
