@@ -117,25 +117,17 @@ TEST(PartialLockWorkerDialog, LockTextsLockTheCountAndUnlockTheRest) {
                   "host.processor_0=0,host.processor_1=0,host.processor_2=0,host.processor_3=0"));
 }
 
-TEST(PartialLockWorkerDialog, SaysWhenWorkersHaveFewerSlotsThanAskedFor) {
+TEST(PartialLockWorkerDialog, KeepsItsFixedFormWhateverIsAskedFor) {
+    // A count above a worker's slots locks all of them (see lockText); the
+    // form asks for the count only and keeps its size.
     PartialLockWorkerDialog dialog(6);
-    dialog.setFewestCores(4);
-    auto* note = child<QLabel>(dialog, "limitLabel");
-    ASSERT_NE(note, nullptr);
-    EXPECT_TRUE(note->isHidden());
-    child<QSpinBox>(dialog, "lockSlotsSpin")->setValue(6);
-    EXPECT_FALSE(note->isHidden());
-    EXPECT_EQ(note->text(), QStringLiteral("Workers with fewer slots get all of theirs locked."));
-    EXPECT_GT(dialog.maximumHeight(), 145) << "room for the note";
-    child<QSpinBox>(dialog, "lockSlotsSpin")->setValue(4);
-    EXPECT_TRUE(note->isHidden());
-    EXPECT_EQ(dialog.maximumSize(), QSize(250, 145));
-    child<QRadioButton>(dialog, "lockAllSlotsExceptRadio")->setChecked(true);
-    child<QSpinBox>(dialog, "lockAllSlotsExceptSpin")->setValue(5);
-    EXPECT_EQ(note->text(),
-              QStringLiteral("Workers with fewer slots keep all of theirs unlocked."));
-    child<QRadioButton>(dialog, "lockPercentRadio")->setChecked(true);
-    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(dialog.findChildren<QLabel*>().size(), 0);
+    for (const char* radio : {"lockSlotsRadio", "lockAllSlotsExceptRadio", "lockPercentRadio"}) {
+        child<QRadioButton>(dialog, radio)->setChecked(true);
+        child<QSpinBox>(dialog, "lockSlotsSpin")->setValue(6);
+        EXPECT_EQ(dialog.minimumSize(), QSize(250, 145)) << radio;
+        EXPECT_EQ(dialog.maximumSize(), QSize(250, 145)) << radio;
+    }
 }
 
 class WorkerLockFarmTest : public ClientFarmTest {};

@@ -19,13 +19,8 @@
 namespace ui {
 namespace dialog {
 
-namespace {
-// The size of the form without the note.
-const QSize kFormSize(250, 145);
-}  // namespace
-
 PartialLockWorkerDialog::PartialLockWorkerDialog(int maxCores, QWidget* parent)
-    : QDialog(parent), ui_(new Ui::PartialLockWorkerDialog), fewestCores_(std::max(0, maxCores)) {
+    : QDialog(parent), ui_(new Ui::PartialLockWorkerDialog) {
     ui_->setupUi(this);
     connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -38,7 +33,6 @@ PartialLockWorkerDialog::PartialLockWorkerDialog(int maxCores, QWidget* parent)
     ui_->lockPercentSpin->setEnabled(false);
     ui_->lockSlotsSpin->setMaximum(std::max(0, maxCores));
     ui_->lockAllSlotsExceptSpin->setMaximum(std::max(0, maxCores));
-    ui_->limitLabel->hide();
 
     struct Mode {
         QRadioButton* radio;
@@ -55,20 +49,12 @@ PartialLockWorkerDialog::PartialLockWorkerDialog(int maxCores, QWidget* parent)
             for (const Mode& other : modes) {
                 other.spin->setEnabled(other.spin == mode.spin);
             }
-            updateLimitNote();
         });
-        connect(mode.spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-                [this] { updateLimitNote(); });
     }
 }
 
 PartialLockWorkerDialog::~PartialLockWorkerDialog() {
     delete ui_;
-}
-
-void PartialLockWorkerDialog::setFewestCores(int cores) {
-    fewestCores_ = std::max(0, cores);
-    updateLimitNote();
 }
 
 int PartialLockWorkerDialog::getLockedCoresFromTotal(int total) const {
@@ -128,10 +114,8 @@ void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& wor
         return;
     }
     int most = 0;
-    int fewest = cores.value(names.first());
     for (int n : qAsConst(cores)) {
         most = std::max(most, n);
-        fewest = std::min(fewest, n);
     }
     QList<PartialLockWorkerDialog::WorkerCores> unique;
     for (const QString& name : qAsConst(names)) {
@@ -140,7 +124,6 @@ void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& wor
     QList<QPair<QString, QString>> orders;
     {
         PartialLockWorkerDialog dialog(most);
-        dialog.setFewestCores(fewest);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
@@ -168,28 +151,6 @@ void partiallyLockWorkers(const QList<PartialLockWorkerDialog::WorkerCores>& wor
                                    .arg(unreached.join(QStringLiteral(", "))));
             }
         });
-}
-
-void PartialLockWorkerDialog::updateLimitNote() {
-    QString note;
-    if (ui_->lockSlotsRadio->isChecked() && ui_->lockSlotsSpin->value() > fewestCores_) {
-        note = QStringLiteral("Workers with fewer slots get all of theirs locked.");
-    } else if (ui_->lockAllSlotsExceptRadio->isChecked() &&
-               ui_->lockAllSlotsExceptSpin->value() > fewestCores_) {
-        note = QStringLiteral("Workers with fewer slots keep all of theirs unlocked.");
-    }
-    ui_->limitLabel->setText(note);
-    ui_->limitLabel->setVisible(!note.isEmpty());
-    // The form's fixed size has no room for the note: the dialog grows by
-    // the note's height while it shows and returns to its size after.
-    int extra = 0;
-    if (!note.isEmpty()) {
-        const int width =
-            ui_->limitLabel->width() > 0 ? ui_->limitLabel->width() : kFormSize.width() - 20;
-        extra = ui_->limitLabel->heightForWidth(width) + ui_->gridLayout->verticalSpacing();
-    }
-    setMinimumSize(kFormSize.width(), kFormSize.height() + extra);
-    setMaximumSize(kFormSize.width(), kFormSize.height() + extra);
 }
 
 }  // namespace dialog

@@ -4,11 +4,9 @@
 // a percentage, and answers per worker through getLockedCoresFromTotal().
 // The answer is taken as chosen: a count above a worker's cores names
 // processors beyond them, "all except" more than it has is negative (only
-// unlocking entries), and the dialog says so while the user picks. GUI
-// thread only.
+// unlocking entries). GUI thread only.
 //
 //   PartialLockWorkerDialog dialog(largestCores);
-//   dialog.setFewestCores(smallestCores);
 //   if (dialog.exec() == QDialog::Accepted)
 //       for (worker : workers)
 //           vnworkerlock(lockText(dialog.getLockedCoresFromTotal(cores), cores), name);
@@ -40,10 +38,6 @@ public:
     explicit PartialLockWorkerDialog(int maxCores, QWidget* parent = nullptr);
     ~PartialLockWorkerDialog() override;
 
-    /// The smallest core count among the workers, for the note on workers
-    /// that have fewer slots than asked for (the largest count until set).
-    void setFewestCores(int cores);
-
     /// How many of a worker's `total` cores to lock: the count chosen, the
     /// total less the count kept (negative when that is more than the
     /// worker has), or the share rounded in single precision.
@@ -59,10 +53,7 @@ public:
     QList<QPair<QString, QString>> lockOrders(const QList<WorkerCores>& workers) const;
 
 private:
-    void updateLimitNote();
-
     Ui::PartialLockWorkerDialog* ui_;
-    int fewestCores_;
 };
 
 /// Sends the lock orders (worker name, lock text), in order.

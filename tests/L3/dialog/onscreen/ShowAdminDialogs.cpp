@@ -1,7 +1,7 @@
 // The ping, partial-lock and password dialogs in real windows on the X
 // server the test started, against a simulated farm in this process: the
 // supervisor and local worker pings, the ping of two workers, the lock
-// question with its note on workers with fewer slots, and the password
+// question, and the password
 // dialog. Prints "CHECK <ok|FAIL> <name>: <detail>" lines and one
 // "FRAME <name> x y width height" line per dialog, saves a screenshot of
 // the screen; exits 0 when every check held.
@@ -105,11 +105,9 @@ int main(int argc, char** argv) {
     pings.show();
 
     ui::dialog::PartialLockWorkerDialog lock(8);
-    lock.setFewestCores(4);
     lock.findChild<QSpinBox*>(QStringLiteral("lockSlotsSpin"))->setValue(6);
     lock.move(20, 540);
     lock.show();
-    check("lock note", lock.findChild<QLabel*>(QStringLiteral("limitLabel"))->isVisible());
 
     ui::dialog::SetPasswordDialog password;
     password.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))
