@@ -453,11 +453,13 @@ void ListEngine::keepTexts(Item& item) {
         } else {
             item.textSlot = textSlots_++;
             textCells_.resize(static_cast<std::size_t>(textSlots_) * columns);
+            slotItems_.resize(static_cast<std::size_t>(textSlots_));
         }
     } else {
         releaseTexts(item);
         freeTextSlots_.pop_back();
     }
+    slotItems_[static_cast<std::size_t>(item.textSlot)] = &item;
     TextCell* cells = textCells_.data() + static_cast<std::size_t>(item.textSlot) * columns;
     for (std::size_t i = 0; i < columns; ++i) {
         const QVariant& cell = value(item, filterColumns_.at(static_cast<int>(i)));
@@ -489,6 +491,21 @@ void ListEngine::keepTexts(Item& item) {
     }
 }
 
+void ListEngine::keepAllTexts() {
+    // In the order the rows lie in memory, each asked for some rows ahead.
+    const std::size_t size = list_.size();
+    textCells_.reserve(size * static_cast<std::size_t>(filterColumns_.size()));
+    slotItems_.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i + 9 < size) {
+            __builtin_prefetch(list_[i + 9]->row);
+        }
+        engine::prefetchRows([this](std::size_t j) { return list_[j]->row; }, i, size);
+        keepTexts(*list_[i]);
+    }
+    textsKept_ = true;
+}
+
 void ListEngine::releaseTexts(Item& item) {
     if (item.textSlot < 0) {
         return;
@@ -499,13 +516,16 @@ void ListEngine::releaseTexts(Item& item) {
         textWaste_ += cells[i].size;
         cells[i] = TextCell();
     }
+    slotItems_[static_cast<std::size_t>(item.textSlot)] = nullptr;
     freeTextSlots_.push_back(item.textSlot);
 }
 
 void ListEngine::dropTexts() {
-    for (Item* item : qAsConst(items_)) {
+    for (Item* item : list_) {
         item->textSlot = -1;
     }
+    std::vector<Item*>().swap(slotItems_);
+    std::vector<std::uint8_t>().swap(slotAnswers_);
     std::vector<TextCell>().swap(textCells_);
     std::vector<char>().swap(texts_);
     std::vector<int>().swap(freeTextSlots_);
@@ -515,7 +535,20 @@ void ListEngine::dropTexts() {
 }
 
 bool ListEngine::accepted(const Placement& p) const {
-    const Item& item = *p.item;
+    const Group* above = p.parent;
+    std::uint64_t terms = 0;
+    if (textsKept_ && p.item->textSlot >= 0 && above != &root_) {
+        if (above->termsFor != filterVersion_) {
+            above->terms = evaluator_.freeTermsMatchedBy(util::toString(above->key));
+            above->termsFor = filterVersion_;
+        }
+        terms = above->terms;
+    }
+    return itemAccepted(*p.item, above, terms);
+}
+
+bool ListEngine::itemAccepted(const Item& item, const Group* above,
+                              std::uint64_t aboveTerms) const {
     if (statusColumn_ != -1 && !statuses_.isEmpty() &&
         !statuses_.contains(value(item, statusColumn_).toString(), Qt::CaseSensitive)) {
         return false;
@@ -529,12 +562,7 @@ bool ListEngine::accepted(const Placement& p) const {
     const auto cell = [this, &item](int column, bool) -> const QVariant& {
         return value(item, column);
     };
-    const Group* above = p.parent;
     if (textsKept_ && item.textSlot >= 0) {
-        if (above != &root_ && above->termsFor != filterVersion_) {
-            above->terms = evaluator_.freeTermsMatchedBy(util::toString(above->key));
-            above->termsFor = filterVersion_;
-        }
         const TextCell* cells =
             textCells_.data() + static_cast<std::size_t>(item.textSlot) *
                                     static_cast<std::size_t>(filterColumns_.size());
@@ -553,11 +581,10 @@ bool ListEngine::accepted(const Placement& p) const {
             return pattern.matchesAsciiLower(texts_.data() + text->offset,
                                              static_cast<int>(text->size), decided);
         };
-        return evaluator_.acceptsPreparedWith(filterColumns_, cell, fast,
-                                              above == &root_ ? 0 : above->terms);
+        return evaluator_.acceptsPreparedWith(filterColumns_, cell, fast, aboveTerms);
     }
     const auto parentText = [this, above](QString* text) {
-        if (above == &root_) {
+        if (!above || above == &root_) {
             return false;
         }
         *text = util::toString(above->key);
@@ -579,10 +606,7 @@ void ListEngine::setFilterText(const QString& pattern) {
         if (!textsUsable()) {
             dropTexts();
         } else if (!textsKept_) {
-            for (Item* item : qAsConst(items_)) {
-                keepTexts(*item);
-            }
-            textsKept_ = true;
+            keepAllTexts();
         }
         refilterAll();
     });
@@ -990,6 +1014,7 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     item->row = row;
     cacheSortValue(*item);
     items_.insert(RowId(id), item);
+    listItem(item);
     if (textsKept_) {
         keepTexts(*item);
     }
@@ -1029,6 +1054,7 @@ void ListEngine::removeItem(Item* item) {
         releaseTexts(*item);
     }
     items_.remove(RowId(item->id));
+    unlistItem(item);
     delete item;
 }
 
@@ -1249,11 +1275,27 @@ void ListEngine::apply(const context::StoreChange& change) {
 // ---------------------------------------------------------------------------
 // Whole passes
 
+void ListEngine::listItem(Item* item) {
+    item->index = static_cast<int>(list_.size());
+    list_.push_back(item);
+}
+
+void ListEngine::unlistItem(Item* item) {
+    const auto at = static_cast<std::size_t>(item->index);
+    if (at < list_.size() && list_[at] == item) {
+        list_[at] = list_.back();
+        list_[at]->index = static_cast<int>(at);
+        list_.pop_back();
+    }
+    item->index = -1;
+}
+
 void ListEngine::clearAll() {
     dropTexts();
-    for (Item* item : qAsConst(items_)) {
+    for (Item* item : list_) {
         delete item;
     }
+    std::vector<Item*>().swap(list_);
     items_.clear();
     clearGroups();
 }
@@ -1299,11 +1341,7 @@ void ListEngine::rebuild() {
     allKept_ = true;
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
     if (reuse) {
-        std::vector<Item*> items;
-        items.reserve(static_cast<std::size_t>(items_.size()));
-        for (Item* item : qAsConst(items_)) {
-            items.push_back(item);
-        }
+        const std::vector<Item*>& items = list_;
         const std::size_t size = items.size();
         for (std::size_t i = 0; i < size; ++i) {
             if (i + 12 < size) {
@@ -1340,6 +1378,7 @@ void ListEngine::rebuild() {
         }
     } else if (store_) {
         items_.reserve(store_->size());
+        list_.reserve(static_cast<std::size_t>(store_->size()));
         std::vector<std::pair<const QVariant*, const type::VornItemData*>> rows;
         rows.reserve(static_cast<std::size_t>(store_->size()));
         store_->forEachRow([&rows](const QVariant& id, const type::VornItemData& row) {
@@ -1360,6 +1399,7 @@ void ListEngine::rebuild() {
             item->row = &row;
             cacheSortValue(*item);
             items_.insert(RowId(id), item);
+            listItem(item);
             auto place = [item](Group* leaf) {
                 auto p = std::make_unique<Placement>();
                 p->parent = leaf;
@@ -1379,10 +1419,7 @@ void ListEngine::rebuild() {
     if (!textsUsable()) {
         dropTexts();
     } else if (!textsKept_) {
-        for (Item* item : qAsConst(items_)) {
-            keepTexts(*item);
-        }
-        textsKept_ = true;
+        keepAllTexts();
     }
     ++filterVersion_;
     // Every group's order, rows sorted, answers and counts.
@@ -1410,6 +1447,20 @@ void ListEngine::rebuild() {
 }
 
 void ListEngine::refilterAll() {
+    // With the copy of the texts, every item is answered first in the
+    // copy's order, reading its arrays one after the other, as if no level
+    // row's text helped it; a row a level row's text may help (one of the
+    // free-text terms matches the group's key) is asked again below.
+    const bool bySlots = textsKept_ && filtering();
+    if (bySlots) {
+        const std::size_t slotCount = slotItems_.size();
+        slotAnswers_.assign(slotCount, 0);
+        for (std::size_t slot = 0; slot < slotCount; ++slot) {
+            if (const Item* item = slotItems_[slot]) {
+                slotAnswers_[slot] = itemAccepted(*item, nullptr, 0) ? 1 : 0;
+            }
+        }
+    }
     // Every placement's answer again; the shown rows follow from the
     // sorted placements, the groups from their counts.
     std::function<int(Group*)> pass = [&](Group* group) {
@@ -1423,27 +1474,23 @@ void ListEngine::refilterAll() {
             const std::vector<Placement*>& all = group->all;
             const std::size_t size = all.size();
             const bool reads = filtering();
+            std::uint64_t terms = 0;
+            if (bySlots && group != &root_) {
+                if (group->termsFor != filterVersion_) {
+                    group->terms = evaluator_.freeTermsMatchedBy(util::toString(group->key));
+                    group->termsFor = filterVersion_;
+                }
+                terms = group->terms;
+            }
             for (std::size_t i = 0; i < size; ++i) {
                 if (reads) {
                     if (i + 16 < size) {
                         __builtin_prefetch(all[i + 16]);
                     }
-                    if (i + 12 < size) {
-                        __builtin_prefetch(all[i + 12]->item);
+                    if (i + 8 < size) {
+                        __builtin_prefetch(all[i + 8]->item);
                     }
-                    if (textsKept_) {
-                        // The copy of the texts is read, not the rows.
-                        if (i + 6 < size) {
-                            const Item* ahead = all[i + 6]->item;
-                            if (ahead->textSlot >= 0) {
-                                const TextCell& cell =
-                                    textCells_[static_cast<std::size_t>(ahead->textSlot) *
-                                               static_cast<std::size_t>(filterColumns_.size())];
-                                __builtin_prefetch(&cell);
-                                __builtin_prefetch(texts_.data() + cell.offset);
-                            }
-                        }
-                    } else {
+                    if (!bySlots) {
                         if (i + 9 < size) {
                             __builtin_prefetch(all[i + 9]->item->row);
                         }
@@ -1452,7 +1499,12 @@ void ListEngine::refilterAll() {
                     }
                 }
                 Placement* p = all[i];
-                p->shown = accepted(*p);
+                if (bySlots && p->item->textSlot >= 0) {
+                    p->shown = slotAnswers_[static_cast<std::size_t>(p->item->textSlot)] != 0 ||
+                               (terms != 0 && accepted(*p));
+                } else {
+                    p->shown = !reads || accepted(*p);
+                }
                 if (p->shown) {
                     group->shownRows.push_back(p);
                 }
@@ -1482,11 +1534,7 @@ void ListEngine::refilterAll() {
 
 void ListEngine::resortAll() {
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
-    std::vector<Item*> items;
-    items.reserve(static_cast<std::size_t>(items_.size()));
-    for (Item* item : qAsConst(items_)) {
-        items.push_back(item);
-    }
+    const std::vector<Item*>& items = list_;
     const std::size_t size = items.size();
     for (std::size_t i = 0; i < size; ++i) {
         if (i + 12 < size) {
@@ -1525,25 +1573,40 @@ bool ListEngine::rankAll() {
     if (sortRule_ || idRule_) {
         return false;
     }
-    std::vector<Item*> items;
-    items.reserve(static_cast<std::size_t>(items_.size()));
-    for (Item* item : qAsConst(items_)) {
-        const int type = item->id.userType();
-        if (type != QMetaType::Int) {
+    const std::vector<Item*>& items = list_;
+    for (const Item* item : items) {
+        if (item->id.userType() != QMetaType::Int) {
             return false;
         }
-        items.push_back(item);
     }
-    // The places of the values as orderedLess orders them (one pass over
-    // the texts side by side), then the id: the order of before().
+    // The places of the values as orderedLess orders them, then the id:
+    // the order of before(). Equal texts (most of a column's cells: a
+    // status, a user, a show's names) are ordered once.
     std::vector<int> places(items.size(), 0);
     if (sortColumn_ >= 0) {
+        std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
-        values.reserve(items.size());
-        for (const Item* item : items) {
-            values.push_back(item->sortValue);
+        QHash<QString, int> texts;
+        texts.reserve(1024);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const QVariant& value = items[i]->sortValue;
+            if (value.userType() == QMetaType::QString) {
+                const QString& text = *static_cast<const QString*>(value.constData());
+                auto found = texts.find(text);
+                if (found == texts.end()) {
+                    found = texts.insert(text, static_cast<int>(values.size()));
+                    values.push_back(value);
+                }
+                distinct[i] = found.value();
+            } else {
+                distinct[i] = static_cast<int>(values.size());
+                values.push_back(value);
+            }
         }
-        places = orderedPlaces(values);
+        const std::vector<int> placeOf = orderedPlaces(values);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
+        }
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;

@@ -185,6 +185,8 @@ private:
         std::uint64_t rank = 0;
         // Its row in the copy of the searched texts, -1 for none.
         int textSlot = -1;
+        // Its place in list_.
+        int index = -1;
     };
     using Path = QVector<QVariant>;
 
@@ -214,6 +216,10 @@ private:
     void reorderGroups(Group* parent);
 
     bool accepted(const Placement& p) const;
+    // As accepted, for the item alone (no level row's text helps it).
+    bool itemAccepted(const Item& item, const Group* above, std::uint64_t aboveTerms) const;
+    void listItem(Item* item);
+    void unlistItem(Item* item);
     void prepareFilter();
     // The copy of the searched columns' texts (ASCII lower case, integers
     // as digits) that filter passes read instead of the store's rows, kept
@@ -227,6 +233,7 @@ private:
     };
     bool textsUsable() const;
     void keepTexts(Item& item);
+    void keepAllTexts();
     void releaseTexts(Item& item);
     void dropTexts();
     quint64 searchedBits() const;
@@ -296,6 +303,10 @@ private:
 
     Group root_;
     QHash<RowId, Item*> items_;
+    // The items in the order they were made (the store's order at a
+    // build, whose rows lie in memory in that order): whole passes walk
+    // this list rather than the hash, so that they read memory ahead.
+    std::vector<Item*> list_;
     // Groups emptied by the batch under way, freed at its end.
     std::vector<Group*> dead_;
     std::vector<Group*> touched_;
@@ -305,6 +316,10 @@ private:
     std::vector<TextCell> textCells_;
     std::vector<char> texts_;
     std::vector<int> freeTextSlots_;
+    // The item of each row of the copy (null for a free one), and a filter
+    // pass's answers of the rows, without the level rows' texts.
+    std::vector<Item*> slotItems_;
+    std::vector<std::uint8_t> slotAnswers_;
     std::size_t textWaste_ = 0;
     int textSlots_ = 0;
     bool textsKept_ = false;

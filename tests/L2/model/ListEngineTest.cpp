@@ -204,6 +204,22 @@ TEST(ListEngine, LevelRowsAreKeptAndTheirCountsFollowTheFilter) {
     e.update({jobs[2]});
     EXPECT_EQ(e.text(), "all (4){4 3 2 1} ann (1){1} bob (3){4 3 2}");
     EXPECT_EQ(e.engine.indexOfId(3).parent().data().toString(), "all (4)");
+
+    // A free-text term that a level row's key holds is met by every row
+    // below it; the other terms still ask the row.
+    const struct {
+        const char* filter;
+        const char* tree;
+    } byKey[] = {{"all", "all (4){4 3 2 1}"},
+                 {"all,render", "all (3){4 3 1}"},
+                 {"all,ann", "all (1){1}"},
+                 {"ann,render", "all (1){1} ann (1){1}"},
+                 {"bob,b", "all (3){4 3 2} bob (3){4 3 2}"}};
+    for (const auto& c : byKey) {
+        e.engine.setFilterText(c.filter);
+        EXPECT_EQ(e.text(), c.tree) << c.filter;
+    }
+    e.engine.setFilterText(QString());
 }
 
 TEST(ListEngine, AnOrderFunctionOrdersTheLevelRowsInBothDirections) {
