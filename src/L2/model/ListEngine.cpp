@@ -143,7 +143,42 @@ void ListEngine::setStore(const context::RowStore* store) {
     rebuild();
 }
 
+void ListEngine::forgetPaths() {
+    keyNumbers_.clear();
+    pathNumbers_.clear();
+    std::vector<Path>().swap(paths_);
+    for (Item* item : list_) {
+        item->path = kNoPath;
+    }
+}
+
+std::uint32_t ListEngine::internPath(const QVariant* keys, int count) {
+    if (paths_.size() >= 0xfffffff0u) {
+        return kNoPath;
+    }
+    keyNumbers_.resize(static_cast<std::size_t>(count));
+    pathScratch_.resize(count);
+    for (int depth = 0; depth < count; ++depth) {
+        QHash<RowId, std::uint32_t>& numbers = keyNumbers_[static_cast<std::size_t>(depth)];
+        const RowId key(keys[depth]);
+        auto number = numbers.find(key);
+        if (number == numbers.end()) {
+            number = numbers.insert(key, static_cast<std::uint32_t>(numbers.size()));
+        }
+        pathScratch_[depth] = number.value();
+    }
+    const auto next = static_cast<std::uint32_t>(paths_.size());
+    const auto found = pathNumbers_.constFind(pathScratch_);
+    if (found != pathNumbers_.cend()) {
+        return found.value();
+    }
+    pathNumbers_.insert(pathScratch_, next);
+    paths_.emplace_back(keys, keys + count);
+    return next;
+}
+
 void ListEngine::setLevels(const QList<LevelFunctions>& levels) {
+    forgetPaths();
     levels_.clear();
     for (const LevelFunctions& level : levels) {
         levels_.append(
@@ -153,11 +188,13 @@ void ListEngine::setLevels(const QList<LevelFunctions>& levels) {
 }
 
 void ListEngine::addLevel(const GetLevelKeyFunction& key, LevelOrderFunction order) {
+    forgetPaths();
     levels_.append(LevelFunctions{key, order ? std::move(order) : defaultLevelOrderFunction()});
     rebuild();
 }
 
 void ListEngine::resetLevels() {
+    forgetPaths();
     levels_.clear();
     rebuild();
 }
@@ -1021,6 +1058,7 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     std::vector<Group*> leaves;
     bool made = false;
     if (singlePath(*item)) {
+        item->path = internPath(keys_.data(), static_cast<int>(keys_.size()));
         leaves.push_back(leafFor(keys_.data(), static_cast<int>(keys_.size()), &made));
     } else {
         for (const Path& path : pathsOf(*item)) {
@@ -1091,9 +1129,14 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
             samePlace = group->keyId == RowId(keys_[static_cast<std::size_t>(depth)]);
             group = group->parent;
         }
+        if (!samePlace) {
+            item->path = internPath(keys_.data(), static_cast<int>(keys_.size()));
+        }
     }
     if (regroups && !samePlace) {
         QVector<Path> paths = pathsOf(*item);
+        item->path = paths.size() == 1 ? internPath(paths.first().constData(), paths.first().size())
+                                       : kNoPath;
         for (auto& p : item->placements) {
             const Path path = pathOf(p->parent);
             const int found = paths.indexOf(path);
@@ -1292,6 +1335,7 @@ void ListEngine::unlistItem(Item* item) {
 
 void ListEngine::clearAll() {
     dropTexts();
+    forgetPaths();
     for (Item* item : list_) {
         delete item;
     }
@@ -1340,6 +1384,34 @@ void ListEngine::rebuild() {
     prepareFilter();
     allKept_ = true;
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
+    // Paths of keys no row has any longer are forgotten once they outweigh
+    // the rows.
+    if (paths_.size() > 2 * list_.size() + 1024) {
+        forgetPaths();
+    }
+    // Each path's leaf is found once; a row whose path is known reads no
+    // key (the batches since the last build kept them).
+    std::vector<Group*> leafOfPath(paths_.size(), nullptr);
+    const int depthCount = levels_.size();
+    auto leafOf = [&](Item* item) -> Group* {
+        if (item->path == kNoPath) {
+            if (!singlePath(*item)) {
+                return nullptr;
+            }
+            item->path = internPath(keys_.data(), depthCount);
+            if (item->path == kNoPath) {
+                return leafFor(keys_.data(), depthCount, nullptr);
+            }
+        }
+        if (item->path >= leafOfPath.size()) {
+            leafOfPath.resize(paths_.size(), nullptr);
+        }
+        Group*& leaf = leafOfPath[item->path];
+        if (!leaf) {
+            leaf = leafFor(paths_[item->path].constData(), depthCount, nullptr);
+        }
+        return leaf;
+    };
     if (reuse) {
         const std::vector<Item*>& items = list_;
         const std::size_t size = items.size();
@@ -1348,12 +1420,18 @@ void ListEngine::rebuild() {
                 __builtin_prefetch(items[i + 12]);
             }
             if (i + 9 < size) {
-                __builtin_prefetch(items[i + 9]->row);
                 if (!items[i + 9]->placements.empty()) {
                     __builtin_prefetch(items[i + 9]->placements.front().get());
                 }
+                if (items[i + 9]->path == kNoPath) {
+                    __builtin_prefetch(items[i + 9]->row);
+                }
             }
-            engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i, size);
+            engine::prefetchRows(
+                [&items](std::size_t j) {
+                    return items[j]->path == kNoPath ? items[j]->row : nullptr;
+                },
+                i, size);
             Item* item = items[i];
             auto place = [item](Group* leaf, std::size_t at) {
                 if (at == item->placements.size()) {
@@ -1365,8 +1443,8 @@ void ListEngine::rebuild() {
                 p->shown = false;
                 leaf->all.push_back(p);
             };
-            if (singlePath(*item)) {
-                place(leafFor(keys_.data(), static_cast<int>(keys_.size()), nullptr), 0);
+            if (Group* leaf = leafOf(item)) {
+                place(leaf, 0);
                 item->placements.resize(1);
             } else {
                 const QVector<Path> paths = pathsOf(*item);
@@ -1407,8 +1485,8 @@ void ListEngine::rebuild() {
                 leaf->all.push_back(p.get());
                 item->placements.push_back(std::move(p));
             };
-            if (singlePath(*item)) {
-                place(leafFor(keys_.data(), static_cast<int>(keys_.size()), nullptr));
+            if (Group* leaf = leafOf(item)) {
+                place(leaf);
             } else {
                 for (const Path& path : pathsOf(*item)) {
                     place(leafFor(path, nullptr));

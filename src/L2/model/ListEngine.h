@@ -187,7 +187,11 @@ private:
         int textSlot = -1;
         // Its place in list_.
         int index = -1;
+        // Its keys at every level, as one of paths_ (kNoPath: not known,
+        // or more than one path).
+        std::uint32_t path = kNoPath;
     };
+    static constexpr std::uint32_t kNoPath = 0xffffffffu;
     using Path = QVector<QVariant>;
 
     bool innermost(const Group* group) const { return group->depth == levels_.size(); }
@@ -208,6 +212,11 @@ private:
     // The item's key at every level into keys_; false when a key is a list
     // of texts (the item has more than one path: pathsOf).
     bool singlePath(const Item& item) const;
+    // The number of the path of keys (keys_ of singlePath, or one path),
+    // the same for the same keys while the levels stay; kNoPath when the
+    // table has grown too far.
+    std::uint32_t internPath(const QVariant* keys, int count);
+    void forgetPaths();
     Group* leafFor(const QVariant* keys, int count, bool* made);
     Path pathOf(const Group* leaf) const;
     bool levelKeysMayChange(quint64 columns) const;
@@ -325,6 +334,12 @@ private:
     bool textsKept_ = false;
     quint64 filterVersion_ = 1;
     mutable std::vector<QVariant> keys_;
+    // The paths of keys the items have had under the levels: each level's
+    // keys numbered, each path by the numbers of its keys.
+    std::vector<QHash<RowId, std::uint32_t>> keyNumbers_;
+    QHash<QVector<std::uint32_t>, std::uint32_t> pathNumbers_;
+    std::vector<Path> paths_;
+    QVector<std::uint32_t> pathScratch_;
 };
 
 }  // namespace model

@@ -491,6 +491,9 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
         }
         e.store.applyReload(rowsOf(jobs.values()));
         EXPECT_EQ(e.text(), freshTree(jobs, c));
+        // A full build places the rows by the keys the batches left them.
+        e.engine.rebuild();
+        EXPECT_EQ(e.text(), freshTree(jobs, c));
     }
 }
 
