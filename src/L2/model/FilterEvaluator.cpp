@@ -83,6 +83,24 @@ void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& 
                                                 [](const Term& term) { return !term.comparator; }));
 }
 
+bool FilterEvaluator::decidesFromTexts(const QList<int>& kept) const {
+    for (const Term& term : compiled_) {
+        if (term.comparator) {
+            if (term.broken) {
+                // Turns every row down before any cell is read.
+                return true;
+            }
+            if (!term.byPattern || !term.columnPattern.decidesAsciiLower() ||
+                !kept.contains(term.column)) {
+                return false;
+            }
+        } else if (!term.pattern.decidesAsciiLower()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint64_t FilterEvaluator::freeTermsMatchedBy(const QString& text) const {
     std::uint64_t matched = 0;
     int freeTerm = 0;

@@ -49,6 +49,10 @@ public:
     // For a pass over a copy of the cells' texts (acceptsPreparedWith): the
     // last prepare() gave at most 64 free-text terms.
     bool termsFitMask() const { return freeTerms_ <= 64; }
+    // Whether acceptsPreparedWith decides every row from its copy alone
+    // (never asking `cell`) when every cell of the columns `kept` is in the
+    // copy: then it changes nothing and threads may ask it at once.
+    bool decidesFromTexts(const QList<int>& kept) const;
     // The free-text terms of the last prepare() that the text matches: bit
     // i for the i-th free-text term.
     std::uint64_t freeTermsMatchedBy(const QString& text) const;

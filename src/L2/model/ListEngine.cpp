@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 #include "context/RowStore.h"
 #include "model/ItemModelDefaults.h"
@@ -110,6 +111,32 @@ void appendInteger(const QVariant& value, std::vector<char>* out) {
     out->insert(out->end(), digits, end.ptr);
 }
 
+// Runs part(from, to) over [0, count) in a few parts at once, this thread
+// taking the first, when the work (`weight`, rows) is worth the threads;
+// else as one part.
+template <typename Part>
+void inParts(std::size_t count, std::size_t weight, Part part) {
+    constexpr std::size_t kWorth = 16384;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = std::min<std::size_t>({4, cores, weight / kWorth + 1, count});
+    if (parts <= 1) {
+        part(std::size_t(0), count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    const std::size_t share = (count + parts - 1) / parts;
+    for (std::size_t i = 1; i < parts; ++i) {
+        const std::size_t from = std::min(count, i * share);
+        const std::size_t to = std::min(count, from + share);
+        threads.emplace_back([&part, from, to] { part(from, to); });
+    }
+    part(std::size_t(0), std::min(count, share));
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 }  // namespace engine
 }  // namespace
 
@@ -118,6 +145,16 @@ ListEngine::ListEngine(const QStringList& titles, const QList<int>& filterColumn
     for (int column = 0; column < titles.size(); ++column) {
         titles_.append(titles.at(column));
         columnNames_.insert(titles.at(column).toLower(), column);
+    }
+    for (int column : filterColumns) {
+        if (column >= 0) {
+            if (static_cast<std::size_t>(column) >= filterPositions_.size()) {
+                filterPositions_.resize(static_cast<std::size_t>(column) + 1, -1);
+            }
+            if (filterPositions_[static_cast<std::size_t>(column)] < 0) {
+                filterPositions_[static_cast<std::size_t>(column)] = filterColumns.indexOf(column);
+            }
+        }
     }
     root_.level = true;
     root_.seen = true;
@@ -497,6 +534,9 @@ void ListEngine::keepTexts(Item& item) {
         freeTextSlots_.pop_back();
     }
     slotItems_[static_cast<std::size_t>(item.textSlot)] = &item;
+    for (const auto& p : item.placements) {
+        p->slot = item.textSlot;
+    }
     TextCell* cells = textCells_.data() + static_cast<std::size_t>(item.textSlot) * columns;
     for (std::size_t i = 0; i < columns; ++i) {
         const QVariant& cell = value(item, filterColumns_.at(static_cast<int>(i)));
@@ -512,6 +552,9 @@ void ListEngine::keepTexts(Item& item) {
             place.kind = 2;
         }
         place.size = static_cast<std::uint32_t>(texts_.size() - place.offset);
+        if (place.kind == 0) {
+            ++otherCells_;
+        }
     }
     // Replaced texts are dropped once they outweigh the rest.
     if (textWaste_ > 4096 && textWaste_ > texts_.size() / 2) {
@@ -551,6 +594,9 @@ void ListEngine::releaseTexts(Item& item) {
     TextCell* cells = textCells_.data() + static_cast<std::size_t>(item.textSlot) * columns;
     for (std::size_t i = 0; i < columns; ++i) {
         textWaste_ += cells[i].size;
+        if (cells[i].kind == 0) {
+            --otherCells_;
+        }
         cells[i] = TextCell();
     }
     slotItems_[static_cast<std::size_t>(item.textSlot)] = nullptr;
@@ -560,6 +606,9 @@ void ListEngine::releaseTexts(Item& item) {
 void ListEngine::dropTexts() {
     for (Item* item : list_) {
         item->textSlot = -1;
+        for (const auto& p : item->placements) {
+            p->slot = -1;
+        }
     }
     std::vector<Item*>().swap(slotItems_);
     std::vector<std::uint8_t>().swap(slotAnswers_);
@@ -569,6 +618,7 @@ void ListEngine::dropTexts() {
     textWaste_ = 0;
     textSlots_ = 0;
     textsKept_ = false;
+    otherCells_ = 0;
 }
 
 bool ListEngine::accepted(const Placement& p) const {
@@ -581,10 +631,10 @@ bool ListEngine::accepted(const Placement& p) const {
         }
         terms = above->terms;
     }
-    return itemAccepted(*p.item, above, terms);
+    return itemAccepted(*p.item, textsKept_ ? p.item->textSlot : -1, above, terms);
 }
 
-bool ListEngine::itemAccepted(const Item& item, const Group* above,
+bool ListEngine::itemAccepted(const Item& item, int slot, const Group* above,
                               std::uint64_t aboveTerms) const {
     if (statusColumn_ != -1 && !statuses_.isEmpty() &&
         !statuses_.contains(value(item, statusColumn_).toString(), Qt::CaseSensitive)) {
@@ -599,13 +649,15 @@ bool ListEngine::itemAccepted(const Item& item, const Group* above,
     const auto cell = [this, &item](int column, bool) -> const QVariant& {
         return value(item, column);
     };
-    if (textsKept_ && item.textSlot >= 0) {
+    if (textsKept_ && slot >= 0) {
         const TextCell* cells =
-            textCells_.data() + static_cast<std::size_t>(item.textSlot) *
-                                    static_cast<std::size_t>(filterColumns_.size());
+            textCells_.data() +
+            static_cast<std::size_t>(slot) * static_cast<std::size_t>(filterColumns_.size());
         const auto fast = [this, cells](int column, const filter::TextPattern& pattern,
                                         bool* decided) {
-            const int position = filterColumns_.indexOf(column);
+            const int position = column >= 0 && column < static_cast<int>(filterPositions_.size())
+                                     ? filterPositions_[static_cast<std::size_t>(column)]
+                                     : -1;
             const TextCell* text = position < 0 ? nullptr : cells + position;
             if (!text || text->kind == 0) {
                 *decided = false;
@@ -1069,6 +1121,7 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
         auto p = std::make_unique<Placement>();
         p->parent = leaf;
         p->item = item;
+        p->slot = item->textSlot;
         keepInAll(leaf, p.get());
         addTotal(leaf, 1);
         if (accepted(*p)) {
@@ -1213,6 +1266,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
         auto p = std::make_unique<Placement>();
         p->parent = leaf;
         p->item = item;
+        p->slot = item->textSlot;
         keepInAll(leaf, p.get());
         addTotal(leaf, 1);
         if (accepted(*p)) {
@@ -1437,6 +1491,7 @@ void ListEngine::rebuild() {
                 if (at == item->placements.size()) {
                     item->placements.push_back(std::make_unique<Placement>());
                     item->placements.back()->item = item;
+                    item->placements.back()->slot = item->textSlot;
                 }
                 Placement* p = item->placements[at].get();
                 p->parent = leaf;
@@ -1482,6 +1537,7 @@ void ListEngine::rebuild() {
                 auto p = std::make_unique<Placement>();
                 p->parent = leaf;
                 p->item = item;
+                p->slot = item->textSlot;
                 leaf->all.push_back(p.get());
                 item->placements.push_back(std::move(p));
             };
@@ -1528,86 +1584,144 @@ void ListEngine::refilterAll() {
     // With the copy of the texts, every item is answered first in the
     // copy's order, reading its arrays one after the other, as if no level
     // row's text helped it; a row a level row's text may help (one of the
-    // free-text terms matches the group's key) is asked again below.
-    const bool bySlots = textsKept_ && filtering();
+    // free-text terms matches the group's key) is asked again below. When
+    // the copy decides every row alone (no cell outside it, no expression),
+    // the answers touch nothing shared and are worked out by a few threads
+    // at once, as are the innermost groups' shown rows.
+    const bool reads = filtering();
+    const bool bySlots = textsKept_ && reads;
     if (bySlots) {
-        const std::size_t slotCount = slotItems_.size();
-        slotAnswers_.assign(slotCount, 0);
-        for (std::size_t slot = 0; slot < slotCount; ++slot) {
-            if (const Item* item = slotItems_[slot]) {
-                slotAnswers_[slot] = itemAccepted(*item, nullptr, 0) ? 1 : 0;
+        slotAnswers_.assign(slotItems_.size(), 0);
+        auto answer = [this](std::size_t from, std::size_t to) {
+            for (std::size_t slot = from; slot < to; ++slot) {
+                // The item is read only when a cell is not in the copy.
+                if (const Item* item = slotItems_[slot]) {
+                    slotAnswers_[slot] =
+                        itemAccepted(*item, static_cast<int>(slot), nullptr, 0) ? 1 : 0;
+                }
+            }
+        };
+        if (otherCells_ == 0 && evaluator_.decidesFromTexts(filterColumns_)) {
+            engine::inParts(slotItems_.size(), slotItems_.size(), answer);
+        } else {
+            answer(0, slotItems_.size());
+        }
+    }
+    // The innermost groups in order, each with the free-text terms its key
+    // matches.
+    std::vector<Group*> leaves;
+    std::function<void(Group*)> collect = [&](Group* group) {
+        if (innermost(group)) {
+            leaves.push_back(group);
+            return;
+        }
+        for (Group* below : group->groups) {
+            collect(below);
+        }
+    };
+    collect(&root_);
+    std::vector<std::uint64_t> leafTerms(leaves.size(), 0);
+    if (bySlots) {
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            Group* leaf = leaves[i];
+            if (leaf != &root_) {
+                if (leaf->termsFor != filterVersion_) {
+                    leaf->terms = evaluator_.freeTermsMatchedBy(util::toString(leaf->key));
+                    leaf->termsFor = filterVersion_;
+                }
+                leafTerms[i] = leaf->terms;
             }
         }
     }
     // Every placement's answer again; the shown rows follow from the
-    // sorted placements, the groups from their counts.
-    std::function<int(Group*)> pass = [&](Group* group) {
-        int count = 0;
-        if (innermost(group)) {
-            if (!allKept_) {
-                // Without a filter every placement was shown, in order.
-                group->all.swap(group->shownRows);
-            }
-            group->shownRows.clear();
-            const std::vector<Placement*>& all = group->all;
-            const std::size_t size = all.size();
-            const bool reads = filtering();
-            std::uint64_t terms = 0;
-            if (bySlots && group != &root_) {
-                if (group->termsFor != filterVersion_) {
-                    group->terms = evaluator_.freeTermsMatchedBy(util::toString(group->key));
-                    group->termsFor = filterVersion_;
+    // sorted placements. A group that would ask a row itself (`ask` false:
+    // it may not) is left for this thread.
+    std::vector<std::uint8_t> left(leaves.size(), 0);
+    auto answerLeaf = [&](std::size_t at, bool ask) {
+        Group* group = leaves[at];
+        const std::uint64_t terms = leafTerms[at];
+        if (!ask && (terms != 0 || (reads && !bySlots))) {
+            left[at] = 1;
+            return;
+        }
+        if (!allKept_) {
+            // Without a filter every placement was shown, in order.
+            group->all.swap(group->shownRows);
+        }
+        group->shownRows.clear();
+        const std::vector<Placement*>& all = group->all;
+        const std::size_t size = all.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (reads) {
+                if (i + 16 < size) {
+                    __builtin_prefetch(all[i + 16]);
                 }
-                terms = group->terms;
-            }
-            for (std::size_t i = 0; i < size; ++i) {
-                if (reads) {
-                    if (i + 16 < size) {
-                        __builtin_prefetch(all[i + 16]);
-                    }
+                if (!bySlots) {
                     if (i + 8 < size) {
                         __builtin_prefetch(all[i + 8]->item);
                     }
-                    if (!bySlots) {
-                        if (i + 9 < size) {
-                            __builtin_prefetch(all[i + 9]->item->row);
-                        }
-                        engine::prefetchRows([&all](std::size_t j) { return all[j]->item->row; }, i,
-                                             size);
+                    if (i + 9 < size) {
+                        __builtin_prefetch(all[i + 9]->item->row);
                     }
-                }
-                Placement* p = all[i];
-                if (bySlots && p->item->textSlot >= 0) {
-                    p->shown = slotAnswers_[static_cast<std::size_t>(p->item->textSlot)] != 0 ||
-                               (terms != 0 && accepted(*p));
-                } else {
-                    p->shown = !reads || accepted(*p);
-                }
-                if (p->shown) {
-                    group->shownRows.push_back(p);
+                    engine::prefetchRows([&all](std::size_t j) { return all[j]->item->row; }, i,
+                                         size);
                 }
             }
-            count = static_cast<int>(group->shownRows.size());
-            if (!filtering()) {
-                std::vector<Placement*>().swap(group->all);
+            Placement* p = all[i];
+            if (bySlots && p->slot >= 0) {
+                p->shown = slotAnswers_[static_cast<std::size_t>(p->slot)] != 0 ||
+                           (terms != 0 && accepted(*p));
+            } else if (!reads) {
+                p->shown = true;
+            } else if (ask) {
+                p->shown = accepted(*p);
+            } else {
+                // Not in the copy (which must not happen): asked by this
+                // thread after the others.
+                left[at] = 1;
+                return;
             }
-        } else {
-            group->shownGroups.clear();
-            for (Group* below : group->groups) {
-                const int shown = pass(below);
-                below->row = -1;
-                if (shown > 0) {
-                    below->row = static_cast<int>(group->shownGroups.size());
-                    group->shownGroups.push_back(below);
-                }
-                count += shown;
+            if (p->shown) {
+                group->shownRows.push_back(p);
             }
         }
-        group->count = count;
-        return count;
+        group->count = static_cast<int>(group->shownRows.size());
+        if (!reads) {
+            std::vector<Placement*>().swap(group->all);
+        }
     };
-    pass(&root_);
-    allKept_ = filtering();
+    engine::inParts(leaves.size(), static_cast<std::size_t>(root_.total),
+                    [&](std::size_t from, std::size_t to) {
+                        for (std::size_t at = from; at < to; ++at) {
+                            answerLeaf(at, false);
+                        }
+                    });
+    for (std::size_t at = 0; at < leaves.size(); ++at) {
+        if (left[at]) {
+            answerLeaf(at, true);
+        }
+    }
+    // The groups above, from their counts.
+    std::function<int(Group*)> count = [&](Group* group) {
+        if (innermost(group)) {
+            return group->count;
+        }
+        int shown = 0;
+        group->shownGroups.clear();
+        for (Group* below : group->groups) {
+            const int n = count(below);
+            below->row = -1;
+            if (n > 0) {
+                below->row = static_cast<int>(group->shownGroups.size());
+                group->shownGroups.push_back(below);
+            }
+            shown += n;
+        }
+        group->count = shown;
+        return shown;
+    };
+    count(&root_);
+    allKept_ = reads;
 }
 
 void ListEngine::resortAll() {

@@ -140,6 +140,9 @@ private:
         bool shown = false;
         // The row it stood at before the change under way (-1: none).
         int oldRow = -1;
+        // The item's row in the copy of the searched texts (textSlot),
+        // here so that a filter pass need not read the item.
+        int slot = -1;
     };
     struct Group : Entry {
         QVariant key;
@@ -226,7 +229,9 @@ private:
 
     bool accepted(const Placement& p) const;
     // As accepted, for the item alone (no level row's text helps it).
-    bool itemAccepted(const Item& item, const Group* above, std::uint64_t aboveTerms) const;
+    // `slot`: its row in the copy of the texts, -1 for none.
+    bool itemAccepted(const Item& item, int slot, const Group* above,
+                      std::uint64_t aboveTerms) const;
     void listItem(Item* item);
     void unlistItem(Item* item);
     void prepareFilter();
@@ -296,6 +301,8 @@ private:
     QVector<QVariant> titles_;
     QMap<QString, int> columnNames_;
     QList<int> filterColumns_;
+    // By column: its place among filterColumns_, -1 for none.
+    std::vector<int> filterPositions_;
     QList<LevelFunctions> levels_;
     NumericSortRules sortRules_;
     int sortColumn_ = -1;
@@ -330,6 +337,9 @@ private:
     std::vector<Item*> slotItems_;
     std::vector<std::uint8_t> slotAnswers_;
     std::size_t textWaste_ = 0;
+    // Cells of the copy that are not in it (neither ASCII text nor an
+    // integer): while there are any, a filter pass may ask a row's cells.
+    std::size_t otherCells_ = 0;
     int textSlots_ = 0;
     bool textsKept_ = false;
     quint64 filterVersion_ = 1;

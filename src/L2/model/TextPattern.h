@@ -35,6 +35,12 @@ public:
     // False when no text made of an integer's characters (digits and a
     // sign) can match, so integer cells need not be turned into text.
     bool canMatchInteger() const { return canMatchInteger_; }
+    // Whether matchesAsciiLower decides every text it is given (touching
+    // nothing of this pattern, so that threads may ask it at once).
+    bool decidesAsciiLower() const {
+        return kind_ == Kind::Nothing || kind_ == Kind::Everything ||
+               ((kind_ == Kind::Contains || kind_ == Kind::Equals) && !asciiLower_.empty());
+    }
 
 private:
     enum class Kind { Nothing, Everything, Contains, Equals, Expression };

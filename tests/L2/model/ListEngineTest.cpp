@@ -497,6 +497,38 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
     }
 }
 
+// Enough rows that a filter pass shares its work among threads: the same
+// tree as a fresh sort, whether the copy of the texts decides every row
+// (plain texts) or the rows are asked one by one (a wildcard expression).
+TEST(ListEngine, AFilterOverManyRowsGivesTheTreeOfAFreshSort) {
+    Stream stream(4848);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 40000; ++id) {
+        jobs.insert(id, stream.fresh(id));
+    }
+    Engine e(jobs.values());
+    e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                        {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+    const Config c{Levels::UserStatus, true, kPriority, Qt::DescendingOrder};
+    e.engine.sort(c.sortColumn, c.order);
+    e.engine.setStatuses(kStatus, {"running", "pending"});
+    for (const char* filter : {"render", "Rend*", "render", "ren?er"}) {
+        e.engine.setFilterText(filter);
+        ASSERT_EQ(e.text(), freshTree(jobs, c)) << filter;
+        e.engine.setFilterText("comp");
+        EXPECT_LT(e.engine.shownCount(), jobs.size() / 2) << filter;
+    }
+    e.engine.setFilterText("render");
+    QList<Job> changed;
+    for (int i = 0; i < 200; ++i) {
+        Job& j = jobs[1 + stream.pick(jobs.size())];
+        stream.change(j);
+        changed.append(j);
+    }
+    e.update(changed);
+    EXPECT_EQ(e.text(), freshTree(jobs, c));
+}
+
 // Groups nobody has looked into (no tester, the view's groups collapsed)
 // change without a word; the level rows shown above them keep their counts,
 // a row selected in one of them stays selected when it moves to another,
