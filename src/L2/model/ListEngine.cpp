@@ -1517,6 +1517,10 @@ void ListEngine::rebuild() {
         store_->forEachRow([&rows](const QVariant& id, const type::VornItemData& row) {
             rows.emplace_back(&id, &row);
         });
+        // The items in the order the store's rows lie in memory (its hash's
+        // order is none): the passes over all of them read the rows ahead.
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.second < b.second; });
         const std::size_t size = rows.size();
         for (std::size_t i = 0; i < size; ++i) {
             if (i + 9 < size) {
