@@ -1,7 +1,9 @@
 #include "model/ListEngine.h"
 
 #include <QDateTime>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <charconv>
 #include <thread>
@@ -123,18 +125,27 @@ void inParts(std::size_t count, std::size_t weight, Part part) {
         part(std::size_t(0), count);
         return;
     }
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
+    // Threads kept for the passes of every engine (the GUI thread's only):
+    // a keystroke's pass starts none.
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(3);
+        pool.setExpiryTimeout(60000);
+        return true;
+    }();
+    (void)sized;
+    QSemaphore done;
     const std::size_t share = (count + parts - 1) / parts;
     for (std::size_t i = 1; i < parts; ++i) {
         const std::size_t from = std::min(count, i * share);
         const std::size_t to = std::min(count, from + share);
-        threads.emplace_back([&part, from, to] { part(from, to); });
+        pool.start([&part, &done, from, to] {
+            part(from, to);
+            done.release();
+        });
     }
     part(std::size_t(0), std::min(count, share));
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    done.acquire(static_cast<int>(parts - 1));
 }
 
 }  // namespace engine
@@ -825,7 +836,13 @@ QVariant ListEngine::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 Qt::ItemFlags ListEngine::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemFlags();
+    if (!index.isValid()) {
+        return Qt::ItemFlags();
+    }
+    // A row of a job or worker never has rows below it: views need not ask.
+    const Entry* entry = entryOf(index);
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return entry && !entry->level ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
 QModelIndex ListEngine::indexOfId(const QVariant& id, int column) const {
