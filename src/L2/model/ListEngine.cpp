@@ -113,6 +113,19 @@ void appendInteger(const QVariant& value, std::vector<char>* out) {
     out->insert(out->end(), digits, end.ptr);
 }
 
+// Threads kept for the passes of every engine (the GUI thread's only): a
+// keystroke's pass starts none.
+QThreadPool& partsPool() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(3);
+        pool.setExpiryTimeout(60000);
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
 // Runs part(from, to) over [0, count) in a few parts at once, this thread
 // taking the first, when the work (`weight`, rows) is worth the threads;
 // else as one part.
@@ -125,15 +138,7 @@ void inParts(std::size_t count, std::size_t weight, Part part) {
         part(std::size_t(0), count);
         return;
     }
-    // Threads kept for the passes of every engine (the GUI thread's only):
-    // a keystroke's pass starts none.
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(3);
-        pool.setExpiryTimeout(60000);
-        return true;
-    }();
-    (void)sized;
+    QThreadPool& pool = partsPool();
     QSemaphore done;
     const std::size_t share = (count + parts - 1) / parts;
     for (std::size_t i = 1; i < parts; ++i) {
