@@ -1132,7 +1132,6 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     std::vector<Group*> leaves;
     bool made = false;
     if (singlePath(*item)) {
-        item->path = internPath(keys_.data(), static_cast<int>(keys_.size()));
         leaves.push_back(leafFor(keys_.data(), static_cast<int>(keys_.size()), &made));
     } else {
         for (const Path& path : pathsOf(*item)) {
@@ -1204,14 +1203,12 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
             samePlace = group->keyId == RowId(keys_[static_cast<std::size_t>(depth)]);
             group = group->parent;
         }
-        if (!samePlace) {
-            item->path = internPath(keys_.data(), static_cast<int>(keys_.size()));
-        }
     }
     if (regroups && !samePlace) {
         QVector<Path> paths = pathsOf(*item);
-        item->path = paths.size() == 1 ? internPath(paths.first().constData(), paths.first().size())
-                                       : kNoPath;
+        // Its path is numbered again by the next build, which reads its
+        // keys (a batch keeps to what it changes).
+        item->path = kNoPath;
         for (auto& p : item->placements) {
             const Path path = pathOf(p->parent);
             const int found = paths.indexOf(path);
