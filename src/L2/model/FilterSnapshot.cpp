@@ -3,55 +3,12 @@
 #include <QString>
 #include <QVariant>
 #include <algorithm>
-#include <charconv>
 
 #include "model/FilterEvaluator.h"
+#include "model/SearchedText.h"
 #include "type/VornItem.h"
 
 namespace model {
-
-namespace {
-
-// Appends the text as ASCII lower case; false (nothing appended) when it
-// holds a character outside ASCII.
-bool appendAsciiLower(const QString& text, std::vector<char>* out) {
-    const QChar* chars = text.constData();
-    const int size = text.size();
-    ushort all = 0;
-    for (int i = 0; i < size; ++i) {
-        all |= chars[i].unicode();
-    }
-    if (all >= 0x80) {
-        return false;
-    }
-    const std::size_t at = out->size();
-    out->resize(at + static_cast<std::size_t>(size));
-    char* to = out->data() + at;
-    for (int i = 0; i < size; ++i) {
-        const ushort c = chars[i].unicode();
-        to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return true;
-}
-
-// The decimal digits (and sign) that QVariant::toString gives an integer.
-void appendInteger(const QVariant& value, std::vector<char>* out) {
-    char digits[24];
-    std::to_chars_result end{};
-    switch (value.userType()) {
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-            end = std::to_chars(digits, digits + sizeof digits, value.toULongLong());
-            break;
-        default:
-            end = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
-            break;
-    }
-    out->insert(out->end(), digits, end.ptr);
-}
-
-}  // namespace
 
 void FilterSnapshot::setColumns(const QList<int>& columns) {
     columns_ = columns;
@@ -294,11 +251,12 @@ void FilterSnapshot::fill(int slot, const type::VornItem& node) {
         place = Place();
         place.offset = static_cast<std::uint32_t>(text_.size());
         if (value.userType() == QMetaType::QString) {
-            if (appendAsciiLower(*static_cast<const QString*>(value.constData()), &text_)) {
+            if (searched::appendAsciiLower(*static_cast<const QString*>(value.constData()),
+                                           &text_)) {
                 place.kind = Kind::Text;
             }
         } else if (filter::FilterEvaluator::isInteger(value)) {
-            appendInteger(value, &text_);
+            searched::appendInteger(value, &text_);
             place.kind = Kind::Integer;
         }
         place.size = static_cast<std::uint32_t>(text_.size() - place.offset);

@@ -5,11 +5,11 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
-#include <charconv>
 #include <thread>
 
 #include "context/RowStore.h"
 #include "model/ItemModelDefaults.h"
+#include "model/SearchedText.h"
 #include "model/ValueText.h"
 #include "type/VornItem.h"
 
@@ -72,45 +72,6 @@ void prefetchRows(RowAt rowAt, std::size_t i, std::size_t count) {
             }
         }
     }
-}
-
-// A text of ASCII characters only, in lower case, appended; false (nothing
-// appended) for any other text.
-bool appendAsciiLower(const QString& text, std::vector<char>* out) {
-    const QChar* chars = text.constData();
-    const int size = text.size();
-    ushort all = 0;
-    for (int i = 0; i < size; ++i) {
-        all |= chars[i].unicode();
-    }
-    if (all >= 0x80) {
-        return false;
-    }
-    const std::size_t at = out->size();
-    out->resize(at + static_cast<std::size_t>(size));
-    char* to = out->data() + at;
-    for (int i = 0; i < size; ++i) {
-        const ushort c = chars[i].unicode();
-        to[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return true;
-}
-
-// The decimal digits (and sign) that QVariant::toString gives an integer.
-void appendInteger(const QVariant& value, std::vector<char>* out) {
-    char digits[24];
-    std::to_chars_result end{};
-    switch (value.userType()) {
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-            end = std::to_chars(digits, digits + sizeof digits, value.toULongLong());
-            break;
-        default:
-            end = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
-            break;
-    }
-    out->insert(out->end(), digits, end.ptr);
 }
 
 // Threads kept for the passes of every engine (the GUI thread's only): a
@@ -560,11 +521,12 @@ void ListEngine::keepTexts(Item& item) {
         place = TextCell();
         place.offset = static_cast<std::uint32_t>(texts_.size());
         if (cell.userType() == QMetaType::QString) {
-            if (engine::appendAsciiLower(*static_cast<const QString*>(cell.constData()), &texts_)) {
+            if (searched::appendAsciiLower(*static_cast<const QString*>(cell.constData()),
+                                           &texts_)) {
                 place.kind = 1;
             }
         } else if (filter::FilterEvaluator::isInteger(cell)) {
-            engine::appendInteger(cell, &texts_);
+            searched::appendInteger(cell, &texts_);
             place.kind = 2;
         }
         place.size = static_cast<std::uint32_t>(texts_.size() - place.offset);
@@ -1139,17 +1101,21 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
         }
     }
     for (Group* leaf : leaves) {
-        auto p = std::make_unique<Placement>();
-        p->parent = leaf;
-        p->item = item;
-        p->slot = item->textSlot;
-        keepInAll(leaf, p.get());
-        addTotal(leaf, 1);
-        if (accepted(*p)) {
-            insertShown(p.get());
-        }
-        item->placements.push_back(std::move(p));
+        placeUnder(item, leaf);
     }
+}
+
+void ListEngine::placeUnder(Item* item, Group* leaf) {
+    auto p = std::make_unique<Placement>();
+    p->parent = leaf;
+    p->item = item;
+    p->slot = item->textSlot;
+    keepInAll(leaf, p.get());
+    addTotal(leaf, 1);
+    if (accepted(*p)) {
+        insertShown(p.get());
+    }
+    item->placements.push_back(std::move(p));
 }
 
 void ListEngine::removeItem(Item* item) {
@@ -1281,17 +1247,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     }
     for (int i = static_cast<int>(leaving.size()); i < arriving.size(); ++i) {
         bool made = false;
-        Group* leaf = leafFor(arriving.at(i), &made);
-        auto p = std::make_unique<Placement>();
-        p->parent = leaf;
-        p->item = item;
-        p->slot = item->textSlot;
-        keepInAll(leaf, p.get());
-        addTotal(leaf, 1);
-        if (accepted(*p)) {
-            insertShown(p.get());
-        }
-        item->placements.push_back(std::move(p));
+        placeUnder(item, leafFor(arriving.at(i), &made));
     }
     announceChangedCells(*item, columns);
 }

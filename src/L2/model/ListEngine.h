@@ -266,6 +266,9 @@ private:
     void dropEmptyGroups(Group* leaf);
     void renumber(Group* parent, std::size_t from);
     void addItem(const QVariant& id, const type::VornItemData* row);
+    // A new placement of the item in an innermost group, counted and shown
+    // when the filter takes it.
+    void placeUnder(Item* item, Group* leaf);
     void removeItem(Item* item);
     void changeItem(Item* item, const type::VornItemData* row, quint64 columns);
     void announceChangedCells(const Item& item, quint64 columns);
