@@ -69,9 +69,12 @@ void BoxWatcher::look() {
         if (box == nullptr || !box->isVisible()) {
             continue;
         }
-        if (patient_ && !seen_.contains(box)) {
-            seen_.append(box);
-            continue;
+        if (patient_) {
+            seen_.removeAll(QPointer<QMessageBox>());
+            if (!seen_.contains(box)) {
+                seen_.append(box);
+                continue;
+            }
         }
         titles.append(box->windowTitle());
         texts.append(box->text());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -45,7 +47,10 @@ private:
     void look();
     QTimer timer_;
     bool patient_ = false;
-    QList<QWidget*> seen_;
+    // Boxes seen once, by guarded pointer: a box of a later call often
+    // lies at the address of one that is gone (they live on the stack of
+    // the code that shows them), and must not count as seen.
+    QList<QPointer<QMessageBox>> seen_;
 };
 
 /// A fresh registry with a main window, an empty plug-in folder, central
