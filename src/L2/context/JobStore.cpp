@@ -1,6 +1,8 @@
 #include "context/JobStore.h"
 
+#include "farm/JobColumns.h"
 #include "type/VornJob.h"
+#include "util/DisplayText.h"
 
 namespace context {
 
@@ -32,6 +34,33 @@ std::shared_ptr<type::VornElement> JobStore::heldRecord(
         slim->shareEqualParts(*before);
     }
     return slim;
+}
+
+bool JobStore::carryOver(const type::VornItemData& held, type::VornItemData& incoming) const {
+    const type::VornJob* old = held.element ? held.element->asJob() : nullptr;
+    type::VornJob* job = incoming.element ? incoming.element->asJob() : nullptr;
+    if (old == nullptr || job == nullptr || !old->eta.isValid()) {
+        return false;
+    }
+    const QVariant eta = old->eta;
+    const double averageTime = old->averageTime;
+    bool isNumber = false;
+    const double seconds = eta.toDouble(&isNumber);
+    if (isNumber && seconds > 0 && job->todoTally.running > 0) {
+        incoming.values.insert(::util::JobColumn::kEta, ::util::durationText(seconds));
+        job->eta = eta;
+    } else {
+        incoming.values.insert(::util::JobColumn::kEta, QStringLiteral("--"));
+        job->eta = QStringLiteral("--");
+    }
+    if (averageTime > 0) {
+        incoming.values.insert(::util::JobColumn::kAverage, ::util::durationText(averageTime));
+        job->averageTime = averageTime;
+    } else {
+        incoming.values.insert(::util::JobColumn::kAverage, QStringLiteral("--"));
+        job->averageTime = 0;
+    }
+    return true;
 }
 
 std::shared_ptr<type::VornJob> JobStore::job(int id) const {

@@ -43,6 +43,13 @@ protected:
     std::shared_ptr<type::VornElement> heldRecord(
         const QVariant& id, const std::shared_ptr<type::VornElement>& record,
         const std::shared_ptr<type::VornElement>& previous) const override;
+    /// The job list's estimated time and average work-item time, which
+    /// this side computes and the farm does not send: the estimate stays
+    /// the number of seconds computed while a work item runs (else it
+    /// becomes "--": a finished or waiting job would keep the seconds left
+    /// at its last look for good, and be grouped by them), the average
+    /// stays while it is known.
+    bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const override;
 
 private:
     int wholeId_ = -1;

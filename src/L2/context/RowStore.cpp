@@ -151,13 +151,21 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
             continue;
         }
         type::VornItemData& row = held.value();
+        // What this side keeps of the row goes over to a newer record.
+        const type::VornItemData* brought = &it.value();
+        type::VornItemData carried;
+        if (brought->element && brought->element != row.element) {
+            carried = *brought;
+            if (carryOver(row, carried)) {
+                brought = &carried;
+            }
+        }
         quint64 columns = 0;
         if (merge == Merge::Replace) {
-            columns = differingColumns(row.values, it.value().values);
-            row.values = it.value().values;
+            columns = differingColumns(row.values, brought->values);
+            row.values = brought->values;
         } else {
-            for (auto value = it.value().values.cbegin(); value != it.value().values.cend();
-                 ++value) {
+            for (auto value = brought->values.cbegin(); value != brought->values.cend(); ++value) {
                 auto old = row.values.find(value.key());
                 if (old == row.values.end()) {
                     row.values.insert(value.key(), value.value());
@@ -168,11 +176,11 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
                 }
             }
         }
-        const bool newerRecord = it.value().element && it.value().element != row.element;
+        const bool newerRecord = brought->element && brought->element != row.element;
         if (newerRecord) {
-            row.element = heldRecord(it.key(), it.value().element, row.element);
+            row.element = heldRecord(it.key(), brought->element, row.element);
         }
-        row.kind = it.value().kind;
+        row.kind = brought->kind;
         if (columns != 0 || newerRecord) {
             change.changed.append({it.key(), columns});
         }

@@ -95,6 +95,16 @@ protected:
         return record;
     }
 
+    /// For a held row (`held`) that a batch brings a newer record for:
+    /// values of this side that the farm does not send, carried over from
+    /// the held row to the batch's (`incoming`, a copy) before the two are
+    /// merged. Returns whether it changed anything; none by default.
+    virtual bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const {
+        Q_UNUSED(held);
+        Q_UNUSED(incoming);
+        return false;
+    }
+
 private:
     enum class Merge { Replace, Columns };
     /// Applies the rows and gathers what they changed into `change`.

@@ -145,14 +145,27 @@ ListEngine::~ListEngine() {
 // ---------------------------------------------------------------------------
 // Set-up
 
-void ListEngine::setStore(const context::RowStore* store) {
+void ListEngine::setStore(const context::RowStore* store, bool follow) {
     if (storeConnection_) {
         disconnect(storeConnection_);
     }
+    if (storeGoneConnection_) {
+        disconnect(storeGoneConnection_);
+    }
     store_ = store;
     builtFrom_ = nullptr;
-    if (store) {
+    if (store && follow) {
         storeConnection_ = connect(store, &context::RowStore::changed, this, &ListEngine::apply);
+    }
+    if (store) {
+        // A store that goes has freed its rows already (its members go
+        // before the QObject that announces it): the rows held are let go
+        // unread.
+        storeGoneConnection_ = connect(store, &QObject::destroyed, this, [this] {
+            store_ = nullptr;
+            builtFrom_ = nullptr;
+            rebuild();
+        });
     }
     rebuild();
 }
@@ -230,6 +243,11 @@ void ListEngine::setPositionalNumericalSorting(int column, int position) {
 
 void ListEngine::setNaturalSorting(int column) {
     sortRules_.setNatural(column);
+    rulesChanged();
+}
+
+void ListEngine::setDurationSorting(int column) {
+    sortRules_.setDuration(column);
     rulesChanged();
 }
 

@@ -62,8 +62,13 @@ public:
     ~ListEngine() override;
 
     // The store whose rows are shown (null: none): the rows are built
-    // from it, and each batch it announces is applied as it comes.
-    void setStore(const context::RowStore* store);
+    // from it, and (`follow`) each batch it announces is applied as it
+    // comes. An owner that does not let the engine follow applies the
+    // batches itself, each while the store announces it; one that holds
+    // changes back for a while applies them later as one batch of changed
+    // ids (apply() takes an id it does not hold as new), never a removal
+    // after the store announced it.
+    void setStore(const context::RowStore* store, bool follow = true);
     const context::RowStore* store() const { return store_; }
     // Applies one batch of the store (called for every batch it announces;
     // the store must hold the rows the batch names as they are now).
@@ -81,6 +86,7 @@ public:
     void setDotNumericalSorting(int column);
     void setPositionalNumericalSorting(int column, int position);
     void setNaturalSorting(int column);
+    void setDurationSorting(int column);
     // -1: by id alone.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return sortColumn_; }
@@ -113,6 +119,7 @@ public:
     int shownCount(const QModelIndex& level = QModelIndex()) const;
     // Rows held (shown or not).
     int heldCount() const { return static_cast<int>(items_.size()); }
+    bool holds(const QVariant& id) const { return items_.contains(RowId(id)); }
 
     QModelIndex index(int row, int column,
                       const QModelIndex& parent = QModelIndex()) const override;
@@ -301,6 +308,7 @@ private:
     // The store of the last build (whose rows the items are).
     const context::RowStore* builtFrom_ = nullptr;
     QMetaObject::Connection storeConnection_;
+    QMetaObject::Connection storeGoneConnection_;
     QVector<QVariant> titles_;
     QMap<QString, int> columnNames_;
     QList<int> filterColumns_;

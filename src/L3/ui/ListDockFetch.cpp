@@ -149,17 +149,6 @@ widget::CustomModelViewDock::BackgroundFunction statusBackground(ColorMap colors
     };
 }
 
-std::shared_ptr<type::VornItem> rowItem(
-    const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model, const QModelIndex& index) {
-    if (!model || !index.isValid()) {
-        return nullptr;
-    }
-    const QModelIndex first = index.column() == 0 ? index : index.sibling(index.row(), 0);
-    if (!first.isValid() || first.internalPointer() == nullptr) {
-        return nullptr;
-    }
-    return model->getItem(first);
-}
 }  // namespace
 
 widget::CustomModelViewDock::BackgroundFunction jobBackgroundFunction(ColorMap colors) {
@@ -173,15 +162,10 @@ widget::CustomModelViewDock::BackgroundFunction workerBackgroundFunction(ColorMa
 }
 
 widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
-    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model,
-              const QModelIndex& index) {
-        std::shared_ptr<type::VornItem> item = rowItem(model, index);
-        if (!item) {
-            return;
-        }
-        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
+    return [](const type::VornItemData& row) -> QVariant {
+        auto job = std::dynamic_pointer_cast<type::VornJob>(row.element);
         if (!job) {
-            return;
+            return QVariant();
         }
         const int running = job->todoTally.running;
         double eta = 0.0;
@@ -190,29 +174,25 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
                   job->averageTime;
         }
         if (running != 0 && eta > 0.0 && eta < 1e10) {
-            model->setData(index, ::util::durationText(eta), Qt::EditRole);
             // The record keeps the estimate in seconds.
             job->eta = eta;
-        } else {
-            model->setData(index, QStringLiteral("--"), Qt::EditRole);
-            job->eta = QStringLiteral("--");
+            return ::util::durationText(eta);
         }
+        job->eta = QStringLiteral("--");
+        return QStringLiteral("--");
     };
 }
 
 widget::CustomModelViewDock::ColumnFunction averageColumnFunction() {
-    return [](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& model,
-              const QModelIndex& index) {
-        std::shared_ptr<type::VornItem> item = rowItem(model, index);
-        if (!item || !item->element()) {
-            return;
+    return [](const type::VornItemData& row) -> QVariant {
+        auto job = std::dynamic_pointer_cast<type::VornJob>(row.element);
+        if (!job) {
+            return QVariant();
         }
-        auto job = std::dynamic_pointer_cast<type::VornJob>(item->element());
-        if (!job || !(job->averageTime > 0.0)) {
-            model->setData(index, QStringLiteral("--"), Qt::EditRole);
-            return;
+        if (!(job->averageTime > 0.0)) {
+            return QStringLiteral("--");
         }
-        model->setData(index, ::util::durationText(job->averageTime), Qt::EditRole);
+        return ::util::durationText(job->averageTime);
     };
 }
 

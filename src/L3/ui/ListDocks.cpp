@@ -646,14 +646,14 @@ void ListDocks::configureTreeModels(model::CustomFieldFilterProxyModel* framesPr
 void ListDocks::displayJobsTreeHeaderMenu() {
     if (mainJobDock_) {
         displayHeaderMenu(jobHeaderMenu_, mainJobDock_->treeView(),
-                          mainJobDock_->itemModel().get());
+                          mainJobDock_->treeView()->model());
     }
 }
 
 void ListDocks::displayWorkersTreeHeaderMenu() {
     if (mainWorkerDock_) {
         displayHeaderMenu(workerHeaderMenu_, mainWorkerDock_->treeView(),
-                          mainWorkerDock_->itemModel().get());
+                          mainWorkerDock_->treeView()->model());
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using Rows = QMap<QVariant, type::VornItemData>;
 
-class ChangeIntervalDockTest : public ListDockFarmTest, public ::testing::WithParamInterface<bool> {
+class ChangeIntervalDockTest : public ListDockFarmTest {
 protected:
     void SetUp() override {
         ListDockFarmTest::SetUp();
@@ -30,7 +30,7 @@ protected:
         CustomModelViewDock::setPollEnabled(true);
         ListDockFarmTest::TearDown();
     }
-    bool withStore() const { return GetParam(); }
+    bool withStore() const { return withStore_; }
     // A job dock (over the store when the case has one) loaded from the
     // farm, its models under the tester; then the interval.
     CustomModelViewDock& makeDock(int intervalMs) {
@@ -62,7 +62,7 @@ protected:
         return {};
     }
     int priorityOf(int id) const {
-        const QModelIndex i = dock_->groupingModel()->findIndex(0, id);
+        const QModelIndex i = dock_->shownIndexOfId(id);
         return i.isValid() ? i.sibling(i.row(), 4).data().toInt() : -1;
     }
     std::vector<int> jobIds() const {
@@ -78,9 +78,10 @@ protected:
     std::unique_ptr<CustomModelViewDock> dock_;
     std::unique_ptr<vntest::DockModelTesters> testers_;
     QList<QList<QVariant>> applied_;
+    bool withStore_ = false;
 };
 
-TEST_P(ChangeIntervalDockTest, ChangesWithinTheIntervalWaitAndGoInTogetherAsTheirLastWord) {
+TEST_F(ChangeIntervalDockTest, ChangesWithinTheIntervalWaitAndGoInTogetherAsTheirLastWord) {
     // An interval no test outlasts: what waits goes in when it is lifted.
     CustomModelViewDock& dock = makeDock(600000);
     const std::vector<int> ids = jobIds();
@@ -105,13 +106,7 @@ TEST_P(ChangeIntervalDockTest, ChangesWithinTheIntervalWaitAndGoInTogetherAsThei
     EXPECT_TRUE(dock.changesWaiting());
     EXPECT_EQ(applied_.size(), 1) << "nothing more reached the models yet";
     EXPECT_EQ(priorityOf(a), 100);
-    EXPECT_TRUE(dock.groupingModel()->findIndex(0, d).isValid());
-    if (withStore()) {
-        // The store, which the panes read, has them already.
-        ASSERT_NE(store_.row(a), nullptr);
-        EXPECT_EQ(store_.row(a)->values.value(4).toInt(), 200);
-        EXPECT_FALSE(store_.contains(d));
-    }
+    EXPECT_TRUE(dock.holdsRow(d));
 
     dock.setChangeInterval(0);
     EXPECT_FALSE(dock.changesWaiting());
@@ -123,11 +118,11 @@ TEST_P(ChangeIntervalDockTest, ChangesWithinTheIntervalWaitAndGoInTogetherAsThei
     EXPECT_EQ(priorityOf(a), 200);
     EXPECT_EQ(priorityOf(b), 300);
     EXPECT_EQ(priorityOf(c), 77);
-    EXPECT_FALSE(dock.groupingModel()->findIndex(0, d).isValid());
+    EXPECT_FALSE(dock.holdsRow(d));
     EXPECT_EQ(static_cast<int>(dock.items().size()), jobCount() - 1);
 }
 
-TEST_P(ChangeIntervalDockTest, WhatWaitsGoesInWhenTheIntervalEnds) {
+TEST_F(ChangeIntervalDockTest, WhatWaitsGoesInWhenTheIntervalEnds) {
     CustomModelViewDock& dock = makeDock(40);
     const std::vector<int> ids = jobIds();
     ASSERT_GE(ids.size(), 2u);
@@ -142,7 +137,7 @@ TEST_P(ChangeIntervalDockTest, WhatWaitsGoesInWhenTheIntervalEnds) {
     EXPECT_GE(applied_.size(), 3);
 }
 
-TEST_P(ChangeIntervalDockTest, AResetDropsWhatWaitedAndTheFarmsAnswerGoesInAtOnce) {
+TEST_F(ChangeIntervalDockTest, AResetDropsWhatWaitedAndTheFarmsAnswerGoesInAtOnce) {
     CustomModelViewDock& dock = makeDock(600000);
     const std::vector<int> ids = jobIds();
     ASSERT_GE(ids.size(), 2u);
@@ -164,9 +159,36 @@ TEST_P(ChangeIntervalDockTest, AResetDropsWhatWaitedAndTheFarmsAnswerGoesInAtOnc
     EXPECT_EQ(priorityOf(ids[0]), 555);
 }
 
-INSTANTIATE_TEST_SUITE_P(StoreOrNot, ChangeIntervalDockTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("OverAStore") : std::string("Alone");
-                         });
+// Over a store the list engine shows the store's rows as they are: the
+// dock's interval holds nothing back (the store takes the feed at its own
+// pace), so that the shown values and their order are the store's at every
+// look.
+class StoreDockIntervalTest : public ChangeIntervalDockTest {
+protected:
+    StoreDockIntervalTest() { withStore_ = true; }
+};
+
+TEST_F(StoreDockIntervalTest, OverAStoreEveryChangeShowsAtOnceInItsPlace) {
+    CustomModelViewDock& dock = makeDock(600000);
+    ASSERT_TRUE(dock.usesListEngine());
+    const std::vector<int> ids = jobIds();
+    ASSERT_GE(ids.size(), 3u);
+    const int a = ids[0], b = ids[1], d = ids[2];
+    dock.treeView()->sortByColumn(4, Qt::AscendingOrder);
+    dock.updateData(pushed(a, 100));
+    dock.updateData(pushed(a, 900000));
+    dock.updateData(pushed(b, 300));
+    dock.removeItems({d});
+    EXPECT_FALSE(dock.changesWaiting());
+    EXPECT_EQ(priorityOf(a), 900000);
+    EXPECT_EQ(priorityOf(b), 300);
+    EXPECT_FALSE(dock.holdsRow(d));
+    ASSERT_EQ(applied_.size(), 3);
+    // Priority ascending: the highest last.
+    QAbstractItemModel* shown = dock.treeView()->model();
+    const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
+    EXPECT_EQ(last.data().toInt(), a);
+    EXPECT_EQ(static_cast<int>(dock.items().size()), jobCount() - 1);
+}
 
 }  // namespace

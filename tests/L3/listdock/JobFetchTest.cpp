@@ -10,6 +10,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "context/JobStore.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "util/SystemUtil.h"
@@ -88,28 +89,32 @@ TEST_F(JobFetchTest, ColumnFiltersBecomeFarmFiltersAndBadRowsAreLoggedAndDropped
     EXPECT_EQ(messages.size(), 3);
 }
 
-// A grouping model holding one job row, for the column functions.
+// The job store holding one job row, for the column functions: a function's
+// value goes in as the dock writes it, through the store.
 struct OneJob {
-    explicit OneJob(const std::shared_ptr<type::VornJob>& job)
-        : items(::util::jobColumns().titles()) {
-        grouping = std::make_shared<model::VornItemCustomTreeProxyModel>();
-        grouping->setSourceModel(&items);
-        update(job);
-    }
-    // A newer record of the job, applied as the dock applies a reload, a
-    // feed batch or a poll: the flat model first, then the grouping model.
+    explicit OneJob(const std::shared_ptr<type::VornJob>& job) { update(job); }
+    // A newer record of the job, as a reload, a feed batch or a poll brings it.
     void update(const std::shared_ptr<type::VornJob>& job) {
         QMap<QVariant, type::VornItemData> rows;
         rows.insert(job->id, util::jobItemData(job));
-        items.update(type::UpdateDetail(rows));
-        grouping->update(type::UpdateDetail(rows));
+        store.applyUpdates(rows);
     }
-    QModelIndex cell(int column) const {
-        const QModelIndex first = grouping->findIndex(0, QVariant(1));
-        return first.sibling(first.row(), column);
+    void run(const CustomModelViewDock::ColumnFunction& function, int column) {
+        const type::VornItemData* row = store.row(QVariant(1));
+        ASSERT_NE(row, nullptr);
+        const QVariant value = function(*row);
+        if (value.isValid()) {
+            type::VornItemData changed;
+            changed.kind = row->kind;
+            changed.values.insert(column, value);
+            store.applyUpdates({{QVariant(1), changed}});
+        }
     }
-    model::VornItemModel items;
-    std::shared_ptr<model::VornItemCustomTreeProxyModel> grouping;
+    QVariant cell(int column) const {
+        const type::VornItemData* row = store.row(QVariant(1));
+        return row != nullptr ? row->values.value(column) : QVariant();
+    }
+    context::JobStore store;
 };
 
 std::shared_ptr<type::VornJob> runningJob(int running, double average) {
@@ -127,28 +132,29 @@ std::shared_ptr<type::VornJob> runningJob(int running, double average) {
 TEST(JobColumnFunctions, EtaFromRunningItemsAndAverageTime) {
     auto job = runningJob(2, 30.0);
     OneJob one(job);
-    ui::listdock::etaColumnFunction()(one.grouping, one.cell(6));
-    EXPECT_EQ(one.cell(6).data().toString(), QStringLiteral("01:30"));
+    one.run(ui::listdock::etaColumnFunction(), 6);
+    EXPECT_EQ(one.cell(6).toString(), QStringLiteral("01:30"));
     // The record keeps the estimate, in seconds.
     ASSERT_EQ(job->eta.userType(), QMetaType::Double);
     EXPECT_EQ(job->eta.toDouble(), 90.0);
-    ui::listdock::averageColumnFunction()(one.grouping, one.cell(9));
-    EXPECT_EQ(one.cell(9).data().toString(), QStringLiteral("30s"));
+    one.run(ui::listdock::averageColumnFunction(), 9);
+    EXPECT_EQ(one.cell(9).toString(), QStringLiteral("30s"));
 
     auto idle = runningJob(0, 30.0);
     OneJob two(idle);
-    ui::listdock::etaColumnFunction()(two.grouping, two.cell(6));
-    EXPECT_EQ(two.cell(6).data().toString(), QStringLiteral("--"));
+    two.run(ui::listdock::etaColumnFunction(), 6);
+    EXPECT_EQ(two.cell(6).toString(), QStringLiteral("--"));
     EXPECT_EQ(idle->eta.toString(), QStringLiteral("--"));
     auto none = runningJob(1, 0.0);
     OneJob three(none);
-    ui::listdock::averageColumnFunction()(three.grouping, three.cell(9));
-    EXPECT_EQ(three.cell(9).data().toString(), QStringLiteral("--"));
+    three.run(ui::listdock::averageColumnFunction(), 9);
+    EXPECT_EQ(three.cell(9).toString(), QStringLiteral("--"));
 }
 
 // The estimate the ETA column computed stays the record's number of seconds
 // when newer records of the job arrive, whatever estimate the farm sends;
-// a job that no longer runs has none.
+// a job that no longer runs has none. The store carries it over, so every
+// list of the store shows it.
 TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
     const QDateTime farmEta = QDateTime::currentDateTimeUtc().addSecs(600);
     const QVariant dashes = QStringLiteral("--");
@@ -174,8 +180,8 @@ TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
         first->eta = farmEta;
         OneJob one(first);
         // Loaded: the row shows what the farm gave until the ETA is computed.
-        EXPECT_EQ(one.cell(6).data(), QVariant(farmEta));
-        ui::listdock::etaColumnFunction()(one.grouping, one.cell(6));
+        EXPECT_EQ(one.cell(6), QVariant(farmEta));
+        one.run(ui::listdock::etaColumnFunction(), 6);
         ASSERT_EQ(first->eta, QVariant(90.0));
         auto record = first;
         if (c.update) {
@@ -192,8 +198,8 @@ TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
         }
         EXPECT_EQ(record->eta, c.eta);
         EXPECT_EQ(record->eta.userType(), c.eta.userType());
-        EXPECT_EQ(one.cell(6).data().toString(), c.shown);
-        EXPECT_EQ(one.grouping->getItem(one.cell(0))->element(), record);
+        EXPECT_EQ(one.cell(6).toString(), c.shown);
+        EXPECT_EQ(one.store.job(1), record);
         EXPECT_EQ(record->averageTime, 30.0);
     }
 }
@@ -209,7 +215,13 @@ TEST(JobRows, ProgressIsCutAndBackgroundFollowsTheStatusColours) {
     auto background = ui::listdock::jobBackgroundFunction([] {
         return QMap<QString, QColor>{{QStringLiteral("running"), QColor(Qt::blue)}};
     });
-    const auto item = one.items.items().first();
+    QVector<QVariant> values(::util::jobColumns().count());
+    const type::VornItemData* row = one.store.row(QVariant(1));
+    ASSERT_NE(row, nullptr);
+    for (auto it = row->values.cbegin(); it != row->values.cend(); ++it) {
+        values[it.key()] = it.value();
+    }
+    const auto item = std::make_shared<type::VornItem>(values, nullptr);
     EXPECT_EQ(background(item).value<QColor>(), QColor(Qt::blue));
     item->setData(2, QStringLiteral("unknown state"));
     EXPECT_FALSE(background(item).value<QColor>().isValid());

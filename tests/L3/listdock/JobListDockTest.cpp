@@ -184,10 +184,9 @@ TEST_F(JobListDockTest, SelectionCallbackSeesTheCurrentItemAndColumnFunctionsRun
     });
     int averageRuns = 0;
     QMap<int, CustomModelViewDock::ColumnFunction> functions;
-    functions.insert(9, [&](const std::shared_ptr<model::VornItemCustomTreeProxyModel>& m,
-                            const QModelIndex& i) {
+    functions.insert(9, [&](const type::VornItemData& row) {
         ++averageRuns;
-        ui::listdock::averageColumnFunction()(m, i);
+        return ui::listdock::averageColumnFunction()(row);
     });
     dock->setColumnFunctions(functions);
     const auto items = dock->items();

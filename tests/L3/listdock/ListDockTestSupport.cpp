@@ -3,6 +3,7 @@
 #include "PrivateHome.h"
 #include "config/Constants.h"
 #include "farm/CachedFarmQueries.h"
+#include "model/ListEngine.h"
 
 namespace vntest {
 
@@ -90,6 +91,7 @@ DockModelTesters::DockModelTesters(ui::widget::CustomModelViewDock& dock) {
     item = std::make_unique<QAbstractItemModelTester>(dock.itemModel().get(), mode);
     grouping = std::make_unique<QAbstractItemModelTester>(dock.groupingModel().get(), mode);
     proxy = std::make_unique<QAbstractItemModelTester>(dock.filterProxy().get(), mode);
+    engine = std::make_unique<QAbstractItemModelTester>(dock.listEngine().get(), mode);
 }
 
 QStringList rowTexts(QAbstractItemModel* model, const QModelIndex& parent, int column) {

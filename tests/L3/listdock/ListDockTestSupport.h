@@ -38,6 +38,7 @@ struct DockModelTesters {
     std::unique_ptr<QAbstractItemModelTester> item;
     std::unique_ptr<QAbstractItemModelTester> grouping;
     std::unique_ptr<QAbstractItemModelTester> proxy;
+    std::unique_ptr<QAbstractItemModelTester> engine;
 };
 
 /// The display texts of the view's rows below the parent (column c).

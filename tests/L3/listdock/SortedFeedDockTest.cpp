@@ -178,8 +178,7 @@ protected:
 
     // The id of a shown item row, 0 for a level row.
     int idOf(const QModelIndex& shown) const {
-        const QModelIndex source = dock_->filterProxy()->mapToSource(shown);
-        const auto item = dock_->groupingModel()->getItem(source);
+        const auto item = dock_->itemOfIndex(shown);
         return item && !item->isLevel() ? item->data(0).toInt() : 0;
     }
 
@@ -493,17 +492,18 @@ TEST_F(PointerHoldDockTest, RowsDoNotMoveBetweenAPressOnTheListAndItsRelease) {
     EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 3);
 }
 
-// A change that already waited for the list's interval when the button went
-// down waits on past the interval, until the release.
-TEST_F(PointerHoldDockTest, AChangeWaitingForTheIntervalWaitsForTheRelease) {
+// The list's interval does not hold the store's changes back, but a press
+// does, past the interval, until its release; then they go in at once.
+TEST_F(PointerHoldDockTest, AChangeDuringAPressWaitsForTheReleaseWhateverTheInterval) {
     dock_->setChangeInterval(200);
-    // The first change goes in at once and starts the interval.
     store_.applyUpdates({{QVariant(6), util::jobItemData(recordOf(progressJob(6, 61)))}});
     ASSERT_FALSE(dock_->changesWaiting());
-    finishJobOne();
-    ASSERT_TRUE(dock_->changesWaiting());
+    store_.applyUpdates({{QVariant(5), util::jobItemData(recordOf(progressJob(5, 52)))}});
+    ASSERT_FALSE(dock_->changesWaiting()) << "over a store the interval holds nothing";
     QWidget* viewport = dock_->treeView()->viewport();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowPoint(0));
+    finishJobOne();
+    ASSERT_TRUE(dock_->changesWaiting());
     // Well past the interval, within the longest hold.
     spinUntil([] { return false; }, 600);
     EXPECT_EQ(shownIds(), (QStringList{"1", "2", "3", "4", "5", "6"}))
@@ -513,6 +513,7 @@ TEST_F(PointerHoldDockTest, AChangeWaitingForTheIntervalWaitsForTheRelease) {
     EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 1) << "the click took its row";
     ASSERT_TRUE(spinUntil([&] { return !dock_->changesWaiting(); }));
     EXPECT_EQ(shownIds(), (QStringList{"2", "3", "4", "5", "6", "1"}));
+    EXPECT_EQ(dock_->selectedItems().value(0)->data(0).toInt(), 1) << "it moved, still chosen";
 }
 
 TEST_F(PointerHoldDockTest, AButtonHeldDownHoldsTheChangesBackForABoundedTime) {

@@ -68,7 +68,7 @@ protected:
         return {};
     }
     static int priorityOf(CustomModelViewDock& dock, int id) {
-        const QModelIndex i = dock.groupingModel()->findIndex(0, id);
+        const QModelIndex i = dock.shownIndexOfId(id);
         return i.isValid() ? i.sibling(i.row(), 4).data().toInt() : -1;
     }
 
@@ -108,8 +108,8 @@ TEST_F(StoreDockTest, EveryDockShowsTheStoresRowsAndFollowsItsChanges) {
     EXPECT_FALSE(store_.contains(id));
     EXPECT_EQ(main.items().size(), jobCount() - 1);
     EXPECT_EQ(other.items().size(), jobCount() - 1);
-    EXPECT_FALSE(main.groupingModel()->findIndex(0, id).isValid());
-    EXPECT_FALSE(other.groupingModel()->findIndex(0, id).isValid());
+    EXPECT_FALSE(main.holdsRow(id));
+    EXPECT_FALSE(other.holdsRow(id));
 }
 
 TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {
@@ -120,13 +120,13 @@ TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {
     ghost->id = 987654;
     store_.applyUpdates({{ghost->id, util::jobItemData(ghost)}});
     ASSERT_EQ(dock.items().size(), jobCount() + 1);
-    ASSERT_TRUE(dock.groupingModel()->findIndex(0, ghost->id).isValid());
+    ASSERT_TRUE(dock.holdsRow(ghost->id));
 
     dock.resetModels();
     ASSERT_TRUE(spinUntil([&] { return !dock.reloading(); }, 10000));
     EXPECT_FALSE(store_.contains(ghost->id));
     EXPECT_EQ(dock.items().size(), jobCount());
-    EXPECT_FALSE(dock.groupingModel()->findIndex(0, ghost->id).isValid());
+    EXPECT_FALSE(dock.holdsRow(ghost->id));
 }
 
 TEST_F(StoreDockTest, FirstRowsFromTheFeedReachTheGroupingTree) {
@@ -137,7 +137,8 @@ TEST_F(StoreDockTest, FirstRowsFromTheFeedReachTheGroupingTree) {
     ASSERT_FALSE(rows.isEmpty());
     dock.updateData(rows);
     EXPECT_EQ(dock.items().size(), rows.size());
-    EXPECT_EQ(dock.groupingModel()->rowCount(), rows.size());
+    EXPECT_TRUE(dock.usesListEngine());
+    EXPECT_EQ(dock.listEngine()->heldCount(), rows.size());
     EXPECT_EQ(dock.treeView()->model()->rowCount(), rows.size());
 
     // The same without a store: the flat model and the tree in one order.

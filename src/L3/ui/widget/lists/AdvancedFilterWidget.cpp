@@ -71,7 +71,7 @@ AdvancedFilterWidget::~AdvancedFilterWidget() {
     delete ui_;
 }
 
-void AdvancedFilterWidget::setModel(const std::shared_ptr<model::VornItemModel>& model,
+void AdvancedFilterWidget::setModel(const std::shared_ptr<QAbstractItemModel>& model,
                                     const ::util::ListColumns& columns) {
     model_ = model;
     columns_ = columns;
@@ -99,7 +99,14 @@ void AdvancedFilterWidget::addField(const QString& title, const QMap<QString, in
         return;
     }
     const int column = columns.value(title, 0);
-    QVariant value = model_->data(model_->index(0, column, QModelIndex()), Qt::EditRole);
+    // The first row below the level rows (a bounded walk: one step a level).
+    QModelIndex first = model_->index(0, 0, QModelIndex());
+    for (int depth = 0; depth < 64 && first.isValid() && model_->hasChildren(first); ++depth) {
+        first = model_->index(0, 0, first);
+    }
+    QVariant value = first.isValid()
+                         ? model_->data(first.sibling(first.row(), column), Qt::EditRole)
+                         : QVariant();
     if (!value.isValid() || value.isNull()) {
         return;
     }

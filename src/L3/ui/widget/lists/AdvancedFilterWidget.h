@@ -7,6 +7,7 @@
 // with the term separator. The dock writes that text into its search line.
 // GUI thread only.
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -35,10 +36,11 @@ public:
     explicit AdvancedFilterWidget(QWidget* parent = nullptr);
     ~AdvancedFilterWidget() override;
 
-    /// Binds the panel to a list's flat model and its column table: the
-    /// columns the table puts in the filter panel are offered, its date
-    /// columns get date fields. Rows that exist stay.
-    void setModel(const std::shared_ptr<model::VornItemModel>& model,
+    /// Binds the panel to a list's model and its column table: the columns
+    /// the table puts in the filter panel are offered, its date columns get
+    /// date fields, and a new field starts from the list's first row below
+    /// any level rows. Rows that exist stay.
+    void setModel(const std::shared_ptr<QAbstractItemModel>& model,
                   const ::util::ListColumns& columns);
     /// The complete filter text of all fields, in the order they were added.
     QString buildSearchString() const;
@@ -72,7 +74,7 @@ private:
 
     Ui::AdvancedFilterWidget* ui_;
     QList<DynamicSearchFieldWidget*> fields_;
-    std::shared_ptr<model::VornItemModel> model_;
+    std::shared_ptr<QAbstractItemModel> model_;
     ::util::ListColumns columns_;
     QStringList offeredTitles_;
     QStringList titlesInUse_;

@@ -13,6 +13,7 @@
 #include "config/SettingsCatalogue.h"
 #include "model/Comparators.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/ListEngine.h"
 #include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
@@ -82,6 +83,7 @@ CustomModelViewDock::~CustomModelViewDock() {
     // The panel and the view let go of the models before they go.
     advancedFilter_.reset();
     ui_->modelTreeView->setModel(nullptr);
+    engine_.reset();
     filterProxy_.reset();
     groupingModel_.reset();
     itemModel_.reset();
@@ -203,38 +205,52 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     view->setColumnWidth(0, 50);
 
     itemModel_ = std::make_shared<model::VornItemModel>(columns_.titles());
-    advancedFilter_->setModel(itemModel_, columns_);
+    advancedFilter_->setModel(usesListEngine()
+                                  ? std::static_pointer_cast<QAbstractItemModel>(engine_)
+                                  : std::static_pointer_cast<QAbstractItemModel>(itemModel_),
+                              columns_);
     groupingModel_ = std::make_shared<model::VornItemCustomTreeProxyModel>();
     groupingModel_->setSourceModel(itemModel_.get());
     filterProxy_ =
         std::make_shared<model::CustomTreeFieldFilterProxyModel>(columns_.searchedColumns());
     filterProxy_->setSourceModel(groupingModel_.get());
+    engine_ = std::make_shared<model::ListEngine>(columns_.titles(), columns_.searchedColumns());
+    engine_->setBackgroundRoleFunction([this](const type::VornItemData* row) -> QVariant {
+        if (!background_) {
+            return QVariant();
+        }
+        return background_(row != nullptr ? makeItem(*row) : nullptr);
+    });
     // Progress ("45%") sorts by its number, worker names as people read
     // them ("render9" before "render10"), ETA and Average by how long they
     // are ("45s" before "01:30"), not as plain texts, which put "100%" after
     // "41%" and "render100" before "render11".
-    for (int c = 0; c < columns_.count(); ++c) {
-        switch (columns_.at(c).sort) {
-            case ::util::ColumnSort::kFirstNumber:
-                filterProxy_->setPositionalNumericalSorting(c, 1);
-                break;
-            case ::util::ColumnSort::kNatural:
-                filterProxy_->setNaturalSorting(c);
-                break;
-            case ::util::ColumnSort::kNumber:
-                filterProxy_->setNumericalSorting(c);
-                break;
-            case ::util::ColumnSort::kDotted:
-                filterProxy_->setDotNumericalSorting(c);
-                break;
-            case ::util::ColumnSort::kDuration:
-                filterProxy_->setDurationSorting(c);
-                break;
-            case ::util::ColumnSort::kValue:
-                break;
+    auto sortRules = [this](auto& model) {
+        for (int c = 0; c < columns_.count(); ++c) {
+            switch (columns_.at(c).sort) {
+                case ::util::ColumnSort::kFirstNumber:
+                    model.setPositionalNumericalSorting(c, 1);
+                    break;
+                case ::util::ColumnSort::kNatural:
+                    model.setNaturalSorting(c);
+                    break;
+                case ::util::ColumnSort::kNumber:
+                    model.setNumericalSorting(c);
+                    break;
+                case ::util::ColumnSort::kDotted:
+                    model.setDotNumericalSorting(c);
+                    break;
+                case ::util::ColumnSort::kDuration:
+                    model.setDurationSorting(c);
+                    break;
+                case ::util::ColumnSort::kValue:
+                    break;
+            }
         }
-    }
-    view->setModel(filterProxy_.get());
+    };
+    sortRules(*filterProxy_);
+    sortRules(*engine_);
+    view->setModel(wantedModel());
     // What a fit of the first column measures: the rows shown and their
     // first cells.
     auto layoutChanged = [this] { fitNeeded_ = true; };
@@ -285,6 +301,26 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
                     fitNeeded_ = true;
                 }
             });
+    // The list engine announces its level rows' counts itself. Whether the
+    // current row is shown is asked once a batch is in (applyToEngine): in
+    // the middle of one the engine is asked nothing.
+    auto engineRowsChanged = [this] {
+        fitNeeded_ = true;
+        if (!applyingRows_) {
+            noteCurrentShown();
+        }
+    };
+    connect(engine_.get(), &QAbstractItemModel::rowsInserted, this, engineRowsChanged);
+    connect(engine_.get(), &QAbstractItemModel::rowsRemoved, this, engineRowsChanged);
+    connect(engine_.get(), &QAbstractItemModel::layoutChanged, this, engineRowsChanged);
+    connect(engine_.get(), &QAbstractItemModel::modelReset, this, engineRowsChanged);
+    connect(engine_.get(), &QAbstractItemModel::rowsMoved, this, layoutChanged);
+    connect(engine_.get(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft) {
+                if (topLeft.column() == 0) {
+                    fitNeeded_ = true;
+                }
+            });
     changeTimer_.setSingleShot(true);
     // Not early: a held button's changes wait its whole hold.
     changeTimer_.setTimerType(Qt::PreciseTimer);
@@ -305,16 +341,18 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
             &config::IConfig::valueChanged, this, [this](const QVariant& value) {
                 if (groupingModel_) {
                     groupingModel_->setGroupByProcessGroup(value.toBool());
+                    // Jobs under their parent jobs: the chain shows them.
+                    if (wantedModel() != ui_->modelTreeView->model()) {
+                        initModels();
+                    }
                 }
             });
 
     connect(ui_->onlyUsersJobsButton, &QToolButton::toggled, this, [this](bool checked) {
-        if (checked) {
-            filterProxy_->forceExcludeNotMatchedOnColumn(
-                columns_.columnOf(::util::ColumnRole::kOwner), userName_);
-        } else {
-            filterProxy_->forceExcludeNotMatchedOnColumn(-1, QString());
-        }
+        const int column = checked ? columns_.columnOf(::util::ColumnRole::kOwner) : -1;
+        const QString value = checked ? userName_ : QString();
+        filterProxy_->forceExcludeNotMatchedOnColumn(column, value);
+        engine_->forceExcludeNotMatchedOnColumn(column, value);
     });
 
     initialised_ = true;
@@ -323,7 +361,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
 
     connect(view, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         emit doubleClicked();
-        runColumnFunctions(mapToSourceIfRequired(index));
+        runColumnFunctions(index);
     });
 
     if (type_ == config::constants::modelListJob && pollEnabled()) {
@@ -336,7 +374,88 @@ QTreeView* CustomModelViewDock::treeView() const {
 }
 
 QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::items() const {
+    if (usesListEngine() && store_) {
+        QVector<std::shared_ptr<type::VornItem>> out;
+        out.reserve(store_->size());
+        store_->forEachRow([this, &out](const QVariant&, const type::VornItemData& row) {
+            out.append(makeItem(row));
+        });
+        return out;
+    }
     return itemModel_ ? itemModel_->items() : QVector<std::shared_ptr<type::VornItem>>();
+}
+
+bool CustomModelViewDock::usesListEngine() const {
+    return engine_ && ui_->modelTreeView->model() == engine_.get();
+}
+
+QAbstractItemModel* CustomModelViewDock::wantedModel() const {
+    const bool engine =
+        engine_ && store_ && groupingModel_ && !groupingModel_->groupByProcessGroup();
+    return engine ? static_cast<QAbstractItemModel*>(engine_.get()) : filterProxy_.get();
+}
+
+bool CustomModelViewDock::holdsRow(const QVariant& id) const {
+    if (usesListEngine()) {
+        return engine_->holds(id);
+    }
+    return groupingModel_ && groupingModel_->findIndex(0, id).isValid();
+}
+
+QModelIndex CustomModelViewDock::shownIndexOfId(const QVariant& id) const {
+    if (usesListEngine()) {
+        return engine_->indexOfId(id);
+    }
+    if (!groupingModel_) {
+        return QModelIndex();
+    }
+    const QModelIndex source = groupingModel_->findIndex(0, id);
+    if (!source.isValid()) {
+        return QModelIndex();
+    }
+    const QAbstractItemModel* shown = ui_->modelTreeView->model();
+    if (filterProxy_ && shown == filterProxy_.get()) {
+        return filterProxy_->mapFromSource(source);
+    }
+    return shown == groupingModel_.get() ? source : QModelIndex();
+}
+
+std::shared_ptr<type::VornItem> CustomModelViewDock::makeItem(const type::VornItemData& row) const {
+    QVector<QVariant> values(std::max(columns_.count(), 2));
+    for (auto it = row.values.cbegin(); it != row.values.cend(); ++it) {
+        if (it.key() >= 0 && it.key() < values.size()) {
+            values[it.key()] = it.value();
+        }
+    }
+    // An item row, never read as a level row for a blank second column.
+    if (!values.at(1).isValid()) {
+        values[1] = QString();
+    }
+    auto item = std::make_shared<type::VornItem>(values, nullptr);
+    item->setElement(row.element);
+    return item;
+}
+
+std::shared_ptr<type::VornItem> CustomModelViewDock::itemOfIndex(const QModelIndex& shown) const {
+    if (!shown.isValid()) {
+        return nullptr;
+    }
+    if (usesListEngine() && shown.model() == engine_.get()) {
+        const QModelIndex first = shown.sibling(shown.row(), 0);
+        if (engine_->isLevel(first)) {
+            // What the chain's level nodes hold: the key alone.
+            return std::make_shared<type::VornItem>(QVector<QVariant>{engine_->levelKey(first)},
+                                                    nullptr);
+        }
+        const type::VornItemData* row = engine_->rowOf(first);
+        return row != nullptr ? makeItem(*row) : nullptr;
+    }
+    if (!groupingModel_) {
+        return nullptr;
+    }
+    const QModelIndex mapped = mapToSourceIfRequired(shown);
+    return mapped.isValid() && mapped.internalPointer() != nullptr ? groupingModel_->getItem(mapped)
+                                                                   : nullptr;
 }
 
 void CustomModelViewDock::setFilter(const QString& text) {
@@ -421,8 +540,12 @@ QString CustomModelViewDock::normaliseFilterText(const QString& text) {
 }
 
 void CustomModelViewDock::searchChanged(QString searchTerm) {
+    const QString text = normaliseFilterText(searchTerm);
     if (filterProxy_) {
-        filterProxy_->setFilterRegExp(normaliseFilterText(searchTerm));
+        filterProxy_->setFilterRegExp(text);
+    }
+    if (engine_) {
+        engine_->setFilterText(text);
     }
     updateFilterHint();
 }
@@ -493,7 +616,10 @@ void CustomModelViewDock::updateFilterHint() {
     QString hint;
     // Only when the text left no rows: a free-text term that matches
     // something is what the user meant.
-    if (filterProxy_ && filterProxy_->rowCount() == 0 && itemModel_ && itemModel_->rowCount() > 0) {
+    const bool noneLeft = usesListEngine() ? engine_->rowCount() == 0 && engine_->heldCount() > 0
+                                           : filterProxy_ && filterProxy_->rowCount() == 0 &&
+                                                 itemModel_ && itemModel_->rowCount() > 0;
+    if (noneLeft) {
         hint = filterHint(ui_->searchText->text());
     }
     ui_->filterHint->setText(hint);
@@ -525,28 +651,21 @@ void CustomModelViewDock::itemSelected(const QModelIndex& current,
     if (applyingRows_ || !current.isValid() || !groupingModel_) {
         return;
     }
-    const QModelIndex mapped = mapToSourceIfRequired(current);
-    if (mapped.isValid() && mapped.internalPointer() != nullptr) {
-        std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped);
-        if (item) {
-            if (!item->isLevel()) {
-                currentId_ = item->data(0);
-                currentShown_ = true;
-            }
-            selectionCallback_({item});
+    if (std::shared_ptr<type::VornItem> item = itemOfIndex(current)) {
+        if (!item->isLevel()) {
+            currentId_ = item->data(0);
+            currentShown_ = true;
         }
+        selectionCallback_({item});
     }
-    runColumnFunctions(mapped);
+    runColumnFunctions(current);
 }
 
 void CustomModelViewDock::noteCurrentShown() {
     if (!currentId_.isValid() || !groupingModel_) {
         return;
     }
-    const QModelIndex source = groupingModel_->findIndex(0, currentId_);
-    const bool shown = source.isValid() && filterProxy_ &&
-                       (ui_->modelTreeView->model() != filterProxy_.get() ||
-                        filterProxy_->mapFromSource(source).isValid());
+    const bool shown = shownIndexOfId(currentId_).isValid();
     if (shown != currentShown_) {
         currentShown_ = shown;
         emit currentRowShownChanged(currentId_, shown);
@@ -563,16 +682,61 @@ void CustomModelViewDock::dropCurrentIfHidden(const std::shared_ptr<type::VornIt
     }
 }
 
-void CustomModelViewDock::runColumnFunctions(const QModelIndex& mapped) {
-    if (!mapped.isValid() || !groupingModel_) {
+void CustomModelViewDock::runColumnFunctions(const QModelIndex& shown) {
+    if (!shown.isValid() || !groupingModel_ || columnFunctions_.isEmpty()) {
         return;
     }
-    for (auto it = columnFunctions_.cbegin(); it != columnFunctions_.cend(); ++it) {
-        const QModelIndex cell =
-            it.key() == mapped.column() ? mapped : mapped.sibling(mapped.row(), it.key());
-        if (it.value()) {
-            it.value()(groupingModel_, cell);
+    // The row as the store (or the chain) holds it.
+    type::VornItemData row;
+    QVariant id;
+    QModelIndex mapped;
+    if (usesListEngine() && shown.model() == engine_.get()) {
+        const QModelIndex first = shown.sibling(shown.row(), 0);
+        const type::VornItemData* held = engine_->rowOf(first);
+        if (held == nullptr) {
+            return;
         }
+        row = *held;
+        id = engine_->idOf(first);
+    } else {
+        mapped = mapToSourceIfRequired(shown);
+        const std::shared_ptr<type::VornItem> item =
+            mapped.isValid() && mapped.internalPointer() != nullptr
+                ? groupingModel_->getItem(mapped.sibling(mapped.row(), 0))
+                : nullptr;
+        if (!item || item->isLevel()) {
+            return;
+        }
+        id = item->data(0);
+        for (int c = 0; c < item->columnCount(); ++c) {
+            row.values.insert(c, item->data(c));
+        }
+        row.element = item->element();
+        if (store_) {
+            if (const type::VornItemData* held = store_->row(id)) {
+                row.kind = held->kind;
+            }
+        }
+    }
+    type::VornItemData changed;
+    changed.kind = row.kind;
+    for (auto it = columnFunctions_.cbegin(); it != columnFunctions_.cend(); ++it) {
+        if (!it.value()) {
+            continue;
+        }
+        const QVariant value = it.value()(row);
+        if (!value.isValid() || row.values.value(it.key()) == value) {
+            continue;
+        }
+        if (store_) {
+            changed.values.insert(it.key(), value);
+        } else {
+            groupingModel_->setData(mapped.sibling(mapped.row(), it.key()), value, Qt::EditRole);
+        }
+    }
+    // Through the store: every list of it shows the new value.
+    if (store_ && !changed.values.isEmpty()) {
+        store_->applyUpdates({{id, changed}});
     }
 }
 
@@ -583,11 +747,8 @@ QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() co
         return out;
     }
     for (const QModelIndex& index : selection->selectedRows(0)) {
-        const QModelIndex mapped = mapToSourceIfRequired(index);
-        if (mapped.isValid() && mapped.internalPointer() != nullptr) {
-            if (std::shared_ptr<type::VornItem> item = groupingModel_->getItem(mapped)) {
-                out.append(item);
-            }
+        if (std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
+            out.append(item);
         }
     }
     return out;
@@ -626,15 +787,22 @@ void CustomModelViewDock::selectByColumn(int /*column*/, const QVariant& value,
     if (model == nullptr || model->rowCount() == 0) {
         return;
     }
-    const QModelIndexList found =
-        model->match(model->index(0, 0), Qt::DisplayRole, value, 1,
-                     Qt::MatchRecursive | Qt::MatchWrap | Qt::MatchExactly);
-    if (found.isEmpty()) {
+    QModelIndex index;
+    if (usesListEngine()) {
+        index = engine_->indexOfId(value);
+    } else {
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, value, 1,
+                         Qt::MatchRecursive | Qt::MatchWrap | Qt::MatchExactly);
+        index = found.isEmpty() ? QModelIndex() : found.first();
+    }
+    if (!index.isValid()) {
         return;
     }
-    const QModelIndex index = found.first();
-    if (index.parent().isValid() && !view->isExpanded(index.parent())) {
-        view->expand(index.parent());
+    for (QModelIndex group = index.parent(); group.isValid(); group = group.parent()) {
+        if (!view->isExpanded(group)) {
+            view->expand(group);
+        }
     }
     view->selectionModel()->select(index, flags | QItemSelectionModel::Rows);
     if (flags.testFlag(QItemSelectionModel::Current)) {

@@ -21,9 +21,13 @@
 // A dock given a row store (setStore(), the farm context's job or worker
 // store) sends the rows of all its feeds there and shows what the store
 // holds: every list of one kind shows the same rows, and each applies the
-// store's announced changes in place. Without a store the dock applies its
-// feeds itself. Either way a batch reaches the flat model first and the
-// grouping tree after it, the selection kept.
+// store's announced changes in place. It shows them through the list engine
+// (model::ListEngine), which keeps the rows sorted, filtered and grouped in
+// place straight over the store's rows, the selection and the current row
+// held by id. Without a store, or while jobs are shown under their parent
+// jobs, the dock keeps rows of its own in the chain of the flat item model,
+// the grouping tree and the filter and sort proxy, a batch reaching the flat
+// model first and the grouping tree after it, the selection kept.
 //
 // Placing a dock (main window): construct it with the window as parent,
 // init() it (or use the configure functions of ui::ListDocks), add it to a
@@ -61,6 +65,7 @@ class CustomModelViewDock;
 
 namespace model {
 class CustomTreeFieldFilterProxyModel;
+class ListEngine;
 class VornItemCustomTreeProxyModel;
 class VornItemModel;
 }  // namespace model
@@ -84,8 +89,11 @@ public:
     using BackgroundFetch = std::function<FetchFunction()>;
     using BackgroundFunction = std::function<QVariant(const std::shared_ptr<type::VornItem>&)>;
     using SelectionCallback = std::function<void(const QVector<std::shared_ptr<type::VornItem>>&)>;
-    using ColumnFunction = std::function<void(
-        const std::shared_ptr<model::VornItemCustomTreeProxyModel>&, const QModelIndex&)>;
+    /// Run for the chosen row: the value its column is to show now (an
+    /// invalid one leaves the cell as it is); it may bring the row's record
+    /// up to date. The dock writes the value to the row (through the store
+    /// when it has one, so that every list of the store shows it).
+    using ColumnFunction = std::function<QVariant(const type::VornItemData& row)>;
     using LevelTable = QVector<QPair<QString, model::LevelFunctions>>;
     using LevelTableSource = std::function<LevelTable(const QString& type)>;
     /// What the tree-level dialog answered: whether it was accepted, the
@@ -140,8 +148,18 @@ public:
     void setStore(context::RowStore* store);
     context::RowStore* store() const { return store_; }
     QTreeView* treeView() const;
-    /// The item model's rows in row order.
+    /// The list's rows (the item model's in row order, or the store's).
     QVector<std::shared_ptr<type::VornItem>> items() const;
+    /// The item of a shown row (a level row's too); null for none. Made
+    /// afresh for each call when the list engine shows the rows.
+    std::shared_ptr<type::VornItem> itemOfIndex(const QModelIndex& shown) const;
+    /// Whether the list holds a row of the id (shown or not).
+    bool holdsRow(const QVariant& id) const;
+    /// The shown row of the id (its first one); invalid when none is shown.
+    QModelIndex shownIndexOfId(const QVariant& id) const;
+    /// Whether the list engine shows the rows (a store, and jobs not shown
+    /// under their parent jobs), rather than the chain of models.
+    bool usesListEngine() const;
     // Sets the search line's text; its filter applies at once.
     void setFilter(const QString& text);
     // How long typing in the search line must pause before its text filters
@@ -230,7 +248,10 @@ public:
     /// comes sooner waits for the rest of the interval and goes in with those
     /// that came meanwhile: a farm that changes all the time costs the list
     /// a few layouts and paints a second, not one per batch. A full
-    /// reload's rows never wait.
+    /// reload's rows never wait. For the chain alone: over a store the list
+    /// engine shows the store's rows as they are, each change at once (the
+    /// store takes the feed at its own pace), held back only under a pressed
+    /// button.
     void setChangeInterval(int milliseconds);
     int changeInterval() const { return changeIntervalMs_; }
     /// Whether changes are waiting for the next application.
@@ -260,6 +281,7 @@ public:
     std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy() const {
         return filterProxy_;
     }
+    std::shared_ptr<model::ListEngine> listEngine() const { return engine_; }
 
     /// Replaces the built-in grouping levels of the list types (by default
     /// the job and worker level tables); an empty source restores them.
@@ -345,6 +367,21 @@ private:
     void dropCurrentIfHidden(const std::shared_ptr<type::VornItem>& before);
     /// The item of the view's current row; null when none.
     std::shared_ptr<type::VornItem> currentItem() const;
+    /// An item of the row (made afresh: the list engine keeps no items).
+    std::shared_ptr<type::VornItem> makeItem(const type::VornItemData& row) const;
+    /// The model the list shows now: the list engine when the dock has a
+    /// store and jobs are not shown under their parent jobs, else the
+    /// chain's filter proxy.
+    QAbstractItemModel* wantedModel() const;
+    /// Shows the wanted model (the engine following the store, or the
+    /// chain), the selection's reactions connected to it.
+    void chooseModels();
+    /// The list engine's part of applyStoreChange(): the batch applied in
+    /// one pass, the current row kept by id (none when it left the list).
+    void applyToEngine(const context::StoreChange& change);
+    /// The ids of the held rows whose records are older than the farm's
+    /// last-update times (or not held).
+    QList<QVariant> staleIds(const QMap<QVariant, int>& lastUpdates) const;
     /// The shown row of the item's id (its first one); invalid when the
     /// list does not show it.
     QModelIndex shownIndexOf(const type::VornItem& item) const;
@@ -409,6 +446,7 @@ private:
     std::shared_ptr<model::VornItemModel> itemModel_;
     std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy_;
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel_;
+    std::shared_ptr<model::ListEngine> engine_;
     QStringList statuses_;
     std::atomic<int> lastCheck_{0};
     int statusColumn_ = -1;
@@ -450,6 +488,9 @@ private:
     // rows and the removals themselves, a later one of an id replacing an
     // earlier one.
     QHash<model::RowId, QVariant> waitingIds_;
+    // With the list engine: the changed columns of each waiting id (all for
+    // one that came).
+    QHash<model::RowId, quint64> waitingColumns_;
     Rows waitingRows_;
     QHash<model::RowId, QVariant> waitingRemovals_;
 };

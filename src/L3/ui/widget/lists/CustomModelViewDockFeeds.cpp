@@ -13,14 +13,17 @@
 #include <QTreeView>
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "context/RowStore.h"
+#include "core/VnTime.h"
 #include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/ListEngine.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/widget/lists/AdvancedFilterWidget.h"
@@ -68,15 +71,18 @@ void CustomModelViewDock::initModels() {
     // farm's answer.
     changeTimer_.stop();
     waitingIds_.clear();
+    waitingColumns_.clear();
     waitingRows_.clear();
     waitingRemovals_.clear();
     groupingModel_->reset();
     groupingModel_->setBackgroundRoleFunction(background_);
     groupingModel_->setGroupByProcessGroup(
         config::ConfigManager::config(config::constants::configUIJobListAsTree)->value().toBool());
-    // The rows the store holds show at once; the reload then brings what
-    // the farm changed since (a store told nothing new tells no dock).
-    if (store_ && store_->size() > 0) {
+    // The list engine builds from the store's rows; for the chain, the rows
+    // the store holds show at once. The reload then brings what the farm
+    // changed since (a store told nothing new tells no dock).
+    chooseModels();
+    if (!usesListEngine() && store_ && store_->size() > 0) {
         applyRows(store_->rows());
     }
     reloadFunction_();
@@ -90,7 +96,10 @@ void CustomModelViewDock::initModels() {
 void CustomModelViewDock::resetModels() {
     initModels();
     if (advancedFilter_) {
-        advancedFilter_->setModel(itemModel_, columns_);
+        advancedFilter_->setModel(usesListEngine()
+                                      ? std::static_pointer_cast<QAbstractItemModel>(engine_)
+                                      : std::static_pointer_cast<QAbstractItemModel>(itemModel_),
+                                  columns_);
     }
     setLevelState(levelState_);
 }
@@ -481,8 +490,30 @@ void CustomModelViewDock::applyWaitingChanges() {
     }
     if (!groupingModel_ || !itemModel_) {
         waitingIds_.clear();
+        waitingColumns_.clear();
         waitingRows_.clear();
         waitingRemovals_.clear();
+        return;
+    }
+    if (usesListEngine() && store_) {
+        // One batch of what changed meanwhile: the rows are the store's as
+        // they are now (the removals went at once).
+        context::StoreChange change;
+        for (auto it = waitingIds_.cbegin(); it != waitingIds_.cend(); ++it) {
+            if (!store_->contains(it.value())) {
+                continue;
+            }
+            if (engine_->holds(it.value())) {
+                change.changed.append({it.value(), waitingColumns_.value(it.key(), ~quint64(0))});
+            } else {
+                change.added.append(it.value());
+            }
+        }
+        waitingIds_.clear();
+        waitingColumns_.clear();
+        if (!change.isEmpty()) {
+            applyToEngine(change);
+        }
         return;
     }
     QList<QVariant> gone;
@@ -519,6 +550,42 @@ void CustomModelViewDock::applyStoreChange(const context::StoreChange& change) {
     }
     // A reload's slices go in at once; other changes at most once an
     // interval, those that came too soon together.
+    if (usesListEngine()) {
+        // The engine shows the store's rows as they are: a change goes in
+        // at once (its cost follows the change; the store takes the feed at
+        // its own pace), but for a button pressed on the list, under which
+        // rows do not move until its release.
+        if (!change.reload && pointerHolds()) {
+            // A removed row is gone from the store once this announcement
+            // ends, so it leaves the list now. What came or changed waits,
+            // by id.
+            if (!change.removed.isEmpty()) {
+                context::StoreChange removal;
+                removal.removed = change.removed;
+                for (const QVariant& id : change.removed) {
+                    waitingIds_.remove(model::RowId(id));
+                    waitingColumns_.remove(model::RowId(id));
+                }
+                applyToEngine(removal);
+            }
+            for (const QVariant& id : change.added) {
+                waitingIds_.insert(model::RowId(id), id);
+                waitingColumns_.insert(model::RowId(id), ~quint64(0));
+            }
+            for (const context::StoreChange::Changed& changed : change.changed) {
+                const model::RowId key(changed.id);
+                waitingIds_.insert(key, changed.id);
+                waitingColumns_[key] |= changed.columns;
+            }
+            if (!waitingIds_.isEmpty()) {
+                waitForChangeInterval();
+            }
+            return;
+        }
+        applyWaitingChanges();
+        applyToEngine(change);
+        return;
+    }
     if (!change.reload && !changeDueNow()) {
         for (const QVariant& id : change.removed) {
             waitingIds_.insert(model::RowId(id), id);
@@ -744,9 +811,10 @@ void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdate
     if (!groupingModel_ || lastUpdates.isEmpty()) {
         return;
     }
-    // Asked here, on the GUI thread that owns the tree: the poll never
-    // reads the grouping model.
-    const QList<QVariant> ids = groupingModel_->checkLastUpdates(lastUpdates);
+    // Asked here, on the GUI thread that owns the rows: the poll never
+    // reads them.
+    const QList<QVariant> ids =
+        usesListEngine() ? staleIds(lastUpdates) : groupingModel_->checkLastUpdates(lastUpdates);
     if (ids.isEmpty()) {
         return;
     }
@@ -769,6 +837,111 @@ void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdate
             }
         },
         [rewind](const QString&) { rewind(); });
+}
+
+}  // namespace widget
+}  // namespace ui
+
+namespace ui {
+namespace widget {
+
+void CustomModelViewDock::chooseModels() {
+    QTreeView* view = ui_->modelTreeView;
+    QAbstractItemModel* wanted = wantedModel();
+    if (engine_) {
+        // The engine follows the store only while it is shown; this dock
+        // hands it the store's batches (applyStoreChange).
+        engine_->setStore(wanted == engine_.get() ? store_.data() : nullptr, false);
+    }
+    // The chain's rows are of no use while the engine shows the store's.
+    if (wanted == engine_.get() && itemModel_ && itemModel_->rowCount() > 0) {
+        itemModel_->reset();
+    }
+    if (view->model() != wanted) {
+        view->setModel(wanted);
+        updateLevelState();
+    }
+    if (advancedFilter_) {
+        advancedFilter_->setModel(usesListEngine()
+                                      ? std::static_pointer_cast<QAbstractItemModel>(engine_)
+                                      : std::static_pointer_cast<QAbstractItemModel>(itemModel_),
+                                  columns_);
+    }
+}
+
+void CustomModelViewDock::applyToEngine(const context::StoreChange& change) {
+    if (!engine_ || change.isEmpty()) {
+        return;
+    }
+    QTreeView* view = ui_->modelTreeView;
+    const bool firstRows = engine_->rowCount() == 0;
+    QItemSelectionModel* selection = view->selectionModel();
+    const QVariant before =
+        selection != nullptr ? engine_->idOf(selection->currentIndex()) : QVariant();
+    fitNeeded_ = false;
+    {
+        // A current row that leaves moves the view's current row to a
+        // neighbour: nobody chose it, and nobody is told of it.
+        const QScopedValueRollback<bool> quiet(applyingRows_, true);
+        engine_->apply(change);
+        if (selection != nullptr && before.isValid() &&
+            !(engine_->idOf(selection->currentIndex()) == before)) {
+            // Back to its row, or none when it left the list: the panes keep
+            // the job they show.
+            selection->setCurrentIndex(engine_->indexOfId(before), QItemSelectionModel::NoUpdate);
+        }
+    }
+    noteCurrentShown();
+    if (fitNeeded_) {
+        if (firstRows) {
+            fitColumns();
+        } else {
+            fitColumnsSoon();
+        }
+    }
+    widenColumnsIfPending();
+    if (!ui_->searchText->text().isEmpty()) {
+        updateFilterHint();
+    }
+    if (store_) {
+        Rows rows;
+        for (const QVariant& id : change.added) {
+            if (const type::VornItemData* row = store_->row(id)) {
+                rows.insert(id, *row);
+            }
+        }
+        for (const context::StoreChange::Changed& changed : change.changed) {
+            if (const type::VornItemData* row = store_->row(changed.id)) {
+                rows.insert(changed.id, *row);
+            }
+        }
+        if (!rows.isEmpty()) {
+            emit rowsApplied(rows);
+        }
+    }
+}
+
+QList<QVariant> CustomModelViewDock::staleIds(const QMap<QVariant, int>& lastUpdates) const {
+    QList<QVariant> stale;
+    for (auto it = lastUpdates.cbegin(); it != lastUpdates.cend(); ++it) {
+        const type::VornItemData* row = store_ ? store_->row(it.key()) : nullptr;
+        const type::VornElement* element = row != nullptr ? row->element.get() : nullptr;
+        if (row == nullptr) {
+            stale.append(it.key());
+            continue;
+        }
+        if (element == nullptr) {
+            continue;
+        }
+        // A record without a time counts as older than any farm time.
+        const qint64 farmTime = element->lastUpdate.isValid()
+                                    ? element->lastUpdate.toSecsSinceEpoch() - VnTime::kEpoch
+                                    : std::numeric_limits<qint64>::min();
+        if (farmTime < it.value()) {
+            stale.append(it.key());
+        }
+    }
+    return stale;
 }
 
 }  // namespace widget

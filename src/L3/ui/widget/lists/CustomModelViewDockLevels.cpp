@@ -11,6 +11,7 @@
 #include "logging/LogManager.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/JobModelTools.h"
+#include "model/ListEngine.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/WorkerModelTools.h"
 #include "ui/PlainText.h"
@@ -166,8 +167,9 @@ void CustomModelViewDock::updateLevelState() {
 
     QTreeView* view = ui_->modelTreeView;
     view->setSortingEnabled(true);
-    if (filterProxy_ && view->model() != filterProxy_.get()) {
-        view->setModel(filterProxy_.get());
+    QAbstractItemModel* wanted = wantedModel();
+    if (wanted != nullptr && view->model() != wanted) {
+        view->setModel(wanted);
     }
     disconnect(currentRowConnection_);
     if (QItemSelectionModel* selection = view->selectionModel()) {
@@ -191,11 +193,16 @@ void CustomModelViewDock::rebuildLevels() {
     }
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
     groupingModel_->resetLevels();
+    QList<model::LevelFunctions> levels;
     for (const QString& name : levelState_) {
         const model::LevelFunctions f = getLevelFunction(name);
         groupingModel_->addLevel(f.key, f.order);
+        levels.append(f);
     }
     groupingModel_->build();
+    if (engine_) {
+        engine_->setLevels(levels);
+    }
 }
 
 void CustomModelViewDock::fullRebuildLevels() {
@@ -392,6 +399,9 @@ void CustomModelViewDock::statusButtonToggled() {
     }
     if (filterProxy_) {
         filterProxy_->setStatuses(statusColumn_, checked);
+    }
+    if (engine_) {
+        engine_->setStatuses(statusColumn_, checked);
     }
 }
 
