@@ -52,7 +52,9 @@ int portSetting(const type::ConfigDetail& detail) {
 
 }  // namespace
 
-FarmContext::FarmContext(QObject* parent) : QObject(parent) {}
+FarmContext::FarmContext(QObject* parent) : QObject(parent) {
+    setFeedInterval(listFeedIntervalMs);
+}
 
 FarmContext::~FarmContext() {
     releaseFeed();
@@ -74,6 +76,11 @@ QPair<int, int> FarmContext::feedPorts() {
                      portSetting(config::constants::configVornChangeFeedCatchUpPort));
 }
 
+void FarmContext::setFeedInterval(int milliseconds) {
+    jobPacer_.setInterval(milliseconds);
+    workerPacer_.setInterval(milliseconds);
+}
+
 std::shared_ptr<proxy::VornSupervisorProxyClient> FarmContext::feed() {
     if (!feed_) {
         // Made once: the address is the supervisor known at this moment.
@@ -84,13 +91,13 @@ std::shared_ptr<proxy::VornSupervisorProxyClient> FarmContext::feed() {
         feed_ = std::make_shared<proxy::VornSupervisorProxyClient>(url);
         feed_->setCatchUpPort(ports.second);
         using Client = proxy::VornSupervisorProxyClient;
-        connect(feed_.get(), &Client::jobsUpdated, &jobs_, &RowStore::applyUpdates,
+        connect(feed_.get(), &Client::jobsUpdated, &jobPacer_, &FeedPacer::applyUpdates,
                 Qt::QueuedConnection);
-        connect(feed_.get(), &Client::jobsRemoved, &jobs_, &RowStore::applyRemovals,
+        connect(feed_.get(), &Client::jobsRemoved, &jobPacer_, &FeedPacer::applyRemovals,
                 Qt::QueuedConnection);
-        connect(feed_.get(), &Client::workersUpdated, &workers_, &RowStore::applyUpdates,
+        connect(feed_.get(), &Client::workersUpdated, &workerPacer_, &FeedPacer::applyUpdates,
                 Qt::QueuedConnection);
-        connect(feed_.get(), &Client::workersRemoved, &workers_, &RowStore::applyRemovals,
+        connect(feed_.get(), &Client::workersRemoved, &workerPacer_, &FeedPacer::applyRemovals,
                 Qt::QueuedConnection);
         connect(feed_.get(), &proxy::VornSupervisorProxyClient::connected, this,
                 [this] { emit feedConnectionChanged(true); });

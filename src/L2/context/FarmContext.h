@@ -18,6 +18,7 @@
 #include <QPair>
 #include <memory>
 
+#include "context/FeedPacer.h"
 #include "context/JobStore.h"
 #include "context/WorkerStore.h"
 
@@ -60,9 +61,15 @@ public:
 
     /// The change-feed client, made on the first call for
     /// "ws://<supervisor address>:<feed port>"; its rows and removals go
-    /// into the stores (queued, in the order the feed gives them), its
+    /// into the stores (queued, in the order the feed gives them, at the
+    /// pace of setFeedInterval()), its
     /// connection state is announced as feedConnectionChanged().
     std::shared_ptr<proxy::VornSupervisorProxyClient> feed();
+    /// The shortest time between two of the feed's batches into each store
+    /// (listFeedIntervalMs by default; context/FeedPacer.h); 0: each at once.
+    void setFeedInterval(int milliseconds);
+    int feedInterval() const { return jobPacer_.interval(); }
+    static constexpr int listFeedIntervalMs = 500;
     /// Whether the feed was made (and not released since).
     bool hasFeed() const { return feed_ != nullptr; }
     /// Ends the feed's delivery (when one was made); it is kept.
@@ -95,6 +102,8 @@ signals:
 private:
     JobStore jobs_;
     WorkerStore workers_;
+    FeedPacer jobPacer_{&jobs_};
+    FeedPacer workerPacer_{&workers_};
     std::shared_ptr<proxy::VornSupervisorProxyClient> feed_;
     std::shared_ptr<type::VornJob> currentJob_;
     std::shared_ptr<model::FrameItem> currentFrame_;

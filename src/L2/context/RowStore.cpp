@@ -68,6 +68,7 @@ void RowStore::applyReload(const Rows& rows) {
 }
 
 int RowStore::beginReload() {
+    emit reloadBeginning();
     const int reload = ++nextReload_;
     QHash<model::RowId, QVariant>& unseen = unseen_[reload];
     unseen.reserve(rows_.size());

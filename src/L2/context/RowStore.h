@@ -82,6 +82,9 @@ public:
 signals:
     /// One applied batch's changes (never empty).
     void changed(const context::StoreChange& change);
+    /// A reload is about to begin (beginReload()): whoever holds rows back
+    /// for the store hands them in now, before the reload counts from.
+    void reloadBeginning();
 
 protected:
     /// The record the store holds for a row a batch brought `record` for,
