@@ -469,6 +469,10 @@ private:
     // Set by the view's model when rows come or go or a first-column cell
     // changes: what a fit measures may have changed.
     bool fitNeeded_ = false;
+    // A full reload into a list engine that held no rows when it began:
+    // its slices are built whole, each as one reset of the (disabled) list,
+    // rather than placed row after row.
+    bool firstFill_ = false;
     // While a batch is applied: the current row may move and come back, and
     // only where it ends up is told (itemSelected).
     bool applyingRows_ = false;

@@ -158,6 +158,7 @@ void CustomModelViewDock::reload(bool quiet) {
         reloading_ = true;
     }
     lastCheck_.store(JobListPoll::farmNow());
+    firstFill_ = !quiet && usesListEngine() && engine_->heldCount() == 0;
 
     FetchFunction task = backgroundFetch_ ? backgroundFetch_() : fetch_;
     if (!task) {
@@ -333,6 +334,7 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
             finishStoreReload(true);
         }
         reloading_ = false;
+        firstFill_ = false;
         releaseReloadCursor();
         ui_->resetButton->setEnabled(true);
         ui_->modelTreeView->setEnabled(true);
@@ -883,7 +885,14 @@ void CustomModelViewDock::applyToEngine(const context::StoreChange& change) {
         // A current row that leaves moves the view's current row to a
         // neighbour: nobody chose it, and nobody is told of it.
         const QScopedValueRollback<bool> quiet(applyingRows_, true);
-        engine_->apply(change);
+        if (firstFill_ && change.reload && !change.added.isEmpty()) {
+            // Slice after slice of a first fill: each a whole build, which
+            // costs the rows held, where placing the slice's rows one by one
+            // among them costs their square.
+            engine_->rebuild();
+        } else {
+            engine_->apply(change);
+        }
         if (selection != nullptr && before.isValid() &&
             !(engine_->idOf(selection->currentIndex()) == before)) {
             // Back to its row, or none when it left the list: the panes keep
