@@ -269,6 +269,10 @@ void VornUIMainWindow::installSettingsReactions() {
             QFont font = QApplication::font();
             font.setPointSize(points);
             QApplication::setFont(font);
+            // A style sheet keeps the fonts of the widgets it has polished
+            // (the dock titles, their tabs, the lists): they take the new
+            // size once the theme's sheet is applied again.
+            ThemeManager::applyTheme();
             const QFont fixed = config::InternalConfigManager::systemFixedFont(points);
             for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
                 pane->setFont(fixed);
