@@ -71,9 +71,11 @@ void UnsizedColumns::measure(int widest) {
         if (view_->isColumnHidden(column)) {
             continue;
         }
-        // What the contents and the title need.
+        // What the contents and the title need, never narrower than now:
+        // only a list too narrow for its columns cuts them.
+        const int before = view_->columnWidth(column);
         view_->resizeColumnToContents(column);
-        wanted_[column] = qMin(view_->columnWidth(column), widest);
+        wanted_[column] = qMax(before, qMin(view_->columnWidth(column), widest));
     }
     applying_ = false;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The widths of a list's columns that the user never sized. Each column
 // from the second on is as wide as its title and its first rows need (up
-// to a bound); when those widths do not fit the list, the columns that need
-// the most are cut to one common width, so that the shown columns share the
-// list's width and nothing scrolls sideways (their cells are elided, the
-// whole text in a tool tip). The sharing follows the list's width and the
-// first column (which the list fits to its own contents) for as long as the
-// columns keep the widths given here: a column the user sizes, or a saved
-// header state restored over them, ends it for good.
+// to a bound), and never narrower than it was; when those widths do not
+// fit the list, the columns that need the most are cut to one common
+// width, so that the shown columns share the list's width and nothing
+// scrolls sideways (their cells are elided, the whole text in a tool tip;
+// the titles stay whole where they can). The sharing follows the list's
+// width and the first column (which the list fits to its own contents) for
+// as long as the columns keep the widths given here: a column the user
+// sizes, or a saved header state restored over them, ends it for good.
 
 #include <QObject>
 #include <QVector>
