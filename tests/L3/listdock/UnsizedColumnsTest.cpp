@@ -53,10 +53,9 @@ struct SixColumns {
     SixColumns() {
         for (int row = 0; row < model.rowCount(); ++row) {
             for (int column = 0; column < model.columnCount(); ++column) {
-                model.setData(model.index(row, column),
-                              QStringLiteral("cell %1 of row %2 with a long text")
-                                  .arg(column)
-                                  .arg(row));
+                model.setData(
+                    model.index(row, column),
+                    QStringLiteral("cell %1 of row %2 with a long text").arg(column).arg(row));
             }
         }
         view.setModel(&model);

@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
-#include <QHeaderView>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -76,7 +76,8 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
                 continue;
             }
             ++lists;
-            const std::string where = (layout + QLatin1Char(' ') + list->objectName()).toStdString();
+            const std::string where =
+                (layout + QLatin1Char(' ') + list->objectName()).toStdString();
             // The room each shown title needs whole (its sort indicator's
             // room aside, but for the sorted column).
             const QHeaderView* header = view->header();
@@ -94,9 +95,10 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
                 }
                 ++shown;
                 sum += view->columnWidth(column);
-                const int least = qMax(header->sectionSizeHint(column) -
-                                           (column == header->sortIndicatorSection() ? 0 : indicator),
-                                       header->minimumSectionSize());
+                const int least =
+                    qMax(header->sectionSizeHint(column) -
+                             (column == header->sortIndicatorSection() ? 0 : indicator),
+                         header->minimumSectionSize());
                 if (column > 0) {
                     titles += least;
                     // No title is cut.
@@ -115,8 +117,8 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
             fitted += titles <= view->viewport()->width() ? 1 : 0;
         }
         EXPECT_GT(lists, 0) << layout.toStdString();
-        EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-layout-fit-%1.png")
-                                               .arg(layout.toLower()))));
+        EXPECT_TRUE(w.grab().save(
+            shotPath(QStringLiteral("window-layout-fit-%1.png").arg(layout.toLower()))));
     }
     // The job list of the Artist layout holds its titles at full HD.
     EXPECT_GT(fitted, 0);
@@ -155,7 +157,8 @@ TEST_F(LayoutFitTest, DockTitleBarsHoldWholeButtonsUnderEveryShippedTheme) {
                 }
                 ++buttons;
                 const std::string where =
-                    (theme + QLatin1Char(' ') + dock->objectName() + QLatin1Char(' ')).toStdString() +
+                    (theme + QLatin1Char(' ') + dock->objectName() + QLatin1Char(' '))
+                        .toStdString() +
                     name;
                 // A button with its picture, as tall as it is wide: no
                 // strip of a button without one.
