@@ -129,7 +129,9 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
     w.resizeDocks({w.mainJobDock()}, {w.mainJobDock()->width() + 150}, Qt::Horizontal);
     vntest::spinFor(100);
     EXPECT_EQ(jobs->columnWidth(3), 420);
-    EXPECT_FALSE(ui::widget::UnsizedColumns::of(jobs)->sharing());
+    const ui::widget::UnsizedColumns* sharing = ui::widget::UnsizedColumns::of(jobs);
+    ASSERT_NE(sharing, nullptr);
+    EXPECT_FALSE(sharing->sharing());
 }
 
 TEST_F(LayoutFitTest, DockTitleBarsHoldWholeButtonsUnderEveryShippedTheme) {
