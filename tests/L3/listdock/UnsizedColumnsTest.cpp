@@ -116,6 +116,31 @@ TEST(UnsizedColumns, ColumnsFollowTheListsWidthUntilTheUserSizesOne) {
     EXPECT_EQ(view.columnWidth(2), 333);
 }
 
+TEST(UnsizedColumns, AColumnGivesUpTheWidthItDoesNotNeedBeforeAnotherIsCut) {
+    QStandardItemModel model(5, 3);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        model.setData(model.index(row, 0), QStringLiteral("a"));
+        model.setData(model.index(row, 1), QStringLiteral("x"));
+        model.setData(model.index(row, 2),
+                      QStringLiteral("a text that needs its room, %1").arg(row));
+    }
+    QTreeView view;
+    view.setModel(&model);
+    view.setColumnWidth(0, 60);
+    view.setColumnWidth(1, 400);
+    view.resize(500, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    UnsizedColumns::fit(&view, 480);
+    const QVector<int> wanted = UnsizedColumns::of(&view)->wanted();
+    // The wide column wants to stay as it was; the room takes that back first.
+    EXPECT_EQ(wanted.at(1), 400);
+    EXPECT_LT(view.columnWidth(1), 400);
+    EXPECT_EQ(view.columnWidth(2), wanted.at(2));
+    EXPECT_LE(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2),
+              view.viewport()->width());
+}
+
 TEST(UnsizedColumns, AHeaderStateRestoredOverTheColumnsEndsTheSharing) {
     SixColumns six;
     QTreeView& view = six.view;

@@ -65,17 +65,19 @@ void UnsizedColumns::fit(QTreeView* view, int widest) {
 void UnsizedColumns::measure(int widest) {
     QHeaderView* header = view_->header();
     wanted_ = QVector<int>(header->count(), -1);
+    needed_ = QVector<int>(header->count(), -1);
     given_ = QVector<int>(header->count(), -1);
     applying_ = true;
     for (int column = 1; column < header->count(); ++column) {
         if (view_->isColumnHidden(column)) {
             continue;
         }
-        // What the contents and the title need, never narrower than now:
-        // only a list too narrow for its columns cuts them.
+        // What the contents and the title need; a column wants to stay as
+        // wide as it is, which only a list too narrow for that takes back.
         const int before = view_->columnWidth(column);
         view_->resizeColumnToContents(column);
-        wanted_[column] = qMax(before, qMin(view_->columnWidth(column), widest));
+        needed_[column] = qMin(view_->columnWidth(column), widest);
+        wanted_[column] = qMax(before, needed_.at(column));
     }
     applying_ = false;
 }
@@ -146,6 +148,7 @@ void UnsizedColumns::apply() {
     int room = view_->viewport()->width();
     QVector<int> columns;
     QVector<int> wanted;
+    QVector<int> needed;
     for (int column = 0; column < header->count(); ++column) {
         if (view_->isColumnHidden(column)) {
             continue;
@@ -153,6 +156,7 @@ void UnsizedColumns::apply() {
         if (column > 0 && column < wanted_.size() && wanted_.at(column) >= 0) {
             columns << column;
             wanted << wanted_.at(column);
+            needed << needed_.at(column);
         } else {
             // The first column (the list fits it itself) and any the
             // measure did not see keep their widths.
@@ -181,8 +185,16 @@ void UnsizedColumns::apply() {
     }
     // Until the list is shown its width means nothing: the columns get what
     // they want and share once it is laid out.
-    const QVector<int> widths =
-        view_->isVisible() && room > 0 ? share(wanted, least, room) : wanted;
+    // First the columns give up what they do not need, then the widest
+    // are cut below that.
+    int neededSum = 0;
+    for (int width : needed) {
+        neededSum += width;
+    }
+    QVector<int> widths = wanted;
+    if (view_->isVisible() && room > 0) {
+        widths = neededSum <= room ? share(wanted, needed, room) : share(needed, least, room);
+    }
     applying_ = true;
     for (int i = 0; i < columns.size(); ++i) {
         header->resizeSection(columns.at(i), widths.at(i));

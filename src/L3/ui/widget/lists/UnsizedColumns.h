@@ -31,7 +31,8 @@ public:
     /// Whether the columns still follow the view's width.
     bool sharing() const { return sharing_; }
     /// The width columns wanted when they were measured, by logical column
-    /// (-1: not measured).
+    /// (-1: not measured): what their contents and titles need, or the
+    /// width they had when that was more.
     QVector<int> wanted() const { return wanted_; }
 
     /// The widths that share `room` pixels among columns that want
@@ -55,6 +56,7 @@ private:
 
     QTreeView* view_;
     QVector<int> wanted_;
+    QVector<int> needed_;
     QVector<int> given_;
     bool sharing_ = true;
     bool applying_ = false;
