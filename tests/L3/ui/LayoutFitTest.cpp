@@ -11,7 +11,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -29,6 +31,24 @@
 #include "ui/widget/viewers/BookmarkText.h"
 
 namespace {
+
+// Where the text of a dock's title bar is inked: the pixels of the bar's
+// left half (clear of its buttons, above its bottom border) far from the
+// bar's own colour.
+QRect titleInk(QDockWidget* dock) {
+    const int bar = dock->widget()->geometry().top();
+    const QImage image = dock->grab(QRect(0, 0, dock->width() / 2, bar)).toImage();
+    const QRgb ground = image.pixel(image.width() - 2, 1);
+    QRect ink;
+    for (int y = 0; y < image.height() - 4; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAbs(qGray(image.pixel(x, y)) - qGray(ground)) > 60) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
 
 class LayoutFitTest : public WindowFarmTest {
 protected:
@@ -185,7 +205,10 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     ASSERT_NE(properties, nullptr);
     ASSERT_TRUE(properties->isVisible());
     const int titleBefore = properties->widget()->y();
-    const int points = QApplication::font().pointSize() + 5;
+    const QRect inkBefore = titleInk(properties);
+    EXPECT_GT(inkBefore.height(), 4);
+    // Big enough a step that the title's letters show it.
+    const int points = QApplication::font().pointSize() + 12;
     auto size = config::ConfigManager::config(config::constants::configUIFontSize);
     size->initDisplay();
     size->setValue(points);
@@ -200,8 +223,15 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
         }
     }
     EXPECT_GT(docks, 2);
-    // The title bar grew with its text.
+    // The title bar grew, and its text with it.
     EXPECT_GT(properties->widget()->y(), titleBefore);
+    const QRect inkAfter = titleInk(properties);
+    EXPECT_GE(inkAfter.height(), inkBefore.height() + 6);
+    // In the dock's own font: the title is as wide as that font writes it
+    // (the font the dock copied when it was made writes it some 6% wider).
+    const int advance =
+        QFontMetrics(properties->font()).horizontalAdvance(properties->windowTitle().trimmed());
+    EXPECT_NEAR(inkAfter.width(), advance, qMax(4, advance / 25)) << "ink " << inkAfter.width();
     int tabBars = 0;
     for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
         if (tabs->isVisible() && tabs->parentWidget() == &w) {
