@@ -208,7 +208,8 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     const QRect inkBefore = titleInk(properties);
     EXPECT_GT(inkBefore.height(), 4);
     // Big enough a step that the title's letters show it.
-    const int points = QApplication::font().pointSize() + 12;
+    const QFont applicationFont = QApplication::font();
+    const int points = applicationFont.pointSize() + 12;
     auto size = config::ConfigManager::config(config::constants::configUIFontSize);
     size->initDisplay();
     size->setValue(points);
@@ -252,6 +253,8 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
               config::InternalConfigManager::fixedFont().family());
     EXPECT_EQ(w.form()->stdoutBookmarkText->font().pointSize(), points);
     EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-font-change-dock-titles.png"))));
+    // The tests after this one start from the font they know.
+    QApplication::setFont(applicationFont);
 }
 
 }  // namespace

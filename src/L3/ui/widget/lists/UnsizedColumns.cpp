@@ -15,6 +15,21 @@ namespace {
 
 const char* const kObjectName = "vn_unsized_columns";
 
+// The section the header stretches to its end: the last one shown (-1:
+// none stretches).
+int stretchedSection(const QHeaderView* header) {
+    if (!header->stretchLastSection()) {
+        return -1;
+    }
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical)) {
+            return logical;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 UnsizedColumns::UnsizedColumns(QTreeView* view) : QObject(view), view_(view) {
@@ -26,9 +41,7 @@ UnsizedColumns::UnsizedColumns(QTreeView* view) : QObject(view), view_(view) {
                 if (applying_ || !sharing_) {
                     return;
                 }
-                QHeaderView* h = view_->header();
-                const bool stretched =
-                    h->stretchLastSection() && h->logicalIndex(h->count() - 1) == logical;
+                const bool stretched = stretchedSection(view_->header()) == logical;
                 if (logical == 0) {
                     // The list fitted its first column: the others share
                     // what is left, once the fit is done.
@@ -207,9 +220,7 @@ void UnsizedColumns::apply() {
 
 bool UnsizedColumns::sizedElsewhere() const {
     const QHeaderView* header = view_->header();
-    const int stretched = header->stretchLastSection() && header->count() > 0
-                              ? header->logicalIndex(header->count() - 1)
-                              : -1;
+    const int stretched = stretchedSection(header);
     for (int column = 1; column < given_.size() && column < header->count(); ++column) {
         if (given_.at(column) < 0 || column == stretched || view_->isColumnHidden(column)) {
             continue;
