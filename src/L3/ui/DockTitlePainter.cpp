@@ -2,7 +2,9 @@
 
 #include <QDockWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QStyleOptionDockWidget>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
 
 namespace ui {
@@ -35,17 +37,23 @@ bool DockTitlePainter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* dock = qobject_cast<QDockWidget*>(watched);
-    // A title bar of its own, or the window system's around a floating
-    // dock, is painted by its owner.
-    if (dock == nullptr || dock->titleBarWidget() != nullptr || dock->isFloating() ||
-        dock->widget() == nullptr) {
+    // A title bar of its own is painted by its owner; so is a floating
+    // dock's where the window system decorates it (everywhere but X11).
+    const bool floating = dock != nullptr && dock->isFloating();
+    if (dock == nullptr || dock->titleBarWidget() != nullptr || dock->widget() == nullptr ||
+        (floating &&
+         QGuiApplication::platformName().compare(QLatin1String("xcb"), Qt::CaseInsensitive) != 0)) {
         return false;
     }
     const QDockWidget::DockWidgetFeatures features = dock->features();
+    // A floating dock has a frame around it.
+    const int frame =
+        floating ? dock->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, dock) : 0;
     QStyleOptionDockWidget option;
     option.initFrom(dock);
     // The title area: the dock's top, down to its contents.
-    option.rect = QRect(0, 0, dock->width(), dock->widget()->geometry().top());
+    option.rect =
+        QRect(frame, frame, dock->width() - 2 * frame, dock->widget()->geometry().top() - frame);
     option.title = dock->windowTitle();
     option.closable = features.testFlag(QDockWidget::DockWidgetClosable);
     option.movable = features.testFlag(QDockWidget::DockWidgetMovable);
@@ -55,6 +63,11 @@ bool DockTitlePainter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     QStylePainter painter(dock);
+    if (floating) {
+        QStyleOptionFrame around;
+        around.initFrom(dock);
+        painter.drawPrimitive(QStyle::PE_FrameDockWidget, around);
+    }
     painter.setFont(dock->font());
     painter.drawControl(QStyle::CE_DockWidgetTitle, option);
     return true;

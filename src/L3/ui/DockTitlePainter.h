@@ -4,8 +4,8 @@
 // application's): after a font change its title bar grows with the new
 // font but the title keeps the old size. The painter, installed on the
 // docks after such a change, paints their titles as the dock does, with the
-// dock's font at the time of painting. A floating dock's title belongs to
-// the window system and is left alone.
+// dock's font at the time of painting (a floating one too where the dock
+// draws its own frame, as on X11; elsewhere the window system does).
 
 #include <QObject>
 
