@@ -30,6 +30,7 @@
 #include "python/PythonQtWatchdog.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
+#include "ui/DockTitlePainter.h"
 #include "ui/ListDockFetch.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
@@ -269,6 +270,12 @@ void VornUIMainWindow::installSettingsReactions() {
             QFont font = QApplication::font();
             font.setPointSize(points);
             QApplication::setFont(font);
+            // A style sheet keeps the fonts of the widgets it has polished
+            // (the docks, their tabs, the lists): they take the new size
+            // once the theme's sheet is applied again; the docks' titles
+            // keep a font of their own (DockTitlePainter).
+            ThemeManager::applyTheme();
+            DockTitlePainter::follow(this);
             const QFont fixed = config::InternalConfigManager::systemFixedFont(points);
             for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
                 pane->setFont(fixed);

@@ -21,6 +21,7 @@
 #include "ui/widget/lists/AdvancedFilterWidget.h"
 #include "ui/widget/lists/JobListPoll.h"
 #include "ui/widget/lists/LightToolButton.h"
+#include "ui/widget/lists/UnsizedColumns.h"
 #include "ui_CustomModelViewDock.h"
 #include "util/SystemUtil.h"
 
@@ -506,16 +507,9 @@ void CustomModelViewDock::widenColumnsIfPending() {
         return;
     }
     widenColumnsPending_ = false;
-    for (int column = 1; column < view->header()->count(); ++column) {
-        if (view->isColumnHidden(column)) {
-            continue;
-        }
-        // What the contents (and the title) need, never narrower than now.
-        const int before = view->columnWidth(column);
-        view->resizeColumnToContents(column);
-        const int wanted = qMin(view->columnWidth(column), maxWidenedColumnWidth);
-        view->setColumnWidth(column, qMax(before, wanted));
-    }
+    // What the contents (and the titles) need, shared out when the list is
+    // narrower than that.
+    UnsizedColumns::fit(view, maxWidenedColumnWidth);
 }
 
 QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {

@@ -181,9 +181,12 @@ public:
     void setIsRemovable(bool removable);
     int standardButtonSize() const;
     void fitColumns();
-    /// Once rows have arrived, widens every shown column narrower than its
-    /// contents (and title) to them, up to maxWidenedColumnWidth; for
-    /// columns the user never sized. Once per call.
+    /// Once rows have arrived, widens every shown column from the second on
+    /// narrower than its contents (and title) to them, up to
+    /// maxWidenedColumnWidth, and cuts the widest to a common width where
+    /// they do not fit the list: the columns then share the list's width as
+    /// it changes, until the user sizes one (UnsizedColumns); for columns
+    /// the user never sized. Once per call.
     void widenColumnsAtFirstLoad();
     static constexpr int maxWidenedColumnWidth = 480;
     /// The most rows a column's fit measures (those in sight first).
