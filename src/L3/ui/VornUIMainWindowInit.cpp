@@ -272,9 +272,8 @@ void VornUIMainWindow::installSettingsReactions() {
             QApplication::setFont(font);
             // A style sheet keeps the fonts of the widgets it has polished
             // (the docks, their tabs, the lists): they take the new size
-            // once the theme's sheet is applied again; the docks' titles
-            // keep a font of their own (DockTitlePainter).
-            ThemeManager::applyTheme();
+            // when Preferences apply the theme's sheet again, after this;
+            // the docks' titles keep a font of their own (DockTitlePainter).
             DockTitlePainter::follow(this);
             const QFont fixed = config::InternalConfigManager::systemFixedFont(points);
             for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
@@ -289,6 +288,17 @@ void VornUIMainWindow::installSettingsReactions() {
         };
         size->setOnConfigurationEndCallback(reaction);
         reaction(size.get());
+        // The theme's sheet, applied again (Preferences do after a change of
+        // the font size), gives the log panes the application's font: they
+        // take their fixed-width font back.
+        connect(ThemeManager::self(), &ThemeManager::themeChanged, this, [this] {
+            const QFont fixed = config::InternalConfigManager::fixedFont();
+            for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
+                if (pane->font() != fixed) {
+                    pane->setFont(fixed);
+                }
+            }
+        });
     }
 
     // R6: the additional submission plug-in paths.

@@ -214,6 +214,8 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     size->initDisplay();
     size->setValue(points);
     size->endConfiguration();
+    // As Preferences do when they close on a changed font size.
+    ui::ThemeManager::applyTheme();
     vntest::spinFor(100);
     ASSERT_EQ(QApplication::font().pointSize(), points);
     int docks = 0;
