@@ -213,6 +213,16 @@ void giveStore(CustomModelViewDock& dock, context::JobStore* store) {
     }
 }
 
+// Whether the dock shows its rows through the models the variant measures.
+bool showsThrough(benchmark::State& state, const CustomModelViewDock& dock, bool overStore) {
+    if (dock.usesListEngine() != overStore) {
+        state.SkipWithError(overStore ? "the dock does not show the list engine"
+                                      : "the dock does not show the chain");
+        return false;
+    }
+    return true;
+}
+
 void BM_ReloadStagesVsInflate(benchmark::State& state, bool overStore) {
     const Frame& frame = replyFrame();
     if (frame.length == 0) {
@@ -255,6 +265,9 @@ void BM_ReloadStagesVsInflate(benchmark::State& state, bool overStore) {
                   [] { return CustomModelViewDock::Rows(); }, {});
         while (dock.reloading())
             QCoreApplication::processEvents();
+        if (!showsThrough(state, dock, overStore)) {
+            return;
+        }
         dock.setLevelState({QStringLiteral("Status")});
         dock.resize(1200, 800);
         const auto t4 = Clock::now();
@@ -360,6 +373,9 @@ void BM_ReloadGuiStall(benchmark::State& state, bool overStore) {
         dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
                   ui::listdock::jobFetchFunction(), {});
         dock.setLevelState({QStringLiteral("Status")});
+        if (!showsThrough(state, dock, overStore)) {
+            return;
+        }
         const double gap = longestGapMs([&] { return !dock.reloading(); });
         // The first paint of the filled list belongs to the reload.
         const double paintGap = longestGapMs([&, n = 0]() mutable { return ++n > 3; });
@@ -409,6 +425,9 @@ void BM_LiveFeed200PerSecond(benchmark::State& state, bool overStore) {
     dock.show();
     while (dock.reloading())
         QCoreApplication::processEvents();
+    if (!showsThrough(state, dock, overStore)) {
+        return;
+    }
     dock.treeView()->expand(dock.treeView()->model()->index(0, 0));
     const auto items = dock.items();
     const QStringList statuses{"running", "complete", "failed", "pending"};
@@ -538,6 +557,9 @@ void BM_ExpandLargeGroup(benchmark::State& state, bool overStore) {
               [] { return CustomModelViewDock::Rows(); }, {});
     while (dock.reloading())
         QCoreApplication::processEvents();
+    if (!showsThrough(state, dock, overStore)) {
+        return;
+    }
     dock.setLevelState({QStringLiteral("Status")});
     dock.resize(1200, 800);
     dock.show();
