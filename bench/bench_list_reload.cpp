@@ -28,8 +28,17 @@
 //                             rows are painted; counters give the expand
 //                             call and the fit alone.
 //
+// Each runs twice, one beside the other: "/engine" with the dock over a job
+// store (context::JobStore), as the program's list docks are, so that the
+// list engine shows the rows and the live feed reaches the store through a
+// context::FeedPacer at the farm context's pace; "/chain" without a store,
+// the chain of the item model, the grouping tree and the filter proxy, the
+// live feed held back by the dock's own change interval: the baseline the
+// engine replaces.
+//
 // Run: build/bench/bench_list_reload (VN_BENCH_JOBS overrides the job count,
-// VN_BENCH_SLICE the rows a reload applies per turn of the event loop).
+// VN_BENCH_SLICE the rows a reload applies per turn of the event loop,
+// VN_BENCH_GROUP_ROWS the size of the opened group).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -54,6 +63,9 @@
 #include "api/VnField.h"
 #include "api/VnQuery.h"
 #include "config/VnEnv.h"
+#include "context/FarmContext.h"
+#include "context/FeedPacer.h"
+#include "context/JobStore.h"
 #include "core/VnClient.h"
 #include "core/VnCompress.h"
 #include "core/VnMessage.h"
@@ -193,7 +205,25 @@ void installLevels() {
     });
 }
 
-void BM_ReloadStagesVsInflate(benchmark::State& state) {
+// The dock over `store`, or on its own when it is null, as the program's
+// list docks are given it: before init().
+void giveStore(CustomModelViewDock& dock, context::JobStore* store) {
+    if (store != nullptr) {
+        dock.setStore(store);
+    }
+}
+
+// Whether the dock shows its rows through the models the variant measures.
+bool showsThrough(benchmark::State& state, const CustomModelViewDock& dock, bool overStore) {
+    if (dock.usesListEngine() != overStore) {
+        state.SkipWithError(overStore ? "the dock does not show the list engine"
+                                      : "the dock does not show the chain");
+        return false;
+    }
+    return true;
+}
+
+void BM_ReloadStagesVsInflate(benchmark::State& state, bool overStore) {
     const Frame& frame = replyFrame();
     if (frame.length == 0) {
         state.SkipWithError("no reply frame");
@@ -225,17 +255,28 @@ void BM_ReloadStagesVsInflate(benchmark::State& state) {
             rows.insert(util::jobItemKey(*job), util::jobItemData(job));
         }
         const auto t3 = Clock::now();
-        // The dock's three models, grouped by status, sorted by id, shown.
+        // The dock's models (the list engine over the store, or the chain of
+        // three), grouped by status, sorted by id, shown.
         CustomModelViewDock::setPollEnabled(false);
+        context::JobStore store;
         CustomModelViewDock dock;
+        giveStore(dock, overStore ? &store : nullptr);
         dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
                   [] { return CustomModelViewDock::Rows(); }, {});
         while (dock.reloading())
             QCoreApplication::processEvents();
+        if (!showsThrough(state, dock, overStore)) {
+            return;
+        }
         dock.setLevelState({QStringLiteral("Status")});
         dock.resize(1200, 800);
         const auto t4 = Clock::now();
-        dock.updateData(rows);
+        if (overStore) {
+            // The farm's answer to a reload into the store, in one batch.
+            store.applyReload(rows);
+        } else {
+            dock.updateData(rows);
+        }
         dock.treeView()->sortByColumn(0, Qt::AscendingOrder);
         dock.treeView()->expandAll();
         const auto t5 = Clock::now();
@@ -266,7 +307,14 @@ void BM_ReloadStagesVsInflate(benchmark::State& state) {
     state.counters["first_paint_ms"] = paint / n;
     state.counters["reply_bytes"] = frame.length;
 }
-BENCHMARK(BM_ReloadStagesVsInflate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReloadStagesVsInflate, engine, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReloadStagesVsInflate, chain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The longest gap between ticks of a 10 ms timer while `work` runs the
 // event loop until `done` holds.
@@ -299,7 +347,7 @@ double longestGapMs(Done done) {
     return static_cast<double>(worst);
 }
 
-void BM_ReloadGuiStall(benchmark::State& state) {
+void BM_ReloadGuiStall(benchmark::State& state, bool overStore) {
     const Frame& frame = replyFrame();
     if (frame.length == 0) {
         state.SkipWithError("no farm");
@@ -311,13 +359,23 @@ void BM_ReloadGuiStall(benchmark::State& state) {
         util::resetQueryCachesForTesting();
         base = std::max(base, zlibInflateMs(frame));
         CustomModelViewDock::setPollEnabled(false);
+        context::JobStore store;
         CustomModelViewDock dock;
+        giveStore(dock, overStore ? &store : nullptr);
         dock.setBackgroundFetch(ui::listdock::jobBackgroundFetch());
+        if (overStore) {
+            // As the program's job docks: the first page shows while the
+            // whole list comes.
+            dock.setFirstPageFetch(ui::listdock::jobFirstPageFetch());
+        }
         dock.resize(1200, 800);
         dock.show();
         dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
                   ui::listdock::jobFetchFunction(), {});
         dock.setLevelState({QStringLiteral("Status")});
+        if (!showsThrough(state, dock, overStore)) {
+            return;
+        }
         const double gap = longestGapMs([&] { return !dock.reloading(); });
         // The first paint of the filled list belongs to the reload.
         const double paintGap = longestGapMs([&, n = 0]() mutable { return ++n > 3; });
@@ -331,9 +389,16 @@ void BM_ReloadGuiStall(benchmark::State& state) {
     state.counters["inflate_ms"] = base;
     state.counters["stall_over_inflate"] = worst / base;
 }
-BENCHMARK(BM_ReloadGuiStall)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReloadGuiStall, engine, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReloadGuiStall, chain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
-void BM_LiveFeed200PerSecond(benchmark::State& state) {
+void BM_LiveFeed200PerSecond(benchmark::State& state, bool overStore) {
     const Frame& frame = replyFrame();
     if (frame.length == 0) {
         state.SkipWithError("no farm");
@@ -343,17 +408,26 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     // The full list once, through the dock's own reload.
     util::resetQueryCachesForTesting();
     CustomModelViewDock::setPollEnabled(false);
+    context::JobStore store;
     CustomModelViewDock dock;
+    giveStore(dock, overStore ? &store : nullptr);
     dock.setBackgroundFetch(ui::listdock::jobBackgroundFetch());
     dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
               ui::listdock::jobFetchFunction(), {});
     dock.setLevelState({QStringLiteral("Status")});
-    // As the program's list docks apply changes.
+    // As the program's list docks apply changes: over a store each change
+    // at once, the farm context pacing the feed into the store; on its own
+    // the dock holds changes back for its interval.
     dock.setChangeInterval(CustomModelViewDock::listChangeIntervalMs);
+    context::FeedPacer pacer(&store);
+    pacer.setInterval(context::FarmContext::listFeedIntervalMs);
     dock.resize(1200, 800);
     dock.show();
     while (dock.reloading())
         QCoreApplication::processEvents();
+    if (!showsThrough(state, dock, overStore)) {
+        return;
+    }
     dock.treeView()->expand(dock.treeView()->model()->index(0, 0));
     const auto items = dock.items();
     const QStringList statuses{"running", "complete", "failed", "pending"};
@@ -392,7 +466,11 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
                 rows.insert(job->id, util::jobItemData(job));
                 ++next;
             }
-            dock.updateData(rows);
+            if (overStore) {
+                pacer.applyUpdates(rows);
+            } else {
+                dock.updateData(rows);
+            }
             busyNs += busy.nsecsElapsed();
         });
         // The longest gap between ticks of a 10 ms probe; the loop sleeps
@@ -419,7 +497,7 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
         feed.stop();
         probe.stop();
         // What the last batches left to apply, lay out and paint.
-        for (int turns = 0; dock.changesWaiting() && turns < 1000; ++turns) {
+        for (int turns = 0; (dock.changesWaiting() || pacer.waiting()) && turns < 1000; ++turns) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         QCoreApplication::processEvents();
@@ -438,7 +516,14 @@ void BM_LiveFeed200PerSecond(benchmark::State& state) {
     state.counters["update_call_share"] = busyShare;
     state.counters["longest_gui_stall_ms"] = worst;
 }
-BENCHMARK(BM_LiveFeed200PerSecond)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LiveFeed200PerSecond, engine, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LiveFeed200PerSecond, chain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // Jobs of one status, ids from `first`: rows as the list makes them.
 QMap<QVariant, type::VornItemData> jobRows(int first, int count, const QString& status) {
@@ -461,15 +546,20 @@ int groupRows() {
     return n > 0 ? n : vnbench::benchSize(60000, 1000);
 }
 
-void BM_ExpandLargeGroup(benchmark::State& state) {
+void BM_ExpandLargeGroup(benchmark::State& state, bool overStore) {
     installLevels();
     const int big = groupRows();
     CustomModelViewDock::setPollEnabled(false);
+    context::JobStore store;
     CustomModelViewDock dock;
+    giveStore(dock, overStore ? &store : nullptr);
     dock.init(QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
               [] { return CustomModelViewDock::Rows(); }, {});
     while (dock.reloading())
         QCoreApplication::processEvents();
+    if (!showsThrough(state, dock, overStore)) {
+        return;
+    }
     dock.setLevelState({QStringLiteral("Status")});
     dock.resize(1200, 800);
     dock.show();
@@ -516,7 +606,14 @@ void BM_ExpandLargeGroup(benchmark::State& state) {
     state.counters["expand_ms"] = expandMs;
     state.counters["fit_ms"] = fitMs;
 }
-BENCHMARK(BM_ExpandLargeGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExpandLargeGroup, engine, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExpandLargeGroup, chain, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 

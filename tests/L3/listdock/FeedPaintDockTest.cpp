@@ -2,6 +2,7 @@
 // announced, not the row or the list, and the first column is fitted again
 // only when what it shows can change (rows that come, go or move), a few
 // times a second at most and once after the last change.
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <algorithm>
@@ -102,6 +103,27 @@ TEST_F(FeedPaintDockTest, TheFirstColumnIsFittedAgainOnlyWhenItsRowsCanChange) {
         } else {
             EXPECT_EQ(view->columnWidth(0), chosen) << c.name;
         }
+    }
+}
+
+// A fit that finds the first column as wide as its rows need leaves it as
+// it is: a resize repaints the whole list, and most fits after a change of
+// the feed find the width they left.
+TEST_F(FeedPaintDockTest, AFitThatFindsTheWidthItWantsResizesNothing) {
+    QTreeView* view = dock_->treeView();
+    QSignalSpy resized(view->header(), &QHeaderView::sectionResized);
+    for (const bool grouped : {false, true}) {
+        dock_->setLevelState(grouped ? QStringList{QStringLiteral("Status")} : QStringList());
+        view->expandAll();
+        ASSERT_TRUE(spinUntil([&] { return !dock_->fitPending(); })) << grouped;
+        view->setColumnWidth(0, 3);
+        dock_->fitColumns();
+        const int fitted = view->columnWidth(0);
+        EXPECT_GT(fitted, 3) << grouped;
+        resized.clear();
+        dock_->fitColumns();
+        EXPECT_EQ(view->columnWidth(0), fitted) << grouped;
+        EXPECT_EQ(resized.count(), 0) << grouped << ": resized to the width it had";
     }
 }
 

@@ -485,8 +485,17 @@ void CustomModelViewDock::fitColumns() {
     if (view->model() == nullptr) {
         return;
     }
-    view->resizeColumnToContents(0);
-    view->setColumnWidth(0, view->columnWidth(0) + 10);
+    // What resizeColumnToContents() would make it, and a margin. The column
+    // is resized only when that differs: a resize repaints every column
+    // right of it, and a fit after a change of the feed mostly finds the
+    // width it had.
+    const QHeaderView* header = view->header();
+    const int contents = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0);
+    const int title = header->isHidden() ? 0 : header->sectionSizeHint(0);
+    const int wanted = std::max(contents, title) + 10;
+    if (view->columnWidth(0) != wanted) {
+        view->setColumnWidth(0, wanted);
+    }
 }
 
 void CustomModelViewDock::fitColumnsSoon() {
