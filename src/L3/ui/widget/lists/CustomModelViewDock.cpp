@@ -495,6 +495,10 @@ void CustomModelViewDock::fitColumns() {
     const int wanted = std::max(contents, title) + 10;
     if (view->columnWidth(0) != wanted) {
         view->setColumnWidth(0, wanted);
+    } else if (UnsizedColumns* shared = UnsizedColumns::of(view)) {
+        // What a resize of the first column would have set going: the
+        // other columns share what is left of the list's width now.
+        shared->apply();
     }
 }
 

@@ -30,6 +30,9 @@ public:
 
     /// Whether the columns still follow the view's width.
     bool sharing() const { return sharing_; }
+    /// Shares the view's width again among the columns measured last (a
+    /// column whose width is already its share is not resized).
+    void apply();
     /// The width columns wanted when they were measured, by logical column
     /// (-1: not measured): what their contents and titles need, or the
     /// width they had when that was more.
@@ -49,7 +52,6 @@ protected:
 private:
     explicit UnsizedColumns(QTreeView* view);
     void measure(int widest);
-    void apply();
     // The columns' widths differ from those given last: someone else sized them.
     bool sizedElsewhere() const;
     void stop();
