@@ -1820,9 +1820,8 @@ bool ListEngine::rankAll() {
     const std::vector<Item*>& items = list_;
     // Where every value is keyed whole, the keys sort the rows as they lie
     // in their lists; ranks help where texts tie on their keys.
-    if (std::all_of(items.begin(), items.end(), [](const Item* item) {
-            return item->key.value.state == SortKey::kExact;
-        })) {
+    if (std::all_of(items.begin(), items.end(),
+                    [](const Item* item) { return item->key.value.state == SortKey::kExact; })) {
         return false;
     }
     // The places of the values as orderedLess orders them, then the id:
