@@ -1826,34 +1826,72 @@ bool ListEngine::rankAll() {
     }
     // The places of the values as orderedLess orders them, then the id:
     // the order of before(). Equal texts (most of a column's cells: a
-    // status, a user, a show's names) are ordered once.
-    std::vector<int> places(items.size(), 0);
+    // status, a user, a show's names) are ordered once: they are told
+    // apart by their hashes, worked out by a few threads at once (which
+    // reads every text), in a table of numbers side by side.
+    const std::size_t count = items.size();
+    std::vector<int> places(count, 0);
     if (sortColumn_ >= 0) {
-        std::vector<int> distinct(items.size(), 0);
-        std::vector<QVariant> values;
-        QHash<QString, int> texts;
-        texts.reserve(1024);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const QVariant& value = items[i]->sortValue;
-            if (value.userType() == QMetaType::QString) {
-                const QString& text = *static_cast<const QString*>(value.constData());
-                auto found = texts.find(text);
-                if (found == texts.end()) {
-                    found = texts.insert(text, static_cast<int>(values.size()));
-                    values.push_back(value);
+        std::vector<std::uint32_t> hashes(count, 0);
+        engine::inParts(count, count, [&items, &hashes](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (i + 8 < to) {
+                    __builtin_prefetch(items[i + 8]);
                 }
-                distinct[i] = found.value();
-            } else {
+                const QVariant& value = items[i]->sortValue;
+                if (value.userType() == QMetaType::QString) {
+                    hashes[i] = qHash(*static_cast<const QString*>(value.constData()));
+                }
+            }
+        });
+        std::vector<int> distinct(count, 0);
+        std::vector<QVariant> values;
+        struct Slot {
+            std::uint32_t hash = 0;
+            int value = -1;
+        };
+        int shift = 63;
+        while ((std::size_t(1) << (64 - shift)) < 2 * count) {
+            --shift;
+        }
+        std::vector<Slot> table(std::size_t(1) << (64 - shift));
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 8 < count) {
+                __builtin_prefetch(items[i + 8]);
+            }
+            const QVariant& value = items[i]->sortValue;
+            if (value.userType() != QMetaType::QString) {
                 distinct[i] = static_cast<int>(values.size());
                 values.push_back(value);
+                continue;
+            }
+            const QString& text = *static_cast<const QString*>(value.constData());
+            const std::uint32_t hash = hashes[i];
+            std::size_t at = static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ull) >> shift);
+            for (;; at = (at + 1) & mask) {
+                Slot& slot = table[at];
+                if (slot.value < 0) {
+                    slot.hash = hash;
+                    slot.value = static_cast<int>(values.size());
+                    distinct[i] = slot.value;
+                    values.push_back(value);
+                    break;
+                }
+                if (slot.hash == hash &&
+                    *static_cast<const QString*>(
+                        values[static_cast<std::size_t>(slot.value)].constData()) == text) {
+                    distinct[i] = slot.value;
+                    break;
+                }
             }
         }
         const std::vector<int> placeOf = orderedPlaces(values);
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
         }
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
         items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
     }
