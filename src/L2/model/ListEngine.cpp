@@ -260,12 +260,12 @@ const QVariant& ListEngine::value(const Item& item, int column) const {
 void ListEngine::cacheSortValue(Item& item) const {
     item.sortValue = sortColumn_ >= 0 ? value(item, sortColumn_) : QVariant();
     item.sortOrder = OrderedValue(item.sortValue);
-    item.key.value = SortKey::of(item.sortOrder);
+    item.key.setValue(SortKey::of(item.sortOrder));
 }
 
 void ListEngine::cacheIdKey(Item& item) {
     item.idOrder = OrderedValue(item.id);
-    item.key.id = SortKey::of(item.idOrder);
+    item.key.setId(SortKey::of(item.idOrder));
 }
 
 bool ListEngine::cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
@@ -306,12 +306,12 @@ SortKey::Order ListEngine::keyOrder(const RowKey& a, const RowKey& b) const {
         if (sortRule_) {
             return SortKey::kUnknown;
         }
-        const SortKey::Order order = SortKey::compare(a.value, b.value);
+        const SortKey::Order order = SortKey::compare(a.value(), b.value());
         if (order != SortKey::kSame) {
             return order;
         }
     }
-    return idRule_ ? SortKey::kUnknown : SortKey::compare(a.id, b.id);
+    return idRule_ ? SortKey::kUnknown : SortKey::compare(a.id(), b.id());
 }
 
 int ListEngine::keyedBefore(const RowKey& a, const RowKey& b) const {
@@ -1821,7 +1821,7 @@ bool ListEngine::rankAll() {
     // Where every value is keyed whole, the keys sort the rows as they lie
     // in their lists; ranks help where texts tie on their keys.
     if (std::all_of(items.begin(), items.end(),
-                    [](const Item* item) { return item->key.value.state == SortKey::kExact; })) {
+                    [](const Item* item) { return item->key.valueState == SortKey::kExact; })) {
         return false;
     }
     // The places of the values as orderedLess orders them, then the id:

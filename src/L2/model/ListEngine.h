@@ -131,10 +131,26 @@ private:
     struct Item;
     struct Placement;
     // What the order reads of an item without the item: the keys of its
-    // sorted value and of its id.
+    // sorted value and of its id, packed (24 bytes).
     struct RowKey {
-        SortKey value;
-        SortKey id;
+        std::uint64_t valueCode = 0;
+        std::uint64_t idCode = 0;
+        std::uint8_t valueKind = 0;
+        std::uint8_t valueState = SortKey::kNone;
+        std::uint8_t idKind = 0;
+        std::uint8_t idState = SortKey::kNone;
+        SortKey value() const { return SortKey{valueCode, valueKind, valueState}; }
+        SortKey id() const { return SortKey{idCode, idKind, idState}; }
+        void setValue(const SortKey& key) {
+            valueCode = key.code;
+            valueKind = key.kind;
+            valueState = key.state;
+        }
+        void setId(const SortKey& key) {
+            idCode = key.code;
+            idKind = key.kind;
+            idState = key.state;
+        }
     };
     // A row of an innermost group's sorted lists: the placement with its
     // item's keys beside it, so that a binary search reads the list alone
