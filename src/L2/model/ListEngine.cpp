@@ -114,6 +114,49 @@ void inParts(std::size_t count, std::size_t weight, Part part) {
     done.acquire(static_cast<int>(parts - 1));
 }
 
+// Sorts (key, index) pairs by key, stably, eleven bits of the key a pass,
+// leaving out the passes whose bits every key shares (the high bits of a
+// rank, mostly): a whole sort of 100,000 rows by their ranks reads and
+// writes them a few times instead of comparing them n log n times.
+void radixSort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed) {
+    constexpr int kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    if (keyed.size() < 256) {
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return;
+    }
+    std::uint64_t all = ~std::uint64_t(0);
+    std::uint64_t any = 0;
+    for (const auto& k : keyed) {
+        all &= k.first;
+        any |= k.first;
+    }
+    // The bits where the keys differ.
+    const std::uint64_t differ = all ^ any;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> other(keyed.size());
+    std::vector<std::size_t> counts(kBuckets);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        if (((differ >> shift) & (kBuckets - 1)) == 0) {
+            continue;
+        }
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const auto& k : keyed) {
+            ++counts[(k.first >> shift) & (kBuckets - 1)];
+        }
+        std::size_t at = 0;
+        for (std::size_t& c : counts) {
+            const std::size_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const auto& k : keyed) {
+            other[counts[(k.first >> shift) & (kBuckets - 1)]++] = k;
+        }
+        keyed.swap(other);
+    }
+}
+
 }  // namespace engine
 }  // namespace
 
@@ -1857,8 +1900,16 @@ bool ListEngine::rankAll() {
         std::vector<Slot> table(std::size_t(1) << (64 - shift));
         const std::size_t mask = table.size() - 1;
         for (std::size_t i = 0; i < count; ++i) {
+            // The item, then its text, some rows ahead.
+            if (i + 16 < count) {
+                __builtin_prefetch(items[i + 16]);
+            }
             if (i + 8 < count) {
-                __builtin_prefetch(items[i + 8]);
+                const QVariant& ahead = items[i + 8]->sortValue;
+                if (ahead.userType() == QMetaType::QString) {
+                    // The text's header and first units (its one pointer).
+                    __builtin_prefetch(*static_cast<const void* const*>(ahead.constData()));
+                }
             }
             const QVariant& value = items[i]->sortValue;
             if (value.userType() != QMetaType::QString) {
@@ -1915,8 +1966,7 @@ void ListEngine::sortRows(std::vector<Row>& rows, bool ranked) const {
         const std::uint64_t rank = rows[i].p->item->rank;
         keyed.emplace_back(descending ? ~rank : rank, static_cast<std::uint32_t>(i));
     }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    engine::radixSort(keyed);
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
     for (const auto& k : keyed) {

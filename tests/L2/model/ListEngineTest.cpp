@@ -533,6 +533,30 @@ TEST(ListEngine, AFilterOverManyRowsGivesTheTreeOfAFreshSort) {
     EXPECT_EQ(e.text(), freshTree(jobs, c));
 }
 
+// A whole sort of many rows by a column of texts (most of them shared)
+// ranks the texts once and sorts the rows by their ranks: the order of a
+// fresh sort, in both directions, flat and grouped.
+TEST(ListEngine, AWholeSortOfManyRowsByTextsGivesTheOrderOfAFreshSort) {
+    Stream stream(5150);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 6000; ++id) {
+        jobs.insert(id, stream.fresh(id));
+    }
+    Engine e(jobs.values());
+    for (const Levels levels : {Levels::Flat, Levels::UserStatus}) {
+        if (levels == Levels::UserStatus) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            // From another column, so that the whole sort runs.
+            e.engine.sort(kPriority, order);
+            e.engine.sort(kName, order);
+            EXPECT_EQ(e.text(), freshTree(jobs, Config{levels, false, kName, order}));
+        }
+    }
+}
+
 // Groups nobody has looked into (no tester, the view's groups collapsed)
 // change without a word; the level rows shown above them keep their counts,
 // a row selected in one of them stays selected when it moves to another,
