@@ -1900,16 +1900,8 @@ bool ListEngine::rankAll() {
         std::vector<Slot> table(std::size_t(1) << (64 - shift));
         const std::size_t mask = table.size() - 1;
         for (std::size_t i = 0; i < count; ++i) {
-            // The item, then its text, some rows ahead.
-            if (i + 16 < count) {
-                __builtin_prefetch(items[i + 16]);
-            }
             if (i + 8 < count) {
-                const QVariant& ahead = items[i + 8]->sortValue;
-                if (ahead.userType() == QMetaType::QString) {
-                    // The text's header and first units (its one pointer).
-                    __builtin_prefetch(*static_cast<const void* const*>(ahead.constData()));
-                }
+                __builtin_prefetch(items[i + 8]);
             }
             const QVariant& value = items[i]->sortValue;
             if (value.userType() != QMetaType::QString) {

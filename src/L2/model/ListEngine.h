@@ -47,7 +47,8 @@ namespace model {
 // are one layout change each. A batch costs O(changed rows x log n).
 //
 // Rows hold their id and the store's row (its values and record); nothing
-// of a row is copied but the value of the sorted column. A key of a list
+// of a row is copied but the value of the sorted column (and compact keys
+// of it and of the id, kept beside the row in its group's sorted lists). A key of a list
 // of texts puts the row under one level row per text. Process-group copies
 // are not shown here. GUI thread only.
 class ListEngine : public QAbstractItemModel {
@@ -319,8 +320,9 @@ private:
     void refilterAll();
     void resortAll();
     // Gives every item its rank in the order when the order allows (no
-    // rule of the column or of the ids, whole-number ids): a whole pass
-    // then sorts numbers.
+    // rule of the column or of the ids, whole-number ids) and the values'
+    // keys do not order them alone (texts): a whole pass then sorts
+    // numbers.
     bool rankAll();
     void sortRows(std::vector<Row>& rows, bool ranked) const;
     // The other direction of the same order: every list turned round.
