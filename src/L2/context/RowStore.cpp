@@ -4,6 +4,13 @@ namespace context {
 
 namespace {
 
+// Whether a cell's value changed: QVariant's == converts between types, so
+// that true and "b", or 1 and "1", compare equal, and a cell that changed
+// from one to the other would be neither shown anew nor sorted again.
+bool differs(const QVariant& before, const QVariant& after) {
+    return before.userType() != after.userType() || before != after;
+}
+
 // The bits of the columns whose values differ between the two rows (a
 // column that one of them lacks differs).
 quint64 differingColumns(const QMap<int, QVariant>& before, const QMap<int, QVariant>& after) {
@@ -18,7 +25,7 @@ quint64 differingColumns(const QMap<int, QVariant>& before, const QMap<int, QVar
             bits |= StoreChange::columnBit(a.key());
             ++a;
         } else {
-            if (b.value() != a.value()) {
+            if (differs(b.value(), a.value())) {
                 bits |= StoreChange::columnBit(a.key());
             }
             ++b;
@@ -171,7 +178,7 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
                 if (old == row.values.end()) {
                     row.values.insert(value.key(), value.value());
                     columns |= StoreChange::columnBit(value.key());
-                } else if (old.value() != value.value()) {
+                } else if (differs(old.value(), value.value())) {
                     old.value() = value.value();
                     columns |= StoreChange::columnBit(value.key());
                 }

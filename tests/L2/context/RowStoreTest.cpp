@@ -151,6 +151,50 @@ TEST(RowStore, AnUpdateAnnouncesOnlyTheColumnsThatChanged) {
     EXPECT_EQ(store.job(2)->id, 2) << "the record stays without a newer one";
 }
 
+// A cell whose value becomes one of another type that QVariant calls equal
+// ("b" and true, "1" and 1) changed: its lists show it and sort it anew.
+TEST(RowStore, AValueOfAnotherTypeIsAChangeEvenWhenQVariantCallsThemEqual) {
+    struct Case {
+        const char* name;
+        QVariant before;
+        QVariant after;
+        bool changed;
+    } cases[] = {
+        {"a text for a bool", true, QStringLiteral("b"), true},
+        {"a number's text for the number", 1, QStringLiteral("1"), true},
+        {"a double for an int", 2, 2.0, true},
+        {"the same text", QStringLiteral("x"), QStringLiteral("x"), false},
+        {"the same number", 7, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool reload : {false, true}) {
+            JobStore store;
+            Rows first;
+            type::VornItemData row = jobRow(1, QStringLiteral("running"));
+            row.values.insert(3, c.before);
+            row.element = nullptr;
+            first.insert(1, row);
+            store.applyUpdates(first);
+            Recorder told(store);
+            Rows second = first;
+            second[1].values.insert(3, c.after);
+            if (reload) {
+                store.applyReload(second);
+            } else {
+                store.applyUpdates(second);
+            }
+            const bool announced =
+                !told.changes.isEmpty() && !told.changes.first().changed.isEmpty();
+            EXPECT_EQ(announced, c.changed) << (reload ? "reload" : "update");
+            if (announced) {
+                EXPECT_EQ(told.changes.first().changed.first().columns, StoreChange::columnBit(3));
+            }
+            EXPECT_EQ(store.row(1)->values.value(3).userType(), c.after.userType());
+        }
+    }
+}
+
 TEST(RowStore, AReloadReplacesTheRowsInOneAnnouncement) {
     JobStore store;
     store.applyUpdates(jobRows({1, 2, 3}));
