@@ -8,7 +8,7 @@ FeedPacer::FeedPacer(RowStore* store, QObject* parent) : QObject(parent), store_
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &FeedPacer::flush);
     if (store != nullptr) {
-        connect(store, &RowStore::reloadBeginning, this, &FeedPacer::flush);
+        connect(store, &RowStore::aboutToApply, this, &FeedPacer::flush);
     }
 }
 

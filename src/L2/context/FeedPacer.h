@@ -6,9 +6,9 @@
 // drops the updates before it). A farm that changes all the time then costs
 // every list, mini view and pane of the store a few batches a second, not
 // one per frame of the feed, and all of them show the same rows at every
-// look. What waits goes in before the store begins a reload, so that the
-// farm's answer to it is never followed by rows older than it. GUI thread
-// only.
+// look. What waits goes in before anything else reaches the store (a poll's
+// rows, a reload's beginning), so that what comes later is never followed
+// by rows older than it. GUI thread only.
 
 #include <QElapsedTimer>
 #include <QHash>

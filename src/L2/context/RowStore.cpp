@@ -66,6 +66,7 @@ RowStore::Rows RowStore::rows() const {
 }
 
 void RowStore::applyReload(const Rows& rows) {
+    emit aboutToApply();
     const int reload = beginReload();
     StoreChange change;
     change.reload = true;
@@ -75,7 +76,7 @@ void RowStore::applyReload(const Rows& rows) {
 }
 
 int RowStore::beginReload() {
-    emit reloadBeginning();
+    emit aboutToApply();
     const int reload = ++nextReload_;
     QHash<model::RowId, QVariant>& unseen = unseen_[reload];
     unseen.reserve(rows_.size());
@@ -86,6 +87,7 @@ int RowStore::beginReload() {
 }
 
 void RowStore::applyReloadSlice(int reload, const Rows& rows) {
+    emit aboutToApply();
     StoreChange change;
     change.reload = true;
     apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, change);
@@ -123,12 +125,14 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
 }
 
 void RowStore::applyUpdates(const Rows& rows) {
+    emit aboutToApply();
     StoreChange change;
     apply(rows, Merge::Columns, change);
     announce(change);
 }
 
 void RowStore::applyRemovals(const QVariantList& ids) {
+    emit aboutToApply();
     StoreChange change;
     for (const QVariant& id : ids) {
         const model::RowId key(id);

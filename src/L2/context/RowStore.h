@@ -82,9 +82,10 @@ public:
 signals:
     /// One applied batch's changes (never empty).
     void changed(const context::StoreChange& change);
-    /// A reload is about to begin (beginReload()): whoever holds rows back
-    /// for the store hands them in now, before the reload counts from.
-    void reloadBeginning();
+    /// A batch is about to be applied or a reload to begin: whoever holds
+    /// rows back for the store hands them in now, so that what comes now
+    /// has the last word (and a reload counts from after them).
+    void aboutToApply();
 
 protected:
     /// The record the store holds for a row a batch brought `record` for,

@@ -13,6 +13,22 @@ std::shared_ptr<type::VornWorker> WorkerStore::worker(const QString& name) const
     return held != nullptr ? std::dynamic_pointer_cast<type::VornWorker>(held->element) : nullptr;
 }
 
+bool WorkerStore::carryOver(const type::VornItemData& held, type::VornItemData& incoming) const {
+    const type::VornWorker* old = held.element ? held.element->asWorker() : nullptr;
+    type::VornWorker* worker = incoming.element ? incoming.element->asWorker() : nullptr;
+    if (old == nullptr || worker == nullptr) {
+        return false;
+    }
+    if (!worker->lastUpdate.isValid()) {
+        worker->lastUpdate = old->lastUpdate;
+    }
+    if (!worker->lastContact.isValid()) {
+        worker->lastContact = old->lastContact;
+    }
+    // Only the record changed; the row's values are the batch's.
+    return false;
+}
+
 QList<std::shared_ptr<type::VornWorker>> WorkerStore::workers(const QStringList& names) const {
     QList<std::shared_ptr<type::VornWorker>> found;
     for (const QString& name : names) {

@@ -26,6 +26,13 @@ public:
     std::shared_ptr<type::VornWorker> worker(const QString& name) const;
     /// The records of the names the store holds, in the order asked.
     QList<std::shared_ptr<type::VornWorker>> workers(const QStringList& names) const;
+
+protected:
+    /// The change feed's form of a worker carries neither its last update
+    /// nor its last contact: a newer record without them keeps the held
+    /// record's, so that Host Properties does not lose them at the worker's
+    /// next change.
+    bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const override;
 };
 
 }  // namespace context

@@ -120,6 +120,24 @@ TEST_F(FeedPacerTest, WhatWaitsGoesInBeforeAReloadSoThatTheFarmsAnswerHasTheLast
     EXPECT_EQ(priorityOf(store_, 1), 99);
 }
 
+// A poll's rows (or any other batch straight into the store) come after
+// what waited: the store has their word last.
+TEST_F(FeedPacerTest, WhatWaitsGoesInBeforeABatchStraightIntoTheStore) {
+    FeedPacer pacer(&store_);
+    pacer.setInterval(600000);
+    pacer.applyUpdates(row(1, 11));
+    pacer.applyUpdates(row(1, 12));
+    pacer.applyRemovals({QVariant(2)});
+    ASSERT_TRUE(pacer.waiting());
+    store_.applyUpdates(row(1, 50));
+    EXPECT_FALSE(pacer.waiting());
+    EXPECT_EQ(priorityOf(store_, 1), 50);
+    EXPECT_FALSE(store_.contains(QVariant(2)));
+    store_.applyUpdates(row(2, 60));
+    pacer.flush();
+    EXPECT_EQ(priorityOf(store_, 2), 60) << "the removal that waited came before it";
+}
+
 TEST_F(FeedPacerTest, NoIntervalLetsEachBatchInAndAGoneStoreTakesNothing) {
     auto* store = new JobStore;
     FeedPacer pacer(store);

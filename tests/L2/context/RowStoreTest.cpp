@@ -465,6 +465,44 @@ TEST(RowStore, WorkersAreKeyedByTheirNamesWithLetterCaseKeptApart) {
     EXPECT_TRUE(store.contains(QStringLiteral("Render01")));
 }
 
+// The change feed's record of a worker carries neither its last update nor
+// its last contact: the worker keeps those it had; a record that carries
+// them brings its own.
+TEST(WorkerStore, ARecordWithoutItsLastUpdateAndContactKeepsTheHeldOnes) {
+    const QDateTime updated = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    const QDateTime contact = updated.addSecs(30);
+    auto rowOf = [](const std::shared_ptr<type::VornWorker>& worker, const QString& state) {
+        type::VornItemData row;
+        row.values = {{0, worker->name}, {1, state}};
+        row.element = worker;
+        row.kind = type::VornItemData::kWorker;
+        return Rows{{worker->name, row}};
+    };
+    WorkerStore store;
+    auto listed = std::make_shared<type::VornWorker>();
+    listed->name = QStringLiteral("render01");
+    listed->lastUpdate = updated;
+    listed->lastContact = contact;
+    store.applyUpdates(rowOf(listed, QStringLiteral("idle")));
+
+    auto fed = std::make_shared<type::VornWorker>();
+    fed->name = listed->name;
+    store.applyUpdates(rowOf(fed, QStringLiteral("busy")));
+    auto held = store.worker(listed->name);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->lastUpdate, updated);
+    EXPECT_EQ(held->lastContact, contact);
+    EXPECT_EQ(store.row(listed->name)->values.value(1).toString(), QStringLiteral("busy"));
+
+    auto later = std::make_shared<type::VornWorker>();
+    later->name = listed->name;
+    later->lastUpdate = updated.addSecs(600);
+    later->lastContact = contact.addSecs(600);
+    store.applyUpdates(rowOf(later, QStringLiteral("idle")));
+    EXPECT_EQ(store.worker(listed->name)->lastUpdate, updated.addSecs(600));
+    EXPECT_EQ(store.worker(listed->name)->lastContact, contact.addSecs(600));
+}
+
 }  // namespace
 
 // A model keeps the address of a row while the store holds it: rows

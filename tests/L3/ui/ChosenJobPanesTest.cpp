@@ -112,6 +112,10 @@ TEST_F(ChosenJobPanesTest, AChosenJobThatLeavesTheFilteredListStaysInThePanesWit
     ASSERT_GE(before.size(), 3);
     const int chosen = before.at(1);
     choose(chosen);
+    // The choice read the job again from the farm, whose record has the
+    // farm's own status: running again, as far as the list knows.
+    store->applyUpdates(withStatus(chosen, QStringLiteral("running")));
+    ASSERT_TRUE(vntest::spinUntil([&] { return shownIds().contains(chosen); }));
     QList<int> announced;
     QObject::connect(&window(), &ui::VornUIMainWindow::jobSelectionChanged, &window(),
                      [&](std::shared_ptr<type::VornJob> job) { announced << job->id; });

@@ -652,10 +652,12 @@ TEST_F(SelectionPanesTest, RefreshFollowsTheLogOriginAndBookmarkExpressionsIgnor
 TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockIsShown) {
     auto* workers = window().mainWorkerDock();
     ASSERT_TRUE(vntest::spinUntil([&] { return !workers->items().isEmpty(); }, 15000));
+    // The first worker by name (the list's rows come in no order).
     std::shared_ptr<type::VornWorker> worker;
     for (const auto& item : workers->items()) {
-        if ((worker = std::dynamic_pointer_cast<type::VornWorker>(item->element()))) {
-            break;
+        auto candidate = std::dynamic_pointer_cast<type::VornWorker>(item->element());
+        if (candidate && (!worker || candidate->name < worker->name)) {
+            worker = candidate;
         }
     }
     ASSERT_TRUE(worker);
