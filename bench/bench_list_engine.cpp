@@ -18,10 +18,7 @@
 //           over the same cells held as std::strings;
 //   sort    a click on the Status and on the Name header of the flat list
 //           (names as a farm's) until the view has laid the rows out
-//           again, against the same sort, twice; each the second click on
-//           its header (the other direction). The first click (another
-//           column) is given beside it, per click ("*_column_ms", the
-//           model's share "*_column_sort_ms").
+//           again, against the same sort, twice.
 // Each figure gives the median, least and greatest ratio of the rounds for
 // both sides ("engine", "chain"), the median of chain / engine per round
 // ("speedup") and the load average at the start ("load1"). BM_Memory gives
@@ -492,19 +489,13 @@ void BM_HeaderSort(benchmark::State& state) {
     Engine engine(false);
     chain.reload(rows);
     engine.reload(rows);
-    // The share of the models' sort in it (the rest is the view's layout),
-    // and the unmeasured first clicks (another column) beside it.
+    // The share of the models' sort in it (the rest is the view's layout).
     double modelShare[2] = {0, 0};
-    double columnShare[2] = {0, 0};
-    double columnTime[2] = {0, 0};
-    auto clicks = [&](QTreeView& view, int side) {
+    auto clicks = [&modelShare](QTreeView& view, int side) {
         double took = 0;
         for (int column : {2, 1}) {
-            const auto first = Clock::now();
             view.sortByColumn(column, Qt::AscendingOrder);
-            columnShare[side] += seconds(Clock::now() - first);
             QApplication::processEvents();
-            columnTime[side] += seconds(Clock::now() - first);
             const auto start = Clock::now();
             view.sortByColumn(column, Qt::DescendingOrder);
             const auto sorted = Clock::now();
@@ -519,10 +510,6 @@ void BM_HeaderSort(benchmark::State& state) {
         [] { return 2 * sortBaseline(); });
     state.counters["chain_sort_ms"] = 1000 * modelShare[0] / kRounds / 2;
     state.counters["engine_sort_ms"] = 1000 * modelShare[1] / kRounds / 2;
-    state.counters["chain_column_sort_ms"] = 1000 * columnShare[0] / kRounds / 2;
-    state.counters["engine_column_sort_ms"] = 1000 * columnShare[1] / kRounds / 2;
-    state.counters["chain_column_ms"] = 1000 * columnTime[0] / kRounds / 2;
-    state.counters["engine_column_ms"] = 1000 * columnTime[1] / kRounds / 2;
 }
 BENCHMARK(BM_HeaderSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 

@@ -114,49 +114,6 @@ void inParts(std::size_t count, std::size_t weight, Part part) {
     done.acquire(static_cast<int>(parts - 1));
 }
 
-// Sorts (key, index) pairs by key, stably, eleven bits of the key a pass,
-// leaving out the passes whose bits every key shares (the high bits of a
-// rank, mostly): a whole sort of 100,000 rows by their ranks reads and
-// writes them a few times instead of comparing them n log n times.
-void radixSort(std::vector<std::pair<std::uint64_t, std::uint32_t>>& keyed) {
-    constexpr int kBits = 11;
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    if (keyed.size() < 256) {
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        return;
-    }
-    std::uint64_t all = ~std::uint64_t(0);
-    std::uint64_t any = 0;
-    for (const auto& k : keyed) {
-        all &= k.first;
-        any |= k.first;
-    }
-    // The bits where the keys differ.
-    const std::uint64_t differ = all ^ any;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> other(keyed.size());
-    std::vector<std::size_t> counts(kBuckets);
-    for (int shift = 0; shift < 64; shift += kBits) {
-        if (((differ >> shift) & (kBuckets - 1)) == 0) {
-            continue;
-        }
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const auto& k : keyed) {
-            ++counts[(k.first >> shift) & (kBuckets - 1)];
-        }
-        std::size_t at = 0;
-        for (std::size_t& c : counts) {
-            const std::size_t n = c;
-            c = at;
-            at += n;
-        }
-        for (const auto& k : keyed) {
-            other[counts[(k.first >> shift) & (kBuckets - 1)]++] = k;
-        }
-        keyed.swap(other);
-    }
-}
-
 }  // namespace engine
 }  // namespace
 
@@ -321,12 +278,6 @@ const QVariant& ListEngine::value(const Item& item, int column) const {
 void ListEngine::cacheSortValue(Item& item) const {
     item.sortValue = sortColumn_ >= 0 ? value(item, sortColumn_) : QVariant();
     item.sortOrder = OrderedValue(item.sortValue);
-    item.key.setValue(SortKey::of(item.sortOrder));
-}
-
-void ListEngine::cacheIdKey(Item& item) {
-    item.idOrder = OrderedValue(item.id);
-    item.key.setId(SortKey::of(item.idOrder));
 }
 
 bool ListEngine::cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
@@ -361,50 +312,21 @@ bool ListEngine::before(const Item& a, const Item& b) const {
     return sortOrder_ == Qt::DescendingOrder ? ascendingLess(b, a) : ascendingLess(a, b);
 }
 
-SortKey::Order ListEngine::keyOrder(const RowKey& a, const RowKey& b) const {
-    // A column's rules compare values the keys know nothing of.
-    if (sortColumn_ >= 0) {
-        if (sortRule_) {
-            return SortKey::kUnknown;
-        }
-        const SortKey::Order order = SortKey::compare(a.value(), b.value());
-        if (order != SortKey::kSame) {
-            return order;
-        }
-    }
-    return idRule_ ? SortKey::kUnknown : SortKey::compare(a.id(), b.id());
+int ListEngine::insertionPoint(const std::vector<Placement*>& rows, const Item& item) const {
+    const auto at = std::lower_bound(
+        rows.begin(), rows.end(), &item,
+        [this](const Placement* p, const Item* wanted) { return before(*p->item, *wanted); });
+    return static_cast<int>(at - rows.begin());
 }
 
-int ListEngine::keyedBefore(const RowKey& a, const RowKey& b) const {
-    const SortKey::Order order =
-        sortOrder_ == Qt::DescendingOrder ? keyOrder(b, a) : keyOrder(a, b);
-    return order == SortKey::kUnknown ? -1 : order == SortKey::kLess ? 1 : 0;
-}
-
-int ListEngine::insertionPoint(std::vector<Row>::const_iterator from,
-                               std::vector<Row>::const_iterator to, const Item& item) const {
-    // The keys lie side by side: a search reads the list, and a row only
-    // where the keys tie.
-    const auto at = std::lower_bound(from, to, &item, [this](const Row& row, const Item* wanted) {
-        const int told = keyedBefore(row.key, wanted->key);
-        return told >= 0 ? told == 1 : before(*row.p->item, *wanted);
-    });
-    return static_cast<int>(at - from);
-}
-
-int ListEngine::insertionPoint(const std::vector<Row>& rows, const Item& item) const {
-    return insertionPoint(rows.cbegin(), rows.cend(), item);
-}
-
-int ListEngine::findIn(const std::vector<Row>& rows, const Placement* p) const {
+int ListEngine::findIn(const std::vector<Placement*>& rows, const Placement* p) const {
     const int at = insertionPoint(rows, *p->item);
-    if (at < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(at)].p == p) {
+    if (at < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(at)] == p) {
         return at;
     }
     // Not where its order puts it (its order was not kept, which must not
     // happen): found the long way, so that the tree stays whole.
-    const auto found =
-        std::find_if(rows.begin(), rows.end(), [p](const Row& row) { return row.p == p; });
+    const auto found = std::find(rows.begin(), rows.end(), p);
     return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
@@ -831,7 +753,7 @@ QModelIndex ListEngine::index(int row, int column, const QModelIndex& parent) co
     markSeen(group);
     const std::size_t at = static_cast<std::size_t>(row);
     if (innermost(group)) {
-        return at < group->shownRows.size() ? indexOfPlacement(group->shownRows[at].p, row, column)
+        return at < group->shownRows.size() ? indexOfPlacement(group->shownRows[at], row, column)
                                             : QModelIndex();
     }
     if (at >= group->shownGroups.size()) {
@@ -903,13 +825,8 @@ Qt::ItemFlags ListEngine::flags(const QModelIndex& index) const {
         return Qt::ItemFlags();
     }
     // A row of a job or worker never has rows below it: views need not ask.
-    // Without levels every row is one (a view asks for each row several
-    // times while it lays out the list: it need not load the row).
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (levels_.isEmpty() && index.model() == this) {
-        return flags | Qt::ItemNeverHasChildren;
-    }
     const Entry* entry = entryOf(index);
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return entry && !entry->level ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
@@ -1048,7 +965,7 @@ void ListEngine::insertShown(Placement* p) {
     if (told) {
         beginInsertRows(indexOfGroup(leaf), row, row);
     }
-    leaf->shownRows.insert(leaf->shownRows.begin() + row, rowFor(p));
+    leaf->shownRows.insert(leaf->shownRows.begin() + row, p);
     p->shown = true;
     if (told) {
         endInsertRows();
@@ -1082,21 +999,23 @@ void ListEngine::removeShown(Placement* p, int row) {
 
 void ListEngine::repositionShown(Placement* p, int row) {
     // The item's order has changed; its neighbours tell whether it moves.
-    // Its row still holds the keys it had, given the new ones here.
-    std::vector<Row>& rows = p->parent->shownRows;
+    std::vector<Placement*>& rows = p->parent->shownRows;
     const Item& item = *p->item;
-    rows[static_cast<std::size_t>(row)].key = item.key;
-    auto rowBefore = [this](const Row& a, const Row& b) {
-        const int told = keyedBefore(a.key, b.key);
-        return told >= 0 ? told == 1 : before(*a.p->item, *b.p->item);
-    };
-    const Row& self = rows[static_cast<std::size_t>(row)];
     int to = row;
-    if (row > 0 && rowBefore(self, rows[static_cast<std::size_t>(row - 1)])) {
-        to = insertionPoint(rows.cbegin(), rows.cbegin() + row, item);
+    if (row > 0 && before(item, *rows[static_cast<std::size_t>(row - 1)]->item)) {
+        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item,
+                                               [this](const Placement* q, const Item* wanted) {
+                                                   return before(*q->item, *wanted);
+                                               }) -
+                              rows.begin());
     } else if (row + 1 < static_cast<int>(rows.size()) &&
-               rowBefore(rows[static_cast<std::size_t>(row + 1)], self)) {
-        to = row + 1 + insertionPoint(rows.cbegin() + row + 1, rows.cend(), item) - 1;
+               before(*rows[static_cast<std::size_t>(row + 1)]->item, item)) {
+        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item,
+                                               [this](const Placement* q, const Item* wanted) {
+                                                   return before(*q->item, *wanted);
+                                               }) -
+                              rows.begin()) -
+             1;
     }
     if (to == row) {
         return;
@@ -1136,7 +1055,7 @@ void ListEngine::moveShown(Placement* p, Group* to) {
         beginInsertRows(indexOfGroup(to), dest, dest);
     }
     from->shownRows.erase(from->shownRows.begin() + row);
-    to->shownRows.insert(to->shownRows.begin() + dest, rowFor(p));
+    to->shownRows.insert(to->shownRows.begin() + dest, p);
     p->parent = to;
     if (moves) {
         endMoveRows();
@@ -1150,7 +1069,7 @@ void ListEngine::moveShown(Placement* p, Group* to) {
 
 void ListEngine::keepInAll(Group* leaf, Placement* p) {
     if (allKept_) {
-        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *p->item), rowFor(p));
+        leaf->all.insert(leaf->all.begin() + insertionPoint(leaf->all, *p->item), p);
     }
 }
 
@@ -1182,11 +1101,10 @@ void ListEngine::dropEmptyGroups(Group* leaf) {
 void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     auto* item = new Item;
     item->id = id;
-    cacheIdKey(*item);
+    item->idOrder = OrderedValue(item->id);
     item->row = row;
     cacheSortValue(*item);
     items_.insert(RowId(id), item);
-    otherIds_ += item->id.userType() != QMetaType::Int;
     listItem(item);
     if (textsKept_) {
         keepTexts(*item);
@@ -1232,7 +1150,6 @@ void ListEngine::removeItem(Item* item) {
         releaseTexts(*item);
     }
     items_.remove(RowId(item->id));
-    otherIds_ -= item->id.userType() != QMetaType::Int;
     unlistItem(item);
     delete item;
 }
@@ -1471,7 +1388,6 @@ void ListEngine::clearAll() {
     }
     std::vector<Item*>().swap(list_);
     items_.clear();
-    otherIds_ = 0;
     clearGroups();
 }
 
@@ -1573,7 +1489,7 @@ void ListEngine::rebuild() {
                 Placement* p = item->placements[at].get();
                 p->parent = leaf;
                 p->shown = false;
-                leaf->all.push_back(rowFor(p));
+                leaf->all.push_back(p);
             };
             if (Group* leaf = leafOf(item)) {
                 place(leaf, 0);
@@ -1609,18 +1525,17 @@ void ListEngine::rebuild() {
             const type::VornItemData& row = *rows[i].second;
             auto* item = new Item;
             item->id = id;
-            cacheIdKey(*item);
+            item->idOrder = OrderedValue(item->id);
             item->row = &row;
             cacheSortValue(*item);
             items_.insert(RowId(id), item);
-            otherIds_ += item->id.userType() != QMetaType::Int;
             listItem(item);
             auto place = [item](Group* leaf) {
                 auto p = std::make_unique<Placement>();
                 p->parent = leaf;
                 p->item = item;
                 p->slot = item->textSlot;
-                leaf->all.push_back(rowFor(p.get()));
+                leaf->all.push_back(p.get());
                 item->placements.push_back(std::move(p));
             };
             if (Group* leaf = leafOf(item)) {
@@ -1726,26 +1641,30 @@ void ListEngine::refilterAll() {
             left[at] = 1;
             return;
         }
+        if (!allKept_) {
+            // Without a filter every placement was shown, in order.
+            group->all.swap(group->shownRows);
+        }
         group->shownRows.clear();
-        const std::vector<Row>& all = group->all;
+        const std::vector<Placement*>& all = group->all;
         const std::size_t size = all.size();
         for (std::size_t i = 0; i < size; ++i) {
             if (reads) {
                 if (i + 16 < size) {
-                    __builtin_prefetch(all[i + 16].p);
+                    __builtin_prefetch(all[i + 16]);
                 }
                 if (!bySlots) {
                     if (i + 8 < size) {
-                        __builtin_prefetch(all[i + 8].p->item);
+                        __builtin_prefetch(all[i + 8]->item);
                     }
                     if (i + 9 < size) {
-                        __builtin_prefetch(all[i + 9].p->item->row);
+                        __builtin_prefetch(all[i + 9]->item->row);
                     }
-                    engine::prefetchRows([&all](std::size_t j) { return all[j].p->item->row; }, i,
+                    engine::prefetchRows([&all](std::size_t j) { return all[j]->item->row; }, i,
                                          size);
                 }
             }
-            Placement* p = all[i].p;
+            Placement* p = all[i];
             if (bySlots && p->slot >= 0) {
                 p->shown = slotAnswers_[static_cast<std::size_t>(p->slot)] != 0 ||
                            (terms != 0 && accepted(*p));
@@ -1760,22 +1679,14 @@ void ListEngine::refilterAll() {
                 return;
             }
             if (p->shown) {
-                group->shownRows.push_back(all[i]);
+                group->shownRows.push_back(p);
             }
         }
         group->count = static_cast<int>(group->shownRows.size());
         if (!reads) {
-            std::vector<Row>().swap(group->all);
+            std::vector<Placement*>().swap(group->all);
         }
     };
-    if (!allKept_) {
-        // Without a filter every placement was shown, in order: those are
-        // the lists to answer, once (a group left for this thread is
-        // answered again from the same list).
-        for (Group* leaf : leaves) {
-            leaf->all.swap(leaf->shownRows);
-        }
-    }
     engine::inParts(leaves.size(), static_cast<std::size_t>(root_.total),
                     [&](std::size_t from, std::size_t to) {
                         for (std::size_t at = from; at < to; ++at) {
@@ -1812,34 +1723,19 @@ void ListEngine::refilterAll() {
 
 void ListEngine::resortAll() {
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
-    // Every item's value and keys, by a few threads at once: each reads
-    // its own row and writes only itself.
     const std::vector<Item*>& items = list_;
-    engine::inParts(items.size(), items.size(), [this, &items](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (i + 12 < to) {
-                __builtin_prefetch(items[i + 12]);
-            }
-            if (i + 9 < to) {
-                __builtin_prefetch(items[i + 9]->row);
-            }
-            engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i, to);
-            cacheSortValue(*items[i]);
+    const std::size_t size = items.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i + 12 < size) {
+            __builtin_prefetch(items[i + 12]);
         }
-    });
+        if (i + 9 < size) {
+            __builtin_prefetch(items[i + 9]->row);
+        }
+        engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i, size);
+        cacheSortValue(*items[i]);
+    }
     const bool ranked = rankAll();
-    auto freshKeys = [](std::vector<Row>& rows) {
-        const std::size_t size = rows.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            if (i + 8 < size) {
-                __builtin_prefetch(rows[i + 8].p);
-            }
-            if (i + 4 < size) {
-                __builtin_prefetch(rows[i + 4].p->item);
-            }
-            rows[i].key = rows[i].p->item->key;
-        }
-    };
     std::function<void(Group*)> pass = [&](Group* group) {
         if (!innermost(group)) {
             for (Group* below : group->groups) {
@@ -1848,145 +1744,85 @@ void ListEngine::resortAll() {
             return;
         }
         if (!allKept_) {
-            freshKeys(group->shownRows);
             sortRows(group->shownRows, ranked);
             return;
         }
-        freshKeys(group->all);
         sortRows(group->all, ranked);
         group->shownRows.clear();
-        for (const Row& row : group->all) {
-            if (row.p->shown) {
-                group->shownRows.push_back(row);
+        for (Placement* p : group->all) {
+            if (p->shown) {
+                group->shownRows.push_back(p);
             }
         }
-    };
-    pass(&root_);
-}
-
-void ListEngine::reverseAll() {
-    std::function<void(Group*)> pass = [&](Group* group) {
-        if (!innermost(group)) {
-            for (Group* below : group->groups) {
-                pass(below);
-            }
-            return;
-        }
-        std::reverse(group->shownRows.begin(), group->shownRows.end());
-        std::reverse(group->all.begin(), group->all.end());
     };
     pass(&root_);
 }
 
 bool ListEngine::rankAll() {
-    if (sortRule_ || idRule_ || otherIds_ > 0) {
+    if (sortRule_ || idRule_) {
         return false;
     }
     const std::vector<Item*>& items = list_;
-    // Where every value is keyed whole, the keys sort the rows as they lie
-    // in their lists; ranks help where texts tie on their keys.
-    if (std::all_of(items.begin(), items.end(),
-                    [](const Item* item) { return item->key.valueState == SortKey::kExact; })) {
-        return false;
+    for (const Item* item : items) {
+        if (item->id.userType() != QMetaType::Int) {
+            return false;
+        }
     }
     // The places of the values as orderedLess orders them, then the id:
     // the order of before(). Equal texts (most of a column's cells: a
-    // status, a user, a show's names) are ordered once: they are told
-    // apart by their hashes, worked out by a few threads at once (which
-    // reads every text), in a table of numbers side by side.
-    const std::size_t count = items.size();
-    std::vector<int> places(count, 0);
+    // status, a user, a show's names) are ordered once.
+    std::vector<int> places(items.size(), 0);
     if (sortColumn_ >= 0) {
-        std::vector<std::uint32_t> hashes(count, 0);
-        engine::inParts(count, count, [&items, &hashes](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                if (i + 8 < to) {
-                    __builtin_prefetch(items[i + 8]);
-                }
-                const QVariant& value = items[i]->sortValue;
-                if (value.userType() == QMetaType::QString) {
-                    hashes[i] = qHash(*static_cast<const QString*>(value.constData()));
-                }
-            }
-        });
-        std::vector<int> distinct(count, 0);
+        std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
-        struct Slot {
-            std::uint32_t hash = 0;
-            int value = -1;
-        };
-        int shift = 63;
-        while ((std::size_t(1) << (64 - shift)) < 2 * count) {
-            --shift;
-        }
-        std::vector<Slot> table(std::size_t(1) << (64 - shift));
-        const std::size_t mask = table.size() - 1;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + 8 < count) {
-                __builtin_prefetch(items[i + 8]);
-            }
+        QHash<QString, int> texts;
+        texts.reserve(1024);
+        for (std::size_t i = 0; i < items.size(); ++i) {
             const QVariant& value = items[i]->sortValue;
-            if (value.userType() != QMetaType::QString) {
+            if (value.userType() == QMetaType::QString) {
+                const QString& text = *static_cast<const QString*>(value.constData());
+                auto found = texts.find(text);
+                if (found == texts.end()) {
+                    found = texts.insert(text, static_cast<int>(values.size()));
+                    values.push_back(value);
+                }
+                distinct[i] = found.value();
+            } else {
                 distinct[i] = static_cast<int>(values.size());
                 values.push_back(value);
-                continue;
-            }
-            const QString& text = *static_cast<const QString*>(value.constData());
-            const std::uint32_t hash = hashes[i];
-            std::size_t at = static_cast<std::size_t>((hash * 0x9e3779b97f4a7c15ull) >> shift);
-            for (;; at = (at + 1) & mask) {
-                Slot& slot = table[at];
-                if (slot.value < 0) {
-                    slot.hash = hash;
-                    slot.value = static_cast<int>(values.size());
-                    distinct[i] = slot.value;
-                    values.push_back(value);
-                    break;
-                }
-                if (slot.hash == hash &&
-                    *static_cast<const QString*>(
-                        values[static_cast<std::size_t>(slot.value)].constData()) == text) {
-                    distinct[i] = slot.value;
-                    break;
-                }
             }
         }
         const std::vector<int> placeOf = orderedPlaces(values);
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
             places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
         }
     }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
         items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
     }
     return true;
 }
 
-void ListEngine::sortRows(std::vector<Row>& rows, bool ranked) const {
-    // The rows hold their items' keys.
+void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
     if (!ranked) {
-        std::sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) {
-            const int told = keyedBefore(a.key, b.key);
-            return told >= 0 ? told == 1 : before(*a.p->item, *b.p->item);
+        std::sort(rows.begin(), rows.end(), [this](const Placement* a, const Placement* b) {
+            return before(*a->item, *b->item);
         });
         return;
     }
     // Numbers side by side sort faster than rows far apart.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+    std::vector<std::pair<std::uint64_t, Placement*>> keyed;
     keyed.reserve(rows.size());
     const bool descending = sortOrder_ == Qt::DescendingOrder;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::uint64_t rank = rows[i].p->item->rank;
-        keyed.emplace_back(descending ? ~rank : rank, static_cast<std::uint32_t>(i));
+    for (Placement* p : rows) {
+        keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
     }
-    engine::radixSort(keyed);
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& k : keyed) {
-        sorted.push_back(rows[k.second]);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        rows[i] = keyed[i].second;
     }
-    rows.swap(sorted);
 }
 
 void ListEngine::relayout(const std::function<void()>& change) {
@@ -2025,18 +1861,9 @@ void ListEngine::sort(int column, Qt::SortOrder order) {
     if (column == sortColumn_ && order == sortOrder_) {
         return;
     }
-    // The other direction of the same column, where the ids order every
-    // two rows, is the same order turned round.
-    const bool turn = column == sortColumn_ && !idRule_ && otherIds_ == 0;
     sortColumn_ = column;
     sortOrder_ = order;
-    relayout([this, turn] {
-        if (turn) {
-            reverseAll();
-        } else {
-            resortAll();
-        }
-    });
+    relayout([this] { resortAll(); });
 }
 
 }  // namespace model

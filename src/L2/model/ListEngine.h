@@ -17,7 +17,6 @@
 #include "model/LevelFunctions.h"
 #include "model/NumericSortRules.h"
 #include "model/RowId.h"
-#include "model/SortKey.h"
 #include "model/ValueOrder.h"
 #include "type/VornItemData.h"
 
@@ -47,8 +46,7 @@ namespace model {
 // are one layout change each. A batch costs O(changed rows x log n).
 //
 // Rows hold their id and the store's row (its values and record); nothing
-// of a row is copied but the value of the sorted column (and compact keys
-// of it and of the id, kept beside the row in its group's sorted lists). A key of a list
+// of a row is copied but the value of the sorted column. A key of a list
 // of texts puts the row under one level row per text. Process-group copies
 // are not shown here. GUI thread only.
 class ListEngine : public QAbstractItemModel {
@@ -137,36 +135,6 @@ public:
 private:
     struct Group;
     struct Item;
-    struct Placement;
-    // What the order reads of an item without the item: the keys of its
-    // sorted value and of its id, packed (24 bytes).
-    struct RowKey {
-        std::uint64_t valueCode = 0;
-        std::uint64_t idCode = 0;
-        std::uint8_t valueKind = 0;
-        std::uint8_t valueState = SortKey::kNone;
-        std::uint8_t idKind = 0;
-        std::uint8_t idState = SortKey::kNone;
-        SortKey value() const { return SortKey{valueCode, valueKind, valueState}; }
-        SortKey id() const { return SortKey{idCode, idKind, idState}; }
-        void setValue(const SortKey& key) {
-            valueCode = key.code;
-            valueKind = key.kind;
-            valueState = key.state;
-        }
-        void setId(const SortKey& key) {
-            idCode = key.code;
-            idKind = key.kind;
-            idState = key.state;
-        }
-    };
-    // A row of an innermost group's sorted lists: the placement with its
-    // item's keys beside it, so that a binary search reads the list alone
-    // (the item only where the keys tie and the values must be compared).
-    struct Row {
-        RowKey key;
-        Placement* p = nullptr;
-    };
     // What an index points at: a level row or one placement of an item.
     struct Entry {
         Group* parent = nullptr;
@@ -200,8 +168,8 @@ private:
         std::vector<Group*> shownGroups;
         // Innermost: those shown, sorted, and while a filter is set every
         // placement, sorted too (without a filter all are shown).
-        std::vector<Row> all;
-        std::vector<Row> shownRows;
+        std::vector<Placement*> all;
+        std::vector<Placement*> shownRows;
         // The batch that last changed its count.
         quint64 touched = 0;
         // The free-text terms its key matches, for the filter text of
@@ -222,7 +190,6 @@ private:
         QVariant sortValue;
         OrderedValue sortOrder{sortValue};
         OrderedValue idOrder{id};
-        RowKey key;
         std::vector<std::unique_ptr<Placement>> placements;
         // Its place in the order, while a whole pass sorts (rankAll).
         std::uint64_t rank = 0;
@@ -241,19 +208,11 @@ private:
     // Whether item a is shown before item b (sorted column, order, id).
     bool before(const Item& a, const Item& b) const;
     bool ascendingLess(const Item& a, const Item& b) const;
-    // As before, from the keys alone: 1 before, 0 not, -1 when the keys
-    // do not tell (the items' values must be compared).
-    int keyedBefore(const RowKey& a, const RowKey& b) const;
-    SortKey::Order keyOrder(const RowKey& a, const RowKey& b) const;
-    static Row rowFor(Placement* p) { return Row{p->item->key, p}; }
     bool cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
                   const QVariant& r, const OrderedValue& ro) const;
-    int findIn(const std::vector<Row>& rows, const Placement* p) const;
-    int insertionPoint(const std::vector<Row>& rows, const Item& item) const;
-    int insertionPoint(std::vector<Row>::const_iterator from, std::vector<Row>::const_iterator to,
-                       const Item& item) const;
+    int findIn(const std::vector<Placement*>& rows, const Placement* p) const;
+    int insertionPoint(const std::vector<Placement*>& rows, const Item& item) const;
     void cacheSortValue(Item& item) const;
-    static void cacheIdKey(Item& item);
     void rulesChanged();
     const QVariant& value(const Item& item, int column) const;
 
@@ -327,13 +286,10 @@ private:
     void refilterAll();
     void resortAll();
     // Gives every item its rank in the order when the order allows (no
-    // rule of the column or of the ids, whole-number ids) and the values'
-    // keys do not order them alone (texts): a whole pass then sorts
-    // numbers.
+    // rule of the column or of the ids, whole-number ids): a whole pass
+    // then sorts numbers.
     bool rankAll();
-    void sortRows(std::vector<Row>& rows, bool ranked) const;
-    // The other direction of the same order: every list turned round.
-    void reverseAll();
+    void sortRows(std::vector<Placement*>& rows, bool ranked) const;
     // Keep the placements of an innermost group in its list of all
     // placements while a filter holds some back (allKept_).
     void keepInAll(Group* leaf, Placement* p);
@@ -374,9 +330,6 @@ private:
 
     Group root_;
     QHash<RowId, Item*> items_;
-    // Items whose id is not a whole number: while there are none, the ids
-    // order every two rows and the other direction is the order reversed.
-    int otherIds_ = 0;
     // The items in the order they were made (the store's order at a
     // build, whose rows lie in memory in that order): whole passes walk
     // this list rather than the hash, so that they read memory ahead.
