@@ -1641,10 +1641,6 @@ void ListEngine::refilterAll() {
             left[at] = 1;
             return;
         }
-        if (!allKept_) {
-            // Without a filter every placement was shown, in order.
-            group->all.swap(group->shownRows);
-        }
         group->shownRows.clear();
         const std::vector<Placement*>& all = group->all;
         const std::size_t size = all.size();
@@ -1687,6 +1683,14 @@ void ListEngine::refilterAll() {
             std::vector<Placement*>().swap(group->all);
         }
     };
+    if (!allKept_) {
+        // Without a filter every placement was shown, in order: those are
+        // the lists to answer, once (a group left for this thread is
+        // answered again from the same list).
+        for (Group* leaf : leaves) {
+            leaf->all.swap(leaf->shownRows);
+        }
+    }
     engine::inParts(leaves.size(), static_cast<std::size_t>(root_.total),
                     [&](std::size_t from, std::size_t to) {
                         for (std::size_t at = from; at < to; ++at) {
