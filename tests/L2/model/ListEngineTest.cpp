@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTreeView>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -20,6 +23,7 @@
 #include "QtPrinters.h"
 #include "context/RowStore.h"
 #include "model/ListEngine.h"
+#include "model/ValueOrder.h"
 
 using namespace modeltest;
 
@@ -529,6 +533,30 @@ TEST(ListEngine, AFilterOverManyRowsGivesTheTreeOfAFreshSort) {
     EXPECT_EQ(e.text(), freshTree(jobs, c));
 }
 
+// A whole sort of many rows by a column of texts (most of them shared)
+// ranks the texts once and sorts the rows by their ranks: the order of a
+// fresh sort, in both directions, flat and grouped.
+TEST(ListEngine, AWholeSortOfManyRowsByTextsGivesTheOrderOfAFreshSort) {
+    Stream stream(5150);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 6000; ++id) {
+        jobs.insert(id, stream.fresh(id));
+    }
+    Engine e(jobs.values());
+    for (const Levels levels : {Levels::Flat, Levels::UserStatus}) {
+        if (levels == Levels::UserStatus) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            // From another column, so that the whole sort runs.
+            e.engine.sort(kPriority, order);
+            e.engine.sort(kName, order);
+            EXPECT_EQ(e.text(), freshTree(jobs, Config{levels, false, kName, order}));
+        }
+    }
+}
+
 // Groups nobody has looked into (no tester, the view's groups collapsed)
 // change without a word; the level rows shown above them keep their counts,
 // a row selected in one of them stays selected when it moves to another,
@@ -618,6 +646,203 @@ TEST(ListEngine, GroupsNobodyLookedIntoAreRightWhenLookedInto) {
     view.expandAll();
     EXPECT_EQ(e.text(), freshTree(jobs, c));
     auto checker = tester(&e.engine);
+}
+
+// ---------------------------------------------------------------------------
+// The order of every kind of value
+
+// A column's values of one kind (or of many), which the engine orders by
+// keys it keeps beside each row where it can and by the values themselves
+// where it cannot: the rows must stand as a full comparison of the values
+// (orderedLess, then the id) puts them, after a sort, in the other
+// direction, and after every batch of changed, new and removed rows.
+struct ValueCase {
+    const char* name;
+    QVariantList values;
+    bool textIds = false;
+};
+
+QDateTime at(int hour, Qt::TimeSpec spec, int offset = 0) {
+    const QDate day(2021, 1, 10);
+    return spec == Qt::OffsetFromUTC ? QDateTime(day, QTime(hour, 0), spec, offset)
+                                     : QDateTime(day, QTime(hour, 0), spec);
+}
+
+std::vector<ValueCase> valueCases() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<ValueCase> cases{
+        {"ties broken by the id", {5, 5, 5, 1, 1, 5}},
+        {"negative numbers, both zeros, whole numbers past a double's digits",
+         {-3, 0, -0.0, 0.0, 2, -1e300, 1e300, std::numeric_limits<int>::min(), 2.5, -2.5,
+          qlonglong(9007199254740993LL), qlonglong(9007199254740992LL), -1, 1u, -2.5}},
+        {"numbers written as texts", {"12", "-3.5", " 7", "1e3", 12, "0x10", "12.0", 7}},
+        {"NaN, infinities and invalid values",
+         {QVariant(), nan, QString("nan"), inf, -inf, QString("inf"), QString("-inf"), 0,
+          QVariant(), nan}},
+        {"durations: seconds, their texts and times",
+         {qint64(45), qint64(3661), "45s", "01:01", "01:01:01", "100:00:00", QTime(0, 0, 45),
+          QTime(1, 1, 1), QTime(), QTime(0, 0), qint64(-1)}},
+        {"date-times of every time spec, and invalid ones",
+         {at(10, Qt::UTC), at(9, Qt::LocalTime), at(11, Qt::OffsetFromUTC, 3600),
+          at(10, Qt::OffsetFromUTC, -7200), QDateTime(), at(10, Qt::UTC), at(23, Qt::LocalTime),
+          at(9, Qt::LocalTime)}},
+        {"texts that share their first units",
+         {"render", "rend", "render_a", "render_b", "Render", "", "renderer",
+          QString::fromLatin1("rend\0x", 6), QString("ren"), QString::fromUtf8("rend\xc3\xa9"),
+          QString::fromUtf8("\xf0\x9f\x98\x80"), QString::fromUtf8("r\xc3\xa9nd"), "render",
+          "rend"}},
+        {"values the engine cannot key",
+         {QStringList{"b"}, QStringList{"a", "c"}, QByteArray("b"), QDate(2021, 1, 1),
+          QByteArray("a"), "b", QStringList{"b"}, true}},
+        {"text ids", {1, 1, 2, "a", "a"}, true},
+    };
+    QVariantList every;
+    for (const ValueCase& c : cases) {
+        every += c.values;
+    }
+    cases.push_back({"every kind in one column", every});
+    return cases;
+}
+
+struct ValueRows {
+    QVariant id(int n) const { return textIds ? QVariant(QString("j%1").arg(n)) : QVariant(n); }
+    type::VornItemData row(int n) const {
+        JobFields fields;
+        fields.id = n;
+        fields.user = n % 2 ? "ann" : "bob";
+        type::VornItemData row = jobRow(fields);
+        row.values.insert(0, id(n));
+        row.values.insert(kCluster, values.value(n));
+        return row;
+    }
+    // The ids in the order a full comparison gives.
+    QString fresh(Qt::SortOrder order, bool grouped) const {
+        auto ascending = [this](int a, int b) {
+            const QVariant& l = values[a];
+            const QVariant& r = values[b];
+            if (model::orderedLess(l, r) || model::orderedLess(r, l)) {
+                return model::orderedLess(l, r);
+            }
+            return model::orderedLess(id(a), id(b));
+        };
+        auto ids = [&](std::vector<int> rows) {
+            std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? ascending(a, b) : ascending(b, a);
+            });
+            QStringList texts;
+            for (int n : rows) {
+                texts.append(id(n).toString());
+            }
+            return texts.join(' ');
+        };
+        std::vector<int> users[2];
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            users[grouped ? it.key() % 2 : 0].push_back(it.key());
+        }
+        if (!grouped) {
+            return ids(users[0]);
+        }
+        QStringList groups;
+        for (int user : {1, 0}) {
+            if (!users[user].empty()) {
+                groups.append(QString("%1 (%2){%3}")
+                                  .arg(user ? "ann" : "bob")
+                                  .arg(users[user].size())
+                                  .arg(ids(users[user])));
+            }
+        }
+        return groups.join(' ');
+    }
+    bool textIds = false;
+    QMap<int, QVariant> values;
+};
+
+TEST(ListEngine, EveryKindOfValueStandsWhereAFullComparisonPutsIt) {
+    unsigned seed = 9100;
+    for (const ValueCase& c : valueCases()) {
+        for (const bool grouped : {false, true}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                SCOPED_TRACE(QString("%1, %2, %3")
+                                 .arg(c.name)
+                                 .arg(grouped ? "grouped" : "flat")
+                                 .arg(order == Qt::AscendingOrder ? "ascending" : "descending")
+                                 .toStdString());
+                std::mt19937 random(++seed);
+                auto pick = [&random](int n) {
+                    return static_cast<int>(random() % static_cast<unsigned>(n));
+                };
+                const int pool = static_cast<int>(c.values.size());
+                ValueRows rows;
+                rows.textIds = c.textIds;
+                context::RowStore store;
+                context::RowStore::Rows first;
+                for (int n = 1; n <= 2 * pool + 3; ++n) {
+                    rows.values.insert(n, c.values.at(n % pool));
+                    first.insert(rows.id(n), rows.row(n));
+                }
+                store.applyUpdates(first);
+                model::ListEngine engine(jobTitles(), {0, 1, 2, 5});
+                if (grouped) {
+                    engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr}});
+                }
+                engine.setStore(&store);
+                auto checker = tester(&engine);
+                QTreeView view;
+                view.setModel(&engine);
+                view.expandAll();
+                engine.sort(kCluster, order);
+                ASSERT_EQ(treeText(engine), rows.fresh(order, grouped));
+                // The other direction and back.
+                const Qt::SortOrder other =
+                    order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+                engine.sort(kCluster, other);
+                ASSERT_EQ(treeText(engine), rows.fresh(other, grouped));
+                engine.sort(kCluster, order);
+                ASSERT_EQ(treeText(engine), rows.fresh(order, grouped));
+                int next = 2 * pool + 4;
+                for (int b = 0; b < 25; ++b) {
+                    SCOPED_TRACE(b);
+                    context::RowStore::Rows changed;
+                    context::RowStore::Rows cleared;
+                    for (int i = 1 + pick(4); i > 0; --i) {
+                        const int n = rows.values.keys().at(pick(rows.values.size()));
+                        const QVariant value = c.values.at(pick(pool));
+                        if (value.userType() != rows.values[n].userType()) {
+                            // The store takes values of two types that
+                            // QVariant calls equal (true and "b") for no
+                            // change: the cell is emptied first.
+                            type::VornItemData row = rows.row(n);
+                            row.values.insert(kCluster, QVariant());
+                            cleared.insert(rows.id(n), row);
+                        }
+                        rows.values[n] = value;
+                        changed.insert(rows.id(n), rows.row(n));
+                    }
+                    store.applyUpdates(cleared);
+                    if (pick(2) == 0) {
+                        rows.values.insert(next, c.values.at(pick(pool)));
+                        changed.insert(rows.id(next), rows.row(next));
+                        ++next;
+                    }
+                    store.applyUpdates(changed);
+                    if (pick(3) == 0 && rows.values.size() > 2) {
+                        const int n = rows.values.keys().at(pick(rows.values.size()));
+                        rows.values.remove(n);
+                        store.applyRemovals({rows.id(n)});
+                    }
+                    ASSERT_EQ(treeText(engine), rows.fresh(order, grouped));
+                    view.expandAll();
+                }
+                // Another column and back: every key made afresh.
+                engine.sort(kPriority, order);
+                engine.sort(kCluster, order);
+                EXPECT_EQ(treeText(engine), rows.fresh(order, grouped));
+                engine.rebuild();
+                EXPECT_EQ(treeText(engine), rows.fresh(order, grouped));
+            }
+        }
+    }
 }
 
 }  // namespace listengine
