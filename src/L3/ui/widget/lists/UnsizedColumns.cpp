@@ -238,8 +238,13 @@ void UnsizedColumns::stop() {
 }
 
 bool UnsizedColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
-        apply();
+    // The viewport is sent events while the view is being destroyed, when
+    // it is a tree view no more: the view is asked only while it is one.
+    if (event->type() == QEvent::Resize) {
+        const auto* view = qobject_cast<const QTreeView*>(watched->parent());
+        if (view != nullptr && view == view_ && view->viewport() == watched) {
+            apply();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
