@@ -662,10 +662,10 @@ struct ValueCase {
     bool textIds = false;
 };
 
-QDateTime at(int hour, Qt::TimeSpec spec, int offset = 0) {
+QDateTime at(int hour, Qt::TimeSpec zone, int offset = 0) {
     const QDate day(2021, 1, 10);
-    return spec == Qt::OffsetFromUTC ? QDateTime(day, QTime(hour, 0), spec, offset)
-                                     : QDateTime(day, QTime(hour, 0), spec);
+    return zone == Qt::OffsetFromUTC ? QDateTime(day, QTime(hour, 0), zone, offset)
+                                     : QDateTime(day, QTime(hour, 0), zone);
 }
 
 std::vector<ValueCase> valueCases() {
@@ -683,7 +683,7 @@ std::vector<ValueCase> valueCases() {
         {"durations: seconds, their texts and times",
          {qint64(45), qint64(3661), "45s", "01:01", "01:01:01", "100:00:00", QTime(0, 0, 45),
           QTime(1, 1, 1), QTime(), QTime(0, 0), qint64(-1)}},
-        {"date-times of every time spec, and invalid ones",
+        {"date-times in UTC, in local time and at offsets from UTC, and invalid ones",
          {at(10, Qt::UTC), at(9, Qt::LocalTime), at(11, Qt::OffsetFromUTC, 3600),
           at(10, Qt::OffsetFromUTC, -7200), QDateTime(), at(10, Qt::UTC), at(23, Qt::LocalTime),
           at(9, Qt::LocalTime)}},
