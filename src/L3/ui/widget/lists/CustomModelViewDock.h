@@ -382,6 +382,9 @@ private:
     /// The list engine's part of applyStoreChange(): the batch applied in
     /// one pass, the current row kept by id (none when it left the list).
     void applyToEngine(const context::StoreChange& change);
+    /// The store's rows of the ids the change added or changed (those it
+    /// still holds).
+    Rows storeRowsOf(const context::StoreChange& change) const;
     /// The ids of the held rows whose records are older than the farm's
     /// last-update times (or not held).
     QList<QVariant> staleIds(const QMap<QVariant, int>& lastUpdates) const;

@@ -605,17 +605,7 @@ void CustomModelViewDock::applyStoreChange(const context::StoreChange& change) {
     if (!change.removed.isEmpty()) {
         removeRows(QList<QVariant>(change.removed.cbegin(), change.removed.cend()));
     }
-    Rows rows;
-    for (const QVariant& id : change.added) {
-        if (const type::VornItemData* row = store_->row(id)) {
-            rows.insert(id, *row);
-        }
-    }
-    for (const context::StoreChange::Changed& changed : change.changed) {
-        if (const type::VornItemData* row = store_->row(changed.id)) {
-            rows.insert(changed.id, *row);
-        }
-    }
+    const Rows rows = storeRowsOf(change);
     if (!rows.isEmpty()) {
         applyRows(rows);
         if (!ui_->searchText->text().isEmpty()) {
@@ -913,21 +903,30 @@ void CustomModelViewDock::applyToEngine(const context::StoreChange& change) {
         updateFilterHint();
     }
     if (store_) {
-        Rows rows;
-        for (const QVariant& id : change.added) {
-            if (const type::VornItemData* row = store_->row(id)) {
-                rows.insert(id, *row);
-            }
-        }
-        for (const context::StoreChange::Changed& changed : change.changed) {
-            if (const type::VornItemData* row = store_->row(changed.id)) {
-                rows.insert(changed.id, *row);
-            }
-        }
+        const Rows rows = storeRowsOf(change);
         if (!rows.isEmpty()) {
             emit rowsApplied(rows);
         }
     }
+}
+
+CustomModelViewDock::Rows CustomModelViewDock::storeRowsOf(
+    const context::StoreChange& change) const {
+    Rows rows;
+    if (!store_) {
+        return rows;
+    }
+    for (const QVariant& id : change.added) {
+        if (const type::VornItemData* row = store_->row(id)) {
+            rows.insert(id, *row);
+        }
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        if (const type::VornItemData* row = store_->row(changed.id)) {
+            rows.insert(changed.id, *row);
+        }
+    }
+    return rows;
 }
 
 QList<QVariant> CustomModelViewDock::staleIds(const QMap<QVariant, int>& lastUpdates) const {
