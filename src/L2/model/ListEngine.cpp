@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "context/RowStore.h"
@@ -1729,16 +1730,22 @@ void ListEngine::resortAll() {
     sortRule_ = sortColumn_ >= 0 && sortRules_.hasRuleFor(sortColumn_);
     const std::vector<Item*>& items = list_;
     const std::size_t size = items.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i + 12 < size) {
-            __builtin_prefetch(items[i + 12]);
+    // Reading a value waits on memory more than it computes: the rows are
+    // read in parts at once (the store is not changed meanwhile, and each
+    // part writes its own items).
+    engine::inParts(size, size, [this, &items, size](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i + 12 < to) {
+                __builtin_prefetch(items[i + 12]);
+            }
+            if (i + 9 < to) {
+                __builtin_prefetch(items[i + 9]->row);
+            }
+            engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i,
+                                 std::min(to, size));
+            cacheSortValue(*items[i]);
         }
-        if (i + 9 < size) {
-            __builtin_prefetch(items[i + 9]->row);
-        }
-        engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i, size);
-        cacheSortValue(*items[i]);
-    }
+    });
     const bool ranked = rankAll();
     std::function<void(Group*)> pass = [&](Group* group) {
         if (!innermost(group)) {
@@ -1776,7 +1783,7 @@ bool ListEngine::rankAll() {
     // the order of before(). Equal texts (most of a column's cells: a
     // status, a user, a show's names) are ordered once.
     std::vector<int> places(items.size(), 0);
-    if (sortColumn_ >= 0) {
+    if (sortColumn_ >= 0 && !placeTexts(places)) {
         std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
         QHash<QString, int> texts;
@@ -1804,6 +1811,96 @@ bool ListEngine::rankAll() {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
         items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
+    }
+    return true;
+}
+
+bool ListEngine::placeTexts(std::vector<int>& places) const {
+    const std::vector<Item*>& items = list_;
+    for (const Item* item : items) {
+        if (item->sortValue.userType() != QMetaType::QString || !orderedAsText(item->sortOrder)) {
+            return false;
+        }
+    }
+    // Each part of the list is copied into a block of its own, each text
+    // followed by zeros to a whole chunk, and sorted by itself on a thread
+    // of its own; then the parts are merged.
+    const std::size_t count = items.size();
+    std::vector<TextKey> keys(count);
+    std::mutex partsLock;
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::vector<std::vector<char16_t>> blocks;
+    engine::inParts(count, count, [&](std::size_t from, std::size_t to) {
+        std::vector<char16_t> block;
+        block.reserve((to - from) * 32);
+        // Where each text starts in the block, and its length.
+        std::vector<std::pair<std::size_t, std::size_t>> spans(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            if (i + 8 < to) {
+                __builtin_prefetch(items[i + 8]->sortValue.constData());
+            }
+            const auto* text = static_cast<const QString*>(items[i]->sortValue.constData());
+            const auto length = static_cast<std::size_t>(text->size());
+            const auto* units = reinterpret_cast<const char16_t*>(text->utf16());
+            spans[i - from] = {block.size(), length};
+            block.insert(block.end(), units, units + length);
+            block.resize(block.size() + TextKey::chunksOf(length) * 4 - length, u'\0');
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const auto& span = spans[i - from];
+            keys[i] = TextKey(block.data() + span.first, span.second, static_cast<int>(i));
+        }
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(from),
+                  keys.begin() + static_cast<std::ptrdiff_t>(to), std::less<TextKey>());
+        // The texts again in their order, each once: the merge and the
+        // places then read the blocks from start to end.
+        std::vector<char16_t> sorted;
+        sorted.reserve(block.size());
+        const char16_t* last = nullptr;
+        for (std::size_t i = from; i < to; ++i) {
+            const TextKey& key = keys[i];
+            if (i == from || !keys[i - 1].sameText(key)) {
+                last = sorted.data() + sorted.size();
+                sorted.insert(sorted.end(), key.units(),
+                              key.units() + TextKey::chunksOf(key.length()) * 4);
+            }
+            keys[i] = TextKey(last, key.length(), key.index());
+        }
+        block.swap(sorted);
+        const std::lock_guard<std::mutex> hold(partsLock);
+        parts.emplace_back(from, to);
+        blocks.push_back(std::move(block));
+    });
+    std::sort(parts.begin(), parts.end());
+    const auto at = [&keys](std::size_t i) {
+        return keys.begin() + static_cast<std::ptrdiff_t>(i);
+    };
+    // Pairs of neighbouring parts merge at once, then pairs of those.
+    while (parts.size() > 1) {
+        const std::size_t pairs = parts.size() / 2;
+        engine::inParts(pairs, count, [&](std::size_t from, std::size_t to) {
+            for (std::size_t pair = from; pair < to; ++pair) {
+                const auto& left = parts[2 * pair];
+                const auto& right = parts[2 * pair + 1];
+                std::inplace_merge(at(left.first), at(right.first), at(right.second),
+                                   std::less<TextKey>());
+            }
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> merged;
+        for (std::size_t pair = 0; pair < pairs; ++pair) {
+            merged.emplace_back(parts[2 * pair].first, parts[2 * pair + 1].second);
+        }
+        if (parts.size() % 2 == 1) {
+            merged.push_back(parts.back());
+        }
+        parts.swap(merged);
+    }
+    int place = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == 0 || !keys[i - 1].sameText(keys[i])) {
+            ++place;
+        }
+        places[static_cast<std::size_t>(keys[i].index())] = place;
     }
     return true;
 }

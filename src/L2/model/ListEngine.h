@@ -289,6 +289,9 @@ private:
     // rule of the column or of the ids, whole-number ids): a whole pass
     // then sorts numbers.
     bool rankAll();
+    // The places of the sorted values in their order when all are texts
+    // held as QStrings (false, and nothing placed, else).
+    bool placeTexts(std::vector<int>& places) const;
     void sortRows(std::vector<Placement*>& rows, bool ranked) const;
     // Keep the placements of an innermost group in its list of all
     // placements while a filter holds some back (allKept_).

@@ -92,24 +92,14 @@ bool orderedLess(const QVariant& left, const QVariant& right) {
     return orderedLess(OrderedValue(left), OrderedValue(right));
 }
 
+bool orderedAsText(const OrderedValue& value) {
+    return value.kind == static_cast<int>(Kind::Text);
+}
+
 bool orderedAsText(const QVariant& value) {
     double number = 0;
     return kindOf(value, &number) == Kind::Text;
 }
-
-namespace {
-
-// A text in the block of all of them: its first four UTF-16 units (the
-// missing ones 0) for a quick first comparison, where the rest lies, and
-// which value it is.
-struct BlockText {
-    std::uint64_t head;
-    std::size_t offset;
-    std::size_t length;
-    int index;
-};
-
-}  // namespace
 
 std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
     const std::size_t count = values.size();
@@ -121,7 +111,14 @@ std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
     // The values that are not texts, and those texts that are not QStrings,
     // are few: they keep the comparison of every pair.
     std::vector<int> others;
-    std::vector<BlockText> texts;
+    // The texts are copied into one block, where they lie side by side
+    // rather than wherever each was made: where each starts, then the keys.
+    struct TextAt {
+        std::size_t offset;
+        std::size_t length;
+        int index;
+    };
+    std::vector<TextAt> textAt;
     std::vector<char16_t> block;
     bool otherTexts = false;
     for (std::size_t i = 0; i < count; ++i) {
@@ -138,12 +135,16 @@ std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
         const QString& text = *static_cast<const QString*>(value.constData());
         const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
         const auto length = static_cast<std::size_t>(text.size());
-        std::uint64_t head = 0;
-        for (std::size_t u = 0; u < 4; ++u) {
-            head = (head << 16) | (u < length ? units[u] : 0u);
-        }
-        texts.push_back(BlockText{head, block.size(), length, static_cast<int>(i)});
+        textAt.push_back(TextAt{block.size(), length, static_cast<int>(i)});
         block.insert(block.end(), units, units + length);
+        block.resize(block.size() + TextKey::chunksOf(length) * 4 - length, u'\0');
+    }
+    std::vector<TextKey> texts;
+    if (!otherTexts) {
+        texts.reserve(textAt.size());
+        for (const TextAt& at : textAt) {
+            texts.emplace_back(block.data() + at.offset, at.length, at.index);
+        }
     }
     std::vector<int> order;
     order.reserve(count);
@@ -154,7 +155,6 @@ std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
         for (std::size_t i = 0; i < count; ++i) {
             order[i] = static_cast<int>(i);
         }
-        texts.clear();
     } else {
         order = others;
     }
@@ -166,29 +166,13 @@ std::vector<int> orderedPlaces(const std::vector<QVariant>& values) {
                                read[static_cast<std::size_t>(b)]);
         },
         places);
-    // Every other kind stands before texts. QString's own order compares
-    // UTF-16 units one by one, a text before every longer one it begins:
-    // the heads compare so where they differ (a missing unit is 0, below
-    // every unit but a 0 in the text, and then the texts go on to decide).
-    const char16_t* const base = block.data();
-    auto textLess = [base](const BlockText& a, const BlockText& b) {
-        if (a.head != b.head) {
-            return a.head < b.head;
-        }
-        const int c = std::u16string_view(base + a.offset, a.length)
-                          .compare(std::u16string_view(base + b.offset, b.length));
-        return c != 0 ? c < 0 : a.index < b.index;
-    };
-    std::sort(texts.begin(), texts.end(), textLess);
+    // Every other kind stands before texts.
+    std::sort(texts.begin(), texts.end());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const bool same =
-            i > 0 && texts[i - 1].head == texts[i].head && texts[i - 1].length == texts[i].length &&
-            std::equal(base + texts[i - 1].offset, base + texts[i - 1].offset + texts[i].length,
-                       base + texts[i].offset);
-        if (!same) {
+        if (i == 0 || !texts[i - 1].sameText(texts[i])) {
             ++place;
         }
-        places[static_cast<std::size_t>(texts[i].index)] = place;
+        places[static_cast<std::size_t>(texts[i].index())] = place;
     }
     return places;
 }

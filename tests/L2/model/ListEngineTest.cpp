@@ -557,6 +557,37 @@ TEST(ListEngine, AWholeSortOfManyRowsByTextsGivesTheOrderOfAFreshSort) {
     }
 }
 
+// Enough rows that the texts are sorted in parts at once and merged, their
+// names made of units that QString orders unlike a byte or code point
+// order would (zeros, surrogates, 0xffff), of lengths about every chunk
+// boundary of the comparison, many shared: QString's order, then ids.
+TEST(ListEngine, AWholeSortOfTextsInPartsKeepsQStringsOrderToTheLastUnit) {
+    std::mt19937 random(4242);
+    const ushort alphabet[] = {0, 'a', 'b', 'A', '_', 0x00e9, 0xd83d, 0xde00, 0xffff};
+    QStringList shared;
+    for (int i = 0; i < 5000; ++i) {
+        QString text(random() % 2 == 0 ? "x" : "\u00e9");
+        const int length = static_cast<int>(random() % 14);
+        for (int u = 0; u < length; ++u) {
+            text.append(QChar(alphabet[random() % (sizeof alphabet / sizeof alphabet[0])]));
+        }
+        shared.append(text);
+    }
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 70000; ++id) {
+        Job j;
+        j.id = id;
+        j.name = shared.at(static_cast<int>(random() % static_cast<unsigned>(shared.size())));
+        jobs.insert(id, j);
+    }
+    Engine e(jobs.values(), false);
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        e.engine.sort(kPriority, order);
+        e.engine.sort(kName, order);
+        EXPECT_EQ(e.text(), freshTree(jobs, Config{Levels::Flat, false, kName, order}));
+    }
+}
+
 // Groups nobody has looked into (no tester, the view's groups collapsed)
 // change without a word; the level rows shown above them keep their counts,
 // a row selected in one of them stays selected when it moves to another,
