@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "WholeProgramChecks.h"
@@ -53,6 +56,80 @@ qint64 clickUntilRowsChange(WholeProgramWorld& world, QPoint at, const QString& 
     rowsOf(world, name);
     return ms;
 }
+
+// The line through the job list's header in the first layout.
+constexpr int kHeaderY = 213;
+
+// The job list's header cells between two lines on the line `y` of the
+// screen, left to right: those after the first (ID) in the first layout,
+// Progress, Status, Name and on. A line is a pixel column that is one colour over the
+// header's height, with columns of another single colour on either side
+// (the cells' background), where a title's letters are never one colour
+// from top to bottom. Where the columns stand follows how wide the list
+// makes them, so the clicks look for them rather than knowing them.
+std::vector<std::pair<int, int>> headerCells(const QImage& screen, int y) {
+    constexpr int kHalfHeight = 7;
+    auto oneColour = [&screen, y](int x, QRgb* colour) {
+        if (x < 0 || x >= screen.width() || y - kHalfHeight < 0 ||
+            y + kHalfHeight >= screen.height()) {
+            return false;
+        }
+        *colour = screen.pixel(x, y);
+        for (int dy = -kHalfHeight; dy <= kHalfHeight; ++dy) {
+            if (screen.pixel(x, y + dy) != *colour) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The job list stands in the window's left half.
+    std::vector<int> lines;
+    for (int x = 1; x + 1 < screen.width() / 2; ++x) {
+        QRgb line = 0;
+        QRgb left = 0;
+        QRgb right = 0;
+        if (oneColour(x, &line) && oneColour(x - 1, &left) && oneColour(x + 1, &right) &&
+            left == right && line != left) {
+            lines.push_back(x);
+        }
+    }
+    std::vector<std::pair<int, int>> cells;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        cells.emplace_back(lines[i - 1], lines[i]);
+    }
+    return cells;
+}
+
+// With VN_SCALE_PERF=FOLDER, perf records the program over each Name click
+// into FOLDER/name-click-N.data (where what the click waits for is looked
+// up: `perf report -i ...`).
+class ProfiledSpan {
+public:
+    ProfiledSpan(const WholeProgramWorld& world, int round) {
+        const QString folder = qEnvironmentVariable("VN_SCALE_PERF");
+        if (folder.isEmpty()) {
+            return;
+        }
+        const QString out = QStringLiteral("%1/name-click-%2.data").arg(folder).arg(round);
+        QFile::remove(out);
+        perf_.start("perf", {"record", "-F", "2999", "--call-graph", "dwarf,16384", "-o", out, "-p",
+                             QString::number(world.program.pid())});
+        // perf writes its file's header once it follows the process.
+        if (!perf_.waitForStarted(5000) ||
+            !vntest::waitFor([&out] { return QFileInfo(out).size() > 0; }, 10000)) {
+            perf_.kill();
+        }
+    }
+    ~ProfiledSpan() {
+        if (perf_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(perf_.processId()), SIGINT);
+            perf_.waitForFinished(60000);
+        }
+    }
+
+private:
+    QProcess perf_;
+};
 
 TEST(WholeProgram, DISABLED_AtScale) {
     const bool idle = qEnvironmentVariableIntValue("VN_SCALE_IDLE") == 1;
@@ -158,15 +235,32 @@ TEST(WholeProgram, DISABLED_AtScale) {
     // in turn, so that one click that meets the feed's work on the GUI
     // thread does not make the figure. Each click sorts by a column the
     // list is not sorted by.
-    const QPoint statusAt = point("VN_SCALE_STATUS_AT", QPoint(369, 213));
-    const QPoint nameAt = point("VN_SCALE_NAME_AT", QPoint(484, 213));
+    const std::vector<std::pair<int, int>> cells =
+        headerCells(QImage(world.screenshot("whole-program-at-scale-header")), kHeaderY);
+    ASSERT_GE(cells.size(), 3u) << "the job list's header cells were not found on the screen";
+    auto middle = [&cells](std::size_t cell) {
+        return QPoint((cells[cell].first + cells[cell].second) / 2, kHeaderY);
+    };
+    const QPoint statusAt = point("VN_SCALE_STATUS_AT", middle(1));
+    const QPoint nameAt = point("VN_SCALE_NAME_AT", middle(2));
+    figure(QStringLiteral("at-scale header: Status clicked at x=%1 (its cell %2-%3), Name at "
+                          "x=%4 (%5-%6)")
+               .arg(statusAt.x())
+               .arg(cells[1].first)
+               .arg(cells[1].second)
+               .arg(nameAt.x())
+               .arg(cells[2].first)
+               .arg(cells[2].second));
     constexpr int kClicks = 5;
     std::vector<qint64> status;
     std::vector<qint64> name;
     for (int round = 0; round < kClicks; ++round) {
         status.push_back(clickUntilRowsChange(world, statusAt, "whole-program-at-scale-status"));
         QThread::sleep(3);
-        name.push_back(clickUntilRowsChange(world, nameAt, "whole-program-at-scale-name"));
+        {
+            const ProfiledSpan profiled(world, round);
+            name.push_back(clickUntilRowsChange(world, nameAt, "whole-program-at-scale-name"));
+        }
         QThread::sleep(3);
     }
     const auto spread = [](std::vector<qint64> ms) {

@@ -1770,7 +1770,10 @@ void ListEngine::resortAll() {
 }
 
 bool ListEngine::rankAll() {
-    if (sortRule_ || idRule_) {
+    // A column's rule that orders every pair (lengths of time, the natural
+    // order of texts) places values as well as the plain order does.
+    const bool ruled = sortRule_ && sortColumn_ >= 0;
+    if ((ruled && !sortRules_.ordersEveryPair(sortColumn_)) || idRule_) {
         return false;
     }
     const std::vector<Item*>& items = list_;
@@ -1783,7 +1786,7 @@ bool ListEngine::rankAll() {
     // the order of before(). Equal texts (most of a column's cells: a
     // status, a user, a show's names) are ordered once.
     std::vector<int> places(items.size(), 0);
-    if (sortColumn_ >= 0 && !placeTexts(places)) {
+    if (sortColumn_ >= 0 && (ruled || !placeTexts(places))) {
         std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
         QHash<QString, int> texts;
@@ -1803,7 +1806,7 @@ bool ListEngine::rankAll() {
                 values.push_back(value);
             }
         }
-        const std::vector<int> placeOf = orderedPlaces(values);
+        const std::vector<int> placeOf = ruled ? placesByRule(values) : orderedPlaces(values);
         for (std::size_t i = 0; i < items.size(); ++i) {
             places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
         }
@@ -1813,6 +1816,28 @@ bool ListEngine::rankAll() {
         items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
     }
     return true;
+}
+
+std::vector<int> ListEngine::placesByRule(const std::vector<QVariant>& values) const {
+    std::vector<OrderedValue> read;
+    read.reserve(values.size());
+    for (const QVariant& value : values) {
+        read.emplace_back(value);
+    }
+    std::vector<int> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>(i);
+    }
+    std::vector<int> places(values.size(), 0);
+    placeInOrder(
+        order,
+        [&](int a, int b) {
+            const auto l = static_cast<std::size_t>(a);
+            const auto r = static_cast<std::size_t>(b);
+            return cellLess(sortColumn_, true, values[l], read[l], values[r], read[r]);
+        },
+        places);
+    return places;
 }
 
 bool ListEngine::placeTexts(std::vector<int>& places) const {

@@ -286,12 +286,14 @@ private:
     void refilterAll();
     void resortAll();
     // Gives every item its rank in the order when the order allows (no
-    // rule of the column or of the ids, whole-number ids): a whole pass
-    // then sorts numbers.
+    // rule of the ids, none of the column but one that orders every pair,
+    // whole-number ids): a whole pass then sorts numbers.
     bool rankAll();
     // The places of the sorted values in their order when all are texts
     // held as QStrings (false, and nothing placed, else).
     bool placeTexts(std::vector<int>& places) const;
+    // The places of distinct values by the sorted column's rule.
+    std::vector<int> placesByRule(const std::vector<QVariant>& values) const;
     void sortRows(std::vector<Placement*>& rows, bool ranked) const;
     // Keep the placements of an innermost group in its list of all
     // placements while a filter holds some back (allKept_).

@@ -23,6 +23,7 @@
 #include "QtPrinters.h"
 #include "context/RowStore.h"
 #include "model/ListEngine.h"
+#include "model/NumericSortRules.h"
 #include "model/ValueOrder.h"
 
 using namespace modeltest;
@@ -585,6 +586,85 @@ TEST(ListEngine, AWholeSortOfTextsInPartsKeepsQStringsOrderToTheLastUnit) {
         e.engine.sort(kPriority, order);
         e.engine.sort(kName, order);
         EXPECT_EQ(e.text(), freshTree(jobs, Config{Levels::Flat, false, kName, order}));
+    }
+}
+
+// A column whose rule orders every pair (lengths of time, the natural
+// order) is sorted by places of its distinct values: the order of the
+// rule itself, pair by pair, then ids, both ways, flat and grouped.
+TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
+    const QStringList times{"45s", "5s",    "01:30", "1:30", "01:02:03", "-5s", "--", " ",
+                            "45",  "01:60", "abc",   "0s",   "9:59",     "10s", "x"};
+    const QStringList names{"render9", "render10", "Render10", "render010", "r", "10", " ", "a1b2"};
+    struct Case {
+        const char* rule;
+        QStringList values;
+    };
+    const Case cases[] = {{"duration", times}, {"natural", names}};
+    for (const Case& c : cases) {
+        std::mt19937 random(99);
+        QMap<int, Job> jobs;
+        for (int id = 1; id <= 20000; ++id) {
+            Job j;
+            j.id = id;
+            j.name = c.values.at(static_cast<int>(random() % c.values.size()));
+            j.user = random() % 2 == 0 ? "ann" : "bob";
+            jobs.insert(id, j);
+        }
+        Engine e(jobs.values(), false);
+        model::NumericSortRules rules;
+        if (QString(c.rule) == "duration") {
+            e.engine.setDurationSorting(kName);
+            rules.setDuration(kName);
+        } else {
+            e.engine.setNaturalSorting(kName);
+            rules.setNatural(kName);
+        }
+        auto ruleLess = [&rules](const Job& a, const Job& b) {
+            bool less = false;
+            const QVariant l(a.name);
+            const QVariant r(b.name);
+            if (rules.decide(kName, l, r, &less)) {
+                return less;
+            }
+            return model::orderedLess(l, r);
+        };
+        for (const bool grouped : {false, true}) {
+            e.engine.setLevels(
+                grouped ? QList<model::LevelFunctions>{{model::GetLevelKeyFunction::column(kUser),
+                                                        nullptr}}
+                        : QList<model::LevelFunctions>{});
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                e.engine.sort(kPriority, order);
+                e.engine.sort(kName, order);
+                std::map<QString, std::vector<Job>> byUser;
+                for (const Job& j : jobs) {
+                    byUser[grouped ? j.user : QString()].push_back(j);
+                }
+                QStringList expected;
+                for (auto& group : byUser) {
+                    std::vector<Job>& rows = group.second;
+                    std::sort(rows.begin(), rows.end(), [&](const Job& a, const Job& b) {
+                        const Job& l = order == Qt::AscendingOrder ? a : b;
+                        const Job& r = order == Qt::AscendingOrder ? b : a;
+                        if (ruleLess(l, r)) {
+                            return true;
+                        }
+                        return !ruleLess(r, l) && l.id < r.id;
+                    });
+                    QStringList ids;
+                    for (const Job& j : rows) {
+                        ids.append(QString::number(j.id));
+                    }
+                    expected.append(grouped ? QString("%1 (%2){%3}")
+                                                  .arg(group.first)
+                                                  .arg(rows.size())
+                                                  .arg(ids.join(' '))
+                                            : ids.join(' '));
+                }
+                EXPECT_EQ(e.text(), expected.join(' ')) << c.rule << (grouped ? ", grouped" : "");
+            }
+        }
     }
 }
 
