@@ -115,6 +115,50 @@ void inParts(std::size_t count, std::size_t weight, Part part) {
     done.acquire(static_cast<int>(parts - 1));
 }
 
+// Merges the sorted parts of `values` ([first, second) each, side by side
+// and in order, covering it): pairs of neighbouring parts at once, then
+// pairs of those.
+template <typename T, typename Less>
+void mergeParts(std::vector<T>& values, std::vector<std::pair<std::size_t, std::size_t>> parts,
+                Less less) {
+    std::sort(parts.begin(), parts.end());
+    const auto at = [&values](std::size_t i) {
+        return values.begin() + static_cast<std::ptrdiff_t>(i);
+    };
+    while (parts.size() > 1) {
+        const std::size_t pairs = parts.size() / 2;
+        inParts(pairs, values.size(), [&](std::size_t from, std::size_t to) {
+            for (std::size_t pair = from; pair < to; ++pair) {
+                const auto& left = parts[2 * pair];
+                const auto& right = parts[2 * pair + 1];
+                std::inplace_merge(at(left.first), at(right.first), at(right.second), less);
+            }
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> merged;
+        for (std::size_t pair = 0; pair < pairs; ++pair) {
+            merged.emplace_back(parts[2 * pair].first, parts[2 * pair + 1].second);
+        }
+        if (parts.size() % 2 == 1) {
+            merged.push_back(parts.back());
+        }
+        parts.swap(merged);
+    }
+}
+
+// std::sort of `values` in parts at once, then merged.
+template <typename T, typename Less>
+void sortInParts(std::vector<T>& values, Less less) {
+    std::mutex partsLock;
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    inParts(values.size(), values.size(), [&](std::size_t from, std::size_t to) {
+        std::sort(values.begin() + static_cast<std::ptrdiff_t>(from),
+                  values.begin() + static_cast<std::ptrdiff_t>(to), less);
+        const std::lock_guard<std::mutex> hold(partsLock);
+        parts.emplace_back(from, to);
+    });
+    mergeParts(values, std::move(parts), less);
+}
+
 }  // namespace engine
 }  // namespace
 
@@ -1896,30 +1940,7 @@ bool ListEngine::placeTexts(std::vector<int>& places) const {
         parts.emplace_back(from, to);
         blocks.push_back(std::move(block));
     });
-    std::sort(parts.begin(), parts.end());
-    const auto at = [&keys](std::size_t i) {
-        return keys.begin() + static_cast<std::ptrdiff_t>(i);
-    };
-    // Pairs of neighbouring parts merge at once, then pairs of those.
-    while (parts.size() > 1) {
-        const std::size_t pairs = parts.size() / 2;
-        engine::inParts(pairs, count, [&](std::size_t from, std::size_t to) {
-            for (std::size_t pair = from; pair < to; ++pair) {
-                const auto& left = parts[2 * pair];
-                const auto& right = parts[2 * pair + 1];
-                std::inplace_merge(at(left.first), at(right.first), at(right.second),
-                                   std::less<TextKey>());
-            }
-        });
-        std::vector<std::pair<std::size_t, std::size_t>> merged;
-        for (std::size_t pair = 0; pair < pairs; ++pair) {
-            merged.emplace_back(parts[2 * pair].first, parts[2 * pair + 1].second);
-        }
-        if (parts.size() % 2 == 1) {
-            merged.push_back(parts.back());
-        }
-        parts.swap(merged);
-    }
+    engine::mergeParts(keys, std::move(parts), std::less<TextKey>());
     int place = -1;
     for (std::size_t i = 0; i < count; ++i) {
         if (i == 0 || !keys[i - 1].sameText(keys[i])) {
@@ -1944,8 +1965,7 @@ void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
     for (Placement* p : rows) {
         keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
     }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    engine::sortInParts(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         rows[i] = keyed[i].second;
     }
