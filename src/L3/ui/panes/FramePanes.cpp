@@ -23,6 +23,7 @@
 #include "type/VornWork.h"
 #include "ui/ListDocks.h"
 #include "ui/util/ListHelpers.h"
+#include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/StatusButtons.h"
 
 namespace ui {
@@ -195,6 +196,12 @@ void FramePanes::configureTrees() {
             }
             thumbnailFit_->restart();
         });
+    }
+    // Titles cut by their columns are elided, and whole in a tool tip.
+    for (QTreeView* tree : {frames_.data(), instances_.data()}) {
+        if (tree != nullptr) {
+            widget::CutTitles::follow(tree->header());
+        }
     }
     if (instances_) {
         instancesHeaderMenu_ = new QMenu(instances_);

@@ -19,6 +19,7 @@
 #include "model/VornItemModel.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/JobListPoll.h"
 #include "ui/widget/lists/LightToolButton.h"
 #include "ui/widget/lists/UnsizedColumns.h"
@@ -111,6 +112,9 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     fetch_ = fetch ? std::move(fetch) : FetchFunction([] { return Rows(); });
     background_ = std::move(background);
     userName_ = ::util::username().toLower();
+
+    // Titles cut by their columns are elided, and whole in a tool tip.
+    CutTitles::follow(view->header());
 
     view->horizontalScrollBar()->setObjectName(QStringLiteral("%1_hScroll").arg(name));
     view->verticalScrollBar()->setObjectName(QStringLiteral("%1_vScroll").arg(name));
@@ -520,9 +524,17 @@ void CustomModelViewDock::widenColumnsIfPending() {
         return;
     }
     widenColumnsPending_ = false;
+    measureUnsizedColumns();
+}
+
+void CustomModelViewDock::measureUnsizedColumns() {
     // What the contents (and the titles) need, shared out when the list is
-    // narrower than that.
-    UnsizedColumns::fit(view, maxWidenedColumnWidth);
+    // narrower than that: the columns the table lets give way first.
+    QVector<::util::ColumnWidth> kinds;
+    for (const ::util::ListColumn& column : columns_.columns()) {
+        kinds << column.width;
+    }
+    UnsizedColumns::fit(ui_->modelTreeView, maxWidenedColumnWidth, kinds);
 }
 
 QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {

@@ -412,6 +412,9 @@ private:
     /// rows replace the store's; else it is given up).
     void finishStoreReload(bool end);
     void widenColumnsIfPending();
+    /// Measures the columns the user never sized and shares the list's
+    /// width among them (UnsizedColumns), each giving way as the table says.
+    void measureUnsizedColumns();
     /// Fits the columns after a pause unless a fit is already due: a feed
     /// that keeps changing what the first column shows fits a few times a
     /// second, and once more after its last change.
