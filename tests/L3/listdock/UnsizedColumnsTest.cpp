@@ -209,6 +209,36 @@ TEST(UnsizedColumns, AHeaderStateRestoredOverTheColumnsEndsTheSharing) {
     }
 }
 
+TEST(UnsizedColumns, AFontThatRaisesTheHeadersLeastSectionKeepsTheSharing) {
+    SixColumns six;
+    QTreeView& view = six.view;
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    UnsizedColumns::fit(&view, 480);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(UnsizedColumns::of(&view)->sharing());
+    int least = view.width();
+    for (int column = 1; column < six.model.columnCount(); ++column) {
+        least = qMin(least, view.columnWidth(column));
+    }
+    // Cut to the header's least: a larger font raises that least, which is
+    // no one's sizing of a column.
+    ASSERT_EQ(least, view.header()->minimumSectionSize());
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    view.setFont(larger);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view.header()->minimumSectionSize(), least);
+    EXPECT_TRUE(UnsizedColumns::of(&view)->sharing());
+    // And the columns still follow the list's width.
+    view.resize(2400, 300);
+    QCoreApplication::processEvents();
+    const QVector<int> wanted = UnsizedColumns::of(&view)->wanted();
+    for (int column = 1; column + 1 < six.model.columnCount(); ++column) {
+        EXPECT_EQ(view.columnWidth(column), wanted.at(column)) << column;
+    }
+}
+
 TEST(CutTitles, ACutTitleIsElidedWithItsWholeTitleAsToolTip) {
     QStandardItemModel model(1, 2);
     const QString title = QStringLiteral("<b>Submitted</b> & queued since");

@@ -2,7 +2,8 @@
 // lists fit their docks (nothing scrolls sideways) with the jobs' names
 // readable and nothing cut but elided texts with their whole text in a tool
 // tip, the docks' title bars hold whole buttons only, and a font change in
-// Preferences reaches the dock titles and their tabs at once.
+// Preferences reaches the dock titles, their tabs and the lists' columns at
+// once.
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,11 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     const int titleBefore = properties->widget()->y();
     const QRect inkBefore = titleInk(properties);
     EXPECT_GT(inkBefore.height(), 4);
+    const ui::widget::UnsizedColumns* shared =
+        ui::widget::UnsizedColumns::of(w.mainJobDock()->treeView());
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(shared->sharing());
+    const QVector<int> wantedBefore = shared->wanted();
     // Big enough a step that the title's letters show it.
     const QFont applicationFont = QApplication::font();
     const int points = applicationFont.pointSize() + 12;
@@ -329,6 +335,31 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     }
     EXPECT_GT(tabBars, 0);
     EXPECT_EQ(w.mainJobDock()->treeView()->font().pointSize(), points);
+    // The lists' columns fit the new font: the job list's first column holds
+    // its title and ids, and the Frames and Instances columns their titles.
+    QTreeView* jobs = w.mainJobDock()->treeView();
+    EXPECT_GE(jobs->columnWidth(0), jobs->header()->sectionSizeHint(0));
+    EXPECT_GE(jobs->columnWidth(0),
+              static_cast<const QAbstractItemView*>(jobs)->sizeHintForColumn(0));
+    // The columns still shared are measured in the new font.
+    ASSERT_TRUE(shared->sharing());
+    const QVector<int> wantedAfter = shared->wanted();
+    ASSERT_EQ(wantedAfter.size(), wantedBefore.size());
+    for (int column = 1; column < wantedAfter.size(); ++column) {
+        if (!jobs->isColumnHidden(column)) {
+            EXPECT_GT(wantedAfter.at(column), wantedBefore.at(column)) << column;
+        }
+    }
+    for (QTreeView* tree : {w.form()->framesTree, w.form()->instancesTree}) {
+        ASSERT_NE(tree->model(), nullptr);
+        EXPECT_EQ(tree->font().pointSize(), points) << tree->objectName().toStdString();
+        for (int column = 0; column < tree->model()->columnCount(); ++column) {
+            if (!tree->isColumnHidden(column)) {
+                EXPECT_GE(tree->columnWidth(column), tree->header()->sectionSizeHint(column))
+                    << tree->objectName().toStdString() << " " << column;
+            }
+        }
+    }
     // The log panes keep their fixed-width font, at the new size.
     EXPECT_TRUE(QFontInfo(w.form()->stdoutBookmarkText->font()).fixedPitch());
     EXPECT_EQ(w.form()->stdoutBookmarkText->font().family(),

@@ -66,6 +66,9 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
             fitColumns();
         }
     });
+    fontFit_.setSingleShot(true);
+    fontFit_.setInterval(0);
+    connect(&fontFit_, &QTimer::timeout, this, &CustomModelViewDock::fitToFont);
 }
 
 CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type,
@@ -113,8 +116,10 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     background_ = std::move(background);
     userName_ = ::util::username().toLower();
 
-    // Titles cut by their columns are elided, and whole in a tool tip.
+    // Titles cut by their columns are elided, and whole in a tool tip; a
+    // new font fits the columns again (once the header and the rows have it).
     CutTitles::follow(view->header());
+    view->installEventFilter(this);
 
     view->horizontalScrollBar()->setObjectName(QStringLiteral("%1_hScroll").arg(name));
     view->verticalScrollBar()->setObjectName(QStringLiteral("%1_vScroll").arg(name));
@@ -535,6 +540,16 @@ void CustomModelViewDock::measureUnsizedColumns() {
         kinds << column.width;
     }
     UnsizedColumns::fit(ui_->modelTreeView, maxWidenedColumnWidth, kinds);
+}
+
+void CustomModelViewDock::fitToFont() {
+    fitColumns();
+    // Columns the user sized (or a saved header state gave) keep their
+    // widths; those still shared are measured in the new font.
+    const UnsizedColumns* shared = UnsizedColumns::of(ui_->modelTreeView);
+    if (shared != nullptr && shared->sharing()) {
+        measureUnsizedColumns();
+    }
 }
 
 QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {

@@ -55,6 +55,13 @@ UnsizedColumns::UnsizedColumns(QTreeView* view) : QObject(view), view_(view) {
                     // The list fitted its first column: the others share
                     // what is left, once the fit is done.
                     QTimer::singleShot(0, this, &UnsizedColumns::apply);
+                } else if (newSize > oldSize && newSize == view_->header()->minimumSectionSize() &&
+                           logical < given_.size()) {
+                    // The header widened a section to its least (a larger
+                    // font raises it): no one's width; shared again once
+                    // the header is done.
+                    given_[logical] = newSize;
+                    QTimer::singleShot(0, this, &UnsizedColumns::apply);
                 } else if (oldSize != 0 && newSize != 0 && !stretched) {
                     // A column hidden or shown, or the stretched last one,
                     // is no one's width; any other change is.
