@@ -36,6 +36,9 @@ QVariant progressText(const J& job) {
 constexpr unsigned kBoth = kSearched | kFilterPanel;
 constexpr ColumnSort kPlain = ColumnSort::kValue;
 constexpr ColumnRole kNoRole = ColumnRole::kNone;
+constexpr ColumnWidth kShared = ColumnWidth::kShared;
+constexpr ColumnWidth kGivesWay = ColumnWidth::kGivesWay;
+constexpr ColumnWidth kKept = ColumnWidth::kKept;
 
 // One row per column, in header order. ETA is filled in by the list (from
 // the tally and the average time), Average by the list from the average
@@ -44,40 +47,52 @@ constexpr ColumnRole kNoRole = ColumnRole::kNone;
 const QVector<Row>& rows() {
     static const QVector<Row> table{
         {JobColumn::kId,
-         {"ID", {"id"}, kPlain, kBoth, false, ColumnRole::kKey},
+         {"ID", {"id"}, kPlain, kBoth, false, ColumnRole::kKey, kShared},
          [](const J& j) { return QVariant(j.id); }},
         {JobColumn::kProgress,
-         {"Progress", {"todo", "todotally"}, ColumnSort::kFirstNumber, kSearched, false, kNoRole},
+         {"Progress",
+          {"todo", "todotally"},
+          ColumnSort::kFirstNumber,
+          kSearched,
+          false,
+          kNoRole,
+          kShared},
          progressText},
         {JobColumn::kStatus,
-         {"Status", {"status"}, kPlain, kBoth, false, ColumnRole::kStatus},
+         {"Status", {"status"}, kPlain, kBoth, false, ColumnRole::kStatus, kKept},
          [](const J& j) { return QVariant(j.status); }},
         {JobColumn::kName,
-         {"Name", {"name"}, kPlain, kBoth, false, kNoRole},
+         {"Name", {"name"}, kPlain, kBoth, false, kNoRole, kKept},
          [](const J& j) { return QVariant(j.name); }},
         {JobColumn::kPriority,
-         {"Priority", {"priority"}, kPlain, kBoth, false, kNoRole},
+         {"Priority", {"priority"}, kPlain, kBoth, false, kNoRole, kShared},
          [](const J& j) { return QVariant(j.priority); }},
         {JobColumn::kUser,
-         {"User", {"username"}, kPlain, kBoth, false, ColumnRole::kOwner},
+         {"User", {"username"}, kPlain, kBoth, false, ColumnRole::kOwner, kShared},
          [](const J& j) { return QVariant(j.user); }},
         {JobColumn::kEta,
-         {"ETA", {"eta", "todotally"}, ColumnSort::kDuration, kNotFiltered, false, kNoRole},
+         {"ETA",
+          {"eta", "todotally"},
+          ColumnSort::kDuration,
+          kNotFiltered,
+          false,
+          kNoRole,
+          kShared},
          [](const J& j) { return j.eta; }},
         {JobColumn::kSubmitted,
-         {"Submitted", {"timesubmit"}, kPlain, kFilterPanel, true, kNoRole},
+         {"Submitted", {"timesubmit"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
          [](const J& j) { return QVariant(j.timeSubmit); }},
         {JobColumn::kStarted,
-         {"Started", {"timestart"}, kPlain, kFilterPanel, true, kNoRole},
+         {"Started", {"timestart"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
          [](const J& j) { return j.timeStart; }},
         {JobColumn::kAverage,
-         {"Average", {}, ColumnSort::kDuration, kFilterPanel, false, kNoRole},
+         {"Average", {}, ColumnSort::kDuration, kFilterPanel, false, kNoRole, kShared},
          [](const J&) { return QVariant(QStringLiteral("--")); }},
         {JobColumn::kComplete,
-         {"Complete", {"timecomplete"}, kPlain, kFilterPanel, true, kNoRole},
+         {"Complete", {"timecomplete"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
          [](const J& j) { return j.timeComplete; }},
         {JobColumn::kSlots,
-         {"Slots", {"todotally", "cpus"}, kPlain, kNotFiltered, false, kNoRole},
+         {"Slots", {"todotally", "cpus"}, kPlain, kNotFiltered, false, kNoRole, kShared},
          [](const J& j) {
              return QVariant(QStringLiteral("%1/%2").arg(j.todoTally.running).arg(j.cpus));
          }},

@@ -3,7 +3,8 @@
 // The description of a list's columns that the list's views read: the
 // titles of the headers, the farm fields each column is made of, how its
 // cells sort, whether the filter box searches it, whether the filter panel
-// offers it and whether it holds dates. Each list (jobs, workers) declares
+// offers it, whether it holds dates and how soon it gives up width when the
+// columns do not fit the list. Each list (jobs, workers) declares
 // its columns once, in one table (JobColumns, WorkerColumns); the query's
 // fields, the headers, the rows, the sort rules and the filter panel come
 // from that table, so a column is added by adding its row.
@@ -41,6 +42,15 @@ enum class ColumnRole {
     kJob,     ///< the id of the job a frame or instance row belongs to
 };
 
+/// How soon a column gives up its width when a list's columns do not fit
+/// it (UnsizedColumns): dates, addresses and long secondary texts first,
+/// what a user looks for a row by (its name, its status) last.
+enum class ColumnWidth {
+    kShared,    ///< cut with the other columns
+    kGivesWay,  ///< cut first, below its title before a kept column is cut
+    kKept,      ///< cut last, and not below a readable width before the others
+};
+
 struct ListColumn {
     QString title;
     /// The farm fields the value is made of (none for a computed column).
@@ -50,6 +60,7 @@ struct ListColumn {
     /// The cells are farm times (a date field in the filter panel).
     bool date = false;
     ColumnRole role = ColumnRole::kNone;
+    ColumnWidth width = ColumnWidth::kShared;
 };
 
 /// The columns of one list, in header order.

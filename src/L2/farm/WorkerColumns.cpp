@@ -22,47 +22,50 @@ struct Row {
 constexpr unsigned kBoth = kSearched | kFilterPanel;
 constexpr ColumnSort kPlain = ColumnSort::kValue;
 constexpr ColumnRole kNoRole = ColumnRole::kNone;
+constexpr ColumnWidth kShared = ColumnWidth::kShared;
+constexpr ColumnWidth kGivesWay = ColumnWidth::kGivesWay;
+constexpr ColumnWidth kKept = ColumnWidth::kKept;
 
 // One row per column, in header order. The worker list asks the farm for
 // every field of its workers; the fields name what each column is made of.
 const QVector<Row>& rows() {
     static const QVector<Row> table{
         {WorkerColumn::kName,
-         {"Name", {"name"}, ColumnSort::kNatural, kBoth, false, ColumnRole::kKey},
+         {"Name", {"name"}, ColumnSort::kNatural, kBoth, false, ColumnRole::kKey, kKept},
          [](const W& w) { return QVariant(w.name); }},
         {WorkerColumn::kState,
-         {"State", {"state", "resources"}, kPlain, kBoth, false, ColumnRole::kStatus},
+         {"State", {"state", "resources"}, kPlain, kBoth, false, ColumnRole::kStatus, kKept},
          [](const W& w) { return QVariant(w.state); }},
         {WorkerColumn::kSlots,
-         {"Slots", {"resources"}, kPlain, kSearched, false, kNoRole},
+         {"Slots", {"resources"}, kPlain, kSearched, false, kNoRole, kShared},
          [](const W& w) { return QVariant(w.slot); }},
         {WorkerColumn::kMemory,
-         {"Memory", {"resources"}, kPlain, kBoth, false, kNoRole},
+         {"Memory", {"resources"}, kPlain, kBoth, false, kNoRole, kShared},
          [](const W& w) {
              return QVariant(QStringLiteral("%1/%2").arg(w.memoryUsed).arg(w.memory));
          }},
         {WorkerColumn::kOs,
-         {"OS", {"properties"}, kPlain, kBoth, false, kNoRole},
+         {"OS", {"properties"}, kPlain, kBoth, false, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.os); }},
         {WorkerColumn::kCluster,
-         {"Cluster", {"cluster"}, kPlain, kBoth, false, kNoRole},
+         {"Cluster", {"cluster"}, kPlain, kBoth, false, kNoRole, kShared},
          [](const W& w) { return QVariant(w.cluster); }},
         {WorkerColumn::kGroups,
-         {"Groups", {"groups"}, kPlain, kBoth, false, kNoRole},
+         {"Groups", {"groups"}, kPlain, kBoth, false, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.groups); }},
         {WorkerColumn::kVersion,
-         {"Version", {"properties"}, kPlain, kBoth, false, kNoRole},
+         {"Version", {"properties"}, kPlain, kBoth, false, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.version); }},
         {WorkerColumn::kRunningJobs,
          // The record's text as the change feed brings it; no field of the
          // farm's answer fills it.
-         {"Running Jobs", {}, kPlain, kBoth, false, kNoRole},
+         {"Running Jobs", {}, kPlain, kBoth, false, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.runningJobs); }},
         {WorkerColumn::kAddress,
-         {"Address", {"address"}, kPlain, kBoth, false, kNoRole},
+         {"Address", {"address"}, kPlain, kBoth, false, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.address); }},
         {WorkerColumn::kMacAddress,
-         {"MAC Address", {"mac_address"}, kPlain, kBoth, false, kNoRole},
+         {"MAC Address", {"mac_address"}, kPlain, kBoth, false, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.macAddress); }},
     };
     return table;

@@ -1,5 +1,6 @@
-// The columns the user never sized share a list's width; a cut cell shows
-// its whole text as a tool tip.
+// The columns the user never sized share a list's width, those that give
+// way first cut first; a cut cell shows its whole text as a tool tip, and so
+// does a cut title.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "EventLoopHelpers.h"
 #include "model/SpacedItemDelegate.h"
 #include "ui/PlainText.h"
+#include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/UnsizedColumns.h"
 
 namespace {
@@ -44,6 +46,50 @@ TEST(UnsizedColumns, ShareCutsTheWidestToOneWidthAndKeepsTheLeast) {
     for (const auto& c : cases) {
         EXPECT_EQ(UnsizedColumns::share(c.wanted, c.least, c.room), c.widths) << c.what;
     }
+}
+
+TEST(UnsizedColumns, ShareInTurnsCutsTheColumnsThatGiveWayFirstAndKeepsTheKeptReadable) {
+    using ::util::ColumnWidth;
+    // A date that gives way, a shared number and a kept name.
+    const QVector<int> needed{200, 100, 300};
+    const QVector<ColumnWidth> kinds{ColumnWidth::kGivesWay, ColumnWidth::kShared,
+                                     ColumnWidth::kKept};
+    UnsizedColumns::Floors date;
+    date.title = 80;
+    date.letters = 50;
+    date.sliver = 30;
+    UnsizedColumns::Floors number;
+    number.title = 60;
+    number.letters = 40;
+    number.sliver = 30;
+    UnsizedColumns::Floors name;
+    name.title = 50;
+    name.readable = 250;
+    name.letters = 40;
+    name.sliver = 30;
+    const QVector<UnsizedColumns::Floors> floors{date, number, name};
+    const struct {
+        const char* what;
+        int room;
+        QVector<int> widths;
+    } cases[] = {
+        {"all fit", 600, {200, 100, 300}},
+        {"the date gives way first", 550, {150, 100, 300}},
+        {"then the number, to its title", 440, {80, 60, 300}},
+        {"then the name, to a readable width", 400, {80, 60, 260}},
+        {"then the date below its title", 360, {50, 60, 250}},
+        {"then the number below its title", 340, {50, 40, 250}},
+        {"then the date to a sliver", 330, {40, 40, 250}},
+        {"last the name, to its title", 300, {30, 40, 230}},
+        {"a list that scrolls anyway keeps the name readable", 100, {30, 40, 250}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnsizedColumns::shareInTurns(needed, kinds, floors, c.room), c.widths) << c.what;
+    }
+    // Columns of one turn are cut to one common width, the widest first.
+    EXPECT_EQ(UnsizedColumns::shareInTurns({200, 90, 300}, {kinds.at(0), kinds.at(0), kinds.at(2)},
+                                           {date, date, name}, 540),
+              (QVector<int>{150, 90, 300}));
 }
 
 // A shown tree of six columns, each row's cells long texts.
@@ -161,6 +207,80 @@ TEST(UnsizedColumns, AHeaderStateRestoredOverTheColumnsEndsTheSharing) {
     for (int column = 1; column + 1 < six.model.columnCount(); ++column) {
         EXPECT_EQ(view.columnWidth(column), 90 + column) << column;
     }
+}
+
+TEST(UnsizedColumns, AFontThatRaisesTheHeadersLeastSectionKeepsTheSharing) {
+    SixColumns six;
+    QTreeView& view = six.view;
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    UnsizedColumns::fit(&view, 480);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(UnsizedColumns::of(&view)->sharing());
+    int least = view.width();
+    for (int column = 1; column < six.model.columnCount(); ++column) {
+        least = qMin(least, view.columnWidth(column));
+    }
+    // Cut to the header's least: a larger font raises that least, which is
+    // no one's sizing of a column.
+    ASSERT_EQ(least, view.header()->minimumSectionSize());
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    view.setFont(larger);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view.header()->minimumSectionSize(), least);
+    EXPECT_TRUE(UnsizedColumns::of(&view)->sharing());
+    // And the columns still follow the list's width.
+    view.resize(2400, 300);
+    QCoreApplication::processEvents();
+    const QVector<int> wanted = UnsizedColumns::of(&view)->wanted();
+    for (int column = 1; column + 1 < six.model.columnCount(); ++column) {
+        EXPECT_EQ(view.columnWidth(column), wanted.at(column)) << column;
+    }
+}
+
+TEST(CutTitles, ACutTitleIsElidedWithItsWholeTitleAsToolTip) {
+    QStandardItemModel model(1, 2);
+    const QString title = QStringLiteral("<b>Submitted</b> & queued since");
+    model.setHeaderData(0, Qt::Horizontal, title);
+    model.setHeaderData(1, Qt::Horizontal, QStringLiteral("ok"));
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    QTreeView view;
+    view.setModel(&model);
+    QHeaderView* header = view.header();
+    ui::widget::CutTitles::follow(header);
+    ui::widget::CutTitles::follow(header);  // once per header
+    EXPECT_EQ(header->findChildren<ui::widget::CutTitles*>().size(), 1);
+    EXPECT_EQ(header->textElideMode(), Qt::ElideRight);
+    view.setColumnWidth(0, 60);
+    view.setColumnWidth(1, 200);
+    view.resize(400, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    auto tipOver = [&](int column) {
+        QToolTip::hideText();
+        EXPECT_TRUE(vntest::spinUntil([] { return !QToolTip::isVisible(); }, 3000));
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The title as written: its markup is not laid out.
+    EXPECT_TRUE(ui::widget::CutTitles::titleIsCut(header, 0));
+    EXPECT_EQ(tipOver(0), ui::asWritten(title));
+    EXPECT_EQ(tipOver(1), QString());
+    // Wide enough: no tool tip.
+    view.setColumnWidth(0, header->sectionSizeHint(0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui::widget::CutTitles::titleIsCut(header, 0));
+    EXPECT_EQ(tipOver(0), QString());
+    // A tool tip of the model's own is left to the header.
+    view.setColumnWidth(0, 60);
+    model.setHeaderData(0, Qt::Horizontal, QStringLiteral("the model's tip"), Qt::ToolTipRole);
+    EXPECT_EQ(tipOver(0), QStringLiteral("the model's tip"));
+    QToolTip::hideText();
 }
 
 TEST(SpacedItemDelegate, ACutCellHasItsWholeTextAsToolTipAndAWholeOneNone) {

@@ -1,7 +1,9 @@
 // The built-in layouts on a 1920x1080 screen under the shipped themes: the
-// lists fit their docks (nothing scrolls sideways), the docks' title bars
-// hold whole buttons only, and a font change in Preferences reaches the
-// dock titles and their tabs at once.
+// lists fit their docks (nothing scrolls sideways) with the jobs' names
+// readable and nothing cut but elided texts with their whole text in a tool
+// tip, the docks' title bars hold whole buttons only, and a font change in
+// Preferences reaches the dock titles, their tabs and the lists' columns at
+// once.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,13 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "BuildPaths.h"
@@ -25,6 +29,8 @@
 #include "WindowTestSupport.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "model/SpacedItemDelegate.h"
+#include "ui/PlainText.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/UnsizedColumns.h"
@@ -48,6 +54,31 @@ QRect titleInk(QDockWidget* dock) {
         }
     }
     return ink;
+}
+
+// The tool tip a pause of the pointer at `at` of the widget shows (empty:
+// none). A tip showing beforehand takes the new text at once, and keeps its
+// own where the widget hides it or shows none.
+QString tipAt(QWidget* widget, const QPoint& at) {
+    const QString before = QStringLiteral("(no tip)");
+    QToolTip::showText(widget->mapToGlobal(at), before, widget);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    return text == before ? QString() : text;
+}
+
+// The style option a list draws its cell with (as QAbstractItemView's own).
+QStyleOptionViewItem cellOption(const QTreeView* view, const QModelIndex& cell) {
+    QStyleOptionViewItem item;
+    item.initFrom(view);
+    item.font = view->font();
+    item.fontMetrics = view->fontMetrics();
+    item.locale = view->locale();
+    item.locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    item.widget = view;
+    item.rect = view->visualRect(cell);
+    return item;
 }
 
 class LayoutFitTest : public WindowFarmTest {
@@ -84,23 +115,36 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
     installShippedTheme(QStringLiteral("Blue"));
     showAtFullHd();
     auto& w = window();
-    int fitted = 0;
-    for (const QString& layout : {QStringLiteral("Artist"), QStringLiteral("Wrangler"),
-                                  QStringLiteral("Admin"), QStringLiteral("Detailed")}) {
-        w.applyLayout(QStringLiteral("Built-in"), layout);
+    // The tips show at once, not faded in.
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    const struct {
+        QString layout;
+        bool jobs;     // the job list is in the layout
+        bool workers;  // the worker list is in the layout (a tab behind the jobs' in Wrangler)
+    } layouts[] = {
+        {QStringLiteral("Artist"), true, false},
+        {QStringLiteral("Wrangler"), true, true},
+        {QStringLiteral("Admin"), false, true},
+        {QStringLiteral("Detailed"), true, true},
+    };
+    for (const auto& l : layouts) {
+        w.applyLayout(QStringLiteral("Built-in"), l.layout);
         vntest::spinFor(100);
-        int lists = 0;
         for (ui::widget::CustomModelViewDock* list : {w.mainJobDock(), w.mainWorkerDock()}) {
             QTreeView* view = list->treeView();
+            const bool jobs = list == w.mainJobDock();
+            EXPECT_EQ(view->isVisible(), jobs ? l.jobs : l.workers)
+                << l.layout.toStdString() << (jobs ? " jobs" : " workers");
             if (!view->isVisible()) {
                 continue;
             }
-            ++lists;
             const std::string where =
-                (layout + QLatin1Char(' ') + list->objectName()).toStdString();
-            // The room each shown title needs whole (its sort indicator's
-            // room aside, but for the sorted column).
+                (l.layout + QLatin1Char(' ') + list->objectName()).toStdString();
             const QHeaderView* header = view->header();
+            const QAbstractItemModel* model = view->model();
+            // The room a title needs whole by the header's own measure (its
+            // sort indicator's room aside, but for the sorted column).
             QStyleOptionHeader option;
             option.initFrom(header);
             const int indicator =
@@ -108,40 +152,77 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
                 header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
             int shown = 0;
             int sum = 0;
-            int titles = view->columnWidth(0);
+            int name = -1;
+            bool whole = false;  // a whole title was hovered
             for (int column = 0; column < header->count(); ++column) {
                 if (view->isColumnHidden(column)) {
                     continue;
                 }
                 ++shown;
                 sum += view->columnWidth(column);
+                const QString title = model->headerData(column, Qt::Horizontal).toString();
+                name = title == QLatin1String("Name") ? column : name;
+                const int hint = header->sectionSizeHint(column);
                 const int least =
-                    qMax(header->sectionSizeHint(column) -
-                             (column == header->sortIndicatorSection() ? 0 : indicator),
-                         header->minimumSectionSize());
-                if (column > 0) {
-                    titles += least;
-                    // No title is cut.
-                    EXPECT_GE(view->columnWidth(column), least) << where << " " << column;
+                    column == header->sortIndicatorSection() ? hint : hint - indicator;
+                // A title cut by its column is elided, whole in its tool
+                // tip; one with all the room it could want has none.
+                const QPoint at(
+                    header->sectionViewportPosition(column) + view->columnWidth(column) / 2,
+                    header->height() / 2);
+                if (view->columnWidth(column) < least) {
+                    EXPECT_EQ(tipAt(header->viewport(), at), title) << where << " " << column;
+                } else if (view->columnWidth(column) >= hint && !whole) {
+                    whole = true;
+                    EXPECT_EQ(tipAt(header->viewport(), at), QString()) << where << " " << column;
+                }
+                // A cut cell is elided, its whole text in its tool tip.
+                const auto* delegate =
+                    qobject_cast<const model::SpacedItemDelegate*>(view->itemDelegate());
+                ASSERT_NE(delegate, nullptr) << where;
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    const QModelIndex cell = model->index(row, column);
+                    const QStyleOptionViewItem item = cellOption(view, cell);
+                    if (item.rect.isEmpty() || !delegate->textIsCut(item, cell, view)) {
+                        continue;
+                    }
+                    EXPECT_EQ(tipAt(view->viewport(), item.rect.center()),
+                              ui::asWritten(delegate->displayText(cell.data(), item.locale)))
+                        << where << " " << column << " row " << row;
+                    break;
                 }
             }
+            EXPECT_NE(header->textElideMode(), Qt::ElideNone) << where;
+            EXPECT_NE(view->textElideMode(), Qt::ElideNone) << where;
             EXPECT_GT(shown, 8) << where;
-            if (titles <= view->viewport()->width()) {
-                EXPECT_LE(sum, view->viewport()->width()) << where;
-                EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << where;
-            } else {
-                // Not even the titles fit: the columns are no wider than
-                // their titles need.
-                EXPECT_EQ(sum, titles) << where;
+            // The columns share the list's width: nothing scrolls sideways.
+            EXPECT_LE(sum, view->viewport()->width()) << where;
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << where;
+            if (!jobs) {
+                continue;
             }
-            fitted += titles <= view->viewport()->width() ? 1 : 0;
+            // A job is found by its name: a typical one (some 24 letters)
+            // shows whole.
+            ASSERT_GT(name, 0) << where;
+            const auto* delegate =
+                qobject_cast<const model::SpacedItemDelegate*>(view->itemDelegate());
+            int typical = 0;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex cell = model->index(row, name);
+                const QString text = cell.data().toString();
+                if (text.size() > 24) {
+                    continue;
+                }
+                typical += text.size() >= 23 ? 1 : 0;
+                EXPECT_FALSE(delegate->textIsCut(cellOption(view, cell), cell, view))
+                    << where << " " << text.toStdString();
+            }
+            EXPECT_GT(typical, 0) << where;
         }
-        EXPECT_GT(lists, 0) << layout.toStdString();
         EXPECT_TRUE(w.grab().save(
-            shotPath(QStringLiteral("window-layout-fit-%1.png").arg(layout.toLower()))));
+            shotPath(QStringLiteral("window-layout-fit-%1.png").arg(l.layout.toLower()))));
     }
-    // The job list of the Artist layout holds its titles at full HD.
-    EXPECT_GT(fitted, 0);
+    QToolTip::hideText();
     // A column the user sizes keeps its width when the dock changes.
     w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
     QTreeView* jobs = w.mainJobDock()->treeView();
@@ -207,6 +288,11 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     const int titleBefore = properties->widget()->y();
     const QRect inkBefore = titleInk(properties);
     EXPECT_GT(inkBefore.height(), 4);
+    const ui::widget::UnsizedColumns* shared =
+        ui::widget::UnsizedColumns::of(w.mainJobDock()->treeView());
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(shared->sharing());
+    const QVector<int> wantedBefore = shared->wanted();
     // Big enough a step that the title's letters show it.
     const QFont applicationFont = QApplication::font();
     const int points = applicationFont.pointSize() + 12;
@@ -249,6 +335,31 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     }
     EXPECT_GT(tabBars, 0);
     EXPECT_EQ(w.mainJobDock()->treeView()->font().pointSize(), points);
+    // The lists' columns fit the new font: the job list's first column holds
+    // its title and ids, and the Frames and Instances columns their titles.
+    QTreeView* jobs = w.mainJobDock()->treeView();
+    EXPECT_GE(jobs->columnWidth(0), jobs->header()->sectionSizeHint(0));
+    EXPECT_GE(jobs->columnWidth(0),
+              static_cast<const QAbstractItemView*>(jobs)->sizeHintForColumn(0));
+    // The columns still shared are measured in the new font.
+    ASSERT_TRUE(shared->sharing());
+    const QVector<int> wantedAfter = shared->wanted();
+    ASSERT_EQ(wantedAfter.size(), wantedBefore.size());
+    for (int column = 1; column < wantedAfter.size(); ++column) {
+        if (!jobs->isColumnHidden(column)) {
+            EXPECT_GT(wantedAfter.at(column), wantedBefore.at(column)) << column;
+        }
+    }
+    for (QTreeView* tree : {w.form()->framesTree, w.form()->instancesTree}) {
+        ASSERT_NE(tree->model(), nullptr);
+        EXPECT_EQ(tree->font().pointSize(), points) << tree->objectName().toStdString();
+        for (int column = 0; column < tree->model()->columnCount(); ++column) {
+            if (!tree->isColumnHidden(column)) {
+                EXPECT_GE(tree->columnWidth(column), tree->header()->sectionSizeHint(column))
+                    << tree->objectName().toStdString() << " " << column;
+            }
+        }
+    }
     // The log panes keep their fixed-width font, at the new size.
     EXPECT_TRUE(QFontInfo(w.form()->stdoutBookmarkText->font()).fixedPitch());
     EXPECT_EQ(w.form()->stdoutBookmarkText->font().family(),

@@ -2,11 +2,13 @@
 
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -23,6 +25,7 @@
 #include "type/VornWork.h"
 #include "ui/ListDocks.h"
 #include "ui/util/ListHelpers.h"
+#include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/StatusButtons.h"
 
 namespace ui {
@@ -196,11 +199,34 @@ void FramePanes::configureTrees() {
             thumbnailFit_->restart();
         });
     }
+    // Titles cut by their columns are elided, and whole in a tool tip; a
+    // new font fits the columns again.
+    for (QTreeView* tree : {frames_.data(), instances_.data()}) {
+        if (tree != nullptr) {
+            widget::CutTitles::follow(tree->header());
+            tree->installEventFilter(this);
+        }
+    }
     if (instances_) {
         instancesHeaderMenu_ = new QMenu(instances_);
         wire(instances_, &FramePanes::showInstanceMenu, &FramePanes::showInstancesHeaderMenu);
         instances_->setItemDelegate(new model::SpacedItemDelegate(instances_));
     }
+}
+
+bool FramePanes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FontChange && !fontFitDue_ &&
+        (watched == frames_.data() || watched == instances_.data())) {
+        fontFitDue_ = true;
+        QTimer::singleShot(0, this, &FramePanes::fitTreesToFont);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FramePanes::fitTreesToFont() {
+    fontFitDue_ = false;
+    fitColumns(frames_, 20);
+    fitColumns(instances_, 0);
 }
 
 // ---- what the trees show ---------------------------------------------------

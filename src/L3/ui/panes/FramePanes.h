@@ -158,8 +158,15 @@ signals:
     /// entries are to be brought up to date now.
     void menuAboutToShow(const QString& context, QMenu* menu);
 
+protected:
+    /// A tree's new font fits its columns again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void configureTrees();
+    /// Fits the trees' columns to their contents and titles (in the font
+    /// they have now).
+    void fitTreesToFont();
 
     context::FarmContext* context_ = nullptr;
     QPointer<QTreeView> frames_;
@@ -177,6 +184,8 @@ private:
     std::unique_ptr<QElapsedTimer> thumbnailFit_;
     /// Set while follow() makes the rows again.
     bool following_ = false;
+    /// A fit to a new font is due (once the headers and rows have it).
+    bool fontFitDue_ = false;
 };
 
 }  // namespace panes

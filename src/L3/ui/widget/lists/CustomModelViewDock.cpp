@@ -19,6 +19,7 @@
 #include "model/VornItemModel.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/AdvancedFilterWidget.h"
+#include "ui/widget/lists/CutTitles.h"
 #include "ui/widget/lists/JobListPoll.h"
 #include "ui/widget/lists/LightToolButton.h"
 #include "ui/widget/lists/UnsizedColumns.h"
@@ -65,6 +66,9 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
             fitColumns();
         }
     });
+    fontFit_.setSingleShot(true);
+    fontFit_.setInterval(0);
+    connect(&fontFit_, &QTimer::timeout, this, &CustomModelViewDock::fitToFont);
 }
 
 CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type,
@@ -111,6 +115,11 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     fetch_ = fetch ? std::move(fetch) : FetchFunction([] { return Rows(); });
     background_ = std::move(background);
     userName_ = ::util::username().toLower();
+
+    // Titles cut by their columns are elided, and whole in a tool tip; a
+    // new font fits the columns again (once the header and the rows have it).
+    CutTitles::follow(view->header());
+    view->installEventFilter(this);
 
     view->horizontalScrollBar()->setObjectName(QStringLiteral("%1_hScroll").arg(name));
     view->verticalScrollBar()->setObjectName(QStringLiteral("%1_vScroll").arg(name));
@@ -520,9 +529,27 @@ void CustomModelViewDock::widenColumnsIfPending() {
         return;
     }
     widenColumnsPending_ = false;
+    measureUnsizedColumns();
+}
+
+void CustomModelViewDock::measureUnsizedColumns() {
     // What the contents (and the titles) need, shared out when the list is
-    // narrower than that.
-    UnsizedColumns::fit(view, maxWidenedColumnWidth);
+    // narrower than that: the columns the table lets give way first.
+    QVector<::util::ColumnWidth> kinds;
+    for (const ::util::ListColumn& column : columns_.columns()) {
+        kinds << column.width;
+    }
+    UnsizedColumns::fit(ui_->modelTreeView, maxWidenedColumnWidth, kinds);
+}
+
+void CustomModelViewDock::fitToFont() {
+    fitColumns();
+    // Columns the user sized (or a saved header state gave) keep their
+    // widths; those still shared are measured in the new font.
+    const UnsizedColumns* shared = UnsizedColumns::of(ui_->modelTreeView);
+    if (shared != nullptr && shared->sharing()) {
+        measureUnsizedColumns();
+    }
 }
 
 QModelIndex CustomModelViewDock::mapToSourceIfRequired(const QModelIndex& index) const {

@@ -412,6 +412,12 @@ private:
     /// rows replace the store's; else it is given up).
     void finishStoreReload(bool end);
     void widenColumnsIfPending();
+    /// Measures the columns the user never sized and shares the list's
+    /// width among them (UnsizedColumns), each giving way as the table says.
+    void measureUnsizedColumns();
+    /// Fits the first column to the list's new font, and measures the
+    /// shared columns again in it.
+    void fitToFont();
     /// Fits the columns after a pause unless a fit is already due: a feed
     /// that keeps changing what the first column shows fits a few times a
     /// second, and once more after its last change.
@@ -472,6 +478,7 @@ private:
     QTimer waitNoticeTimer_;  // the running reload's "not answered" notice
     QTimer typingTimer_;      // the search line's typing pause
     QTimer fitTimer_;         // the pending fit of fitColumnsSoon()
+    QTimer fontFit_;          // the pending fit to a new font (fitToFont)
     // Set by the view's model when rows come or go or a first-column cell
     // changes: what a fit measures may have changed.
     bool fitNeeded_ = false;

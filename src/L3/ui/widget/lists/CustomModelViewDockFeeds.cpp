@@ -454,6 +454,9 @@ void CustomModelViewDock::waitForChangeInterval() {
 }
 
 bool CustomModelViewDock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->modelTreeView && event->type() == QEvent::FontChange) {
+        fontFit_.start();
+    }
     if (watched == ui_->modelTreeView->viewport()) {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
