@@ -870,8 +870,14 @@ Qt::ItemFlags ListEngine::flags(const QModelIndex& index) const {
         return Qt::ItemFlags();
     }
     // A row of a job or worker never has rows below it: views need not ask.
-    const Entry* entry = entryOf(index);
+    // Without levels every row is one, and its entry is not read (a view
+    // laying out a re-sorted list asks for every row, whose entries then
+    // lie all over memory).
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (levels_.isEmpty()) {
+        return flags | Qt::ItemNeverHasChildren;
+    }
+    const Entry* entry = entryOf(index);
     return entry && !entry->level ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
