@@ -1,7 +1,10 @@
 // The API's reply checks against any reply: a supervisor on loopback (a
 // thread of this process) answers each call with the input as its message
 // body; the call must fail or succeed cleanly, within its time-out, with a
-// reason when it fails. The first input byte picks the call.
+// reason when it fails. The first input byte picks the call. The job and
+// worker queries are asked twice, into a list and with each record handed
+// over as it is read (VnRecordSink): both must give the same answer and the
+// same records.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,9 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
@@ -25,7 +30,10 @@
 #include "core/VnConnection.h"
 #include "core/VnDebug.h"
 #include "core/VnDir.h"
+#include "core/VnList.h"
+#include "model/VnHost.h"
 #include "model/VnHostList.h"
+#include "model/VnJob.h"
 #include "model/VnJobList.h"
 #include "model/VnSupeList.h"
 
@@ -56,6 +64,49 @@ void serve() {
 }
 
 void noPause(int) {}
+
+// The packed bytes of a record.
+template <typename T>
+std::string packed(T& record) {
+    record.pack();
+    std::string bytes(record.packContents(), static_cast<size_t>(record.packSize()));
+    record._clear();
+    return bytes;
+}
+
+template <typename T>
+class Gather : public VnRecordSink<T> {
+public:
+    void begin() override { records.clear(); }
+    void take(std::unique_ptr<T> record) override { records.push_back(packed(*record)); }
+    std::vector<std::string> records;
+};
+
+// The query into a list, then with the records handed over: the same
+// answer and records, else abort (a finding).
+template <typename List, typename Record, typename Query>
+bool bothWays(Query query) {
+    VnQuery q1;
+    List list;
+    const bool listed = query(q1, list);
+    VnQuery q2;
+    Gather<Record> sink;
+    const bool handed = query(q2, sink);
+    if (listed != handed) {
+        std::abort();
+    }
+    if (listed) {
+        if (sink.records.size() != static_cast<size_t>(list.length())) {
+            std::abort();
+        }
+        for (int i = 0; i < list.length(); ++i) {
+            if (packed(*list.get(i)) != sink.records[static_cast<size_t>(i)]) {
+                std::abort();
+            }
+        }
+    }
+    return listed;
+}
 
 std::string gFolder;
 
@@ -116,16 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VnQuery query;
     bool ok = false;
     switch (data[0] % 3) {
-        case 0: {
-            VnHostList hosts;
-            ok = vnhostinfo(query, hosts);
+        case 0:
+            ok = bothWays<VnHostList, VnHost>(
+                [](VnQuery& q, auto& out) { return vnhostinfo(q, out); });
             break;
-        }
-        case 1: {
-            VnJobList jobs;
-            ok = vnjobinfo(query, jobs);
+        case 1:
+            ok =
+                bothWays<VnJobList, VnJob>([](VnQuery& q, auto& out) { return vnjobinfo(q, out); });
             break;
-        }
         default: {
             VnSupeList supes;
             ok = vnsupervisorinfo(supes);

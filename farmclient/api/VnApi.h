@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "core/VnError.h"
 #include "core/VnMessage.h"
@@ -179,6 +180,29 @@ bool _vn_fetch_list(VnApiRequest request, List& out) {
     } catch (const std::bad_alloc&) {
         _vn_note_failure(true, VnError(14));
         return false;
+    }
+    return true;
+}
+
+// _vn_fetch_list with each record of the reply handed to sink as soon as it
+// has been read (VnRecordSink, core/VnList.h) instead of gathered in a list
+// first. On false what the sink took belongs to no answer: the caller drops
+// it.
+template <typename List, typename Sink>
+bool _vn_fetch_each(VnApiRequest request, Sink& sink) {
+    const typename List::SinkScope scope(sink);
+    List rest;
+    if (!_vn_fetch_list(std::move(request), rest)) {
+        return false;
+    }
+    // Records the reply's list kept after all (none when it was the
+    // message's content) follow in their order.
+    while (rest.length() > 0) {
+        std::unique_ptr<std::remove_pointer_t<decltype(rest.shift())>> e(rest.shift());
+        if (!e) {
+            break;
+        }
+        sink.take(std::move(e));
     }
     return true;
 }

@@ -39,9 +39,19 @@ bool vnjobinfo(VnQuery& query, VnJobList& jobs) {
                           jobs);
 }
 
+bool vnjobinfo(VnQuery& query, VnRecordSink<VnJob>& sink) {
+    return _vn_fetch_each<VnJobList>(
+        supervisorRequest(kVnJobInfo, &query, true, VnApiRequest::kNoSupervisor), sink);
+}
+
 bool vnhostinfo(VnQuery& query, VnHostList& hosts) {
     return _vn_fetch_list(supervisorRequest(kVnHostInfo, &query, false, VnApiRequest::kSilent),
                           hosts);
+}
+
+bool vnhostinfo(VnQuery& query, VnRecordSink<VnHost>& sink) {
+    return _vn_fetch_each<VnHostList>(
+        supervisorRequest(kVnHostInfo, &query, false, VnApiRequest::kSilent), sink);
 }
 
 bool vnjoborder(VnQuery& query, VnJobList& jobs) {

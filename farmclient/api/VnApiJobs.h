@@ -14,11 +14,20 @@ class VnHostList;
 class VnJobList;
 class VnQuery;
 class VnSupeList;
+class VnJob;
+template <typename T>
+class VnRecordSink;
 
 // Jobs that the query selects, with the query's fields filled (tag 100).
 bool vnjobinfo(VnQuery& query, VnJobList& jobs);
+// The same, each job handed to sink as soon as it has been read (see
+// VnRecordSink): the reply's records are never all held at once beside what
+// the caller makes of them. On false what sink took is to be dropped.
+bool vnjobinfo(VnQuery& query, VnRecordSink<VnJob>& sink);
 // Workers that the query selects (tag 101).
 bool vnhostinfo(VnQuery& query, VnHostList& hosts);
+// The same, each worker handed to sink as soon as it has been read.
+bool vnhostinfo(VnQuery& query, VnRecordSink<VnHost>& sink);
 // Jobs in the supervisor's dispatch order (tag 1002).
 bool vnjoborder(VnQuery& query, VnJobList& jobs);
 // Workers in the supervisor's dispatch order (tag 1003).

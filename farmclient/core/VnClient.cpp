@@ -15,6 +15,7 @@
 
 #include "config/VnDefaults.h"
 #include "config/VnEnv.h"
+#include "core/VnCompress.h"
 #include "core/VnConnection.h"
 #include "core/VnDebug.h"
 #include "core/VnDiagnostics.h"
@@ -428,6 +429,9 @@ bool VnClient::exchange(const VnString& host, int port, VnMessage& request, VnMe
     }
     resetReply(reply);
     const int rc = reply.unpack(bytes, len);
+    // Decoded: a big reply's bytes are not kept beside its records.
+    VnCompress::giveBackLargeOutput();
+    VnCompress::giveBackLargeInput();
     reply.address(c.address());
     c.release();
     if (rc == 1 || rc == 3) {

@@ -108,6 +108,13 @@ public:
         return map_;
     }
 
+    // Gives the mapping back when it is bigger than `above` bytes.
+    void giveBackAbove(size_t above) {
+        if (mapped_ > above) {
+            unmap();
+        }
+    }
+
 private:
     char* heap(size_t n) {
         const size_t want = n > 0 ? n : 1;
@@ -457,6 +464,14 @@ const char* VnCompress::uncompactKept(int& len, const char* in, int inlen) {
         last.remember(in, inlen, out, len);
     }
     return out;
+}
+
+void VnCompress::giveBackLargeInput() {
+    keptInputBuffer().giveBackAbove(static_cast<size_t>(kGiveBackBytes));
+}
+
+void VnCompress::giveBackLargeOutput() {
+    keptOutput().giveBackAbove(static_cast<size_t>(kGiveBackBytes));
 }
 
 char* VnCompress::keptInput(int inlen) {

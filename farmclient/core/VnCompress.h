@@ -36,6 +36,16 @@ public:
     enum { kKeepBytes = 1 << 30, kSmallRuns = 32 };
     static const char* uncompactKept(int& len, const char* in, int inlen);
 
+    // Gives back this thread's kept memory for replies of more than
+    // kGiveBackBytes at once instead of at its next call: a reply of
+    // hundreds of megabytes is not held between polls beside the records
+    // made of it. Smaller replies stay kept for the next one. Call once the
+    // kept bytes have been read (the input once inflated, the output once
+    // decoded).
+    enum { kGiveBackBytes = 16 << 20 };
+    static void giveBackLargeInput();
+    static void giveBackLargeOutput();
+
     // Memory of inlen bytes the calling thread keeps for a frame's
     // compressed body (same lifetime and limits as uncompactKept's); null
     // when there is none to be had.

@@ -710,6 +710,9 @@ char* VnConnection::receiveTcp(int& len, bool kept) {
     char* data = kept ? const_cast<char*>(VnCompress::uncompactKept(out, body, clen))
                       : VnCompress::uncompact(out, body, clen);
     own.reset();
+    if (kept) {
+        VnCompress::giveBackLargeInput();  // inflated: the body is read
+    }
     if (!data) {
         fail(21);
         return nullptr;

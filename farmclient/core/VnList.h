@@ -8,6 +8,24 @@
 #include "core/VnPackObj.h"
 #include "core/VnString.h"
 
+// Takes the records of a reply's list one by one, each as soon as it has
+// been read, instead of the list keeping them all until the reply is read:
+// a caller that turns each record into something of its own then never
+// holds the whole decoded reply beside what it made of it. Installed for
+// one thread with VnList<T>::SinkScope; it takes the elements of the lists
+// of T that are a message's content (never a list nested in a record).
+template <typename T>
+class VnRecordSink {
+public:
+    virtual ~VnRecordSink() = default;
+    // A reply's list begins (again, before its first record, for each
+    // field that precedes its count): what was taken before belonged to
+    // another reply (one that was not the answer) and is to be dropped.
+    virtual void begin() = 0;
+    // The next record of the list, in the list's order.
+    virtual void take(std::unique_ptr<T> record) = 0;
+};
+
 // An owning list that travels in the binary object stream and the XML form.
 // Only named subclasses (VN_NAMED_LIST below) are instantiated; each gives
 // the list its type code and XML element name.
@@ -46,7 +64,27 @@ public:
         }
     }
 
+    // While it lives, the lists of T that this thread reads as a message's
+    // content hand their elements to sink instead of keeping them.
+    class SinkScope {
+    public:
+        explicit SinkScope(VnRecordSink<T>& sink) : outer_(tSink_) { tSink_ = &sink; }
+        ~SinkScope() { tSink_ = outer_; }
+        SinkScope(const SinkScope&) = delete;
+        SinkScope& operator=(const SinkScope&) = delete;
+
+    private:
+        VnRecordSink<T>* outer_;
+    };
+
     void decode() override {
+        // A message's content (depth 1) goes to the thread's sink when one
+        // is installed; a list inside a record never does.
+        VnRecordSink<T>* sink = tSink_ != nullptr && readDepth() == 1 ? tSink_ : nullptr;
+        if (sink != nullptr) {
+            sink->begin();
+        }
+        int handed = 0;  // elements handed to the sink
         int count = 0;
         restore(1, count);
         if (count <= 0) {
@@ -79,14 +117,24 @@ public:
             // An element that took none of its fields (a record that travels
             // without fields) is kept only while the list holds fewer than
             // its count announced.
-            if (keep || (consumed() && this->length() < count)) {
-                this->push(e.release());
+            const int held = sink != nullptr ? handed : this->length();
+            if (keep || (consumed() && held < count)) {
+                if (sink != nullptr) {
+                    ++handed;
+                    sink->take(std::move(e));
+                } else {
+                    this->push(e.release());
+                }
             } else if (!consumed()) {
                 _yank();
             }
         }
     }
 
+private:
+    inline static thread_local VnRecordSink<T>* tSink_ = nullptr;
+
+public:
     // The type code an element field must carry.
     static int elementCode() {
         static const int code = T().type();

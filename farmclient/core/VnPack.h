@@ -222,6 +222,9 @@ protected:
     int fieldType() const { return rd() ? rd()->fieldType : 0; }
     bool consumed() const { return rd() != nullptr && rd()->consumed != 0; }
     int remaining() const { return rd() ? rd()->remaining : 0; }
+    // How deep the record being read is nested: 0 for the object unpack()
+    // was called on, 1 for a message's content; -1 while it is not read.
+    int readDepth() const { return rd() ? rd()->depth : -1; }
     // What names this record in a trace when its bytes break off (a job's
     // id, a host's name); empty by default.
     virtual VnString traceName() const { return VnString(); }

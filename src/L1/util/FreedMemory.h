@@ -17,8 +17,10 @@ class FreedMemory {
 public:
     FreedMemory() = delete;
 
-    /// One reload's worth of freed memory: 512 MiB.
-    static constexpr std::size_t kReloadWorth = std::size_t(512) << 20;
+    /// One reload's worth of freed memory: 128 MiB. A reload hands each
+    /// farm record over as it is read, so what it makes and drops at once
+    /// is the program's rows, not the whole decoded reply beside them.
+    static constexpr std::size_t kReloadWorth = std::size_t(128) << 20;
 
     /// Tells the allocator to keep up to kReloadWorth of freed memory at
     /// the top of each of its two arenas (the main thread's and the one the

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -789,26 +790,75 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query) {
     return doVnjobinfo(std::move(query), nullptr);
 }
 
+namespace {
+
+// Makes the program's record of each farm record as the reply is read, and
+// lets the farm record go at once: the decoded reply is never held whole
+// beside the records made of it. What a conversion throws is kept and
+// thrown once the reply has been read (never through the client library);
+// the records of a reply that failed are dropped.
+template <typename Farm, typename Vorn>
+class ConvertingSink : public VnRecordSink<Farm> {
+public:
+    using Make = std::shared_ptr<Vorn> (*)(const Farm*, Caches&);
+
+    explicit ConvertingSink(Make make) : make_(make), caches_(threadCaches()) {}
+
+    void begin() override {
+        out_->clear();
+        taken_ = 0;
+        failure_ = nullptr;
+    }
+
+    void take(std::unique_ptr<Farm> record) override {
+        ++taken_;
+        if (failure_) {
+            return;
+        }
+        try {
+            out_->append(make_(record.get(), caches_));
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    // The records of the answer (ok), else an empty list.
+    std::shared_ptr<QVector<std::shared_ptr<Vorn>>> finish(bool ok) {
+        if (!ok) {
+            out_->clear();
+            return out_;
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (out_->size() != taken_) {
+            throw std::runtime_error("Failed to build job data");
+        }
+        out_->squeeze();
+        return out_;
+    }
+
+private:
+    Make make_;
+    Caches& caches_;
+    std::shared_ptr<QVector<std::shared_ptr<Vorn>>> out_ =
+        std::make_shared<QVector<std::shared_ptr<Vorn>>>();
+    int taken_ = 0;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
 std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
-    VnJobList farmJobs;
-    const bool ok = vnjobinfo(query, farmJobs);
+    ConvertingSink<VnJob, type::VornJob> sink(&jobFrom);
+    const bool ok = vnjobinfo(query, sink);
     if (answered != nullptr) {
         *answered = ok;
     }
     if (!ok) {
         qDebug() << "Job info didn't work";
     }
-    auto result = std::make_shared<VornJobList>();
-    const int count = farmJobs.length();
-    result->reserve(count);
-    Caches& caches = threadCaches();
-    for (int i = 0; i < count; ++i) {
-        result->append(jobFrom(farmJobs.get(i), caches));
-    }
-    if (result->size() != count) {
-        throw std::runtime_error("Failed to build job data");
-    }
-    return result;
+    return sink.finish(ok);
 }
 
 std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query) {
@@ -816,22 +866,15 @@ std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query) {
 }
 
 std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
-    VnHostList farmHosts;
-    const bool ok = vnhostinfo(query, farmHosts);
+    ConvertingSink<VnHost, type::VornWorker> sink(&workerFrom);
+    const bool ok = vnhostinfo(query, sink);
     if (answered != nullptr) {
         *answered = ok;
     }
     if (!ok) {
         qDebug() << "Host info didn't work";
     }
-    auto result = std::make_shared<VornWorkerList>();
-    const int count = farmHosts.length();
-    result->reserve(count);
-    Caches& caches = threadCaches();
-    for (int i = 0; i < count; ++i) {
-        result->append(workerFrom(farmHosts.get(i), caches));
-    }
-    return result;
+    return sink.finish(ok);
 }
 
 type::VornStatusTally buildStatusTally(const VnStatusTally& tally) {

@@ -14,6 +14,7 @@
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
 #include "util/DisplayText.h"
+#include "util/FreedMemory.h"
 #include "util/TimeUtil.h"
 
 namespace model {
@@ -63,7 +64,7 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
     VnTime now;
     now.setToNow();
     for (int i = 0; i < duties.length(); ++i) {
-        const VnDuty* duty = duties.get(i);
+        VnDuty* duty = duties.get(i);
         // An instance that has not started yet is waiting for a worker, not
         // running on one.
         if (!duty || duty->subjob().status().pending()) {
@@ -76,9 +77,10 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
                    << duty->subjob().jobSlots() << runTimeText(job.timestart().value(), now.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();
-        auto copy = std::make_shared<VnDuty>();
-        copy->copy(*duty);
-        row.duty = copy;
+        // The row takes the reply's own record instead of a copy of it: a
+        // busy farm's instances were held twice while each poll was made.
+        duties.set(nullptr, i);
+        row.duty.reset(duty);
         rows->push_back(std::move(row));
     }
     return true;
@@ -138,6 +140,9 @@ void RunningInstanceModel::update() {
                 }
             }
             ticker_.setRunningRows(!runningRows_.isEmpty());
+            // The rows replaced are gone once this turn ends: a busy farm's
+            // instances are a reply of hundreds of megabytes at every load.
+            ::util::FreedMemory::giveBackSoon();
             emit loaded(answer->ok);
         },
         // The task's failure is logged where it is caught.

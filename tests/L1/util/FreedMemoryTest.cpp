@@ -46,8 +46,10 @@ constexpr bool kOwnAllocator = false;
 TEST(FreedMemoryTest, WhatWasFreedIsGivenBackOnlyBeyondTheKeptWorth) {
     util::FreedMemory::keepAtStart();
     const std::size_t mib = 1 << 20;
+    // Three quarters of the kept worth: freed, it stays with the allocator.
+    const std::size_t churned = util::FreedMemory::kReloadWorth / 4 * 3;
     std::unique_ptr<char[]> live;
-    churn(192 * mib, live);
+    churn(churned, live);
     const std::size_t held = util::FreedMemory::held();
     if (kOwnAllocator) {
         // The sanitizers bring their own allocator: glibc's holds nothing,
@@ -56,15 +58,15 @@ TEST(FreedMemoryTest, WhatWasFreedIsGivenBackOnlyBeyondTheKeptWorth) {
         EXPECT_EQ(util::FreedMemory::giveBackBeyond(0), 0u);
         return;
     }
-    ASSERT_GE(held, 150 * mib) << "the allocator kept what was freed";
+    ASSERT_GE(held, churned / 4 * 3) << "the allocator kept what was freed";
     // Within what is kept: nothing is given back.
     EXPECT_EQ(util::FreedMemory::giveBackBeyond(held + 64 * mib), 0u);
-    EXPECT_GE(util::FreedMemory::held(), 150 * mib);
+    EXPECT_GE(util::FreedMemory::held(), churned / 4 * 3);
 
     const long before = residentBytes();
-    EXPECT_GE(util::FreedMemory::giveBackBeyond(64 * mib), 150 * mib);
+    EXPECT_GE(util::FreedMemory::giveBackBeyond(16 * mib), churned / 4 * 3);
     const long after = residentBytes();
-    EXPECT_LT(after, before - static_cast<long>(120 * mib)) << before << " -> " << after;
+    EXPECT_LT(after, before - static_cast<long>(churned / 2)) << before << " -> " << after;
 }
 
 }  // namespace

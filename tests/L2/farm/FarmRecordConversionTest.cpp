@@ -20,6 +20,7 @@
 #include "ClientFarmFixture.h"
 #include "QtPrinters.h"
 #include "api/VnApi.h"
+#include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
 #include "config/Constants.h"
 #include "context/JobStore.h"
@@ -28,10 +29,13 @@
 #include "core/VnPackage.h"
 #include "core/VnTime.h"
 #include "farm/FarmRecordConversion.h"
+#include "farm/ListRows.h"
 #include "model/VnCallback.h"
 #include "model/VnCallbackList.h"
 #include "model/VnHost.h"
+#include "model/VnHostList.h"
 #include "model/VnJob.h"
+#include "model/VnJobList.h"
 #include "model/VnState.h"
 #include "model/VnStatus.h"
 #include "model/VnStatusTally.h"
@@ -826,6 +830,33 @@ TEST_F(FarmQueries, JobsAndWorkersOfTheFarm) {
     ASSERT_EQ(workers->size(), 4);
     EXPECT_EQ(workers->first()->name, "render01");
     EXPECT_GT(workers->first()->processors, 0);
+}
+
+TEST_F(FarmQueries, RecordsMadeAsTheReplyIsReadAreThoseOfTheWholeList) {
+    // The records are made while the reply is read, each farm record let
+    // go at once: the same rows, in the same order, as records made from
+    // the whole decoded list.
+    VnJobList farmJobs;
+    VnQuery jobQuery;
+    ASSERT_TRUE(vnjobinfo(jobQuery, farmJobs));
+    const auto jobs = util::util::doVnjobinfo(VnQuery());
+    ASSERT_EQ(jobs->size(), farmJobs.length());
+    for (int i = 0; i < farmJobs.length(); ++i) {
+        SCOPED_TRACE(i);
+        const auto expected = util::vornJobFromVnJob(farmJobs.get(i));
+        EXPECT_EQ(util::jobItemData(jobs->at(i)).values, util::jobItemData(expected).values);
+    }
+    VnHostList farmHosts;
+    VnQuery hostQuery;
+    ASSERT_TRUE(vnhostinfo(hostQuery, farmHosts));
+    const auto workers = util::util::doVnhostinfo(VnQuery());
+    ASSERT_EQ(workers->size(), farmHosts.length());
+    for (int i = 0; i < farmHosts.length(); ++i) {
+        SCOPED_TRACE(i);
+        const auto expected = util::vornWorkerFromVnWorker(farmHosts.get(i));
+        EXPECT_EQ(util::workerItemData(workers->at(i)).values,
+                  util::workerItemData(expected).values);
+    }
 }
 
 TEST_F(FarmQueries, AFailedQueryGivesAnEmptyList) {
