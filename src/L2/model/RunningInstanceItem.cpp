@@ -1,14 +1,10 @@
 #include "model/RunningInstanceItem.h"
 
-#include "model/VnDuty.h"
-
 namespace model {
 
-RunningInstanceItem::RunningInstanceItem(const QList<QVariant>& values,
-                                         std::shared_ptr<const VnDuty> duty,
+RunningInstanceItem::RunningInstanceItem(const QList<QVariant>& values, qint64 jobStart,
                                          const std::shared_ptr<RunningInstanceItem>& parent)
-    : TreeRowItem<RunningInstanceItem>(values, parent),
-      duty_(duty ? std::move(duty) : std::make_shared<const VnDuty>()) {}
+    : TreeRowItem<RunningInstanceItem>(values, parent), jobStart_(jobStart) {}
 
 RunningInstanceItem::~RunningInstanceItem() = default;
 

@@ -5,23 +5,21 @@
 
 #include "model/TreeRowItem.h"
 
-class VnDuty;
-
 namespace model {
 
-// One row of the running-instance model, with the farm's duty record (job,
-// instance and worker of a running instance) that the query copied for it.
+// One row of the running-instance model: its values and the start of its
+// job (the farm's seconds, 0 when not known), from which its run time
+// ticks. The farm's duty record (job, instance and worker) is not kept: a
+// busy farm's 90,000 of them with their workers' records were held while
+// the rows showed, for the start time alone.
 class RunningInstanceItem : public QObject, public TreeRowItem<RunningInstanceItem> {
     Q_OBJECT
 public:
-    // The duty is held as it is given (the query's own copy, which nothing
-    // changes: a second copy per row doubled what every poll of a busy farm
-    // made and dropped); an empty duty when none is given.
-    RunningInstanceItem(const QList<QVariant>& values, std::shared_ptr<const VnDuty> duty,
+    RunningInstanceItem(const QList<QVariant>& values, qint64 jobStart,
                         const std::shared_ptr<RunningInstanceItem>& parent);
     ~RunningInstanceItem() override;
 
-    const VnDuty* runningInstance() const { return duty_.get(); }
+    qint64 jobStart() const { return jobStart_; }
 
 signals:
     void updateRequired();
@@ -30,7 +28,7 @@ public Q_SLOTS:
     void update() { emit updateRequired(); }
 
 private:
-    std::shared_ptr<const VnDuty> duty_;
+    qint64 jobStart_ = 0;
 };
 
 }  // namespace model

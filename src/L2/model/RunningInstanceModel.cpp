@@ -41,7 +41,7 @@ QList<QVariant> titleValues() {
 RunningInstanceModel::RunningInstanceModel(QObject* parent)
     : QAbstractItemModel(parent),
       helper_(std::make_shared<VornModel<RunningInstanceModel, RunningInstanceItem>>(this)),
-      root_(std::make_shared<RunningInstanceItem>(titleValues(), nullptr, nullptr)) {
+      root_(std::make_shared<RunningInstanceItem>(titleValues(), 0, nullptr)) {
     connect(&ticker_, &ElapsedTicker::tick, this, &RunningInstanceModel::tickElapsed);
     update();
 }
@@ -64,7 +64,7 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
     VnTime now;
     now.setToNow();
     for (int i = 0; i < duties.length(); ++i) {
-        VnDuty* duty = duties.get(i);
+        const VnDuty* duty = duties.get(i);
         // An instance that has not started yet is waiting for a worker, not
         // running on one.
         if (!duty || duty->subjob().status().pending()) {
@@ -77,10 +77,7 @@ bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
                    << duty->subjob().jobSlots() << runTimeText(job.timestart().value(), now.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();
-        // The row takes the reply's own record instead of a copy of it: a
-        // busy farm's instances were held twice while each poll was made.
-        duties.set(nullptr, i);
-        row.duty.reset(duty);
+        row.jobStart = job.timestart().value();
         rows->push_back(std::move(row));
     }
     return true;
@@ -133,8 +130,7 @@ void RunningInstanceModel::update() {
             populateModelDataMap();
             runningRows_.clear();
             for (int row = 0; row < root_->childCount(); ++row) {
-                const qint64 start =
-                    root_->child(row)->runningInstance()->job().timestart().value();
+                const qint64 start = root_->child(row)->jobStart();
                 if (start > 0) {
                     runningRows_.append({row, start});
                 }
@@ -175,7 +171,7 @@ void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceI
                                           const std::vector<Row>& rows) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent runningInstance item"));
     for (const Row& row : rows) {
-        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.duty, root));
+        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.jobStart, root));
     }
 }
 

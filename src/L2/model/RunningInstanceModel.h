@@ -33,10 +33,10 @@ namespace model {
 class RunningInstanceModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    // One row as read from the farm: its values and its duty.
+    // One row as read from the farm: its values and its job's start.
     struct Row {
         QList<QVariant> values;
-        std::shared_ptr<const VnDuty> duty;
+        qint64 jobStart = 0;
     };
 
     // Starts the first load.
