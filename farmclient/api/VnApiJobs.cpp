@@ -69,6 +69,11 @@ bool vndutyinfo(VnDutyList& duties) {
         supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), duties);
 }
 
+bool vndutyinfo(VnRecordSink<VnDuty>& sink) {
+    return _vn_fetch_each<VnDutyList>(
+        supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), sink);
+}
+
 bool vnsupervisorinfo(VnSupeList& supes) {
     return _vn_fetch_list(
         supervisorRequest(kVnSupervisorInfo, nullptr, false, VnApiRequest::kSilent), supes);

@@ -15,6 +15,7 @@ class VnJobList;
 class VnQuery;
 class VnSupeList;
 class VnJob;
+class VnDuty;
 template <typename T>
 class VnRecordSink;
 
@@ -34,6 +35,8 @@ bool vnjoborder(VnQuery& query, VnJobList& jobs);
 bool vnhostorder(VnQuery& query, VnHostList& hosts);
 // Every running instance of the farm (tag 112).
 bool vndutyinfo(VnDutyList& duties);
+// The same, each running instance handed to sink as soon as it has been read.
+bool vndutyinfo(VnRecordSink<VnDuty>& sink);
 // The supervisors of the farm (tag 1035).
 bool vnsupervisorinfo(VnSupeList& supes);
 // The assignments that a worker holds, asked of the worker itself (tag 108).

@@ -5,6 +5,7 @@
 
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
+#include "core/VnList.h"
 #include "core/VnTime.h"
 #include "farm/FarmRecordConversion.h"
 #include "farm/VnQt.h"
@@ -56,29 +57,49 @@ int RunningInstanceModel::slotsRequested(const QString& reservations) {
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
-    VnDutyList duties;
-    if (!vndutyinfo(duties)) {
-        return false;
+namespace {
+
+// Makes each row as its running instance is read from the reply and lets
+// the farm's record go at once: a busy farm's 90,000 records (each with its
+// job and worker) are never all held beside the rows.
+class RowsOfDuties : public VnRecordSink<VnDuty> {
+public:
+    explicit RowsOfDuties(std::vector<RunningInstanceModel::Row>* rows) : rows_(rows) {
+        now_.setToNow();
     }
-    VnTime now;
-    now.setToNow();
-    for (int i = 0; i < duties.length(); ++i) {
-        const VnDuty* duty = duties.get(i);
+
+    void begin() override { rows_->clear(); }
+
+    void take(std::unique_ptr<VnDuty> duty) override {
         // An instance that has not started yet is waiting for a worker, not
         // running on one.
         if (!duty || duty->subjob().status().pending()) {
-            continue;
+            return;
         }
         const VnJob& job = duty->job();
-        Row row;
+        RunningInstanceModel::Row row;
         row.values << job.id() << duty->subjob().id() << farm::toQString(duty->host().name())
-                   << slotsRequested(farm::toQString(job.reservations()))
-                   << duty->subjob().jobSlots() << runTimeText(job.timestart().value(), now.value())
+                   << RunningInstanceModel::slotsRequested(farm::toQString(job.reservations()))
+                   << duty->subjob().jobSlots()
+                   << RunningInstanceModel::runTimeText(job.timestart().value(), now_.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();
         row.jobStart = job.timestart().value();
-        rows->push_back(std::move(row));
+        rows_->push_back(std::move(row));
+    }
+
+private:
+    std::vector<RunningInstanceModel::Row>* rows_;
+    VnTime now_;
+};
+
+}  // namespace
+
+bool RunningInstanceModel::queryRows(std::vector<Row>* rows) {
+    RowsOfDuties sink(rows);
+    if (!vndutyinfo(sink)) {
+        rows->clear();
+        return false;
     }
     return true;
 }
