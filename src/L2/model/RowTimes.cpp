@@ -44,5 +44,12 @@ QString elapsedText(const QDateTime& start, const QDateTime& complete, bool done
     return ::util::durationText(static_cast<double>(seconds));
 }
 
+bool olderThanFarmTime(const QDateTime& lastUpdate, qint64 farmTime) {
+    if (!lastUpdate.isValid()) {
+        return true;
+    }
+    return lastUpdate.toSecsSinceEpoch() - VnTime::kEpoch < farmTime;
+}
+
 }  // namespace util
 }  // namespace model

@@ -14,6 +14,11 @@ bool notStarted(const QString& status, const QDateTime& start);
 // time.
 bool hasTime(const QDateTime& time);
 
+// Whether a record last updated at `lastUpdate` is older than `farmTime`
+// (the farm's seconds, as a poll's last-update times are): a record
+// without a time counts as older than any farm time.
+bool olderThanFarmTime(const QDateTime& lastUpdate, qint64 farmTime);
+
 // The time an item has run as "01:01:01": up to its completion when done,
 // else up to now. Empty when it has no start time: never the time since an
 // epoch.

@@ -6,6 +6,7 @@
 #include "config/Constants.h"
 #include "core/VnTime.h"
 #include "logging/LogManager.h"
+#include "model/RowTimes.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "type/VornJob.h"
 
@@ -455,11 +456,7 @@ QList<QVariant> VornItemCustomTreeProxyModel::checkLastUpdates(
             if (!element) {
                 continue;
             }
-            // A record without a time counts as older than any farm time.
-            const qint64 farmTime = element->lastUpdate.isValid()
-                                        ? element->lastUpdate.toSecsSinceEpoch() - VnTime::kEpoch
-                                        : std::numeric_limits<qint64>::min();
-            if (farmTime < it.value()) {
+            if (util::olderThanFarmTime(element->lastUpdate, it.value())) {
                 stale.append(it.key());
                 break;
             }

@@ -24,6 +24,7 @@
 #include "logging/LogManager.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/ListEngine.h"
+#include "model/RowTimes.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "ui/widget/lists/AdvancedFilterWidget.h"
@@ -944,11 +945,7 @@ QList<QVariant> CustomModelViewDock::staleIds(const QMap<QVariant, int>& lastUpd
         if (element == nullptr) {
             continue;
         }
-        // A record without a time counts as older than any farm time.
-        const qint64 farmTime = element->lastUpdate.isValid()
-                                    ? element->lastUpdate.toSecsSinceEpoch() - VnTime::kEpoch
-                                    : std::numeric_limits<qint64>::min();
-        if (farmTime < it.value()) {
+        if (model::util::olderThanFarmTime(element->lastUpdate, it.value())) {
             stale.append(it.key());
         }
     }
