@@ -321,6 +321,28 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     EXPECT_EQ(records.first()->name, current->name());
     EXPECT_NE(records.first()->name.toInt(), workId);
     EXPECT_EQ(w.selectedFrameStatusTexts().size(), 1);
+    // A poll's record of the job, without its work items and instances (the
+    // list asks for none), replaces the list's: the frames shown are still
+    // the shown job's, and so are their records.
+    {
+        const type::VornItemData* listed = window().context()->jobs()->row(QVariant(id));
+        ASSERT_NE(listed, nullptr);
+        type::VornItemData polled = *listed;
+        auto bare = std::make_shared<type::VornJob>(
+            *std::dynamic_pointer_cast<type::VornJob>(listed->element));
+        bare->agenda.clear();
+        bare->subJobs.clear();
+        bare->priority += 1;
+        polled.element = bare;
+        polled.values.insert(polled.values.lastKey() + 1, QStringLiteral("polled"));
+        type::VornItemModelData rows;
+        rows.insert(QVariant(id), polled);
+        window().context()->jobs()->applyUpdates(rows);
+        QCoreApplication::processEvents();
+        const QList<type::VornWork*> again = w.selectedFrames();
+        ASSERT_EQ(again.size(), 1);
+        EXPECT_EQ(again.first()->id, workId);
+    }
 
     // Instances: the current row, the records, the worker of one instance.
     QTreeView* instances = w.form()->instancesTree;

@@ -457,7 +457,7 @@ QList<type::VornWork*> FramePanes::selectedFrames(
             source.model()->index(source.row(), frameWorkIdColumn, source.parent()).data().toInt());
         jobId = item->jobId();
     }
-    return recordsOf(jobs, jobId, workIds, &type::VornJob::agenda);
+    return recordsOf(withShownJob(jobs), jobId, workIds, &type::VornJob::agenda);
 }
 
 QList<type::VornSubJob*> FramePanes::selectedInstances(
@@ -468,7 +468,26 @@ QList<type::VornSubJob*> FramePanes::selectedInstances(
         instanceIds.insert(item->id());
         jobId = item->jobId();
     }
-    return recordsOf(jobs, jobId, instanceIds, &type::VornJob::subJobs);
+    return recordsOf(withShownJob(jobs), jobId, instanceIds, &type::VornJob::subJobs);
+}
+
+QList<std::shared_ptr<type::VornJob>> FramePanes::withShownJob(
+    const QList<std::shared_ptr<type::VornJob>>& jobs) const {
+    const std::shared_ptr<type::VornJob> shown =
+        context_ != nullptr ? context_->currentJob() : nullptr;
+    if (!shown) {
+        return jobs;
+    }
+    // A poll's record of the panes' job holds none of its work items and
+    // instances (the list asks for none), where the panes' record holds
+    // the rows they show: that one answers for it.
+    QList<std::shared_ptr<type::VornJob>> out = jobs;
+    for (std::shared_ptr<type::VornJob>& job : out) {
+        if (job && job->id == shown->id && job->agenda.isEmpty() && job->subJobs.isEmpty()) {
+            job = shown;
+        }
+    }
+    return out;
 }
 
 }  // namespace panes

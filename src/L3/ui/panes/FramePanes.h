@@ -163,6 +163,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // `jobs`, where the records of the selected rows are looked up, with a
+    // record of the panes' job that holds no rows replaced by theirs.
+    QList<std::shared_ptr<type::VornJob>> withShownJob(
+        const QList<std::shared_ptr<type::VornJob>>& jobs) const;
     void configureTrees();
     /// Fits the trees' columns to their contents and titles (in the font
     /// they have now).
