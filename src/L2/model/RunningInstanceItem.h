@@ -5,21 +5,23 @@
 
 #include "model/TreeRowItem.h"
 
+class VnDuty;
+
 namespace model {
 
-// One row of the running-instance model: its values and the start of its
-// job (the farm's seconds, 0 when not known), from which its run time
-// ticks. The farm's duty record (job, instance and worker) is not kept: a
-// busy farm's 90,000 of them with their workers' records were held while
-// the rows showed, for the start time alone.
+// One row of the running-instance model, with the farm's duty record (job,
+// instance and worker of a running instance) that the query copied for it.
 class RunningInstanceItem : public QObject, public TreeRowItem<RunningInstanceItem> {
     Q_OBJECT
 public:
-    RunningInstanceItem(const QList<QVariant>& values, qint64 jobStart,
+    // The duty is held as it is given (the query's own copy, which nothing
+    // changes: a second copy per row doubled what every poll of a busy farm
+    // made and dropped); an empty duty when none is given.
+    RunningInstanceItem(const QList<QVariant>& values, std::shared_ptr<const VnDuty> duty,
                         const std::shared_ptr<RunningInstanceItem>& parent);
     ~RunningInstanceItem() override;
 
-    qint64 jobStart() const { return jobStart_; }
+    const VnDuty* runningInstance() const { return duty_.get(); }
 
 signals:
     void updateRequired();
@@ -28,7 +30,7 @@ public Q_SLOTS:
     void update() { emit updateRequired(); }
 
 private:
-    qint64 jobStart_ = 0;
+    std::shared_ptr<const VnDuty> duty_;
 };
 
 }  // namespace model

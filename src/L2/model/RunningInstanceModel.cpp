@@ -42,7 +42,7 @@ QList<QVariant> titleValues() {
 RunningInstanceModel::RunningInstanceModel(QObject* parent)
     : QAbstractItemModel(parent),
       helper_(std::make_shared<VornModel<RunningInstanceModel, RunningInstanceItem>>(this)),
-      root_(std::make_shared<RunningInstanceItem>(titleValues(), 0, nullptr)) {
+      root_(std::make_shared<RunningInstanceItem>(titleValues(), nullptr, nullptr)) {
     connect(&ticker_, &ElapsedTicker::tick, this, &RunningInstanceModel::tickElapsed);
     update();
 }
@@ -59,9 +59,10 @@ int RunningInstanceModel::slotsRequested(const QString& reservations) {
 
 namespace {
 
-// Makes each row as its running instance is read from the reply and lets
-// the farm's record go at once: a busy farm's 90,000 records (each with its
-// job and worker) are never all held beside the rows.
+// Makes each row as its running instance is read from the reply, the row
+// taking the farm's record itself: a busy farm's 90,000 records (each with
+// its job and worker) are not held once in the reply's list and once more
+// in the rows while a load is made.
 class RowsOfDuties : public VnRecordSink<VnDuty> {
 public:
     explicit RowsOfDuties(std::vector<RunningInstanceModel::Row>* rows) : rows_(rows) {
@@ -84,7 +85,7 @@ public:
                    << RunningInstanceModel::runTimeText(job.timestart().value(), now_.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();
-        row.jobStart = job.timestart().value();
+        row.duty = std::move(duty);
         rows_->push_back(std::move(row));
     }
 
@@ -151,7 +152,8 @@ void RunningInstanceModel::update() {
             populateModelDataMap();
             runningRows_.clear();
             for (int row = 0; row < root_->childCount(); ++row) {
-                const qint64 start = root_->child(row)->jobStart();
+                const qint64 start =
+                    root_->child(row)->runningInstance()->job().timestart().value();
                 if (start > 0) {
                     runningRows_.append({row, start});
                 }
@@ -192,7 +194,7 @@ void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceI
                                           const std::vector<Row>& rows) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent runningInstance item"));
     for (const Row& row : rows) {
-        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.jobStart, root));
+        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.duty, root));
     }
 }
 

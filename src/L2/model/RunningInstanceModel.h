@@ -33,10 +33,10 @@ namespace model {
 class RunningInstanceModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    // One row as read from the farm: its values and its job's start.
+    // One row as read from the farm: its values and its duty.
     struct Row {
         QList<QVariant> values;
-        qint64 jobStart = 0;
+        std::shared_ptr<const VnDuty> duty;
     };
 
     // Starts the first load.

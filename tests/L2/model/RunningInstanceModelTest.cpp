@@ -9,10 +9,8 @@
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingLogger.h"
-#include "api/VnApiJobs.h"
 #include "model/RunningInstanceModel.h"
 #include "model/VnDuty.h"
-#include "model/VnDutyList.h"
 #include "model/VnHost.h"
 #include "model/VnJobList.h"
 #include "model/VnState.h"
@@ -56,24 +54,13 @@ TEST_F(RunningInstances, LoadsTheFarmsDutiesOffTheGuiThreadAndEmptiesOnFailure) 
     ASSERT_EQ(model.rowCount(), duties.size());
     EXPECT_EQ(model.columnCount(), 9);
     EXPECT_EQ(model.headerData(5, Qt::Horizontal), QVariant("Instance Run Time"));
-    // The farm's own duty records, asked here as the model asks: the rows
-    // are the started ones, in the farm's order.
-    VnDutyList asked;
-    ASSERT_TRUE(vndutyinfo(asked));
-    std::vector<const VnDuty*> started;
-    for (int i = 0; i < asked.length(); ++i) {
-        if (asked.get(i) && !asked.get(i)->subjob().status().pending()) {
-            started.push_back(asked.get(i));
-        }
-    }
-    ASSERT_EQ(static_cast<int>(started.size()), model.rowCount());
     for (int row = 0; row < model.rowCount(); ++row) {
         EXPECT_EQ(model.index(row, 0).data().toInt(), duties.at(row).first) << row;
+        // The row's own copy of its duty, as the farm sent it.
         const auto* item =
             static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
-        const VnDuty* duty = started[static_cast<std::size_t>(row)];
+        const VnDuty* duty = item->runningInstance();
         EXPECT_EQ(duty->job().id(), duties.at(row).first);
-        EXPECT_EQ(item->jobStart(), duty->job().timestart().value()) << row;
         EXPECT_EQ(model.index(row, 1).data().toInt(), duty->subjob().id()) << row;
         EXPECT_EQ(model.index(row, 2).data().toString(),
                   QString::fromUtf8(duty->host().name().value()))
@@ -161,6 +148,10 @@ TEST_F(RunningInstances, PendingInstancesAreLeftOutAndAJobWithoutStartHasNoRunTi
         const int job = model.index(row, 0).data().toInt();
         const int instance = model.index(row, 1).data().toInt();
         const QString runTime = model.index(row, 5).data().toString();
+        const auto* item =
+            static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
+        EXPECT_FALSE(item->runningInstance()->subjob().status().pending())
+            << job << "." << instance;
         EXPECT_FALSE(job == pendingJob && instance == pendingInstance);
         if (job == unstartedJob) {
             sawUnstarted = true;
@@ -191,7 +182,7 @@ TEST_F(RunningInstances, RunTimeTicksFromTheJobsStartWithoutAskingTheFarm) {
     for (int row = 0; row < model.rowCount(); ++row) {
         const auto* item =
             static_cast<const model::RunningInstanceItem*>(model.index(row, 0).internalPointer());
-        starts << item->jobStart();
+        starts << item->runningInstance()->job().timestart().value();
         latest = std::max(latest, starts.last());
     }
     ASSERT_GT(latest, 0);
