@@ -35,6 +35,8 @@ QVariant progressText(const J& job) {
 
 constexpr unsigned kBoth = kSearched | kFilterPanel;
 constexpr ColumnSort kPlain = ColumnSort::kValue;
+constexpr ColumnSort kFirstNumber = ColumnSort::kFirstNumber;
+constexpr ColumnSort kDuration = ColumnSort::kDuration;
 constexpr ColumnRole kNoRole = ColumnRole::kNone;
 constexpr ColumnWidth kShared = ColumnWidth::kShared;
 constexpr ColumnWidth kGivesWay = ColumnWidth::kGivesWay;
@@ -50,13 +52,7 @@ const QVector<Row>& rows() {
          {"ID", {"id"}, kPlain, kBoth, false, ColumnRole::kKey, kShared},
          [](const J& j) { return QVariant(j.id); }},
         {JobColumn::kProgress,
-         {"Progress",
-          {"todo", "todotally"},
-          ColumnSort::kFirstNumber,
-          kSearched,
-          false,
-          kNoRole,
-          kShared},
+         {"Progress", {"todo", "todotally"}, kFirstNumber, kSearched, false, kNoRole, kShared},
          progressText},
         {JobColumn::kStatus,
          {"Status", {"status"}, kPlain, kBoth, false, ColumnRole::kStatus, kKept},
@@ -71,13 +67,7 @@ const QVector<Row>& rows() {
          {"User", {"username"}, kPlain, kBoth, false, ColumnRole::kOwner, kShared},
          [](const J& j) { return QVariant(j.user); }},
         {JobColumn::kEta,
-         {"ETA",
-          {"eta", "todotally"},
-          ColumnSort::kDuration,
-          kNotFiltered,
-          false,
-          kNoRole,
-          kShared},
+         {"ETA", {"eta", "todotally"}, kDuration, kNotFiltered, false, kNoRole, kShared},
          [](const J& j) { return j.eta; }},
         {JobColumn::kSubmitted,
          {"Submitted", {"timesubmit"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
@@ -86,7 +76,7 @@ const QVector<Row>& rows() {
          {"Started", {"timestart"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
          [](const J& j) { return j.timeStart; }},
         {JobColumn::kAverage,
-         {"Average", {}, ColumnSort::kDuration, kFilterPanel, false, kNoRole, kShared},
+         {"Average", {}, kDuration, kFilterPanel, false, kNoRole, kShared},
          [](const J&) { return QVariant(QStringLiteral("--")); }},
         {JobColumn::kComplete,
          {"Complete", {"timecomplete"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
