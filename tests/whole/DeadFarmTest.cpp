@@ -44,7 +44,7 @@ TEST(WholeProgram, AFarmThatDiedIsToldAsASupervisorThatDoesNotAnswer) {
     const qint64 toldAfterMs = clock.elapsed();
     // The user asks for the job list (its reload button) 8 s after the death.
     QThread::msleep(static_cast<unsigned long>(qMax<qint64>(0, 8000 - clock.elapsed())));
-    EXPECT_TRUE(world.click(789, 162));
+    EXPECT_TRUE(world.click(vntest::jobListReloadButton().x(), vntest::jobListReloadButton().y()));
     QThread::sleep(12);
     const QString shot = world.screenshot("whole-program-farm-died");
     const PingRun run = world.finishPing(40000);

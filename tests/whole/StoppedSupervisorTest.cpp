@@ -64,7 +64,7 @@ void stopAndReturn(const Stop& stop) {
     QThread::sleep(1);
     // The user asks for the job list again (its reload button, top right of
     // the Jobs dock in the first layout).
-    EXPECT_TRUE(world.click(789, 162));
+    EXPECT_TRUE(world.click(vntest::jobListReloadButton().x(), vntest::jobListReloadButton().y()));
     QThread::sleep(static_cast<unsigned long>(stop.seconds - 6));
     const QString stopped =
         world.screenshot(QStringLiteral("whole-program-%1-stopped").arg(stop.name));

@@ -5,12 +5,20 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QThread>
 #include <cstdio>
 
 #include "WholeProgramWorld.h"
 
 namespace vntest {
+
+/// The job list's reload button at the first start on the default
+/// 1600x1000 screen: the window, 1360x800 at (120, 100), gives the lists
+/// 60 % of its width; the button ends the Jobs dock's search row.
+inline QPoint jobListReloadButton() {
+    return QPoint(923, 162);
+}
 
 /// One line of figures ("FIGURE ...") in the test's output.
 inline void figure(const QString& text) {

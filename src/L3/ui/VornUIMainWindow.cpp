@@ -30,6 +30,7 @@
 #include "plugin/PluginManager.h"
 #include "python/PythonQtScriptingConsole.h"
 #include "python/VornPython.h"
+#include "ui/DockSplit.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
@@ -77,6 +78,7 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
       username_(::util::username()),
       title_(config::constants::applicationName) {
     ui_->setupUi(this);
+    dockSplit_ = new DockSplit(this);
     plugin::PluginManager::me()->setMainWindow(this);
     connect(context_, &context::FarmContext::feedConnectionChanged, this,
             &VornUIMainWindow::setConnected);

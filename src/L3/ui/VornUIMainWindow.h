@@ -93,6 +93,7 @@ class JobHistoryPane;
 class LogPanes;
 class RunningInstancesPane;
 }  // namespace panes
+class DockSplit;
 class ListDocks;
 class MiniJobsView;
 class SelectedJobFollower;
@@ -385,6 +386,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void childEvent(QChildEvent* event) override;
     /// Keeps room for the error bar's message and button in the status bar.
     void reserveErrorBarHeight();
@@ -492,6 +494,8 @@ private:
     widget::CustomModelViewDock* mainWorkerDock_ = nullptr;
     QDockWidget* pipelineDock_ = nullptr;
     SelectedJobFollower* jobFollower_ = nullptr;
+    /// Keeps the lists' share of the window's width through its resizes.
+    DockSplit* dockSplit_ = nullptr;
     QDockWidget* lastJobDock_ = nullptr;
     QDockWidget* lastWorkerDock_ = nullptr;
     PythonQtScriptingConsole* console_ = nullptr;

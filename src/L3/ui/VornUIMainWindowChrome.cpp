@@ -38,6 +38,7 @@
 #include "platform/WindowHooks.h"
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "ui/DockSplit.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/PlainText.h"
@@ -411,6 +412,7 @@ void VornUIMainWindow::showEvent(QShowEvent* event) {
         dock->init();
     }
     QMainWindow::showEvent(event);
+    dockSplit_->windowLaidOut();
     reserveErrorBarHeight();
     if (!settingsFileDamageTold_) {
         settingsFileDamageTold_ = true;
@@ -420,6 +422,12 @@ void VornUIMainWindow::showEvent(QShowEvent* event) {
                                            config::InternalConfigManager::settingsFileDamage());
         });
     }
+}
+
+void VornUIMainWindow::resizeEvent(QResizeEvent* event) {
+    // The docks have their new sizes by now; the split takes its share back.
+    QMainWindow::resizeEvent(event);
+    dockSplit_->windowLaidOut();
 }
 
 bool VornUIMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {

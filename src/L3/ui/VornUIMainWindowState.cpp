@@ -12,6 +12,7 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "logging/LogManager.h"
+#include "ui/DockSplit.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
@@ -30,6 +31,8 @@ const QString kTheme = QStringLiteral("STATE_THEME");
 const QString kCustomDocks = QStringLiteral("CUSTOM_DOCK_GEOMETRIES");
 const QString kTreeKey = QStringLiteral("STATE_%1_TREE");
 const QString kDefaultLayout = QStringLiteral("Artist");
+// The lists' share of the window's width in the built-in layouts.
+constexpr double kBuiltInListShare = 0.6;
 
 // The list of byte arrays of a layout blob, read field by field so that a
 // damaged blob (a count or length beyond its end) is refused instead of
@@ -159,6 +162,7 @@ void VornUIMainWindow::loadUIState() {
         if (store->contains(kWindow)) {
             restoreState(QByteArray::fromBase64(store->value(kWindow).toString().toLatin1()), 0);
         }
+        dockSplit_->keepShownSplit();
         applySecurityToPanels();
     } else {
         applyLayout(config::constants::uiLayoutContextNameBuiltIn, kDefaultLayout);
@@ -220,6 +224,14 @@ void VornUIMainWindow::restoreLayout(const QByteArray& data) {
 void VornUIMainWindow::applyLayout(const QString& context, const QString& name) {
     ScopedBusyCursor busy;
     LayoutManager::applyLayout(this, context, name);
+    // The built-in layouts give the lists the larger part of the width, so
+    // that their columns show whole beside the panes; a user's layout keeps
+    // the split it was saved with.
+    if (context == config::constants::uiLayoutContextNameBuiltIn) {
+        dockSplit_->setLeftShare(kBuiltInListShare);
+    } else {
+        dockSplit_->keepShownSplit();
+    }
     applySecurityToPanels();
     mainJobDock_->fitColumns();
     mainWorkerDock_->fitColumns();

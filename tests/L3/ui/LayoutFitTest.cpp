@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -233,6 +234,45 @@ TEST_F(LayoutFitTest, TheListsOfTheBuiltInLayoutsFitTheirDocksAtFullHd) {
     const ui::widget::UnsizedColumns* sharing = ui::widget::UnsizedColumns::of(jobs);
     ASSERT_NE(sharing, nullptr);
     EXPECT_FALSE(sharing->sharing());
+}
+
+// Qt hands a resized window's width to its two dock areas as if they
+// wanted the same size (the window has no central widget): without the
+// window keeping the split, the lists' larger share drifted to halves as
+// the window grew, and their columns were cut again.
+TEST_F(LayoutFitTest, TheListsKeepTheirShareOfTheWidthAsTheWindowIsResized) {
+    showAtFullHd();
+    auto& w = window();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
+    QDockWidget* jobs = w.mainJobDock();
+    QDockWidget* properties = dock(QStringLiteral("jobPropertiesDock"));
+    ASSERT_NE(properties, nullptr);
+    const auto share = [&] {
+        return double(jobs->width()) / double(jobs->width() + properties->width());
+    };
+    const auto near = [&](double wanted) { return qAbs(share() - wanted) < 0.01; };
+    EXPECT_TRUE(vntest::spinUntil([&] { return near(0.6); }, 5000)) << share();
+    for (const int width : {2400, 1400, 1920}) {
+        w.resize(width, 1080);
+        EXPECT_TRUE(vntest::spinUntil([&] { return w.width() == width && near(0.6); }, 5000))
+            << width << " " << share();
+    }
+    // The user drags the separator: that split is the one kept from then on.
+    const int both = jobs->width() + properties->width();
+    w.resizeDocks({jobs, properties}, {both * 4 / 10, both - both * 4 / 10}, Qt::Horizontal);
+    ASSERT_TRUE(vntest::spinUntil([&] { return near(0.4); }, 5000)) << share();
+    const QPoint separator(jobs->geometry().right() + 2, jobs->geometry().center().y());
+    QMouseEvent release(QEvent::MouseButtonRelease, separator, w.mapToGlobal(separator),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+    for (const int width : {2400, 1600}) {
+        w.resize(width, 1080);
+        EXPECT_TRUE(vntest::spinUntil([&] { return w.width() == width && near(0.4); }, 5000))
+            << width << " " << share();
+    }
+    // A built-in layout applied again gives the lists their share back.
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Wrangler"));
+    EXPECT_TRUE(vntest::spinUntil([&] { return near(0.6); }, 5000)) << share();
 }
 
 TEST_F(LayoutFitTest, DockTitleBarsHoldWholeButtonsUnderEveryShippedTheme) {

@@ -1,0 +1,96 @@
+#include "ui/DockSplit.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <cmath>
+
+namespace ui {
+
+DockSplit::DockSplit(QMainWindow* window) : QObject(window), window_(window) {
+    window_->installEventFilter(this);
+}
+
+void DockSplit::setLeftShare(double share) {
+    share_ = share;
+    measureWhenShown_ = false;
+    if (window_->isVisible()) {
+        window_->layout()->activate();
+        apply();
+    }
+}
+
+void DockSplit::keepShownSplit() {
+    if (window_->isVisible()) {
+        window_->layout()->activate();
+        measure();
+        return;
+    }
+    measureWhenShown_ = true;
+}
+
+void DockSplit::windowLaidOut() {
+    if (measureWhenShown_) {
+        measureWhenShown_ = false;
+        measure();
+        return;
+    }
+    apply();
+}
+
+bool DockSplit::eventFilter(QObject* watched, QEvent* event) {
+    // The window itself takes the presses on the separators between its
+    // docks (and a dock dragged to another place ends the same way).
+    if (watched == window_ && event->type() == QEvent::MouseButtonRelease) {
+        measure();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+DockSplit::Areas DockSplit::areas() const {
+    Areas found;
+    for (QDockWidget* dock : window_->findChildren<QDockWidget*>(QString(),
+                                                                 Qt::FindDirectChildrenOnly)) {
+        // A dock behind another's tab is not on screen; its size says nothing.
+        if (dock->isFloating() || !dock->isVisible() || dock->visibleRegion().isEmpty()) {
+            continue;
+        }
+        const Qt::DockWidgetArea area = window_->dockWidgetArea(dock);
+        if (area == Qt::LeftDockWidgetArea && dock->width() > found.left) {
+            found.left = dock->width();
+            found.leftDock = dock;
+        } else if (area == Qt::RightDockWidgetArea && dock->width() > found.right) {
+            found.right = dock->width();
+            found.rightDock = dock;
+        }
+    }
+    return found;
+}
+
+void DockSplit::measure() {
+    const Areas now = areas();
+    if (now.left > 0 && now.right > 0) {
+        share_ = double(now.left) / double(now.left + now.right);
+    }
+}
+
+void DockSplit::apply() {
+    if (share_ <= 0.0 || share_ >= 1.0) {
+        return;
+    }
+    const Areas now = areas();
+    if (now.leftDock == nullptr || now.rightDock == nullptr) {
+        return;
+    }
+    const int wanted = int(std::lround(share_ * (now.left + now.right)));
+    // Within a pixel is where a resize left it: no new layout for that.
+    if (std::abs(wanted - now.left) > 1) {
+        // Both sides: a size given to one side alone is halved by the
+        // window's sharing again.
+        window_->resizeDocks({now.leftDock, now.rightDock},
+                             {wanted, now.left + now.right - wanted}, Qt::Horizontal);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,56 @@
+#pragma once
+// The window's docks stand in two areas, the lists on the left and the
+// panes on the right, with no central widget between them. Qt hands a
+// resized window's width to such areas as if they wanted the same size: a
+// split the user or a layout chose drifts to halves as the window grows,
+// and a list that fitted its columns cuts them. The split keeps the left
+// area's share of the width through the window's resizes; the share is the
+// one a built-in layout names, or the one the window shows after a saved
+// state or the user's own layout is restored and after the user drags the
+// separator or a dock.
+
+#include <QObject>
+
+class QDockWidget;
+class QMainWindow;
+
+namespace ui {
+
+class DockSplit : public QObject {
+    Q_OBJECT
+public:
+    /// Watches `window` (its parent) for separator drags.
+    explicit DockSplit(QMainWindow* window);
+
+    /// The left area takes `share` of the docks' width from now on (at once
+    /// when the window is laid out, else when it shows).
+    void setLeftShare(double share);
+    /// The share is whatever the window shows once its arrangement is
+    /// laid out: now when it is on screen, else at its first show.
+    void keepShownSplit();
+    /// The window was shown or resized: the areas get their shares again.
+    void windowLaidOut();
+
+    /// The left area's share of the docks' width, -1 while unknown.
+    double leftShare() const { return share_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Areas {
+        int left = 0;   // the widest docked, shown dock on the left
+        int right = 0;  // and on the right
+        QDockWidget* leftDock = nullptr;
+        QDockWidget* rightDock = nullptr;
+    };
+    Areas areas() const;
+    void measure();
+    void apply();
+
+    QMainWindow* window_;
+    double share_ = -1.0;
+    bool measureWhenShown_ = false;
+};
+
+}  // namespace ui
