@@ -141,9 +141,9 @@ public slots:
     void setWorkerFilter(const QString& text);
 
 signals:
-    /// Rows a job dock has just taken in (any feed), for what follows the
-    /// shown job.
-    void jobRowsApplied(const QMap<QVariant, type::VornItemData>& rows);
+    /// Ids of the rows a job dock has just taken in (any feed), for what
+    /// follows the shown job; the rows are the job store's.
+    void jobRowsApplied(const QVector<QVariant>& ids);
     /// The job whose row was chosen last in a job dock left that dock's
     /// shown list (`shown` false) or came back to it.
     void chosenJobShownChanged(int id, bool shown);

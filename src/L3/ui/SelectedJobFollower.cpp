@@ -32,10 +32,11 @@ bool SelectedJobFollower::carriesCollections(const type::VornJob& job) {
     return !job.agenda.isEmpty() || !job.subJobs.isEmpty();
 }
 
-SelectedJobFollower::SelectedJobFollower(QObject* parent, Shown shown, Show show)
+SelectedJobFollower::SelectedJobFollower(QObject* parent, Shown shown, Show show, RowOf rowOf)
     : QObject(parent),
       shown_(std::move(shown)),
       show_(std::move(show)),
+      rowOf_(std::move(rowOf)),
       reRead_([](int id) { return util::fetchCurrentJob(id); }),
       delayMs_(timing().delayMs),
       minIntervalMs_(timing().minIntervalMs) {
@@ -43,16 +44,20 @@ SelectedJobFollower::SelectedJobFollower(QObject* parent, Shown shown, Show show
     connect(&timer_, &QTimer::timeout, this, &SelectedJobFollower::run);
 }
 
-void SelectedJobFollower::rowsApplied(const QMap<QVariant, type::VornItemData>& rows) {
+void SelectedJobFollower::rowsApplied(const QVector<QVariant>& ids) {
     const std::shared_ptr<type::VornJob> shown = shown_ ? shown_() : nullptr;
-    if (!shown) {
+    if (!shown || !rowOf_) {
         return;
     }
-    const auto found = rows.constFind(QVariant(shown->id));
-    if (found == rows.cend()) {
+    const QVariant id(shown->id);
+    if (!ids.contains(id)) {
         return;
     }
-    auto job = std::dynamic_pointer_cast<type::VornJob>(found.value().element);
+    const type::VornItemData* row = rowOf_(id);
+    if (row == nullptr) {
+        return;
+    }
+    auto job = std::dynamic_pointer_cast<type::VornJob>(row->element);
     if (!job || job == shown || job->id != shown->id) {
         return;
     }

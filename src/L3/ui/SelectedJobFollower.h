@@ -14,18 +14,19 @@
 // at most one read at a time; a read that fails keeps those of the record
 // shown. The read answer of a job that is no longer shown is dropped.
 //
-//   follower_ = new SelectedJobFollower(this, [this] { return currentJob; },
-//                                       [this](const auto& job) { followJob(job); });
+//   follower_ = new SelectedJobFollower(
+//       this, [this] { return currentJob; }, [this](const auto& job) { followJob(job); },
+//       [this](const QVariant& id) { return context_->jobs()->row(id); });
 //   connect(dock, &CustomModelViewDock::rowsApplied, follower_,
 //           &SelectedJobFollower::rowsApplied);
 //
 // GUI thread only.
 
 #include <QElapsedTimer>
-#include <QMap>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -42,8 +43,10 @@ public:
     /// Reads a job's work items, instances, callbacks and packages (pool
     /// thread); null when the farm did not answer.
     using ReRead = std::function<std::shared_ptr<type::VornJob>(int id)>;
+    /// The lists' row of a job (the job store's), null when they hold none.
+    using RowOf = std::function<const type::VornItemData*(const QVariant& id)>;
 
-    SelectedJobFollower(QObject* parent, Shown shown, Show show);
+    SelectedJobFollower(QObject* parent, Shown shown, Show show, RowOf rowOf);
 
     /// Replaces the farm read (tests).
     void setReRead(ReRead reRead) { reRead_ = std::move(reRead); }
@@ -56,8 +59,9 @@ public:
     bool idle() const { return !newest_ && !reading_ && !timer_.isActive(); }
 
 public slots:
-    /// Rows a list has just taken in; the shown job's newer record is kept.
-    void rowsApplied(const QMap<QVariant, type::VornItemData>& rows);
+    /// Ids of the rows a list has just taken in; when the shown job's is
+    /// one, its row's newer record is kept.
+    void rowsApplied(const QVector<QVariant>& ids);
 
 signals:
     /// The panes were given a newer record of the job.
@@ -72,6 +76,7 @@ private:
 
     Shown shown_;
     Show show_;
+    RowOf rowOf_;
     ReRead reRead_;
     int delayMs_;
     int minIntervalMs_;

@@ -215,8 +215,10 @@ public:
     /// plug-in actions hand out copies of the same).
     QList<type::VornWork*> selectedFrames();
     QList<type::VornSubJob*> selectedInstances();
-    /// The records of the selected running-instance rows, in the main job
-    /// list's row order.
+    /// The records of the selected running-instance rows, in the order the
+    /// list gives the rows: the rows' own (what they show), whatever the
+    /// job list holds of their jobs; valid until the running instances are
+    /// read again.
     QList<type::VornSubJob*> selectedRunningInstanceItems();
     std::shared_ptr<model::FrameItem> getFrameItemFromModelIndex(const QModelIndex& index) const;
     std::shared_ptr<model::InstanceItem> getInstanceItemFromModelIndex(

@@ -230,9 +230,7 @@ QList<type::VornSubJob*> VornUIMainWindow::selectedInstances() {
 }
 
 QList<type::VornSubJob*> VornUIMainWindow::selectedRunningInstanceItems() {
-    return runningInstancesPane_->selectedRecords([this] {
-        return mainJobDock_ ? mainJobDock_->items() : QVector<std::shared_ptr<type::VornItem>>();
-    });
+    return runningInstancesPane_->selectedRecords();
 }
 
 void VornUIMainWindow::refreshFrames() {

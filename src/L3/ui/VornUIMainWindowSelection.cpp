@@ -39,7 +39,8 @@ void VornUIMainWindow::configureSelectionPanes() {
     // The shown job's panes follow its newer records in the lists.
     jobFollower_ = new SelectedJobFollower(
         this, [this] { return currentJob; },
-        [this](const std::shared_ptr<type::VornJob>& job) { followJob(job); });
+        [this](const std::shared_ptr<type::VornJob>& job) { followJob(job); },
+        [this](const QVariant& id) { return context_->jobs()->row(id); });
     connect(listDocks_, &ListDocks::jobRowsApplied, jobFollower_,
             &SelectedJobFollower::rowsApplied);
     // The panes keep the job the user chose when its row leaves the list

@@ -45,7 +45,9 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return !dock_->reloading(); }, 10000));
         dock_->setChangeInterval(intervalMs);
         QObject::connect(dock_.get(), &CustomModelViewDock::rowsApplied, dock_.get(),
-                         [this](const Rows& rows) { applied_ << rows.keys(); });
+                         [this](const QVector<QVariant>& ids) {
+                             applied_ << QList<QVariant>(ids.cbegin(), ids.cend());
+                         });
         return *dock_;
     }
     // The job's row as the farm would push it, with a new priority.

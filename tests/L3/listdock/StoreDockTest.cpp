@@ -90,9 +90,10 @@ TEST_F(StoreDockTest, EveryDockShowsTheStoresRowsAndFollowsItsChanges) {
     // A row pushed into one dock reaches the other through the store.
     const int id = firstJobId();
     QList<QList<QVariant>> applied;
-    QObject::connect(
-        &other, &CustomModelViewDock::rowsApplied, &other,
-        [&](const QMap<QVariant, type::VornItemData>& rows) { applied << rows.keys(); });
+    QObject::connect(&other, &CustomModelViewDock::rowsApplied, &other,
+                     [&](const QVector<QVariant>& ids) {
+                         applied << QList<QVariant>(ids.cbegin(), ids.cend());
+                     });
     main.updateData(pushed(main, id, 4321));
     EXPECT_EQ(priorityOf(main, id), 4321);
     EXPECT_EQ(priorityOf(other, id), 4321);

@@ -382,7 +382,7 @@ TEST_F(FramePanesTest, PanesThatWentAwayGetNothingLate) {
     EXPECT_GT(source->rowCount(), 0);
 }
 
-TEST_F(FramePanesTest, TheRunningInstancesSelectionNamesTheRecordsOfTheJobRows) {
+TEST_F(FramePanesTest, TheRunningInstancesSelectionNamesTheRecordsOfItsOwnRows) {
     auto source = model::DataModelManager::runningInstanceModel();
     ASSERT_TRUE(spinUntil([&] { return !source->loading(); }, 15000));
     QAbstractItemModelTester tester(running().panel()->runningInstancesModel(), Fatal::Fatal);
@@ -390,40 +390,67 @@ TEST_F(FramePanesTest, TheRunningInstancesSelectionNamesTheRecordsOfTheJobRows) 
     running().refresh();
     ASSERT_TRUE(loaded.wait(15000));
     auto* proxy = running().panel()->runningInstancesModel();
-    ASSERT_GT(proxy->rowCount(), 0);
-    const int jobId = proxy->index(0, 0).data().toInt();
-    const int instanceId = proxy->index(0, 1).data().toInt();
-
-    // Nothing selected: the job rows are not even asked for.
-    int asked = 0;
-    std::shared_ptr<type::VornJob> job;
-    {
-        auto lock = sim().lock();
-        job = ::util::vornJobFromVnJob(sim().state().findJob(jobId));
-    }
-    ASSERT_TRUE(job);
-    auto row = std::make_shared<type::VornItem>(QVector<QVariant>(10, QVariant(jobId)), nullptr);
-    row->setElement(job);
-    const auto rows = [&] {
-        ++asked;
-        return QVector<std::shared_ptr<type::VornItem>>{nullptr, row};
-    };
-    EXPECT_TRUE(running().selectedRecords(rows).isEmpty());
-    EXPECT_EQ(asked, 0);
-
+    ASSERT_GE(proxy->rowCount(), 2);
     QTreeView* list = running().panel()->runningInstancesList();
+
+    // Nothing selected, no record.
+    EXPECT_TRUE(running().selectedRecords().isEmpty());
+
+    // One row: the record of that instance, on the worker the row shows,
+    // with no job list at all; the same record at the next call.
     list->selectionModel()->select(proxy->index(0, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(running().selectedIds(),
-              QStringList{QStringLiteral("%1:%2").arg(jobId).arg(instanceId)});
-    const QList<type::VornSubJob*> records = running().selectedRecords(rows);
-    EXPECT_EQ(asked, 1);
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records.first()->id, instanceId);
-    // A job the rows do not hold gives no record.
-    EXPECT_TRUE(running()
-                    .selectedRecords([] { return QVector<std::shared_ptr<type::VornItem>>{}; })
-                    .isEmpty());
+    EXPECT_EQ(running().selectedIds(), QStringList{QStringLiteral("%1:%2")
+                                                       .arg(proxy->index(0, 0).data().toInt())
+                                                       .arg(proxy->index(0, 1).data().toInt())});
+    const QList<type::VornSubJob*> one = running().selectedRecords();
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.first()->id, proxy->index(0, 1).data().toInt());
+    EXPECT_EQ(one.first()->host, proxy->index(0, 2).data().toString());
+    EXPECT_EQ(running().selectedRecords(), one);
+
+    // Every row: one record each, in the order of the selected rows, each
+    // the farm's record of that instance.
+    list->selectAll();
+    const QModelIndexList rows = running().panel()->selectedIndexList();
+    const QList<type::VornSubJob*> all = running().selectedRecords();
+    ASSERT_EQ(all.size(), rows.size());
+    ASSERT_EQ(all.size(), proxy->rowCount());
+    for (int i = 0; i < rows.size(); ++i) {
+        const int jobId = rows[i].sibling(rows[i].row(), 0).data().toInt();
+        const int instanceId = rows[i].sibling(rows[i].row(), 1).data().toInt();
+        SCOPED_TRACE(QStringLiteral("%1:%2").arg(jobId).arg(instanceId).toStdString());
+        EXPECT_EQ(all[i]->id, instanceId);
+        EXPECT_EQ(all[i]->host, rows[i].sibling(rows[i].row(), 2).data().toString());
+        auto lock = sim().lock();
+        const VnJob* farmJob = sim().state().findJob(jobId);
+        ASSERT_NE(farmJob, nullptr);
+        const VnSubjob* farmInstance = nullptr;
+        for (int s = 0; s < farmJob->subjobs().length(); ++s) {
+            const VnSubjob* sub = farmJob->subjobs().get(s);
+            if (sub != nullptr && sub->id() == instanceId) {
+                farmInstance = sub;
+            }
+        }
+        ASSERT_NE(farmInstance, nullptr);
+        const type::VornSubJob expected = ::util::vornSubJobFromVnSubJob(farmInstance);
+        EXPECT_EQ(all[i]->status, expected.status);
+        EXPECT_EQ(all[i]->allocations, expected.allocations);
+        EXPECT_EQ(all[i]->timeStart, expected.timeStart);
+    }
+
+    // The rows read again (a reset clears the selection): the new rows give
+    // their own records.
+    loaded.clear();
+    running().refresh();
+    ASSERT_TRUE(loaded.wait(15000));
+    EXPECT_TRUE(running().selectedRecords().isEmpty());
+    ASSERT_GT(proxy->rowCount(), 0);
+    list->selectionModel()->select(proxy->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QList<type::VornSubJob*> again = running().selectedRecords();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first()->id, proxy->index(0, 1).data().toInt());
 }
 
 TEST_F(FramePanesTest, InTheWindowALateAnswerOfAnOlderSelectionNeverReachesTheTrees) {

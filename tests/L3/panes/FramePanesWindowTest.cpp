@@ -431,6 +431,79 @@ TEST_F(FramePanes, RunningInstancesFollowTheMainJobList) {
     }
 }
 
+TEST_F(FramePanes, RunningInstanceRecordsAreTheRowsOwnWhateverTheJobListHolds) {
+    auto& w = shown();
+    auto* panel = w.form()->runningInstancesWidget;
+    auto* proxy = panel->runningInstancesModel();
+    QSignalSpy loaded(model::DataModelManager::runningInstanceModel().get(),
+                      &model::RunningInstanceModel::loaded);
+    QMetaObject::invokeMethod(panel->refreshButton(), "released");
+    ASSERT_TRUE(loaded.wait(15000));
+    ASSERT_GT(proxy->rowCount(), 0);
+    const int shownJob = proxy->index(0, 0).data().toInt();
+    loaded.clear();
+    selectJob(shownJob);
+    ASSERT_TRUE(framesOf(shownJob));
+    ASSERT_TRUE(vntest::caught(loaded, 15000));
+    vntest::spinFor(50);
+
+    // A poll's record of the shown job, without its work items and
+    // instances (the list asks for none), replaces the list's.
+    {
+        const type::VornItemData* listed = w.context()->jobs()->row(QVariant(shownJob));
+        ASSERT_NE(listed, nullptr);
+        type::VornItemData polled = *listed;
+        auto bare = std::make_shared<type::VornJob>(
+            *std::dynamic_pointer_cast<type::VornJob>(listed->element));
+        bare->agenda.clear();
+        bare->subJobs.clear();
+        bare->priority += 1;
+        polled.element = bare;
+        polled.values.insert(polled.values.lastKey() + 1, QStringLiteral("polled"));
+        type::VornItemModelData rows;
+        rows.insert(QVariant(shownJob), polled);
+        w.context()->jobs()->applyUpdates(rows);
+        QCoreApplication::processEvents();
+    }
+
+    // A row of the shown job and a row of a job never shown (whose list
+    // record has no instances): each gives the record of its instance.
+    int otherRow = -1;
+    for (int r = 0; r < proxy->rowCount() && otherRow < 0; ++r) {
+        if (proxy->index(r, 0).data().toInt() != shownJob) {
+            otherRow = r;
+        }
+    }
+    ASSERT_GE(otherRow, 0);
+    const int otherJob = proxy->index(otherRow, 0).data().toInt();
+    for (const int job : {shownJob, otherJob}) {
+        const type::VornItemData* listed = w.context()->jobs()->row(QVariant(job));
+        ASSERT_NE(listed, nullptr);
+        const auto record = std::dynamic_pointer_cast<type::VornJob>(listed->element);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->subJobs.isEmpty()) << job;
+    }
+    for (const int r : {0, otherRow}) {
+        SCOPED_TRACE(r);
+        panel->runningInstancesList()->selectionModel()->select(
+            proxy->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QList<type::VornSubJob*> records = w.selectedRunningInstanceItems();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records.first()->id, proxy->index(r, 1).data().toInt());
+        EXPECT_EQ(records.first()->host, proxy->index(r, 2).data().toString());
+        const QList<type::VornSubJob> copies = w.selectedRunningInstances();
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(copies.first().id, records.first()->id);
+    }
+    // Both rows at once, in the order they were selected.
+    panel->runningInstancesList()->selectionModel()->select(
+        proxy->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QList<type::VornSubJob*> both = w.selectedRunningInstanceItems();
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0]->id, proxy->index(otherRow, 1).data().toInt());
+    EXPECT_EQ(both[1]->id, proxy->index(0, 1).data().toInt());
+}
+
 TEST_F(FramePanes, OpenInStartsTheViewerOnTheShownJobsFrames) {
     ASSERT_FALSE(candidates_.isEmpty());
     QTemporaryDir records;

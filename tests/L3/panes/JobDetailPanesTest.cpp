@@ -586,7 +586,7 @@ TEST_F(JobDetailPanesTest,
     // the panes while the clicked job is read.
     const auto shownBefore = w.shownJob();
     QSignalSpy followed(w.jobFollower(), &ui::SelectedJobFollower::followed);
-    w.jobFollower()->rowsApplied({{QVariant(shown), type::VornItemData{{}, newer}}});
+    w.context()->jobs()->applyUpdates({{QVariant(shown), type::VornItemData{{}, newer}}});
     ASSERT_TRUE(spinUntil([&] { return !followed.isEmpty() && w.jobFollower()->idle(); }, 15000));
     EXPECT_EQ(w.shownJob(), shownBefore);
     EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(last)));

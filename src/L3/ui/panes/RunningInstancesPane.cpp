@@ -2,16 +2,14 @@
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
-#include <QMap>
 #include <QMenu>
-#include <QSet>
 #include <QTreeView>
 
+#include "farm/FarmRecordConversion.h"
 #include "model/CustomFieldFilterProxyModel.h"
 #include "model/RunningInstanceItem.h"
-#include "type/VornItem.h"
-#include "type/VornJob.h"
-#include "type/VornSubJob.h"
+#include "model/RunningInstanceModel.h"
+#include "model/VnDuty.h"
 #include "ui/ListDocks.h"
 #include "ui/util/ListHelpers.h"
 #include "ui/widget/lists/RunningInstancesWidget.h"
@@ -77,36 +75,32 @@ QStringList RunningInstancesPane::selectedIds() const {
                                                                panel_->selectedIndexList());
 }
 
-QList<type::VornSubJob*> RunningInstancesPane::selectedRecords(const JobRows& jobRows) const {
+QList<type::VornSubJob*> RunningInstancesPane::selectedRecords() const {
     QList<type::VornSubJob*> out;
     if (!panel_) {
         return out;
     }
-    QMap<int, QSet<int>> byJob;
-    for (const QModelIndex& index : panel_->selectedIndexList()) {
+    // Records of rows that went with an earlier read of the farm go first.
+    for (auto it = records_.begin(); it != records_.end();) {
+        it = it->second.row.expired() ? records_.erase(it) : std::next(it);
+    }
+    const QModelIndexList selected = panel_->selectedIndexList();
+    for (const QModelIndex& index : selected) {
         const QModelIndex source = panel_->runningInstancesModel()->mapToSource(index);
-        if (!source.isValid() || source.internalPointer() == nullptr) {
+        if (!source.isValid() || source.internalPointer() == nullptr ||
+            qobject_cast<const model::RunningInstanceModel*>(source.model()) == nullptr) {
             continue;
         }
-        const QAbstractItemModel* m = source.model();
-        const int job = m->index(source.row(), 0, source.parent()).data().toInt();
-        const int instance = m->index(source.row(), 1, source.parent()).data().toInt();
-        byJob[job].insert(instance);
-    }
-    if (byJob.isEmpty() || !jobRows) {
-        return out;
-    }
-    for (const auto& row : jobRows()) {
-        const auto job = std::dynamic_pointer_cast<type::VornJob>(row ? row->element() : nullptr);
-        if (!job || !byJob.contains(job->id)) {
-            continue;
+        const auto* item = static_cast<const model::RunningInstanceItem*>(source.internalPointer());
+        auto found = records_.find(item);
+        if (found == records_.end()) {
+            const VnDuty* duty = item->runningInstance();
+            RowRecord made{
+                item->weak_from_this(),
+                ::util::vornSubJobFromVnSubJob(duty != nullptr ? &duty->subjob() : nullptr)};
+            found = records_.emplace(item, std::move(made)).first;
         }
-        const QSet<int>& wanted = byJob[job->id];
-        for (type::VornSubJob& instance : job->subJobs) {
-            if (wanted.contains(instance.id)) {
-                out << &instance;
-            }
-        }
+        out << &found->second.record;
     }
     return out;
 }

@@ -18,16 +18,17 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 #include <memory>
+#include <unordered_map>
+
+#include "type/VornSubJob.h"
 
 class QMenu;
 class QPoint;
 
-namespace type {
-class VornItem;
-struct VornSubJob;
-}  // namespace type
+namespace model {
+class RunningInstanceItem;
+}  // namespace model
 
 namespace ui {
 namespace widget {
@@ -59,12 +60,13 @@ public:
 
     /// "job:instance" of each selected row.
     QStringList selectedIds() const;
-    /// The records of the selected rows inside the job records `jobRows`
-    /// gives (asked only when a row is selected), in the order of those rows
-    /// and then of the job's instances; running instances of jobs the rows
-    /// do not hold are left out.
-    using JobRows = std::function<QVector<std::shared_ptr<type::VornItem>>()>;
-    QList<type::VornSubJob*> selectedRecords(const JobRows& jobRows) const;
+    /// The instance records of the selected rows, in the order the list
+    /// gives them: each row's own, made from the farm's record the row was
+    /// read with (what the row shows), whatever the job list holds of that
+    /// job (a poll's record carries no instances). A record stays valid
+    /// while its row lives (until the running instances are read again) and
+    /// is the same one at every call for that row.
+    QList<type::VornSubJob*> selectedRecords() const;
 
 signals:
     /// A row's menu is about to pop up (context "runningInstance").
@@ -74,6 +76,14 @@ private:
     QPointer<widget::RunningInstancesWidget> panel_;
     QPointer<QMenu> menu_;
     QPointer<QMenu> headerMenu_;
+    // The records made for rows that were selected, by row, each with its
+    // row held weakly: a record goes once its row is gone (a map's node
+    // never moves, so handed-out pointers stay put meanwhile).
+    struct RowRecord {
+        std::weak_ptr<const model::RunningInstanceItem> row;
+        type::VornSubJob record;
+    };
+    mutable std::unordered_map<const model::RunningInstanceItem*, RowRecord> records_;
 };
 
 }  // namespace panes

@@ -321,8 +321,11 @@ signals:
     /// The changed jobs a poll window found: id to farm last-update time.
     void pollCandidates(QMap<QVariant, int> lastUpdates, int windowStart);
     /// Rows of any feed (a full reload's slice, the poll's changed jobs,
-    /// pushed rows) are in the models; emitted on the GUI thread right after.
-    void rowsApplied(const QMap<QVariant, type::VornItemData>& rows);
+    /// pushed rows) are in the models, by id; emitted on the GUI thread
+    /// right after. A dock over a store holds them there, where a listener
+    /// reads the rows it wants (RowStore::row()): a reload's rows are not
+    /// copied for it.
+    void rowsApplied(const QVector<QVariant>& ids);
     /// The last rows of a full reload that the farm answered are in.
     void reloaded();
     /// The row last given to the selection callback left the shown list
@@ -385,6 +388,8 @@ private:
     /// The store's rows of the ids the change added or changed (those it
     /// still holds).
     Rows storeRowsOf(const context::StoreChange& change) const;
+    /// The ids of those rows, in the same order.
+    QVector<QVariant> storeIdsOf(const context::StoreChange& change) const;
     /// The ids of the held rows whose records are older than the farm's
     /// last-update times (or not held).
     QList<QVariant> staleIds(const QMap<QVariant, int>& lastUpdates) const;

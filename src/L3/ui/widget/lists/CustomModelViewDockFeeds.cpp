@@ -687,7 +687,12 @@ void CustomModelViewDock::applyRows(const Rows& rows) {
         }
     }
     widenColumnsIfPending();
-    emit rowsApplied(rows);
+    QVector<QVariant> ids;
+    ids.reserve(rows.size());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        ids.append(it.key());
+    }
+    emit rowsApplied(ids);
 }
 
 std::shared_ptr<type::VornItem> CustomModelViewDock::currentItem() const {
@@ -907,9 +912,9 @@ void CustomModelViewDock::applyToEngine(const context::StoreChange& change) {
         updateFilterHint();
     }
     if (store_) {
-        const Rows rows = storeRowsOf(change);
-        if (!rows.isEmpty()) {
-            emit rowsApplied(rows);
+        const QVector<QVariant> ids = storeIdsOf(change);
+        if (!ids.isEmpty()) {
+            emit rowsApplied(ids);
         }
     }
 }
@@ -931,6 +936,25 @@ CustomModelViewDock::Rows CustomModelViewDock::storeRowsOf(
         }
     }
     return rows;
+}
+
+QVector<QVariant> CustomModelViewDock::storeIdsOf(const context::StoreChange& change) const {
+    QVector<QVariant> ids;
+    if (!store_) {
+        return ids;
+    }
+    ids.reserve(change.added.size() + change.changed.size());
+    for (const QVariant& id : change.added) {
+        if (store_->row(id) != nullptr) {
+            ids.append(id);
+        }
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        if (store_->row(changed.id) != nullptr) {
+            ids.append(changed.id);
+        }
+    }
+    return ids;
 }
 
 QList<QVariant> CustomModelViewDock::staleIds(const QMap<QVariant, int>& lastUpdates) const {
