@@ -38,7 +38,7 @@ struct FrameJob {
 };
 const FrameJob kPngJob{1024, "png", 0.05, {190, 352}};
 const FrameJob kExrJob{1004, "exr", 0.3, {190, 329}};
-const QPoint kThumbnailsTab(1373, 137);
+const QPoint kThumbnailsTab(1425, 137);
 const QPoint kIdHeader(161, 213);
 
 // Where the first six frames show: the icons of the Frames pane's rows (one

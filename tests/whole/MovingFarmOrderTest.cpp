@@ -41,7 +41,7 @@ using vntest::WholeProgramWorld;
 const QPoint kSearchField(460, 162);
 const QPoint kProgressHeader(276, 213);
 const QPoint kFirstRow(200, 238);
-const QRect kJobIdLine(808, 184, 300, 20);
+const QRect kJobIdLine(vntest::kFirstStartPanesLeft + 6, 184, 300, 20);
 
 bool xdotool(const WholeProgramWorld& world, const QStringList& args) {
     QProcess p;

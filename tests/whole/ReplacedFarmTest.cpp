@@ -27,11 +27,13 @@ using vntest::WholeProgramWorld;
 // farmsim's farm of 30 jobs (1000 to 1029, the highest first): job 1025 is
 // the list's fifth row; the farm started again has 1000 to 1009.
 const QPoint kJob1025(190, 329);
-const QPoint kInstancesTab(248, 623);
+const QPoint kInstancesTab(248, 604);
 // Job Properties: the note's line at its top (the job's properties begin
 // there too), and below it the rest of the pane.
-const QRect kNoteLine(805, 180, 670, 23);
-const QRect kProperties(805, 206, 670, 264);
+const QRect kNoteLine(vntest::kFirstStartPanesLeft + 3, 180,
+                      1475 - vntest::kFirstStartPanesLeft - 3, 23);
+const QRect kProperties(vntest::kFirstStartPanesLeft + 3, 206,
+                        1475 - vntest::kFirstStartPanesLeft - 3, 264);
 // The rows of Instances below its header, the job list's first ten rows
 // (both farms have them) and its rows 12 to 16 (the first farm has them,
 // the second not).

@@ -13,11 +13,15 @@
 
 namespace vntest {
 
-/// The job list's reload button at the first start on the default
-/// 1600x1000 screen: the window, 1360x800 at (120, 100), gives the lists
-/// 60 % of its width; the button ends the Jobs dock's search row.
+/// The first start on the default 1600x1000 screen: the window, 1360x800 at
+/// (120, 100), gives the lists 60 % of its width but leaves the panes the
+/// room their tabs need whole; the panes (the right dock area) begin at
+/// this x.
+constexpr int kFirstStartPanesLeft = 857;
+/// The job list's reload button then: it ends the Jobs dock's search row,
+/// by the separator before the panes.
 inline QPoint jobListReloadButton() {
-    return QPoint(923, 162);
+    return QPoint(kFirstStartPanesLeft - 19, 162);
 }
 
 /// One line of figures ("FIGURE ...") in the test's output.

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <cmath>
 
 namespace ui {
@@ -14,6 +16,7 @@ DockSplit::DockSplit(QMainWindow* window) : QObject(window), window_(window) {
 
 void DockSplit::setLeftShare(double share) {
     share_ = share;
+    roomForPaneTabs_ = true;
     measureWhenShown_ = false;
     if (window_->isVisible()) {
         window_->layout()->activate();
@@ -41,8 +44,17 @@ void DockSplit::windowLaidOut() {
 
 bool DockSplit::eventFilter(QObject* watched, QEvent* event) {
     // The window itself takes the presses on the separators between its
-    // docks (and a dock dragged to another place ends the same way).
-    if (watched == window_ && event->type() == QEvent::MouseButtonRelease) {
+    // docks; presses its children left unanswered reach it too, so only one
+    // between the two areas counts as a drag of the split.
+    if (watched == window_ && event->type() == QEvent::MouseButtonPress) {
+        const Areas now = areas();
+        const int x = static_cast<QMouseEvent*>(event)->pos().x();
+        draggingSplit_ = now.leftDock != nullptr && now.rightDock != nullptr &&
+                         x > now.leftDock->geometry().right() &&
+                         x < now.rightDock->geometry().left();
+    } else if (watched == window_ && event->type() == QEvent::MouseButtonRelease &&
+               draggingSplit_) {
+        draggingSplit_ = false;
         measure();
     }
     return QObject::eventFilter(watched, event);
@@ -50,8 +62,8 @@ bool DockSplit::eventFilter(QObject* watched, QEvent* event) {
 
 DockSplit::Areas DockSplit::areas() const {
     Areas found;
-    for (QDockWidget* dock : window_->findChildren<QDockWidget*>(QString(),
-                                                                 Qt::FindDirectChildrenOnly)) {
+    for (QDockWidget* dock :
+         window_->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         // A dock behind another's tab is not on screen; its size says nothing.
         if (dock->isFloating() || !dock->isVisible() || dock->visibleRegion().isEmpty()) {
             continue;
@@ -72,7 +84,20 @@ void DockSplit::measure() {
     const Areas now = areas();
     if (now.left > 0 && now.right > 0) {
         share_ = double(now.left) / double(now.left + now.right);
+        roomForPaneTabs_ = false;
     }
+}
+
+int DockSplit::paneTabsWidth(const Areas& now) const {
+    // The window makes the tab bars of its tabbed docks as its own children.
+    const int leftEnd = now.leftDock->geometry().right();
+    int widest = 0;
+    for (QTabBar* tabs : window_->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (tabs->isVisible() && tabs->geometry().left() > leftEnd) {
+            widest = qMax(widest, tabs->sizeHint().width());
+        }
+    }
+    return widest;
 }
 
 void DockSplit::apply() {
@@ -83,13 +108,19 @@ void DockSplit::apply() {
     if (now.leftDock == nullptr || now.rightDock == nullptr) {
         return;
     }
-    const int wanted = int(std::lround(share_ * (now.left + now.right)));
+    const int both = now.left + now.right;
+    int wanted = int(std::lround(share_ * both));
+    if (roomForPaneTabs_) {
+        // The panes keep the room their tabs' titles need (a narrow window),
+        // the lists never less than half.
+        wanted = qMax(both / 2, qMin(wanted, both - paneTabsWidth(now)));
+    }
     // Within a pixel is where a resize left it: no new layout for that.
     if (std::abs(wanted - now.left) > 1) {
         // Both sides: a size given to one side alone is halved by the
         // window's sharing again.
-        window_->resizeDocks({now.leftDock, now.rightDock},
-                             {wanted, now.left + now.right - wanted}, Qt::Horizontal);
+        window_->resizeDocks({now.leftDock, now.rightDock}, {wanted, both - wanted},
+                             Qt::Horizontal);
     }
 }
 

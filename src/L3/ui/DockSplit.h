@@ -5,9 +5,10 @@
 // split the user or a layout chose drifts to halves as the window grows,
 // and a list that fitted its columns cuts them. The split keeps the left
 // area's share of the width through the window's resizes; the share is the
-// one a built-in layout names, or the one the window shows after a saved
-// state or the user's own layout is restored and after the user drags the
-// separator or a dock.
+// one a built-in layout names (where the window is wide enough for the
+// panes' tabs beside it), or the one the window shows after a saved state
+// or the user's own layout is restored and after the user drags the
+// separator between the two areas.
 
 #include <QObject>
 
@@ -19,11 +20,13 @@ namespace ui {
 class DockSplit : public QObject {
     Q_OBJECT
 public:
-    /// Watches `window` (its parent) for separator drags.
+    /// Watches `window` (its parent) for drags of the separator between
+    /// its two dock areas.
     explicit DockSplit(QMainWindow* window);
 
     /// The left area takes `share` of the docks' width from now on (at once
-    /// when the window is laid out, else when it shows).
+    /// when the window is laid out, else when it shows), less where the
+    /// right area's tabs would not show whole (never less than half).
     void setLeftShare(double share);
     /// The share is whatever the window shows once its arrangement is
     /// laid out: now when it is on screen, else at its first show.
@@ -47,9 +50,15 @@ private:
     Areas areas() const;
     void measure();
     void apply();
+    /// The width the tabs of the right area's tabbed docks need whole.
+    int paneTabsWidth(const Areas& now) const;
 
     QMainWindow* window_;
     double share_ = -1.0;
+    // The share is a layout's, not one the user made: the panes' tabs are
+    // given their room first.
+    bool roomForPaneTabs_ = false;
+    bool draggingSplit_ = false;
     bool measureWhenShown_ = false;
 };
 

@@ -247,32 +247,67 @@ TEST_F(LayoutFitTest, TheListsKeepTheirShareOfTheWidthAsTheWindowIsResized) {
     QDockWidget* jobs = w.mainJobDock();
     QDockWidget* properties = dock(QStringLiteral("jobPropertiesDock"));
     ASSERT_NE(properties, nullptr);
-    const auto share = [&] {
-        return double(jobs->width()) / double(jobs->width() + properties->width());
+    const auto both = [&] { return jobs->width() + properties->width(); };
+    const auto share = [&] { return double(jobs->width()) / double(both()); };
+    // What the panes' tabs need whole (Job Properties, Job Internals, ...).
+    const auto paneTabs = [&] {
+        int widest = 0;
+        for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
+            if (tabs->isVisible() && tabs->parentWidget() == &w &&
+                tabs->geometry().left() > jobs->geometry().right()) {
+                widest = qMax(widest, tabs->sizeHint().width());
+            }
+        }
+        return widest;
     };
-    const auto near = [&](double wanted) { return qAbs(share() - wanted) < 0.01; };
-    EXPECT_TRUE(vntest::spinUntil([&] { return near(0.6); }, 5000)) << share();
-    for (const int width : {2400, 1400, 1920}) {
+    // A layout's split: 60 % for the lists, less where the panes' tabs
+    // would not show whole beside them, never less than half.
+    const auto layoutSplit = [&] {
+        const int tabs = paneTabs();
+        if (tabs <= 0) {
+            return false;
+        }
+        if (0.6 * both() <= both() - tabs) {
+            return qAbs(share() - 0.6) < 0.01;
+        }
+        return share() >= 0.5 - 0.01 && (properties->width() >= tabs || share() < 0.51);
+    };
+    EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
+    bool narrowed = false;
+    for (const int width : {2400, 1360, 1920}) {
         w.resize(width, 1080);
-        EXPECT_TRUE(vntest::spinUntil([&] { return w.width() == width && near(0.6); }, 5000))
-            << width << " " << share();
+        EXPECT_TRUE(vntest::spinUntil([&] { return w.width() == width && layoutSplit(); }, 5000))
+            << width << " " << share() << " tabs " << paneTabs();
+        narrowed = narrowed || share() < 0.59;
     }
-    // The user drags the separator: that split is the one kept from then on.
-    const int both = jobs->width() + properties->width();
-    w.resizeDocks({jobs, properties}, {both * 4 / 10, both - both * 4 / 10}, Qt::Horizontal);
-    ASSERT_TRUE(vntest::spinUntil([&] { return near(0.4); }, 5000)) << share();
+    // The narrow window gave the panes' tabs their room; the full-HD one
+    // the lists their 60 %.
+    EXPECT_TRUE(narrowed);
+    EXPECT_NEAR(share(), 0.6, 0.01);
+    // The user drags the separator (the window moves it between the press
+    // and the release): that split is the one kept from then on, whatever
+    // the tabs.
+    const int now = both();
+    w.resizeDocks({jobs, properties}, {now * 7 / 10, now - now * 7 / 10}, Qt::Horizontal);
+    ASSERT_TRUE(vntest::spinUntil([&] { return qAbs(share() - 0.7) < 0.01; }, 5000)) << share();
     const QPoint separator(jobs->geometry().right() + 2, jobs->geometry().center().y());
-    QMouseEvent release(QEvent::MouseButtonRelease, separator, w.mapToGlobal(separator),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &release);
-    for (const int width : {2400, 1600}) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, separator, w.mapToGlobal(separator), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&w, &event);
+    }
+    for (const int width : {2400, 1360}) {
         w.resize(width, 1080);
-        EXPECT_TRUE(vntest::spinUntil([&] { return w.width() == width && near(0.4); }, 5000))
+        EXPECT_TRUE(vntest::spinUntil(
+            [&] { return w.width() == width && qAbs(share() - 0.7) < 0.01; }, 5000))
             << width << " " << share();
     }
     // A built-in layout applied again gives the lists their share back.
+    w.resize(1920, 1080);
     w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Wrangler"));
-    EXPECT_TRUE(vntest::spinUntil([&] { return near(0.6); }, 5000)) << share();
+    EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
+    EXPECT_GT(share(), 0.52);
 }
 
 TEST_F(LayoutFitTest, DockTitleBarsHoldWholeButtonsUnderEveryShippedTheme) {
