@@ -326,13 +326,38 @@ void ListEngine::reattachCopies(Item* item, std::vector<std::unique_ptr<Placemen
             }
         }
     }
-    // Each member row goes to the leading job's place of the same number:
-    // a move where it is shown before and after, else out and in.
-    const std::size_t paired = std::min(detached.size(), targets.size());
-    for (std::size_t i = 0; i < paired; ++i) {
-        Placement* copy = detached[i].release();
+    // Each member row goes to a place of the leading job, in the same group
+    // where it can, a shown row before a hidden one: a move where it is
+    // shown before and after, else out and in.
+    std::vector<int> pairs(targets.size(), -1);
+    std::vector<char> taken(detached.size(), 0);
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        for (std::size_t d = 0; d < detached.size(); ++d) {
+            if (!taken[d] && detached[d]->leader->parent == targets[t]->parent) {
+                pairs[t] = static_cast<int>(d);
+                taken[d] = 1;
+                break;
+            }
+        }
+    }
+    for (const bool visibleOnly : {true, false}) {
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            for (std::size_t d = 0; d < detached.size() && pairs[t] < 0; ++d) {
+                const Placement* copy = detached[d].get();
+                if (!taken[d] && (!visibleOnly || (copy->shown && copy->leader->shown))) {
+                    pairs[t] = static_cast<int>(d);
+                    taken[d] = 1;
+                }
+            }
+        }
+    }
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        if (pairs[t] < 0) {
+            continue;
+        }
+        Placement* copy = detached[static_cast<std::size_t>(pairs[t])].release();
         Placement* from = copy->leader;
-        Placement* to = targets[i];
+        Placement* to = targets[t];
         if (!to->copies) {
             to->copies = std::make_unique<Copies>();
         }
@@ -404,17 +429,18 @@ void ListEngine::reattachCopies(Item* item, std::vector<std::unique_ptr<Placemen
         copy->leader = to;
         copy->oldRow = -1;
     }
-    for (std::size_t i = paired; i < detached.size(); ++i) {
-        Placement* copy = detached[i].get();
-        if (copy->shown) {
-            hideCopy(copy, copy->oldRow);
+    for (std::unique_ptr<Placement>& copy : detached) {
+        if (copy && copy->shown) {
+            hideCopy(copy.get(), copy->oldRow);
         }
     }
     detached.clear();
-    for (std::size_t i = paired; i < targets.size(); ++i) {
-        auto copy = std::make_unique<Placement>();
-        copy->item = item;
-        insertCopy(targets[i], std::move(copy));
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        if (pairs[t] < 0) {
+            auto copy = std::make_unique<Placement>();
+            copy->item = item;
+            insertCopy(targets[t], std::move(copy));
+        }
     }
     for (Placement* to : targets) {
         if (!to->copies) {

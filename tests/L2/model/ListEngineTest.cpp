@@ -806,6 +806,72 @@ TEST(ListEngine, RandomBatchesWithProcessGroupsLeaveTheTreeOfAFreshBuild) {
     }
 }
 
+// A leading job that a list of keys puts under two level rows shows its
+// member rows below each of them; a member row that moves among them, or
+// to another leading job, stays selected where it is shown before and after.
+TEST(ListEngine, MemberRowsStandBelowEveryRowOfTheirLeadingJob) {
+    auto job = [](int id, const QString& clusters, int priority) {
+        Job j;
+        j.id = id;
+        j.name = QString("render_%1").arg(id);
+        j.cluster = clusters;
+        j.priority = priority;
+        return j;
+    };
+    QList<Job> jobs{job(1, "a,b", 10), job(2, "a", 30), job(3, "b", 20), job(4, "b", 70)};
+    Groups groups{{2, 1}, {3, 1}};
+    Engine e;
+    e.store.applyUpdates(rowsOf(jobs, groups));
+    e.engine.setLevels(
+        {{model::GetLevelKeyFunction([](const std::shared_ptr<type::VornItem>& node) {
+              return QVariant(node->data(kCluster).toString().split(','));
+          }),
+          nullptr}});
+    e.engine.sort(kPriority, Qt::AscendingOrder);
+    e.engine.setProcessGrouping(true);
+    EXPECT_EQ(e.text(), "a (3){1{3 2} 2} b (4){1{3 2} 3 4}");
+
+    // The member row of 2 below 1 in "b", selected.
+    QItemSelectionModel selection(&e.engine);
+    const QModelIndex b = e.engine.index(1, 0);
+    const QModelIndex leader = e.engine.index(0, 0, b);
+    ASSERT_EQ(e.engine.idOf(leader), 1);
+    selection.select(e.engine.index(1, 0, leader),
+                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto selected = [&] {
+        QStringList out;
+        for (const QModelIndex& index : selection.selectedRows()) {
+            out << QString("%1/%2/%3")
+                       .arg(e.engine.levelKey(index.parent().parent()).toString())
+                       .arg(e.engine.idOf(index.parent()).toInt())
+                       .arg(e.engine.idOf(index).toInt());
+        }
+        return out.join(' ');
+    };
+    ASSERT_EQ(selected(), "b/1/2");
+
+    jobs[1].priority = 5;
+    e.store.applyUpdates(rowsOf({jobs[1]}, groups));
+    EXPECT_EQ(e.text(), "a (3){2 1{2 3}} b (4){1{2 3} 3 4}");
+    EXPECT_EQ(selected(), "b/1/2");
+
+    groups[2] = 4;
+    e.store.applyUpdates(rowsOf({jobs[1]}, groups));
+    EXPECT_EQ(e.text(), "a (2){2 1{3}} b (3){1{3} 3 4{2}}");
+    EXPECT_EQ(selected(), "b/4/2");
+
+    // Filtered out, the leading job takes its member rows along; the
+    // member row under another leading job stays.
+    jobs[0].status = "failed";
+    e.store.applyUpdates(rowsOf({jobs[0]}, groups));
+    e.engine.setStatuses(kStatus, {"running"});
+    EXPECT_EQ(e.text(), "a (1){2} b (2){3 4{2}}");
+    EXPECT_EQ(selected(), "b/4/2");
+    e.engine.setProcessGrouping(false);
+    EXPECT_EQ(e.text(), "a (1){2} b (2){3 4}");
+    EXPECT_EQ(selected(), "");
+}
+
 // Enough rows that a filter pass shares its work among threads: the same
 // tree as a fresh sort, whether the copy of the texts decides every row
 // (plain texts) or the rows are asked one by one (a wildcard expression).
