@@ -131,7 +131,12 @@ void ListEngine::addCopyRows(Group* from, int delta) {
 // Rows that come and go
 
 void ListEngine::attachCopies(Placement* leader) {
-    // Members name their leading job by its id, a number.
+    // A new place of a leading job: its member rows are made, sorted at
+    // once, and those shown announced as one block. Members name their
+    // leading job by its id, a number.
+    if (leader->copies && !leader->copies->all.empty()) {
+        return;
+    }
     const QVariant& key = leader->item->id;
     bool number = false;
     const int id = key.userType() == QMetaType::QString ? 0 : key.toInt(&number);
@@ -139,17 +144,38 @@ void ListEngine::attachCopies(Placement* leader) {
     if (found == members_.cend() || found.value().isEmpty()) {
         return;
     }
-    if (!leader->copies) {
-        leader->copies = std::make_unique<Copies>();
-    }
+    leader->copies = std::make_unique<Copies>();
+    Copies& copies = *leader->copies;
     for (Item* member : found.value()) {
         if (member == leader->item) {
             continue;
         }
-        auto copy = std::make_unique<Placement>();
+        auto* copy = new Placement;
         copy->item = member;
-        insertCopy(leader, std::move(copy));
+        copy->leader = leader;
+        copies.all.push_back(copy);
     }
+    std::sort(copies.all.begin(), copies.all.end(), [this](const Placement* a, const Placement* b) {
+        return before(*a->item, *b->item);
+    });
+    std::vector<Placement*> shown;
+    for (Placement* copy : copies.all) {
+        copy->shown = copyAccepted(*copy);
+        if (copy->shown) {
+            shown.push_back(copy);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    if (!leader->shown) {
+        copies.shown.swap(shown);
+        return;
+    }
+    beginInsertRows(indexOfShownPlacement(leader), 0, static_cast<int>(shown.size()) - 1);
+    copies.shown.swap(shown);
+    endInsertRows();
+    addCopyRows(leader->parent, copyExtra(leader));
 }
 
 void ListEngine::joinLeader(Item* item) {
