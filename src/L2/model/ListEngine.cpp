@@ -791,6 +791,13 @@ QModelIndex ListEngine::indexOfPlacement(const Placement* p, int row, int column
 }
 
 QModelIndex ListEngine::index(int row, int column, const QModelIndex& parent) const {
+    if (const Placement* leader = leaderPlacement(parent)) {
+        const std::vector<Placement*>& shown = leader->copies->shown;
+        return row >= 0 && column >= 0 && column < titles_.size() &&
+                       static_cast<std::size_t>(row) < shown.size()
+                   ? indexOfPlacement(shown[static_cast<std::size_t>(row)], row, column)
+                   : QModelIndex();
+    }
     const Group* group = groupOf(parent);
     if (!group || row < 0 || column < 0 || column >= titles_.size()) {
         return QModelIndex();
@@ -810,6 +817,11 @@ QModelIndex ListEngine::index(int row, int column, const QModelIndex& parent) co
 
 QModelIndex ListEngine::parent(const QModelIndex& index) const {
     const Entry* entry = entryOf(index);
+    if (entry && !entry->level) {
+        if (const Placement* leader = static_cast<const Placement*>(entry)->leader) {
+            return indexOfShownPlacement(leader);
+        }
+    }
     if (!entry || !entry->parent || entry->parent == &root_) {
         return QModelIndex();
     }
@@ -817,6 +829,9 @@ QModelIndex ListEngine::parent(const QModelIndex& index) const {
 }
 
 int ListEngine::rowCount(const QModelIndex& parent) const {
+    if (const Placement* leader = leaderPlacement(parent)) {
+        return static_cast<int>(leader->copies->shown.size());
+    }
     const Group* group = groupOf(parent);
     if (!group) {
         return 0;
@@ -843,7 +858,9 @@ QVariant ListEngine::data(const QModelIndex& index, int role) const {
             return background_ ? background_(nullptr) : QVariant();
         }
         if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0) {
-            return QStringLiteral("%1 (%2)").arg(group->key.toString()).arg(group->count);
+            return QStringLiteral("%1 (%2)")
+                .arg(group->key.toString())
+                .arg(group->count + group->copyRows);
         }
         return QVariant();
     }
@@ -873,11 +890,16 @@ Qt::ItemFlags ListEngine::flags(const QModelIndex& index) const {
     // Without levels every row is one, and its entry is not read (a view
     // laying out a re-sorted list asks for every row, whose entries then
     // lie all over memory).
+    // With process grouping a leading job's row has its members below it.
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (levels_.isEmpty()) {
+    if (levels_.isEmpty() && !processGroups_) {
         return flags | Qt::ItemNeverHasChildren;
     }
     const Entry* entry = entryOf(index);
+    if (entry && !entry->level && processGroups_) {
+        return static_cast<const Placement*>(entry)->leader ? flags | Qt::ItemNeverHasChildren
+                                                            : flags;
+    }
     return entry && !entry->level ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
@@ -920,7 +942,7 @@ QVariant ListEngine::levelKey(const QModelIndex& index) const {
 
 int ListEngine::shownCount(const QModelIndex& level) const {
     const Group* group = groupOf(level);
-    return group ? group->count : 0;
+    return group ? group->count + group->copyRows : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -1024,12 +1046,18 @@ void ListEngine::insertShown(Placement* p) {
         showChain(leaf);
     }
     addCount(leaf, 1);
+    if (p->copies) {
+        addCopyRows(leaf, copyExtra(p));
+    }
 }
 
 void ListEngine::removeShown(Placement* p, int row) {
     Group* leaf = p->parent;
     if (row < 0) {
         return;
+    }
+    if (p->copies) {
+        addCopyRows(leaf, -copyExtra(p));
     }
     p->shown = false;
     addCount(leaf, -1);
@@ -1115,6 +1143,10 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     }
     addCount(from, -1);
     addCount(to, 1);
+    if (p->copies) {
+        addCopyRows(from, -copyExtra(p));
+        addCopyRows(to, copyExtra(p));
+    }
     hideEmptyChain(from, false);
 }
 
@@ -1172,6 +1204,9 @@ void ListEngine::addItem(const QVariant& id, const type::VornItemData* row) {
     for (Group* leaf : leaves) {
         placeUnder(item, leaf);
     }
+    if (processGroups_) {
+        joinLeader(item);
+    }
 }
 
 void ListEngine::placeUnder(Item* item, Group* leaf) {
@@ -1184,10 +1219,17 @@ void ListEngine::placeUnder(Item* item, Group* leaf) {
     if (accepted(*p)) {
         insertShown(p.get());
     }
+    Placement* placed = p.get();
     item->placements.push_back(std::move(p));
+    if (processGroups_) {
+        attachCopies(placed);
+    }
 }
 
 void ListEngine::removeItem(Item* item) {
+    if (processGroups_) {
+        leaveLeader(item);
+    }
     for (const auto& p : item->placements) {
         Group* leaf = p->parent;
         if (p->shown) {
@@ -1209,6 +1251,11 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     const bool sortMoves =
         sortColumn_ >= 0 && (columns & context::StoreChange::columnBit(sortColumn_)) != 0;
     const bool regroups = !levels_.isEmpty() && levelKeysMayChange(columns);
+    // Its member rows, out of their order while it changes.
+    std::vector<std::unique_ptr<Placement>> copies;
+    if (processGroups_) {
+        copies = detachCopies(item);
+    }
     // Where each placement stands, by the order it had.
     for (const auto& p : item->placements) {
         p->oldRow = p->shown ? findIn(p->parent->shownRows, p.get()) : -1;
@@ -1319,6 +1366,9 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
         placeUnder(item, leafFor(arriving.at(i), &made));
     }
     announceChangedCells(*item, columns);
+    if (processGroups_) {
+        reattachCopies(item, std::move(copies), columns);
+    }
 }
 
 void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
@@ -1432,6 +1482,7 @@ void ListEngine::unlistItem(Item* item) {
 }
 
 void ListEngine::clearAll() {
+    members_.clear();
     dropTexts();
     forgetPaths();
     for (Item* item : list_) {
@@ -1469,6 +1520,8 @@ void ListEngine::freeGroup(Group* group) {
 
 void ListEngine::rebuild() {
     beginResetModel();
+    // Member rows are made afresh below, after the rows' places.
+    dropAllCopies();
     // The rows of the store built last are those held: every batch since
     // was applied to them. They keep their sort values and texts and are
     // placed afresh.
@@ -1624,6 +1677,9 @@ void ListEngine::rebuild() {
         }
     };
     order(&root_);
+    if (processGroups_) {
+        buildAllCopies();
+    }
     refilterAll();
     endResetModel();
 }
@@ -1774,6 +1830,9 @@ void ListEngine::refilterAll() {
     };
     count(&root_);
     allKept_ = reads;
+    if (processGroups_) {
+        refilterCopies();
+    }
 }
 
 void ListEngine::resortAll() {
@@ -1817,6 +1876,9 @@ void ListEngine::resortAll() {
         }
     };
     pass(&root_);
+    if (processGroups_) {
+        resortCopies();
+    }
 }
 
 bool ListEngine::rankAll() {
@@ -1990,6 +2052,14 @@ void ListEngine::relayout(const std::function<void()>& change) {
             const auto* group = static_cast<const Group*>(entry);
             if (group->row >= 0) {
                 now = createIndex(group->row, index.column(), const_cast<Entry*>(entry));
+            }
+        } else if (entry && static_cast<const Placement*>(entry)->leader) {
+            const auto* p = static_cast<const Placement*>(entry);
+            if (p->shown && p->leader->shown) {
+                const int row = findIn(p->leader->copies->shown, p);
+                if (row >= 0) {
+                    now = indexOfPlacement(p, row, index.column());
+                }
             }
         } else if (entry) {
             const auto* p = static_cast<const Placement*>(entry);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -47,8 +48,21 @@ namespace model {
 //
 // Rows hold their id and the store's row (its values and record); nothing
 // of a row is copied but the value of the sorted column. A key of a list
-// of texts puts the row under one level row per text. Process-group copies
-// are not shown here. GUI thread only.
+// of texts puts the row under one level row per text.
+//
+// With process grouping on (setProcessGrouping), the jobs of a process
+// group are also shown under its leading job (the job whose id is the
+// group's), as they are under the job list's levels: below each row of the
+// leading job, one row per member job, in the sorted column's order (ties
+// by id), each passing the filter by its own values (the leading job's id
+// helping its free-text terms, as a level row's key helps its rows). A
+// member job keeps its own row in its groups as well. A leading job's row
+// counts in its level rows by the member rows it shows, or as one row when
+// it shows none. A member whose leading job the list does not hold, or
+// does not show, shows under none. Member rows follow their jobs in place:
+// a changed job moves among its leading job's rows, to another leading job
+// when its process group changes, and comes and goes with the filter.
+// GUI thread only.
 class ListEngine : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -106,6 +120,11 @@ public:
 
     void setBackgroundRoleFunction(BackgroundFunction function);
 
+    // Shows the member jobs of each process group under the rows of its
+    // leading job too (one layout change; the rows shown keep their places).
+    void setProcessGrouping(bool on);
+    bool processGrouping() const { return processGroups_; }
+
     // The index of the id's first shown row; invalid when none is shown.
     QModelIndex indexOfId(const QVariant& id, int column = 0) const;
     // The id of an item row; invalid for a level row or an invalid index.
@@ -140,8 +159,10 @@ private:
         Group* parent = nullptr;
         bool level = false;
     };
+    struct Copies;
     // One place of an item: under one innermost group (the root without
-    // levels).
+    // levels), or, with process grouping, under one place of its leading
+    // job (a member row: `leader` set, `parent` null).
     struct Placement : Entry {
         Item* item = nullptr;
         bool shown = false;
@@ -150,6 +171,20 @@ private:
         // The item's row in the copy of the searched texts (textSlot),
         // here so that a filter pass need not read the item.
         int slot = -1;
+        // A member row: the leading job's place it stands under.
+        Placement* leader = nullptr;
+        // A leading job's place: the member rows below it.
+        std::unique_ptr<Copies> copies;
+    };
+    // The member rows below one place of a leading job: all of them and
+    // those the filter takes, each in the order of before().
+    struct Copies {
+        ~Copies();
+        std::vector<Placement*> all;  // owned
+        std::vector<Placement*> shown;
+        // The leading job's row when last looked for: views ask for the
+        // parent of each member row, many times in a row.
+        mutable int leaderRow = -1;
     };
     struct Group : Entry {
         QVariant key;
@@ -162,6 +197,9 @@ private:
         // Rows shown below, and placements below (shown or not).
         int count = 0;
         int total = 0;
+        // What the member rows below the shown leading jobs add to count: a
+        // leading job's row counts by the member rows it shows.
+        int copyRows = 0;
         QHash<RowId, Group*> byKey;
         // Groups below: all by order, and those shown.
         std::vector<Group*> groups;
@@ -200,6 +238,10 @@ private:
         // Its keys at every level, as one of paths_ (kNoPath: not known,
         // or more than one path).
         std::uint32_t path = kNoPath;
+        // With process grouping: the leading job of its process group, when
+        // it is a member of one (its record a job of another job's group).
+        int leader = 0;
+        bool member = false;
     };
     static constexpr std::uint32_t kNoPath = 0xffffffffu;
     using Path = QVector<QVariant>;
@@ -304,10 +346,48 @@ private:
     void clearGroups();
     void freeGroup(Group* group);
 
+    // Process grouping (the member rows below the leading jobs' rows).
+    // Whether the item's record makes it a member, and of which group.
+    static bool leaderOf(const Item& item, int* leader);
+    Item* leaderItem(int leader) const;
+    // The leading job's place an index stands for (column 0, not a member
+    // row); null for anything else.
+    const Placement* leaderPlacement(const QModelIndex& parent) const;
+    QModelIndex indexOfShownPlacement(const Placement* p, int column = 0) const;
+    bool copyAccepted(const Placement& copy) const;
+    static int copyExtra(const Placement* leader);
+    void addCopyRows(Group* from, int delta);
+    // The member rows of a new place of a leading job, announced.
+    void attachCopies(Placement* leader);
+    // The item joins its group's leading job (its member rows announced).
+    void joinLeader(Item* item);
+    void leaveLeader(Item* item);
+    void insertCopy(Placement* leader, std::unique_ptr<Placement> copy);
+    void showCopy(Placement* copy);
+    void hideCopy(Placement* copy, int row);
+    // A changed item's member rows: taken out of their order before the
+    // change (detach), placed again after it, moved where they can be.
+    std::vector<std::unique_ptr<Placement>> detachCopies(Item* item);
+    void reattachCopies(Item* item, std::vector<std::unique_ptr<Placement>> detached,
+                        quint64 columns);
+    void announceCopyCells(const Placement* copy, quint64 columns);
+    // Whole passes.
+    void buildAllCopies();
+    void dropAllCopies();
+    void refilterCopies();
+    void resortCopies();
+    template <typename Visit>
+    void forEachLeaderPlacement(Visit visit);
+
     const Entry* entryOf(const QModelIndex& index) const;
     // Notes the group and every group above it as looked into.
     void markSeen(const Group* group) const;
     const Group* groupOf(const QModelIndex& parent) const;
+
+    bool processGroups_ = false;
+    // With process grouping: the members of each process group by its
+    // leading job's id (whether the list holds that job or not).
+    QHash<int, QSet<Item*>> members_;
 
     QPointer<const context::RowStore> store_;
     // The store of the last build (whose rows the items are).

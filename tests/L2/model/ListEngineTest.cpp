@@ -22,9 +22,12 @@
 #include "GroupingTestSupport.h"
 #include "QtPrinters.h"
 #include "context/RowStore.h"
+#include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/ListEngine.h"
 #include "model/NumericSortRules.h"
 #include "model/ValueOrder.h"
+#include "model/VornItemCustomTreeProxyModel.h"
+#include "model/VornItemModel.h"
 
 using namespace modeltest;
 
@@ -500,6 +503,373 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
         e.engine.rebuild();
         EXPECT_EQ(e.text(), freshTree(jobs, c));
     }
+}
+
+// Process grouping: random streams in which jobs join, leave and change
+// process groups, whose leading jobs come and go. After every batch the
+// tree is the one a fresh build gives: each shown job, in its groups, with
+// the shown members of its process group below it in the fresh order, a
+// leading job counting by the members it shows; at the end of each stream
+// the same tree as the chain of models (flat model, grouping model with
+// process grouping, filter and sort proxy) built afresh from the rows.
+
+// Each job's process group: its leading job's id (absent: its own).
+using Groups = QMap<int, int>;
+
+context::RowStore::Rows rowsOf(const QList<Job>& jobs, const Groups& groups) {
+    context::RowStore::Rows rows;
+    for (const Job& j : jobs) {
+        type::VornItemData row = rowOf(j);
+        auto job = std::make_shared<type::VornJob>(*row.element->asJob());
+        job->pgrp = groups.value(j.id, j.id);
+        row.element = job;
+        rows.insert(j.id, row);
+    }
+    return rows;
+}
+
+QString freshGroupedTree(const QMap<int, Job>& jobs, const Groups& groups, const Config& c) {
+    // The shown members of each leading job, in the fresh order.
+    QMap<int, std::vector<Job>> members;
+    for (const Job& j : jobs) {
+        const int leader = groups.value(j.id, j.id);
+        if (leader != j.id && jobs.contains(leader) && passes(j, c)) {
+            members[leader].push_back(j);
+        }
+    }
+    for (std::vector<Job>& list : members) {
+        std::sort(list.begin(), list.end(),
+                  [&c](const Job& a, const Job& b) { return freshLess(a, b, c); });
+    }
+    auto rowsText = [&](std::vector<Job> rows, int* count) {
+        std::sort(rows.begin(), rows.end(),
+                  [&c](const Job& a, const Job& b) { return freshLess(a, b, c); });
+        QStringList texts;
+        *count = 0;
+        for (const Job& j : rows) {
+            QString text = QString::number(j.id);
+            const std::vector<Job>& below = members[j.id];
+            if (!below.empty()) {
+                QStringList ids;
+                for (const Job& m : below) {
+                    ids.append(QString::number(m.id));
+                }
+                text += "{" + ids.join(' ') + "}";
+            }
+            *count += std::max<int>(1, static_cast<int>(below.size()));
+            texts.append(text);
+        }
+        return texts.join(' ');
+    };
+    std::map<QString, std::map<QString, std::vector<Job>>> grouped;
+    std::vector<Job> flat;
+    for (const Job& j : jobs) {
+        if (!passes(j, c)) {
+            continue;
+        }
+        if (c.levels == Levels::Flat) {
+            flat.push_back(j);
+        } else {
+            grouped[j.user][c.levels == Levels::UserStatus ? j.status : j.cluster].push_back(j);
+        }
+    }
+    int count = 0;
+    if (c.levels == Levels::Flat) {
+        return rowsText(flat, &count);
+    }
+    QStringList outer;
+    for (const auto& user : grouped) {
+        QStringList inner;
+        int total = 0;
+        for (const auto& second : user.second) {
+            const QString rows = rowsText(second.second, &count);
+            inner.append(QString("%1 (%2){%3}").arg(second.first).arg(count).arg(rows));
+            total += count;
+        }
+        outer.append(QString("%1 (%2){%3}").arg(user.first).arg(total).arg(inner.join(' ')));
+    }
+    return outer.join(' ');
+}
+
+// The chain of models the list dock used for process grouping, built
+// afresh from the rows, as its tree text.
+QString chainTree(const context::RowStore::Rows& rows, const Config& c) {
+    model::VornItemModel flat(jobTitles());
+    model::VornItemCustomTreeProxyModel grouping;
+    grouping.setSourceModel(&flat);
+    grouping.setGroupByProcessGroup(true);
+    if (c.levels != Levels::Flat) {
+        grouping.addLevel(byColumn(kUser), model::defaultLevelOrderFunction());
+        grouping.addLevel(c.levels == Levels::UserStatus ? byColumn(kStatus) : clusterOfRecord(),
+                          model::defaultLevelOrderFunction());
+    }
+    model::CustomTreeFieldFilterProxyModel proxy({0, 1, 2, 5});
+    proxy.setPositionalNumericalSorting(kProgress, 1);
+    proxy.setSourceModel(&grouping);
+    const type::UpdateDetail detail(rows);
+    grouping.reset();
+    flat.update(detail);
+    grouping.update(detail);
+    if (c.filtered) {
+        proxy.setFilterRegExp("render");
+        proxy.setStatuses(kStatus, {"running", "pending"});
+    }
+    proxy.sort(c.sortColumn, c.order);
+    return treeText(proxy);
+}
+
+// Selected rows: a job's own row by its id, a member row by its leading
+// job's id and its own.
+struct Selected {
+    QSet<int> own;
+    QSet<QPair<int, int>> members;
+};
+
+Selected selectedRows(const QTreeView& view, const model::ListEngine& engine) {
+    Selected selected;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+        if (engine.isLevel(index)) {
+            continue;
+        }
+        const QModelIndex parent = index.parent();
+        if (parent.isValid() && !engine.isLevel(parent)) {
+            selected.members.insert({engine.idOf(parent).toInt(), engine.idOf(index).toInt()});
+        } else {
+            selected.own.insert(engine.idOf(index).toInt());
+        }
+    }
+    return selected;
+}
+
+TEST(ListEngine, RandomBatchesWithProcessGroupsLeaveTheTreeOfAFreshBuild) {
+    std::vector<Config> configs;
+    for (Levels levels : {Levels::Flat, Levels::UserStatus, Levels::UserCluster}) {
+        for (bool filtered : {false, true}) {
+            for (int column : {kPriority, kName, kProgress}) {
+                for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                    configs.push_back({levels, filtered, column, order});
+                }
+            }
+        }
+    }
+    constexpr int kBatches = 30;
+    unsigned seed = 7300;
+    for (const Config& c : configs) {
+        SCOPED_TRACE(configName(c).toStdString());
+        Stream stream(++seed);
+        // A job's process group: mostly its own, else that of a job among
+        // the first ids (some of which are gone, or never were).
+        auto someGroup = [&stream](int id) {
+            return stream.pick(3) == 0 ? id : 1 + stream.pick(40);
+        };
+        QMap<int, Job> jobs;
+        Groups groups;
+        for (int id = 1; id <= 120; ++id) {
+            if (id % 9 == 0) {
+                continue;  // never there: their members show under none
+            }
+            jobs.insert(id, stream.fresh(id));
+            if (stream.pick(2) == 0) {
+                groups.insert(id, someGroup(id));
+            }
+        }
+        Engine e;
+        e.store.applyUpdates(rowsOf(jobs.values(), groups));
+        if (c.levels == Levels::UserStatus) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        } else if (c.levels == Levels::UserCluster) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {clusterOfRecord(), nullptr}});
+        }
+        if (c.filtered) {
+            e.engine.setFilterText("render");
+            e.engine.setStatuses(kStatus, {"running", "pending"});
+        }
+        QTreeView view;
+        view.setModel(&e.engine);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSortingEnabled(true);
+        view.sortByColumn(c.sortColumn, c.order);
+        view.resize(600, 400);
+        view.show();
+        e.engine.setProcessGrouping(true);
+        view.expandAll();
+        ASSERT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
+        int nextId = 1000;
+        for (int b = 0; b < kBatches; ++b) {
+            SCOPED_TRACE(b);
+            // Now and then off and on again: the plain tree, then the
+            // grouped one, the rows shown keeping their selection.
+            if (b % 10 == 5) {
+                e.engine.setProcessGrouping(false);
+                ASSERT_EQ(e.text(), freshTree(jobs, c));
+                e.engine.setProcessGrouping(true);
+                view.expandAll();
+                ASSERT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
+            }
+            // A few rows chosen anew now and then, member rows among them.
+            if (b % 10 == 0) {
+                view.selectionModel()->clearSelection();
+                for (int i = 0; i < 8; ++i) {
+                    QModelIndex index =
+                        e.engine.indexOfId(jobs.keys().at(stream.pick(jobs.size())));
+                    if (index.isValid() && i % 2 == 1 && e.engine.rowCount(index) > 0) {
+                        index = e.engine.index(stream.pick(e.engine.rowCount(index)), 0, index);
+                    }
+                    if (index.isValid()) {
+                        view.selectionModel()->select(
+                            index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    }
+                }
+            }
+            const Selected before = selectedRows(view, e.engine);
+            // One batch: changed rows (process groups among the changes),
+            // new ones, then removals.
+            QList<Job> changed;
+            QSet<int> regrouped;
+            const int changes = 1 + stream.pick(12);
+            for (int i = 0; i < changes && !jobs.isEmpty(); ++i) {
+                Job& j = jobs[jobs.keys().at(stream.pick(jobs.size()))];
+                if (stream.pick(4) == 0) {
+                    const int group = stream.pick(3) == 0 ? j.id : someGroup(j.id);
+                    if (group != groups.value(j.id, j.id)) {
+                        regrouped.insert(j.id);
+                    }
+                    groups.insert(j.id, group);
+                } else {
+                    stream.change(j);
+                }
+                changed.append(j);
+            }
+            for (int i = stream.pick(4); i > 0; --i) {
+                // Now and then a leading job long gone comes back.
+                const int id = stream.pick(3) == 0 ? 9 * (1 + stream.pick(4)) : nextId++;
+                if (jobs.contains(id)) {
+                    continue;
+                }
+                const Job j = stream.fresh(id);
+                jobs.insert(j.id, j);
+                if (stream.pick(2) == 0) {
+                    groups.insert(id, someGroup(id));
+                }
+                changed.append(j);
+            }
+            e.store.applyUpdates(rowsOf(changed, groups));
+            QVariantList gone;
+            for (int i = stream.pick(4); i > 0 && !jobs.isEmpty(); --i) {
+                const int id = jobs.keys().at(stream.pick(jobs.size()));
+                jobs.remove(id);
+                gone.append(id);
+            }
+            e.store.applyRemovals(gone);
+            QCoreApplication::processEvents();
+            if (b % 7 == 6) {
+                view.expandAll();
+            }
+
+            ASSERT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
+            // Selected rows stay selected while they are shown, member rows
+            // while under the same leading job.
+            const Selected after = selectedRows(view, e.engine);
+            auto shown = [&](int id) { return jobs.contains(id) && passes(jobs.value(id), c); };
+            QSet<int> own;
+            for (int id : before.own) {
+                if (shown(id)) {
+                    own.insert(id);
+                }
+            }
+            EXPECT_EQ(after.own, own);
+            for (const auto& pair : before.members) {
+                if (shown(pair.first) && shown(pair.second) && !regrouped.contains(pair.second)) {
+                    EXPECT_TRUE(after.members.contains(pair)) << pair.first << " " << pair.second;
+                }
+            }
+            for (const auto& pair : after.members) {
+                EXPECT_TRUE(before.members.contains(pair) || regrouped.contains(pair.second))
+                    << pair.first << " " << pair.second;
+            }
+        }
+        // The same tree as the chain built from the same rows, and as a
+        // full build of the engine.
+        const context::RowStore::Rows rows = rowsOf(jobs.values(), groups);
+        EXPECT_EQ(e.text(), chainTree(rows, c));
+        e.engine.rebuild();
+        EXPECT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
+        // A reload: the same rows, a few changed, in one announcement.
+        for (int i = 0; i < 5; ++i) {
+            stream.change(jobs[jobs.keys().at(stream.pick(jobs.size()))]);
+        }
+        e.store.applyReload(rowsOf(jobs.values(), groups));
+        EXPECT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
+    }
+}
+
+// A leading job that a list of keys puts under two level rows shows its
+// member rows below each of them; a member row that moves among them, or
+// to another leading job, stays selected where it is shown before and after.
+TEST(ListEngine, MemberRowsStandBelowEveryRowOfTheirLeadingJob) {
+    auto job = [](int id, const QString& clusters, int priority) {
+        Job j;
+        j.id = id;
+        j.name = QString("render_%1").arg(id);
+        j.cluster = clusters;
+        j.priority = priority;
+        return j;
+    };
+    QList<Job> jobs{job(1, "a,b", 10), job(2, "a", 30), job(3, "b", 20), job(4, "b", 70)};
+    Groups groups{{2, 1}, {3, 1}};
+    Engine e;
+    e.store.applyUpdates(rowsOf(jobs, groups));
+    e.engine.setLevels(
+        {{model::GetLevelKeyFunction([](const std::shared_ptr<type::VornItem>& node) {
+              return QVariant(node->data(kCluster).toString().split(','));
+          }),
+          nullptr}});
+    e.engine.sort(kPriority, Qt::AscendingOrder);
+    e.engine.setProcessGrouping(true);
+    EXPECT_EQ(e.text(), "a (3){1{3 2} 2} b (4){1{3 2} 3 4}");
+
+    // The member row of 2 below 1 in "b", selected.
+    QItemSelectionModel selection(&e.engine);
+    const QModelIndex b = e.engine.index(1, 0);
+    const QModelIndex leader = e.engine.index(0, 0, b);
+    ASSERT_EQ(e.engine.idOf(leader), 1);
+    selection.select(e.engine.index(1, 0, leader),
+                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto selected = [&] {
+        QStringList out;
+        for (const QModelIndex& index : selection.selectedRows()) {
+            out << QString("%1/%2/%3")
+                       .arg(e.engine.levelKey(index.parent().parent()).toString())
+                       .arg(e.engine.idOf(index.parent()).toInt())
+                       .arg(e.engine.idOf(index).toInt());
+        }
+        return out.join(' ');
+    };
+    ASSERT_EQ(selected(), "b/1/2");
+
+    jobs[1].priority = 5;
+    e.store.applyUpdates(rowsOf({jobs[1]}, groups));
+    EXPECT_EQ(e.text(), "a (3){2 1{2 3}} b (4){1{2 3} 3 4}");
+    EXPECT_EQ(selected(), "b/1/2");
+
+    groups[2] = 4;
+    e.store.applyUpdates(rowsOf({jobs[1]}, groups));
+    EXPECT_EQ(e.text(), "a (2){2 1{3}} b (3){1{3} 3 4{2}}");
+    EXPECT_EQ(selected(), "b/4/2");
+
+    // Filtered out, the leading job takes its member rows along; the
+    // member row under another leading job stays.
+    jobs[0].status = "failed";
+    e.store.applyUpdates(rowsOf({jobs[0]}, groups));
+    e.engine.setStatuses(kStatus, {"running"});
+    EXPECT_EQ(e.text(), "a (1){2} b (2){3 4{2}}");
+    EXPECT_EQ(selected(), "b/4/2");
+    e.engine.setProcessGrouping(false);
+    EXPECT_EQ(e.text(), "a (1){2} b (2){3 4}");
+    EXPECT_EQ(selected(), "");
 }
 
 // Enough rows that a filter pass shares its work among threads: the same

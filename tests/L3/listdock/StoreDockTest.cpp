@@ -10,6 +10,8 @@
 
 #include "ListDockTestSupport.h"
 #include "api/VnQuery.h"
+#include "config/ConfigManager.h"
+#include "config/SettingsCatalogue.h"
 #include "context/JobStore.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
@@ -111,6 +113,85 @@ TEST_F(StoreDockTest, EveryDockShowsTheStoresRowsAndFollowsItsChanges) {
     EXPECT_EQ(other.items().size(), jobCount() - 1);
     EXPECT_FALSE(main.holdsRow(id));
     EXPECT_FALSE(other.holdsRow(id));
+}
+
+// "View job list as a subjob tree" switched while the list shows: the member
+// jobs of each process group come below the rows of their leading job (a
+// member whose leading job the list does not hold under none), with the
+// user's levels too, and go again when it is switched off; the list engine
+// shows the rows throughout, the current row kept. A job whose process
+// group changes moves to its new leading job.
+TEST_F(StoreDockTest, TheSubjobTreeSettingShowsMemberJobsBelowTheirLeadingJob) {
+    const std::shared_ptr<config::IConfig> asTree =
+        config::ConfigManager::config(config::constants::configUIJobListAsTree);
+    asTree->setValue(false);
+    CustomModelViewDock& dock = makeDock(false);
+    auto row = [](int id, int pgrp, int priority) {
+        auto job = std::make_shared<type::VornJob>();
+        job->id = id;
+        job->pgrp = pgrp;
+        job->name = QStringLiteral("job%1").arg(id);
+        job->status = QStringLiteral("running");
+        job->user = QStringLiteral("ann");
+        job->priority = priority;
+        return util::jobItemData(job);
+    };
+    CustomModelViewDock::Rows rows;
+    rows.insert(501, row(501, 501, 10));
+    rows.insert(502, row(502, 501, 30));
+    rows.insert(503, row(503, 501, 20));
+    rows.insert(504, row(504, 504, 40));
+    rows.insert(505, row(505, 999, 50));  // its leading job is not in the list
+    dock.updateData(rows);
+    ASSERT_TRUE(dock.usesListEngine());
+    QTreeView* view = dock.treeView();
+    QAbstractItemModel* shown = view->model();
+    view->sortByColumn(::util::JobColumn::kPriority, Qt::AscendingOrder);
+    // "id{rows below}" for every row, depth first.
+    std::function<QString(const QModelIndex&)> tree = [&](const QModelIndex& parent) {
+        QStringList parts;
+        for (int r = 0; r < shown->rowCount(parent); ++r) {
+            const QModelIndex index = shown->index(r, 0, parent);
+            QString text = index.data().toString();
+            if (shown->rowCount(index) > 0) {
+                text += "{" + tree(index) + "}";
+            }
+            parts << text;
+        }
+        return parts.join(' ');
+    };
+    auto currentId = [&] {
+        const QModelIndex current = view->selectionModel()->currentIndex();
+        return current.parent().isValid() ? -1 : current.data().toInt();
+    };
+    dock.selectByColumn(0, 503, QItemSelectionModel::Select | QItemSelectionModel::Current);
+    EXPECT_EQ(tree(QModelIndex()), "501 503 502 504 505");
+    ASSERT_EQ(currentId(), 503);
+
+    asTree->setValue(true);
+    EXPECT_TRUE(dock.usesListEngine());
+    EXPECT_EQ(view->model(), shown);
+    EXPECT_EQ(tree(QModelIndex()), "501{503 502} 503 502 504 505");
+    EXPECT_EQ(currentId(), 503);
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(dock.shownIndexOfId(503).row(), {}));
+
+    // 503 joins the group 504 leads, and ends first by priority.
+    dock.updateData({{503, row(503, 504, 5)}});
+    EXPECT_EQ(tree(QModelIndex()), "503 501{502} 502 504{503} 505");
+    EXPECT_EQ(currentId(), 503);
+
+    // With a level: the leading jobs within their groups, each counting
+    // by the member rows it shows.
+    dock.setLevelState({QStringLiteral("Status")});
+    view->expandAll();
+    EXPECT_EQ(tree(QModelIndex()), "running (5){503 501{502} 502 504{503} 505}");
+    asTree->setValue(false);
+    EXPECT_EQ(view->model(), shown);
+    EXPECT_EQ(tree(QModelIndex()), "running (5){503 501 502 504 505}");
+    asTree->setValue(true);
+    dock.updateData({{502, row(502, 502, 30)}});
+    EXPECT_EQ(tree(QModelIndex()), "running (5){503 501 502 504{503} 505}");
+    asTree->setValue(false);
 }
 
 TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {

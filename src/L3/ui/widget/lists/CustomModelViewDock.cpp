@@ -349,12 +349,13 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
 
     connect(config::ConfigManager::config(config::constants::configUIJobListAsTree).get(),
             &config::IConfig::valueChanged, this, [this](const QVariant& value) {
+                // Jobs under their parent jobs, or not: the rows shown stay
+                // where they are, selected as they were.
                 if (groupingModel_) {
                     groupingModel_->setGroupByProcessGroup(value.toBool());
-                    // Jobs under their parent jobs: the chain shows them.
-                    if (wantedModel() != ui_->modelTreeView->model()) {
-                        initModels();
-                    }
+                }
+                if (engine_) {
+                    engine_->setProcessGrouping(value.toBool());
                 }
             });
 
@@ -400,8 +401,7 @@ bool CustomModelViewDock::usesListEngine() const {
 }
 
 QAbstractItemModel* CustomModelViewDock::wantedModel() const {
-    const bool engine =
-        engine_ && store_ && groupingModel_ && !groupingModel_->groupByProcessGroup();
+    const bool engine = engine_ && store_ && groupingModel_;
     return engine ? static_cast<QAbstractItemModel*>(engine_.get()) : filterProxy_.get();
 }
 

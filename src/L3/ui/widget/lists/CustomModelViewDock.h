@@ -24,8 +24,9 @@
 // store's announced changes in place. It shows them through the list engine
 // (model::ListEngine), which keeps the rows sorted, filtered and grouped in
 // place straight over the store's rows, the selection and the current row
-// held by id. Without a store, or while jobs are shown under their parent
-// jobs, the dock keeps rows of its own in the chain of the flat item model,
+// held by id, jobs also shown under their parent jobs when the setting
+// "UI_JOB_LIST_AS_TREE" asks for it. Without a store, the dock keeps rows of
+// its own in the chain of the flat item model,
 // the grouping tree and the filter and sort proxy, a batch reaching the flat
 // model first and the grouping tree after it, the selection kept.
 //
@@ -157,8 +158,8 @@ public:
     bool holdsRow(const QVariant& id) const;
     /// The shown row of the id (its first one); invalid when none is shown.
     QModelIndex shownIndexOfId(const QVariant& id) const;
-    /// Whether the list engine shows the rows (a store, and jobs not shown
-    /// under their parent jobs), rather than the chain of models.
+    /// Whether the list engine shows the rows (the dock has a store), rather
+    /// than the chain of models.
     bool usesListEngine() const;
     // Sets the search line's text; its filter applies at once.
     void setFilter(const QString& text);
@@ -376,8 +377,7 @@ private:
     /// An item of the row (made afresh: the list engine keeps no items).
     std::shared_ptr<type::VornItem> makeItem(const type::VornItemData& row) const;
     /// The model the list shows now: the list engine when the dock has a
-    /// store and jobs are not shown under their parent jobs, else the
-    /// chain's filter proxy.
+    /// store, else the chain's filter proxy.
     QAbstractItemModel* wantedModel() const;
     /// Shows the wanted model (the engine following the store, or the
     /// chain), the selection's reactions connected to it.

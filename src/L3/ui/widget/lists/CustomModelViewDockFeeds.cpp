@@ -77,8 +77,12 @@ void CustomModelViewDock::initModels() {
     waitingRemovals_.clear();
     groupingModel_->reset();
     groupingModel_->setBackgroundRoleFunction(background_);
-    groupingModel_->setGroupByProcessGroup(
-        config::ConfigManager::config(config::constants::configUIJobListAsTree)->value().toBool());
+    const bool asTree =
+        config::ConfigManager::config(config::constants::configUIJobListAsTree)->value().toBool();
+    groupingModel_->setGroupByProcessGroup(asTree);
+    if (engine_) {
+        engine_->setProcessGrouping(asTree);
+    }
     // The list engine builds from the store's rows; for the chain, the rows
     // the store holds show at once. The reload then brings what the farm
     // changed since (a store told nothing new tells no dock).
