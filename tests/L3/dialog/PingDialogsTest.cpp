@@ -208,6 +208,35 @@ TEST_F(PingDialogsTest, LocalWorkerPingShowsVersionAndPlatform) {
     EXPECT_EQ(vngettimeout(), 4321);
 }
 
+// The details' grid has no spacing; each caption's text ends a gap before
+// its value begins ("Vorn! Version7.5-0" ran together), in both dialogs.
+TEST_F(PingDialogsTest, CaptionsStandApartFromTheirValues) {
+    ui::dialog::PingWorkerDialog worker;
+    ui::dialog::PingSupervisorDialog supervisor;
+    for (QDialog* dialog : {static_cast<QDialog*>(&worker), static_cast<QDialog*>(&supervisor)}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        int pairs = 0;
+        for (QLabel* caption : dialog->findChildren<QLabel*>()) {
+            if (!caption->objectName().endsWith(QLatin1String("Caption"))) {
+                continue;
+            }
+            QString name = caption->objectName();
+            name.chop(int(qstrlen("Caption")));
+            auto* value = dialog->findChild<QLabel*>(name);
+            ASSERT_NE(value, nullptr) << name.toStdString();
+            const int textEnd = caption->mapTo(dialog, QPoint(0, 0)).x() +
+                                caption->fontMetrics().horizontalAdvance(caption->text());
+            const int valueStart = value->mapTo(dialog, QPoint(0, 0)).x();
+            EXPECT_GE(valueStart - textEnd, caption->fontMetrics().averageCharWidth())
+                << dialog->windowTitle().toStdString() << " " << name.toStdString();
+            ++pairs;
+        }
+        EXPECT_GE(pairs, 2) << dialog->windowTitle().toStdString();
+        dialog->hide();
+    }
+}
+
 TEST_F(PingDialogsTest, SinglePingsOfAFarmThatIsGoneSayTheyFailed) {
     vnsettimeout(4321);
     farmGone();

@@ -225,10 +225,14 @@ TEST(PropertiesWidget, SectionsAreSeparatedByOneEmptyRowAndOldRowsStayEmpty) {
     }
 }
 
-TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTall) {
+// Rows are 10 px less tall than fitted, but never shorter than a line of
+// their text (an underscore or a descender cut off misreads a key).
+TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTallButHoldTheirText) {
     ui::widget::PropertiesWidget panel(nullptr);
     panel.resize(400, 300);
-    panel.setData({PropertySection{"Details", {{"Name", "a long value that wraps", {}}}}});
+    panel.setData({PropertySection{
+        "Details",
+        {{"Name", "a long value that wraps", {}}, {"host.processor_speed", "2500", {}}}}});
     QTableWidget* table = panel.table();
     table->resizeRowsToContents();
     QList<int> fitted;
@@ -237,7 +241,14 @@ TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTall) {
     }
     panel.fitRows();
     for (int row = 0; row < table->rowCount(); ++row) {
-        EXPECT_EQ(table->rowHeight(row), fitted.at(row) - 10) << row;
+        int line = 0;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem* item = table->item(row, column)) {
+                line = std::max(line, QFontMetrics(item->font()).height());
+            }
+        }
+        EXPECT_EQ(table->rowHeight(row), std::max({1, line, fitted.at(row) - 10})) << row;
+        EXPECT_GE(table->rowHeight(row), line) << row;
     }
 }
 

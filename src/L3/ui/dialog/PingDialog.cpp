@@ -19,6 +19,13 @@ PingDialog::~PingDialog() = default;
 void PingDialog::ping(const Form& form, const Ask& ask, const Show& show, const QString& failure) {
     connect(form.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(form.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The details' grid has no spacing: each caption keeps a gap of its own
+    // before its value ("Vorn! Version7.5-0" ran together).
+    for (QLabel* caption : form.detailsFrame->findChildren<QLabel*>()) {
+        if (caption->objectName().endsWith(QLatin1String("Caption"))) {
+            caption->setContentsMargins(0, 0, caption->fontMetrics().averageCharWidth() * 2, 0);
+        }
+    }
 
     VnString reply;
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "ui/widget/panels/PropertiesWidget.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -57,8 +58,16 @@ void PropertiesWidget::fitRows() {
     QHeaderView* rows = table->verticalHeader();
     for (int row = 0; row < table->rowCount(); ++row) {
         // The fitted height holds the cell's padding generously; rows are
-        // drawn 10 px less tall than it.
-        table->setRowHeight(row, std::max(1, rows->sectionSize(row) - 10));
+        // drawn 10 px less tall than it, but never shorter than a line of
+        // their text: a cut-off underscore read "host.processor_speed" as
+        // "host.processor speed".
+        int line = 0;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem* item = table->item(row, column)) {
+                line = std::max(line, QFontMetrics(item->font()).height());
+            }
+        }
+        table->setRowHeight(row, std::max({1, line, rows->sectionSize(row) - 10}));
     }
 }
 
