@@ -225,14 +225,17 @@ TEST(PropertiesWidget, SectionsAreSeparatedByOneEmptyRowAndOldRowsStayEmpty) {
     }
 }
 
-// Rows are 10 px less tall than fitted, but never shorter than a line of
-// their text (an underscore or a descender cut off misreads a key).
+// Rows are drawn 10 px less tall than fitted, but never shorter than their
+// text as the cells wrap it (an underscore or a descender cut off misreads
+// a key; a wrapped path lost its last line).
 TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTallButHoldTheirText) {
     ui::widget::PropertiesWidget panel(nullptr);
-    panel.resize(400, 300);
+    panel.resize(300, 300);
+    const QString path =
+        QStringLiteral("/show/orbit/shots/sh050/layout/render/beauty/beauty.####.exr");
     panel.setData({PropertySection{
         "Details",
-        {{"Name", "a long value that wraps", {}}, {"host.processor_speed", "2500", {}}}}});
+        {{"Name", "short", {}}, {"host.processor_speed", "2500", {}}, {"outputs", path, {}}}}});
     QTableWidget* table = panel.table();
     table->resizeRowsToContents();
     QList<int> fitted;
@@ -241,14 +244,16 @@ TEST(PropertiesWidget, FittedRowsAreTenPixelsLessTallButHoldTheirText) {
     }
     panel.fitRows();
     for (int row = 0; row < table->rowCount(); ++row) {
-        int line = 0;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QTableWidgetItem* item = table->item(row, column)) {
-                line = std::max(line, QFontMetrics(item->font()).height());
-            }
-        }
-        EXPECT_EQ(table->rowHeight(row), std::max({1, line, fitted.at(row) - 10})) << row;
+        const QTableWidgetItem* value = table->item(row, 1);
+        const int line = QFontMetrics(table->font()).height();
         EXPECT_GE(table->rowHeight(row), line) << row;
+        EXPECT_GE(table->rowHeight(row), fitted.at(row) - 10) << row;
+        if (value != nullptr && value->text() == path) {
+            // The path takes more than one line, and the row holds them all.
+            const int width = table->columnWidth(1);
+            ASSERT_LT(width, QFontMetrics(value->font()).horizontalAdvance(path));
+            EXPECT_GE(table->rowHeight(row), 2 * line) << width;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/widget/panels/PropertySection.h"
@@ -40,6 +41,7 @@ public:
 private:
     Ui::PropertiesWidget* ui_;
     TableItemSetter setter_;
+    QTimer refit_;
 };
 
 }  // namespace widget
