@@ -15,6 +15,24 @@ ListEngine::Copies::~Copies() {
     }
 }
 
+namespace {
+
+// Where the copy of `item` stands among a leading row's copies: at `guess`
+// (where its order puts it) or, when its value changed since it was placed,
+// wherever it is; all.size() when it has none there.
+template <typename Placement, typename Item>
+std::size_t copyOf(const std::vector<Placement*>& all, std::size_t guess, const Item* item) {
+    if (guess < all.size() && all[guess]->item == item) {
+        return guess;
+    }
+    return static_cast<std::size_t>(
+        std::find_if(all.begin(), all.end(),
+                     [item](const Placement* c) { return c->item == item; }) -
+        all.begin());
+}
+
+}  // namespace
+
 void ListEngine::setProcessGrouping(bool on) {
     if (on == processGroups_) {
         return;
@@ -218,13 +236,8 @@ void ListEngine::leaveLeader(Item* item) {
             continue;
         }
         std::vector<Placement*>& all = p->copies->all;
-        std::size_t at = static_cast<std::size_t>(insertionPoint(all, *item));
-        if (at >= all.size() || all[at]->item != item) {
-            at = static_cast<std::size_t>(
-                std::find_if(all.begin(), all.end(),
-                             [item](const Placement* c) { return c->item == item; }) -
-                all.begin());
-        }
+        const std::size_t at =
+            copyOf(all, static_cast<std::size_t>(insertionPoint(all, *item)), item);
         if (at >= all.size()) {
             continue;
         }
@@ -304,13 +317,8 @@ std::vector<std::unique_ptr<ListEngine::Placement>> ListEngine::detachCopies(Ite
             continue;
         }
         std::vector<Placement*>& all = p->copies->all;
-        std::size_t at = static_cast<std::size_t>(insertionPoint(all, *item));
-        if (at >= all.size() || all[at]->item != item) {
-            at = static_cast<std::size_t>(
-                std::find_if(all.begin(), all.end(),
-                             [item](const Placement* c) { return c->item == item; }) -
-                all.begin());
-        }
+        const std::size_t at =
+            copyOf(all, static_cast<std::size_t>(insertionPoint(all, *item)), item);
         if (at >= all.size()) {
             continue;
         }
