@@ -90,6 +90,10 @@ public:
         if (count <= 0) {
             return;
         }
+        // The records of a message's content are made whole one by one:
+        // in a reply inflated as it is read, the bytes behind them are
+        // given back as the list goes on.
+        const char* const from = readDepth() == 1 ? readPosition() : nullptr;
         constexpr int kind = std::is_convertible<T&, VnString&>::value ? kString : kObject;
         while (_readtag()) {
             // Only a field of the element's own kind makes an element: other
@@ -127,6 +131,9 @@ public:
                 }
             } else if (!consumed()) {
                 _yank();
+            }
+            if (from != nullptr) {
+                doneWith(from);
             }
         }
     }
