@@ -36,9 +36,9 @@ z_stream* zs(void* p) {
 
 int be32(const char* p) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<int>((static_cast<unsigned int>(u[0]) << 24) |
-                            (static_cast<unsigned int>(u[1]) << 16) |
-                            (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]));
+    return static_cast<int>(
+        (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
+        (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]));
 }
 
 }  // namespace

@@ -77,6 +77,14 @@ public:
         VnRecordSink<T>* outer_;
     };
 
+    // A content list begins before its first field: one without any field
+    // (an empty body) replaces what an earlier content handed over as well.
+    void beginContent() override {
+        if (tSink_ != nullptr) {
+            tSink_->begin();
+        }
+    }
+
     void decode() override {
         // A message's content (depth 1) goes to the thread's sink when one
         // is installed; a list inside a record never does.

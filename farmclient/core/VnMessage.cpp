@@ -133,6 +133,7 @@ void VnMessage::restoreptr(short id, VnPack** target) {
         trashObj(id);
         return;
     }
+    object->beginContent();
     restore(id, *object);
     if (consumed()) {
         *target = object.release();

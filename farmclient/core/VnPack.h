@@ -105,6 +105,10 @@ public:
     // VnFieldTable.h): then its binary form is read by one loop over the
     // table instead of a decode() call per field.
     virtual const VnFieldTable* fieldTable() const { return nullptr; }
+    // A message is about to read this record as its content (VnMessage):
+    // what was taken from an earlier content of the same message is no
+    // longer the answer. Nothing by default.
+    virtual void beginContent() {}
 
     // ---- binary writing ----
     void store(short id, int v);

@@ -75,8 +75,7 @@ struct Decoded {
 Decoded wholeWay(const std::string& z, int len) {
     Decoded d;
     int out = len;
-    std::unique_ptr<char[]> bytes(
-        VnCompress::uncompact(out, z.data(), static_cast<int>(z.size())));
+    std::unique_ptr<char[]> bytes(VnCompress::uncompact(out, z.data(), static_cast<int>(z.size())));
     d.whole = bytes != nullptr;
     if (!bytes) {
         return d;
@@ -134,8 +133,8 @@ TEST_F(InflateWindow, AReplySplitAtEveryPositionDecodesTheSame) {
         int limit;
         bool input;
     };
-    for (const Case& c : {Case{"compressed", static_cast<int>(z.size()), true},
-                          Case{"inflated", len, false}}) {
+    for (const Case& c :
+         {Case{"compressed", static_cast<int>(z.size()), true}, Case{"inflated", len, false}}) {
         for (int k = 1; k <= c.limit; ++k) {
             const Steps steps(c.input ? k : 0, c.input ? 0 : k);
             const Decoded got = streamedWay(z, len);
