@@ -4,7 +4,9 @@
 // reason when it fails. The first input byte picks the call. The job and
 // worker queries are asked twice, into a list and with each record handed
 // over as it is read (VnRecordSink): both must give the same answer and the
-// same records.
+// same records. Then once more with the reply inflated as it is decoded
+// (VnInflateWindow), in small steps that poison every byte not asked for
+// yet or given back: the same answer and records again.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -30,6 +32,7 @@
 #include "core/VnConnection.h"
 #include "core/VnDebug.h"
 #include "core/VnDir.h"
+#include "core/VnInflateWindow.h"
 #include "core/VnList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
@@ -82,28 +85,43 @@ public:
     std::vector<std::string> records;
 };
 
-// The query into a list, then with the records handed over: the same
-// answer and records, else abort (a finding).
+// Whether the records handed over are the list's.
+template <typename List, typename Record>
+bool same(const List& list, const Gather<Record>& sink) {
+    if (sink.records.size() != static_cast<size_t>(list.length())) {
+        return false;
+    }
+    for (int i = 0; i < list.length(); ++i) {
+        if (packed(*list.get(i)) != sink.records[static_cast<size_t>(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The query into a list, then with the records handed over, then handed
+// over from a reply inflated as it is decoded in steps of `step` compressed
+// bytes: the same answer and records, else abort (a finding).
 template <typename List, typename Record, typename Query>
-bool bothWays(Query query) {
+bool allWays(Query query, int step) {
     VnQuery q1;
     List list;
     const bool listed = query(q1, list);
     VnQuery q2;
     Gather<Record> sink;
     const bool handed = query(q2, sink);
-    if (listed != handed) {
+    if (listed != handed || (listed && !same(list, sink))) {
         std::abort();
     }
-    if (listed) {
-        if (sink.records.size() != static_cast<size_t>(list.length())) {
-            std::abort();
-        }
-        for (int i = 0; i < list.length(); ++i) {
-            if (packed(*list.get(i)) != sink.records[static_cast<size_t>(i)]) {
-                std::abort();
-            }
-        }
+    VnInflateWindow::streamFrom(1);
+    VnInflateWindow::testSteps(step, 0);
+    VnQuery q3;
+    Gather<Record> streamed;
+    const bool inflating = query(q3, streamed);
+    VnInflateWindow::testSteps(0, 0);
+    VnInflateWindow::streamFrom(0);
+    if (listed != inflating || (listed && !same(list, streamed))) {
+        std::abort();
     }
     return listed;
 }
@@ -166,14 +184,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     VnQuery query;
     bool ok = false;
+    // The streamed decode's step, from the byte that picks the call.
+    const int step = 1 + (data[0] / 3) % 64;
     switch (data[0] % 3) {
         case 0:
-            ok = bothWays<VnHostList, VnHost>(
-                [](VnQuery& q, auto& out) { return vnhostinfo(q, out); });
+            ok = allWays<VnHostList, VnHost>(
+                [](VnQuery& q, auto& out) { return vnhostinfo(q, out); }, step);
             break;
         case 1:
-            ok =
-                bothWays<VnJobList, VnJob>([](VnQuery& q, auto& out) { return vnjobinfo(q, out); });
+            ok = allWays<VnJobList, VnJob>([](VnQuery& q, auto& out) { return vnjobinfo(q, out); },
+                                           step);
             break;
         default: {
             VnSupeList supes;

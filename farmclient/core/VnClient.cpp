@@ -20,6 +20,7 @@
 #include "core/VnDebug.h"
 #include "core/VnDiagnostics.h"
 #include "core/VnFile.h"
+#include "core/VnInflateWindow.h"
 #include "core/VnTags.h"
 
 namespace {
@@ -419,8 +420,10 @@ bool VnClient::exchange(const VnString& host, int port, VnMessage& request, VnMe
     }
     int len = 0;
     // Decoded at once and dropped: into the memory this thread keeps for
-    // replies, so a big reply does not take fresh memory every time.
-    const char* bytes = c.receiveKept(len);
+    // replies, so a big reply does not take fresh memory every time; a big
+    // one is inflated as it is decoded, never whole beside its records.
+    VnInflateWindow window;
+    const char* bytes = c.receiveKept(len, &window);
     if (!bytes) {
         VnString lead("ERROR: unable to receive from ");
         lead += host;
@@ -428,10 +431,21 @@ bool VnClient::exchange(const VnString& host, int port, VnMessage& request, VnMe
         return failLine(lead, c.error());
     }
     resetReply(reply);
-    const int rc = reply.unpack(bytes, len);
+    const int rc = window.active() ? reply.unpack(window) : reply.unpack(bytes, len);
+    const bool whole =
+        !window.active() || (c.finishStreamed(window) && rc != VnPack::kUnpackBroken);
     // Decoded: a big reply's bytes are not kept beside its records.
     VnCompress::giveBackLargeOutput();
     VnCompress::giveBackLargeInput();
+    if (!whole) {
+        // A damaged frame, as when it is inflated whole before: no reply,
+        // and nothing of what was read of it.
+        resetReply(reply);
+        VnString lead("ERROR: unable to receive from ");
+        lead += host;
+        lead += " - ";
+        return failLine(lead, c.error());
+    }
     reply.address(c.address());
     c.release();
     if (rc == 1 || rc == 3) {

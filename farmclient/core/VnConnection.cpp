@@ -23,6 +23,7 @@
 #include "core/VnCompress.h"
 #include "core/VnDebug.h"
 #include "core/VnDiagnostics.h"
+#include "core/VnInflateWindow.h"
 
 namespace {
 
@@ -480,10 +481,10 @@ char* VnConnection::receive(int& len) {
     }
 }
 
-const char* VnConnection::receiveKept(int& len) {
+const char* VnConnection::receiveKept(int& len, VnInflateWindow* window) {
     len = 0;
     if (kind_ == kTcp) {
-        return receiveTcp(len, true);
+        return receiveTcp(len, true, window);
     }
     std::unique_ptr<char[]> own(receive(len));
     if (!own) {
@@ -618,7 +619,18 @@ int VnConnection::readFully(char* buf, int n, int ms, int& got, bool waitFirst) 
     return 0;
 }
 
-char* VnConnection::receiveTcp(int& len, bool kept) {
+bool VnConnection::finishStreamed(VnInflateWindow& window) {
+    const int ulen = window.length();
+    if (!window.finish()) {
+        fail(21);
+        return false;
+    }
+    handled_ += ulen;
+    finished();
+    return true;
+}
+
+char* VnConnection::receiveTcp(int& len, bool kept, VnInflateWindow* window) {
     len = 0;
     if (!active_) {
         fail(3);
@@ -705,6 +717,12 @@ char* VnConnection::receiveTcp(int& len, bool kept) {
             fail(41, errno);
         }
         return nullptr;
+    }
+    if (kept && window != nullptr && ulen >= VnInflateWindow::streamsFrom() &&
+        window->open(body, clen, ulen)) {
+        // Inflated as it is decoded; the body stays until finishStreamed().
+        len = ulen;
+        return const_cast<char*>(window->data());
     }
     int out = ulen;
     char* data = kept ? const_cast<char*>(VnCompress::uncompactKept(out, body, clen))

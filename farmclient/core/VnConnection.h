@@ -9,6 +9,8 @@
 #include "core/VnMacAddressList.h"
 #include "core/VnString.h"
 
+class VnInflateWindow;
+
 // One message body at a time between this library and a farm peer.
 //
 //   tcp      one frame: version byte 2, compressed length, uncompressed
@@ -66,7 +68,16 @@ public:
     // (VnCompress::uncompactKept): valid until the thread's next
     // receiveKept() and never released by the caller. For a body that is
     // decoded at once and then dropped, as a conversation's reply is.
-    const char* receiveKept(int& len);
+    //
+    // With a window, a body of VnInflateWindow::streamsFrom() or more (tcp) is
+    // not inflated here: the window is opened on it and data() returned,
+    // to be decoded from the window (VnPack::unpack(VnInflateWindow&)) and
+    // judged by finishStreamed() afterwards.
+    const char* receiveKept(int& len, VnInflateWindow* window = nullptr);
+    // Judges a body received into a window once it has been decoded:
+    // false with the error of a damaged frame (as receive() gives it) when
+    // the stream is corrupt or not of the announced length.
+    bool finishStreamed(VnInflateWindow& window);
 
     // Waits until fd is readable (kRead) or writable (any other mode) for at
     // most ms milliseconds. False when ready; true on time-out or failure
@@ -140,7 +151,7 @@ private:
     int sendRawTcp(const char* bytes, int len);
     int sendOpenSSLTcp(const char*, int) { return 0; }
     int sendOpenSSLRawTcp(const char*, int) { return 0; }
-    char* receiveTcp(int& len, bool kept = false);
+    char* receiveTcp(int& len, bool kept = false, VnInflateWindow* window = nullptr);
     char* receiveUdp(int& len);
     char* receiveRawTcp(int& len);
     char* receiveOpenSSLTcp(int& len) {

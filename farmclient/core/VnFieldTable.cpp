@@ -256,10 +256,12 @@ bool VnPack::repeatsDefault(const VnFieldDesc& f) const {
             return true;
         }
         const std::string& bytes = f.defaultBytes();
-        const char* at = readPosition();
-        const int n = _rc_int32(at + 4);
-        return n >= 0 && static_cast<size_t>(n) == bytes.size() && remaining() - 8 >= n &&
-               std::memcmp(at + 8, bytes.data(), bytes.size()) == 0;
+        const int n = _rc_int32(readPosition() + 4);
+        if (n < 0 || static_cast<size_t>(n) != bytes.size() || remaining() - 8 < n) {
+            return false;
+        }
+        needBytes(8 + n);
+        return std::memcmp(readPosition() + 8, bytes.data(), bytes.size()) == 0;
     }
     return false;
 }
@@ -456,6 +458,12 @@ void VnPack::takeTexts(size_t base) {
 // (decoded before) and secure strings take their texts one by one.
 void VnPack::tableLoop(const VnFieldTable& t) {
     ReadState& r = *rd();
+    // The loop reads the record's bytes as it goes, not field by field:
+    // in a reply inflated as it is read, the whole record is made readable
+    // first.
+    if (r.in != nullptr) {
+        needBytes(r.remaining);
+    }
     char* const self = reinterpret_cast<char*>(this);
     PendingTexts& pending = tPendingTexts;
     const size_t base = pending.size();

@@ -77,6 +77,14 @@ public:
         VnRecordSink<T>* outer_;
     };
 
+    // A content list begins before its first field: one without any field
+    // (an empty body) replaces what an earlier content handed over as well.
+    void beginContent() override {
+        if (tSink_ != nullptr) {
+            tSink_->begin();
+        }
+    }
+
     void decode() override {
         // A message's content (depth 1) goes to the thread's sink when one
         // is installed; a list inside a record never does.
@@ -90,6 +98,10 @@ public:
         if (count <= 0) {
             return;
         }
+        // The records of a message's content are made whole one by one:
+        // in a reply inflated as it is read, the bytes behind them are
+        // given back as the list goes on.
+        const char* const from = readDepth() == 1 ? readPosition() : nullptr;
         constexpr int kind = std::is_convertible<T&, VnString&>::value ? kString : kObject;
         while (_readtag()) {
             // Only a field of the element's own kind makes an element: other
@@ -127,6 +139,9 @@ public:
                 }
             } else if (!consumed()) {
                 _yank();
+            }
+            if (from != nullptr) {
+                doneWith(from);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "core/VnMessage.h"
 
+#include <memory>
+
 #include "core/VnContentRegistry.h"
 #include "core/VnDebug.h"
 #include "core/VnFieldTable.h"
@@ -124,18 +126,18 @@ void VnMessage::restoreptr(short id, VnPack** target) {
         return;
     }
     clear();
-    VnPack* object = mapobj(code);
+    // Owned until it is the message's: a decode that ends by an exception
+    // (out of memory, a reply whose bytes broke off) leaves nothing behind.
+    std::unique_ptr<VnPack> object(mapobj(code));
     if (!object || object->type() != code) {
-        delete object;
         trashObj(id);
         return;
     }
+    object->beginContent();
     restore(id, *object);
     if (consumed()) {
-        *target = object;
-    } else {
-        delete object;  // the length did not fit the field
-    }
+        *target = object.release();
+    }  // else the length did not fit the field
 }
 
 void VnMessage::encodeXML() {

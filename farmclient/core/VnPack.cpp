@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/VnDebug.h"
 #include "core/VnDiagnostics.h"
 #include "core/VnFieldTable.h"
+#include "core/VnInflateWindow.h"
 #include "core/VnPackObj.h"
 
 namespace {
@@ -552,6 +554,29 @@ void VnPack::pack() {
 }
 
 int VnPack::unpack(const char* data, int n) {
+    // Bytes of its own, also inside the decode of a reply inflated as it
+    // is read (a message packed in a record's text).
+    const ReadStateScope<VnInflateWindow*> plain(tWindow_, nullptr);
+    return unpackBytes(data, n);
+}
+
+int VnPack::unpack(VnInflateWindow& window) {
+    if (!window.active()) {
+        return 1;
+    }
+    const ReadStateScope<VnInflateWindow*> streamed(tWindow_, &window);
+    const char* data = window.data();
+    const int n = window.length();
+    try {
+        window.need(data + std::min(n, 4));
+    } catch (const VnInflateWindow::Broken&) {
+        _clear();
+        return kUnpackBroken;
+    }
+    return unpackBytes(data, n);
+}
+
+int VnPack::unpackBytes(const char* data, int n) {
     if (data == nullptr || n < 4) {
         return 1;
     }
@@ -576,6 +601,7 @@ int VnPack::unpack(const char* data, int n) {
         return 0;
     }
     VnDecodeBudget budget(n);
+    bool broken = false;
     try {
         _unpack(data + 4, n - 4);
     } catch (const std::bad_alloc&) {
@@ -583,8 +609,23 @@ int VnPack::unpack(const char* data, int n) {
         budget.markCut();
     } catch (const std::length_error&) {
         budget.markCut();
+    } catch (const VnInflateWindow::Broken&) {
+        // The reply's bytes broke off where the decoder stood.
+        broken = true;
     }
-    return budget.cut() ? kUnpackCut : 0;
+    return broken ? kUnpackBroken : budget.cut() ? kUnpackCut : 0;
+}
+
+void VnPack::windowNeed(const char* end) {
+    tWindow_->need(end);
+}
+
+void VnPack::windowDrop(const char* from, const char* to) {
+    tWindow_->drop(from, to);
+}
+
+void VnPack::windowField(const char* in, int remaining) {
+    tWindow_->needField(in, remaining);
 }
 
 int VnPack::archive(const VnString& path) {
@@ -854,6 +895,7 @@ void XMLCALL onEnd(void* user, const XML_Char* name) {
 }  // namespace
 
 int VnPack::unpackXML(const char* data, int n) {
+    const ReadStateScope<VnInflateWindow*> plain(tWindow_, nullptr);
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr) {
         return 5;

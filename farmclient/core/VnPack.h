@@ -5,6 +5,7 @@
 
 class VnPackObj;
 class VnFieldTable;
+class VnInflateWindow;
 struct VnFieldDesc;
 enum class VnFieldAccess;
 
@@ -104,6 +105,10 @@ public:
     // VnFieldTable.h): then its binary form is read by one loop over the
     // table instead of a decode() call per field.
     virtual const VnFieldTable* fieldTable() const { return nullptr; }
+    // A message is about to read this record as its content (VnMessage):
+    // what was taken from an earlier content of the same message is no
+    // longer the answer. Nothing by default.
+    virtual void beginContent() {}
 
     // ---- binary writing ----
     void store(short id, int v);
@@ -135,9 +140,16 @@ public:
     int packSize() const { return wr_ ? wr_->used : 0; }
     // 0 success, 1 fewer than 4 bytes, 2 only the header, 3 header not 1,
     // 4 cut: decoding ran out of memory or of its budget (see
-    // VnDecodeBudget); the fields read so far stay.
-    enum { kUnpackCut = 4 };
+    // VnDecodeBudget); the fields read so far stay. 5 broken: the bytes of
+    // a reply inflated as it is read broke off (VnInflateWindow); the
+    // fields read so far stay.
+    enum { kUnpackCut = 4, kUnpackBroken = 5 };
     int unpack(const char* data, int n);
+    // The same from a reply that is inflated as it is read: the bytes are
+    // asked of the window as the fields are read, and the memory of the
+    // records of the message's content list is given back behind them.
+    // The window is judged (finish()) by the caller afterwards.
+    int unpack(VnInflateWindow& window);
     int archive(const VnString& path);
     int recover(const VnString& path);
     void _debug_print() const;
@@ -231,7 +243,24 @@ protected:
 
     // The unread bytes of the current field's value (remaining() of them), for
     // readers that must look at a nested object's type code before taking it.
+    // In a reply inflated as it is read, the first 8 of them are there (a
+    // string's text too); more only after needBytes().
     const char* readPosition() const { return rd() ? rd()->in : nullptr; }
+    // In a reply inflated as it is read: makes the n bytes at the reading
+    // position readable (n within remaining()). Nothing to do otherwise.
+    void needBytes(int n) const {
+        if (tWindow_ != nullptr && rd() != nullptr && rd()->in != nullptr) {
+            windowNeed(rd()->in + n);
+        }
+    }
+    // In a reply inflated as it is read: the bytes from `from` to the
+    // reading position are not read again (a list's records made of them
+    // are whole), so their memory may be given back.
+    void doneWith(const char* from) const {
+        if (tWindow_ != nullptr && rd() != nullptr && rd()->in != nullptr) {
+            windowDrop(from, rd()->in);
+        }
+    }
 
 private:
     // Lends our output buffer to a nested object for the duration of body(),
@@ -259,6 +288,11 @@ private:
         int capacity = 0;
         int indent = 0;
     };
+    int unpackBytes(const char* data, int n);
+    // The window's need() and drop() (VnInflateWindow is not known here).
+    static void windowNeed(const char* end);
+    static void windowDrop(const char* from, const char* to);
+    static void windowField(const char* in, int remaining);
     // Runs the field loop (binary) or decodeXML() (xmlNode set) with the
     // given state as ours, then restores the state we had.
     void readWith(ReadState& state, bool xml);
@@ -302,6 +336,10 @@ private:
         ReadState* state;
     };
     inline static thread_local Reading tReading_{nullptr, nullptr};
+    // The window the bytes this thread decodes come from, while unpack()
+    // reads a reply inflated as it is read; null otherwise (a message
+    // unpacked inside it from bytes of its own reads none).
+    inline static thread_local VnInflateWindow* tWindow_ = nullptr;
     // Null while the object is not being decoded.
     ReadState* rd() const { return tReading_.record == this ? tReading_.state : nullptr; }
     // Null until the object is first written, and after _clear().
@@ -351,6 +389,9 @@ inline bool VnPack::_readtag() {
     ReadState* const state = rd();
     if (state == nullptr || state->in == nullptr || state->remaining < 4) {
         return false;
+    }
+    if (tWindow_ != nullptr) {
+        windowField(state->in, state->remaining);
     }
     ReadState& r = *state;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(r.in);

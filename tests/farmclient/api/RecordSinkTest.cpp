@@ -4,7 +4,8 @@
 // (success or failure) and the same records in the same order either way.
 // A fault of the early hand-over (a record lost, one too many, a child list
 // taken for the reply's own, the records of a failed reply kept) shows as a
-// difference.
+// difference. The records are handed over a third way too, from the reply
+// inflated as it is decoded (VnInflateWindow).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "api/VnApi.h"
 #include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
+#include "core/VnInflateWindow.h"
 #include "core/VnList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
@@ -147,6 +149,14 @@ std::vector<ReplyCase> jobReplies() {
     out.push_back({"workersForJobs", messageBytes(1, VnHostList::kType, &hosts)});
     out.push_back({"errorReply", messageBytes(4, VnJobList::kType, nullptr)});
     out.push_back({"noContent", messageBytes(1, VnJobList::kType, nullptr)});
+    // A content read again replaces the one before, also when the second
+    // list holds no field at all.
+    const std::string first = listBody(2, job(1) + job(2));
+    const std::string head = messageBytes(1, VnJobList::kType, &first);
+    out.push_back({"aSecondEmptyContent", head + objectField(3, VnJobList::kType, "")});
+    out.push_back(
+        {"aSecondContentWithoutCount", head + objectField(3, VnJobList::kType, intField(7, 1))});
+    out.push_back({"aSecondContent", head + objectField(3, VnJobList::kType, listBody(1, job(9)))});
     // The envelope cut inside the list: what was read of it stays a list.
     const std::string whole = jobReply(listBody(40, good));
     for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 7}) {
@@ -216,11 +226,30 @@ protected:
             }
             return ok;
         });
-        EXPECT_EQ(handed.ok, listed.ok) << c.name << ": " << listed.reason;
-        EXPECT_EQ(handed.reason, listed.reason) << c.name;
-        EXPECT_EQ(handed.records.size(), listed.records.size()) << c.name;
-        for (size_t i = 0; i < listed.records.size() && i < handed.records.size(); ++i) {
-            EXPECT_EQ(handed.records[i], listed.records[i]) << c.name << " record " << i;
+        // Handed over from the reply inflated as it is decoded, in steps of
+        // a few bytes that poison what is not asked for yet.
+        VnInflateWindow::streamFrom(1);
+        VnInflateWindow::testSteps(3, 0);
+        const Answer streamed = against(c.message, [&](std::vector<std::string>& records) {
+            Gather<Record> sink;
+            VnQuery q;
+            const bool ok = query(q, sink);
+            if (ok) {
+                records = sink.records;
+            }
+            return ok;
+        });
+        VnInflateWindow::testSteps(0, 0);
+        VnInflateWindow::streamFrom(0);
+        for (const Answer* other : {&handed, &streamed}) {
+            const char* way = other == &handed ? "handed over" : "inflated as decoded";
+            EXPECT_EQ(other->ok, listed.ok) << c.name << " " << way << ": " << listed.reason;
+            EXPECT_EQ(other->reason, listed.reason) << c.name << " " << way;
+            EXPECT_EQ(other->records.size(), listed.records.size()) << c.name << " " << way;
+            for (size_t i = 0; i < listed.records.size() && i < other->records.size(); ++i) {
+                EXPECT_TRUE(other->records[i] == listed.records[i])
+                    << c.name << " " << way << " record " << i;
+            }
         }
         // A reply with records began the hand-over.
         if (!handed.records.empty()) {
