@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -323,6 +325,85 @@ const QVariant& ListEngine::value(const Item& item, int column) const {
 void ListEngine::cacheSortValue(Item& item) const {
     item.sortValue = sortColumn_ >= 0 ? value(item, sortColumn_) : QVariant();
     item.sortOrder = OrderedValue(item.sortValue);
+    SortKey& key = item.key;
+    key = SortKey();
+    key.kind = static_cast<std::int8_t>(item.sortOrder.kind);
+    const QVariant& sorted = item.sortValue;
+    const int type = sorted.userType();
+    if (!sorted.isValid()) {
+        // Every missing value is as good as another: the ids tell.
+        key.valueOrders = true;
+        key.valueDecidesTies = true;
+    } else if (orderedAsText(item.sortOrder)) {
+        if (type == QMetaType::QString) {
+            // The first four units, each as the next 16 bits: unequal ones
+            // order as QString orders the texts (a shorter text stands
+            // against zeros, before any unit but a zero one).
+            const QString& text = *static_cast<const QString*>(sorted.constData());
+            const ushort* units = text.utf16();
+            const int length = std::min(4, text.size());
+            for (int i = 0; i < 4; ++i) {
+                key.value = (key.value << 16) | (i < length ? units[i] : 0u);
+            }
+            key.valueOrders = true;
+        }
+    } else if (type != QMetaType::QDateTime && type != QMetaType::QTime) {
+        // A number: its bits made to order as the numbers (no -0 apart
+        // from 0, NaN after all).
+        const double number = item.sortOrder.number + 0.0;
+        if (std::isnan(number)) {
+            key.value = ~std::uint64_t(0);
+        } else {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
+            key.value = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+        }
+        key.valueOrders = true;
+        key.valueDecidesTies = true;
+    }
+    if (item.id.userType() == QMetaType::Int) {
+        key.id = item.id.toInt();
+        key.idOrders = true;
+    }
+    for (const auto& p : item.placements) {
+        p->key = key;
+    }
+}
+
+int ListEngine::keyOrder(const SortKey& a, const SortKey& b) const {
+    if (sortColumn_ >= 0) {
+        if (sortRule_) {
+            return 0;
+        }
+        if (a.kind != b.kind) {
+            return a.kind < b.kind ? -1 : 1;
+        }
+        if (!a.valueOrders || !b.valueOrders) {
+            return 0;
+        }
+        if (a.value != b.value) {
+            return a.value < b.value ? -1 : 1;
+        }
+        if (!a.valueDecidesTies) {
+            return 0;
+        }
+    }
+    if (idRule_ || !a.idOrders || !b.idOrders) {
+        return 0;
+    }
+    return a.id == b.id ? 2 : (a.id < b.id ? -1 : 1);
+}
+
+bool ListEngine::placedBefore(const Placement& p, const Item& item) const {
+    const int order =
+        sortOrder_ == Qt::DescendingOrder ? keyOrder(item.key, p.key) : keyOrder(p.key, item.key);
+    return order == 0 ? before(*p.item, item) : order == -1;
+}
+
+bool ListEngine::beforePlaced(const Item& item, const Placement& p) const {
+    const int order =
+        sortOrder_ == Qt::DescendingOrder ? keyOrder(p.key, item.key) : keyOrder(item.key, p.key);
+    return order == 0 ? before(item, *p.item) : order == -1;
 }
 
 bool ListEngine::cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
@@ -360,7 +441,7 @@ bool ListEngine::before(const Item& a, const Item& b) const {
 int ListEngine::insertionPoint(const std::vector<Placement*>& rows, const Item& item) const {
     const auto at = std::lower_bound(
         rows.begin(), rows.end(), &item,
-        [this](const Placement* p, const Item* wanted) { return before(*p->item, *wanted); });
+        [this](const Placement* p, const Item* wanted) { return placedBefore(*p, *wanted); });
     return static_cast<int>(at - rows.begin());
 }
 
@@ -1053,18 +1134,15 @@ void ListEngine::repositionShown(Placement* p, int row) {
     std::vector<Placement*>& rows = p->parent->shownRows;
     const Item& item = *p->item;
     int to = row;
-    if (row > 0 && before(item, *rows[static_cast<std::size_t>(row - 1)]->item)) {
-        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item,
-                                               [this](const Placement* q, const Item* wanted) {
-                                                   return before(*q->item, *wanted);
-                                               }) -
+    const auto placed = [this](const Placement* q, const Item* wanted) {
+        return placedBefore(*q, *wanted);
+    };
+    if (row > 0 && beforePlaced(item, *rows[static_cast<std::size_t>(row - 1)])) {
+        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item, placed) -
                               rows.begin());
     } else if (row + 1 < static_cast<int>(rows.size()) &&
-               before(*rows[static_cast<std::size_t>(row + 1)]->item, item)) {
-        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item,
-                                               [this](const Placement* q, const Item* wanted) {
-                                                   return before(*q->item, *wanted);
-                                               }) -
+               placedBefore(*rows[static_cast<std::size_t>(row + 1)], item)) {
+        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item, placed) -
                               rows.begin()) -
              1;
     }
@@ -1179,6 +1257,7 @@ void ListEngine::placeUnder(Item* item, Group* leaf) {
     p->parent = leaf;
     p->item = item;
     p->slot = item->textSlot;
+    p->key = item->key;
     keepInAll(leaf, p.get());
     addTotal(leaf, 1);
     if (accepted(*p)) {
@@ -1536,6 +1615,7 @@ void ListEngine::rebuild() {
                     item->placements.push_back(std::make_unique<Placement>());
                     item->placements.back()->item = item;
                     item->placements.back()->slot = item->textSlot;
+                    item->placements.back()->key = item->key;
                 }
                 Placement* p = item->placements[at].get();
                 p->parent = leaf;
@@ -1586,6 +1666,7 @@ void ListEngine::rebuild() {
                 p->parent = leaf;
                 p->item = item;
                 p->slot = item->textSlot;
+                p->key = item->key;
                 leaf->all.push_back(p.get());
                 item->placements.push_back(std::move(p));
             };

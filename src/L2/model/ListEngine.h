@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,6 +136,22 @@ public:
 private:
     struct Group;
     struct Item;
+    // What the order reads first of a row's sorted value and id, kept
+    // beside each placement, so that a binary search over a group's rows
+    // reads the placements it passes and not their items: the value's
+    // kind (orderedLess's), a number's value, or a text's first units as
+    // one number that orders as they do, and a whole-number id. Where it
+    // cannot tell two rows apart the rows are compared.
+    struct SortKey {
+        std::uint64_t value = 0;
+        std::int64_t id = 0;
+        std::int8_t kind = 0;
+        // Whether `value` orders the rows of the same kind (unequal values
+        // only, for texts), and whether `id` orders equal values.
+        bool valueOrders = false;
+        bool valueDecidesTies = false;
+        bool idOrders = false;
+    };
     // What an index points at: a level row or one placement of an item.
     struct Entry {
         Group* parent = nullptr;
@@ -147,6 +164,8 @@ private:
         bool shown = false;
         // The row it stood at before the change under way (-1: none).
         int oldRow = -1;
+        // Its item's, here beside it.
+        SortKey key;
         // The item's row in the copy of the searched texts (textSlot),
         // here so that a filter pass need not read the item.
         int slot = -1;
@@ -190,6 +209,7 @@ private:
         QVariant sortValue;
         OrderedValue sortOrder{sortValue};
         OrderedValue idOrder{id};
+        SortKey key;
         std::vector<std::unique_ptr<Placement>> placements;
         // Its place in the order, while a whole pass sorts (rankAll).
         std::uint64_t rank = 0;
@@ -207,6 +227,13 @@ private:
     bool innermost(const Group* group) const { return group->depth == levels_.size(); }
     // Whether item a is shown before item b (sorted column, order, id).
     bool before(const Item& a, const Item& b) const;
+    // As before(), for the item of a placement and another item, from the
+    // keys where they tell.
+    bool placedBefore(const Placement& p, const Item& item) const;
+    bool beforePlaced(const Item& item, const Placement& p) const;
+    // -1 (a first), 1 (b first), 2 (neither: the same row), 0 (the keys do
+    // not tell), in the ascending order.
+    int keyOrder(const SortKey& a, const SortKey& b) const;
     bool ascendingLess(const Item& a, const Item& b) const;
     bool cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
                   const QVariant& r, const OrderedValue& ro) const;
