@@ -1009,11 +1009,12 @@ int ListEngine::shownCount(const QModelIndex& level) const {
 
 void ListEngine::addCount(Group* from, int delta) {
     for (Group* group = from; group; group = group->parent) {
-        group->count += delta;
         if (group->touched != batch_) {
             group->touched = batch_;
+            group->countBefore = group->count;
             touched_.push_back(group);
         }
+        group->count += delta;
     }
 }
 
@@ -1047,7 +1048,7 @@ void ListEngine::showChain(Group* leaf) {
         std::lower_bound(above->shownGroups.begin(), above->shownGroups.end(), top,
                          [](const Group* a, const Group* b) { return a->order < b->order; });
     const int row = static_cast<int>(at - above->shownGroups.begin());
-    const bool told = above->seen;
+    const bool told = tells(above->seen);
     if (told) {
         beginInsertRows(indexOfGroup(above), row, row);
     }
@@ -1071,7 +1072,7 @@ void ListEngine::hideEmptyChain(Group* leaf, bool lastRow) {
     }
     Group* above = top->parent;
     const int row = top->row;
-    const bool told = above->seen;
+    const bool told = tells(above->seen);
     if (told) {
         beginRemoveRows(indexOfGroup(above), row, row);
     }
@@ -1093,7 +1094,7 @@ void ListEngine::insertShown(Placement* p) {
     Group* leaf = p->parent;
     const int row = insertionPoint(leaf->shownRows, *p->item);
     const bool leafShown = leaf == &root_ || leaf->row >= 0;
-    const bool told = leafShown && leaf->seen;
+    const bool told = tells(leafShown && leaf->seen);
     if (told) {
         beginInsertRows(indexOfGroup(leaf), row, row);
     }
@@ -1119,7 +1120,7 @@ void ListEngine::removeShown(Placement* p, int row) {
         hideEmptyChain(leaf, true);
         return;
     }
-    const bool told = leaf->seen;
+    const bool told = tells(leaf->seen);
     if (told) {
         beginRemoveRows(indexOfGroup(leaf), row, row);
     }
@@ -1149,7 +1150,7 @@ void ListEngine::repositionShown(Placement* p, int row) {
     if (to == row) {
         return;
     }
-    const bool told = p->parent->seen;
+    const bool told = tells(p->parent->seen);
     if (told) {
         const QModelIndex parent = indexOfGroup(p->parent);
         beginMoveRows(parent, row, row, parent, to > row ? to + 1 : to);
@@ -1176,8 +1177,8 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     }
     showChain(to);
     const int dest = insertionPoint(to->shownRows, *p->item);
-    const bool moves = from->seen;
-    const bool comes = !moves && to->seen;
+    const bool moves = tells(from->seen);
+    const bool comes = !quiet_ && !moves && tells(to->seen);
     if (moves) {
         beginMoveRows(indexOfGroup(from), row, row, indexOfGroup(to), dest);
     } else if (comes) {
@@ -1281,7 +1282,12 @@ void ListEngine::removeItem(Item* item) {
     }
     items_.remove(RowId(item->id));
     unlistItem(item);
-    delete item;
+    if (quiet_) {
+        // Held indexes may point at it until the change of layout ends.
+        doomed_.push_back(item);
+    } else {
+        delete item;
+    }
 }
 
 void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 columns) {
@@ -1391,6 +1397,9 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
             }
             addTotal(from, -1);
             dropEmptyGroups(from);
+            if (quiet_) {
+                graveyard_.push_back(std::move(p));
+            }
         }
     }
     for (int i = static_cast<int>(leaving.size()); i < arriving.size(); ++i) {
@@ -1400,8 +1409,13 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     announceChangedCells(*item, columns);
 }
 
-void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
+void ListEngine::announceChangedCells(Item& item, quint64 columns) {
     if (columns == 0) {
+        return;
+    }
+    if (quiet_) {
+        // Told once the change of layout has placed every row.
+        untoldCells_.emplace_back(&item, columns);
         return;
     }
     const int count = titles_.size();
@@ -1430,8 +1444,11 @@ void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
 }
 
 void ListEngine::announceCounts() {
+    // A level row whose count came back to what it showed (rows that went
+    // as others came) shows the same text.
     for (Group* group : touched_) {
-        if (group != &root_ && group->parent && group->row >= 0 && group->parent->seen) {
+        if (group != &root_ && group->parent && group->row >= 0 && group->parent->seen &&
+            group->count != group->countBefore) {
             const QModelIndex cell = indexOfGroup(group);
             emit dataChanged(cell, cell, kDisplayAndEdit);
         }
@@ -1453,6 +1470,7 @@ void ListEngine::apply(const context::StoreChange& change) {
         return;
     }
     ++batch_;
+    inBatch_ = true;
     // The removed rows are shown as the store held them until each is out
     // (views read them, and their neighbours, while they go).
     std::vector<Item*> removed;
@@ -1489,7 +1507,42 @@ void ListEngine::apply(const context::StoreChange& change) {
             addItem(changed.id, row);
         }
     }
+    inBatch_ = false;
+    toldInBatch_ = 0;
+    if (quiet_) {
+        quiet_ = false;
+        QModelIndexList held;
+        held.swap(heldWhileQuiet_);
+        endLayout(held);
+        std::vector<std::pair<Item*, quint64>> cells;
+        cells.swap(untoldCells_);
+        for (const auto& cell : cells) {
+            announceChangedCells(*cell.first, cell.second);
+        }
+        for (Item* item : doomed_) {
+            delete item;
+        }
+        doomed_.clear();
+        graveyard_.clear();
+    }
     announceCounts();
+}
+
+bool ListEngine::tells(bool heard) {
+    if (!heard || quiet_) {
+        return false;
+    }
+    if (!inBatch_ || ++toldInBatch_ <= kToldOneByOne) {
+        return true;
+    }
+    // Views take each move, insertion and removal under a shown parent as
+    // a change of its layout (they lay out every shown row again, and the
+    // selection is saved and restored each time): the rest of a batch
+    // that tells many is told as one change of layout, at its end.
+    emit layoutAboutToBeChanged();
+    heldWhileQuiet_ = persistentIndexList();
+    quiet_ = true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -2062,14 +2115,20 @@ void ListEngine::relayout(const std::function<void()>& change) {
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     change();
+    endLayout(before);
+}
+
+void ListEngine::endLayout(const QModelIndexList& before) {
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before) {
         const Entry* entry = entryOf(index);
         QModelIndex now;
         if (entry && entry->level) {
+            // (A group that went in a batch has no parent; it is freed after.)
             const auto* group = static_cast<const Group*>(entry);
-            if (group->row >= 0) {
+            if (group->row >= 0 && group->parent) {
+                markSeen(group->parent);
                 now = createIndex(group->row, index.column(), const_cast<Entry*>(entry));
             }
         } else if (entry) {
@@ -2077,6 +2136,7 @@ void ListEngine::relayout(const std::function<void()>& change) {
             if (p->shown) {
                 const int row = findIn(p->parent->shownRows, p);
                 if (row >= 0) {
+                    markSeen(p->parent);
                     now = indexOfPlacement(p, row, index.column());
                 }
             }

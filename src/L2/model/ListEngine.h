@@ -189,8 +189,9 @@ private:
         // placement, sorted too (without a filter all are shown).
         std::vector<Placement*> all;
         std::vector<Placement*> shownRows;
-        // The batch that last changed its count.
+        // The batch that last changed its count, and the count before it.
         quint64 touched = 0;
+        int countBefore = 0;
         // The free-text terms its key matches, for the filter text of
         // termsFor (see filterVersion_).
         mutable std::uint64_t terms = 0;
@@ -305,11 +306,18 @@ private:
     void placeUnder(Item* item, Group* leaf);
     void removeItem(Item* item);
     void changeItem(Item* item, const type::VornItemData* row, quint64 columns);
-    void announceChangedCells(const Item& item, quint64 columns);
+    void announceChangedCells(Item& item, quint64 columns);
+    // Whether a move, insertion or removal under a parent views have seen
+    // (`heard`) is told now; false as well once the batch under way has
+    // told kToldOneByOne of them: its rest is then one change of layout.
+    bool tells(bool heard);
     void announceCounts();
 
     // Whole passes: every row's answer again, every group sorted again.
     void relayout(const std::function<void()>& change);
+    // Ends a change of layout: the held indexes (`before`, as at its start)
+    // where their rows stand now.
+    void endLayout(const QModelIndexList& before);
     void refilterAll();
     void resortAll();
     // Gives every item its rank in the order when the order allows (no
@@ -370,6 +378,18 @@ private:
     std::vector<Group*> dead_;
     std::vector<Group*> touched_;
     quint64 batch_ = 0;
+    // The batch under way: the changes it told one by one; whether its
+    // rest is told as one change of layout (quiet_), the indexes held at
+    // its start, and what waits for its end there: rows removed, cells
+    // changed.
+    static constexpr int kToldOneByOne = 8;
+    bool inBatch_ = false;
+    int toldInBatch_ = 0;
+    bool quiet_ = false;
+    QModelIndexList heldWhileQuiet_;
+    std::vector<Item*> doomed_;
+    std::vector<std::unique_ptr<Placement>> graveyard_;
+    std::vector<std::pair<Item*, quint64>> untoldCells_;
     // Whether the innermost groups keep their lists of all placements.
     bool allKept_ = false;
     std::vector<TextCell> textCells_;
