@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -322,7 +323,7 @@ const QVariant& ListEngine::value(const Item& item, int column) const {
     return found == item.row->values.cend() ? engine::kNoValue : found.value();
 }
 
-void ListEngine::cacheSortValue(Item& item) const {
+void ListEngine::cacheSortValue(Item& item, bool placements) const {
     item.sortValue = sortColumn_ >= 0 ? value(item, sortColumn_) : QVariant();
     item.sortOrder = OrderedValue(item.sortValue);
     SortKey& key = item.key;
@@ -365,8 +366,10 @@ void ListEngine::cacheSortValue(Item& item) const {
         key.id = item.id.toInt();
         key.idOrders = true;
     }
-    for (const auto& p : item.placements) {
-        p->key = key;
+    if (placements) {
+        for (const auto& p : item.placements) {
+            p->key = key;
+        }
     }
 }
 
@@ -1917,7 +1920,12 @@ void ListEngine::resortAll() {
     // Reading a value waits on memory more than it computes: the rows are
     // read in parts at once (the store is not changed meanwhile, and each
     // part writes its own items).
-    engine::inParts(size, size, [this, &items, size](std::size_t from, std::size_t to) {
+    // What the ranking asks of every item is noted on the way.
+    std::atomic<bool> wholeIds{true};
+    std::atomic<bool> texts{true};
+    engine::inParts(size, size, [&, this](std::size_t from, std::size_t to) {
+        bool partIds = true;
+        bool partTexts = true;
         for (std::size_t i = from; i < to; ++i) {
             if (i + 12 < to) {
                 __builtin_prefetch(items[i + 12]);
@@ -1927,10 +1935,23 @@ void ListEngine::resortAll() {
             }
             engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i,
                                  std::min(to, size));
-            cacheSortValue(*items[i]);
+            Item& item = *items[i];
+            cacheSortValue(item, false);
+            partIds = partIds && item.key.idOrders;
+            partTexts = partTexts && item.sortValue.userType() == QMetaType::QString &&
+                        orderedAsText(item.sortOrder);
+        }
+        if (!partIds) {
+            wholeIds = false;
+        }
+        if (!partTexts) {
+            texts = false;
         }
     });
-    const bool ranked = rankAll();
+    ItemsRead read;
+    read.wholeIds = wholeIds;
+    read.texts = texts;
+    const bool ranked = rankAll(&read);
     std::function<void(Group*)> pass = [&](Group* group) {
         if (!innermost(group)) {
             for (Group* below : group->groups) {
@@ -1953,7 +1974,7 @@ void ListEngine::resortAll() {
     pass(&root_);
 }
 
-bool ListEngine::rankAll() {
+bool ListEngine::rankAll(const ItemsRead* known) {
     // A column's rule that orders every pair (lengths of time, the natural
     // order of texts) places values as well as the plain order does.
     const bool ruled = sortRule_ && sortColumn_ >= 0;
@@ -1961,8 +1982,11 @@ bool ListEngine::rankAll() {
         return false;
     }
     const std::vector<Item*>& items = list_;
-    for (const Item* item : items) {
-        if (item->id.userType() != QMetaType::Int) {
+    if (known && !known->wholeIds) {
+        return false;
+    }
+    for (std::size_t i = 0; !known && i < items.size(); ++i) {
+        if (items[i]->id.userType() != QMetaType::Int) {
             return false;
         }
     }
@@ -1970,7 +1994,7 @@ bool ListEngine::rankAll() {
     // the order of before(). Equal texts (most of a column's cells: a
     // status, a user, a show's names) are ordered once.
     std::vector<int> places(items.size(), 0);
-    if (sortColumn_ >= 0 && (ruled || !placeTexts(places))) {
+    if (sortColumn_ >= 0 && (ruled || !placeTexts(places, known))) {
         std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
         QHash<QString, int> texts;
@@ -1995,10 +2019,13 @@ bool ListEngine::rankAll() {
             places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
         }
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
-        items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
-    }
+    engine::inParts(
+        items.size(), items.size(), [&items, &places](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
+                items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
+            }
+        });
     return true;
 }
 
@@ -2024,9 +2051,13 @@ std::vector<int> ListEngine::placesByRule(const std::vector<QVariant>& values) c
     return places;
 }
 
-bool ListEngine::placeTexts(std::vector<int>& places) const {
+bool ListEngine::placeTexts(std::vector<int>& places, const ItemsRead* known) const {
     const std::vector<Item*>& items = list_;
-    for (const Item* item : items) {
+    if (known && !known->texts) {
+        return false;
+    }
+    for (std::size_t i = 0; !known && i < items.size(); ++i) {
+        const Item* item = items[i];
         if (item->sortValue.userType() != QMetaType::QString || !orderedAsText(item->sortOrder)) {
             return false;
         }
@@ -2092,7 +2123,11 @@ bool ListEngine::placeTexts(std::vector<int>& places) const {
 }
 
 void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
+    // The placements take their items' keys here, as they are read.
     if (!ranked) {
+        for (Placement* p : rows) {
+            p->key = p->item->key;
+        }
         std::sort(rows.begin(), rows.end(), [this](const Placement* a, const Placement* b) {
             return before(*a->item, *b->item);
         });
@@ -2103,6 +2138,7 @@ void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
     keyed.reserve(rows.size());
     const bool descending = sortOrder_ == Qt::DescendingOrder;
     for (Placement* p : rows) {
+        p->key = p->item->key;
         keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
     }
     engine::sortInParts(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -240,7 +240,10 @@ private:
                   const QVariant& r, const OrderedValue& ro) const;
     int findIn(const std::vector<Placement*>& rows, const Placement* p) const;
     int insertionPoint(const std::vector<Placement*>& rows, const Item& item) const;
-    void cacheSortValue(Item& item) const;
+    // Reads the item's sorted value and key, and gives the key to its
+    // placements unless `placements` is false (a whole sort gives them as
+    // it sorts them).
+    void cacheSortValue(Item& item, bool placements = true) const;
     void rulesChanged();
     const QVariant& value(const Item& item, int column) const;
 
@@ -323,10 +326,17 @@ private:
     // Gives every item its rank in the order when the order allows (no
     // rule of the ids, none of the column but one that orders every pair,
     // whole-number ids): a whole pass then sorts numbers.
-    bool rankAll();
+    // `known`: what a pass that read every item found of them already,
+    // (every id a whole number, every sorted value a QString ordered as
+    // a text), so that this one need not read them for it.
+    struct ItemsRead {
+        bool wholeIds = true;
+        bool texts = true;
+    };
+    bool rankAll(const ItemsRead* known = nullptr);
     // The places of the sorted values in their order when all are texts
     // held as QStrings (false, and nothing placed, else).
-    bool placeTexts(std::vector<int>& places) const;
+    bool placeTexts(std::vector<int>& places, const ItemsRead* known) const;
     // The places of distinct values by the sorted column's rule.
     std::vector<int> placesByRule(const std::vector<QVariant>& values) const;
     void sortRows(std::vector<Placement*>& rows, bool ranked) const;
