@@ -44,7 +44,10 @@ namespace model {
 // "%1 (%2)", and is shown while the filter leaves a row below it; level
 // rows are kept and updated as rows come and go, made afresh only by
 // rebuild() (a change of levels, a reload). A filter change and a sort
-// are one layout change each. A batch costs O(changed rows x log n).
+// are one layout change each, and so is the rest of a batch that has told
+// a few moves, insertions and removals under shown parents one by one
+// (views lay out their rows again for each). A batch costs O(changed rows
+// x log n).
 //
 // Rows hold their id and the store's row (its values and record); nothing
 // of a row is copied but the value of the sorted column. A key of a list
@@ -391,8 +394,9 @@ private:
     // The batch under way: the changes it told one by one; whether its
     // rest is told as one change of layout (quiet_), the indexes held at
     // its start, and what waits for its end there: rows removed, cells
-    // changed.
-    static constexpr int kToldOneByOne = 8;
+    // changed. One row's change tells at most three (its move, the group
+    // it comes to, the group it leaves empty).
+    static constexpr int kToldOneByOne = 3;
     bool inBatch_ = false;
     int toldInBatch_ = 0;
     bool quiet_ = false;

@@ -587,7 +587,7 @@ TEST(ListEngine, ABatchOfManyShownChangesIsOneChangeOfLayoutThatKeepsTheSelectio
         const int oneByOne =
             moved.count() + log.count("aboutToInsert") + log.count("aboutToRemove");
         EXPECT_GT(oneByOne, 0);
-        EXPECT_LE(oneByOne, 8);
+        EXPECT_LE(oneByOne, 3);
         EXPECT_EQ(log.count("layoutChanged"), 1);
         QCoreApplication::processEvents();
         ASSERT_EQ(e.text(), freshTree(jobs, c));
