@@ -459,6 +459,16 @@ int ListEngine::findIn(const std::vector<Placement*>& rows, const Placement* p) 
     return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
+int ListEngine::findShown(const Placement* p) const {
+    const std::vector<Placement*>& rows = p->parent->shownRows;
+    const auto hint = static_cast<std::size_t>(p->rowHint);
+    if (p->rowHint >= 0 && hint < rows.size() && rows[hint] == p) {
+        return p->rowHint;
+    }
+    p->rowHint = findIn(rows, p);
+    return p->rowHint;
+}
+
 // ---------------------------------------------------------------------------
 // Keys and groups
 
@@ -972,7 +982,7 @@ QModelIndex ListEngine::indexOfId(const QVariant& id, int column) const {
     }
     for (const auto& p : item->placements) {
         if (p->shown) {
-            const int row = findIn(p->parent->shownRows, p.get());
+            const int row = findShown(p.get());
             if (row >= 0) {
                 markSeen(p->parent);
                 return indexOfPlacement(p.get(), row, column);
@@ -1102,6 +1112,7 @@ void ListEngine::insertShown(Placement* p) {
         beginInsertRows(indexOfGroup(leaf), row, row);
     }
     leaf->shownRows.insert(leaf->shownRows.begin() + row, p);
+    p->rowHint = row;
     p->shown = true;
     if (told) {
         endInsertRows();
@@ -1163,6 +1174,7 @@ void ListEngine::repositionShown(Placement* p, int row) {
     } else {
         std::rotate(rows.begin() + to, rows.begin() + row, rows.begin() + row + 1);
     }
+    p->rowHint = to;
     if (told) {
         endMoveRows();
     }
@@ -1189,6 +1201,7 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     }
     from->shownRows.erase(from->shownRows.begin() + row);
     to->shownRows.insert(to->shownRows.begin() + dest, p);
+    p->rowHint = dest;
     p->parent = to;
     if (moves) {
         endMoveRows();
@@ -1274,7 +1287,7 @@ void ListEngine::removeItem(Item* item) {
     for (const auto& p : item->placements) {
         Group* leaf = p->parent;
         if (p->shown) {
-            removeShown(p.get(), findIn(leaf->shownRows, p.get()));
+            removeShown(p.get(), findShown(p.get()));
         }
         dropFromAll(leaf, p.get());
         addTotal(leaf, -1);
@@ -1299,7 +1312,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     const bool regroups = !levels_.isEmpty() && levelKeysMayChange(columns);
     // Where each placement stands, by the order it had.
     for (const auto& p : item->placements) {
-        p->oldRow = p->shown ? findIn(p->parent->shownRows, p.get()) : -1;
+        p->oldRow = p->shown ? findShown(p.get()) : -1;
         if (sortMoves || regroups) {
             dropFromAll(p->parent, p.get());
         }
@@ -1426,7 +1439,7 @@ void ListEngine::announceChangedCells(Item& item, quint64 columns) {
         if (!p->shown || !p->parent->seen) {
             continue;
         }
-        const int row = findIn(p->parent->shownRows, p.get());
+        const int row = findShown(p.get());
         if (row < 0) {
             continue;
         }
@@ -1863,6 +1876,7 @@ void ListEngine::refilterAll() {
                 return;
             }
             if (p->shown) {
+                p->rowHint = static_cast<int>(group->shownRows.size());
                 group->shownRows.push_back(p);
             }
         }
@@ -1967,6 +1981,7 @@ void ListEngine::resortAll() {
         group->shownRows.clear();
         for (Placement* p : group->all) {
             if (p->shown) {
+                p->rowHint = static_cast<int>(group->shownRows.size());
                 group->shownRows.push_back(p);
             }
         }
@@ -2170,7 +2185,7 @@ void ListEngine::endLayout(const QModelIndexList& before) {
         } else if (entry) {
             const auto* p = static_cast<const Placement*>(entry);
             if (p->shown) {
-                const int row = findIn(p->parent->shownRows, p);
+                const int row = findShown(p);
                 if (row >= 0) {
                     markSeen(p->parent);
                     now = indexOfPlacement(p, row, index.column());

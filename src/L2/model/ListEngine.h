@@ -169,6 +169,9 @@ private:
         int oldRow = -1;
         // Its item's, here beside it.
         SortKey key;
+        // The row it was last found or put at among its group's shown rows
+        // (rows before it may have come or gone since): looked at first.
+        mutable int rowHint = -1;
         // The item's row in the copy of the searched texts (textSlot),
         // here so that a filter pass need not read the item.
         int slot = -1;
@@ -242,6 +245,8 @@ private:
     bool cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
                   const QVariant& r, const OrderedValue& ro) const;
     int findIn(const std::vector<Placement*>& rows, const Placement* p) const;
+    // The row of a shown placement among its group's shown rows.
+    int findShown(const Placement* p) const;
     int insertionPoint(const std::vector<Placement*>& rows, const Item& item) const;
     // Reads the item's sorted value and key, and gives the key to its
     // placements unless `placements` is false (a whole sort gives them as
