@@ -147,7 +147,7 @@ private:
     // cannot tell two rows apart the rows are compared.
     struct SortKey {
         std::uint64_t value = 0;
-        std::int64_t id = 0;
+        std::int32_t id = 0;
         std::int8_t kind = 0;
         // Whether `value` orders the rows of the same kind (unequal values
         // only, for texts), and whether `id` orders equal values.
