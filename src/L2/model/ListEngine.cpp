@@ -1461,12 +1461,17 @@ void ListEngine::announceChangedCells(Item& item, quint64 columns) {
 
 void ListEngine::announceCounts() {
     // A level row whose count came back to what it showed (rows that went
-    // as others came) shows the same text.
+    // as others came) shows the same text. The others are announced whole,
+    // as one row: a tree view told of one cell finds where it stands by
+    // measuring every shown row above it (each row's cells laid out again
+    // after every change of layout), told of more it repaints.
+    const int last = titles_.size() - 1;
     for (Group* group : touched_) {
         if (group != &root_ && group->parent && group->row >= 0 && group->parent->seen &&
             group->count != group->countBefore) {
-            const QModelIndex cell = indexOfGroup(group);
-            emit dataChanged(cell, cell, kDisplayAndEdit);
+            auto* entry = const_cast<Entry*>(static_cast<const Entry*>(group));
+            emit dataChanged(createIndex(group->row, 0, entry),
+                             createIndex(group->row, last, entry), kDisplayAndEdit);
         }
     }
     touched_.clear();

@@ -130,6 +130,13 @@ TEST(ListEngine, EachKindOfChangeIsAnnouncedAsWhatItIs) {
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(log.count("aboutToInsert") + log.count("aboutToRemove"), 0);
     EXPECT_EQ(e.text(), "ann (1){3} bob (3){1 2 4}");
+    // Both level rows' counts, each announced as its whole row (a view
+    // told of one cell measures the rows above it to find it).
+    const QString last = QString::number(e.engine.columnCount() - 1);
+    EXPECT_TRUE(log.entries.contains("dataChanged 0,0-0," + last))
+        << log.entries.join("; ").toStdString();
+    EXPECT_TRUE(log.entries.contains("dataChanged 1,0-1," + last))
+        << log.entries.join("; ").toStdString();
 
     // The last row of a group leaving it: the group goes with it.
     log.entries.clear();
