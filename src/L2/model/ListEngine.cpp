@@ -1763,7 +1763,7 @@ void ListEngine::rebuild() {
     const bool ranked = rankAll();
     std::function<void(Group*)> order = [&](Group* group) {
         if (innermost(group)) {
-            sortRows(group->all, ranked);
+            sortRows(group->all, ranked, false);
             group->total = static_cast<int>(group->all.size());
             return;
         }
@@ -1979,10 +1979,10 @@ void ListEngine::resortAll() {
             return;
         }
         if (!allKept_) {
-            sortRows(group->shownRows, ranked);
+            sortRows(group->shownRows, ranked, true);
             return;
         }
-        sortRows(group->all, ranked);
+        sortRows(group->all, ranked, true);
         group->shownRows.clear();
         for (Placement* p : group->all) {
             if (p->shown) {
@@ -2142,11 +2142,11 @@ bool ListEngine::placeTexts(std::vector<int>& places, const ItemsRead* known) co
     return true;
 }
 
-void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
+void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const {
     // The placements take their items' keys here, as they are read.
     if (!ranked) {
-        for (Placement* p : rows) {
-            p->key = p->item->key;
+        for (std::size_t i = 0; giveKeys && i < rows.size(); ++i) {
+            rows[i]->key = rows[i]->item->key;
         }
         std::sort(rows.begin(), rows.end(), [this](const Placement* a, const Placement* b) {
             return before(*a->item, *b->item);
@@ -2158,7 +2158,9 @@ void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
     keyed.reserve(rows.size());
     const bool descending = sortOrder_ == Qt::DescendingOrder;
     for (Placement* p : rows) {
-        p->key = p->item->key;
+        if (giveKeys) {
+            p->key = p->item->key;
+        }
         keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
     }
     engine::sortInParts(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });

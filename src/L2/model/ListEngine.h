@@ -216,10 +216,11 @@ private:
         QVariant sortValue;
         OrderedValue sortOrder{sortValue};
         OrderedValue idOrder{id};
-        SortKey key;
         std::vector<std::unique_ptr<Placement>> placements;
-        // Its place in the order, while a whole pass sorts (rankAll).
+        // Its place in the order, while a whole pass sorts (rankAll), and
+        // its key beside it (the sort reads both).
         std::uint64_t rank = 0;
+        SortKey key;
         // Its row in the copy of the searched texts, -1 for none.
         int textSlot = -1;
         // Its place in list_.
@@ -347,7 +348,9 @@ private:
     bool placeTexts(std::vector<int>& places, const ItemsRead* known) const;
     // The places of distinct values by the sorted column's rule.
     std::vector<int> placesByRule(const std::vector<QVariant>& values) const;
-    void sortRows(std::vector<Placement*>& rows, bool ranked) const;
+    // `giveKeys`: the placements take their items' keys (they were read
+    // afresh).
+    void sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const;
     // Keep the placements of an innermost group in its list of all
     // placements while a filter holds some back (allKept_).
     void keepInAll(Group* leaf, Placement* p);
