@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -320,9 +323,99 @@ const QVariant& ListEngine::value(const Item& item, int column) const {
     return found == item.row->values.cend() ? engine::kNoValue : found.value();
 }
 
-void ListEngine::cacheSortValue(Item& item) const {
+void ListEngine::cacheSortValue(Item& item, bool placements) const {
     item.sortValue = sortColumn_ >= 0 ? value(item, sortColumn_) : QVariant();
     item.sortOrder = OrderedValue(item.sortValue);
+    SortKey& key = item.key;
+    key = SortKey();
+    key.kind = static_cast<std::int8_t>(item.sortOrder.kind);
+    const QVariant& sorted = item.sortValue;
+    const int type = sorted.userType();
+    if (!sorted.isValid()) {
+        // Every missing value is as good as another: the ids tell.
+        key.valueOrders = true;
+        key.valueDecidesTies = true;
+    } else if (orderedAsText(item.sortOrder)) {
+        if (type == QMetaType::QString) {
+            // The first four units, each as the next 16 bits: unequal ones
+            // order as QString orders the texts (a shorter text stands
+            // against zeros, before any unit but a zero one).
+            const QString& text = *static_cast<const QString*>(sorted.constData());
+            const ushort* units = text.utf16();
+            const int length = std::min(4, text.size());
+            for (int i = 0; i < 4; ++i) {
+                key.value = (key.value << 16) | (i < length ? units[i] : 0u);
+            }
+            key.valueOrders = true;
+        }
+    } else if (type != QMetaType::QDateTime && type != QMetaType::QTime) {
+        // A number: its bits made to order as the numbers (no -0 apart
+        // from 0, NaN after all).
+        const double number = item.sortOrder.number + 0.0;
+        if (std::isnan(number)) {
+            key.value = ~std::uint64_t(0);
+        } else {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
+            key.value = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+        }
+        key.valueOrders = true;
+        key.valueDecidesTies = true;
+    }
+    if (item.id.userType() == QMetaType::Int) {
+        key.id = item.id.toInt();
+        key.idOrders = true;
+    }
+    if (placements) {
+        for (const auto& p : item.placements) {
+            p->key = key;
+        }
+    }
+}
+
+int ListEngine::keyOrder(const SortKey& a, const SortKey& b) const {
+    if (sortColumn_ >= 0) {
+        if (sortRule_) {
+            return 0;
+        }
+        if (a.kind != b.kind) {
+            return a.kind < b.kind ? -1 : 1;
+        }
+        if (!a.valueOrders || !b.valueOrders) {
+            return 0;
+        }
+        if (a.value != b.value) {
+            return a.value < b.value ? -1 : 1;
+        }
+        if (!a.valueDecidesTies) {
+            return 0;
+        }
+    }
+    if (idRule_ || !a.idOrders || !b.idOrders) {
+        return 0;
+    }
+    return a.id == b.id ? 2 : (a.id < b.id ? -1 : 1);
+}
+
+const ListEngine::SortKey& ListEngine::placedKey(const Placement& p) {
+    // A member row below its leading job is one of the copies the item does
+    // not list among its placements: it reads its item's key, never one
+    // left from before a change.
+    return p.leader != nullptr ? p.item->key : p.key;
+}
+
+bool ListEngine::placedBefore(const Placement& p, const Item& item) const {
+    const SortKey& placed = placedKey(p);
+    const int order =
+        sortOrder_ == Qt::DescendingOrder ? keyOrder(item.key, placed) : keyOrder(placed, item.key);
+    return order == 0 ? before(*p.item, item) : order == -1;
+}
+
+bool ListEngine::beforePlaced(const Item& item, const Placement& p) const {
+    const SortKey& placed = placedKey(p);
+    const int order =
+        sortOrder_ == Qt::DescendingOrder ? keyOrder(placed, item.key) : keyOrder(item.key, placed);
+    return order == 0 ? before(item, *p.item) : order == -1;
 }
 
 bool ListEngine::cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
@@ -360,7 +453,7 @@ bool ListEngine::before(const Item& a, const Item& b) const {
 int ListEngine::insertionPoint(const std::vector<Placement*>& rows, const Item& item) const {
     const auto at = std::lower_bound(
         rows.begin(), rows.end(), &item,
-        [this](const Placement* p, const Item* wanted) { return before(*p->item, *wanted); });
+        [this](const Placement* p, const Item* wanted) { return placedBefore(*p, *wanted); });
     return static_cast<int>(at - rows.begin());
 }
 
@@ -373,6 +466,16 @@ int ListEngine::findIn(const std::vector<Placement*>& rows, const Placement* p) 
     // happen): found the long way, so that the tree stays whole.
     const auto found = std::find(rows.begin(), rows.end(), p);
     return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+int ListEngine::findShown(const Placement* p) const {
+    const std::vector<Placement*>& rows = p->parent->shownRows;
+    const auto hint = static_cast<std::size_t>(p->rowHint);
+    if (p->rowHint >= 0 && hint < rows.size() && rows[hint] == p) {
+        return p->rowHint;
+    }
+    p->rowHint = findIn(rows, p);
+    return p->rowHint;
 }
 
 // ---------------------------------------------------------------------------
@@ -910,7 +1013,7 @@ QModelIndex ListEngine::indexOfId(const QVariant& id, int column) const {
     }
     for (const auto& p : item->placements) {
         if (p->shown) {
-            const int row = findIn(p->parent->shownRows, p.get());
+            const int row = findShown(p.get());
             if (row >= 0) {
                 markSeen(p->parent);
                 return indexOfPlacement(p.get(), row, column);
@@ -950,11 +1053,12 @@ int ListEngine::shownCount(const QModelIndex& level) const {
 
 void ListEngine::addCount(Group* from, int delta) {
     for (Group* group = from; group; group = group->parent) {
-        group->count += delta;
         if (group->touched != batch_) {
             group->touched = batch_;
+            group->countBefore = group->count;
             touched_.push_back(group);
         }
+        group->count += delta;
     }
 }
 
@@ -988,7 +1092,7 @@ void ListEngine::showChain(Group* leaf) {
         std::lower_bound(above->shownGroups.begin(), above->shownGroups.end(), top,
                          [](const Group* a, const Group* b) { return a->order < b->order; });
     const int row = static_cast<int>(at - above->shownGroups.begin());
-    const bool told = above->seen;
+    const bool told = tells(above->seen);
     if (told) {
         beginInsertRows(indexOfGroup(above), row, row);
     }
@@ -1012,7 +1116,7 @@ void ListEngine::hideEmptyChain(Group* leaf, bool lastRow) {
     }
     Group* above = top->parent;
     const int row = top->row;
-    const bool told = above->seen;
+    const bool told = tells(above->seen);
     if (told) {
         beginRemoveRows(indexOfGroup(above), row, row);
     }
@@ -1034,11 +1138,12 @@ void ListEngine::insertShown(Placement* p) {
     Group* leaf = p->parent;
     const int row = insertionPoint(leaf->shownRows, *p->item);
     const bool leafShown = leaf == &root_ || leaf->row >= 0;
-    const bool told = leafShown && leaf->seen;
+    const bool told = tells(leafShown && leaf->seen);
     if (told) {
         beginInsertRows(indexOfGroup(leaf), row, row);
     }
     leaf->shownRows.insert(leaf->shownRows.begin() + row, p);
+    p->rowHint = row;
     p->shown = true;
     if (told) {
         endInsertRows();
@@ -1066,7 +1171,7 @@ void ListEngine::removeShown(Placement* p, int row) {
         hideEmptyChain(leaf, true);
         return;
     }
-    const bool told = leaf->seen;
+    const bool told = tells(leaf->seen);
     if (told) {
         beginRemoveRows(indexOfGroup(leaf), row, row);
     }
@@ -1081,25 +1186,22 @@ void ListEngine::repositionShown(Placement* p, int row) {
     std::vector<Placement*>& rows = p->parent->shownRows;
     const Item& item = *p->item;
     int to = row;
-    if (row > 0 && before(item, *rows[static_cast<std::size_t>(row - 1)]->item)) {
-        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item,
-                                               [this](const Placement* q, const Item* wanted) {
-                                                   return before(*q->item, *wanted);
-                                               }) -
+    const auto placed = [this](const Placement* q, const Item* wanted) {
+        return placedBefore(*q, *wanted);
+    };
+    if (row > 0 && beforePlaced(item, *rows[static_cast<std::size_t>(row - 1)])) {
+        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item, placed) -
                               rows.begin());
     } else if (row + 1 < static_cast<int>(rows.size()) &&
-               before(*rows[static_cast<std::size_t>(row + 1)]->item, item)) {
-        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item,
-                                               [this](const Placement* q, const Item* wanted) {
-                                                   return before(*q->item, *wanted);
-                                               }) -
+               placedBefore(*rows[static_cast<std::size_t>(row + 1)], item)) {
+        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item, placed) -
                               rows.begin()) -
              1;
     }
     if (to == row) {
         return;
     }
-    const bool told = p->parent->seen;
+    const bool told = tells(p->parent->seen);
     if (told) {
         const QModelIndex parent = indexOfGroup(p->parent);
         beginMoveRows(parent, row, row, parent, to > row ? to + 1 : to);
@@ -1109,6 +1211,7 @@ void ListEngine::repositionShown(Placement* p, int row) {
     } else {
         std::rotate(rows.begin() + to, rows.begin() + row, rows.begin() + row + 1);
     }
+    p->rowHint = to;
     if (told) {
         endMoveRows();
     }
@@ -1126,8 +1229,8 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     }
     showChain(to);
     const int dest = insertionPoint(to->shownRows, *p->item);
-    const bool moves = from->seen;
-    const bool comes = !moves && to->seen;
+    const bool moves = tells(from->seen);
+    const bool comes = !quiet_ && !moves && tells(to->seen);
     if (moves) {
         beginMoveRows(indexOfGroup(from), row, row, indexOfGroup(to), dest);
     } else if (comes) {
@@ -1135,6 +1238,7 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     }
     from->shownRows.erase(from->shownRows.begin() + row);
     to->shownRows.insert(to->shownRows.begin() + dest, p);
+    p->rowHint = dest;
     p->parent = to;
     if (moves) {
         endMoveRows();
@@ -1214,6 +1318,7 @@ void ListEngine::placeUnder(Item* item, Group* leaf) {
     p->parent = leaf;
     p->item = item;
     p->slot = item->textSlot;
+    p->key = item->key;
     keepInAll(leaf, p.get());
     addTotal(leaf, 1);
     if (accepted(*p)) {
@@ -1233,7 +1338,7 @@ void ListEngine::removeItem(Item* item) {
     for (const auto& p : item->placements) {
         Group* leaf = p->parent;
         if (p->shown) {
-            removeShown(p.get(), findIn(leaf->shownRows, p.get()));
+            removeShown(p.get(), findShown(p.get()));
         }
         dropFromAll(leaf, p.get());
         addTotal(leaf, -1);
@@ -1244,7 +1349,12 @@ void ListEngine::removeItem(Item* item) {
     }
     items_.remove(RowId(item->id));
     unlistItem(item);
-    delete item;
+    if (quiet_) {
+        // Held indexes may point at it until the change of layout ends.
+        doomed_.push_back(item);
+    } else {
+        delete item;
+    }
 }
 
 void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 columns) {
@@ -1258,7 +1368,7 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     }
     // Where each placement stands, by the order it had.
     for (const auto& p : item->placements) {
-        p->oldRow = p->shown ? findIn(p->parent->shownRows, p.get()) : -1;
+        p->oldRow = p->shown ? findShown(p.get()) : -1;
         if (sortMoves || regroups) {
             dropFromAll(p->parent, p.get());
         }
@@ -1359,6 +1469,9 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
             }
             addTotal(from, -1);
             dropEmptyGroups(from);
+            if (quiet_) {
+                graveyard_.push_back(std::move(p));
+            }
         }
     }
     for (int i = static_cast<int>(leaving.size()); i < arriving.size(); ++i) {
@@ -1371,8 +1484,13 @@ void ListEngine::changeItem(Item* item, const type::VornItemData* row, quint64 c
     }
 }
 
-void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
+void ListEngine::announceChangedCells(Item& item, quint64 columns) {
     if (columns == 0) {
+        return;
+    }
+    if (quiet_) {
+        // Told once the change of layout has placed every row.
+        untoldCells_.emplace_back(&item, columns);
         return;
     }
     const int count = titles_.size();
@@ -1380,7 +1498,7 @@ void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
         if (!p->shown || !p->parent->seen) {
             continue;
         }
-        const int row = findIn(p->parent->shownRows, p.get());
+        const int row = findShown(p.get());
         if (row < 0) {
             continue;
         }
@@ -1401,10 +1519,18 @@ void ListEngine::announceChangedCells(const Item& item, quint64 columns) {
 }
 
 void ListEngine::announceCounts() {
+    // A level row whose count came back to what it showed (rows that went
+    // as others came) shows the same text. The others are announced whole,
+    // as one row: a tree view told of one cell finds where it stands by
+    // measuring every shown row above it (each row's cells laid out again
+    // after every change of layout), told of more it repaints.
+    const int last = titles_.size() - 1;
     for (Group* group : touched_) {
-        if (group != &root_ && group->parent && group->row >= 0 && group->parent->seen) {
-            const QModelIndex cell = indexOfGroup(group);
-            emit dataChanged(cell, cell, kDisplayAndEdit);
+        if (group != &root_ && group->parent && group->row >= 0 && group->parent->seen &&
+            group->count != group->countBefore) {
+            auto* entry = const_cast<Entry*>(static_cast<const Entry*>(group));
+            emit dataChanged(createIndex(group->row, 0, entry),
+                             createIndex(group->row, last, entry), kDisplayAndEdit);
         }
     }
     touched_.clear();
@@ -1424,6 +1550,7 @@ void ListEngine::apply(const context::StoreChange& change) {
         return;
     }
     ++batch_;
+    inBatch_ = true;
     // The removed rows are shown as the store held them until each is out
     // (views read them, and their neighbours, while they go).
     std::vector<Item*> removed;
@@ -1460,7 +1587,45 @@ void ListEngine::apply(const context::StoreChange& change) {
             addItem(changed.id, row);
         }
     }
+    inBatch_ = false;
+    toldInBatch_ = 0;
+    if (quiet_) {
+        quiet_ = false;
+        QModelIndexList held;
+        held.swap(heldWhileQuiet_);
+        endLayout(held);
+        std::vector<std::pair<Item*, quint64>> cells;
+        cells.swap(untoldCells_);
+        for (const auto& cell : cells) {
+            announceChangedCells(*cell.first, cell.second);
+        }
+        for (Item* item : doomed_) {
+            delete item;
+        }
+        doomed_.clear();
+        graveyard_.clear();
+    }
     announceCounts();
+}
+
+bool ListEngine::tells(bool heard) {
+    if (!heard || quiet_) {
+        return false;
+    }
+    // Member rows below leading jobs are told one by one: the change of
+    // layout maps the rows it holds by their own groups, which member rows
+    // have none of.
+    if (!inBatch_ || processGroups_ || ++toldInBatch_ <= kToldOneByOne) {
+        return true;
+    }
+    // Views take each move, insertion and removal under a shown parent as
+    // a change of its layout (they lay out every shown row again, and the
+    // selection is saved and restored each time): the rest of a batch
+    // that tells many is told as one change of layout, at its end.
+    emit layoutAboutToBeChanged();
+    heldWhileQuiet_ = persistentIndexList();
+    quiet_ = true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -1589,6 +1754,7 @@ void ListEngine::rebuild() {
                     item->placements.push_back(std::make_unique<Placement>());
                     item->placements.back()->item = item;
                     item->placements.back()->slot = item->textSlot;
+                    item->placements.back()->key = item->key;
                 }
                 Placement* p = item->placements[at].get();
                 p->parent = leaf;
@@ -1639,6 +1805,7 @@ void ListEngine::rebuild() {
                 p->parent = leaf;
                 p->item = item;
                 p->slot = item->textSlot;
+                p->key = item->key;
                 leaf->all.push_back(p.get());
                 item->placements.push_back(std::move(p));
             };
@@ -1661,7 +1828,7 @@ void ListEngine::rebuild() {
     const bool ranked = rankAll();
     std::function<void(Group*)> order = [&](Group* group) {
         if (innermost(group)) {
-            sortRows(group->all, ranked);
+            sortRows(group->all, ranked, false);
             group->total = static_cast<int>(group->all.size());
             return;
         }
@@ -1782,6 +1949,7 @@ void ListEngine::refilterAll() {
                 return;
             }
             if (p->shown) {
+                p->rowHint = static_cast<int>(group->shownRows.size());
                 group->shownRows.push_back(p);
             }
         }
@@ -1842,7 +2010,12 @@ void ListEngine::resortAll() {
     // Reading a value waits on memory more than it computes: the rows are
     // read in parts at once (the store is not changed meanwhile, and each
     // part writes its own items).
-    engine::inParts(size, size, [this, &items, size](std::size_t from, std::size_t to) {
+    // What the ranking asks of every item is noted on the way.
+    std::atomic<bool> wholeIds{true};
+    std::atomic<bool> texts{true};
+    engine::inParts(size, size, [&, this](std::size_t from, std::size_t to) {
+        bool partIds = true;
+        bool partTexts = true;
         for (std::size_t i = from; i < to; ++i) {
             if (i + 12 < to) {
                 __builtin_prefetch(items[i + 12]);
@@ -1852,10 +2025,23 @@ void ListEngine::resortAll() {
             }
             engine::prefetchRows([&items](std::size_t j) { return items[j]->row; }, i,
                                  std::min(to, size));
-            cacheSortValue(*items[i]);
+            Item& item = *items[i];
+            cacheSortValue(item, false);
+            partIds = partIds && item.key.idOrders;
+            partTexts = partTexts && item.sortValue.userType() == QMetaType::QString &&
+                        orderedAsText(item.sortOrder);
+        }
+        if (!partIds) {
+            wholeIds = false;
+        }
+        if (!partTexts) {
+            texts = false;
         }
     });
-    const bool ranked = rankAll();
+    ItemsRead read;
+    read.wholeIds = wholeIds;
+    read.texts = texts;
+    const bool ranked = rankAll(&read);
     std::function<void(Group*)> pass = [&](Group* group) {
         if (!innermost(group)) {
             for (Group* below : group->groups) {
@@ -1864,13 +2050,14 @@ void ListEngine::resortAll() {
             return;
         }
         if (!allKept_) {
-            sortRows(group->shownRows, ranked);
+            sortRows(group->shownRows, ranked, true);
             return;
         }
-        sortRows(group->all, ranked);
+        sortRows(group->all, ranked, true);
         group->shownRows.clear();
         for (Placement* p : group->all) {
             if (p->shown) {
+                p->rowHint = static_cast<int>(group->shownRows.size());
                 group->shownRows.push_back(p);
             }
         }
@@ -1881,7 +2068,7 @@ void ListEngine::resortAll() {
     }
 }
 
-bool ListEngine::rankAll() {
+bool ListEngine::rankAll(const ItemsRead* known) {
     // A column's rule that orders every pair (lengths of time, the natural
     // order of texts) places values as well as the plain order does.
     const bool ruled = sortRule_ && sortColumn_ >= 0;
@@ -1889,8 +2076,11 @@ bool ListEngine::rankAll() {
         return false;
     }
     const std::vector<Item*>& items = list_;
-    for (const Item* item : items) {
-        if (item->id.userType() != QMetaType::Int) {
+    if (known && !known->wholeIds) {
+        return false;
+    }
+    for (std::size_t i = 0; !known && i < items.size(); ++i) {
+        if (items[i]->id.userType() != QMetaType::Int) {
             return false;
         }
     }
@@ -1898,7 +2088,7 @@ bool ListEngine::rankAll() {
     // the order of before(). Equal texts (most of a column's cells: a
     // status, a user, a show's names) are ordered once.
     std::vector<int> places(items.size(), 0);
-    if (sortColumn_ >= 0 && (ruled || !placeTexts(places))) {
+    if (sortColumn_ >= 0 && (ruled || !placeTexts(places, known))) {
         std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
         QHash<QString, int> texts;
@@ -1923,10 +2113,13 @@ bool ListEngine::rankAll() {
             places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
         }
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
-        items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
-    }
+    engine::inParts(
+        items.size(), items.size(), [&items, &places](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const auto id = static_cast<std::uint32_t>(items[i]->id.toInt()) ^ 0x80000000u;
+                items[i]->rank = (static_cast<std::uint64_t>(places[i]) << 32) | id;
+            }
+        });
     return true;
 }
 
@@ -1952,9 +2145,13 @@ std::vector<int> ListEngine::placesByRule(const std::vector<QVariant>& values) c
     return places;
 }
 
-bool ListEngine::placeTexts(std::vector<int>& places) const {
+bool ListEngine::placeTexts(std::vector<int>& places, const ItemsRead* known) const {
     const std::vector<Item*>& items = list_;
-    for (const Item* item : items) {
+    if (known && !known->texts) {
+        return false;
+    }
+    for (std::size_t i = 0; !known && i < items.size(); ++i) {
+        const Item* item = items[i];
         if (item->sortValue.userType() != QMetaType::QString || !orderedAsText(item->sortOrder)) {
             return false;
         }
@@ -2019,8 +2216,12 @@ bool ListEngine::placeTexts(std::vector<int>& places) const {
     return true;
 }
 
-void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
+void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const {
+    // The placements take their items' keys here, as they are read.
     if (!ranked) {
+        for (std::size_t i = 0; giveKeys && i < rows.size(); ++i) {
+            rows[i]->key = rows[i]->item->key;
+        }
         std::sort(rows.begin(), rows.end(), [this](const Placement* a, const Placement* b) {
             return before(*a->item, *b->item);
         });
@@ -2031,6 +2232,9 @@ void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked) const {
     keyed.reserve(rows.size());
     const bool descending = sortOrder_ == Qt::DescendingOrder;
     for (Placement* p : rows) {
+        if (giveKeys) {
+            p->key = p->item->key;
+        }
         keyed.emplace_back(descending ? ~p->item->rank : p->item->rank, p);
     }
     engine::sortInParts(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -2043,14 +2247,20 @@ void ListEngine::relayout(const std::function<void()>& change) {
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     change();
+    endLayout(before);
+}
+
+void ListEngine::endLayout(const QModelIndexList& before) {
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& index : before) {
         const Entry* entry = entryOf(index);
         QModelIndex now;
         if (entry && entry->level) {
+            // (A group that went in a batch has no parent; it is freed after.)
             const auto* group = static_cast<const Group*>(entry);
-            if (group->row >= 0) {
+            if (group->row >= 0 && group->parent) {
+                markSeen(group->parent);
                 now = createIndex(group->row, index.column(), const_cast<Entry*>(entry));
             }
         } else if (entry && static_cast<const Placement*>(entry)->leader) {
@@ -2064,8 +2274,9 @@ void ListEngine::relayout(const std::function<void()>& change) {
         } else if (entry) {
             const auto* p = static_cast<const Placement*>(entry);
             if (p->shown) {
-                const int row = findIn(p->parent->shownRows, p);
+                const int row = findShown(p);
                 if (row >= 0) {
+                    markSeen(p->parent);
                     now = indexOfPlacement(p, row, index.column());
                 }
             }

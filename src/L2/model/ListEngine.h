@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,7 +45,10 @@ namespace model {
 // "%1 (%2)", and is shown while the filter leaves a row below it; level
 // rows are kept and updated as rows come and go, made afresh only by
 // rebuild() (a change of levels, a reload). A filter change and a sort
-// are one layout change each. A batch costs O(changed rows x log n).
+// are one layout change each, and so is the rest of a batch that has told
+// a few moves, insertions and removals under shown parents one by one
+// (views lay out their rows again for each). A batch costs O(changed rows
+// x log n).
 //
 // Rows hold their id and the store's row (its values and record); nothing
 // of a row is copied but the value of the sorted column. A key of a list
@@ -154,6 +158,22 @@ public:
 private:
     struct Group;
     struct Item;
+    // What the order reads first of a row's sorted value and id, kept
+    // beside each placement, so that a binary search over a group's rows
+    // reads the placements it passes and not their items: the value's
+    // kind (orderedLess's), a number's value, or a text's first units as
+    // one number that orders as they do, and a whole-number id. Where it
+    // cannot tell two rows apart the rows are compared.
+    struct SortKey {
+        std::uint64_t value = 0;
+        std::int32_t id = 0;
+        std::int8_t kind = 0;
+        // Whether `value` orders the rows of the same kind (unequal values
+        // only, for texts), and whether `id` orders equal values.
+        bool valueOrders = false;
+        bool valueDecidesTies = false;
+        bool idOrders = false;
+    };
     // What an index points at: a level row or one placement of an item.
     struct Entry {
         Group* parent = nullptr;
@@ -168,6 +188,11 @@ private:
         bool shown = false;
         // The row it stood at before the change under way (-1: none).
         int oldRow = -1;
+        // Its item's, here beside it.
+        SortKey key;
+        // The row it was last found or put at among its group's shown rows
+        // (rows before it may have come or gone since): looked at first.
+        mutable int rowHint = -1;
         // The item's row in the copy of the searched texts (textSlot),
         // here so that a filter pass need not read the item.
         int slot = -1;
@@ -208,8 +233,9 @@ private:
         // placement, sorted too (without a filter all are shown).
         std::vector<Placement*> all;
         std::vector<Placement*> shownRows;
-        // The batch that last changed its count.
+        // The batch that last changed its count, and the count before it.
         quint64 touched = 0;
+        int countBefore = 0;
         // The free-text terms its key matches, for the filter text of
         // termsFor (see filterVersion_).
         mutable std::uint64_t terms = 0;
@@ -229,8 +255,10 @@ private:
         OrderedValue sortOrder{sortValue};
         OrderedValue idOrder{id};
         std::vector<std::unique_ptr<Placement>> placements;
-        // Its place in the order, while a whole pass sorts (rankAll).
+        // Its place in the order, while a whole pass sorts (rankAll), and
+        // its key beside it (the sort reads both).
         std::uint64_t rank = 0;
+        SortKey key;
         // Its row in the copy of the searched texts, -1 for none.
         int textSlot = -1;
         // Its place in list_.
@@ -249,12 +277,26 @@ private:
     bool innermost(const Group* group) const { return group->depth == levels_.size(); }
     // Whether item a is shown before item b (sorted column, order, id).
     bool before(const Item& a, const Item& b) const;
+    // As before(), for the item of a placement and another item, from the
+    // keys where they tell.
+    bool placedBefore(const Placement& p, const Item& item) const;
+    bool beforePlaced(const Item& item, const Placement& p) const;
+    // -1 (a first), 1 (b first), 2 (neither: the same row), 0 (the keys do
+    // not tell), in the ascending order.
+    int keyOrder(const SortKey& a, const SortKey& b) const;
+    // The key a placement is ordered by (a member row's is its item's).
+    static const SortKey& placedKey(const Placement& p);
     bool ascendingLess(const Item& a, const Item& b) const;
     bool cellLess(int column, bool rule, const QVariant& l, const OrderedValue& lo,
                   const QVariant& r, const OrderedValue& ro) const;
     int findIn(const std::vector<Placement*>& rows, const Placement* p) const;
+    // The row of a shown placement among its group's shown rows.
+    int findShown(const Placement* p) const;
     int insertionPoint(const std::vector<Placement*>& rows, const Item& item) const;
-    void cacheSortValue(Item& item) const;
+    // Reads the item's sorted value and key, and gives the key to its
+    // placements unless `placements` is false (a whole sort gives them as
+    // it sorts them).
+    void cacheSortValue(Item& item, bool placements = true) const;
     void rulesChanged();
     const QVariant& value(const Item& item, int column) const;
 
@@ -320,23 +362,39 @@ private:
     void placeUnder(Item* item, Group* leaf);
     void removeItem(Item* item);
     void changeItem(Item* item, const type::VornItemData* row, quint64 columns);
-    void announceChangedCells(const Item& item, quint64 columns);
+    void announceChangedCells(Item& item, quint64 columns);
+    // Whether a move, insertion or removal under a parent views have seen
+    // (`heard`) is told now; false as well once the batch under way has
+    // told kToldOneByOne of them: its rest is then one change of layout.
+    bool tells(bool heard);
     void announceCounts();
 
     // Whole passes: every row's answer again, every group sorted again.
     void relayout(const std::function<void()>& change);
+    // Ends a change of layout: the held indexes (`before`, as at its start)
+    // where their rows stand now.
+    void endLayout(const QModelIndexList& before);
     void refilterAll();
     void resortAll();
     // Gives every item its rank in the order when the order allows (no
     // rule of the ids, none of the column but one that orders every pair,
     // whole-number ids): a whole pass then sorts numbers.
-    bool rankAll();
+    // `known`: what a pass that read every item found of them already,
+    // (every id a whole number, every sorted value a QString ordered as
+    // a text), so that this one need not read them for it.
+    struct ItemsRead {
+        bool wholeIds = true;
+        bool texts = true;
+    };
+    bool rankAll(const ItemsRead* known = nullptr);
     // The places of the sorted values in their order when all are texts
     // held as QStrings (false, and nothing placed, else).
-    bool placeTexts(std::vector<int>& places) const;
+    bool placeTexts(std::vector<int>& places, const ItemsRead* known) const;
     // The places of distinct values by the sorted column's rule.
     std::vector<int> placesByRule(const std::vector<QVariant>& values) const;
-    void sortRows(std::vector<Placement*>& rows, bool ranked) const;
+    // `giveKeys`: the placements take their items' keys (they were read
+    // afresh).
+    void sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const;
     // Keep the placements of an innermost group in its list of all
     // placements while a filter holds some back (allKept_).
     void keepInAll(Group* leaf, Placement* p);
@@ -423,6 +481,19 @@ private:
     std::vector<Group*> dead_;
     std::vector<Group*> touched_;
     quint64 batch_ = 0;
+    // The batch under way: the changes it told one by one; whether its
+    // rest is told as one change of layout (quiet_), the indexes held at
+    // its start, and what waits for its end there: rows removed, cells
+    // changed. One row's change tells at most three (its move, the group
+    // it comes to, the group it leaves empty).
+    static constexpr int kToldOneByOne = 3;
+    bool inBatch_ = false;
+    int toldInBatch_ = 0;
+    bool quiet_ = false;
+    QModelIndexList heldWhileQuiet_;
+    std::vector<Item*> doomed_;
+    std::vector<std::unique_ptr<Placement>> graveyard_;
+    std::vector<std::pair<Item*, quint64>> untoldCells_;
     // Whether the innermost groups keep their lists of all placements.
     bool allKept_ = false;
     std::vector<TextCell> textCells_;

@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -132,6 +133,13 @@ TEST(ListEngine, EachKindOfChangeIsAnnouncedAsWhatItIs) {
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(log.count("aboutToInsert") + log.count("aboutToRemove"), 0);
     EXPECT_EQ(e.text(), "ann (1){3} bob (3){1 2 4}");
+    // Both level rows' counts, each announced as its whole row (a view
+    // told of one cell measures the rows above it to find it).
+    const QString last = QString::number(e.engine.columnCount() - 1);
+    EXPECT_TRUE(log.entries.contains("dataChanged 0,0-0," + last))
+        << log.entries.join("; ").toStdString();
+    EXPECT_TRUE(log.entries.contains("dataChanged 1,0-1," + last))
+        << log.entries.join("; ").toStdString();
 
     // The last row of a group leaving it: the group goes with it.
     log.entries.clear();
@@ -870,6 +878,107 @@ TEST(ListEngine, MemberRowsStandBelowEveryRowOfTheirLeadingJob) {
     e.engine.setProcessGrouping(false);
     EXPECT_EQ(e.text(), "a (1){2} b (2){3 4}");
     EXPECT_EQ(selected(), "");
+}
+
+// A batch that would tell views of many rows one by one (moves, insertions
+// and removals under expanded groups) tells its first few so and the rest
+// as one change of layout, its changed cells after it: the tree of a fresh
+// sort, the selection and the current row kept by id, removed or filtered
+// out rows gone from the selection, the model whole for its tester.
+TEST(ListEngine, ABatchOfManyShownChangesIsOneChangeOfLayoutThatKeepsTheSelection) {
+    const Config c{Levels::UserStatus, true, kPriority, Qt::AscendingOrder};
+    Stream stream(5151);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 200; ++id) {
+        jobs.insert(id, stream.fresh(id));
+        jobs[id].name = "render_" + jobs[id].name;
+    }
+    Engine e(jobs.values());
+    e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                        {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+    e.engine.setFilterText("render");
+    e.engine.setStatuses(kStatus, {"running", "pending"});
+    QTreeView view;
+    view.setModel(&e.engine);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSortingEnabled(true);
+    view.sortByColumn(kPriority, Qt::AscendingOrder);
+    view.resize(600, 400);
+    view.show();
+    view.expandAll();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(e.text(), freshTree(jobs, c));
+    std::vector<int> shown;
+    for (const Job& j : jobs) {
+        if (passes(j, c)) {
+            shown.push_back(j.id);
+        }
+    }
+    ASSERT_GT(shown.size(), 40u);
+    for (std::size_t i = 0; i < shown.size(); i += 7) {
+        view.selectionModel()->select(e.engine.indexOfId(shown[i]),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    const int currentId = shown[21];
+    view.selectionModel()->setCurrentIndex(e.engine.indexOfId(currentId),
+                                           QItemSelectionModel::NoUpdate);
+
+    struct Batch {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Batch> batches{
+        {"sixty changed rows (order, group, filter) and new ones",
+         [&] {
+             QList<Job> changed;
+             for (int i = 0; i < 60; ++i) {
+                 Job& j = jobs[jobs.keys().at(stream.pick(jobs.size()))];
+                 stream.change(j);
+                 changed.append(j);
+             }
+             for (int id = 500; id < 510; ++id) {
+                 jobs.insert(id, stream.fresh(id));
+                 changed.append(jobs[id]);
+             }
+             e.update(changed);
+         }},
+        {"twenty removals, selected rows among them",
+         [&] {
+             QVariantList gone;
+             for (int i = 0; i < 20; ++i) {
+                 const int id = shown[static_cast<std::size_t>(i) * 2 % shown.size()];
+                 if (jobs.remove(id) > 0) {
+                     gone.append(id);
+                 }
+             }
+             e.store.applyRemovals(gone);
+         }},
+    };
+    for (const Batch& batch : batches) {
+        SCOPED_TRACE(batch.name);
+        const QSet<int> before = selectedIds(view, e.engine);
+        SignalLog log(&e.engine);
+        QSignalSpy moved(&e.engine, &QAbstractItemModel::rowsMoved);
+        batch.run();
+        const int oneByOne =
+            moved.count() + log.count("aboutToInsert") + log.count("aboutToRemove");
+        EXPECT_GT(oneByOne, 0);
+        EXPECT_LE(oneByOne, 3);
+        EXPECT_EQ(log.count("layoutChanged"), 1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(e.text(), freshTree(jobs, c));
+        QSet<int> stay;
+        for (int id : before) {
+            if (jobs.contains(id) && passes(jobs.value(id), c)) {
+                stay.insert(id);
+            }
+        }
+        EXPECT_EQ(selectedIds(view, e.engine), stay);
+        if (jobs.contains(currentId) && passes(jobs.value(currentId), c)) {
+            EXPECT_EQ(e.engine.idOf(view.selectionModel()->currentIndex()), currentId);
+        }
+    }
 }
 
 // Enough rows that a filter pass shares its work among threads: the same
