@@ -153,8 +153,7 @@ int main(int argc, char** argv) {
     check("placed", shown == placed, text(shown));
     for (int restart = 1; restart <= 4; ++restart) {
         shown = start(QRect());
-        check(QStringLiteral("restart %1 where it was").arg(restart), shown == placed,
-              text(shown));
+        check(QStringLiteral("restart %1 where it was").arg(restart), shown == placed, text(shown));
     }
     // Saved reaching below and beyond the screen's available area.
     const QRect off(area.right() - 900, area.bottom() - 300, 1200, 760);
