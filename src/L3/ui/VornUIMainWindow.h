@@ -168,6 +168,9 @@ public:
     /// while there is no main window.
     static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
     void alignMainWindow();
+    /// Moves the window, frame and all, wholly onto the available area of
+    /// the screen it is on, shrinking it only where it is larger.
+    void keepOnScreen();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
     /// additional plug-in paths.
@@ -472,6 +475,9 @@ private:
     // The settings files that did not read whole are told of once, at the
     // first show.
     bool settingsFileDamageTold_ = false;
+    // A restored window is kept on the screen again once shown, when its
+    // frame is known.
+    bool keepOnScreenWhenShown_ = false;
     /// The lists whose last full reload failed, with the reasons, and the
     /// error-bar line that tells of them (while it is the one shown).
     QMap<QString, QString> failedReloads_;

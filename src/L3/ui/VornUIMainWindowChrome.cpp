@@ -412,6 +412,10 @@ void VornUIMainWindow::showEvent(QShowEvent* event) {
         dock->init();
     }
     QMainWindow::showEvent(event);
+    if (keepOnScreenWhenShown_) {
+        keepOnScreenWhenShown_ = false;
+        QTimer::singleShot(0, this, [this] { keepOnScreen(); });
+    }
     dockSplit_->windowLaidOut();
     reserveErrorBarHeight();
     if (!settingsFileDamageTold_) {

@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QDataStream>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QTreeView>
+#include <algorithm>
 
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
@@ -68,6 +71,31 @@ bool readByteArrays(const QByteArray& data, QList<QByteArray>& arrays) {
     arrays = read;
     return true;
 }
+
+// The window's own area (without the frame) as a geometry blob of the
+// toolkit holds it (format 2 and later: magic, version, frame geometry,
+// normal geometry, screen, maximized, full screen, ...); false for a blob
+// of another kind or a maximized or full-screen window.
+bool normalGeometryOf(const QByteArray& blob, QRect& normal) {
+    QDataStream in(blob);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect inner;
+    qint32 screen = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    in >> magic >> major >> minor >> frame >> inner >> screen >> maximized >> fullScreen;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 2 || maximized != 0 ||
+        fullScreen != 0 || !inner.isValid()) {
+        return false;
+    }
+    normal = inner;
+    return true;
+}
+
 }  // namespace
 
 QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
@@ -158,7 +186,25 @@ void VornUIMainWindow::loadUIState() {
         restored << dock;
     }
     if (store->contains(kGeometry)) {
-        restoreGeometry(QByteArray::fromBase64(store->value(kGeometry).toString().toLatin1()));
+        const QByteArray geometry =
+            QByteArray::fromBase64(store->value(kGeometry).toString().toLatin1());
+        // The toolkit's own restore puts the frame's corner where it was
+        // saved, and a window not yet shown has no frame: the window then
+        // comes back a frame's height off where it was (a title bar lower,
+        // under some window managers), more at each start. The window's own
+        // area in the blob is what the user saw: a window that was neither
+        // maximized nor full screen comes back there. Either way it comes
+        // back wholly on the screen.
+        QRect normal;
+        if (normalGeometryOf(geometry, normal)) {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            setGeometry(normal);
+            keepOnScreen();
+            keepOnScreenWhenShown_ = true;
+        } else if (restoreGeometry(geometry)) {
+            keepOnScreen();
+            keepOnScreenWhenShown_ = true;
+        }
         if (store->contains(kWindow)) {
             restoreState(QByteArray::fromBase64(store->value(kWindow).toString().toLatin1()), 0);
         }
@@ -187,6 +233,36 @@ void VornUIMainWindow::loadUIState() {
         if (store->contains(key)) {
             dock->treeView()->header()->restoreState(store->value(key).toByteArray());
         }
+    }
+}
+
+// On the screen the window is on, the primary screen when it is on none.
+void VornUIMainWindow::keepOnScreen() {
+    if (isMaximized() || isFullScreen()) {
+        return;
+    }
+    const QRect inner = QWidget::geometry();
+    QScreen* screen = QGuiApplication::screenAt(inner.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QRect room = screen->availableGeometry().marginsRemoved(margins);
+    if (room.isEmpty()) {
+        return;
+    }
+    QRect fitted(inner.topLeft(), inner.size().boundedTo(room.size()));
+    fitted.moveLeft(
+        std::max(room.left(), std::min(fitted.left(), room.right() - fitted.width() + 1)));
+    fitted.moveTop(
+        std::max(room.top(), std::min(fitted.top(), room.bottom() - fitted.height() + 1)));
+    if (fitted != inner) {
+        setGeometry(fitted);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QMap>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -366,6 +368,71 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QDir().mkpath(shots);
     EXPECT_TRUE(panel.grab().save(shots + QStringLiteral("/running_instances_panel.png")));
+}
+
+// The pixels of a grabbed button that stand out from its face (the colour
+// most of its inside has), its border left out.
+int symbolPixels(const QImage& image) {
+    const QRect inside = image.rect().adjusted(2, 2, -2, -2);
+    QMap<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[image.pixel(x, y) & 0xFFFFFF];
+        }
+    }
+    QRgb face = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            face = it.key();
+        }
+    }
+    int standing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int distance = std::abs(qRed(c) - qRed(face)) +
+                                 std::abs(qGreen(c) - qGreen(face)) +
+                                 std::abs(qBlue(c) - qBlue(face));
+            standing += distance > 90 ? 1 : 0;
+        }
+    }
+    return standing;
+}
+
+// Under each shipped theme the refresh button shows its symbol whole, at
+// the size it asks for, with its tool tip: the themes' padding for tool
+// buttons once squeezed it to a dot.
+TEST_F(RunningInstancesPanel, RefreshButtonShowsItsSymbolUnderEveryShippedTheme) {
+    initPanelResources();
+    ui::widget::RunningInstancesWidget panel(nullptr);
+    panel.resize(700, 300);
+    panel.show();
+    QToolButton* button = panel.refreshButton();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Ask the farm again for its running instances"));
+    const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    for (const QString& theme :
+         {QStringLiteral("Blue"), QStringLiteral("Dark"), QStringLiteral("Light")}) {
+        QFile file(vntest::qBuiltPath(VN_SHIPPED_THEMES) + QLatin1Char('/') + theme +
+                   QStringLiteral(".qss"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << theme.toStdString();
+        ui::ThemeManager::addTheme(theme, QString::fromUtf8(file.readAll()));
+        ui::ThemeManager::applyTheme(theme);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui::ThemeManager::currentTheme(), theme);
+        EXPECT_FALSE(button->icon().pixmap(button->iconSize()).isNull()) << theme.toStdString();
+        EXPECT_GE(button->iconSize().width(), 16) << theme.toStdString();
+        // The symbol is a ring with an arrow head: at 16 x 16 well over 30
+        // pixels; squeezed by the padding it was a handful.
+        const QImage image = button->grab().toImage();
+        EXPECT_GE(symbolPixels(image), 30)
+            << theme.toStdString() << ": " << symbolPixels(image) << " pixels of the symbol";
+        EXPECT_TRUE(panel.grab().save(
+            shots + QStringLiteral("/running_instances_refresh_%1.png").arg(theme.toLower())));
+    }
+    ui::ThemeManager::resetForTesting();
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -183,7 +185,8 @@ TEST_F(LayoutTest, WindowStateComesBackInTheNextWindow) {
         w.init();
         w.show();
         w.applyLayout("Built-in", "Wrangler");
-        w.setGeometry(40, 30, 1200, 800);
+        // Within the test screen (800 x 600): a restored window is kept on it.
+        w.setGeometry(0, 30, 800, 500);
         dock("logDock")->show();
         QCoreApplication::processEvents();
         w.form()->framesTree->header();  // the frames tree has no model yet
@@ -201,9 +204,84 @@ TEST_F(LayoutTest, WindowStateComesBackInTheNextWindow) {
     again.init();
     again.show();
     QCoreApplication::processEvents();
+
     EXPECT_TRUE(dock("logDock")->isVisible());
     EXPECT_TRUE(dock("MainCustomWorkerDock")->isVisible());
-    EXPECT_EQ(again.size(), QSize(1200, 800));
+    EXPECT_EQ(again.size(), QSize(800, 500));
+    EXPECT_EQ(again.geometry().top(), 30);
+}
+
+// Restarts in a row bring the window back where it was; one saved reaching
+// below or beyond the screen comes back wholly on its available area, moved
+// first and shrunk only where it is larger. (The test screen is 800 x 600,
+// as wide as the window's narrowest.)
+TEST_F(LayoutTest, RestoredWindowStaysWhereItWasAndOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    enum class Comes { AsSaved, UpToTheBottom, FillingTheHeight };
+    const struct {
+        QRect saved;
+        Comes comes;
+    } cases[] = {
+        {QRect(area.left(), area.top() + 40, 800, 400), Comes::AsSaved},
+        {QRect(area.left(), area.bottom() - 200, 800, 400), Comes::UpToTheBottom},
+        {QRect(area.right() - 100, area.top() + 20, 800, 400), Comes::AsSaved},
+        {QRect(area.left() + 50, area.top() + 60, area.width() + 200, area.height() + 300),
+         Comes::FillingTheHeight},
+    };
+    for (const auto& c : cases) {
+        const std::string at = QStringLiteral("saved at %1,%2 %3x%4")
+                                   .arg(c.saved.x())
+                                   .arg(c.saved.y())
+                                   .arg(c.saved.width())
+                                   .arg(c.saved.height())
+                                   .toStdString();
+        {
+            auto& w = window();
+            w.init();
+            w.show();
+            w.setGeometry(c.saved);
+            QCoreApplication::processEvents();
+            w.saveUIState();
+            dropWindow();
+        }
+        // Three restarts after that one: the place does not creep.
+        QRect first;
+        for (int restart = 0; restart < 3; ++restart) {
+            auto& w = window();
+            w.init();
+            w.show();
+            QCoreApplication::processEvents();
+            const QRect inner = w.geometry();
+            const QRect frame = w.frameGeometry();
+            EXPECT_GE(frame.top(), area.top()) << at << ", restart " << restart;
+            EXPECT_LE(frame.bottom(), area.bottom()) << at << ", restart " << restart;
+            // Across, where the screen is wide enough for the window.
+            if (frame.width() <= area.width()) {
+                EXPECT_GE(frame.left(), area.left()) << at << ", restart " << restart;
+                EXPECT_LE(frame.right(), area.right()) << at << ", restart " << restart;
+            }
+            switch (c.comes) {
+                case Comes::AsSaved:
+                    EXPECT_EQ(inner.top(), c.saved.top()) << at;
+                    EXPECT_EQ(inner.height(), c.saved.height()) << at;
+                    break;
+                case Comes::UpToTheBottom:
+                    EXPECT_EQ(frame.bottom(), area.bottom()) << at;
+                    EXPECT_EQ(inner.height(), c.saved.height()) << at;
+                    break;
+                case Comes::FillingTheHeight:
+                    EXPECT_EQ(frame.top(), area.top()) << at;
+                    EXPECT_EQ(frame.bottom(), area.bottom()) << at;
+                    break;
+            }
+            if (restart == 0) {
+                first = inner;
+            }
+            EXPECT_EQ(inner, first) << at << ", restart " << restart;
+            w.saveUIState();
+            dropWindow();
+        }
+    }
 }
 
 class NoStateTest : public WindowFarmTest {
@@ -252,6 +330,7 @@ TEST_F(CustomDockStateTest, ACustomJobDockComesBackDockedWithItsName) {
     again.init();
     again.show();
     QCoreApplication::processEvents();
+
     auto* back = again.findChild<ui::widget::CustomModelViewDock*>("Jobs (Renders)");
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isFloating());

@@ -77,6 +77,9 @@ void RunningInstancesWidget::tintRefreshButton() {
     // themes alike (the panel's own palette is the default one until the
     // window's theme reaches it).
     support::tintDockButton(ui_->refreshButton, refreshIcon, QSize(24, 24), QSize(16, 16));
+    // The shipped themes pad tool buttons by 4 x 10 pixels: in a square of
+    // 24 that leaves the icon a dot.
+    ui_->refreshButton->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
 }
 
 void RunningInstancesWidget::showEvent(QShowEvent* event) {

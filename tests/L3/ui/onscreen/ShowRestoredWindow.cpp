@@ -1,0 +1,172 @@
+// The main window in a real window on the X server the test started, with a
+// simulated farm in this process, closed and made again as at restarts: the
+// window comes back where it was, restart after restart, and a window saved
+// reaching below the screen comes back wholly on its available area.
+// Prints "CHECK <ok|FAIL> <name>: <detail>" lines and "SHOT <path>"; exits 0
+// when every check held.
+//
+//   ShowRestoredWindow <shot dir>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+#include <cstdio>
+#include <fstream>
+
+#include "api/VnApi.h"
+#include "config/ConfigManager.h"
+#include "config/FarmSupervisorAccess.h"
+#include "config/ISupervisorAccess.h"
+#include "config/InternalConfigManager.h"
+#include "config/VnEnv.h"
+#include "core/VnClient.h"
+#include "farmsim/FarmSim.h"
+#include "farmsim/proxy/FarmSimProxyRunner.h"
+#include "python/PythonQt.h"
+#include "python/VornPython.h"
+#include "ui/VornUIMainWindow.h"
+
+namespace {
+
+int failures = 0;
+
+void check(const QString& name, bool ok, const QString& detail = QString()) {
+    std::printf("CHECK %s %s: %s\n", ok ? "ok" : "FAIL", name.toUtf8().constData(),
+                detail.left(160).toUtf8().constData());
+    std::fflush(stdout);
+    failures += ok ? 0 : 1;
+}
+
+template <typename Condition>
+bool spinUntil(Condition condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void spinFor(int ms) {
+    spinUntil([] { return false; }, ms);
+}
+
+QString text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// One start of the window: made, its state loaded, shown until the X
+// server has it; `place` (when valid) moves it before it is closed, which
+// saves its state. The window's own area as shown.
+QRect start(const QRect& place, const QString& shotPath = QString()) {
+    ui::VornUIMainWindow window;
+    window.init();
+    window.show();
+    spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000);
+    spinFor(300);
+    if (place.isValid()) {
+        window.setGeometry(place);
+        spinFor(300);
+    }
+    const QRect shown = window.geometry();
+    if (!shotPath.isEmpty()) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shotPath);
+        std::printf("SHOT %s\n", shotPath.toUtf8().constData());
+    }
+    window.close();
+    return shown;
+}
+
+}  // namespace
+
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ShowRestoredWindow <shot dir>\n");
+        return 2;
+    }
+    const QString shots = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir tmp;
+    initResources();
+
+    FarmSimOptions o;
+    o.supervisorPort = 0;
+    o.subPort = 0;
+    o.workerPort = 0;
+    o.connectionTimeout = 2000;
+    o.state.jobs = 10;
+    o.state.instances = 1;
+    FarmSim farm(o);
+    if (!farm.start()) {
+        std::fprintf(stderr, "the simulated farm did not start\n");
+        return 3;
+    }
+    const std::string conf = tmp.filePath("vn.conf").toStdString();
+    std::ofstream(conf) << "supervisor_host = 127.0.0.1\nsupervisor_port = "
+                        << farm.supervisorPort() << "\nsupervisor_sub_port = " << farm.subPort()
+                        << "\nworker_port = " << farm.workerPort()
+                        << "\nclient_timeout = 5000\nclient_logpath = " << tmp.path().toStdString()
+                        << "/nologs\n";
+    VnClient::settings(VnString(conf.c_str()), VnEnv());
+    VnClient::tempdir(VnString(tmp.path().toUtf8().constData()));
+    vnsetsupervisor(VnString("127.0.0.1"));
+
+    FarmSimProxyOptions proxyOptions;
+    proxyOptions.feedPort = 0;
+    proxyOptions.catchUpPort = 0;
+    FarmSimProxyRunner proxy(farm, proxyOptions);
+    std::string error;
+    if (!proxy.start(error)) {
+        std::fprintf(stderr, "the farm's proxy did not start: %s\n", error.c_str());
+        return 3;
+    }
+    ui::util::setChangeFeedPorts(proxy.feedPort(), proxy.catchUpPort());
+
+    config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
+    const QString appDir = tmp.filePath(QStringLiteral("app"));
+    QDir().mkpath(appDir + QStringLiteral("/plugins/themes"));
+    config::InternalConfigManager::setArguments({QStringLiteral("vornui"),
+                                                 QStringLiteral("--config"),
+                                                 tmp.filePath(QStringLiteral("vornui.json"))});
+    config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
+    ::util::setPythonApplicationDirectory(appDir);
+    PythonQt::init();
+    config::InternalConfigManager::overrideSupportsCentralizedPreferences(false);
+    config::ConfigManager::init();
+    config::ConfigManager::vornSpecificInit();
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Restarts in a row, from a window the user placed.
+    const QRect placed(120, 90, 1200, 760);
+    QRect shown = start(placed);
+    check("placed", shown == placed, text(shown));
+    for (int restart = 1; restart <= 4; ++restart) {
+        shown = start(QRect());
+        check(QStringLiteral("restart %1 where it was").arg(restart), shown == placed, text(shown));
+    }
+    // Saved reaching below and beyond the screen's available area.
+    const QRect off(area.right() - 900, area.bottom() - 300, 1200, 760);
+    start(off);
+    shown = start(QRect(), shots + QStringLiteral("/main-window-restored-on-screen.png"));
+    check("comes back on the screen", area.contains(shown), text(shown) + " in " + text(area));
+    check("keeps its size", shown.size() == off.size(), text(shown));
+    check("bottom right at the screen's",
+          shown.bottom() == area.bottom() && shown.right() == area.right(), text(shown));
+    shown = start(QRect());
+    check("stays there at the next restart",
+          shown.bottom() == area.bottom() && shown.right() == area.right(), text(shown));
+    proxy.stop();
+    config::setSupervisorAccess(nullptr);
+    return failures == 0 ? 0 : 1;
+}
