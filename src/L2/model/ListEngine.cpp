@@ -778,13 +778,17 @@ bool ListEngine::accepted(const Placement& p) const {
     return itemAccepted(*p.item, textsKept_ ? p.item->textSlot : -1, above, terms);
 }
 
-bool ListEngine::itemAccepted(const Item& item, int slot, const Group* above,
-                              std::uint64_t aboveTerms) const {
+bool ListEngine::passesStatusesAndForced(const Item& item) const {
     if (statusColumn_ != -1 && !statuses_.isEmpty() &&
         !statuses_.contains(value(item, statusColumn_).toString(), Qt::CaseSensitive)) {
         return false;
     }
-    if (forcedColumn_ != -1 && value(item, forcedColumn_) != forcedValue_) {
+    return forcedColumn_ == -1 || value(item, forcedColumn_) == forcedValue_;
+}
+
+bool ListEngine::itemAccepted(const Item& item, int slot, const Group* above,
+                              std::uint64_t aboveTerms) const {
+    if (!passesStatusesAndForced(item)) {
         return false;
     }
     if (pattern_.isEmpty()) {

@@ -321,6 +321,8 @@ private:
     bool accepted(const Placement& p) const;
     // As accepted, for the item alone (no level row's text helps it).
     // `slot`: its row in the copy of the texts, -1 for none.
+    // The status buttons' and the forced column's part of the filter.
+    bool passesStatusesAndForced(const Item& item) const;
     bool itemAccepted(const Item& item, int slot, const Group* above,
                       std::uint64_t aboveTerms) const;
     void listItem(Item* item);

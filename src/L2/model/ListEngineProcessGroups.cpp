@@ -103,11 +103,7 @@ QModelIndex ListEngine::indexOfShownPlacement(const Placement* p, int column) co
 
 bool ListEngine::copyAccepted(const Placement& copy) const {
     const Item& item = *copy.item;
-    if (statusColumn_ != -1 && !statuses_.isEmpty() &&
-        !statuses_.contains(value(item, statusColumn_).toString(), Qt::CaseSensitive)) {
-        return false;
-    }
-    if (forcedColumn_ != -1 && value(item, forcedColumn_) != forcedValue_) {
+    if (!passesStatusesAndForced(item)) {
         return false;
     }
     if (pattern_.isEmpty()) {
