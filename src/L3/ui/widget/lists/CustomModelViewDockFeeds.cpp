@@ -830,9 +830,15 @@ void CustomModelViewDock::fetchChangedJobs(const QMap<QVariant, int>& lastUpdate
             lastCheck_.store(windowStart);
         }
     };
+    // A reload asked after this fetch answers for every job at least as
+    // late: rows fetched before it would bring back a job it found gone.
+    const quint64 generation = reloadGeneration_;
     logging::runGuardedTask(
         this, QString(), [ids] { return JobListPoll::fetchJobs(ids); },
-        [this, rewind](JobListPoll::Fetched fetched) {
+        [this, rewind, generation](JobListPoll::Fetched fetched) {
+            if (generation != reloadGeneration_) {
+                return;
+            }
             if (!fetched.ok) {
                 rewind();
                 return;
