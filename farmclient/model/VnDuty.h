@@ -20,7 +20,7 @@ enum VnInstanceType : int {
 // A farm's reply carries the whole worker record (with the worker's list of
 // instances) once for every instance running on that worker, so duties may
 // share one worker record (shareHost()): it is then read by all of them and
-// changed by none. Changing it through host() first gives the duty a copy of
+// changed by none. Changing it (ownHost()) first gives the duty a copy of
 // its own; a copy of a duty shares its worker record until either changes it.
 class VnDuty : public VnPack {
 public:
@@ -47,10 +47,11 @@ public:
     VnSubjob& subjob() { return subjob_; }
     const VnSubjob& subjob() const { return subjob_; }
     void subjob(const VnSubjob& subjob) { subjob_ = subjob; }
-    // The worker record to change: this duty's own (a shared one is copied
-    // first). Readers take the const form, which never copies.
-    VnHost& host() { return ownWorker().host_; }
+    // The worker record, read (never copied, also of a duty that is not
+    // const); ownHost() to change it: this duty's own (a shared one is
+    // copied first).
     const VnHost& host() const { return worker_->host_; }
+    VnHost& ownHost() { return ownWorker().host_; }
     void host(const VnHost& host) { ownWorker().host_ = host; }
     // The worker record as the shared, unchangeable record it is: the same
     // object for every duty that shares it.

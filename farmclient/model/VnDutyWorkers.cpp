@@ -18,7 +18,7 @@ std::string VnDutyWorkers::formOf(VnHost& host) {
 void VnDutyWorkers::share(VnDuty& duty) {
     // Writing lends the record a buffer: the duty's own record to write (a
     // duty just read holds its own, so this copies nothing then).
-    VnHost& worker = duty.host();
+    VnHost& worker = duty.ownHost();
     std::string name(worker.name().value(), static_cast<size_t>(worker.name().length()));
     std::string form = formOf(worker);
     auto at = kept_.find(name);

@@ -77,15 +77,11 @@ public:
         if (!duty || duty->subjob().status().pending()) {
             return;
         }
-        // Read through the const form: the worker record is shared with the
-        // reply's other instances on that worker, and changing access would
-        // give this one a copy of its own.
-        const VnDuty& held = *duty;
-        const VnJob& job = held.job();
+        const VnJob& job = duty->job();
         RunningInstanceModel::Row row;
-        row.values << job.id() << held.subjob().id() << farm::toQString(held.host().name())
+        row.values << job.id() << duty->subjob().id() << farm::toQString(duty->host().name())
                    << RunningInstanceModel::slotsRequested(farm::toQString(job.reservations()))
-                   << held.subjob().jobSlots()
+                   << duty->subjob().jobSlots()
                    << RunningInstanceModel::runTimeText(job.timestart().value(), now_.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();

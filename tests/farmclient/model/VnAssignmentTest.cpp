@@ -260,8 +260,8 @@ TEST(VnDuty, WrongKindWhereTheJobBelongsIsSkipped) {
 
 TEST(VnDuty, ASharedWorkerRecordIsCopiedBeforeItChanges) {
     VnDuty first;
-    first.host().name(VnString("render1"));
-    first.host().subjobs().push(new VnSubjob());
+    first.ownHost().name(VnString("render1"));
+    first.ownHost().subjobs().push(new VnSubjob());
     const rectest::ByteVec written = packBytes(first);
 
     // Copies and duties given the record share it, and write what it wrote.
@@ -276,14 +276,14 @@ TEST(VnDuty, ASharedWorkerRecordIsCopiedBeforeItChanges) {
     }
 
     // Changing one's record leaves the others' alone, shared still.
-    second.host().name(VnString("render2"));
+    second.ownHost().name(VnString("render2"));
     EXPECT_NE(second.sharedHost(), first.sharedHost());
     EXPECT_EQ(copied.sharedHost(), first.sharedHost());
-    EXPECT_EQ(first.host().name().str(), "render1");
+    EXPECT_EQ(first.ownHost().name().str(), "render1");
     EXPECT_EQ(copied.host().name().str(), "render1");
     EXPECT_EQ(second.host().subjobs().length(), 1);
     copied.host(VnHost());
-    EXPECT_EQ(first.host().name().str(), "render1");
+    EXPECT_EQ(first.ownHost().name().str(), "render1");
     EXPECT_EQ(copied.host().name().str(), "");
     EXPECT_EQ(packBytes(first), written);
 
@@ -299,7 +299,7 @@ TEST(VnDuty, ASharedWorkerRecordIsCopiedBeforeItChanges) {
     // theirs.
     VnDuty fresh;
     VnDuty other;
-    other.host().name(VnString("changed"));
+    other.ownHost().name(VnString("changed"));
     VnDuty later;
     EXPECT_EQ(later.host().name().str(), "");
     EXPECT_EQ(packBytes(fresh), packBytes(later));
