@@ -5,6 +5,7 @@
 #include "core/VnTags.h"
 #include "model/VnAssignmentList.h"
 #include "model/VnDutyList.h"
+#include "model/VnDutyWorkers.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #include "model/VnJobList.h"
@@ -31,6 +32,29 @@ VnApiRequest workerRequest(int tag, const VnString& worker, bool useTimeout,
     r.unreachable = unreachable;
     return r;
 }
+
+// Hands each running instance on with its worker record shared with the
+// reply's other instances on that worker (see VnDutyWorkers).
+class SharedWorkers : public VnRecordSink<VnDuty> {
+public:
+    explicit SharedWorkers(VnRecordSink<VnDuty>& next) : next_(next) {}
+
+    void begin() override {
+        workers_.clear();
+        next_.begin();
+    }
+
+    void take(std::unique_ptr<VnDuty> duty) override {
+        if (duty) {
+            workers_.share(*duty);
+        }
+        next_.take(std::move(duty));
+    }
+
+private:
+    VnRecordSink<VnDuty>& next_;
+    VnDutyWorkers workers_;
+};
 
 }  // namespace
 
@@ -65,13 +89,23 @@ bool vnhostorder(VnQuery& query, VnHostList& hosts) {
 }
 
 bool vndutyinfo(VnDutyList& duties) {
-    return _vn_fetch_list(
-        supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), duties);
+    if (!_vn_fetch_list(supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor),
+                        duties)) {
+        return false;
+    }
+    VnDutyWorkers workers;
+    for (int i = 0; i < duties.length(); ++i) {
+        if (VnDuty* duty = duties.get(i)) {
+            workers.share(*duty);
+        }
+    }
+    return true;
 }
 
 bool vndutyinfo(VnRecordSink<VnDuty>& sink) {
+    SharedWorkers shared(sink);
     return _vn_fetch_each<VnDutyList>(
-        supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), sink);
+        supervisorRequest(kVnDutyInfo, nullptr, true, VnApiRequest::kNoSupervisor), shared);
 }
 
 bool vnsupervisorinfo(VnSupeList& supes) {

@@ -33,7 +33,9 @@ bool vnhostinfo(VnQuery& query, VnRecordSink<VnHost>& sink);
 bool vnjoborder(VnQuery& query, VnJobList& jobs);
 // Workers in the supervisor's dispatch order (tag 1003).
 bool vnhostorder(VnQuery& query, VnHostList& hosts);
-// Every running instance of the farm (tag 112).
+// Every running instance of the farm (tag 112). The instances on one worker
+// share one worker record when the reply gives them equal ones (see
+// VnDutyWorkers).
 bool vndutyinfo(VnDutyList& duties);
 // The same, each running instance handed to sink as soon as it has been read.
 bool vndutyinfo(VnRecordSink<VnDuty>& sink);

@@ -367,7 +367,7 @@ std::string dutyListContent() {
         d->job().name(VnString("shot"));
         d->job().pathmap().addToDirectMap(VnString("/mnt/a"), VnString("/mnt/b"));
         d->subjob().id(i);
-        d->host().name(VnString("worker" + std::to_string(i)));
+        d->ownHost().name(VnString("worker" + std::to_string(i)));
         list.push(d);
     }
     list.pack();

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ApiFarm.h"
 #include "api/VnApiJobs.h"
 #include "api/VnQuery.h"
+#include "core/VnList.h"
 #include "core/VnOldError.h"
 #include "model/VnAssignmentList.h"
+#include "model/VnDuty.h"
 #include "model/VnDutyList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
@@ -272,6 +277,30 @@ TEST_F(JobsTest, HostDutySupervisorAndOrderQueries) {
     VnSupeList supes;
     ASSERT_TRUE(vnsupervisorinfo(supes));
     ASSERT_EQ(supes.length(), 1);
+}
+
+TEST_F(JobsTest, RunningInstancesOfOneWorkerShareItsRecord) {
+    struct Keep : VnRecordSink<VnDuty> {
+        void begin() override { duties.clear(); }
+        void take(std::unique_ptr<VnDuty> duty) override { duties.push_back(std::move(duty)); }
+        std::vector<std::unique_ptr<VnDuty>> duties;
+    } sink;
+    ASSERT_TRUE(vndutyinfo(sink));
+    // The farm's own record of each worker, as the reply carried it.
+    std::map<std::string, const VnDuty*> first;
+    int shared = 0;
+    for (const auto& duty : sink.duties) {
+        const std::string name = duty->host().name().str();
+        const auto at = first.find(name);
+        if (at == first.end()) {
+            first[name] = duty.get();
+            continue;
+        }
+        EXPECT_EQ(duty->sharedHost(), at->second->sharedHost()) << name;
+        ++shared;
+    }
+    EXPECT_GT(shared, 0) << "no worker runs two instances";
+    EXPECT_GT(first.size(), 1u);
 }
 
 TEST_F(JobsTest, WorkerQueriesAskTheWorkerItself) {

@@ -20,6 +20,8 @@
 #include "api/VnQuery.h"
 #include "core/VnInflateWindow.h"
 #include "core/VnList.h"
+#include "model/VnDuty.h"
+#include "model/VnDutyList.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #include "model/VnJob.h"
@@ -92,6 +94,48 @@ std::string realHosts(int n) {
         auto* host = new VnHost();
         host->name(VnString("render") + VnString(i));
         list.push(host);
+    }
+    list.pack();
+    return std::string(list.packContents() + 4, static_cast<size_t>(list.packSize() - 4));
+}
+
+// A worker's whole record as the running-instances reply carries it: with
+// its list of instances, its properties (the version follows them) and its
+// state. stats tells two records of one worker apart.
+VnHost workerRecord(const std::string& name, const std::string& stats) {
+    VnHost host;
+    host.name(VnString(name.c_str()));
+    host.stats(VnString(stats.c_str()));
+    host.properties(VnString("host.vorn_version=7.5.1-2,host.processors=8"));
+    host.resources(VnString("host.processors=2/8"));
+    for (int i = 1; i <= 4; ++i) {
+        auto* instance = new VnSubjob();
+        instance->id(i);
+        instance->host(VnString(name.c_str()));
+        host.subjobs().push(instance);
+    }
+    return host;
+}
+
+// The duties of the reply, each named by its worker's record: "a" and "b"
+// are two workers, "a2" a later record of worker a (its stats changed), "c"
+// a third worker whose record is a's but for its name.
+const std::vector<std::string>& dutyWorkers() {
+    static const std::vector<std::string> workers = {"a", "a", "b", "a", "b", "a2", "a2", "c"};
+    return workers;
+}
+
+std::string realDuties() {
+    VnDutyList list;
+    int id = 0;
+    for (const std::string& w : dutyWorkers()) {
+        auto* duty = new VnDuty();
+        duty->job().id(100 + id);
+        duty->job().name(VnString("shot ") + VnString(id));
+        duty->subjob().id(++id);
+        const std::string name = w == "a2" ? "render-a" : "render-" + w;
+        duty->host(workerRecord(name, w == "a2" ? "load=0.9" : "load=0.1"));
+        list.push(duty);
     }
     list.pack();
     return std::string(list.packContents() + 4, static_cast<size_t>(list.packSize() - 4));
@@ -307,6 +351,77 @@ TEST_F(RecordSinkTest, WorkersHandedOverAsReadAreTheListsWorkers) {
     for (const ReplyCase& c : replies) {
         sameEitherWay<VnHostList, VnHost>(c,
                                           [](VnQuery& q, auto& out) { return vnhostinfo(q, out); });
+    }
+}
+
+// The members of a worker record that travel or follow from what travels,
+// and those the process keeps, as one text to compare.
+std::string workerValues(const VnHost& host) {
+    VnHost copy(host);
+    return packed(copy) + "|" + host.version().str() + "|" + std::to_string(host.majorver()) + "." +
+           std::to_string(host.minorver()) + "." + std::to_string(host.pointver()) + "-" +
+           host.patchver().str() + "|" + std::to_string(host.recontact()) + "|" +
+           std::to_string(host.requeue()) + "|" + std::to_string(host.subjobs().length());
+}
+
+TEST_F(RecordSinkTest, DutiesOfOneWorkerShareItsRecord) {
+    const std::string body = realDuties();
+    const std::string message = messageBytes(1, VnDutyList::kType, &body);
+    // The reply decoded without any sharing: what every duty must read.
+    VnDutyList plain;
+    {
+        const std::string bytes = be32(1) + body;
+        ASSERT_EQ(plain.unpack(bytes.data(), static_cast<int>(bytes.size())), 0);
+    }
+    const size_t n = dutyWorkers().size();
+    ASSERT_EQ(static_cast<size_t>(plain.length()), n);
+    for (size_t i = 1; i < n; ++i) {
+        EXPECT_NE(plain.get(static_cast<int>(i))->sharedHost(), plain.get(0)->sharedHost());
+    }
+
+    struct Keep : VnRecordSink<VnDuty> {
+        void begin() override { duties.clear(); }
+        void take(std::unique_ptr<VnDuty> duty) override { duties.push_back(std::move(duty)); }
+        std::vector<std::unique_ptr<VnDuty>> duties;
+    };
+    // Handed over, from the whole reply and from the reply inflated as it
+    // is decoded; and into a list.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way == 0 ? "handed over" : way == 1 ? "inflated as decoded" : "listed");
+        if (way == 1) {
+            VnInflateWindow::streamFrom(1);
+            VnInflateWindow::testSteps(3, 0);
+        }
+        Keep sink;
+        VnDutyList list;
+        const Answer a = against(message, [&](std::vector<std::string>&) {
+            return way == 2 ? vndutyinfo(list) : vndutyinfo(sink);
+        });
+        VnInflateWindow::testSteps(0, 0);
+        VnInflateWindow::streamFrom(0);
+        ASSERT_TRUE(a.ok) << a.reason;
+        std::vector<const VnDuty*> duties;
+        for (const auto& d : sink.duties) {
+            duties.push_back(d.get());
+        }
+        for (int i = 0; i < list.length(); ++i) {
+            duties.push_back(list.get(i));
+        }
+        ASSERT_EQ(duties.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            const VnDuty& duty = *duties[i];
+            const VnDuty& unshared = *plain.get(static_cast<int>(i));
+            EXPECT_EQ(workerValues(duty.host()), workerValues(unshared.host())) << "duty " << i;
+            VnDuty copy(duty);
+            VnDuty copyOfUnshared(unshared);
+            EXPECT_TRUE(packed(copy) == packed(copyOfUnshared)) << "duty " << i;
+            for (size_t j = 0; j < i; ++j) {
+                // Equal records of one worker share one; no other two do.
+                const bool same = dutyWorkers()[i] == dutyWorkers()[j];
+                EXPECT_EQ(duty.sharedHost() == duties[j]->sharedHost(), same)
+                    << "duties " << j << " and " << i;
+            }
+        }
     }
 }
 

@@ -39,7 +39,7 @@ std::string dutyListWire() {
         d->job().name(VnString("shot"));
         d->job().pathmap().addToDirectMap(VnString("/mnt/a"), VnString("/mnt/b"));
         d->subjob().id(i);
-        d->host().name(VnString("worker"));
+        d->ownHost().name(VnString("worker"));
         list.push(d);
     }
     list.pack();

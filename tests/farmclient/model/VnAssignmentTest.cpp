@@ -258,4 +258,51 @@ TEST(VnDuty, WrongKindWhereTheJobBelongsIsSkipped) {
     EXPECT_EQ(d.job().label().str(), "mine");
 }
 
+TEST(VnDuty, ASharedWorkerRecordIsCopiedBeforeItChanges) {
+    VnDuty first;
+    first.ownHost().name(VnString("render1"));
+    first.ownHost().subjobs().push(new VnSubjob());
+    const rectest::ByteVec written = packBytes(first);
+
+    // Copies and duties given the record share it, and write what it wrote.
+    VnDuty second;
+    second.shareHost(first);
+    VnDuty copied(first);
+    VnDuty assigned;
+    assigned = first;
+    for (VnDuty* d : {&second, &copied, &assigned}) {
+        EXPECT_EQ(d->sharedHost(), first.sharedHost());
+        EXPECT_EQ(packBytes(*d), written);
+    }
+
+    // Changing one's record leaves the others' alone, shared still.
+    second.ownHost().name(VnString("render2"));
+    EXPECT_NE(second.sharedHost(), first.sharedHost());
+    EXPECT_EQ(copied.sharedHost(), first.sharedHost());
+    EXPECT_EQ(first.ownHost().name().str(), "render1");
+    EXPECT_EQ(copied.host().name().str(), "render1");
+    EXPECT_EQ(second.host().subjobs().length(), 1);
+    copied.host(VnHost());
+    EXPECT_EQ(first.ownHost().name().str(), "render1");
+    EXPECT_EQ(copied.host().name().str(), "");
+    EXPECT_EQ(packBytes(first), written);
+
+    // Reading a record back into a duty that shares it gives that duty its
+    // own: the others keep what they read.
+    VnDuty reread(first);
+    ASSERT_EQ(rectest::unpackBytes(reread, written), 0);
+    EXPECT_NE(reread.sharedHost(), first.sharedHost());
+    EXPECT_EQ(first.host().subjobs().length(), 1);
+    EXPECT_EQ(reread.host().subjobs().length(), 2);
+
+    // New duties start from the default record, whatever others did to
+    // theirs.
+    VnDuty fresh;
+    VnDuty other;
+    other.ownHost().name(VnString("changed"));
+    VnDuty later;
+    EXPECT_EQ(later.host().name().str(), "");
+    EXPECT_EQ(packBytes(fresh), packBytes(later));
+}
+
 }  // namespace
