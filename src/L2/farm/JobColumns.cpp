@@ -38,6 +38,9 @@ constexpr ColumnSort kPlain = ColumnSort::kValue;
 constexpr ColumnSort kFirstNumber = ColumnSort::kFirstNumber;
 constexpr ColumnSort kDuration = ColumnSort::kDuration;
 constexpr ColumnRole kNoRole = ColumnRole::kNone;
+// Whether the cells are farm times (a date field in the filter panel).
+constexpr bool kFarmTimes = true;
+constexpr bool kNotTimes = false;
 constexpr ColumnWidth kShared = ColumnWidth::kShared;
 constexpr ColumnWidth kGivesWay = ColumnWidth::kGivesWay;
 constexpr ColumnWidth kKept = ColumnWidth::kKept;
@@ -49,40 +52,40 @@ constexpr ColumnWidth kKept = ColumnWidth::kKept;
 const QVector<Row>& rows() {
     static const QVector<Row> table{
         {JobColumn::kId,
-         {"ID", {"id"}, kPlain, kBoth, false, ColumnRole::kKey, kShared},
+         {"ID", {"id"}, kPlain, kBoth, kNotTimes, ColumnRole::kKey, kShared},
          [](const J& j) { return QVariant(j.id); }},
         {JobColumn::kProgress,
-         {"Progress", {"todo", "todotally"}, kFirstNumber, kSearched, false, kNoRole, kShared},
+         {"Progress", {"todo", "todotally"}, kFirstNumber, kSearched, kNotTimes, kNoRole, kShared},
          progressText},
         {JobColumn::kStatus,
-         {"Status", {"status"}, kPlain, kBoth, false, ColumnRole::kStatus, kKept},
+         {"Status", {"status"}, kPlain, kBoth, kNotTimes, ColumnRole::kStatus, kKept},
          [](const J& j) { return QVariant(j.status); }},
         {JobColumn::kName,
-         {"Name", {"name"}, kPlain, kBoth, false, kNoRole, kKept},
+         {"Name", {"name"}, kPlain, kBoth, kNotTimes, kNoRole, kKept},
          [](const J& j) { return QVariant(j.name); }},
         {JobColumn::kPriority,
-         {"Priority", {"priority"}, kPlain, kBoth, false, kNoRole, kShared},
+         {"Priority", {"priority"}, kPlain, kBoth, kNotTimes, kNoRole, kShared},
          [](const J& j) { return QVariant(j.priority); }},
         {JobColumn::kUser,
-         {"User", {"username"}, kPlain, kBoth, false, ColumnRole::kOwner, kShared},
+         {"User", {"username"}, kPlain, kBoth, kNotTimes, ColumnRole::kOwner, kShared},
          [](const J& j) { return QVariant(j.user); }},
         {JobColumn::kEta,
-         {"ETA", {"eta", "todotally"}, kDuration, kNotFiltered, false, kNoRole, kShared},
+         {"ETA", {"eta", "todotally"}, kDuration, kNotFiltered, kNotTimes, kNoRole, kShared},
          [](const J& j) { return j.eta; }},
         {JobColumn::kSubmitted,
-         {"Submitted", {"timesubmit"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
+         {"Submitted", {"timesubmit"}, kPlain, kFilterPanel, kFarmTimes, kNoRole, kGivesWay},
          [](const J& j) { return QVariant(j.timeSubmit); }},
         {JobColumn::kStarted,
-         {"Started", {"timestart"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
+         {"Started", {"timestart"}, kPlain, kFilterPanel, kFarmTimes, kNoRole, kGivesWay},
          [](const J& j) { return j.timeStart; }},
         {JobColumn::kAverage,
-         {"Average", {}, kDuration, kFilterPanel, false, kNoRole, kShared},
+         {"Average", {}, kDuration, kFilterPanel, kNotTimes, kNoRole, kShared},
          [](const J&) { return QVariant(QStringLiteral("--")); }},
         {JobColumn::kComplete,
-         {"Complete", {"timecomplete"}, kPlain, kFilterPanel, true, kNoRole, kGivesWay},
+         {"Complete", {"timecomplete"}, kPlain, kFilterPanel, kFarmTimes, kNoRole, kGivesWay},
          [](const J& j) { return j.timeComplete; }},
         {JobColumn::kSlots,
-         {"Slots", {"todotally", "cpus"}, kPlain, kNotFiltered, false, kNoRole, kShared},
+         {"Slots", {"todotally", "cpus"}, kPlain, kNotFiltered, kNotTimes, kNoRole, kShared},
          [](const J& j) {
              return QVariant(QStringLiteral("%1/%2").arg(j.todoTally.running).arg(j.cpus));
          }},

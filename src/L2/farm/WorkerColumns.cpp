@@ -22,6 +22,8 @@ struct Row {
 constexpr unsigned kBoth = kSearched | kFilterPanel;
 constexpr ColumnSort kPlain = ColumnSort::kValue;
 constexpr ColumnRole kNoRole = ColumnRole::kNone;
+// No worker column holds farm times (a date field in the filter panel).
+constexpr bool kNotTimes = false;
 constexpr ColumnWidth kShared = ColumnWidth::kShared;
 constexpr ColumnWidth kGivesWay = ColumnWidth::kGivesWay;
 constexpr ColumnWidth kKept = ColumnWidth::kKept;
@@ -31,41 +33,41 @@ constexpr ColumnWidth kKept = ColumnWidth::kKept;
 const QVector<Row>& rows() {
     static const QVector<Row> table{
         {WorkerColumn::kName,
-         {"Name", {"name"}, ColumnSort::kNatural, kBoth, false, ColumnRole::kKey, kKept},
+         {"Name", {"name"}, ColumnSort::kNatural, kBoth, kNotTimes, ColumnRole::kKey, kKept},
          [](const W& w) { return QVariant(w.name); }},
         {WorkerColumn::kState,
-         {"State", {"state", "resources"}, kPlain, kBoth, false, ColumnRole::kStatus, kKept},
+         {"State", {"state", "resources"}, kPlain, kBoth, kNotTimes, ColumnRole::kStatus, kKept},
          [](const W& w) { return QVariant(w.state); }},
         {WorkerColumn::kSlots,
-         {"Slots", {"resources"}, kPlain, kSearched, false, kNoRole, kShared},
+         {"Slots", {"resources"}, kPlain, kSearched, kNotTimes, kNoRole, kShared},
          [](const W& w) { return QVariant(w.slot); }},
         {WorkerColumn::kMemory,
-         {"Memory", {"resources"}, kPlain, kBoth, false, kNoRole, kShared},
+         {"Memory", {"resources"}, kPlain, kBoth, kNotTimes, kNoRole, kShared},
          [](const W& w) {
              return QVariant(QStringLiteral("%1/%2").arg(w.memoryUsed).arg(w.memory));
          }},
         {WorkerColumn::kOs,
-         {"OS", {"properties"}, kPlain, kBoth, false, kNoRole, kGivesWay},
+         {"OS", {"properties"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.os); }},
         {WorkerColumn::kCluster,
-         {"Cluster", {"cluster"}, kPlain, kBoth, false, kNoRole, kShared},
+         {"Cluster", {"cluster"}, kPlain, kBoth, kNotTimes, kNoRole, kShared},
          [](const W& w) { return QVariant(w.cluster); }},
         {WorkerColumn::kGroups,
-         {"Groups", {"groups"}, kPlain, kBoth, false, kNoRole, kGivesWay},
+         {"Groups", {"groups"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.groups); }},
         {WorkerColumn::kVersion,
-         {"Version", {"properties"}, kPlain, kBoth, false, kNoRole, kGivesWay},
+         {"Version", {"properties"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.version); }},
         {WorkerColumn::kRunningJobs,
          // The record's text as the change feed brings it; no field of the
          // farm's answer fills it.
-         {"Running Jobs", {}, kPlain, kBoth, false, kNoRole, kGivesWay},
+         {"Running Jobs", {}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.runningJobs); }},
         {WorkerColumn::kAddress,
-         {"Address", {"address"}, kPlain, kBoth, false, kNoRole, kGivesWay},
+         {"Address", {"address"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.address); }},
         {WorkerColumn::kMacAddress,
-         {"MAC Address", {"mac_address"}, kPlain, kBoth, false, kNoRole, kGivesWay},
+         {"MAC Address", {"mac_address"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.macAddress); }},
     };
     return table;
