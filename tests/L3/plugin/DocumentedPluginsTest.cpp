@@ -5,14 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include "BuildPaths.h"
+#include "DocumentedExamples.h"
 #include "EventLoopHelpers.h"
 #include "FarmSimFixture.h"
 #include "PluginFarmTest.h"
@@ -29,25 +28,6 @@ namespace {
 
 using plugin::PluginManager;
 
-/// Each ```python block of the guide whose first line is "# <path>.py": the
-/// path and the code.
-QMap<QString, QString> documentedExamples() {
-    QFile file(vntest::qBuiltPath(VN_DOCS_DIR "/plugins.md"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    QMap<QString, QString> examples;
-    static const QRegularExpression block(QStringLiteral("```python\\n# ([\\w/]+\\.py)\\n(.*?)```"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = block.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        examples.insert(match.captured(1),
-                        QStringLiteral("# %1\n%2").arg(match.captured(1), match.captured(2)));
-    }
-    return examples;
-}
-
 QVariant farmValue(const QString& expression) {
     plugintest::runPython(QStringLiteral("_v = %1\n").arg(expression));
     return plugintest::mainContext().getVariable("_v");
@@ -57,7 +37,7 @@ class DocumentedPluginsTest : public plugintest::PluginFarmTest {
 protected:
     void SetUp() override {
         plugintest::PluginFarmTest::SetUp();
-        examples_ = documentedExamples();
+        examples_ = vntest::documentedExamples(vntest::qBuiltPath(VN_DOCS_DIR "/plugins.md"));
     }
     /// Writes the guide's example for this path into the test's plug-in
     /// folder; false when the guide has none.
@@ -80,8 +60,8 @@ protected:
 };
 
 TEST_F(DocumentedPluginsTest, TheGuideHoldsItsExamples) {
-    EXPECT_EQ(examples_.keys(),
-              (QStringList{"menus/jobList/Priority/park_jobs.py", "panels/my_jobs.py"}));
+    EXPECT_EQ(examples_.keys(), (QStringList{"menus/jobList/Priority/park_jobs.py",
+                                             "panels/my_jobs.py", "submission/preview_render.py"}));
 }
 
 TEST_F(DocumentedPluginsTest, TheMenuExampleParksEverySelectedJobInOneCallAfterAsking) {
