@@ -3,6 +3,7 @@
 #include "context/RowStore.h"
 #include "model/ItemModelDefaults.h"
 #include "model/ListEngine.h"
+#include "model/ListEngineHelpers.h"
 #include "type/VornItem.h"
 
 namespace model {
@@ -225,6 +226,15 @@ void ListEngine::announceChangedCells(Item& item, quint64 columns) {
         }
         const int row = findShown(p.get());
         if (row < 0) {
+            continue;
+        }
+        // A row's colour is made of its whole record (a job's status, in
+        // the program): told of the changed cells alone, a view repaints
+        // those in the new colour and leaves the rest of the row in the old
+        // one until something repaints it all.
+        if (background_) {
+            emit dataChanged(indexOfPlacement(p.get(), row, 0),
+                             indexOfPlacement(p.get(), row, count - 1), engine::rowColourRoles());
             continue;
         }
         // One range per run of changed columns.

@@ -33,6 +33,14 @@ inline bool variantLess(const QVariant& a, const QVariant& b) {
     QT_WARNING_POP
 }
 
+// The roles a changed row of a coloured list is told with: its colour is
+// made of its whole record.
+inline const QVector<int>& rowColourRoles() {
+    static const QVector<int> roles{Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole,
+                                    Qt::ForegroundRole};
+    return roles;
+}
+
 // The keys a level's key names: one per distinct text of a list of texts.
 inline QVector<QVariant> keysOf(const QVariant& key) {
     if (key.userType() != QMetaType::QStringList) {
