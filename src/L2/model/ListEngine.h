@@ -378,6 +378,8 @@ private:
     void endLayout(const QModelIndexList& before);
     void refilterAll();
     void resortAll();
+    // The same column's other direction: every group's rows backwards.
+    void reverseAll();
     // Gives every item its rank in the order when the order allows (no
     // rule of the ids, none of the column but one that orders every pair,
     // whole-number ids): a whole pass then sorts numbers.

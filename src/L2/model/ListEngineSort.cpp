@@ -75,6 +75,33 @@ void ListEngine::resortAll() {
     }
 }
 
+void ListEngine::reverseAll() {
+    // Rows of equal values are ordered by their ids, so no two rows are
+    // equal and the other direction is this order backwards: the rows'
+    // values need not be read again, nor ranked (most header clicks turn
+    // the column the list is sorted by).
+    std::function<void(Group*)> pass = [&](Group* group) {
+        if (!innermost(group)) {
+            for (Group* below : group->groups) {
+                pass(below);
+            }
+            return;
+        }
+        if (allKept_) {
+            std::reverse(group->all.begin(), group->all.end());
+        }
+        std::vector<Placement*>& shown = group->shownRows;
+        std::reverse(shown.begin(), shown.end());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            shown[i]->rowHint = static_cast<int>(i);
+        }
+    };
+    pass(&root_);
+    if (processGroups_) {
+        resortCopies();
+    }
+}
+
 bool ListEngine::rankAll(const ItemsRead* known) {
     // A column's rule that orders every pair (lengths of time, the natural
     // order of texts) places values as well as the plain order does.
@@ -301,9 +328,16 @@ void ListEngine::sort(int column, Qt::SortOrder order) {
     if (column == sortColumn_ && order == sortOrder_) {
         return;
     }
+    const bool turned = column >= 0 && column == sortColumn_;
     sortColumn_ = column;
     sortOrder_ = order;
-    relayout([this] { resortAll(); });
+    relayout([this, turned] {
+        if (turned) {
+            reverseAll();
+        } else {
+            resortAll();
+        }
+    });
 }
 
 }  // namespace model

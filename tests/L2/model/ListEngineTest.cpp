@@ -487,7 +487,7 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
     }
     constexpr int kBatches = 30;
     unsigned seed = 4801;
-    for (const Config& c : configs) {
+    for (Config c : configs) {
         SCOPED_TRACE(configName(c).toStdString());
         Stream stream(++seed);
         QMap<int, Job> jobs;
@@ -564,6 +564,11 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
             if (b % 7 == 6) {
                 view.expandAll();
             }
+            // Now and then the header clicked again: the other direction.
+            if (b % 5 == 4) {
+                c.order = c.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+                view.sortByColumn(c.sortColumn, c.order);
+            }
 
             ASSERT_EQ(e.text(), freshTree(jobs, c));
             QSet<int> stay;
@@ -576,6 +581,13 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
             if (current.isValid() && stay.contains(current.toInt())) {
                 EXPECT_EQ(e.engine.idOf(view.selectionModel()->currentIndex()), current);
             }
+        }
+        // The filter let go and set again: the rows it held back come
+        // back in the order kept for them meanwhile.
+        if (c.filtered) {
+            e.engine.setFilterText("");
+            e.engine.setFilterText("render");
+            EXPECT_EQ(e.text(), freshTree(jobs, c));
         }
         // A reload: the same rows, a few changed, in one announcement.
         for (int i = 0; i < 5; ++i) {
