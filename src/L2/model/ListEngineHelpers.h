@@ -102,9 +102,12 @@ inline QThreadPool& partsPool() {
 // Runs part(from, to) over [0, count) in a few parts at once, this thread
 // taking the first, when the work (`weight`, rows) is worth the threads;
 // else as one part.
+// Work (rows) below which a pass runs as one part.
+constexpr std::size_t kWorthParts = 16384;
+
 template <typename Part>
 void inParts(std::size_t count, std::size_t weight, Part part) {
-    constexpr std::size_t kWorth = 16384;
+    constexpr std::size_t kWorth = kWorthParts;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t parts = std::min<std::size_t>({4, cores, weight / kWorth + 1, count});
     if (parts <= 1) {

@@ -208,9 +208,15 @@ void ListEngine::rebuild() {
     ++filterVersion_;
     // Every group's order, rows sorted, answers and counts.
     const bool ranked = rankAll();
+    // The innermost groups are sorted after: those of a few rows a few
+    // threads at once when their rows are ranked (each writes its own list
+    // only, and a sort by rank reads nothing shared), the large ones one by
+    // one, each sorted in parts at once itself (a part must not wait on
+    // parts of its own: the threads could all be waiting).
+    std::vector<Group*> leaves;
     std::function<void(Group*)> order = [&](Group* group) {
         if (innermost(group)) {
-            sortRows(group->all, ranked, false);
+            leaves.push_back(group);
             group->total = static_cast<int>(group->all.size());
             return;
         }
@@ -226,6 +232,20 @@ void ListEngine::rebuild() {
         }
     };
     order(&root_);
+    std::vector<Group*> small;
+    for (Group* leaf : leaves) {
+        if (ranked && leaf->all.size() < engine::kWorthParts) {
+            small.push_back(leaf);
+        } else {
+            sortRows(leaf->all, ranked, false);
+        }
+    }
+    engine::inParts(small.size(), static_cast<std::size_t>(root_.total),
+                    [&](std::size_t from, std::size_t to) {
+                        for (std::size_t i = from; i < to; ++i) {
+                            sortRows(small[i]->all, true, false);
+                        }
+                    });
     if (processGroups_) {
         buildAllCopies();
     }

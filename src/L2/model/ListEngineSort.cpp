@@ -122,7 +122,7 @@ bool ListEngine::rankAll(const ItemsRead* known) {
     // the order of before(). Equal texts (most of a column's cells: a
     // status, a user, a show's names) are ordered once.
     std::vector<int> places(items.size(), 0);
-    if (sortColumn_ >= 0 && (ruled || !placeTexts(places, known))) {
+    if (sortColumn_ >= 0 && (ruled || (!placeTexts(places, known) && !placeWholeNumbers(places)))) {
         std::vector<int> distinct(items.size(), 0);
         std::vector<QVariant> values;
         QHash<QString, int> texts;
@@ -250,6 +250,38 @@ bool ListEngine::placeTexts(std::vector<int>& places, const ItemsRead* known) co
     return true;
 }
 
+bool ListEngine::placeWholeNumbers(std::vector<int>& places) const {
+    // A column of ints (priorities, counts) is placed by sorting the
+    // numbers with their rows' indexes beside them, not QVariants pair by
+    // pair.
+    const std::vector<Item*>& items = list_;
+    const std::size_t count = items.size();
+    if (count > 0xffffffffu) {
+        return false;
+    }
+    std::vector<std::uint64_t> keyed(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 8 < count) {
+            __builtin_prefetch(items[i + 8]);
+        }
+        const QVariant& value = items[i]->sortValue;
+        if (value.userType() != QMetaType::Int) {
+            return false;
+        }
+        const auto number = static_cast<std::uint32_t>(*static_cast<const int*>(value.constData()));
+        keyed[i] = (static_cast<std::uint64_t>(number ^ 0x80000000u) << 32) | i;
+    }
+    engine::sortInParts(keyed, std::less<std::uint64_t>());
+    int place = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == 0 || (keyed[i - 1] >> 32) != (keyed[i] >> 32)) {
+            ++place;
+        }
+        places[static_cast<std::size_t>(keyed[i] & 0xffffffffu)] = place;
+    }
+    return true;
+}
+
 void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const {
     // The placements take their items' keys here, as they are read.
     if (!ranked) {
@@ -265,7 +297,16 @@ void ListEngine::sortRows(std::vector<Placement*>& rows, bool ranked, bool giveK
     std::vector<std::pair<std::uint64_t, Placement*>> keyed;
     keyed.reserve(rows.size());
     const bool descending = sortOrder_ == Qt::DescendingOrder;
-    for (Placement* p : rows) {
+    const std::size_t size = rows.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        // Each row's item lies elsewhere: asked for ahead of its turn.
+        if (i + 8 < size) {
+            __builtin_prefetch(rows[i + 8]);
+        }
+        if (i + 4 < size) {
+            __builtin_prefetch(rows[i + 4]->item);
+        }
+        Placement* p = rows[i];
         if (giveKeys) {
             p->key = p->item->key;
         }

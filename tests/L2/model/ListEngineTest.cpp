@@ -1147,6 +1147,40 @@ TEST(ListEngine, AWholeSortOfManyRowsByTextsGivesTheOrderOfAFreshSort) {
     }
 }
 
+// Enough rows that whole numbers (negative ones among them, most shared)
+// are placed in parts at once, in one group too large for one part beside
+// many small groups sorted by a few threads at once: a full build and a
+// whole sort give the order of a fresh sort.
+TEST(ListEngine, AWholeSortOfManyRowsByWholeNumbersGivesTheOrderOfAFreshSort) {
+    Stream stream(5353);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 40000; ++id) {
+        Job j = stream.fresh(id);
+        j.priority = stream.pick(101) - 50;
+        if (stream.pick(10) < 7) {
+            j.user = "ann";
+            j.status = "running";
+        }
+        jobs.insert(id, j);
+    }
+    Engine e(jobs.values(), false);
+    for (const Levels levels : {Levels::Flat, Levels::UserStatus}) {
+        SCOPED_TRACE(levels == Levels::Flat ? "flat" : "grouped");
+        if (levels == Levels::UserStatus) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const Config c{levels, false, kPriority, order};
+            e.engine.sort(kName, order);
+            e.engine.sort(kPriority, order);
+            EXPECT_EQ(e.text(), freshTree(jobs, c));
+            e.engine.rebuild();
+            EXPECT_EQ(e.text(), freshTree(jobs, c));
+        }
+    }
+}
+
 // Enough rows that the texts are sorted in parts at once and merged, their
 // names made of units that QString orders unlike a byte or code point
 // order would (zeros, surrogates, 0xffff), of lengths about every chunk
