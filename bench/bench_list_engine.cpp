@@ -17,8 +17,10 @@
 //           the expanded tree, against std::string::find of the same texts
 //           over the same cells held as std::strings;
 //   sort    a click on the Status and on the Name header of the flat list
-//           (names as a farm's) until the view has laid the rows out
-//           again, against the same sort, twice.
+//           (names as a farm's) that turns the list sorted by that column
+//           the other way, until the view has laid the rows out again,
+//           against the same sort, twice ("first_click_ms": the click
+//           before it, which sorts by the column afresh, each).
 // Each figure gives the median, least and greatest ratio of the rounds for
 // both sides ("engine", "chain"), the median of chain / engine per round
 // ("speedup") and the load average at the start ("load1"). BM_Memory gives
@@ -491,11 +493,17 @@ void BM_HeaderSort(benchmark::State& state) {
     engine.reload(rows);
     // The share of the models' sort in it (the rest is the view's layout).
     double modelShare[2] = {0, 0};
-    auto clicks = [&modelShare](QTreeView& view, int side) {
+    // The first click on each column (the list sorted by another before),
+    // not in the figure, which is the click that turns the column's order.
+    std::vector<double> firstClicks[2];
+    auto clicks = [&modelShare, &firstClicks](QTreeView& view, int side) {
         double took = 0;
+        double first = 0;
         for (int column : {2, 1}) {
+            const auto firstStart = Clock::now();
             view.sortByColumn(column, Qt::AscendingOrder);
             QApplication::processEvents();
+            first += seconds(Clock::now() - firstStart);
             const auto start = Clock::now();
             view.sortByColumn(column, Qt::DescendingOrder);
             const auto sorted = Clock::now();
@@ -503,6 +511,7 @@ void BM_HeaderSort(benchmark::State& state) {
             took += seconds(Clock::now() - start);
             modelShare[side] += seconds(sorted - start);
         }
+        firstClicks[side].push_back(first);
         return took;
     };
     compare(
@@ -510,6 +519,8 @@ void BM_HeaderSort(benchmark::State& state) {
         [] { return 2 * sortBaseline(); });
     state.counters["chain_sort_ms"] = 1000 * modelShare[0] / kRounds / 2;
     state.counters["engine_sort_ms"] = 1000 * modelShare[1] / kRounds / 2;
+    state.counters["chain_first_click_ms"] = 1000 * Figures::median(firstClicks[0]) / 2;
+    state.counters["engine_first_click_ms"] = 1000 * Figures::median(firstClicks[1]) / 2;
 }
 BENCHMARK(BM_HeaderSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 

@@ -378,6 +378,8 @@ private:
     void endLayout(const QModelIndexList& before);
     void refilterAll();
     void resortAll();
+    // The same column's other direction: every group's rows backwards.
+    void reverseAll();
     // Gives every item its rank in the order when the order allows (no
     // rule of the ids, none of the column but one that orders every pair,
     // whole-number ids): a whole pass then sorts numbers.
@@ -392,6 +394,8 @@ private:
     // The places of the sorted values in their order when all are texts
     // held as QStrings (false, and nothing placed, else).
     bool placeTexts(std::vector<int>& places, const ItemsRead* known) const;
+    // The same when all are whole numbers held as ints.
+    bool placeWholeNumbers(std::vector<int>& places) const;
     // The places of distinct values by the sorted column's rule.
     std::vector<int> placesByRule(const std::vector<QVariant>& values) const;
     // `giveKeys`: the placements take their items' keys (they were read

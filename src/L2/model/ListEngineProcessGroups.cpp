@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/ListEngine.h"
+#include "model/ListEngineHelpers.h"
 #include "model/ValueText.h"
 #include "type/VornJob.h"
 
@@ -500,7 +501,11 @@ void ListEngine::announceCopyCells(const Placement* copy, quint64 columns) {
             last = column;
         }
     }
-    if (first >= 0) {
+    if (first >= 0 && background_) {
+        // Its colour, made of the whole record, is in every cell.
+        emit dataChanged(indexOfPlacement(copy, row, 0),
+                         indexOfPlacement(copy, row, titles_.size() - 1), engine::rowColourRoles());
+    } else if (first >= 0) {
         emit dataChanged(indexOfPlacement(copy, row, first), indexOfPlacement(copy, row, last),
                          {Qt::DisplayRole, Qt::EditRole});
     }

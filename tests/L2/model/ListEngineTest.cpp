@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDateTime>
 #include <QItemSelectionModel>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
@@ -179,6 +181,80 @@ TEST(ListEngine, EachKindOfChangeIsAnnouncedAsWhatItIs) {
     e.update({{9, "render_z", "running", 1, "c0", "cho", 0}});
     EXPECT_EQ(e.text(), "bob (2){1 2} cho (1){9}");
     EXPECT_EQ(e.engine.heldCount(), 4);
+}
+
+// A row's colour follows its record (the status's, in the program): a
+// changed row is told whole, its colour's roles named, so that a view
+// repaints every cell in the new colour and not only the changed ones. A
+// few rows are told one by one; many that move are told after one change
+// of layout.
+QVariant statusColour(const type::VornItemData* row) {
+    if (!row) {
+        return QVariant();
+    }
+    const bool running = row->values.value(kStatus).toString() == "running";
+    return QColor(running ? Qt::green : Qt::yellow);
+}
+
+// The rows a spy of dataChanged saw told whole with their colour, by id,
+// each with how often.
+QMap<int, int> toldWhole(const QSignalSpy& changed, const model::ListEngine& engine) {
+    QMap<int, int> told;
+    const int last = engine.columnCount() - 1;
+    for (const QList<QVariant>& signal : changed) {
+        const auto from = signal.at(0).value<QModelIndex>();
+        const auto to = signal.at(1).value<QModelIndex>();
+        const auto roles = signal.at(2).value<QVector<int>>();
+        EXPECT_EQ(from.row(), to.row());
+        if (from.column() == 0 && to.column() == last &&
+            (roles.isEmpty() || roles.contains(Qt::BackgroundRole))) {
+            ++told[engine.idOf(from).toInt()];
+        }
+    }
+    return told;
+}
+
+TEST(ListEngine, AChangedRowOfAColouredListIsToldWholeWithItsColour) {
+    struct Case {
+        const char* what;
+        int changed;        // rows whose status changes
+        bool alsoPriority;  // and whose sorted priority changes with it
+    };
+    const Case cases[] = {{"one row's status", 1, false},
+                          {"a few rows' status", 3, false},
+                          {"many rows moved by the sort", 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<Job> jobs;
+        for (int id = 1; id <= 60; ++id) {
+            jobs.append({id, QString("render_%1").arg(id), "pending", id, "c0", "ann", 0});
+        }
+        Engine e(jobs);
+        e.engine.setBackgroundRoleFunction(statusColour);
+        e.engine.sort(kPriority, Qt::AscendingOrder);
+        const int last = e.engine.columnCount() - 1;
+        QSignalSpy changed(&e.engine, &QAbstractItemModel::dataChanged);
+        QSignalSpy layouts(&e.engine, &QAbstractItemModel::layoutChanged);
+        QList<Job> batch;
+        for (int i = 0; i < c.changed; ++i) {
+            Job j = jobs[i];
+            j.status = "running";
+            if (c.alsoPriority) {
+                j.priority = 1000 - i;
+            }
+            batch.append(j);
+        }
+        e.update(batch);
+        EXPECT_EQ(layouts.count() > 0, c.alsoPriority) << "the path of many moved rows";
+
+        const QMap<int, int> told = toldWhole(changed, e.engine);
+        for (const Job& j : batch) {
+            EXPECT_TRUE(told.contains(j.id)) << "row " << j.id << " told cell by cell";
+            const QModelIndex cell = e.engine.indexOfId(j.id, last);
+            EXPECT_EQ(e.engine.data(cell, Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+        }
+        EXPECT_EQ(told.size(), c.changed);
+    }
 }
 
 TEST(ListEngine, LevelRowsAreKeptAndTheirCountsFollowTheFilter) {
@@ -411,7 +487,7 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
     }
     constexpr int kBatches = 30;
     unsigned seed = 4801;
-    for (const Config& c : configs) {
+    for (Config c : configs) {
         SCOPED_TRACE(configName(c).toStdString());
         Stream stream(++seed);
         QMap<int, Job> jobs;
@@ -488,6 +564,11 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
             if (b % 7 == 6) {
                 view.expandAll();
             }
+            // Now and then the header clicked again: the other direction.
+            if (b % 5 == 4) {
+                c.order = c.order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+                view.sortByColumn(c.sortColumn, c.order);
+            }
 
             ASSERT_EQ(e.text(), freshTree(jobs, c));
             QSet<int> stay;
@@ -500,6 +581,13 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
             if (current.isValid() && stay.contains(current.toInt())) {
                 EXPECT_EQ(e.engine.idOf(view.selectionModel()->currentIndex()), current);
             }
+        }
+        // The filter let go and set again: the rows it held back come
+        // back in the order kept for them meanwhile.
+        if (c.filtered) {
+            e.engine.setFilterText("");
+            e.engine.setFilterText("render");
+            EXPECT_EQ(e.text(), freshTree(jobs, c));
         }
         // A reload: the same rows, a few changed, in one announcement.
         for (int i = 0; i < 5; ++i) {
@@ -817,6 +905,28 @@ TEST(ListEngine, RandomBatchesWithProcessGroupsLeaveTheTreeOfAFreshBuild) {
 // A leading job that a list of keys puts under two level rows shows its
 // member rows below each of them; a member row that moves among them, or
 // to another leading job, stays selected where it is shown before and after.
+// A member job shown again below its leading job takes the new colour in
+// every cell there too.
+TEST(ListEngine, AChangedMemberRowOfAColouredListIsToldWholeBelowItsLeader) {
+    QList<Job> jobs{{1, "render_1", "pending", 10, "c0", "ann", 0},
+                    {2, "render_2", "pending", 30, "c0", "ann", 0}};
+    const Groups groups{{2, 1}};
+    Engine e;
+    e.store.applyUpdates(rowsOf(jobs, groups));
+    e.engine.setBackgroundRoleFunction(statusColour);
+    e.engine.sort(kPriority, Qt::AscendingOrder);
+    e.engine.setProcessGrouping(true);
+    const QModelIndex leader = e.engine.indexOfId(1);
+    ASSERT_EQ(e.engine.rowCount(leader), 1);
+    QSignalSpy changed(&e.engine, &QAbstractItemModel::dataChanged);
+    jobs[1].status = "running";
+    e.store.applyUpdates(rowsOf({jobs[1]}, groups));
+    // Its own row and its copy below job 1.
+    EXPECT_EQ(toldWhole(changed, e.engine).value(2), 2);
+    const QModelIndex copy = e.engine.index(0, e.engine.columnCount() - 1, leader);
+    EXPECT_EQ(e.engine.data(copy, Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+}
+
 TEST(ListEngine, MemberRowsStandBelowEveryRowOfTheirLeadingJob) {
     auto job = [](int id, const QString& clusters, int priority) {
         Job j;
@@ -1033,6 +1143,40 @@ TEST(ListEngine, AWholeSortOfManyRowsByTextsGivesTheOrderOfAFreshSort) {
             e.engine.sort(kPriority, order);
             e.engine.sort(kName, order);
             EXPECT_EQ(e.text(), freshTree(jobs, Config{levels, false, kName, order}));
+        }
+    }
+}
+
+// Enough rows that whole numbers (negative ones among them, most shared)
+// are placed in parts at once, in one group too large for one part beside
+// many small groups sorted by a few threads at once: a full build and a
+// whole sort give the order of a fresh sort.
+TEST(ListEngine, AWholeSortOfManyRowsByWholeNumbersGivesTheOrderOfAFreshSort) {
+    Stream stream(5353);
+    QMap<int, Job> jobs;
+    for (int id = 1; id <= 40000; ++id) {
+        Job j = stream.fresh(id);
+        j.priority = stream.pick(101) - 50;
+        if (stream.pick(10) < 7) {
+            j.user = "ann";
+            j.status = "running";
+        }
+        jobs.insert(id, j);
+    }
+    Engine e(jobs.values(), false);
+    for (const Levels levels : {Levels::Flat, Levels::UserStatus}) {
+        SCOPED_TRACE(levels == Levels::Flat ? "flat" : "grouped");
+        if (levels == Levels::UserStatus) {
+            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+        }
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const Config c{levels, false, kPriority, order};
+            e.engine.sort(kName, order);
+            e.engine.sort(kPriority, order);
+            EXPECT_EQ(e.text(), freshTree(jobs, c));
+            e.engine.rebuild();
+            EXPECT_EQ(e.text(), freshTree(jobs, c));
         }
     }
 }
