@@ -319,7 +319,10 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     setTextColour(original);
     QApplication::setPalette(originalApp);
     emit ui::ThemeManager::self()->themeChanged();
-    // A hidden panel asks the farm as a shown one does.
+    // A hidden panel asks the farm as a shown one does. The model is the
+    // process's one: a load already on its way ends first, so that this
+    // request is not joined to it.
+    ASSERT_TRUE(vntest::spinUntil([&] { return !source->loading(); }, 20000));
     const int asked = sim().served(kDutyInfo);
     // The model is the process's one: rows of an earlier farm may be there
     // until this farm's answer is in.
