@@ -15,6 +15,7 @@
 #include "logging/LogManager.h"
 #include "type/Path.h"
 #include "ui/WidgetBuilder.h"
+#include "ui/util/Administrator.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
@@ -471,10 +472,13 @@ void Argument::saveDefault(const QString& level, bool mandate) {
     // refuses them to anybody else whoever calls.
     if ((mandate || level != config::constants::preferencesUserLevelName) &&
         !maySaveSharedDefaults()) {
-        VN_LOG_WARNING(QStringLiteral("Only farm administrators may store defaults for all "
-                                      "users or mandate them: the default of '%1' at '%2' was "
-                                      "not stored")
-                           .arg(name_, level));
+        const QString reason = QStringLiteral(
+                                   "Only farm administrators may store defaults for all "
+                                   "users or mandate them: the default of '%1' at '%2' was "
+                                   "not stored")
+                                   .arg(name_, level);
+        VN_LOG_WARNING(reason);
+        ui::util::tellRefused(reason);
         if (mandate) {
             setReadOnly(false);
         }
@@ -506,9 +510,12 @@ void Argument::clearDefault() {
         return;
     }
     if (!maySaveSharedDefaults()) {
-        VN_LOG_WARNING(QStringLiteral("Only farm administrators may clear the defaults of all "
-                                      "users: the default of '%1' was kept")
-                           .arg(name_));
+        const QString reason = QStringLiteral(
+                                   "Only farm administrators may clear the defaults of all "
+                                   "users: the default of '%1' was kept")
+                                   .arg(name_);
+        VN_LOG_WARNING(reason);
+        ui::util::tellRefused(reason);
         return;
     }
     default_ = value();

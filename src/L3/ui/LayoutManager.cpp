@@ -47,8 +47,7 @@ QString writeWhole(const QString& path, const QByteArray& data) {
 LayoutManager::LayoutManager() : username_(::util::username()) {
     addLayoutsFromDirectory(config::constants::uiLayoutContextNameBuiltIn, kBuiltInFolder, true);
     layouts_[config::constants::uiLayoutContextNameBuiltIn];
-    // The user's level is read by each window as it is made.
-    layouts_[config::constants::uiLayoutContextNameUser];
+    updateUserLayouts_();
 }
 
 LayoutManager::~LayoutManager() = default;

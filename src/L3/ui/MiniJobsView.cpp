@@ -6,6 +6,7 @@
 #include "config/InternalConfigManager.h"
 #include "type/VornItemData.h"
 #include "ui/ListDocks.h"
+#include "ui/VornUIMainWindow.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui_MiniJobsView.h"
 
@@ -16,8 +17,17 @@ const QString kGeometry = QStringLiteral("mini_geometry");
 const QString kState = QStringLiteral("mini_windowState");
 }  // namespace
 
+MiniJobsView::MiniJobsView(VornUIMainWindow* mainWindow, QWidget* parent)
+    : QMainWindow(parent), ui_(new Ui::MiniJobsView), mainWindow_(mainWindow) {
+    build();
+}
+
 MiniJobsView::MiniJobsView(ListDocks* lists, QWidget* parent)
     : QMainWindow(parent), ui_(new Ui::MiniJobsView), lists_(lists) {
+    build();
+}
+
+void MiniJobsView::build() {
     if (objectName().isEmpty()) {
         setObjectName(QStringLiteral("MiniJobsView"));
     }
@@ -42,9 +52,15 @@ MiniJobsView::~MiniJobsView() {
 
 void MiniJobsView::init() {
     qRegisterMetaType<type::VornItemModelData>("type::VornItemModelData");
-    if (lists_ != nullptr) {
+    if (mainWindow_ != nullptr) {
+        mainWindow_->linkJobDock(dock_);
+    } else if (lists_ != nullptr) {
         lists_->linkJobDock(dock_);
-        lists_->connectJobFeed(dock_);
+    }
+    // The dock follows the farm context's job store, as the main list does,
+    // rather than the feed's whole-row signals.
+    if (ListDocks* docks = lists()) {
+        docks->connectJobFeed(dock_);
     }
     std::shared_ptr<QSettings> settings = config::InternalConfigManager::settings();
     if (settings->contains(kGeometry)) {
@@ -53,6 +69,10 @@ void MiniJobsView::init() {
     if (settings->contains(kState)) {
         restoreState(settings->value(kState).toByteArray(), 0);
     }
+}
+
+ListDocks* MiniJobsView::lists() const {
+    return mainWindow_ != nullptr ? mainWindow_->listDocks() : lists_;
 }
 
 void MiniJobsView::toggle() {

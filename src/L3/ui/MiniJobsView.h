@@ -15,6 +15,7 @@ class MiniJobsView;
 namespace ui {
 
 class ListDocks;
+class VornUIMainWindow;
 
 namespace widget {
 class CustomModelViewDock;
@@ -23,7 +24,10 @@ class CustomModelViewDock;
 class MiniJobsView : public QMainWindow {
     Q_OBJECT
 public:
-    /// The lists are the main window's; they outlive this window.
+    /// The main window passes itself and no parent; it outlives this window.
+    explicit MiniJobsView(VornUIMainWindow* mainWindow, QWidget* parent = nullptr);
+    /// For a rig without a main window: the lists it would hold, which
+    /// outlive this window.
     explicit MiniJobsView(ListDocks* lists, QWidget* parent = nullptr);
     ~MiniJobsView() override;
 
@@ -41,7 +45,12 @@ protected:
 
 private:
     Ui::MiniJobsView* ui_;
-    ListDocks* lists_;
+    void build();
+    /// The window's lists, or the rig's.
+    ListDocks* lists() const;
+
+    VornUIMainWindow* mainWindow_ = nullptr;
+    ListDocks* lists_ = nullptr;
     widget::CustomModelViewDock* dock_ = nullptr;
 };
 

@@ -161,7 +161,7 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
 
     // The compact job list, a window of its own; init() links it to the
     // main job list and the hot key shows it.
-    miniJobsView_ = new MiniJobsView(listDocks_, nullptr);
+    miniJobsView_ = new MiniJobsView(this, nullptr);
 
     console_ =
         new PythonQtScriptingConsole(ui_->consoleDockContents, ::util::getMainVornPythonContext());

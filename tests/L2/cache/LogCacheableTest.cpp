@@ -118,29 +118,45 @@ TEST_F(LogCacheTest, OneTextPerInstanceWithItsHeaderAndFile) {
 TEST_F(LogCacheTest, WorkItemsAreCutFromTheirStartLineToTheNextRequest) {
     const model::JobHistory h = history();
     LogCacheable cache(job(), h, cache::pack::Stdout);
-    int checked = 0;
-    bool sawOpenEnd = false;
+    int closed = 0;
+    int closedBeforeTheEnd = 0;
+    int open = 0;
     for (const QString& work : h.workNames()) {
+        SCOPED_TRACE(work.toStdString());
         const int instance = h.workRanOnInstanceHistory(work).last();
-        ASSERT_GE(instance, 0) << work.toStdString();
-        const QStringList slice = cache.logText(work, instance);
-        ASSERT_FALSE(slice.isEmpty()) << work.toStdString();
-        EXPECT_TRUE(
-            slice.first().contains(QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work)))
-            << slice.first().toStdString();
-        const QString text = cache.logText(instance).join(QLatin1Char('\n'));
-        EXPECT_TRUE(text.contains(slice.join(QLatin1Char('\n'))));
-        if (slice.last().contains(QLatin1String("requesting work for:"))) {
-            EXPECT_TRUE(slice.last().endsWith(QStringLiteral("%1.%2").arg(kJob).arg(instance)));
-        } else {
-            // Still running: the slice runs to the end of the log.
-            EXPECT_TRUE(text.endsWith(slice.join(QLatin1Char('\n'))));
-            sawOpenEnd = true;
+        ASSERT_GE(instance, 0);
+        // What the slice must be, read off the instance's whole log: from
+        // the line that starts the work to the first request for more work
+        // after it, that line included; to the end of the log only when no
+        // request follows (the work still runs).
+        const QStringList lines =
+            cache.logText(instance).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const QString start = QStringLiteral("got work: %1:%2 - running").arg(kJob).arg(work);
+        int first = -1;
+        for (int i = lines.size() - 1; i >= 0 && first < 0; --i) {
+            first = lines.at(i).contains(start) ? i : -1;
         }
-        ++checked;
+        ASSERT_GE(first, 0);
+        int last = lines.size() - 1;
+        for (int i = first + 1; i < lines.size(); ++i) {
+            if (lines.at(i).contains(QLatin1String("requesting work for:"))) {
+                last = i;
+                break;
+            }
+        }
+        const bool closes = lines.at(last).contains(QLatin1String("requesting work for:"));
+        if (closes) {
+            EXPECT_TRUE(lines.at(last).endsWith(QStringLiteral("%1.%2").arg(kJob).arg(instance)));
+            closedBeforeTheEnd += last < lines.size() - 1 ? 1 : 0;
+        }
+        (closes ? closed : open) += 1;
+        EXPECT_EQ(cache.logText(work, instance), lines.mid(first, last - first + 1));
     }
-    EXPECT_GE(checked, 2);
-    EXPECT_TRUE(sawOpenEnd);
+    // Slices of both kinds were held to their lines, one of them closed
+    // with more of the log after it.
+    EXPECT_GE(closed, 1);
+    EXPECT_GE(closedBeforeTheEnd, 1);
+    EXPECT_GE(open, 1);
     // An instance with lines but no slice of that work: one empty line.
     const QString first = h.workNames().first();
     const int ranOn = h.workRanOnInstanceHistory(first).last();

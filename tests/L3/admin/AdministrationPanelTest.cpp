@@ -2,7 +2,7 @@
 // a worker's configuration tables with the 120 s rule, the local service
 // logs the farm writes with their "ERROR" bookmarks, the service controls
 // and the autostart switches through the farm's Python module, and the
-// refusal of all of it for somebody who is not an administrator.
+// refusal of the services' steering for somebody who is not an administrator.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,11 +15,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <map>
 
 #include "../dialog/DialogTestSupport.h"
@@ -31,6 +35,7 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "farmsim/handlers/FarmBook.h"
+#include "logging/LongTaskRunner.h"
 #include "ui/widget/panels/AdministrationWidget.h"
 #include "ui/widget/viewers/BookmarkText.h"
 
@@ -303,6 +308,39 @@ TEST_F(AdministrationPanelTest, WithoutSelectionOrSupervisorFetchTheWorkerHasNoN
     EXPECT_TRUE(panel.workerStamp().isValid());
 }
 
+TEST_F(AdministrationPanelTest, AFetchThatOutlivesItsPanelDeliversNothing) {
+    // Every thread of the pool held, so the fetches wait in its queue while
+    // the panel goes.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::atomic<bool> release{false};
+    std::atomic<int> holding{0};
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            ++holding;
+            for (int wait = 0; wait < 2000 && !release; ++wait) {
+                QThread::msleep(10);
+            }
+        });
+    }
+    ASSERT_TRUE(vntest::waitUntil([&] { return holding == threads; }));
+    const int runners = logging::_private::DoneRunner::liveCount();
+    const int asked = sim().served(111);
+    auto panel = std::make_unique<AdministrationWidget>();
+    panel->updateSupervisorConfig();
+    panel->updateWorkerConfig();
+    // Both went to the program's background runner, each with its
+    // completion waiting on this thread.
+    EXPECT_EQ(logging::_private::DoneRunner::liveCount(), runners + 2);
+    EXPECT_EQ(panel->fetchesInFlight(), 2);
+    panel.reset();
+    release = true;
+    ASSERT_TRUE(pool->waitForDone(20000));
+    EXPECT_EQ(sim().served(111), asked + 1) << "the fetch itself still ran";
+    ASSERT_TRUE(
+        vntest::waitUntil([&] { return logging::_private::DoneRunner::liveCount() == runners; }));
+}
+
 TEST_F(AdministrationPanelTest, AnUnreadableLocalConfigurationIsAWarningAndTheTableIsRedrawn) {
     auto warnings = vntest::recorderFor(logging::logLevelWarning);
     warnings->clear();
@@ -344,15 +382,66 @@ TEST_F(AdministrationPanelTest, TheFarmsWorkerLogShowsWithItsErrorBookmarks) {
     EXPECT_TRUE(log->bookmarks().first().lineText.contains(
         QStringLiteral("ERROR   request 4711 from 127.0.0.1")));
 
-    // Not installed on this platform: the supervisor log stays off, and
-    // says why.
+    // Not installed on this platform and named by no local configuration:
+    // the supervisor log stays off under its form's label.
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->isEnabled());
     EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
-              QStringLiteral("Supervisor log: not shown, no supervisor service is installed on "
-                             "this machine"));
+              QStringLiteral("Supervisor Log (Local Machine)"));
 }
 
-TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnceOrSayWhyNot) {
+TEST_F(AdministrationPanelTest, TheSupervisorLogTheConfigurationNamesAndWholeValuesShow) {
+    // No service shows as installed (this platform reports none), but the
+    // local configuration names the farm's supervisor log.
+    const QString own = QString::fromStdString(folder()) + QStringLiteral("/farm-supelog");
+    writeFile(own, QByteArray("supervisor line one\nERROR supervisor line two\n"));
+    writeSettings("supervisor_logfile = " + own.toStdString() + "\n");
+    const QString longValue =
+        QStringLiteral("/studio/farm/shared/configuration/") + QString(120, QLatin1Char('x'));
+    {
+        auto lock = sim().lock();
+        sim().ext<FarmBook>().supervisorConfig.option("zz_long_path",
+                                                      VnString(longValue.toUtf8().constData()));
+    }
+    AdministrationWidget panel;
+    panel.resize(600, 400);
+    panel.show();
+    activate(panel);
+    auto* log = child<BookmarkText>(panel, "supervisorLogBookmarkText");
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_TRUE(log->isEnabled());
+    EXPECT_TRUE(log->textView()->isEnabled());
+    EXPECT_EQ(log->document()->toPlainText(),
+              QStringLiteral("1:  supervisor line one\n2:  ERROR supervisor line two\n3:  "));
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
+              QStringLiteral("Supervisor log: %1").arg(panel.localHostName()));
+    ASSERT_EQ(log->bookmarks().size(), 1);
+
+    // Every value can be read whole: its column is as wide as the widest
+    // value, and the table scrolls to it.
+    auto* table = child<QTableWidget>(panel, "supervisorDetailsTable");
+    ASSERT_EQ(value(table, QStringLiteral("zz_long_path")), longValue);
+    QApplication::processEvents();
+    const int needed = table->fontMetrics().horizontalAdvance(longValue);
+    EXPECT_GE(table->columnWidth(1), needed);
+    // The table's side of the splitter widened to it, up to the log's
+    // minimum width (the log's label was the form's longer one then), and
+    // what is still wider is reached by scrolling.
+    auto* splitter = child<QSplitter>(panel, "splitter");
+    EXPECT_GT(splitter->sizes().value(0), splitter->sizes().value(1));
+    EXPECT_LE(splitter->sizes().value(1), 300);
+    EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "the wide value is reachable";
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* item = table->item(row, 1);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GE(table->columnWidth(1), table->fontMetrics().horizontalAdvance(item->text()))
+            << item->text().toStdString();
+    }
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(panel.grab().save(dir + QStringLiteral("/admin-panel-supervisor-log.png")));
+}
+
+TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnce) {
     services.answers["supervisor.isInstalled"] = true;
     services.install();
     const QString own = QString::fromStdString(folder()) + QStringLiteral("/own-worker.log");
@@ -371,9 +460,14 @@ TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnceOrSay
               QStringLiteral("1:  worker line one\n2:  ERROR worker line two\n3:  "));
     EXPECT_EQ(wholeText(panel, "workerLogLabel"),
               QStringLiteral("Worker log: %1").arg(panel.localHostName()));
+    // A named file that is missing turns the view off; the label keeps
+    // what it said of the last file read (the default log, read before
+    // the local configuration came).
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
-    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
-              QStringLiteral("Supervisor log: %1 does not exist").arg(missing));
+    const QString supervisorLabel = wholeText(panel, "supervisorLogLabel");
+    EXPECT_TRUE(supervisorLabel == QStringLiteral("Supervisor log: ") ||
+                supervisorLabel == QStringLiteral("Supervisor log: %1").arg(panel.localHostName()))
+        << supervisorLabel.toStdString();
 
     // No worker selected: this machine's own worker is asked for once its
     // name is known; it is none of the farm's, and the label says so.
@@ -501,7 +595,7 @@ protected:
     bool administrator() const override { return false; }
 };
 
-TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator) {
+TEST_F(NonAdministratorPanelTest, TheServicesAreNotSteeredBySomebodyWhoIsNotAnAdministrator) {
     services.answers["supervisor.isInstalled"] = true;
     services.answers["worker.isInstalled"] = true;
     services.install();
@@ -512,10 +606,12 @@ TEST_F(NonAdministratorPanelTest, NothingRunsForSomebodyWhoIsNotAnAdministrator)
     // (earlier tests in this process asked too): nothing may be added.
     const QVariantMap before = autostart();
     AdministrationWidget panel;
-    child<QGroupBox>(panel, "administationGroup")->setChecked(true);
-    QTest::qWait(200);
-    EXPECT_EQ(panel.supervisorFetches() + panel.workerFetches(), 0);
-    EXPECT_EQ(sim().served(111), asked);
+    // Reading the configurations and logs is everybody's.
+    activate(panel);
+    EXPECT_EQ(panel.supervisorFetches(), 1);
+    EXPECT_GE(panel.workerFetches(), 1);
+    EXPECT_EQ(sim().served(111), asked + 1);
+    EXPECT_GT(child<QTableWidget>(panel, "supervisorDetailsTable")->rowCount(), 0);
 
     // Reached from Python, where a plug-in might get hold of the panel.
     PythonQtObjectPtr context = ::util::getMainVornPythonContext();

@@ -2,9 +2,15 @@
 // editor itself.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <cstdlib>
 
+#include "BuildPaths.h"
+#include "OnscreenProgram.h"
 #include "QCodeEditor.h"
 #include "ui/util/CodeEditorStyle.h"
 
@@ -101,6 +107,57 @@ TEST_F(CodeEditorStyleTest, LinesColourAsTheRulesSay) {
         EXPECT_EQ(colours(editor, QString::fromUtf8(c.line)), QString::fromUtf8(c.colours))
             << c.line;
     }
+}
+
+// What the user sees: the editor painted, each word's pixels in its rule's
+// colour on the black page.
+TEST_F(CodeEditorStyleTest, APaintedKeywordIsYellowAndANameWhiteOnBlack) {
+    editor.resize(400, 120);
+    editor.setPlainText(QStringLiteral("def name(): return 'text'"));
+    editor.show();
+    QCoreApplication::processEvents();
+    // No text cursor in the picture: it is drawn in the text colour.
+    editor.setCursorWidth(0);
+    QCoreApplication::processEvents();
+    const QImage shot = editor.viewport()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
+                                                QStringLiteral("code-editor-colours.png"));
+    EXPECT_TRUE(shot.save(png));
+    // The columns a run of characters takes on the first line.
+    const auto span = [&](int from, int to) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(from);
+        const int left = editor.cursorRect(cursor).left();
+        cursor.setPosition(to);
+        const QRect right = editor.cursorRect(cursor);
+        return QRect(left, right.top(), right.left() - left, right.height());
+    };
+    // How many of a run's pixels are near each colour.
+    const auto count = [&](const QRect& area, const QColor& colour) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y) {
+            for (int x = area.left(); x < area.right() && x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                 std::abs(c.blue() - colour.blue()) <
+                             60
+                         ? 1
+                         : 0;
+            }
+        }
+        return n;
+    };
+    const QRect keyword = span(0, 3);  // def
+    const QRect name = span(4, 8);     // name
+    const QRect text = span(19, 25);   // 'text'
+    EXPECT_GT(count(keyword, Qt::yellow), 4);
+    EXPECT_EQ(count(keyword, Qt::white), 0);
+    EXPECT_GT(count(name, Qt::white), 4);
+    EXPECT_EQ(count(name, Qt::yellow), 0);
+    EXPECT_GT(count(text, QColor(255, 64, 255)), 4);
+    EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), QColor(Qt::black))
+        << "the page is black";
 }
 
 TEST_F(CodeEditorStyleTest, KeywordListsAreUnescapedPatterns) {

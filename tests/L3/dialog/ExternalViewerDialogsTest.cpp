@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -191,62 +189,30 @@ TEST(AddExternalViewerDialog, ExecutableBackslashesBecomeSlashesAndBrowseTakesOn
     AddExternalViewerDialog::setExecutableChooser({});
 }
 
-// OK refuses a viewer without a name or without an executable with the
-// reason, and the dialog stays open until the user mends it; an empty
-// template is fine.
-TEST(AddExternalViewerDialog, OkRefusesAnEmptyNameOrExecutableWithTheReason) {
+// Nothing is validated on OK: empty names, executables and templates are
+// accepted as typed.
+TEST(AddExternalViewerDialog, OkAcceptsEmptyFields) {
     struct Case {
         const char* name;
         const char* executable;
-        const char* reason;
-        const char* mendedField;
+        const char* arguments;
     };
     const Case cases[] = {
-        {"", "/bin/v", "needs a name", "nameEdit"},
-        {"   ", "/bin/v", "needs a name", "nameEdit"},
-        {"v", "", "needs an executable", "executableEdit"},
-        {"", "", "needs a name", "nameEdit"},
+        {"", "/bin/v", "{frame}"},
+        {"   ", "/bin/v", ""},
+        {"v", "", "{frame}"},
+        {"", "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + "|" + c.executable);
-        AddExternalViewerDialog dialog(c.name, c.executable, "");
-        QString warned;
-        QString shot;
-        ModalSteps steps(
-            {ModalSteps::on<AddExternalViewerDialog>([](AddExternalViewerDialog* d) {
-                 d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-             }),
-             ModalSteps::on<QMessageBox>([&](QMessageBox* box) {
-                 warned = box->text();
-#ifdef VN_SCREENSHOT_DIR
-                 if (shot.isEmpty() && std::string(c.name).empty() &&
-                     std::string(c.executable).empty()) {
-                     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
-                     QDir().mkpath(dir);
-                     shot = dir + "/external-viewer-refused.png";
-                     QPixmap both(qMax(box->parentWidget()->width(), box->width()),
-                                  box->parentWidget()->height() + box->height());
-                     both.fill(Qt::white);
-                     QPainter painter(&both);
-                     painter.drawPixmap(0, 0, box->parentWidget()->grab());
-                     painter.drawPixmap(0, box->parentWidget()->height(), box->grab());
-                     painter.end();
-                     EXPECT_TRUE(both.save(shot));
-                 }
-#endif
-                 box->button(QMessageBox::Ok)->click();
-             }),
-             ModalSteps::on<AddExternalViewerDialog>([&](AddExternalViewerDialog* d) {
-                 // Still open, the field to mend has the focus.
-                 EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.mendedField));
-                 d->findChild<QLineEdit*>("nameEdit")->setText("viewer");
-                 d->findChild<QLineEdit*>("executableEdit")->setText("/bin/viewer");
-                 d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-             })});
+        SCOPED_TRACE(std::string(c.name) + "|" + c.executable + "|" + c.arguments);
+        AddExternalViewerDialog dialog(c.name, c.executable, c.arguments);
+        ModalSteps steps({ModalSteps::on<AddExternalViewerDialog>([](AddExternalViewerDialog* d) {
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        })});
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-        EXPECT_TRUE(warned.contains(c.reason)) << warned.toStdString();
-        EXPECT_EQ(dialog.name(), "viewer");
-        EXPECT_TRUE(dialog.commandLine().isEmpty());
+        EXPECT_EQ(dialog.name(), QString::fromLatin1(c.name));
+        EXPECT_EQ(dialog.executable(), QString::fromLatin1(c.executable));
+        EXPECT_EQ(dialog.commandLine(), QString::fromLatin1(c.arguments));
     }
 }
 

@@ -319,19 +319,19 @@ TEST_F(RunningInstancesPanel, ShowsTheFarmsInstancesSortedByJobNumberAndRefreshe
     setTextColour(original);
     QApplication::setPalette(originalApp);
     emit ui::ThemeManager::self()->themeChanged();
-    // A hidden panel asks the farm nothing; it loads once shown.
+    // A hidden panel asks the farm as a shown one does. The model is the
+    // process's one: a load already on its way ends first, so that this
+    // request is not joined to it.
+    ASSERT_TRUE(vntest::spinUntil([&] { return !source->loading(); }, 20000));
     const int asked = sim().served(kDutyInfo);
-    panel.updateInstances();
-    EXPECT_TRUE(panel.stale());
-    vntest::spinFor(100);
-    EXPECT_EQ(sim().served(kDutyInfo), asked);
     // The model is the process's one: rows of an earlier farm may be there
     // until this farm's answer is in.
     loaded.clear();
+    panel.updateInstances();
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(sim().served(kDutyInfo), asked + 1);
     panel.resize(700, 300);
     panel.show();
-    ASSERT_TRUE(loaded.wait(20000));
-    EXPECT_FALSE(panel.stale());
     QTreeView* tree = panel.runningInstancesList();
     const int rows = panel.runningInstancesModel()->rowCount();
     ASSERT_GT(rows, 1);

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "QtPrinters.h"
+#include "RecordingLogger.h"
 #include "SubmissionTestSupport.h"
 #include "api/VnApi.h"
 #include "bridge/Argument.h"
@@ -64,6 +65,27 @@ TEST_F(LoadModifyCommandLineTest, AnExistingJobOpensFilledInItsForm) {
     EXPECT_EQ(p->combinedPages().value("Command").value("Command")->stringValue(), "echo loaded");
     EXPECT_EQ(p->combinedPages().value("Command").value("Working Directory")->stringValue(),
               "/tmp/x");
+    // A copy carries the basic values and the loaded-from-job flag, not
+    // the loaded job itself.
+    const std::shared_ptr<SubmissionPlugin> copied = p->copy();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->fromLoadJob());
+    EXPECT_EQ(copied->basicPages().value("Vorn Basics").value("Job Name")->stringValue(), "loaded");
+    EXPECT_FALSE(p->originalJobData().isEmpty());
+    EXPECT_TRUE(copied->originalJobData().isEmpty());
+    // Building the resubmission starts from the loaded job, even when a
+    // required field left empty stops it.
+    {
+        auto command = p->combinedPages().value("Command").value("Command");
+        ASSERT_TRUE(command && command->isRequired());
+        command->setStringValue(QString(), true);
+        p->pythonContext().evalScript(QStringLiteral("job = None\n"));
+        BoxWatcher refused;
+        EXPECT_FALSE(p->createJob(QString()));
+        EXPECT_EQ(p->pythonContext().getVariable("job").toMap().value("name").toString(), "loaded");
+        EXPECT_EQ(refused.titles.size(), 1) << refused.all().toStdString();
+        command->setStringValue(QStringLiteral("echo loaded"), true);
+    }
     p->run(QVariant());
     EXPECT_EQ(basics.value("Job Name")->stringValue(), "loaded") << "no reset for a loaded job";
     // Resubmitting copies the job without what the supervisor owns.
@@ -281,17 +303,25 @@ TEST_F(LoadModifyCommandLineTest, EachCommandLineModeOpensTheFormOrEndsWithStatu
         plugin::pack::setCommandLineExitHandler([&statuses](int s) { statuses.append(s); });
         commandLine(c.options);
         BoxWatcher boxes;
+        auto errors = vntest::recorderFor(logging::logLevelError);
+        errors->clear();
         plugin::pack::submitByCommandArguments();
         if (!c.opens) {
             EXPECT_EQ(statuses, QList<int>{1});
             EXPECT_EQ(boxes.titles, QStringList{"Unable to submit"});
+            // The program's own text, shown and logged as it stands; the
+            // reason is the log line after it.
+            const QString text = QStringLiteral(
+                "Unable to load submission plugin.\n       Available submission plugins:\n\t");
+            EXPECT_TRUE(boxes.texts.value(0).startsWith(text)) << boxes.all().toStdString();
             EXPECT_TRUE(boxes.texts.value(0).contains(
                 "\"Command-line (batch)\"\n\t\"Command-line (single)\""))
                 << boxes.all().toStdString();
-            // The reason first, then the program's own text.
-            EXPECT_TRUE(boxes.texts.value(0).startsWith(c.reason)) << boxes.all().toStdString();
-            EXPECT_TRUE(boxes.texts.value(0).contains("\n\nUnable to load submission plugin."))
-                << boxes.all().toStdString();
+            const QStringList logged = errors->messages();
+            const int at = logged.indexOf(boxes.texts.value(0));
+            ASSERT_GE(at, 0) << logged.join(" | ").toStdString();
+            ASSERT_GT(logged.size(), at + 1) << logged.join(" | ").toStdString();
+            EXPECT_TRUE(logged.at(at + 1).startsWith(c.reason)) << logged.at(at + 1).toStdString();
             continue;
         }
         EXPECT_TRUE(statuses.isEmpty());

@@ -1,5 +1,7 @@
 // Reading plug-in files, building their pages, the job text and the Python
 // face of the form, without a farm.
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "QtPrinters.h"
@@ -294,7 +296,25 @@ TEST_F(SubmissionPluginTest, OnlyAdministratorsStoreDefaultsForAllUsersOrMandate
     name->setReadOnly(true);
     name->saveDefault("Studio Defaults", true);
     EXPECT_FALSE(name->readOnly()) << "a refused mandate leaves the field editable";
+    // The refusal is told in the window, not only in the log.
+    const auto refusal = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->objectName() == "refusalMessage" && box->isVisible()) {
+                return box;
+            }
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    QMessageBox* told = refusal();
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->text().contains("Only farm administrators may store defaults for all users"))
+        << told->text().toStdString();
+    EXPECT_TRUE(told->text().contains("'Name' at 'Studio Defaults'")) << told->text().toStdString();
+    told->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     name->saveDefault("User Defaults", false);
+    EXPECT_EQ(refusal(), nullptr) << "the user's own default needs nobody's leave";
     name->setStringValue("other", true);
     name->loadDefault();
     EXPECT_EQ(name->stringValue(), "mine") << "the user's own default is stored";

@@ -252,30 +252,29 @@ TEST_F(IdleWindowTest, PollsOfAFarmThatHoldsStillRefreshNothingAndAChangeRefresh
 
 // ---- running instances ---------------------------------------------------------
 
-TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequest) {
+TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOncePerRequestShownOrHidden) {
     auto source = model::DataModelManager::runningInstanceModel();
     QSignalSpy loaded(source.get(), &model::RunningInstanceModel::loaded);
     QDockWidget* runningDock = dock("runningInstancesDock");
     ASSERT_FALSE(runningPanel()->isVisible());
     const int start = sim().served(kAtRestDutyInfoTag);
 
-    // Showing a job refreshes the instance views: the hidden tab only
-    // remembers that it is behind.
+    // Showing a job refreshes the instance views, the hidden tab's too:
+    // one load, and its end starts nothing.
     const int id = runningJob();
     ASSERT_GT(id, 0);
     ASSERT_TRUE(show(id));
-    vntest::spinFor(200);
-    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), start);
-    EXPECT_TRUE(runningPanel()->stale());
-
-    // Shown: one load, and its end starts nothing.
-    runningDock->show();
     ASSERT_TRUE(loaded.wait(15000));
     vntest::spinFor(400);
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), start + 1);
-    EXPECT_FALSE(runningPanel()->stale());
     ASSERT_GT(runningPanel()->runningInstancesModel()->rowCount(), 0);
+
+    // Shown: the rows are there; showing asks nothing.
+    runningDock->show();
+    vntest::spinFor(300);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), start + 1);
 
     // The refresh button: exactly one load; two presses in a row, still one.
     for (const int presses : {1, 2}) {
@@ -298,7 +297,8 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequ
     vntest::spinFor(300);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before + 1);
 
-    // Out of sight again: nothing, until shown.
+    // Out of sight again: each request is asked as before (the second may
+    // join the first on its way); showing the panel asks nothing more.
     runningDock->hide();
     vntest::spinFor(50);
     ASSERT_FALSE(runningPanel()->isVisible());
@@ -306,13 +306,14 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOnlyWhileShownAndOncePerRequ
     before = sim().served(kAtRestDutyInfoTag);
     emit window().farmRefreshed();
     window().refreshInstances();
-    vntest::spinFor(300);
-    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before);
-    EXPECT_EQ(loaded.count(), 0);
-    runningDock->show();
     ASSERT_TRUE(loaded.wait(15000));
+    vntest::spinFor(400);
+    const int asked = sim().served(kAtRestDutyInfoTag);
+    EXPECT_GE(asked, before + 1);
+    EXPECT_LE(asked, before + 2);
+    runningDock->show();
     vntest::spinFor(300);
-    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), before + 1);
+    EXPECT_EQ(sim().served(kAtRestDutyInfoTag), asked);
 
     const QString shots = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QDir().mkpath(shots);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -13,6 +14,8 @@
 
 #include "InputTestSupport.h"
 #include "config/MemoryConfig.h"
+#include "image/IconUtil.h"
+#include "plugin/PluginManager.h"
 #include "ui/WidgetBuilder.h"
 #include "ui/widget/inputs/ListWidget.h"
 #include "ui/widget/inputs/TableWidget.h"
@@ -33,6 +36,44 @@ QStringList texts(const ListWidget& list) {
 
 QToolButton* button(QWidget* widget, const char* name) {
     return widget->findChild<QToolButton*>(QLatin1String(name));
+}
+
+// The add and remove buttons carry the resource icons in the main window's
+// text colour, whatever the application's palette says, at the standard
+// button size.
+TEST_F(InputTest, AddAndRemoveButtonsAreTintedInTheMainWindowsTextColour) {
+    QMainWindow window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 200, 0));
+    window.setPalette(palette);
+    plugin::PluginManager::me()->setMainWindow(&window);
+    const QColor text(0, 200, 0);
+    ASSERT_NE(QApplication::palette().color(QPalette::WindowText), text);
+    const auto picture = [](const QToolButton* b) {
+        return b->icon().pixmap(b->iconSize()).toImage();
+    };
+    const auto expected = [&](const char* icon, const QColor& colour) {
+        QToolButton reference;
+        image::buildButtonIcon(&reference, QString::fromLatin1(icon), QSize(22, 22), QSize(14, 14),
+                               colour, colour);
+        return picture(&reference);
+    };
+    ListWidget list(nullptr, true);
+    TableWidget table(nullptr);
+    for (QWidget* input : {static_cast<QWidget*>(&list), static_cast<QWidget*>(&table)}) {
+        for (const auto& [name, icon] :
+             {std::pair{"addItemButton", "add.png"}, std::pair{"removeItemButton", "remove.png"}}) {
+            SCOPED_TRACE(name);
+            const QToolButton* b = button(input, name);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->size(), QSize(22, 22));
+            EXPECT_EQ(b->iconSize(), QSize(14, 14));
+            EXPECT_EQ(picture(b), expected(icon, text));
+            EXPECT_NE(picture(b),
+                      expected(icon, QApplication::palette().color(QPalette::WindowText)));
+        }
+    }
+    plugin::PluginManager::reset();
 }
 
 TEST_F(InputTest, ListDropsBlankEntriesAndEditsThroughItsButtons) {

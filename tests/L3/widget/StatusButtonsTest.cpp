@@ -47,8 +47,8 @@ protected:
         window_.setFont(font);
         plugin::PluginManager::me()->setMainWindow(&window_);
         ui::widget::setStatusColorSource([](const QString& type, const QString& status) {
-            // The theme manager starts with every status transparent: that
-            // is no colour too.
+            // The theme manager starts with every status transparent; a
+            // status the map lacks has no colour.
             if (type == "job" && status == "pending") {
                 return QColor(Qt::transparent);
             }
@@ -162,9 +162,13 @@ TEST_F(StatusButtonsTest, TheHueTintsWithTheTextColourAsTheNeutralOne) {
         ui::widget::configureStatusButton(&button, "job", "failed", QString());
         ASSERT_FALSE(button.icon().isNull());
         EXPECT_EQ(iconImage(button), expected(hue ? QColor(255, 0, 0) : text));
-        // A status the theme has no colour for keeps the text colour.
+        // A status the theme's map holds is tinted with its colour,
+        // transparent too; one the map lacks keeps the text colour.
+        ui::widget::LightToolButton mapped;
+        ui::widget::configureStatusButton(&mapped, "job", "pending", icon);
+        EXPECT_EQ(iconImage(mapped), expected(hue ? QColor(Qt::transparent) : text));
         ui::widget::LightToolButton other;
-        ui::widget::configureStatusButton(&other, "job", "pending", icon);
+        ui::widget::configureStatusButton(&other, "job", "nosuchstatus", icon);
         EXPECT_EQ(iconImage(other), expected(text));
     }
 }

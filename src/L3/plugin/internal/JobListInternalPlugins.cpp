@@ -145,14 +145,13 @@ void prioritize(const QVariant& userData) {
         [ids](int priority) { askPriority(ids, priority); });
 }
 
-/// The process group of the first selected job (its own id when it leads
-/// the group or the record is missing) filters the job list.
+/// The first selected job's id (not its process group) becomes the job
+/// list's filter text; further ids are left out.
 void filterByProcessGroup(const QVariant& userData) {
     const QList<int> ids = idsOf(userData);
     if (ids.isEmpty() || window() == nullptr) {
         return;
     }
-    // The first selected id is the filter text; the others are left out.
     window()->setJobFilter(QString::number(ids.first()));
 }
 

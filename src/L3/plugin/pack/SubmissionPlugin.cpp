@@ -299,7 +299,6 @@ std::shared_ptr<SubmissionPlugin> SubmissionPlugin::copy() const {
         }
     }
     copied->fromLoadJob_ = fromLoadJob_;
-    copied->loadedJob_ = loadedJob_;
     return copied;
 }
 

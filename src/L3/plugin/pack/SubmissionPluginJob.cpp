@@ -255,7 +255,10 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
 
 bool SubmissionPlugin::createJob(const QString& commandLine) {
     if (fromLoadJob_ && clearCopied_) {
+        // A resubmission's job is the loaded job from here on, even when the
+        // required check below stops it.
         python_.addVariable(QStringLiteral("_vn_loaded_job"), QVariant(loadedJob_));
+        python_.addVariable(QStringLiteral("job"), QVariant(loadedJob_));
     }
     QStringList missing;
     for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {

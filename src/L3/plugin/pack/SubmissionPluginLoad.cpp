@@ -58,18 +58,21 @@ void exitWhenClosed(const std::shared_ptr<SubmissionPlugin>& plugin) {
     });
 }
 
-/// The program's own text, after what went wrong when there is a reason.
+/// The program's own text, logged and shown; what went wrong, when there is
+/// a reason, is the log line after it.
 void failCommandLine(const QStringList& names, const QString& reason) {
     QStringList quoted;
     for (const QString& n : names) {
         quoted.append(QStringLiteral("\"%1\"").arg(n));
     }
     const QString message =
-        (reason.isEmpty() ? QString() : reason + QStringLiteral("\n\n")) +
         QStringLiteral(
             "Unable to load submission plugin.\n       Available submission plugins:\n\t") +
         quoted.join(QStringLiteral("\n\t"));
     VN_LOG_ERROR(message);
+    if (!reason.isEmpty()) {
+        VN_LOG_ERROR(reason);
+    }
     ui::showPlainMessage(nullptr, QMessageBox::Critical, QStringLiteral("Unable to submit"),
                          message);
     exitHandler()(1);

@@ -1,6 +1,5 @@
 #include "ui/control/EditorSupport.h"
 
-#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QMainWindow>
@@ -9,7 +8,6 @@
 #include <algorithm>
 
 #include "bridge/WindowRegistry.h"
-#include "ui/ThemeManager.h"
 #include "ui/widget/basics/ButtonIcons.h"
 #include "ui/widget/inputs/TableWidget.h"
 
@@ -20,15 +18,7 @@ namespace support {
 QToolButton* makeIconButton(QWidget* parent, const QString& iconName) {
     auto* button = new QToolButton(parent);
     button->setObjectName(iconName.section(QLatin1Char('.'), 0, 0) + QStringLiteral("Button"));
-    // The text colour of the window: a theme's own when one is applied (its
-    // style sheet leaves the palettes as they were), else the window's.
-    QColor colour = QApplication::palette().color(QPalette::Current, QPalette::WindowText);
-    if (!ThemeManager::currentTheme().isEmpty()) {
-        colour = ThemeManager::foregroundColor();
-    } else if (QWidget* window = bridge::mainWindow()) {
-        colour = window->palette().color(QPalette::Current, QPalette::WindowText);
-    }
-    widget::support::decorateAddRemoveButton(button, iconName, colour);
+    widget::support::decorateAddRemoveButton(button, iconName);
     return button;
 }
 

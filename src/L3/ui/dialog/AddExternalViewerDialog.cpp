@@ -119,25 +119,11 @@ void AddExternalViewerDialog::init() {
         ui_->executableEdit->blockSignals(blocked);
     });
 
-    // OK accepts (the form wires only Cancel). A viewer without a name
-    // cannot be told apart in the menus, one without an executable starts
-    // nothing, and the stored form has no escape for its separator (a viewer
-    // holding it would come back as something else): OK refuses these with
-    // the reason, and the dialog stays open for the user to mend them.
+    // OK accepts (the form wires only Cancel); empty fields are the user's
+    // to leave. The stored form has no escape for its separator, though: a
+    // viewer holding it would be read back as another viewer or dropped, so
+    // OK refuses it with the reason and the dialog stays open.
     connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, [this] {
-        if (name().trimmed().isEmpty()) {
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("The viewer needs a name."));
-            ui_->nameEdit->setFocus();
-            return;
-        }
-        if (executable().trimmed().isEmpty()) {
-            QMessageBox::warning(
-                this, windowTitle(),
-                QStringLiteral("The viewer needs an executable: the program that opens the "
-                               "frames."));
-            ui_->executableEdit->setFocus();
-            return;
-        }
         if (executable().contains(::util::externalViewerSeparator) ||
             commandLine().contains(::util::externalViewerSeparator)) {
             QMessageBox::warning(

@@ -16,13 +16,17 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -204,6 +208,51 @@ int main(int argc, char** argv) {
     check("worker log bookmark", !workerLog->bookmarks().isEmpty(),
           workerLog->bookmarks().isEmpty() ? QString() : workerLog->bookmarks().first().lineText);
 
+    // What the administrator reads on the panel.
+    const auto text = [&admin](const char* name) {
+        const QLabel* label = admin.findChild<QLabel*>(QString::fromLatin1(name));
+        return label != nullptr ? label->text() : QStringLiteral("<no label>");
+    };
+    check("worker configuration label",
+          text("workerDetailsLabel") == QStringLiteral("Worker configuration: render01"),
+          text("workerDetailsLabel"));
+    check("worker log label",
+          text("workerLogLabel") == QStringLiteral("Worker log: %1").arg(admin.localHostName()),
+          text("workerLogLabel"));
+    check("worker log shown",
+          workerLog->isEnabled() && workerLog->textView()->isEnabled() &&
+              workerLog->document()->toPlainText().contains(
+                  QStringLiteral("worker listening on port")),
+          workerLog->document()->toPlainText().left(200));
+    QString description;
+    int widestValue = 0;
+    for (int row = 0; row < workerTable->rowCount(); ++row) {
+        const QTableWidgetItem* key = workerTable->item(row, 0);
+        const QTableWidgetItem* value = workerTable->item(row, 1);
+        if (value != nullptr) {
+            widestValue =
+                std::max(widestValue, workerTable->fontMetrics().horizontalAdvance(value->text()));
+        }
+        if (key != nullptr && value != nullptr &&
+            key->text() == QStringLiteral("worker_description")) {
+            description = value->text();
+        }
+    }
+    check("worker description", description == QStringLiteral("render node render01"), description);
+    check("worker values whole", workerTable->columnWidth(1) >= widestValue,
+          QStringLiteral("%1 < %2").arg(workerTable->columnWidth(1)).arg(widestValue));
+    auto* supervisorTable =
+        admin.findChild<QTableWidget*>(QStringLiteral("supervisorDetailsTable"));
+    check("supervisor configuration", supervisorTable->rowCount() > 3,
+          QString::number(supervisorTable->rowCount()));
+    // No local configuration names a supervisor log and no service shows
+    // as installed: the supervisor log is off under its form's label.
+    check("supervisor log off",
+          !admin.findChild<ui::widget::BookmarkText*>(QStringLiteral("supervisorLogBookmarkText"))
+                  ->isEnabled() &&
+              text("supervisorLogLabel") == QStringLiteral("Supervisor Log (Local Machine)"),
+          text("supervisorLogLabel"));
+
     // The selected worker's configuration and its record.
     auto worker = std::make_shared<type::VornWorker>();
     worker->name = QStringLiteral("render02");
@@ -255,6 +304,25 @@ int main(int argc, char** argv) {
     security.move(800, 520);
     security.show();
     check("roles", security.findChild<QComboBox*>(QStringLiteral("roleCombo"))->count() == 4);
+    check("role shown",
+          security.findChild<QComboBox*>(QStringLiteral("roleCombo"))->currentText() ==
+              QStringLiteral("admin"),
+          security.findChild<QComboBox*>(QStringLiteral("roleCombo"))->currentText());
+    auto* propertiesTable =
+        properties.findChild<QTableWidget*>(QStringLiteral("hostPropertiesTable"));
+    const QString firstRow = propertiesTable != nullptr && propertiesTable->item(0, 0) != nullptr &&
+                                     propertiesTable->item(0, 1) != nullptr
+                                 ? propertiesTable->item(0, 0)->text() + QLatin1Char('=') +
+                                       propertiesTable->item(0, 1)->text()
+                                 : QString();
+    check("host properties", firstRow == QStringLiteral("Name=render02"), firstRow);
+    auto* developers = pipeline.findChild<QListWidget*>(QStringLiteral("developersList"));
+    QStringList names;
+    for (int row = 0; developers != nullptr && row < developers->count(); ++row) {
+        names << developers->item(row)->text();
+    }
+    check("pipeline developers", names == QStringList{QStringLiteral("ana"), QStringLiteral("bo")},
+          names.join(QStringLiteral(", ")));
 
     QTest::qWait(800);
     frame("administration", admin);

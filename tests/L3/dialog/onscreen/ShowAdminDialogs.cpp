@@ -126,6 +126,28 @@ int main(int argc, char** argv) {
         const QString ping = table->item(row, 1) ? table->item(row, 1)->text() : QString();
         check("worker row", ping.endsWith(QLatin1String("ms")), ping);
     }
+    check("pings title", pings.windowTitle() == QStringLiteral("Ping Workers"),
+          pings.windowTitle());
+    check("pings rows", table->rowCount() == hosts.size(), QString::number(table->rowCount()));
+    // What the lock and password dialogs show as they open.
+    check("lock title", lock.windowTitle() == QStringLiteral("Partial Lock Worker(s)"),
+          lock.windowTitle());
+    auto* slotsMode = lock.findChild<QRadioButton*>(QStringLiteral("lockSlotsRadio"));
+    check("lock mode",
+          slotsMode != nullptr && slotsMode->isChecked() && slotsMode->text() == "Lock slots",
+          slotsMode != nullptr ? slotsMode->text() : QString());
+    auto* slotsSpin = lock.findChild<QSpinBox*>(QStringLiteral("lockSlotsSpin"));
+    check("lock slots", slotsSpin->value() == 6 && slotsSpin->maximum() == 8,
+          QStringLiteral("%1 of %2").arg(slotsSpin->value()).arg(slotsSpin->maximum()));
+    check("lock count", lock.getLockedCoresFromTotal(8) == 6,
+          QString::number(lock.getLockedCoresFromTotal(8)));
+    auto* hidden = password.findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
+    check("password hidden",
+          hidden->echoMode() == QLineEdit::Password &&
+              hidden->displayText() != QStringLiteral("hidden"),
+          hidden->displayText());
+    check("password title", password.windowTitle() == QStringLiteral("Set Windows Password"),
+          password.windowTitle());
     QTest::qWait(800);
     frame("supervisor", supervisor);
     frame("worker", worker);

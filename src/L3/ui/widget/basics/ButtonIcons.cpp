@@ -1,12 +1,12 @@
 #include "ui/widget/basics/ButtonIcons.h"
 
 #include <QApplication>
-#include <QBitmap>
-#include <QIcon>
-#include <QPainter>
+#include <QMainWindow>
 #include <QPalette>
-#include <QPixmap>
 #include <QToolButton>
+
+#include "bridge/WindowRegistry.h"
+#include "image/IconUtil.h"
 
 namespace ui {
 namespace widget {
@@ -19,30 +19,6 @@ std::function<int()>& sizeSource() {
     return source;
 }
 
-QPixmap tinted(const QString& iconName, const QSize& size, const QColor& colour) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QPixmap shape(QStringLiteral(":/resources/icons/%1").arg(iconName));
-    if (!shape.isNull()) {
-        painter.drawPixmap(pixmap.rect(),
-                           shape.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), colour);
-        return pixmap;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int edge = qMin(size.width(), size.height());
-    const int stroke = qMax(2, edge / 5);
-    const QRect bar((size.width() - edge) / 2, (size.height() - stroke) / 2, edge, stroke);
-    painter.fillRect(bar, colour);
-    if (iconName.startsWith(QLatin1String("add"))) {
-        painter.fillRect(
-            QRect((size.width() - stroke) / 2, (size.height() - edge) / 2, stroke, edge), colour);
-    }
-    return pixmap;
-}
-
 }  // namespace
 
 int standardButtonSize() {
@@ -53,23 +29,22 @@ void setStandardButtonSizeSource(std::function<int()> source) {
     sizeSource() = std::move(source);
 }
 
+QColor windowTextColour() {
+    const QWidget* window = bridge::mainWindow();
+    return (window != nullptr ? window->palette() : QApplication::palette())
+        .color(QPalette::Current, QPalette::WindowText);
+}
+
 void decorateAddRemoveButton(QToolButton* button, const QString& iconName) {
-    decorateAddRemoveButton(button, iconName,
-                            QApplication::palette().color(QPalette::Current, QPalette::WindowText));
+    decorateAddRemoveButton(button, iconName, windowTextColour());
 }
 
 void decorateAddRemoveButton(QToolButton* button, const QString& iconName, const QColor& colour) {
     const int edge = standardButtonSize();
-    const QSize iconSize(qMax(4, edge - 8), qMax(4, edge - 8));
-    const QColor inverted(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
-    QIcon icon;
-    icon.addPixmap(tinted(iconName, iconSize, colour), QIcon::Normal);
-    icon.addPixmap(tinted(iconName, iconSize, inverted), QIcon::Disabled);
-    button->setIcon(icon);
-    button->setIconSize(iconSize);
-    button->setFixedSize(edge, edge);
-    // A theme's padding for tool buttons leaves no room for the icon of a
-    // square button of this size.
+    image::buildButtonIcon(button, iconName, QSize(edge, edge), QSize(edge - 8, edge - 8), colour,
+                           colour);
+    // The shipped themes pad tool buttons by 4 x 10 pixels: in a square of
+    // this size that leaves the icon no room, and the button shows blank.
     button->setStyleSheet(QStringLiteral("padding: 0px;"));
 }
 

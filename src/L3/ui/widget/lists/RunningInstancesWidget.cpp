@@ -60,13 +60,6 @@ QModelIndexList RunningInstancesWidget::selectedIndexList() const {
 }
 
 void RunningInstancesWidget::updateInstances() {
-    // Behind another tab or closed, nobody sees the rows: the farm is asked
-    // once the panel shows again.
-    if (!isVisible()) {
-        stale_ = true;
-        return;
-    }
-    stale_ = false;
     model::DataModelManager::runningInstanceModel()->update();
     fitColumns();
 }
@@ -85,9 +78,6 @@ void RunningInstancesWidget::tintRefreshButton() {
 void RunningInstancesWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     tintRefreshButton();
-    if (stale_) {
-        updateInstances();
-    }
 }
 
 void RunningInstancesWidget::fitColumns() {

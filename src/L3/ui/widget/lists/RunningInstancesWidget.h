@@ -31,14 +31,11 @@ public:
     QModelIndexList selectedIndexList() const;
     QToolButton* refreshButton() const;
 
-    /// Whether a refresh was asked for while the panel was hidden.
-    bool stale() const { return stale_; }
-
 public slots:
     /// Asks the farm again for its running instances (the model loads in
     /// the background, joining a load on the way, and resets when the
     /// answer is in) and fits the columns; they are fitted again once the
-    /// rows are in. A hidden panel asks nothing: it loads when it is shown.
+    /// rows are in, shown or hidden.
     void updateInstances();
 
 protected:
@@ -51,7 +48,6 @@ private:
 
     Ui::RunningInstancesWidget* ui_;
     model::CustomFieldFilterProxyModel* proxy_ = nullptr;
-    bool stale_ = false;
 };
 
 }  // namespace widget

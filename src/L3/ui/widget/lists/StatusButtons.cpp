@@ -4,9 +4,11 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QMainWindow>
+#include <optional>
 
 #include "bridge/WindowRegistry.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "config/WidgetSizes.h"
 #include "image/IconUtil.h"
@@ -25,6 +27,20 @@ std::function<QColor(const QString&, const QString&)>& colorSource() {
 
 QVariant setting(const type::ConfigDetail& detail) {
     return config::ConfigManager::config(detail)->value();
+}
+
+// The colour the list's status map holds for the status, whatever it is
+// (transparent included); none when the map has no such key.
+std::optional<QColor> mappedStatusColor(const QString& type, const QString& status) {
+    if (colorSource()) {
+        const QColor colour = colorSource()(type, status);
+        return colour.isValid() ? std::optional<QColor>(colour) : std::nullopt;
+    }
+    const QMap<QString, QColor>& colors = type == config::constants::modelListJob
+                                              ? ThemeManager::jobStatusColorMap()
+                                              : ThemeManager::workerStatusColorMap();
+    const auto found = colors.constFind(status);
+    return found == colors.cend() ? std::nullopt : std::optional<QColor>(*found);
 }
 }  // namespace
 
@@ -80,12 +96,8 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         button->setShowLight(true);
         QColor tint = text;
         if (setting(config::constants::configUIStatusButtonsUseThemeHue).toBool()) {
-            // A status the theme gives no colour (the manager starts with
-            // every status transparent) keeps the text colour, instead of an
-            // icon tinted invisible.
-            const QColor hue = statusColor(type, name);
-            if (hue.isValid() && hue.alpha() > 0) {
-                tint = hue;
+            if (const std::optional<QColor> hue = mappedStatusColor(type, name)) {
+                tint = *hue;
             }
         }
         image::buildButtonIcon(button, icon, buttonSize, QSize(size, size), tint, text);

@@ -5,14 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExp>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 #include "api/VnApi.h"
@@ -30,8 +35,8 @@
 #include "config/VnConfig.h"
 #include "core/VnStringList.h"
 #include "farm/VnQt.h"
-#include "logging/GuardedTask.h"
 #include "logging/LogManager.h"
+#include "logging/LongTaskRunner.h"
 #include "model/VnHost.h"
 #include "model/VnHostList.h"
 #include "python/PythonQt.h"
@@ -43,6 +48,7 @@
 #include "ui/widget/panels/TableItemSetter.h"
 #include "ui/widget/viewers/BookmarkText.h"
 #include "ui_AdministrationWidget.h"
+#include "util/ThreadHandOver.h"
 
 namespace ui {
 namespace widget {
@@ -74,6 +80,35 @@ constexpr int kRefetchSeconds = 120;
 
 bool isDue(const QDateTime& stamp) {
     return !stamp.isValid() || stamp.secsTo(QDateTime::currentDateTime()) >= kRefetchSeconds;
+}
+
+// Runs the fetch on the pool and hands its result to `done` on the panel's
+// thread, only while the panel lives. A fetch that throws hands over no
+// result instead of none at all: without its completion the panel would
+// count the request as on its way for good.
+template <typename Result, typename Fetch, typename Done>
+void fetchInBackground(QObject* panel, Fetch fetch, Done done) {
+    auto result = std::make_shared<std::optional<Result>>();
+    const QPointer<QObject> alive(panel);
+    logging::runBackgroundTask(
+        [result, fetch = std::move(fetch)] {
+            try {
+                *result = fetch();
+            } catch (const std::exception& error) {
+                VN_LOG_WARNING(QStringLiteral("A configuration fetch failed: %1")
+                                   .arg(QString::fromLocal8Bit(error.what())));
+            } catch (...) {
+                VN_LOG_WARNING(QStringLiteral("A configuration fetch failed"));
+            }
+            ::util::handOver(result.get());
+        },
+        [alive, result, done = std::move(done)] {
+            if (alive.isNull()) {
+                return;  // the panel went while its fetch ran
+            }
+            ::util::takeOver(result.get());
+            done(std::move(*result));
+        });
 }
 
 // What the worker request hands to the GUI thread: the configuration, and
@@ -113,6 +148,18 @@ AdministrationWidget::AdministrationWidget(QWidget* parent)
     // them all the disabled state of an unchecked group.
     form_->administationGroup->setChecked(true);
     form_->administationGroup->setChecked(false);
+    // A stretched last column is only as wide as the table leaves it: a
+    // farm path or a list of hosts was cut off for good, with no scroll bar
+    // to reach the rest. The values take the width they need and the table
+    // scrolls.
+    for (QTableWidget* table : {form_->supervisorDetailsTable, form_->workerDetailsTable}) {
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    }
+    for (QSplitter* splitter : {form_->splitter, form_->splitter_2}) {
+        connect(splitter, &QSplitter::splitterMoved, this,
+                [this, splitter] { splittersMovedByUser_.insert(splitter); });
+    }
     form_->localSupervisorServiceGroup->setEnabled(supervisorService_.isInstalled());
     form_->localWorkerServiceGroup->setEnabled(workerService_.isInstalled());
 
@@ -164,9 +211,6 @@ void AdministrationWidget::activate(bool checked) {
     if (!checked) {
         return;
     }
-    if (!ui::util::administratorMay(QStringLiteral("the administration panel"))) {
-        return;
-    }
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
     updateSupervisorConfig();
     updateWorkerConfig();
@@ -197,6 +241,29 @@ void AdministrationWidget::showMap(QTableWidget* table, const QMap<QString, QVar
     }
     fitKeyColumn(table);
     table->resizeRowsToContents();
+    fitSplitter(table);
+}
+
+void AdministrationWidget::fitSplitter(QTableWidget* table) {
+    QSplitter* splitter =
+        table == form_->supervisorDetailsTable ? form_->splitter : form_->splitter_2;
+    if (splittersMovedByUser_.contains(splitter) || splitter->count() != 2) {
+        return;
+    }
+    // Half the panel was too narrow for a key and its value: the table
+    // takes what its widest row needs, and the log keeps at least its
+    // minimum width.
+    table->resizeColumnToContents(1);
+    const int needed = 2 * table->frameWidth() + table->columnWidth(0) + table->columnWidth(1) +
+                       table->verticalScrollBar()->sizeHint().width();
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int logMinimum = splitter->widget(1)->minimumSizeHint().width();
+    const int left = std::min(needed, total - logMinimum);
+    if (total <= 0 || left <= sizes.value(0)) {
+        return;
+    }
+    splitter->setSizes({left, total - left});
 }
 
 void AdministrationWidget::updateSupervisorConfig() {
@@ -218,8 +285,8 @@ void AdministrationWidget::updateSupervisorConfig() {
         ++supervisorFetches_;
     }
     ++inFlight_;
-    logging::runGuardedTask(
-        this, QString(),
+    fetchInBackground<SupervisorResult>(
+        this,
         [due, copy]() -> std::optional<SupervisorResult> {
             if (!due) {
                 return std::nullopt;
@@ -256,8 +323,7 @@ void AdministrationWidget::updateSupervisorConfig() {
                     updateWorkerConfig();
                 }
             }
-        },
-        [this](const QString&) { --inFlight_; });
+        });
 }
 
 bool AdministrationWidget::workerSelected() const {
@@ -298,8 +364,8 @@ void AdministrationWidget::updateWorkerConfig() {
         ++workerFetches_;
     }
     ++inFlight_;
-    logging::runGuardedTask(
-        this, QString(),
+    fetchInBackground<WorkerResult>(
+        this,
         [due, name]() -> WorkerResult {
             WorkerResult result;
             if (!due) {
@@ -336,10 +402,14 @@ void AdministrationWidget::updateWorkerConfig() {
             }
             return result;
         },
-        [this, name, due](WorkerResult result) {
+        [this, name, due](std::optional<WorkerResult> fetched) {
             --inFlight_;
             if (name != lastWorkerName_) {
                 return;  // asked for a worker no longer shown
+            }
+            WorkerResult result = fetched ? std::move(*fetched) : WorkerResult();
+            if (due && !fetched) {
+                result.reason = QStringLiteral("the request failed");
             }
             if (result.map) {
                 workerMap_ = std::move(*result.map);
@@ -350,8 +420,7 @@ void AdministrationWidget::updateWorkerConfig() {
             showMap(form_->workerDetailsTable, workerMap_);
             showWorkerLabel();
             workerStamp_ = QDateTime::currentDateTime();
-        },
-        [this](const QString&) { --inFlight_; });
+        });
 }
 
 // ---- log files -------------------------------------------------------------
@@ -359,26 +428,22 @@ void AdministrationWidget::updateWorkerConfig() {
 bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
     BookmarkText* viewer =
         supervisor ? form_->supervisorLogBookmarkText : form_->workerLogBookmarkText;
-    // Only a regular file is read: a pipe or a device named by the local
-    // configuration would hold the interface forever.
     QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
     const QString lead =
         supervisor ? QStringLiteral("Supervisor log: ") : QStringLiteral("Worker log: ");
+    // Only a regular file is read: a pipe or a device named by the local
+    // configuration would hold the interface forever.
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
         viewer->disableText(true);
-        ui::setBoundedPlainLabelText(
-            *label,
-            lead + (info.exists() ? QStringLiteral("%1 is not a file, it is not read")
-                                  : QStringLiteral("%1 does not exist"))
-                       .arg(QDir::toNativeSeparators(path)),
-            kAdminNameWidth);
         return false;
     }
     ui::setBoundedPlainLabelText(*label, lead + localHostName_, kAdminNameWidth);
     viewer->disableText(false);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // Told, not shown as an empty log: a file the program may not read
+        // would otherwise look like a service that wrote nothing.
         VN_LOG_WARNING(
             QStringLiteral("The log %1 could not be read: %2").arg(path, file.errorString()));
         viewer->disableText(true);
@@ -400,11 +465,13 @@ bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
 }
 
 void AdministrationWidget::updateSupervisorLog() {
-    if (!supervisorService_.isInstalled()) {
+    const VnString option = farm::toVnString(supervisorLogOption_);
+    const bool named = localConfig_->exists(option);
+    // The log the local configuration names is read whether or not a
+    // service shows as installed: the platform layer reports none on this
+    // system, and the farm's own supervisor log could never be reached.
+    if (!named && !supervisorService_.isInstalled()) {
         form_->supervisorLogBookmarkText->setEnabled(false);
-        form_->supervisorLogLabel->setText(
-            QStringLiteral("Supervisor log: not shown, no supervisor service is installed on "
-                           "this machine"));
         return;
     }
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
@@ -413,11 +480,8 @@ void AdministrationWidget::updateSupervisorLog() {
             config::InternalConfigManager::config(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH")) +
             QStringLiteral("/supelog");
     }
-    QString path = supervisorLogPath_;
-    const VnString option = farm::toVnString(supervisorLogOption_);
-    if (localConfig_->exists(option)) {
-        path = farm::toQString(localConfig_->option(option));
-    }
+    const QString path = named ? farm::toQString(localConfig_->option(option)) : supervisorLogPath_;
+    form_->supervisorLogBookmarkText->setEnabled(true);
     showLogFile(path, true);
 }
 

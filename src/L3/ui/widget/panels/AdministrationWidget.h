@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include "python/PythonQtObjectPtr.h"
 
 class QShowEvent;
+class QSplitter;
 class QTableWidget;
 class VnConfig;
 class Ui_AdministrationWidget;
@@ -76,6 +78,9 @@ private:
     void serviceRadioToggled(bool serviceChecked);
     void evaluate(const QString& statement);
     void showMap(QTableWidget* table, const QMap<QString, QVariant>& map);
+    /// Widens the table's side of its splitter to its widest row, until the
+    /// user moves the splitter.
+    void fitSplitter(QTableWidget* table);
     /// Shows the file in the viewer, or disables the viewer when it is not a
     /// readable regular file.
     bool showLogFile(const QString& path, bool supervisor);
@@ -106,6 +111,7 @@ private:
     QString supervisorHostName_;
     QString supervisorLogPath_;
     bool selectionConnected_ = false;
+    QSet<QSplitter*> splittersMovedByUser_;
     std::shared_ptr<VnConfig> localConfig_;
     QDateTime supervisorStamp_;
     QDateTime workerStamp_;
