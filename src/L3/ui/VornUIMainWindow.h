@@ -433,6 +433,9 @@ private:
     /// ("jobs", "frames", "instances", "workers", "running_instances");
     /// null where the list is not in the window.
     QList<QPair<QString, QHeaderView*>> fixedHeaders() const;
+    /// The main job and worker lists by the names their saved levels go
+    /// under ("JOBS", "WORKERS").
+    QList<QPair<QString, widget::CustomModelViewDock*>> mainLists() const;
     /// Stops the change feed when one was made.
     void stopChangeFeed();
 

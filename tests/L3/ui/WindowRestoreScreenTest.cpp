@@ -41,7 +41,7 @@ TEST(WindowRestoreOnScreen, ComesBackWhereItWasAndOnTheScreen) {
         }
         checks += line.startsWith(QLatin1String("CHECK ")) ? 1 : 0;
     }
-    EXPECT_EQ(checks, 9) << out.toStdString();
+    EXPECT_EQ(checks, 13) << out.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
 }
 
