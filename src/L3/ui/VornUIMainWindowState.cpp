@@ -288,6 +288,7 @@ void VornUIMainWindow::keepOnScreen() {
     if (room.isEmpty()) {
         return;
     }
+    fitMinimumSizeInto(room);
     QRect fitted(inner.topLeft(), inner.size().boundedTo(room.size()));
     fitted.moveLeft(
         std::max(room.left(), std::min(fitted.left(), room.right() - fitted.width() + 1)));
@@ -295,6 +296,15 @@ void VornUIMainWindow::keepOnScreen() {
         std::max(room.top(), std::min(fitted.top(), room.bottom() - fitted.height() + 1)));
     if (fitted != inner) {
         setGeometry(fitted);
+    }
+}
+
+void VornUIMainWindow::fitMinimumSizeInto(const QRect& room) {
+    // The form's own minimum (800 x 100), never more.
+    static const QSize form(800, 100);
+    const QSize fitted = form.boundedTo(room.size());
+    if (minimumSize() != fitted) {
+        setMinimumSize(fitted);
     }
 }
 

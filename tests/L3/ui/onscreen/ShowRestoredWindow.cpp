@@ -5,7 +5,7 @@
 // Prints "CHECK <ok|FAIL> <name>: <detail>" lines and "SHOT <path>"; exits 0
 // when every check held.
 //
-//   ShowRestoredWindow <shot dir>
+//   ShowRestoredWindow <shot dir> [small]
 
 #include <QApplication>
 #include <QDockWidget>
@@ -158,6 +158,20 @@ int main(int argc, char** argv) {
     config::ConfigManager::vornSpecificInit();
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("small")) {
+        // A screen narrower than the form's minimum (a scaled one): the
+        // first start and the start after it lie wholly on it.
+        const QRect first =
+            start(QRect(), shots + QStringLiteral("/main-window-first-start-small-screen.png"));
+        check("a first start on a small screen fits it", area.contains(first),
+              text(first) + " in " + text(area));
+        const QRect again = start(QRect());
+        check("the start after it fits it too", area.contains(again),
+              text(again) + " in " + text(area));
+        proxy.stop();
+        config::setSupervisorAccess(nullptr);
+        return failures == 0 ? 0 : 1;
+    }
     // Restarts in a row, from a window the user placed.
     const QRect placed(120, 90, 1200, 760);
     QRect shown = start(placed);
