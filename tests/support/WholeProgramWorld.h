@@ -147,12 +147,13 @@ public:
         bool flood = false;     // feedflood serves the feed instead
         QStringList floodArgs;  // further options of feedflood
         int runForSeconds = 600;
-        double rate = 1;           // the farm's progress per second (0: it holds still)
-        int workSeconds = 40;      // a work item's mean seconds of work
-        int startSeconds = 60;     // until farmsim listens (a big farm takes longer)
-        QString namesFile;         // the jobs' and workers' names, one a line (farmsim's own else)
-        QStringList farmArgs;      // further options of farmsim (a later one overrides)
-        bool restartable = false;  // restartFarm() may start it again on its ports
+        double rate = 1;            // the farm's progress per second (0: it holds still)
+        int workSeconds = 40;       // a work item's mean seconds of work
+        int startSeconds = 60;      // until farmsim listens (a big farm takes longer)
+        QString namesFile;          // the jobs' and workers' names, one a line (farmsim's own else)
+        QStringList farmArgs;       // further options of farmsim (a later one overrides)
+        bool restartable = false;   // restartFarm() may start it again on its ports
+        bool centralPrefs = false;  // the farm tells its clients to use the central store
     };
 
     WholeProgramWorld() : server_(1600, 1000) {}
@@ -200,7 +201,6 @@ public:
                             QString::number(farm.workSeconds),
                             "--rate",
                             QString::number(farm.rate),
-                            "--no-central-prefs",
                             "--admin",
                             "root",
                             "--log-folder",
@@ -213,6 +213,9 @@ public:
                             portsFile};
         if (userName() != "root") {
             args << "--admin" << userName();
+        }
+        if (!farm.centralPrefs) {
+            args << "--no-central-prefs";
         }
         if (!farm.namesFile.isEmpty()) {
             args << "--names-file" << farm.namesFile;

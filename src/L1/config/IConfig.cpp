@@ -1,6 +1,8 @@
 #include "config/IConfig.h"
 
 #include <QDir>
+#include <cmath>
+#include <limits>
 
 #include "config/Constants.h"
 #include "exception/Assert.h"
@@ -22,6 +24,7 @@ QString IConfig::environmentVariableName(const QString& key) {
 const QVariant& IConfig::value() {
     if (!setByEnvironmentAllowed_) {
         restore_();
+        applyBounds();
         return value_;
     }
     const QByteArray name = environmentVariableName(detail_.key).toUtf8();
@@ -31,6 +34,7 @@ const QVariant& IConfig::value() {
     const QString text = QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
     if (text.isEmpty()) {
         restore_();
+        applyBounds();
         return value_;
     }
     const QChar separator = QDir::listSeparator();
@@ -39,7 +43,46 @@ const QVariant& IConfig::value() {
     } else {
         value_ = text;
     }
+    applyBounds();
     return value_;
+}
+
+void IConfig::applyBounds() {
+    const auto minimum = keyValues_.constFind(kMinimumKey);
+    const auto maximum = keyValues_.constFind(kMaximumKey);
+    if (minimum == keyValues_.cend() && maximum == keyValues_.cend()) {
+        return;
+    }
+    value_ = boundedNumber(value_, detail_.defaultValue,
+                           minimum == keyValues_.cend() ? QVariant() : minimum.value(),
+                           maximum == keyValues_.cend() ? QVariant() : maximum.value());
+}
+
+QVariant boundedNumber(const QVariant& value, const QVariant& defaultValue, const QVariant& minimum,
+                       const QVariant& maximum) {
+    bool ok = false;
+    double number = value.toDouble(&ok);
+    if (!ok || std::isnan(number)) {
+        return defaultValue;
+    }
+    if (minimum.isValid()) {
+        number = qMax(number, minimum.toDouble());
+    }
+    if (maximum.isValid()) {
+        number = qMin(number, maximum.toDouble());
+    }
+    const int declared = defaultValue.userType();
+    if (declared == QMetaType::Int) {
+        // Clamped to int first: the cast of a double beyond int is undefined.
+        const double whole = qBound(static_cast<double>(std::numeric_limits<int>::min()), number,
+                                    static_cast<double>(std::numeric_limits<int>::max()));
+        return QVariant(static_cast<int>(whole));
+    }
+    if (declared == QMetaType::LongLong) {
+        const double whole = qBound(-9.0e18, number, 9.0e18);
+        return QVariant(static_cast<qlonglong>(whole));
+    }
+    return QVariant(number);
 }
 
 void IConfig::setValue(const QVariant& value, bool quiet) {

@@ -88,6 +88,8 @@ protected:
     virtual std::shared_ptr<IConfig> makeConfig_(const type::ConfigDetail& detail) const = 0;
     virtual QString dataTypeName_() const;
 
+    /// Holds value_ to the bounds of the key values, when it has any.
+    void applyBounds();
     /// Replaces the current value without storing or signalling.
     void assignValue(const QVariant& value) { value_ = value; }
     void markChanged() { changed_ = true; }
@@ -110,5 +112,19 @@ private:
 /// Whether two setting values are equal; composite value types compare by
 /// content.
 bool sameValue(const QVariant& a, const QVariant& b);
+
+/// The key values that bound a number setting: value() answers nothing
+/// outside them, and the Preferences editors offer nothing outside them.
+/// The settings file, a central store row and the environment all bypass
+/// the editors, and a reader that turns the number into a timer interval
+/// or a size cannot take just any double: 0 minutes between log refreshes
+/// spun the GUI thread, "nan" pixels hid the status buttons.
+inline const QString kMinimumKey = QStringLiteral("minimum");
+inline const QString kMaximumKey = QStringLiteral("maximum");
+
+/// The value held to [minimum, maximum] in the type of the default: a text
+/// is read as a number, a value that is no number (or NaN) is the default.
+QVariant boundedNumber(const QVariant& value, const QVariant& defaultValue, const QVariant& minimum,
+                       const QVariant& maximum);
 
 }  // namespace config

@@ -15,9 +15,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <limits>
 
 #include "config/Constants.h"
+#include "config/IConfig.h"
 #include "config/Setting.h"
+#include "config/WidgetSizes.h"
 #include "type/ValueTypes.h"
 
 namespace config {
@@ -31,6 +34,12 @@ inline const bool catalogueTypesRegistered = (type::registerMetaTypes(), true);
 
 inline QVariant choice(const QStringList& choices, const QString& selected) {
     return QVariant::fromValue(ChoiceValue(choices, selected));
+}
+
+// The bounds of a number setting (IConfig::value() holds every value read to
+// them, and the Preferences editors offer only them).
+inline QVariantMap range(const QVariant& minimum, const QVariant& maximum) {
+    return {{kMinimumKey, minimum}, {kMaximumKey, maximum}};
 }
 }  // namespace detail
 
@@ -71,7 +80,9 @@ inline const Setting configUILogfileCount{
     3,
     11,
     true,
-    Setting::Synched};
+    Setting::Synched,
+    Setting::NoTraits,
+    detail::range(1, 1000)};
 inline const Setting configUIMaxLogfileSize{
     configUIArea,
     QStringLiteral("Logs"),
@@ -81,7 +92,9 @@ inline const Setting configUIMaxLogfileSize{
     3,
     12,
     true,
-    Setting::Synched};
+    Setting::Synched,
+    Setting::NoTraits,
+    detail::range(1, 10240)};
 
 // ---- Made by init() -----------------------------------------------------------
 /// The fields of the last supervisor ping reply; kept in memory only.
@@ -104,7 +117,10 @@ inline const Setting configUIFontSize{configUIArea,
                                       QStringLiteral("The size of the font to use in the UI"),
                                       9,
                                       1,
-                                      true};
+                                      true,
+                                      Setting::Stored,
+                                      Setting::NoTraits,
+                                      detail::range(1, kMaxFontPointSize)};
 inline const Setting configUIJobLimitLastUpdate{
     configVornArea,
     QStringLiteral("Optimize updates"),
@@ -124,7 +140,10 @@ inline const Setting configUIJobLimitNJobs{
     QStringLiteral("Limit the number of jobs to the latest N jobs.  A value of 0 means no limit."),
     0,
     70,
-    true};
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    detail::range(0, std::numeric_limits<int>::max())};
 /// In days; 0 means no limit.
 inline const Setting configUIJobLimitNDays{
     configVornArea,
@@ -135,7 +154,10 @@ inline const Setting configUIJobLimitNDays{
                    "means no limit."),
     0.0,
     60,
-    true};
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    detail::range(0.0, 36500.0)};
 inline const Setting configVornAutoRefreshLogs{
     configVornArea,
     QStringLiteral("Log updating"),
@@ -154,7 +176,10 @@ inline const Setting configVornAutoRefreshLogInterval{
     QStringLiteral("Refresh interval in minutes"),
     1.0,
     40,
-    true};
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    detail::range(kMinLogRefreshMinutes, kMaxLogRefreshMinutes)};
 inline const Setting configUIExcludeJobColumns{
     configVornArea,
     QStringLiteral("Advanced"),
@@ -224,7 +249,10 @@ inline const Setting configUIStatusButtonIconSize{
     QStringLiteral("The size of the status buttons' icons in pixels"),
     26,
     3,
-    true};
+    true,
+    Setting::Stored,
+    Setting::NoTraits,
+    detail::range(kMinStatusButtonIconSize, kMaxStatusButtonIconSize)};
 inline const Setting configUIStatusButtonShowLabels{
     configUIArea,
     QStringLiteral("Display"),
@@ -408,7 +436,10 @@ inline const Setting configVornSupervisorTimeout{configVornArea,
                                                  QStringLiteral("Override the supervisor timeout"),
                                                  60.0,
                                                  10,
-                                                 true};
+                                                 true,
+                                                 Setting::Stored,
+                                                 Setting::NoTraits,
+                                                 detail::range(1.0, 86400.0)};
 /// The supervisor proxy's change feed on the supervisor host: its web
 /// socket and its catch-up port. Read once, when the window first opens the
 /// feed. Settings rather than fixed ports: with two farms on one machine (a

@@ -7,9 +7,18 @@
 
 namespace config {
 
+/// The smallest status-button icon edge in pixels that still shows a
+/// button one can hit.
+constexpr int kMinStatusButtonIconSize = 8;
 /// The largest status-button icon edge in pixels: four times the icons'
 /// own 64 pixels.
 constexpr int kMaxStatusButtonIconSize = 256;
+/// The shortest pause between two log refreshes in minutes (6 s): each
+/// refresh reads both logs of the shown job again.
+constexpr double kMinLogRefreshMinutes = 0.1;
+/// The longest pause between two log refreshes in minutes (a day), well
+/// inside an int of milliseconds.
+constexpr double kMaxLogRefreshMinutes = 1440.0;
 /// The largest font size in points.
 constexpr int kMaxFontPointSize = 72;
 

@@ -33,6 +33,20 @@ void DockSplit::keepShownSplit() {
     measureWhenShown_ = true;
 }
 
+void DockSplit::restoreShare(double share) {
+    if (!(share > 0.0 && share < 1.0)) {
+        keepShownSplit();
+        return;
+    }
+    share_ = share;
+    roomForPaneTabs_ = false;
+    measureWhenShown_ = false;
+    if (window_->isVisible()) {
+        window_->layout()->activate();
+        apply();
+    }
+}
+
 void DockSplit::windowLaidOut() {
     if (measureWhenShown_) {
         measureWhenShown_ = false;
@@ -78,6 +92,11 @@ DockSplit::Areas DockSplit::areas() const {
         }
     }
     return found;
+}
+
+double DockSplit::shownShare() const {
+    const Areas now = areas();
+    return now.left > 0 && now.right > 0 ? double(now.left) / double(now.left + now.right) : -1.0;
 }
 
 void DockSplit::measure() {

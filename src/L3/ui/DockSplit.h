@@ -31,9 +31,19 @@ public:
     /// The share is whatever the window shows once its arrangement is
     /// laid out: now when it is on screen, else at its first show.
     void keepShownSplit();
+    /// The share saved with the window's state comes back as it was saved
+    /// (at once when the window is laid out, else when it shows). Measured
+    /// after the restore instead, it was the share the toolkit made of the
+    /// saved widths in a window of another size before its first show: the
+    /// split came back tens of pixels off after each restart. A share out
+    /// of (0, 1) measures what shows instead.
+    void restoreShare(double share);
     /// The window was shown or resized: the areas get their shares again.
     void windowLaidOut();
 
+    /// The left area's share of the docks' width as the window shows it
+    /// now, -1 when it shows no docks on both sides.
+    double shownShare() const;
     /// The left area's share of the docks' width, -1 while unknown.
     double leftShare() const { return share_; }
 

@@ -239,8 +239,7 @@ void ListDocks::reportReloads(Dock* dock) {
 }
 
 void ListDocks::applyFirstPreset(Dock* dock) {
-    const QList<TreeModelPreset> presets =
-        widget::ListDockPreferences::current().presets(::util::username(), dock->type());
+    const QList<TreeModelPreset> presets = dock->readPresets();
     if (!presets.isEmpty()) {
         dock->setLevelState(presets.first().state);
     }

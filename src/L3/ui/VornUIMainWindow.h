@@ -167,10 +167,17 @@ public:
     /// manager records): its context's feed, made on the first call. Null
     /// while there is no main window.
     static std::shared_ptr<proxy::VornSupervisorProxyClient> webSocketClient();
+    /// The first start's place: centred on the primary screen, within its
+    /// available area.
     void alignMainWindow();
     /// Moves the window, frame and all, wholly onto the available area of
     /// the screen it is on, shrinking it only where it is larger.
     void keepOnScreen();
+    /// The form's minimum size held to `room`: on a screen narrower than it
+    /// (a small one, or a scaled one: 1024 pixels at a scale factor of 2
+    /// are 512 wide) the window opened wider than the screen, its panes off
+    /// it, and saved that geometry for the next start.
+    void fitMinimumSizeInto(const QRect& room);
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
     /// additional plug-in paths.
@@ -433,6 +440,9 @@ private:
     /// ("jobs", "frames", "instances", "workers", "running_instances");
     /// null where the list is not in the window.
     QList<QPair<QString, QHeaderView*>> fixedHeaders() const;
+    /// The main job and worker lists by the names their saved levels go
+    /// under ("JOBS", "WORKERS").
+    QList<QPair<QString, widget::CustomModelViewDock*>> mainLists() const;
     /// Stops the change feed when one was made.
     void stopChangeFeed();
 

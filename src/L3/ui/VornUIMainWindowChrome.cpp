@@ -372,8 +372,9 @@ void VornUIMainWindow::alignMainWindow() {
         return;
     }
     const QRect area = screen->availableGeometry();
+    fitMinimumSizeInto(area);
     const int height = static_cast<int>(area.height() * 0.8);
-    const int width = static_cast<int>(height * 1.7);
+    const int width = std::min(static_cast<int>(height * 1.7), area.width());
     setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
 }
 

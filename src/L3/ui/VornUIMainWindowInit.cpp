@@ -41,6 +41,7 @@
 #include "ui/util/Administrator.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/viewers/BookmarkText.h"
+#include "ui/widget/viewers/FixedWidthText.h"
 #include "ui_VornUIMainWindow.h"
 
 namespace ui {
@@ -288,13 +289,18 @@ void VornUIMainWindow::installSettingsReactions() {
         };
         size->setOnConfigurationEndCallback(reaction);
         reaction(size.get());
-        // The theme's sheet, applied again (Preferences do after a change of
-        // the font size), gives the log panes the application's font: they
-        // take their fixed-width font back.
+        // The theme's sheet, applied again (a theme chosen, Preferences after
+        // a change of the font size), gives every pane the application's
+        // font: the panes of farm text take their fixed-width font back (Job
+        // Properties, the callbacks and the history kept the proportional
+        // one for good).
         connect(ThemeManager::self(), &ThemeManager::themeChanged, this, [this] {
             const QFont fixed = config::InternalConfigManager::fixedFont();
-            for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
-                if (pane->font() != fixed) {
+            const QList<QWidget*> panes{ui_->stdoutBookmarkText, ui_->stderrBookmarkText,
+                                        ui_->jobPropertiesText, ui_->jobCallbacksText->textView(),
+                                        ui_->jobHistoryText->textView()};
+            for (QWidget* pane : panes) {
+                if (pane != nullptr && pane->font() != fixed) {
                     pane->setFont(fixed);
                 }
             }

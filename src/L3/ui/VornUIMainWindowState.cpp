@@ -33,6 +33,12 @@ const QString kWindow = QStringLiteral("STATE_WINDOW");
 const QString kTheme = QStringLiteral("STATE_THEME");
 const QString kCustomDocks = QStringLiteral("CUSTOM_DOCK_GEOMETRIES");
 const QString kTreeKey = QStringLiteral("STATE_%1_TREE");
+// The grouping levels of the main job and worker lists as the user left
+// them. Without them the first preset was applied again at every start,
+// over levels the user had cleared before closing.
+const QString kLevelsKey = QStringLiteral("STATE_%1_LEVELS");
+// The lists' share of the docks' width (DockSplit), as the user left it.
+const QString kSplitKey = QStringLiteral("STATE_SPLIT");
 const QString kDefaultLayout = QStringLiteral("Artist");
 // The lists' share of the window's width in the built-in layouts.
 constexpr double kBuiltInListShare = 0.6;
@@ -107,6 +113,10 @@ QList<QPair<QString, QHeaderView*>> VornUIMainWindow::fixedHeaders() const {
             {QStringLiteral("running_instances"), running}};
 }
 
+QList<QPair<QString, widget::CustomModelViewDock*>> VornUIMainWindow::mainLists() const {
+    return {{QStringLiteral("JOBS"), mainJobDock_}, {QStringLiteral("WORKERS"), mainWorkerDock_}};
+}
+
 void VornUIMainWindow::saveUIState() {
     ScopedBusyCursor busy;
     writeUIState();
@@ -123,6 +133,12 @@ void VornUIMainWindow::writeUIState() {
     }
     store->setValue(kGeometry, QString::fromLatin1(saveGeometry().toBase64()));
     store->setValue(kWindow, QString::fromLatin1(saveState(0).toBase64()));
+    // What shows is what the user left, also where no drag of the split
+    // was seen (a layout applied, a dock closed).
+    const double share = dockSplit_->shownShare();
+    if (share > 0.0) {
+        store->setValue(kSplitKey, share);
+    }
     if (!currentTheme_.isEmpty()) {
         store->setValue(kTheme, currentTheme_);
     }
@@ -133,6 +149,9 @@ void VornUIMainWindow::writeUIState() {
                                  {QStringLiteral("LevelState"), it.value()->levelState()}});
     }
     store->setValue(kCustomDocks, docks);
+    for (const auto& list : mainLists()) {
+        store->setValue(kLevelsKey.arg(list.first), list.second->levelState());
+    }
     for (const auto& header : fixedHeaders()) {
         if (header.second != nullptr) {
             store->setValue(kTreeKey.arg(header.first.toUpper()), header.second->saveState());
@@ -208,7 +227,9 @@ void VornUIMainWindow::loadUIState() {
         if (store->contains(kWindow)) {
             restoreState(QByteArray::fromBase64(store->value(kWindow).toString().toLatin1()), 0);
         }
-        dockSplit_->keepShownSplit();
+        bool saved = false;
+        const double share = store->value(kSplitKey).toDouble(&saved);
+        dockSplit_->restoreShare(saved ? share : -1.0);
         applySecurityToPanels();
     } else {
         applyLayout(config::constants::uiLayoutContextNameBuiltIn, kDefaultLayout);
@@ -218,6 +239,17 @@ void VornUIMainWindow::loadUIState() {
         const QString key = kTreeKey.arg(header.first.toUpper());
         if (header.second != nullptr && store->contains(key)) {
             header.second->restoreState(store->value(key).toByteArray());
+        }
+    }
+    // The levels the lists were left with stand over the first preset the
+    // docks took when they were made; an empty list of levels is kept too.
+    for (const auto& list : mainLists()) {
+        const QString key = kLevelsKey.arg(list.first);
+        if (store->contains(key)) {
+            const QStringList levels = store->value(key).toStringList();
+            if (levels != list.second->levelState()) {
+                list.second->setLevelState(levels);
+            }
         }
     }
     // Columns the user never sized (the first start) are widened to what
@@ -256,6 +288,7 @@ void VornUIMainWindow::keepOnScreen() {
     if (room.isEmpty()) {
         return;
     }
+    fitMinimumSizeInto(room);
     QRect fitted(inner.topLeft(), inner.size().boundedTo(room.size()));
     fitted.moveLeft(
         std::max(room.left(), std::min(fitted.left(), room.right() - fitted.width() + 1)));
@@ -263,6 +296,15 @@ void VornUIMainWindow::keepOnScreen() {
         std::max(room.top(), std::min(fitted.top(), room.bottom() - fitted.height() + 1)));
     if (fitted != inner) {
         setGeometry(fitted);
+    }
+}
+
+void VornUIMainWindow::fitMinimumSizeInto(const QRect& room) {
+    // The form's own minimum (800 x 100), never more.
+    static const QSize form(800, 100);
+    const QSize fitted = form.boundedTo(room.size());
+    if (minimumSize() != fitted) {
+        setMinimumSize(fitted);
     }
 }
 

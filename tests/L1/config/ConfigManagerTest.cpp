@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <limits>
 #include <mutex>
 
 #include "EventLoopHelpers.h"
@@ -12,6 +13,7 @@
 #include "config/MemoryConfig.h"
 #include "config/SettingsCatalogue.h"
 #include "config/SynchedConfig.h"
+#include "config/WidgetSizes.h"
 #include "util/StringUtil.h"
 #include "util/SystemUtil.h"
 
@@ -377,6 +379,77 @@ TEST_F(ConfigManagerTest, DatabaseErrorWhileBuildingTheCatalogue) {
     store->setFailing(true);
     startUp();
     expectTheDeclaredCatalogue("LocalConfig");
+}
+
+// A number read from the store, the settings file or the environment is
+// held to the bounds its declaration gives, in the declared type, whatever
+// was written there: nothing but the Preferences editors bounded it, and a
+// log refresh interval of 0 spun the GUI thread, an icon size "nan" hid the
+// status buttons.
+TEST_F(ConfigManagerTest, EveryNumberIsHeldToItsBoundsHoweverItWasStored) {
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    struct Hostile {
+        const char* what;
+        QVariant stored;
+        QByteArray environment;
+    };
+    const Hostile hostile[] = {
+        {"zero", 0, "0"},
+        {"negative", -5, "-5"},
+        {"no number", QStringLiteral("nan"), "nan"},
+        {"a word", QStringLiteral("big"), "big"},
+        {"huge", 1e300, "1e300"},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    int bounded = 0;
+    for (const Setting* declared : Setting::all()) {
+        const QVariant minimum = declared->keyValues().value(config::kMinimumKey);
+        const QVariant maximum = declared->keyValues().value(config::kMaximumKey);
+        if (!minimum.isValid() && !maximum.isValid()) {
+            continue;
+        }
+        ++bounded;
+        SCOPED_TRACE(declared->key.toStdString());
+        const auto live = ConfigManager::config(*declared);
+        const QByteArray variable =
+            config::IConfig::environmentVariableName(declared->key).toUtf8();
+        for (const Hostile& h : hostile) {
+            SCOPED_TRACE(h.what);
+            for (const bool fromEnvironment : {false, true}) {
+                if (fromEnvironment) {
+                    qputenv(variable.constData(), h.environment);
+                } else {
+                    live->setValue(h.stored, true);
+                }
+                const QVariant value = live->value();
+                qunsetenv(variable.constData());
+                EXPECT_EQ(value.userType(), declared->defaultValue.userType());
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                ASSERT_TRUE(ok);
+                EXPECT_GE(number, minimum.toDouble());
+                EXPECT_LE(number, maximum.toDouble());
+            }
+        }
+        live->setValue(declared->defaultValue, true);
+        EXPECT_TRUE(config::sameValue(live->value(), declared->defaultValue));
+    }
+    EXPECT_EQ(bounded, 8);
+
+    // What the two faults were read as.
+    const auto interval = ConfigManager::config(constants::configVornAutoRefreshLogInterval);
+    interval->setValue(0, true);
+    EXPECT_EQ(interval->value(), QVariant(config::kMinLogRefreshMinutes));
+    interval->setValue(std::numeric_limits<double>::max(), true);
+    EXPECT_GT(static_cast<double>(std::numeric_limits<int>::max()),
+              interval->value().toDouble() * 60000);
+    const auto icons = ConfigManager::config(constants::configUIStatusButtonIconSize);
+    icons->setValue(QStringLiteral("nan"), true);
+    EXPECT_EQ(icons->value(), QVariant(26));
+    icons->setValue(2, true);
+    EXPECT_EQ(icons->value(), QVariant(config::kMinStatusButtonIconSize));
 }
 
 TEST_F(ConfigManagerTest, ResetTwiceLeavesOneCompleteCatalogue) {

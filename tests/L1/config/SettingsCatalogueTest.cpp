@@ -322,6 +322,10 @@ TEST(SettingsCatalogueTest, DeclaringASettingRegistersIt) {
 }
 
 // What the catalogue gives the live settings beyond their details.
+QVariantMap range(const QVariant& minimum, const QVariant& maximum) {
+    return {{"minimum", minimum}, {"maximum", maximum}};
+}
+
 TEST(SettingsCatalogueTest, TraitsAndKeyValues) {
     struct Case {
         const Setting* setting;
@@ -338,6 +342,14 @@ TEST(SettingsCatalogueTest, TraitsAndKeyValues) {
         {&constants::configUIJobColumnFilters, Setting::NoTraits, {{"columnCount", 3}}},
         {&constants::configAdditionalPluginPaths, Setting::NoTraits, directories},
         {&constants::configSubmissionAdditionalPluginPaths, Setting::NoTraits, directories},
+        {&constants::configUILogfileCount, Setting::NoTraits, range(1, 1000)},
+        {&constants::configUIMaxLogfileSize, Setting::NoTraits, range(1, 10240)},
+        {&constants::configUIFontSize, Setting::NoTraits, range(1, 72)},
+        {&constants::configUIJobLimitNJobs, Setting::NoTraits, range(0, 2147483647)},
+        {&constants::configUIJobLimitNDays, Setting::NoTraits, range(0.0, 36500.0)},
+        {&constants::configVornAutoRefreshLogInterval, Setting::NoTraits, range(0.1, 1440.0)},
+        {&constants::configUIStatusButtonIconSize, Setting::NoTraits, range(8, 256)},
+        {&constants::configVornSupervisorTimeout, Setting::NoTraits, range(1.0, 86400.0)},
     };
     QSet<const Setting*> special;
     for (const Case& c : cases) {

@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "EventLoopHelpers.h"
 #include "PlatformTestEnvironment.h"
 #include "config/InternalConfigManager.h"
+#include "platform/GraphicsCache.h"
 #include "platform/Process.h"
 #include "platform/ServiceControl.h"
 #include "platform/SystemInfo.h"
@@ -34,6 +36,60 @@ TEST(SystemInfo, ApplicationsPathIsTheHomeFolderFoundFirst) {
     qputenv("HOME", QDir::tempPath().toLocal8Bit());
     EXPECT_EQ(platform::SystemInfo::applicationsPath(), first);
     qputenv("HOME", home);
+}
+
+// The driver's shader cache is turned off unless the user chose about it:
+// written through a memory-mapped file, it ended the program with SIGBUS
+// on a full home disk.
+TEST(GraphicsCache, ShaderCacheIsOffUnlessTheUserChose) {
+    const char* const names[] = {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE",
+                                 "MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"};
+    QMap<QByteArray, QByteArray> before;
+    for (const char* name : names) {
+        if (qEnvironmentVariableIsSet(name)) {
+            before.insert(name, qgetenv(name));
+        }
+    }
+    struct Case {
+        const char* what;
+        const char* chosen;  // set by the user (null: nothing)
+        const char* value;
+        bool turnedOff;
+    };
+    const Case cases[] = {
+        {"nothing chosen", nullptr, nullptr, true},
+        {"the cache wanted on", "MESA_SHADER_CACHE_DISABLE", "false", false},
+        {"an older driver's cache wanted on", "MESA_GLSL_CACHE_DISABLE", "0", false},
+        {"a cache folder of the user's", "MESA_SHADER_CACHE_DIR", "/somewhere", false},
+        {"an older driver's folder", "MESA_GLSL_CACHE_DIR", "/elsewhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : names) {
+            qunsetenv(name);
+        }
+        if (c.chosen != nullptr) {
+            qputenv(c.chosen, c.value);
+        }
+        EXPECT_EQ(platform::keepShaderCacheOffTheDisk(), c.turnedOff);
+        if (c.turnedOff) {
+            EXPECT_EQ(qgetenv("MESA_SHADER_CACHE_DISABLE"), QByteArray("true"));
+            EXPECT_EQ(qgetenv("MESA_GLSL_CACHE_DISABLE"), QByteArray("true"));
+        } else {
+            EXPECT_EQ(qgetenv(c.chosen), QByteArray(c.value)) << "the user's choice stands";
+            for (const char* name : names) {
+                if (qstrcmp(name, c.chosen) != 0) {
+                    EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+                }
+            }
+        }
+    }
+    for (const char* name : names) {
+        qunsetenv(name);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        qputenv(it.key().constData(), it.value());
+    }
 }
 
 TEST(ServiceControl, EveryQueryAndActionAnswersFalse) {

@@ -115,6 +115,33 @@ TEST_F(ControlTest, NumberEditorsShowOutOfRangeValuesAtTheBoundAndKeepThemUntilC
     EXPECT_EQ(stored(i).toInt(), 12);
 }
 
+// A setting declared with bounds is edited within them: the spin boxes
+// offered 0 minutes between log refreshes, which spun the GUI thread.
+TEST_F(ControlTest, NumberEditorsOfferOnlyTheSettingsBounds) {
+    auto d = setting("D", 1.0);
+    d->setKeyValue(config::kMinimumKey, 0.1);
+    d->setKeyValue(config::kMaximumKey, 1440.0);
+    auto i = setting("I", 26);
+    i->setKeyValue(config::kMinimumKey, 8);
+    i->setKeyValue(config::kMaximumKey, 256);
+    DoubleControl doubles;
+    IntControl ints;
+    const EditorPair dp = build(doubles, d);
+    const EditorPair ip = build(ints, i);
+    auto* dspin = dp.second->findChild<QDoubleSpinBox*>("floatSpin");
+    auto* ispin = ip.second->findChild<QSpinBox*>("intSpin");
+    ASSERT_NE(dspin, nullptr);
+    ASSERT_NE(ispin, nullptr);
+    EXPECT_EQ(dspin->minimum(), 0.1);
+    EXPECT_EQ(dspin->maximum(), 1440.0);
+    EXPECT_EQ(ispin->minimum(), 8);
+    EXPECT_EQ(ispin->maximum(), 256);
+    dspin->setValue(0.0);
+    ispin->setValue(0);
+    EXPECT_EQ(d->value(), QVariant(0.1));
+    EXPECT_EQ(i->value(), QVariant(8));
+}
+
 // A floating-point setting shows its number without needless decimals and
 // the unit the program counts it in; typing a number with or without the
 // unit writes that number.

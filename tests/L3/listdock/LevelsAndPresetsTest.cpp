@@ -3,6 +3,7 @@
 // over rows made here.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QInputDialog>
 #include <QLayout>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "ListDockTestSupport.h"
+#include "RecordingLogger.h"
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "farm/JobColumns.h"
@@ -146,15 +148,75 @@ TEST_F(LevelsTest, RemovingTheMiddleBoxRegroupsByTheOthersAndUnknownNamesFallBac
     const QModelIndex status = view->index(0, 0);
     ASSERT_GT(view->rowCount(status), 0);
     EXPECT_TRUE(view->index(0, 0, status).data().toString().startsWith(QStringLiteral("job ")));
-    // A saved name that is no level leaves its box at the first level; a
-    // name without a function groups every row under one key.
+    // A saved name that is no level is dropped; a name without a function
+    // groups every row under one key.
     dock_->setLevelState({"Vanished"});
-    EXPECT_EQ(dock_->levelState(), QStringList{"Status"});
+    EXPECT_TRUE(dock_->levelState().isEmpty());
     const model::LevelFunctions fallback = dock_->getLevelFunction(QStringLiteral("Vanished"));
     EXPECT_EQ(fallback.key.run(dock_->items().at(0)), fallback.key.run(dock_->items().at(1)));
     button("clearLevelsButton")->released();
     EXPECT_EQ(view->rowCount(), 12);
     EXPECT_FALSE(button("clearLevelsButton")->isVisibleTo(dock_.get()));
+}
+
+// Levels read from the store, a preset or the settings file are checked as
+// read: names the list has no function for are dropped, and a state of more
+// levels than the list has functions is left out and told. A preset of
+// 20,000 levels made a box per level and stopped the start for good.
+TEST_F(LevelsTest, LevelsReadFromStoredStatesAreCheckedAsRead) {
+    const auto warnings = vntest::recorderFor(logging::logLevelWarning);
+    warnings->clear();
+    QStringList huge;
+    for (int i = 0; i < 20000; ++i) {
+        huge << QStringLiteral("Status");
+    }
+    const QStringList tooMany{"Status", "User", "Name", "Status"};
+    struct Case {
+        const char* what;
+        QStringList state;
+        QStringList applied;  // the levels after it (from {"User"})
+        bool told;
+    };
+    const Case cases[] = {
+        {"as many as there are functions",
+         {"Name", "User", "Status"},
+         {"Name", "User", "Status"},
+         false},
+        {"an unknown name among known ones", {"Status", "Nope", "User"}, {"Status", "User"}, true},
+        {"one more than there are functions", tooMany, {"User"}, true},
+        {"20,000", huge, {"User"}, true},
+        {"nothing", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dock_->setLevelState({"User"});
+        warnings->clear();
+        QElapsedTimer clock;
+        clock.start();
+        dock_->setLevelState(c.state);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(dock_->levelState(), c.applied);
+        EXPECT_EQ(boxes().size(), c.applied.size());
+        EXPECT_EQ(!warnings->messages().isEmpty(), c.told)
+            << warnings->messages().join('\n').toStdString();
+    }
+
+    // Presets: the over-limit and the empty are left out, each told; the
+    // others keep their known names.
+    vntest::dockStore().presets = {TreeModelPreset("Huge", "job", huge),
+                                   TreeModelPreset("Odd", "job", {"Status", "Nope", "User"}),
+                                   TreeModelPreset("Gone", "job", {"Nope"}),
+                                   TreeModelPreset("Plain", "job", {"Name"})};
+    warnings->clear();
+    dock_->updatePresets();
+    ASSERT_EQ(presetCombo()->count(), 2);
+    EXPECT_EQ(presetCombo()->itemText(0), QStringLiteral("Odd"));
+    EXPECT_EQ(presetCombo()->itemData(0).toStringList(), (QStringList{"Status", "User"}));
+    EXPECT_EQ(presetCombo()->itemText(1), QStringLiteral("Plain"));
+    const QString told = warnings->messages().join('\n');
+    EXPECT_TRUE(told.contains("'Huge'") && told.contains("20000")) << told.toStdString();
+    EXPECT_TRUE(told.contains("'Gone'")) << told.toStdString();
+    EXPECT_EQ(dock_->readPresets().first().name, QStringLiteral("Odd"));
 }
 
 TEST_F(LevelsTest, ManyLevelChangesLeaveOneCurrentRowConnection) {

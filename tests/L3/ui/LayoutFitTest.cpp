@@ -57,6 +57,23 @@ QRect titleInk(QDockWidget* dock) {
     return ink;
 }
 
+// The pixels of a button's face inked far from its own colour (the colour
+// by its left edge, halfway down): its arrow or text.
+int arrowInk(QWidget* button) {
+    const QImage image = button->grab().toImage();
+    if (image.isNull() || image.width() < 3) {
+        return 0;
+    }
+    const QRgb ground = image.pixel(1, image.height() / 2);
+    int ink = 0;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            ink += qAbs(qGray(image.pixel(x, y)) - qGray(ground)) > 60 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
 // The tool tip a pause of the pointer at `at` of the widget shows (empty:
 // none). A tip showing beforehand takes the new text at once, and keeps its
 // own where the widget hides it or shows none.
@@ -442,6 +459,75 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     EXPECT_EQ(w.form()->stdoutBookmarkText->font().pointSize(), points);
     EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-font-change-dock-titles.png"))));
     // The tests after this one start from the font they know.
+    QApplication::setFont(applicationFont);
+}
+
+// Every tab of every pane can be reached in every built-in layout at the
+// font sizes users choose, on the first start's window: its whole bar lies
+// in the window, and a tab beyond the bar's end has the bar's scroll
+// buttons to reach it. At 11 points the Wrangler layout pushed Thumbnails
+// off its bar with no way to it.
+TEST_F(LayoutFitTest, EveryTabCanBeReachedAtEveryFontSize) {
+    const QStringList themes{"Blue", "Dark", "Light"};
+    for (const QString& theme : themes) {
+        installShippedTheme(theme);
+    }
+    auto& w = window();
+    w.init();
+    w.setGeometry(120, 100, 1360, 800);
+    w.show();
+    const QFont applicationFont = QApplication::font();
+    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+    for (int step = 0; step < 7 * themes.size(); ++step) {
+        const int points = 8 + step % 7;
+        const QString theme = themes.at(step / 7);
+        size->initDisplay();
+        size->setValue(points);
+        size->endConfiguration();
+        ui::ThemeManager::applyTheme(theme);
+        for (const QString layout : {"Artist", "Wrangler", "Admin", "Detailed"}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 at %2 pt, %3").arg(layout).arg(points).arg(theme).toStdString());
+            w.applyLayout(QStringLiteral("Built-in"), layout);
+            vntest::spinFor(50);
+            int bars = 0;
+            for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
+                // The window parks the bars it does not use outside itself.
+                const QRect bar(tabs->mapTo(&w, QPoint(0, 0)), tabs->size());
+                if (!tabs->isVisible() || !w.rect().intersects(bar)) {
+                    continue;
+                }
+                ++bars;
+                EXPECT_TRUE(w.rect().contains(bar))
+                    << "bar " << bar.x() << "," << bar.y() << " " << bar.width() << "x"
+                    << bar.height() << " in " << w.width() << "x" << w.height();
+                // A scroll button counts when it can be seen: under the
+                // themes' button padding it was a sliver without its arrow.
+                bool scrolls = false;
+                for (QAbstractButton* b : tabs->findChildren<QAbstractButton*>()) {
+                    if (!b->isVisible()) {
+                        continue;
+                    }
+                    const int ink = arrowInk(b);
+                    EXPECT_GE(ink, 6) << "a scroll button of " << b->width() << "x" << b->height()
+                                      << " shows no arrow";
+                    scrolls = scrolls || (b->isEnabled() && ink >= 6);
+                }
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QRect tab = tabs->tabRect(i);
+                    EXPECT_TRUE(scrolls || tabs->rect().contains(tab))
+                        << tabs->tabText(i).toStdString() << " at " << tab.x() << "+" << tab.width()
+                        << " of a bar " << tabs->width() << " wide";
+                }
+            }
+            EXPECT_EQ(bars > 0, layout != QStringLiteral("Admin"));
+            if (points == 11 && layout == QStringLiteral("Wrangler") && theme == "Blue") {
+                EXPECT_TRUE(
+                    w.grab().save(shotPath(QStringLiteral("window-tabs-wrangler-11-points.png"))));
+            }
+        }
+    }
+    size->setValue(9);
     QApplication::setFont(applicationFont);
 }
 

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <algorithm>
 
 #include "QtPrinters.h"
 #include "UnwritableFolder.h"
@@ -207,7 +208,12 @@ TEST_F(LayoutTest, WindowStateComesBackInTheNextWindow) {
 
     EXPECT_TRUE(dock("logDock")->isVisible());
     EXPECT_TRUE(dock("MainCustomWorkerDock")->isVisible());
-    EXPECT_EQ(again.size(), QSize(800, 500));
+    // As saved, but no wider than the screen's room for it, frame included:
+    // the window's minimum is held to that room too.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int frame = again.frameGeometry().width() - again.geometry().width();
+    EXPECT_EQ(again.size(), QSize(std::min(800, area.width() - frame), 500));
+    EXPECT_LE(again.frameGeometry().width(), area.width());
     EXPECT_EQ(again.geometry().top(), 30);
 }
 

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -33,6 +36,7 @@
 #include "WindowTestSupport.h"
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
+#include "config/InternalConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
@@ -250,6 +254,56 @@ TEST_F(MainWindowTest, AWindowThatGoesLeavesNothingOfItsOwnBehind) {
     EXPECT_TRUE(next.form()->stdoutBookmarkText->document()->toPlainText().isEmpty());
     EXPECT_TRUE(next.form()->jobPropertiesText->toPlainText().isEmpty());
     // The theme files were this test's.
+    dropWindow();
+    ui::ThemeManager::resetForTesting();
+}
+
+// The panes that show farm text in the fixed-width font keep it through
+// theme switches: the theme's sheet applied again gave them the window's
+// proportional font, and Job Properties kept it for good.
+TEST_F(MainWindowTest, FixedWidthPanesKeepTheirFontThroughThemeSwitches) {
+    for (const QString name : {"Blue", "Dark", "Light"}) {
+        QFile shipped(vntest::qBuiltPath(VN_SHIPPED_THEMES) + "/" + name + ".qss");
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << shipped.fileName().toStdString();
+        writeTheme(name + ".qss", shipped.readAll());
+    }
+    auto& w = window();
+    w.init();
+    w.show();
+    auto* jobs = w.mainJobDock();
+    ASSERT_TRUE(vntest::spinUntil([&] { return jobs->items().size() >= 3; }, 15000));
+    const int id = std::dynamic_pointer_cast<type::VornJob>(jobs->items().at(1)->element())->id;
+    w.selectJob(id);
+    auto* form = w.form();
+    ASSERT_TRUE(vntest::spinUntil([&] { return !form->jobPropertiesText->toPlainText().isEmpty(); },
+                                  15000));
+    const QFont fixed = config::InternalConfigManager::fixedFont();
+    ASSERT_TRUE(QFontInfo(fixed).fixedPitch());
+    struct Pane {
+        const char* name;
+        QWidget* widget;
+    };
+    auto* callbacks = form->jobCallbacksText->findChild<QPlainTextEdit*>();
+    auto* history = form->jobHistoryText->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(callbacks && history);
+    const Pane panes[] = {{"Job Properties", form->jobPropertiesText},
+                          {"Stdout Log", form->stdoutBookmarkText},
+                          {"Stderr Log", form->stderrBookmarkText},
+                          {"Callbacks", callbacks},
+                          {"History", history}};
+    for (const QString theme : {"Dark", "Light", "Blue", "Dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        ui::ThemeManager::applyTheme(theme);
+        vntest::spinFor(50);
+        for (const Pane& pane : panes) {
+            SCOPED_TRACE(pane.name);
+            EXPECT_EQ(pane.widget->font().family(), fixed.family());
+            EXPECT_TRUE(QFontInfo(pane.widget->font()).fixedPitch());
+            if (auto* text = qobject_cast<QPlainTextEdit*>(pane.widget)) {
+                EXPECT_EQ(text->document()->defaultFont().family(), fixed.family());
+            }
+        }
+    }
     dropWindow();
     ui::ThemeManager::resetForTesting();
 }

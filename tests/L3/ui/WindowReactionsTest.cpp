@@ -175,13 +175,25 @@ TEST_F(WindowReactionsTest, TheAutomaticLogRefreshIsFiledAndOutlivesTheWindowHar
         }
     }
     ASSERT_GT(id, 0);
-    // A refresh every 6 ms, switched on before the window.
+    // A refresh asked every 6 ms, switched on before the window: it is
+    // filed at the shortest pause the setting allows (6 s), since one every
+    // few milliseconds kept the GUI thread busy for good.
     setting(config::constants::configVornAutoRefreshLogInterval)->setValue(0.0001);
     setting(config::constants::configVornAutoRefreshLogs)->setValue(true);
     window().init();
-    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
-                  QStringLiteral("Vorn"), QStringLiteral("VORN_AUTO_REFRESH_LOGS")),
-              6);
+    auto refreshes = process::BackgroundProcessManager::me();
+    const QString category = QStringLiteral("Vorn");
+    const QString name = QStringLiteral("VORN_AUTO_REFRESH_LOGS");
+    EXPECT_EQ(refreshes->interval(category, name), 6000);
+    // Its timer, fired by hand below: the test does not wait 6 s a time.
+    QTimer* timer = nullptr;
+    for (QTimer* filed : refreshes->findChildren<QTimer*>()) {
+        if (filed->isActive() && filed->interval() == 6000) {
+            timer = filed;
+        }
+    }
+    ASSERT_NE(timer, nullptr);
+    auto fire = [&timer] { QMetaObject::invokeMethod(timer, "timeout"); };
     // Both log panes on screen, showing the job's logs.
     window().resize(1400, 900);
     window().show();
@@ -203,32 +215,34 @@ TEST_F(WindowReactionsTest, TheAutomaticLogRefreshIsFiledAndOutlivesTheWindowHar
             return window().form()->stdoutBookmarkText->document()->toPlainText().contains(header);
         },
         15000));
-    // The selection read each log once; every further read is the timer's,
-    // of both panes (each newer read supersedes the one before, so the
-    // panes themselves may never settle at this pace).
+    // The selection read each log once; every further read is the filed
+    // refresh's, of both panes, each time its timer fires (fired here by
+    // hand, five times in a row: each newer read supersedes the one before).
     enum { kStdoutTag = 104, kStderrTag = 105 };
     const int stdoutReads = sim().served(kStdoutTag);
     const int stderrReads = sim().served(kStderrTag);
-    EXPECT_TRUE(vntest::spinUntil(
-        [&] {
-            return sim().served(kStdoutTag) >= stdoutReads + 5 &&
-                   sim().served(kStderrTag) >= stderrReads + 5;
-        },
-        10000))
-        << sim().served(kStdoutTag) - stdoutReads << " stdout and "
-        << sim().served(kStderrTag) - stderrReads << " stderr reads";
+    for (int fired = 1; fired <= 5; ++fired) {
+        fire();
+        ASSERT_TRUE(vntest::spinUntil(
+            [&] {
+                return sim().served(kStdoutTag) >= stdoutReads + fired &&
+                       sim().served(kStderrTag) >= stderrReads + fired;
+            },
+            10000))
+            << sim().served(kStdoutTag) - stdoutReads << " stdout and "
+            << sim().served(kStderrTag) - stderrReads << " stderr reads";
+    }
 
     // Switched off: the filed refresh keeps running (until the program ends).
     setting(config::constants::configVornAutoRefreshLogs)->setValue(false);
     closePreferences({&config::constants::configVornAutoRefreshLogs});
-    EXPECT_EQ(process::BackgroundProcessManager::me()->interval(
-                  QStringLiteral("Vorn"), QStringLiteral("VORN_AUTO_REFRESH_LOGS")),
-              6);
+    EXPECT_EQ(refreshes->interval(category, name), 6000);
     // Its timer fires after the window is gone and reads nothing more.
     dropWindow();
     vntest::spinFor(50);
     const int stdoutGone = sim().served(kStdoutTag);
     const int stderrGone = sim().served(kStderrTag);
+    fire();
     vntest::spinFor(100);
     EXPECT_EQ(sim().served(kStdoutTag), stdoutGone);
     EXPECT_EQ(sim().served(kStderrTag), stderrGone);

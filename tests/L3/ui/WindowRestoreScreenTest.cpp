@@ -14,17 +14,38 @@
 
 namespace {
 
-TEST(WindowRestoreOnScreen, ComesBackWhereItWasAndOnTheScreen) {
-    vntest::XvfbServer server(1600, 1000);
+struct Screen {
+    const char* what;
+    int width;
+    int height;
+    const char* scale;  // QT_SCALE_FACTOR, null for none
+    const char* scenario;
+    const char* shot;
+    int checks;
+};
+
+// The program on its own X server: the number of checks it made, each
+// failed one reported.
+void runOn(const Screen& screen) {
+    SCOPED_TRACE(screen.what);
+    vntest::XvfbServer server(screen.width, screen.height);
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
-    const QString png = vntest::freshScreenshot(dir, "main-window-restored-on-screen.png");
+    const QString png = vntest::freshScreenshot(dir, screen.shot);
     QProcess program;
-    program.setProcessEnvironment(vntest::onscreenEnvironment(server));
+    QProcessEnvironment env = vntest::onscreenEnvironment(server);
+    if (screen.scale != nullptr) {
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(screen.scale));
+    }
+    program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(vntest::qBuiltPath(VN_RESTORED_WINDOW_PROGRAM), {dir});
+    QStringList arguments{dir};
+    if (screen.scenario != nullptr) {
+        arguments << QString::fromLatin1(screen.scenario);
+    }
+    program.start(vntest::qBuiltPath(VN_RESTORED_WINDOW_PROGRAM), arguments);
     ASSERT_TRUE(program.waitForStarted(10000));
     if (!program.waitForFinished(120000)) {
         program.kill();
@@ -41,8 +62,20 @@ TEST(WindowRestoreOnScreen, ComesBackWhereItWasAndOnTheScreen) {
         }
         checks += line.startsWith(QLatin1String("CHECK ")) ? 1 : 0;
     }
-    EXPECT_EQ(checks, 9) << out.toStdString();
+    EXPECT_EQ(checks, screen.checks) << out.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
+}
+
+TEST(WindowRestoreOnScreen, ComesBackWhereItWasAndOnTheScreen) {
+    runOn({"a monitor", 1600, 1000, nullptr, nullptr, "main-window-restored-on-screen.png", 13});
+}
+
+// A screen narrower than the form's minimum of 800 pixels: 1024 pixels at a
+// scale factor of 1.5 are 683 wide. The window opened wider than the screen,
+// its panes off it.
+TEST(WindowRestoreOnScreen, AScreenNarrowerThanTheFormsMinimumHoldsTheWindow) {
+    runOn({"a scaled small screen", 1024, 768, "1.5", "small",
+           "main-window-first-start-small-screen.png", 2});
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ EditorPair DoubleControl::createWidget_(QWidget* parent,
     VN_ASSERT(parent != nullptr, QStringLiteral("Invalid parent widget"));
     VN_ASSERT(config != nullptr, QStringLiteral("Invalid config"));
     auto* spin = new widget::FloatWidget(nullptr);
-    spin->setRange(0.0, std::numeric_limits<double>::max());
+    // A setting with bounds offers only them; one without, any number.
+    const QVariant minimum = config->keyValue(config::kMinimumKey);
+    const QVariant maximum = config->keyValue(config::kMaximumKey);
+    spin->setRange(minimum.isValid() ? minimum.toDouble() : 0.0,
+                   maximum.isValid() ? maximum.toDouble() : std::numeric_limits<double>::max());
     spin->setFixedWidth(100);
     spin->setQuantityForm(unitOf(config->details().key));
     spin->setValue(config->value().toDouble());

@@ -22,7 +22,11 @@ EditorPair IntControl::createWidget_(QWidget* parent,
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* spin = new widget::IntWidget(frame);
-    spin->setRange(0, std::numeric_limits<int>::max());
+    // A setting with bounds offers only them; one without, any count.
+    const QVariant minimum = config->keyValue(config::kMinimumKey);
+    const QVariant maximum = config->keyValue(config::kMaximumKey);
+    spin->setRange(minimum.isValid() ? minimum.toInt() : 0,
+                   maximum.isValid() ? maximum.toInt() : std::numeric_limits<int>::max());
     spin->setFixedWidth(100);
     spin->setValue(config->value().toInt());
     layout->addWidget(spin);

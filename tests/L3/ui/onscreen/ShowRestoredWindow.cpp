@@ -5,16 +5,19 @@
 // Prints "CHECK <ok|FAIL> <name>: <detail>" lines and "SHOT <path>"; exits 0
 // when every check held.
 //
-//   ShowRestoredWindow <shot dir>
+//   ShowRestoredWindow <shot dir> [small]
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "api/VnApi.h"
 #include "config/ConfigManager.h"
@@ -28,6 +31,9 @@
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
 #include "ui/VornUIMainWindow.h"
+#include "ui/widget/lists/CustomModelViewDock.h"
+#include "ui/widget/lists/ListDockPreferences.h"
+#include "util/SystemUtil.h"
 
 namespace {
 
@@ -65,7 +71,9 @@ QString text(const QRect& r) {
 // One start of the window: made, its state loaded, shown until the X
 // server has it; `place` (when valid) moves it before it is closed, which
 // saves its state. The window's own area as shown.
-QRect start(const QRect& place, const QString& shotPath = QString()) {
+// `act`, when given, runs on the shown window before it is closed.
+QRect start(const QRect& place, const QString& shotPath = QString(),
+            const std::function<void(ui::VornUIMainWindow&)>& act = {}) {
     ui::VornUIMainWindow window;
     window.init();
     window.show();
@@ -74,6 +82,9 @@ QRect start(const QRect& place, const QString& shotPath = QString()) {
     if (place.isValid()) {
         window.setGeometry(place);
         spinFor(300);
+    }
+    if (act) {
+        act(window);
     }
     const QRect shown = window.geometry();
     if (!shotPath.isEmpty()) {
@@ -147,6 +158,20 @@ int main(int argc, char** argv) {
     config::ConfigManager::vornSpecificInit();
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("small")) {
+        // A screen narrower than the form's minimum (a scaled one): the
+        // first start and the start after it lie wholly on it.
+        const QRect first =
+            start(QRect(), shots + QStringLiteral("/main-window-first-start-small-screen.png"));
+        check("a first start on a small screen fits it", area.contains(first),
+              text(first) + " in " + text(area));
+        const QRect again = start(QRect());
+        check("the start after it fits it too", area.contains(again),
+              text(again) + " in " + text(area));
+        proxy.stop();
+        config::setSupervisorAccess(nullptr);
+        return failures == 0 ? 0 : 1;
+    }
     // Restarts in a row, from a window the user placed.
     const QRect placed(120, 90, 1200, 760);
     QRect shown = start(placed);
@@ -166,6 +191,43 @@ int main(int argc, char** argv) {
     shown = start(QRect());
     check("stays there at the next restart",
           shown.bottom() == area.bottom() && shown.right() == area.right(), text(shown));
+
+    // The split between the lists and the panes, and the job list's levels
+    // cleared after a preset was saved, come back as they were left.
+    struct Left {
+        int split = -1;
+        QStringList levels{QStringLiteral("(not read)")};
+    };
+    auto read = [](ui::VornUIMainWindow& window) {
+        Left left;
+        left.split = window.mainJobDock()->width();
+        left.levels = window.mainJobDock()->levelState();
+        return left;
+    };
+    Left before;
+    start(placed, QString(), [&](ui::VornUIMainWindow& window) {
+        auto* panes = window.findChild<QDockWidget*>(QStringLiteral("jobPropertiesDock"));
+        ui::widget::CustomModelViewDock* jobs = window.mainJobDock();
+        const int both = jobs->width() + panes->width();
+        window.resizeDocks({jobs, panes}, {both * 2 / 5, both - both * 2 / 5}, Qt::Horizontal);
+        spinFor(300);
+        jobs->setLevelState({QStringLiteral("Status")});
+        ui::widget::ListDockPreferences::current().addPreset(
+            ::util::username(),
+            TreeModelPreset(QStringLiteral("By status"), jobs->type(), jobs->levelState()));
+        jobs->setLevelState({});
+        spinFor(100);
+        before = read(window);
+    });
+    for (int restart = 1; restart <= 2; ++restart) {
+        Left after;
+        start(QRect(), QString(), [&](ui::VornUIMainWindow& window) { after = read(window); });
+        check(QStringLiteral("restart %1 keeps the split").arg(restart),
+              std::abs(after.split - before.split) <= 1,
+              QStringLiteral("%1 px, left at %2 px").arg(after.split).arg(before.split));
+        check(QStringLiteral("restart %1 keeps the cleared levels").arg(restart),
+              after.levels.isEmpty(), after.levels.join(','));
+    }
     proxy.stop();
     config::setSupervisorAccess(nullptr);
     return failures == 0 ? 0 : 1;

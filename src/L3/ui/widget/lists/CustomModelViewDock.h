@@ -48,6 +48,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "L4/preference/TreeModelPreset.h"
 #include "context/RowStore.h"
@@ -225,7 +226,19 @@ public:
     void clearLevels();
     void createLevels(const QStringList& levels);
     void processLevelWidgets(const std::function<void(RemovableComboBox*)>& fn) const;
+    /// Groups by `levels` once checked (checkedLevels): a level state that
+    /// is refused leaves the list as it is.
     void setLevelState(const QStringList& levels);
+    /// `levels` as this list can group by them, read from the store, a
+    /// preset or the settings file: names the list has no level function
+    /// for are dropped, and a state of more levels than the list has
+    /// functions is refused whole (nullopt), told in the log as `what` names
+    /// it. A box is made per level: 20,000 levels of one stored preset
+    /// stopped the start for good.
+    std::optional<QStringList> checkedLevels(const QStringList& levels, const QString& what) const;
+    /// The user's presets of this list, each checked as it is read: a
+    /// preset refused is left out and told.
+    QList<TreeModelPreset> readPresets() const;
     QStringList levelState() const { return levelState_; }
     void updateLevelState();
     void rebuildLevels();

@@ -151,9 +151,52 @@ void CustomModelViewDock::processLevelWidgets(
 }
 
 void CustomModelViewDock::setLevelState(const QStringList& levels) {
+    const std::optional<QStringList> checked =
+        checkedLevels(levels, QStringLiteral("The grouping levels of %1").arg(name_));
+    if (!checked) {
+        return;
+    }
     setUpdatesEnabled(false);
-    createLevels(levels);
+    createLevels(*checked);
     setUpdatesEnabled(true);
+}
+
+std::optional<QStringList> CustomModelViewDock::checkedLevels(const QStringList& levels,
+                                                              const QString& what) const {
+    // Counted before the names are looked at: the look-up of each name of a
+    // huge state costs nothing worth saving, but the refusal must not
+    // depend on how many of its names happen to be known.
+    if (levels.size() > levelNames_.size()) {
+        VN_LOG_WARNING(QStringLiteral("%1 name %2 levels, more than the %3 this list can group "
+                                      "by; they are left out")
+                           .arg(what)
+                           .arg(levels.size())
+                           .arg(levelNames_.size()));
+        return std::nullopt;
+    }
+    QStringList known;
+    QStringList unknown;
+    for (const QString& level : levels) {
+        (levelNames_.contains(level) ? known : unknown) << level;
+    }
+    if (!unknown.isEmpty()) {
+        VN_LOG_WARNING(QStringLiteral("%1 name levels this list has no function for (%2); they "
+                                      "are dropped")
+                           .arg(what, unknown.join(QStringLiteral(", "))));
+    }
+    return known;
+}
+
+QList<TreeModelPreset> CustomModelViewDock::readPresets() const {
+    QList<TreeModelPreset> kept;
+    for (const TreeModelPreset& preset : ListDockPreferences::current().presets(userName_, type_)) {
+        const std::optional<QStringList> levels =
+            checkedLevels(preset.state, QStringLiteral("The preset '%1'").arg(preset.name));
+        if (levels && !levels->isEmpty()) {
+            kept << TreeModelPreset(preset.name, preset.type, *levels);
+        }
+    }
+    return kept;
 }
 
 // ---- applying the levels ----
@@ -214,7 +257,7 @@ void CustomModelViewDock::fullRebuildLevels() {
 // ---- presets ----
 
 void CustomModelViewDock::updatePresets() {
-    presets_ = ListDockPreferences::current().presets(userName_, type_);
+    presets_ = readPresets();
     QComboBox* combo = ui_->presetCombo;
     combo->blockSignals(true);
     combo->clear();
