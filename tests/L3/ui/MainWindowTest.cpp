@@ -90,7 +90,8 @@ TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
 
 // The form holds stand-ins where the window puts its own list docks, its
 // pipeline dock and, once a job's frames are shown, its previewer; the
-// window keeps none of them.
+// window keeps none of them. The host configuration, administration and
+// access-rights panels are the form's own.
 TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
     {
         QMainWindow bare;
@@ -133,6 +134,37 @@ TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
         ASSERT_NE(form.previewWidget, nullptr);
         EXPECT_EQ(form.previewWidget->parentWidget(), form.previewDockContents);
         EXPECT_EQ(form.verticalLayout_16->indexOf(form.previewWidget), 0);
+
+        // The panels the form makes itself, each of its own class in its
+        // dock's place; the access-rights panel is the security dock's
+        // content, made without a parent.
+        struct Panel {
+            const char* name;
+            QWidget* widget;
+            const char* className;
+            QLayout* layout;
+            QDockWidget* dock;
+        };
+        const Panel panels[] = {
+            {"hostConfigurationWidget", form.hostConfigurationWidget,
+             "ui::widget::HostConfigurationWidget", form.verticalLayout_21,
+             form.hostConfigurationDock},
+            {"administrationWidget", form.administrationWidget, "ui::widget::AdministrationWidget",
+             form.verticalLayout_22, form.administrationDock},
+            {"securityDockContents", form.securityDockContents, "ui::widget::SecurityWidget",
+             nullptr, form.securityDock},
+        };
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.name);
+            ASSERT_NE(p.widget, nullptr);
+            EXPECT_STREQ(p.widget->metaObject()->className(), p.className);
+            EXPECT_EQ(p.widget->objectName(), QString::fromLatin1(p.name));
+            if (p.layout != nullptr) {
+                EXPECT_EQ(p.layout->indexOf(p.widget), 0);
+            } else {
+                EXPECT_EQ(p.dock->widget(), p.widget);
+            }
+        }
     }
 
     auto& w = window();
