@@ -836,12 +836,32 @@ TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedBy
         EXPECT_EQ(seen.first(), dock == w.mainJobDock() ? QStringLiteral("Hide ID")
                                                         : QStringLiteral("Hide Name"));
     }
-    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(runningInstancesUpdated()));
+    // The running instances on show, so that a refresh of the instance
+    // views would reload them.
+    w.show();
+    dock("runningInstancesDock")->show();
+    dock("runningInstancesDock")->raise();
+    auto running = model::DataModelManager::runningInstanceModel();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return w.form()->runningInstancesWidget->isVisible() && !running->loading(); },
+        15000));
+    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(instancesUpdated()));
+    // Whether a load was under way once the window had reacted to the
+    // announcement (the window's reaction is connected before this one).
+    QList<bool> loadingAfter;
+    QObject receiver;
+    QObject::connect(model::DataModelManager::me().get(),
+                     &model::DataModelManager::instancesUpdated, &receiver,
+                     [&] { loadingAfter << running->loading(); });
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));
     // The slot's busy cursor lets pending events run as it goes: when the
     // farm was quick (or the GUI thread was kept waiting for a core), the
     // answer has come before the slot returns.
     EXPECT_TRUE(vntest::caught(updated, 15000));
+    // The end of the load is announced once and starts no other load: the
+    // refresh it brings does not ask the running instances again.
+    EXPECT_EQ(loadingAfter, QList<bool>{false});
+    EXPECT_FALSE(running->loading());
 }
 
 }  // namespace
