@@ -27,6 +27,9 @@ public:
     ~VnJobConfig() override;
 
     int type() const override { return kType; }
+    // The job type's name (its directory once the definition is read). A
+    // const type() returning the name beside the virtual type() of the
+    // base would not compile: the two differ in their result alone.
     const VnString& jobtype() const { return _type; }
 
     bool valid() const { return _valid; }

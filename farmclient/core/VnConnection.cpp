@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -137,6 +138,12 @@ VnAddress resolveFirst(const VnString& host) {
 }
 
 std::atomic<VnConnection::Resolver> gResolver{nullptr};
+std::atomic<VnConnection::OptionSetter> gOptionSetter{nullptr};
+
+int setOption(int fd, int level, int name, const void* value, socklen_t length) {
+    const VnConnection::OptionSetter s = gOptionSetter;
+    return s ? s(fd, level, name, value, length) : ::setsockopt(fd, level, name, value, length);
+}
 
 VnAddress resolve(const VnString& host) {
     if (VnAddress::isaddress(host)) {
@@ -316,6 +323,10 @@ void VnConnection::resolver(Resolver r) {
     gResolver = r;
 }
 
+void VnConnection::optionSetter(OptionSetter s) {
+    gOptionSetter = s;
+}
+
 void VnConnection::fail(int code) {
     error_.value(code);
 }
@@ -401,8 +412,21 @@ bool VnConnection::_connect() {
     }
     address_ = where;
 
-    // The socket never blocks (every wait below is a poll of its own with
-    // the conversation's time), so it takes no send or receive time-outs.
+    // Every wait below is a poll of its own with the conversation's time;
+    // the socket still carries the time-out, for whoever takes it over.
+    struct timeval limit {};
+    limit.tv_sec = timeout_ > 0 ? timeout_ / 1000 : 0;
+    limit.tv_usec = timeout_ > 0 ? (timeout_ % 1000) * 1000 : 0;
+    if (setOption(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+        fail(33);
+        drop();
+        return false;
+    }
+    if (setOption(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+        fail(34);
+        drop();
+        return false;
+    }
     const struct sockaddr_in sin = socketAddress(where.value(), port_);
     int rc = ::connect(socket_, reinterpret_cast<const struct sockaddr*>(&sin), sizeof sin);
     const int started = rc == 0 ? 0 : errno;

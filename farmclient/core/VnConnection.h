@@ -142,6 +142,12 @@ public:
     using Resolver = VnAddress (*)(const VnString& host);
     static void resolver(Resolver r);
 
+    // Sets a socket option as setsockopt(2) does (0, or -1 with errno).
+    // Replaceable so that tests can make a refusal happen; null restores
+    // the system call.
+    using OptionSetter = int (*)(int fd, int level, int name, const void* value, unsigned length);
+    static void optionSetter(OptionSetter s);
+
     static int udpProtocol();
     static int tcpProtocol();
 

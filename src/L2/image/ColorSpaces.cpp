@@ -50,6 +50,11 @@ QString colorConfigPath() {
 }
 
 OIIO::ColorConfig& defaultColorConfig() {
+    // Not OpenImageIO's built-in configuration when $OCIO is unset: it
+    // lists "Rec709" (which the Preview then offers) but makes no processor
+    // for it, so a frame in Rec709 would be shown unconverted without a
+    // word (a mid-grey 0.18 as 46 of 255 instead of 62), and it knows no
+    // gamma 2.2 or raw space at all.
     static OIIO::ColorConfig config(colorConfigPath().toStdString());
     return config;
 }

@@ -20,11 +20,17 @@ DataModelManager::DataModelManager()
                    std::make_shared<VornItemModel>(::util::jobColumns().titles()));
     models_.insert(config::constants::modelWorker,
                    std::make_shared<VornItemModel>(::util::workerColumns().titles()));
-    // The running-instance loads have an announcement of their own: the
-    // refresh of the instance views (instancesUpdated) reloads the running
-    // instances, so announcing a load with it would start the next one.
-    connect(runningInstanceModel_.get(), &RunningInstanceModel::loaded, this,
-            [this](bool) { emit runningInstancesUpdated(); });
+    // A load that updateRunningInstances() asked for is announced when it
+    // ends, as the instance reloads are.
+    connect(runningInstanceModel_.get(), &RunningInstanceModel::loaded, this, [this](bool) {
+        if (!runningLoadAsked_) {
+            return;
+        }
+        runningLoadAsked_ = false;
+        announcingRunningLoad_ = true;
+        emit instancesUpdated();
+        announcingRunningLoad_ = false;
+    });
 }
 
 DataModelManager::~DataModelManager() = default;
@@ -75,7 +81,13 @@ void DataModelManager::updateInstances(const std::shared_ptr<type::VornJob>& job
 }
 
 void DataModelManager::updateRunningInstances() {
-    me()->runningInstanceModel_->update();
+    const auto manager = me();
+    manager->runningLoadAsked_ = true;
+    manager->runningInstanceModel_->update();
+}
+
+bool DataModelManager::announcesRunningInstances() {
+    return me()->announcingRunningLoad_;
 }
 
 void DataModelManager::clearJobModels() {

@@ -55,8 +55,11 @@ public:
     static void updateFrames();
     static void updateInstances();
     // Asks the farm again (in the background, joining a load on the way);
-    // runningInstancesUpdated() follows once the answer is in.
+    // instancesUpdated() follows once the answer is in.
     static void updateRunningInstances();
+    // True while instancesUpdated() announces such a load of the running
+    // instances (not a reload of the selected job's instances).
+    static bool announcesRunningInstances();
 
     // Empties the frame and instance models: the window whose job they
     // showed goes, and the next window of the process starts with empty
@@ -85,8 +88,6 @@ signals:
     void instanceSelected(qint32 instanceId);
     void framesUpdated();
     void instancesUpdated();
-    // A load of the running instances has ended (every load, whoever asked).
-    void runningInstancesUpdated();
 
 private:
     DataModelManager();
@@ -96,6 +97,10 @@ private:
     std::shared_ptr<InstanceModel> instanceModel_;
     std::shared_ptr<RunningInstanceModel> runningInstanceModel_;
     QPointer<context::FarmContext> context_;
+    // updateRunningInstances() asked for a load not yet announced; the
+    // announcement of one is under way.
+    bool runningLoadAsked_ = false;
+    bool announcingRunningLoad_ = false;
     QList<QMetaObject::Connection> contextConnections_;
     // The selection while no context is attached.
     std::shared_ptr<type::VornJob> currentJob_;

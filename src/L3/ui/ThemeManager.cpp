@@ -141,14 +141,6 @@ QColor ThemeManager::titleBarColor() {
     return me()->titleBarColor_;
 }
 
-QColor ThemeManager::thumbnailBackgroundColor() {
-    return me()->thumbnailBackgroundColor_;
-}
-
-QColor ThemeManager::thumbnailTextColor() {
-    return me()->thumbnailTextColor_;
-}
-
 void ThemeManager::dump() {
     me()->dumpObjectInfo();
     qDebug() << "----";
@@ -208,16 +200,6 @@ void ThemeManager::applyTheme_(const QString& name) {
     if (title.hasMatch()) {
         titleBarColor_ = QColor(title.captured(1));
     }
-    static const QRegularExpression thumbnailBackground(
-        QStringLiteral("thumbnail-background-color\\s*:\\s*(\\S+);"),
-        QRegularExpression::InvertedGreedinessOption);
-    static const QRegularExpression thumbnailText(
-        QStringLiteral("thumbnail-text-color\\s*:\\s*(\\S+);"),
-        QRegularExpression::InvertedGreedinessOption);
-    const QRegularExpressionMatch backdrop = thumbnailBackground.match(sheet);
-    thumbnailBackgroundColor_ = backdrop.hasMatch() ? QColor(backdrop.captured(1)) : QColor();
-    const QRegularExpressionMatch captions = thumbnailText.match(sheet);
-    thumbnailTextColor_ = captions.hasMatch() ? QColor(captions.captured(1)) : QColor();
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     application_->setStyleSheet(sheet);
     if (auto* window = qobject_cast<VornUIMainWindow*>(plugin::PluginManager::me()->mainWindow())) {

@@ -49,11 +49,6 @@ public:
     static QColor backgroundColor();
     static QColor tintColor();
     static QColor titleBarColor();
-    /// The thumbnail grid's backdrop and caption colours of the theme
-    /// ("thumbnail-background-color", "thumbnail-text-color" in its
-    /// colours); invalid when the theme names none.
-    static QColor thumbnailBackgroundColor();
-    static QColor thumbnailTextColor();
 
     /// Shows, hides and sizes a status filter button of a list dock by the
     /// status-button settings, with the theme's status hue when asked.
@@ -88,8 +83,6 @@ private:
     QColor backgroundColor_ = Qt::black;
     QColor tintColor_ = Qt::blue;
     QColor titleBarColor_;
-    QColor thumbnailBackgroundColor_;
-    QColor thumbnailTextColor_;
     QApplication* application_ = nullptr;
     QString currentTheme_;
 };

@@ -221,7 +221,6 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
         util::padOutDockName(dock);
     }
 
-    replaceSecurityDockContents();
     delete ui_->securityDock;
     ui_->securityDock = nullptr;
     ui_->securityDockContents = nullptr;

@@ -419,7 +419,6 @@ private:
     void decideAdministrator();
     widget::PipelineDock* makePipelineDock();
     void installAdministrationPanels();
-    void replaceSecurityDockContents();
     /// The frames, instances and image panes: proxies, delegates, menus,
     /// reactions (constructor) and the Open In entries (init()).
     void configureFramePanes();

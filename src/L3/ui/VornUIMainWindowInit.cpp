@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "L2/database/DatabaseUtil.h"
 #include "L5/lib/PreferenceManager.h"
 #include "api/VnApi.h"
 #include "config/ConfigManager.h"
@@ -144,6 +145,8 @@ void VornUIMainWindow::init() {
     // A value for all users that the store refuses (the user is no farm
     // administrator) is told with its reason, wherever it was asked for.
     PreferenceManager::setRefusalNotice(&ui::util::tellRefused);
+    // So is a statement that either database did not carry out.
+    ::util::setStatementFailureNotice(&ui::util::tellDatabaseFailure);
 }
 
 void VornUIMainWindow::configureListDocks() {

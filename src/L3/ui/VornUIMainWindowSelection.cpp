@@ -136,8 +136,6 @@ void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& w
     if (ui_->hostPropertiesDock->isVisible()) {
         hostSections_ = util::hostPropertiesSections(*worker);
         ui_->hostPropertiesWidget->setData(hostSections_);
-        // Until then the empty pane said why.
-        ui_->hostPanesNote->hide();
         if (hostConfigurationWidget_ != nullptr) {
             hostConfigurationWidget_->setWorker(worker);
         }

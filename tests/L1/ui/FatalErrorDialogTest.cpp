@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include <memory>
 
 #include "QtPrinters.h"
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
 #include "exception/VornUIError.h"
 #include "ui/dialog/FatalErrorDialog.h"
 #include "ui/widget/DragZoneWidget.h"
@@ -113,6 +117,34 @@ TEST_F(FatalErrorDialogTest, ReportMailCarriesSpecialCharactersWhole) {
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
               dialog.details() + "\n\n--- Please attach the log file " + logPath_ + "\n\n");
     EXPECT_TRUE(dialog.details().contains("a & b # c %20 d\nnext?x=1"));
+}
+
+// Without a path given, the dialog offers and names the file the logger
+// writes to, however that was set, not a file in the home folder.
+TEST_F(FatalErrorDialogTest, DragZoneAndMailNameTheLoggersFile) {
+    const QString logger = dir_.filePath("elsewhere/vornUI-7.log");
+    ASSERT_NE(logger, FatalErrorDialog::defaultLogPath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(logger).path()));
+    QFile log(logger);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    const QString before =
+        config::InternalConfigManager::config(config::constants::configInternalVornUILogPath);
+    config::InternalConfigManager::setConfig(config::constants::configInternalVornUILogPath,
+                                             logger);
+    {
+        FatalErrorDialog dialog(error("boom", false));
+        auto* zone = child<DragZoneWidget>(dialog, "logsDragZone");
+        EXPECT_EQ(zone->dragFilenames(), QStringList{logger});
+        EXPECT_TRUE(zone->isEnabled());
+        child<QPushButton>(dialog, "emailButton")->click();
+        ASSERT_EQ(catcher_.urls.size(), 1);
+        EXPECT_TRUE(QUrlQuery(catcher_.urls.first())
+                        .queryItemValue("body", QUrl::FullyDecoded)
+                        .endsWith("--- Please attach the log file " + logger + "\n\n"));
+    }
+    config::InternalConfigManager::setConfig(config::constants::configInternalVornUILogPath,
+                                             before);
 }
 
 TEST_F(FatalErrorDialogTest, DragZoneIsEnabledOnlyWhileItsFirstFileExists) {

@@ -110,6 +110,10 @@ TEST_F(ImageDataTest, LinearRendersAreConvertedToSrgb) {
         {"lowercase.tif", OIIO::TypeDesc::UINT16, {}, QStringLiteral("srgb"), 46},
         // 0.18 under a 2.2 power curve is 0.023 linear, 0.165 in sRGB.
         {"gamma.tif", OIIO::TypeDesc::UINT16, {}, QStringLiteral("gamma22"), 42},
+        // 0.18 under the Rec. 709 curve is 0.0418 linear, 0.2415 in sRGB
+        // (OpenImageIO's built-in configuration lists the space but would
+        // leave it at 46).
+        {"video.tif", OIIO::TypeDesc::UINT16, {}, QStringLiteral("rec709"), 62},
     };
     const QString category = QStringLiteral("ConversionTest");
     for (const Case& c : cases) {

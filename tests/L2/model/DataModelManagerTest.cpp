@@ -42,18 +42,20 @@ std::shared_ptr<type::VornJob> jobWithWork(int id, int items) {
 TEST_F(DataModelManagerTest, ModelsAndAnnouncements) {
     QSignalSpy framesUpdated(Manager::get(), SIGNAL(framesUpdated()));
     QSignalSpy instancesUpdated(Manager::get(), SIGNAL(instancesUpdated()));
-    QSignalSpy runningUpdated(Manager::get(), SIGNAL(runningInstancesUpdated()));
+    QSignalSpy runningLoaded(Manager::runningInstanceModel().get(),
+                             &model::RunningInstanceModel::loaded);
     auto frameChecker = modeltest::tester(Manager::frameModel().get());
     auto instanceChecker = modeltest::tester(Manager::instanceModel().get());
     auto runningChecker = modeltest::tester(Manager::runningInstanceModel().get());
 
-    // The first load of the running instances has its own announcement
-    // (the refresh of the instance views asks for running instances).
-    ASSERT_TRUE(runningUpdated.wait(10000));
+    // The first load of the running instances, which the manager made
+    // itself, is announced by nobody.
+    ASSERT_TRUE(runningLoaded.count() > 0 || Manager::runningInstanceModel()->rowCount() > 0 ||
+                runningLoaded.wait(10000));
     EXPECT_GT(Manager::runningInstanceModel()->rowCount(), 0);
     EXPECT_EQ(framesUpdated.count(), 0);
     EXPECT_EQ(instancesUpdated.count(), 0);
-    runningUpdated.clear();
+    runningLoaded.clear();
 
     // Nothing to reload without a job.
     Manager::updateFrames(nullptr);
@@ -69,12 +71,29 @@ TEST_F(DataModelManagerTest, ModelsAndAnnouncements) {
     EXPECT_EQ(Manager::frameModel()->rowCount(), 3);
     EXPECT_EQ(Manager::instanceModel()->rowCount(), 3);
 
-    // A reload of the running instances announces itself, not frames or
-    // the selected job's instances.
+    // A reload of the running instances is announced as the instances'
+    // are, once its answer is in, and not as the frames'; during that
+    // announcement the manager says whose it is.
     instancesUpdated.clear();
+    QList<bool> running;
+    QObject receiver;
+    QObject::connect(Manager::me().get(), &Manager::instancesUpdated, &receiver,
+                     [&] { running << Manager::announcesRunningInstances(); });
     Manager::updateRunningInstances();
-    ASSERT_TRUE(runningUpdated.wait(10000));
+    EXPECT_EQ(instancesUpdated.count(), 0);  // not before the answer
+    ASSERT_TRUE(instancesUpdated.wait(10000));
+    EXPECT_EQ(runningLoaded.count(), 1);
     EXPECT_EQ(framesUpdated.count(), 1);
+    EXPECT_EQ(running, QList<bool>{true});
+    EXPECT_FALSE(Manager::announcesRunningInstances());
+    Manager::updateInstances(job);
+    EXPECT_EQ(running, (QList<bool>{true, false}));
+
+    // A load the running-instances panel starts itself is not announced.
+    instancesUpdated.clear();
+    runningLoaded.clear();
+    Manager::runningInstanceModel()->update();
+    ASSERT_TRUE(runningLoaded.wait(10000));
     EXPECT_EQ(instancesUpdated.count(), 0);
 }
 

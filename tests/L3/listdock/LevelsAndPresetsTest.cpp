@@ -350,6 +350,8 @@ TEST_F(LevelsTest, StatusButtonsFilterOwnJobsButtonAndSpacer) {
 
 TEST_F(LevelsTest, ToolButtonsCarryTheirTintedIconsSizedToThePresetCombo) {
     registerProgramResources();
+    // Status buttons show icons only by a setting the catalogue holds.
+    config::ConfigManager::config(config::constants::configUIStatusButtonShowIcons)->setValue(true);
     dock_->setLevelState({"Status"});
     dock_->setStatuses(2, {"running", "complete"});
     dock_->show();

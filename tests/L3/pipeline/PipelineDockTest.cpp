@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "../dialog/DialogTestSupport.h"
+#include "L2/database/DatabaseUtil.h"
 #include "L5/lib/PreferenceManager.h"
 #include "StoreTestSupport.h"
 #include "ui/util/Administrator.h"
@@ -104,6 +105,22 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (box != nullptr && box->isVisible() && box->objectName() == "refusalMessage") {
+                out << box->text().split('\n');
+                box->close();
+            }
+        }
+        QApplication::processEvents();
+        return out;
+    }
+    // The lines of the database-failure box on screen now (the box is
+    // closed).
+    QStringList databaseFailures() {
+        QStringList out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->isVisible() &&
+                box->objectName() == "databaseFailureMessage") {
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
                 out << box->text().split('\n');
                 box->close();
             }
@@ -348,6 +365,44 @@ TEST_F(PipelineDockTest, AVariableTheStoreRefusesIsToldWithTheStoresReason) {
     QTest::qWait(100);
     EXPECT_FALSE(illegal.seen().shown) << illegal.seen().title.toStdString();
     PreferenceManager::setRefusalNotice(nullptr);
+}
+
+// A statement the store does not carry out for a reason of its own (here a
+// rule of the site's) is told in the window with the store's words, once
+// for the batch, and the program goes on.
+TEST_F(PipelineDockTest, AStatementTheStoreDoesNotCarryOutIsToldWithItsReason) {
+    ::util::setStatementFailureNotice(&ui::util::tellDatabaseFailure);  // as the window does
+    ASSERT_TRUE(server().sql(QStringLiteral(
+        "create function prefs.no_new_keys() returns trigger as $$ begin "
+        "raise exception 'the site takes no new <b>keys</b>'; end $$ language plpgsql; "
+        "create trigger no_new_keys before insert on prefs.preferences for each row "
+        "execute function prefs.no_new_keys();")));
+    struct Undo {
+        vntest::PostgresServer& server;
+        ~Undo() {
+            server.sql(
+                QStringLiteral("drop trigger no_new_keys on prefs.preferences; "
+                               "drop function prefs.no_new_keys();"));
+            ::util::setStatementFailureNotice(nullptr);
+        }
+    } undo{server()};
+    databaseFailures();
+    PipelineDock dock;
+    dock.init();
+    vntest::BoxAnswerer other(1500);
+    answerName(QStringLiteral("REFUSED"));
+    button(dock, "addVariableButton")->released();
+    EXPECT_FALSE(PreferenceManager::preferenceExists(QStringLiteral("REFUSED")));
+    const QStringList told = databaseFailures();
+    ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+    EXPECT_TRUE(
+        told.first().startsWith("The central preference store did not carry out a statement: "))
+        << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains("the site takes no new <b>keys</b>"))
+        << told.first().toStdString();
+    // The store still answers.
+    PreferenceManager::clearCache();
+    EXPECT_TRUE(PreferenceManager::preferenceExists(QStringLiteral("VORN_PIPELINE_DEVELOPERS")));
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST_F(MainWindowTest, BuildsEveryDockUnderItsName) {
 
 // The form holds stand-ins where the window puts its own list docks, its
 // pipeline dock and, once a job's frames are shown, its previewer; the
-// window keeps none of them.
+// window keeps none of them. The host configuration, administration and
+// access-rights panels are the form's own.
 TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
     {
         QMainWindow bare;
@@ -137,6 +138,37 @@ TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
         ASSERT_NE(form.previewWidget, nullptr);
         EXPECT_EQ(form.previewWidget->parentWidget(), form.previewDockContents);
         EXPECT_EQ(form.verticalLayout_16->indexOf(form.previewWidget), 0);
+
+        // The panels the form makes itself, each of its own class in its
+        // dock's place; the access-rights panel is the security dock's
+        // content, made without a parent.
+        struct Panel {
+            const char* name;
+            QWidget* widget;
+            const char* className;
+            QLayout* layout;
+            QDockWidget* dock;
+        };
+        const Panel panels[] = {
+            {"hostConfigurationWidget", form.hostConfigurationWidget,
+             "ui::widget::HostConfigurationWidget", form.verticalLayout_21,
+             form.hostConfigurationDock},
+            {"administrationWidget", form.administrationWidget, "ui::widget::AdministrationWidget",
+             form.verticalLayout_22, form.administrationDock},
+            {"securityDockContents", form.securityDockContents, "ui::widget::SecurityWidget",
+             nullptr, form.securityDock},
+        };
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.name);
+            ASSERT_NE(p.widget, nullptr);
+            EXPECT_STREQ(p.widget->metaObject()->className(), p.className);
+            EXPECT_EQ(p.widget->objectName(), QString::fromLatin1(p.name));
+            if (p.layout != nullptr) {
+                EXPECT_EQ(p.layout->indexOf(p.widget), 0);
+            } else {
+                EXPECT_EQ(p.dock->widget(), p.widget);
+            }
+        }
     }
 
     auto& w = window();
@@ -858,12 +890,32 @@ TEST_F(MainWindowTest, ListHeadersOpenTheirColumnMenusAndWorkersCanBeRefreshedBy
         EXPECT_EQ(seen.first(), dock == w.mainJobDock() ? QStringLiteral("Hide ID")
                                                         : QStringLiteral("Hide Name"));
     }
-    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(runningInstancesUpdated()));
+    // The running instances on show, so that a refresh of the instance
+    // views would reload them.
+    w.show();
+    dock("runningInstancesDock")->show();
+    dock("runningInstancesDock")->raise();
+    auto running = model::DataModelManager::runningInstanceModel();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return w.form()->runningInstancesWidget->isVisible() && !running->loading(); },
+        15000));
+    QSignalSpy updated(model::DataModelManager::get(), SIGNAL(instancesUpdated()));
+    // Whether a load was under way once the window had reacted to the
+    // announcement (the window's reaction is connected before this one).
+    QList<bool> loadingAfter;
+    QObject receiver;
+    QObject::connect(model::DataModelManager::me().get(),
+                     &model::DataModelManager::instancesUpdated, &receiver,
+                     [&] { loadingAfter << running->loading(); });
     ASSERT_TRUE(QMetaObject::invokeMethod(&w, "refreshWorkers", Q_ARG(bool, true)));
     // The slot's busy cursor lets pending events run as it goes: when the
     // farm was quick (or the GUI thread was kept waiting for a core), the
     // answer has come before the slot returns.
     EXPECT_TRUE(vntest::caught(updated, 15000));
+    // The end of the load is announced once and starts no other load: the
+    // refresh it brings does not ask the running instances again.
+    EXPECT_EQ(loadingAfter, QList<bool>{false});
+    EXPECT_FALSE(running->loading());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(MenuTextsTest, LayoutMenuStartsWithItsFirstSection) {
     menu->hide();
 }
 
-TEST_F(MenuTextsTest, CopyIdsShowsItsKeyAndOnePressCopiesOnce) {
+TEST_F(MenuTextsTest, CopyIdsBindsNoKeyAndOnePressCopiesOnce) {
     // The built-in entries come before the window, as at start-up.
     auto manager = plugin::PluginManager::me();
     manager->addInternalPlugins();
@@ -79,8 +79,8 @@ TEST_F(MenuTextsTest, CopyIdsShowsItsKeyAndOnePressCopiesOnce) {
                              << manager->pluginNames(QStringLiteral("menu"), QStringLiteral("job"))
                                     .join(QLatin1Char('|'))
                                     .toStdString();
-    EXPECT_EQ(copy->shortcut(), QKeySequence(QKeySequence::Copy));
-    EXPECT_TRUE(copy->isShortcutVisibleInContextMenu());
+    // The entry binds no key: the lists take Ctrl+C themselves.
+    EXPECT_TRUE(copy->shortcut().isEmpty());
     showAndSave(&menu, QStringLiteral("menu-job-copy-ids.png"));
     menu.hide();
 

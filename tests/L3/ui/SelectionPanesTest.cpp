@@ -669,16 +669,14 @@ TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockI
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 1; }));
     EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
     dock("hostPropertiesDock")->show();
-    // Empty until a worker is shown, and saying why.
-    QLabel* note = window().form()->hostPanesNote;
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(),
-              QStringLiteral("No worker chosen: choose one in a worker list to see it here"));
+    // The dock holds the properties table alone, empty until a worker is
+    // shown.
+    EXPECT_EQ(window().form()->verticalLayout_20->count(), 1);
+    EXPECT_TRUE(tableRows(window().form()->hostPropertiesWidget).isEmpty());
     vntest::spinFor(20);
     window().workerSelected(worker);
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 2; }));
     ASSERT_EQ(window().hostPropertiesSections().size(), 3);
-    EXPECT_FALSE(note->isVisible());
     const QStringList rows = tableRows(window().form()->hostPropertiesWidget);
     EXPECT_EQ(rows.value(0), "Details=");
     EXPECT_EQ(rows.value(1), "Name=" + worker->name);

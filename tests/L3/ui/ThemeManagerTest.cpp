@@ -155,9 +155,8 @@ QString shippedTheme(const QString& name) {
                                                             : QString();
 }
 
-// The thumbnail grid follows the theme: the Light theme's is light with dark
-// captions (it was black); a theme that names no thumbnail colours keeps the
-// dark grid with white captions, also for captions already shown.
+// The thumbnail grid is dark grey with white captions whatever the theme,
+// the Light one included.
 class ThemeThumbnailGrid : public ::testing::Test {
 protected:
     // The shipped themes this test registers and applies are not the next
@@ -165,38 +164,34 @@ protected:
     void TearDown() override { ThemeManager::resetForTesting(); }
 };
 
-TEST_F(ThemeThumbnailGrid, FollowsTheTheme) {
+TEST_F(ThemeThumbnailGrid, IsTheSameOnEveryTheme) {
     const QString light = shippedTheme("Light");
     const QString blue = shippedTheme("Blue");
     ASSERT_FALSE(light.isEmpty());
     ASSERT_FALSE(blue.isEmpty());
     ThemeManager::addTheme("Light", light);
     ThemeManager::addTheme("Blue", blue);
-    ThemeManager::applyTheme("Blue");
-    ui::widget::ThumbnailViewer viewer;
-    EXPECT_EQ(viewer.backgroundBrush().color(), QColor(20, 20, 20));
-    EXPECT_EQ(viewer.textColour(), QColor(Qt::white));
-    auto* scene = new QGraphicsScene(&viewer);
-    viewer.setScene(scene);
-    QGraphicsTextItem* caption = scene->addText("frame.0001.exr");
-    caption->setDefaultTextColor(viewer.textColour());
-
-    ThemeManager::applyTheme("Light");
-    const QColor backdrop = viewer.backgroundBrush().color();
-    EXPECT_EQ(backdrop, QColor("#f4f6f8"));
-    EXPECT_GT(backdrop.lightness(), 200);
-    EXPECT_EQ(viewer.textColour(), QColor("#1e2630"));
-    EXPECT_EQ(caption->defaultTextColor(), QColor("#1e2630"));
+    for (const char* theme : {"Blue", "Light"}) {
+        SCOPED_TRACE(theme);
+        ThemeManager::applyTheme(theme);
+        ui::widget::ThumbnailViewer viewer;
+        auto* scene = new QGraphicsScene(&viewer);
+        viewer.setScene(scene);
+        viewer.resize(320, 120);
+        viewer.addImage(QStringLiteral("/no/such/folder/frame.0001.exr"));
+        viewer.layoutThumbnails(true);
+        EXPECT_EQ(viewer.backgroundBrush().color(), QColor(20, 20, 20));
+        const QList<QGraphicsTextItem*> captions = viewer.captionItems("/no/such/folder");
+        ASSERT_EQ(captions.size(), 1);
+        EXPECT_EQ(captions.first()->defaultTextColor(), QColor(Qt::white));
 #ifdef VN_SCREENSHOT_DIR
-    viewer.resize(320, 120);
-    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(viewer.grab().save(dir + "/thumbnails-light-theme.png"));
+        if (QByteArray(theme) == "Light") {
+            const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+            QDir().mkpath(dir);
+            EXPECT_TRUE(viewer.grab().save(dir + "/thumbnails-light-theme.png"));
+        }
 #endif
-
-    ThemeManager::applyTheme("Blue");
-    EXPECT_EQ(viewer.backgroundBrush().color(), QColor(20, 20, 20));
-    EXPECT_EQ(caption->defaultTextColor(), QColor(Qt::white));
+    }
 }
 
 }  // namespace

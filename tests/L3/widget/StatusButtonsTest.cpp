@@ -68,6 +68,62 @@ protected:
     QMainWindow window_;
 };
 
+// A display setting the catalogue does not hold counts as off, a missing
+// icon size as 26; none of them is registered by being asked for.
+TEST_F(StatusButtonsTest, ASettingTheCatalogueDoesNotHoldCountsAsOff) {
+    const QFontMetrics metrics(window_.font());
+    const QRect word = metrics.boundingRect(QStringLiteral("Complete"));
+    const type::ConfigDetail* all[] = {
+        &k::configUIStatusButtonShowLabels, &k::configUIStatusButtonShowIcons,
+        &k::configUIStatusButtonIconSize, &k::configUIStatusButtonsUseThemeHue};
+    struct Case {
+        const char* name;
+        bool labels;  // registered and on
+        bool icons;   // registered and on
+        bool visible;
+        QString text;
+        bool icon;
+        int width;
+    };
+    const Case cases[] = {
+        {"nothing registered", false, false, false, "", false, 0},
+        {"icons alone", false, true, true, "", true, 26 + 6},
+        {"labels alone", true, false, true, "Blocked", false, qMax(26, word.width()) + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::ConfigManager::resetForTesting();
+        if (c.labels) {
+            config::ConfigManager::addConfig(
+                ::util::newPtr<config::pack::MemoryConfig>(k::configUIStatusButtonShowLabels));
+            set(k::configUIStatusButtonShowLabels, true);
+        }
+        if (c.icons) {
+            config::ConfigManager::addConfig(
+                ::util::newPtr<config::pack::MemoryConfig>(k::configUIStatusButtonShowIcons));
+            set(k::configUIStatusButtonShowIcons, true);
+        }
+        ui::widget::LightToolButton button;
+        button.show();
+        ui::widget::configureStatusButton(&button, "job", "blocked", QString());
+        EXPECT_EQ(button.isVisible(), c.visible);
+        if (c.visible) {
+            EXPECT_EQ(button.text(), c.text);
+            EXPECT_EQ(!button.icon().isNull(), c.icon);
+            EXPECT_EQ(button.minimumWidth(), c.width);
+            EXPECT_EQ(button.maximumWidth(), c.width);
+        }
+        EXPECT_EQ(config::ConfigManager::contains(k::configUIStatusButtonShowLabels), c.labels);
+        EXPECT_EQ(config::ConfigManager::contains(k::configUIStatusButtonShowIcons), c.icons);
+        EXPECT_FALSE(config::ConfigManager::contains(k::configUIStatusButtonIconSize));
+        EXPECT_FALSE(config::ConfigManager::contains(k::configUIStatusButtonsUseThemeHue));
+    }
+    config::ConfigManager::resetForTesting();
+    for (const type::ConfigDetail* d : all) {
+        config::ConfigManager::addConfig(::util::newPtr<config::pack::MemoryConfig>(*d));
+    }
+}
+
 TEST_F(StatusButtonsTest, LabelsIconsAndSizesFollowTheSettings) {
     const QFontMetrics metrics(window_.font());
     const QRect word = metrics.boundingRect(QStringLiteral("Complete"));

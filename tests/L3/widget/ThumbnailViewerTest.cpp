@@ -147,6 +147,13 @@ TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     const QString d = dir("d/x");
     QGraphicsPixmapItem* firstSlot = viewer_->slotItems(d)[0];
     const QPointF place = viewer_->slotItems(d)[1]->pos();
+    // Until its picture arrives a slot shows nothing: no placeholder in the
+    // scene, only the captions.
+    EXPECT_EQ(firstSlot->scene(), nullptr);
+    EXPECT_EQ(viewer_->slotItems(d)[1]->scene(), nullptr);
+    for (QGraphicsItem* item : scene_.items()) {
+        EXPECT_EQ(qgraphicsitem_cast<QGraphicsPixmapItem*>(item), nullptr);
+    }
     ASSERT_TRUE(vntest::spinUntil(
         [&] {
             return viewer_->slotItems(d)[1]->pixmap().toImage().pixelColor(100, 50) ==
@@ -156,6 +163,7 @@ TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     EXPECT_EQ(viewer_->slotItems(d)[1]->pos(), place);
     EXPECT_EQ(viewer_->slotItems(d)[1]->scene(), &scene_);
     EXPECT_EQ(viewer_->slotItems(d)[0], firstSlot);
+    EXPECT_EQ(firstSlot->scene(), nullptr);
 
     // Announcements for another category or an unknown path change nothing.
     vntest::spinFor(100);  // every real announcement handled first

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -54,6 +59,7 @@ protected:
         VnConnection::minimumWait(-1);
         VnConnection::defaultMaxlength(0);
         VnConnection::resolver(nullptr);
+        VnConnection::optionSetter(nullptr);
     }
 
     std::unique_ptr<VnConnection> connect(int timeout = 200) {
@@ -369,6 +375,56 @@ TEST_F(TcpTest, ConnectFailures) {
     VnConnection unknown(VnString("no-such-farm-host"), listener.port(), VnConnection::kTcp, 200);
     EXPECT_EQ(unknown.error().integervalue(), 32);
     EXPECT_EQ(unknown.error().value().str(), "host name unspecified");
+}
+
+// The option the test refuses, and the descriptors it was asked for.
+std::atomic<int> gRefusedOption{-1};
+std::atomic<int> gOptionDescriptor{-1};
+
+int refusingSetter(int fd, int level, int name, const void* value, unsigned length) {
+    if (name == gRefusedOption) {
+        gOptionDescriptor = fd;
+        errno = EDOM;
+        return -1;
+    }
+    return ::setsockopt(fd, level, name, value, length);
+}
+
+// A connection's socket carries its time-out for sending and receiving; a
+// socket that refuses either fails the connect with its own code, and the
+// descriptor is closed.
+TEST_F(TcpTest, TheSocketCarriesTheTimeOutOrTheConnectFailsWithItsCode) {
+    auto c = connect(1500);
+    for (const int option : {SO_SNDTIMEO, SO_RCVTIMEO}) {
+        struct timeval limit {};
+        socklen_t length = sizeof limit;
+        ASSERT_EQ(::getsockopt(c->sock(), SOL_SOCKET, option, &limit, &length), 0);
+        EXPECT_EQ(limit.tv_sec, 1);
+        EXPECT_EQ(limit.tv_usec, 500000);
+    }
+
+    struct Case {
+        int option;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {{SO_SNDTIMEO, 33, "unable to set send socket timeout"},
+                          {SO_RCVTIMEO, 34, "unable to set receive socket timeout"}};
+    VnConnection::optionSetter(&refusingSetter);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        gRefusedOption = k.option;
+        gOptionDescriptor = -1;
+        VnConnection refused(VnString("127.0.0.1"), listener.port(), VnConnection::kTcp, 200);
+        EXPECT_FALSE(refused.active());
+        EXPECT_EQ(refused.error().integervalue(), k.code);
+        EXPECT_EQ(refused.error().value().str(), k.text);
+        EXPECT_EQ(refused.sock(), -1);
+        ASSERT_GE(gOptionDescriptor.load(), 0);
+        EXPECT_EQ(::fcntl(gOptionDescriptor, F_GETFD), -1) << "the descriptor was left open";
+    }
+    VnConnection::optionSetter(nullptr);
+    gRefusedOption = -1;
 }
 
 // Runs f while no further descriptor can be opened.

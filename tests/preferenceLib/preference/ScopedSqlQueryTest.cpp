@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 
 #include "L2/database/DatabaseUtil.h"
 #include "L2/database/ScopedSqlQuery.h"
@@ -99,6 +101,8 @@ TEST_F(ScopedSqlQueryTest, QuotesAndStatementTextInValuesAreStoredAsGiven) {
 
 TEST_F(ScopedSqlQueryTest, AFailedStatementIsLoggedWithItsPlaceAndTheProgramGoesOn) {
     errors->clear();
+    QStringList told;
+    util::setStatementFailureNotice([&](const QString& text) { told << text; });
     bool ok = true;
     EXPECT_NO_THROW({
         VN_SQL_QUERY(bad, QStringLiteral("select no_such_column from types where id = ?"), 1);
@@ -112,16 +116,27 @@ TEST_F(ScopedSqlQueryTest, AFailedStatementIsLoggedWithItsPlaceAndTheProgramGoes
         << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("\tDatabase error: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("select no_such_column from types where id = ?")));
+    // The window is told, in a sentence with the store's own reason.
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith(
+        QStringLiteral("The central preference store did not carry out a statement: ")));
+    EXPECT_TRUE(told.first().contains(QStringLiteral("no_such_column")))
+        << told.first().toStdString();
     // The connection is still good for the next statement.
     VN_SQL_QUERY(good, QStringLiteral("select count(*) from levels"));
     ASSERT_TRUE(good.next());
     EXPECT_EQ(good.value(0).toInt(), 4);
+    EXPECT_EQ(told.size(), 1);
+    util::setStatementFailureNotice(nullptr);
 }
 
 TEST_F(ScopedSqlQueryTest, AConnectionLostUnderAStatementIsReportedAndTheNextStatementOpensAgain) {
     { VN_SQL_QUERY(first, QStringLiteral("select 1")); }  // the session is established
     warnings->clear();
     errors->clear();
+    // A lost connection is said once, as a warning, not as a failed statement.
+    QStringList told;
+    util::setStatementFailureNotice([&](const QString& text) { told << text; });
     {
         VN_SQL_HOLDER(holder);
         ASSERT_TRUE(holder.ok());
@@ -142,6 +157,8 @@ TEST_F(ScopedSqlQueryTest, AConnectionLostUnderAStatementIsReportedAndTheNextSta
         << warnings->messages().join('\n').toStdString();
     EXPECT_EQ(ScopedSqlQuery::referenceCount(), 0);
     EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join('\n').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    util::setStatementFailureNotice(nullptr);
     VN_SQL_QUERY(again, QStringLiteral("select count(*) from types"));
     ASSERT_TRUE(again.next());
     EXPECT_EQ(again.value(0).toInt(), 9);
@@ -154,6 +171,32 @@ TEST_F(ScopedSqlQueryTest, WithoutARegisteredConnectionNothingOpensOrCounts) {
     EXPECT_FALSE(holder.ok());
     EXPECT_EQ(ScopedSqlQuery::referenceCount(), 0);
     EXPECT_EQ(ScopedSqlQuery::openCount(), 0);
+}
+
+// A failed query of the access-rights database answers false and is told;
+// one that ran is not.
+TEST(DatabaseUtil, CheckQueryTellsAFailedStatement) {
+    const QString name = QStringLiteral("CheckQueryTest");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QStringList told;
+        util::setStatementFailureNotice([&](const QString& text) { told << text; });
+        QSqlQuery good(db);
+        good.exec(QStringLiteral("select 1"));
+        EXPECT_TRUE(util::checkQuery(good, QStringLiteral("select 1")));
+        EXPECT_TRUE(told.isEmpty());
+        QSqlQuery bad(db);
+        bad.exec(QStringLiteral("select * from no_such_table"));
+        EXPECT_FALSE(util::checkQuery(bad, QStringLiteral("select * from no_such_table")));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().startsWith(
+            QStringLiteral("The access-rights database did not carry out a statement: ")));
+        EXPECT_TRUE(told.first().contains(QStringLiteral("no_such_table")));
+        util::setStatementFailureNotice(nullptr);
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 TEST(DatabaseUtil, SanitiseRemovesBothQuoteCharactersOnly) {

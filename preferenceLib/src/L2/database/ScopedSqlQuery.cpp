@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "L2/database/DatabaseUtil.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "logging/LogManager.h"
@@ -155,6 +156,13 @@ void ScopedSqlQuery::run(const QString& statement, const QVariantList& values, c
     }
     VN_LOG_ERROR(QStringLiteral("%1 (%2)\n\tDatabase error: %3\n\n\t%4")
                      .arg(file, QString::number(line), scrub(error.text()), statement));
+    // Logged alone, a value the store did not take would look saved in the
+    // window; the program goes on (a failed assertion here would end it).
+    // The first line is the reason; the log has the rest (the server's
+    // context lines).
+    util::tellStatementFailure(
+        QStringLiteral("The central preference store did not carry out a statement: %1")
+            .arg(scrub(error.text()).section(QLatin1Char('\n'), 0, 0).trimmed()));
 }
 
 bool ScopedSqlQuery::next() {
@@ -184,8 +192,11 @@ bool ScopedSqlQuery::commitTransaction() {
     if (database_->commit()) {
         return true;
     }
-    VN_LOG_ERROR(
-        QStringLiteral("Database error on commit: %1").arg(scrub(database_->lastError().text())));
+    const QString reason = scrub(database_->lastError().text());
+    VN_LOG_ERROR(QStringLiteral("Database error on commit: %1").arg(reason));
+    util::tellStatementFailure(
+        QStringLiteral("The central preference store did not take a change: %1")
+            .arg(reason.section(QLatin1Char('\n'), 0, 0).trimmed()));
     database_->rollback();
     return false;
 }

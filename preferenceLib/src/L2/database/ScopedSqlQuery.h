@@ -26,7 +26,8 @@ namespace database {
 ///   statement fails (ok() false) and the next object opens anew (a
 ///   success is logged once);
 /// - a statement fails: the error is logged with the caller's file and line
-///   and the statement, and ok() is false.
+///   and the statement, the statement-failure notice is told
+///   (util::setStatementFailureNotice), and ok() is false.
 ///
 /// GUI thread only (the connection belongs to it); nothing is locked.
 class ScopedSqlQuery {

@@ -1,9 +1,10 @@
 #include "ui/dialog/FatalErrorDialog.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <utility>
 
+#include "config/Constants.h"
+#include "config/InternalConfigManager.h"
 #include "ui_FatalErrorDialog.h"
 #include "version/Version.h"
 
@@ -45,7 +46,8 @@ QString FatalErrorDialog::supportAddress() {
 }
 
 QString FatalErrorDialog::defaultLogPath() {
-    return QDir(QDir::homePath()).filePath(QStringLiteral("vornUI.log"));
+    // The file the file logger writes to, whatever it has been set to.
+    return config::InternalConfigManager::config(config::constants::configInternalVornUILogPath);
 }
 
 QUrl FatalErrorDialog::reportUrl(const QString& subject, const QString& body) {

@@ -30,7 +30,7 @@ public:
 
     /// The recipient of reports, a setting of the build.
     static QString supportAddress();
-    /// "vornUI.log" in the home directory.
+    /// The program's log file: the internal setting ZAV_VORNUI_LOG_PATH.
     static QString defaultLogPath();
     /// The "mailto:" address of a report; subject and body are
     /// percent-encoded whole, so "&", "#", "%" and line feeds arrive intact.

@@ -1,7 +1,10 @@
 #include "plugin/integration/ArgumentWrapper.h"
 
+#include <new>
+
 #include "bridge/Argument.h"
 #include "exception/Assert.h"
+#include "exception/VornUIError.h"
 #include "logging/LogManager.h"
 #include "plugin/integration/SubmissionViewError.h"
 #include "type/Path.h"
@@ -17,7 +20,11 @@ const QString kSource = QStringLiteral("src/L3/plugin/integration/argumentWrappe
 plugin::Argument* ArgumentWrapper::new_Argument(const QString& name, const QString& key,
                                                 const QVariantMap& config) {
     // Python owns what it makes; the object lives as its Python handle does.
-    return new plugin::Argument(name, key, config);
+    plugin::Argument* argument = new (std::nothrow) plugin::Argument(name, key, config);
+    if (!argument) {
+        throw exception::VornUIError(QStringLiteral("Could not allocate memory."));
+    }
+    return argument;
 }
 
 void ArgumentWrapper::delete_Argument(plugin::Argument* /*argument*/) {}

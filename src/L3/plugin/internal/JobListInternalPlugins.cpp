@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QKeySequence>
 #include <QStandardPaths>
 #include <memory>
 
@@ -280,14 +279,7 @@ void addJobListInternalPlugins() {
     manager->addInternalPlugin(kSet, jobEntry(QStringLiteral("Prioritize"), prioritize));
     manager->addInternalPlugin(kSet,
                                jobEntry(QStringLiteral("Filter by PGRP"), filterByProcessGroup));
-    auto copy = jobEntry(QStringLiteral("Copy IDs to clipboard"), copyIds);
-    // The lists copy the selected ids on the same key themselves; the entry
-    // names the key, and binds it only while the menu itself has the focus,
-    // so that one press never copies twice.
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    copy->setShortcutVisibleInContextMenu(true);
-    manager->addInternalPlugin(kSet, copy);
+    manager->addInternalPlugin(kSet, jobEntry(QStringLiteral("Copy IDs to clipboard"), copyIds));
     if (!logRootRead()) {
         const VnString root = vngetclientlogpath();
         logRoot() = farm::toQString(root);

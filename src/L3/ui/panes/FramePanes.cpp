@@ -272,8 +272,10 @@ void FramePanes::updateInstancesTree() {
     if (instances_) {
         instances_->viewport()->update();
     }
-    // A record that followed the farm asks nothing of the running instances.
-    if (!following_) {
+    // A record that followed the farm asks nothing of the running instances,
+    // nor does the end of their own load: asking again would start a load
+    // whose end is announced again, without end.
+    if (!following_ && !model::DataModelManager::announcesRunningInstances()) {
         emit instancesReloaded();
     }
     fitColumns(instances_, 0);

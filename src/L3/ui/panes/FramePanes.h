@@ -93,7 +93,8 @@ public:
     /// The reactions to the models' announcements: the frames tree forgets
     /// its thumbnails, repaints and fits its columns (20 pixels wider); the
     /// instances tree repaints and fits them, and instancesReloaded() follows
-    /// unless the rows followed a newer record.
+    /// unless the rows followed a newer record or the announcement is of a
+    /// load of the running instances.
     void updateFramesTree();
     void updateInstancesTree();
 

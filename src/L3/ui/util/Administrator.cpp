@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 
 #include "L5/lib/SecurityManager.h"
 #include "config/ConfigManager.h"
@@ -50,8 +51,12 @@ bool administratorMay(const QString& what) {
     return false;
 }
 
-void tellRefused(const QString& reason) {
-    static QPointer<QMessageBox> box;
+namespace {
+
+// The box of `box` shows the reason, or gains it as a line while it is
+// open, so that a batch of failures shows one box.
+void tellInBox(QPointer<QMessageBox>& box, const QString& objectName, const QString& title,
+               const QString& reason) {
     if (box && box->isVisible()) {
         const QStringList told = box->text().split(QLatin1Char('\n'));
         if (!told.contains(reason)) {
@@ -59,14 +64,32 @@ void tellRefused(const QString& reason) {
         }
         return;
     }
-    box = new QMessageBox(QMessageBox::Warning, QObject::tr("Not allowed"), reason, QMessageBox::Ok,
+    box = new QMessageBox(QMessageBox::Warning, title, reason, QMessageBox::Ok,
                           QApplication::activeWindow());
-    box->setObjectName(QStringLiteral("refusalMessage"));
-    // Reasons name keys and variables the user typed.
+    box->setObjectName(objectName);
+    // Reasons name keys and variables the user typed, and the database's
+    // own words.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+}
+
+}  // namespace
+
+void tellRefused(const QString& reason) {
+    static QPointer<QMessageBox> box;
+    tellInBox(box, QStringLiteral("refusalMessage"), QObject::tr("Not allowed"), reason);
+}
+
+void tellDatabaseFailure(const QString& reason) {
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(
+            qApp, [reason] { tellDatabaseFailure(reason); }, Qt::QueuedConnection);
+        return;
+    }
+    static QPointer<QMessageBox> box;
+    tellInBox(box, QStringLiteral("databaseFailureMessage"), QObject::tr("Database error"), reason);
 }
 
 }  // namespace util

@@ -23,6 +23,11 @@ bool administratorMay(const QString& what);
 /// instead of opening another, so a refused batch shows one box.
 void tellRefused(const QString& reason);
 
+/// Shows a statement the central preference store or the access-rights
+/// database did not carry out, in a box of its own as tellRefused() does
+/// (from any thread: the box is shown on the GUI thread).
+void tellDatabaseFailure(const QString& reason);
+
 /// For tests: who is an administrator from now on (null: the rule above).
 void setAdministratorCheckForTesting(std::function<bool()> check);
 

@@ -25,7 +25,15 @@ std::function<QColor(const QString&, const QString&)>& colorSource() {
     return source;
 }
 
+// The icon edge when the catalogue holds no icon-size setting.
+constexpr int kIconSizeWithoutSetting = 26;
+
+// A display setting the catalogue does not hold counts as off; asking the
+// catalogue for it would register it as a local setting with its default.
 QVariant setting(const type::ConfigDetail& detail) {
+    if (!config::ConfigManager::contains(detail)) {
+        return QVariant();
+    }
     return config::ConfigManager::config(detail)->value();
 }
 
@@ -83,7 +91,9 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
             ? iconPath
             : QStringLiteral("%1List/%1ListStatus%2_64x64.png").arg(type, capitalised);
     const int size =
-        config::statusButtonIconSize(setting(config::constants::configUIStatusButtonIconSize));
+        config::ConfigManager::contains(config::constants::configUIStatusButtonIconSize)
+            ? config::statusButtonIconSize(setting(config::constants::configUIStatusButtonIconSize))
+            : kIconSizeWithoutSetting;
     // Every button is sized by the word "Complete" in the main window's
     // font, whatever its own label, so that a row of them lines up.
     const QMainWindow* window = bridge::mainWindow();

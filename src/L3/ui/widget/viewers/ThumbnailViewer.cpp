@@ -18,7 +18,6 @@
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
 #include "image/ImageManager.h"
-#include "ui/ThemeManager.h"
 #include "util/PathUtil.h"
 #include "util/StringUtil.h"
 
@@ -45,11 +44,7 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
     : QGraphicsView(parent), category_(config::constants::imageCategoryThumbnailer) {
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::SmoothPixmapTransform);
-    applyThemeColours();
-    // A light theme gets a light grid (the dark one hid nothing but looked
-    // broken), with captions that read on it.
-    connect(ThemeManager::self(), &ThemeManager::themeChanged, this,
-            &ThumbnailViewer::applyThemeColours);
+    setBackgroundBrush(QBrush(QColor(20, 20, 20), Qt::SolidPattern));
     // Loads finished by the decoders come in batches, on this thread; what
     // is announced on this thread itself comes one by one. The check of the
     // latter runs on the decoders' threads too and touches nothing of the
@@ -74,21 +69,15 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
 
 ThumbnailViewer::~ThumbnailViewer() {
     qDeleteAll(retired_);
+    deleteUnshownSlots();
 }
 
-void ThumbnailViewer::applyThemeColours() {
-    const QColor backdrop = ThemeManager::thumbnailBackgroundColor();
-    const QColor text = ThemeManager::thumbnailTextColor();
-    setBackgroundBrush(
-        QBrush(backdrop.isValid() ? backdrop : QColor(20, 20, 20), Qt::SolidPattern));
-    textColour_ = text.isValid() ? text : QColor(Qt::white);
-    if (QGraphicsScene* shown = scene()) {
-        for (QGraphicsItem* item : shown->items()) {
-            if (auto* words = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
-                words->setDefaultTextColor(textColour_);
-            }
-        }
-    }
+void ThumbnailViewer::deleteUnshownSlots() {
+    // A slot's picture enters the scene only when it arrives, so the scene
+    // does not own those still waiting: without this each update cleared
+    // before its pictures came would leave one item per frame behind.
+    qDeleteAll(unshown_);
+    unshown_.clear();
 }
 
 void ThumbnailViewer::setThumbnailWidth(int width) {
@@ -101,6 +90,9 @@ void ThumbnailViewer::clear() {
     pendingAdds_.clear();
     pendingAddsDone_ = 0;
     ++addGeneration_;
+    // Before the scene's items leave it, when those outside it are still
+    // the ones never shown.
+    deleteUnshownSlots();
     if (QGraphicsScene* shown = scene()) {
         // Deleting a thousand frames' items at once (their captions' text
         // documents above all) would hold the GUI thread for tens of ms:
@@ -173,7 +165,7 @@ void ThumbnailViewer::addImage(const QString& given) {
             }
             auto* header = new QGraphicsTextItem();
             header->setPlainText(directoryNames_.value(directory) + QLatin1Char(':'));
-            header->setDefaultTextColor(textColour_);
+            header->setDefaultTextColor(Qt::white);
             header->setPos(0, laidOutHeight_ + thumbnailWidth_);
             header->setVisible(false);
             headerItems_.insert(directory, header);
@@ -186,9 +178,9 @@ void ThumbnailViewer::addImage(const QString& given) {
                 util::createPixmapItemFromImage(category_, path, thumbnailWidth_);
             item->setPos(0, height() + thumbnailWidth_);
             item->setScale(double(thumbnailWidth_) / std::max(1, item->pixmap().width()));
-            // Shown at once: the caching placeholder until the picture
-            // arrives (or the picture itself when it was ready already).
-            scene->addItem(item);
+            // Kept out of the scene: the slot shows a picture once it has
+            // arrived (placeArrival puts it in).
+            unshown_.insert(item);
             slotList.append(item);
         } else {
             slotList.append(nullptr);
@@ -208,7 +200,7 @@ void ThumbnailViewer::addImage(const QString& given) {
             cursor.insertText(path);
             caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
         }
-        caption->setDefaultTextColor(textColour_);
+        caption->setDefaultTextColor(Qt::white);
         // The layout's font from the start: its text is laid out here, a
         // frame at a time, rather than all at once by the layout.
         caption->setFont(captionFont());
@@ -320,7 +312,7 @@ void ThumbnailViewer::layoutThumbnails(bool force) {
         }
         if (withHeaders && header) {
             const int top = headersPlaced > 0 ? y + 50 : y;
-            header->setDefaultTextColor(textColour_);
+            header->setDefaultTextColor(Qt::white);
             header->setFont(font);
             header->setZValue(10000);
             header->setPos(0, top);
@@ -424,6 +416,7 @@ void ThumbnailViewer::placeArrival(const QString& path) {
             if (old->scene()) {
                 old->scene()->removeItem(old);
             }
+            unshown_.remove(old);
             delete old;
         } else {
             item->setPos(width(), height());

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 class QGraphicsItem;
@@ -66,11 +67,6 @@ public:
     QGraphicsTextItem* headerItem(const QString& directory) const;
     int layoutCount() const { return layoutCount_; }
 
-    /// The backdrop and caption colours of the current theme, or dark grey
-    /// (20, 20, 20) and white where it names none; applied to what shows.
-    void applyThemeColours();
-    QColor textColour() const { return textColour_; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -82,10 +78,15 @@ private:
     void addSlice();
     /// Deletes cleared items for at most dropSliceMs, then again from the event loop.
     void dropRetired();
+    /// Deletes the slots' pictures that have not entered the scene.
+    void deleteUnshownSlots();
     /// Stops (or resumes) the view's repaints while addImages() fills it.
     void holdPaints(bool hold);
 
     QMap<QString, int> pathIndices_;
+    // Slot pictures made but not yet in the scene (their image has not
+    // arrived); the viewer owns them.
+    QSet<QGraphicsPixmapItem*> unshown_;
     QMap<QString, QList<QGraphicsPixmapItem*>> pixmapItems_;
     QMap<QString, QList<QGraphicsTextItem*>> captionItems_;
     QMap<QString, QGraphicsTextItem*> headerItems_;
@@ -93,7 +94,6 @@ private:
     QString category_;
     int columnCount_ = -1;
     int thumbnailWidth_ = 200;
-    QColor textColour_ = Qt::white;
     int spacing_ = 10;
     bool layoutScheduled_ = false;
     bool paintsHeld_ = false;
