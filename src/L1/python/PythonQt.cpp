@@ -27,7 +27,11 @@ QString pyText(py::handle object) {
     }
 }
 
-/// What sys.stdout and sys.stderr become: every write is one signal.
+PythonQtContextSignals* writerSignals();
+
+/// What sys.stdout and sys.stderr become: every write is one signal, and
+/// one more of the context whose code wrote it (a panel shows its own
+/// output only, not every plug-in's).
 struct PythonQtStream {
     bool error = false;
     void write(const py::str& text) const {
@@ -39,6 +43,13 @@ struct PythonQtStream {
             emit theInstance->pythonStdErr(s);
         } else {
             emit theInstance->pythonStdOut(s);
+        }
+        if (PythonQtContextSignals* own = writerSignals()) {
+            if (error) {
+                emit own->stdErr(s);
+            } else {
+                emit own->stdOut(s);
+            }
         }
     }
 };
@@ -140,6 +151,48 @@ PYBIND11_EMBEDDED_MODULE(_vn_pythonqt, m) {
 PythonQtPrivate* PythonQtPrivate::get() {
     return theInstance ? theInstance->d_ : nullptr;
 }
+
+namespace {
+
+/// The signals of the context whose code is writing: the innermost frame
+/// whose module is a context with signals (the frames of a helper module
+/// it called are passed over). The interpreter lock is held.
+PythonQtContextSignals* writerSignals() {
+    PythonQtPrivate* d = PythonQtPrivate::get();
+    if (d == nullptr) {
+        return nullptr;
+    }
+    {
+        QMutexLocker lock(&d->contextsMutex);
+        if (d->contexts.isEmpty()) {
+            return nullptr;
+        }
+    }
+    PyFrameObject* frame = PyEval_GetFrame();
+    Py_XINCREF(frame);
+    PythonQtContextSignals* found = nullptr;
+    // Bounded: a stack deeper than this prints into no context's box.
+    for (int depth = 0; frame != nullptr && found == nullptr && depth < 256; ++depth) {
+        PyObject* globals = PyFrame_GetGlobals(frame);
+        PyObject* name = globals != nullptr ? PyDict_GetItemString(globals, "__name__") : nullptr;
+        if (name != nullptr && PyUnicode_Check(name)) {
+            if (const char* utf8 = PyUnicode_AsUTF8(name)) {
+                QMutexLocker lock(&d->contextsMutex);
+                found = d->contexts.value(QString::fromUtf8(utf8));
+            } else {
+                PyErr_Clear();
+            }
+        }
+        Py_XDECREF(globals);
+        PyFrameObject* back = PyFrame_GetBack(frame);
+        Py_DECREF(frame);
+        frame = back;
+    }
+    Py_XDECREF(frame);
+    return found;
+}
+
+}  // namespace
 
 QString PythonQtPrivate::contextNameOf(PyObject* object) {
     if (!object) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "python/PythonQt.h"
+#include "util/BoundedOutput.h"
 
 namespace {
 const QString primaryPrompt = QStringLiteral(">>>");
@@ -93,13 +94,12 @@ void PythonQtScriptingConsole::stdErr(const QString& text) {
 }
 
 void PythonQtScriptingConsole::append(const QString& text, bool error) {
-    QTextCursor cursor = output_->textCursor();
-    cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     if (error) {
         format.setForeground(QColor(Qt::red));
     }
-    cursor.insertText(text, format);
+    // Every plug-in's printing ends here: the last part is kept.
+    util::appendBoundedOutput(*output_, text, format);
     output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
 }
 

@@ -21,6 +21,7 @@
 #include "config/SettingsCatalogue.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
+#include "ui/PlainText.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/ThemeManager.h"
 #include "ui/control/BoolControl.h"
@@ -243,7 +244,8 @@ void SettingsView::buildConfigUI(int row, QWidget* parent, QGridLayout* grid,
 
     auto* label = new QLabel(detail.label, parent);
     label->setAlignment(kind->labelAlignment());
-    label->setToolTip(detail.description);
+    // A description may come from the central store as any other row.
+    label->setToolTip(ui::asWritten(detail.description));
     grid->addWidget(label, row, 0);
 
     const control::EditorPair pair = kind->createWidget(parent, setting);
@@ -251,8 +253,8 @@ void SettingsView::buildConfigUI(int row, QWidget* parent, QGridLayout* grid,
         pair.first != nullptr && pair.second != nullptr,
         QStringLiteral("Could not create widget for config %1::%2").arg(detail.area, detail.key));
     widgets_[detail.area].insert(detail.key, pair.second);
-    pair.first->setToolTip(detail.description);
-    pair.second->setToolTip(detail.description);
+    pair.first->setToolTip(ui::asWritten(detail.description));
+    pair.second->setToolTip(ui::asWritten(detail.description));
     label->setToolTip(pair.second->toolTip());
     grid->addWidget(pair.first, row, 1);
 }

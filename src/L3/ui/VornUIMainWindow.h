@@ -36,6 +36,7 @@ class QModelIndex;
 class QPoint;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QTreeView;
 class QHeaderView;
 class PythonQtScriptingConsole;
@@ -339,6 +340,9 @@ public slots:
     void refreshStdout();
     void refreshStderr();
     void on_actionExit_triggered();
+    /// Closes the window now, saving its state, even while a plug-in runs:
+    /// the program is asked to end (a signal).
+    void closeForEnding();
     void toggleMiniJobView();
     void saveCurrentLayout(bool checked = false);
     void showSettings(const QString& page = QString());
@@ -487,6 +491,11 @@ private:
     // A restored window is kept on the screen again once shown, when its
     // frame is known.
     bool keepOnScreenWhenShown_ = false;
+    /// A close asked for while a plug-in ran on the GUI thread, carried out
+    /// once it has ended or was stopped.
+    void closeOncePluginEnds();
+    QTimer* closeWait_ = nullptr;
+    bool endingNow_ = false;
     /// The lists whose last full reload failed, with the reasons, and the
     /// error-bar line that tells of them (while it is the one shown).
     QMap<QString, QString> failedReloads_;

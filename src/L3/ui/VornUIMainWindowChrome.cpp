@@ -38,6 +38,7 @@
 #include "platform/WindowHooks.h"
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "python/PythonQtWatchdog.h"
 #include "ui/DockSplit.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
@@ -390,9 +391,44 @@ void VornUIMainWindow::on_actionExit_triggered() {
 }
 
 void VornUIMainWindow::closeEvent(QCloseEvent* event) {
+    // Closed in the middle of a plug-in's run (the window turns its events
+    // while the run goes on), the window would go and the program end
+    // below the run's code: the close waits for the run.
+    if (!endingNow_ && PythonQtWatchdog::running()) {
+        event->ignore();
+        closeOncePluginEnds();
+        return;
+    }
     stopChangeFeed();
     saveUIState();
     QMainWindow::closeEvent(event);
+}
+
+void VornUIMainWindow::closeForEnding() {
+    endingNow_ = true;
+    close();
+}
+
+void VornUIMainWindow::closeOncePluginEnds() {
+    if (closeWait_ == nullptr) {
+        closeWait_ = new QTimer(this);
+        closeWait_->setInterval(100);
+        connect(closeWait_, &QTimer::timeout, this, [this] {
+            if (PythonQtWatchdog::running()) {
+                return;
+            }
+            closeWait_->stop();
+            VN_LOG_INFO(QStringLiteral("The plug-in has ended: the window closes as asked"));
+            close();
+        });
+    }
+    if (!closeWait_->isActive()) {
+        VN_LOG_INFO(QStringLiteral(
+            "The window was asked to close while a plug-in runs: it closes once the run ends"));
+        statusBar()->showMessage(
+            tr("The window closes once the running plug-in has ended or is stopped."));
+        closeWait_->start();
+    }
 }
 
 void VornUIMainWindow::childEvent(QChildEvent* event) {
@@ -437,6 +473,14 @@ void VornUIMainWindow::resizeEvent(QResizeEvent* event) {
 
 bool VornUIMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {
     if (platform::nativeEvent(this, message)) {
+        return true;
+    }
+    // While the still-running notice of a plug-in is up it blocks the
+    // window, and Qt drops the window manager's close: kept for the run's
+    // end instead.
+    if (!endingNow_ && PythonQtWatchdog::running() &&
+        platform::isCloseRequest(eventType, message)) {
+        closeOncePluginEnds();
         return true;
     }
     return QMainWindow::nativeEvent(eventType, message, result);

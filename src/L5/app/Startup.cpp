@@ -11,9 +11,14 @@
 #include <QRegularExpression>
 #include <QSplashScreen>
 #include <QThreadPool>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "L5/lib/CentralPreferenceStore.h"
 #include "L5/lib/PreferenceManager.h"
@@ -46,6 +51,7 @@
 #include "plugin/integration/VornUI.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtWatchdog.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
 #include "ui/PlainText.h"
@@ -62,6 +68,36 @@ static void initResources() {
 namespace app {
 
 namespace {
+
+/// Set once the event loop has returned: the program is on its way out.
+std::atomic<bool>& eventLoopLeft() {
+    static std::atomic<bool> left{false};
+    return left;
+}
+
+/// Asked to end while a plug-in runs on the GUI thread, the program would
+/// end only with the run (minutes later, or never): the run is stopped, and
+/// one that does not stop, whose code still holds the GUI thread, is left
+/// behind a few seconds later. The window's state was saved before.
+void leaveDespiteARunningPlugin(int status) {
+    if (!PythonQtWatchdog::running()) {
+        return;
+    }
+    VN_LOG_INFO(QStringLiteral("A plug-in is running: it is stopped so that the program ends"));
+    PythonQtWatchdog::requestStop();
+    const int waitMs = PythonQtWatchdog::abandonDelayMs() + 3000;
+    std::thread([status, waitMs] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (!eventLoopLeft() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!eventLoopLeft()) {
+            std::fprintf(stderr,
+                         "vornui: the running plug-in did not stop; the program ends without it\n");
+            std::_Exit(status);
+        }
+    }).detach();
+}
 
 const QString kSource = QStringLiteral("src/L5/app/main");
 
@@ -478,9 +514,11 @@ int run(QApplication& application) {
         platform::TerminationSignals termination;
         QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &window,
                          [&window](int) {
-                             window.close();
-                             QCoreApplication::exit(
-                                 config::InternalConfigManager::runSubmitFromCommandLine() ? 1 : 0);
+                             const int status =
+                                 config::InternalConfigManager::runSubmitFromCommandLine() ? 1 : 0;
+                             window.closeForEnding();
+                             QCoreApplication::exit(status);
+                             leaveDespiteARunningPlugin(status);
                          });
         QCoreApplication::processEvents();
 
@@ -500,7 +538,9 @@ int run(QApplication& application) {
 
         checkFarmPythonModule();
 
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        eventLoopLeft() = true;
+        return status;
     } catch (const exception::VornUIError& error) {
         splash.close();
         logging::LogManager::log(logging::logLevelFatal, error.message(), kSource, __LINE__);

@@ -13,6 +13,7 @@
 #include "BuildPaths.h"
 #include "PythonTestSupport.h"
 #include "python/PythonQtScriptingConsole.h"
+#include "util/BoundedOutput.h"
 
 namespace {
 
@@ -123,6 +124,17 @@ TEST_F(PythonWidgetsTest, ConsoleRunsLinesKeepsHistoryAndShowsBothOutputs) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(input, &enter);
     EXPECT_EQ(context.getVariable("y").toInt(), 1);
+}
+
+TEST_F(PythonWidgetsTest, TheConsoleKeepsTheLastPartOfEndlessOutput) {
+    PythonQtScriptingConsole console(nullptr, context);
+    console.executeLine(QStringLiteral("print('0' * 300000); print('1' * 300000)"));
+    console.executeLine(QStringLiteral("print('the end')"));
+    const QString text = console.outputText();
+    EXPECT_TRUE(text.startsWith(util::droppedOutputNote() + "\n")) << text.left(200).toStdString();
+    EXPECT_LE(text.size(), util::kOutputBoxChars * 5 / 4 + util::droppedOutputNote().size() + 2);
+    EXPECT_TRUE(text.endsWith(">>> print('the end')\nthe end\n")) << text.right(200).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("000000")));
 }
 
 TEST(PythonExit, ProgramWithPythonWidgetsExitsCleanly) {

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "ControlTestSupport.h"
+#include "HostileTexts.h"
 #include "type/ValueTypes.h"
 #include "ui/control/BoolControl.h"
 #include "ui/control/ChoiceValueControl.h"
@@ -57,6 +58,37 @@ TEST_F(ControlTest, BoolEditorWritesEveryToggleAndBuildingWritesNothing) {
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(spy->count(), 2) << "a refresh writes nothing";
     EXPECT_EQ(pair.first->toolTip(), s->comment());
+}
+
+/// A setting whose comment is a row of the central store's, as given.
+class CommentedSetting : public config::pack::LocalConfig {
+public:
+    CommentedSetting(const type::ConfigDetail& detail, QString comment)
+        : LocalConfig(detail), comment__(std::move(comment)) {}
+
+protected:
+    QString comment_() const override { return comment__; }
+
+private:
+    QString comment__;
+};
+
+TEST_F(ControlTest, AnEditorsToolTipShowsItsCommentAsWritten) {
+    // The central store's row (or a submission plug-in's argument) says
+    // what the setting is: its text is shown, never laid out as markup.
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    for (const QString& text : vntest::hostileTexts(picture.path())) {
+        SCOPED_TRACE(text.toStdString());
+        auto s = std::make_shared<CommentedSetting>(detail("Commented", QString("v")), text);
+        QStringControl kind;
+        const EditorPair pair = build(kind, s);
+        for (QWidget* w : {pair.first, static_cast<QWidget*>(pair.second)}) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(vntest::shownToolTip(w->toolTip()), text);
+        }
+    }
+    EXPECT_EQ(picture.opened(), 0);
 }
 
 TEST_F(ControlTest, StringEditorWritesWhenEditingFinishesNotPerKeystroke) {

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QThreadPool>
+#include <QToolTip>
 
 #include "BuildPaths.h"
 #include "ClientFarmFixture.h"
@@ -316,6 +317,44 @@ TEST_F(PingDialogsTest, WorkerListPingFillsEachRowFromItsWorker) {
     EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(cell(table, 2, 5), QStringLiteral("ip"));
     EXPECT_EQ(cell(table, 2, 6), QString());
+}
+
+TEST_F(PingDialogsTest, AWorkersWordsShowAsWrittenInTheirCellsAndToolTips) {
+    // The reply is split at blanks, and a no-break space is no blank to the
+    // split but one to Qt's markup: "<img\u00a0src=...>" arrives as one word.
+    vntest::WatchedPicture picture;
+    ASSERT_TRUE(picture.ok());
+    resolveWorkersToFarm();
+    QStringList words;
+    for (QString text : vntest::hostileTexts(picture.path())) {
+        words << text.replace(QRegularExpression(QStringLiteral("\\s")), QChar(0x00a0));
+    }
+    words << QStringLiteral("7.5-0<img\u00a0src=\"%1\">").arg(picture.path());
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        gIntroText = QStringList{word, word, word, "p", "p", "p", "p", "p", "p"};
+        sim().handle(400, chosenIntro, FarmSimPeer::kWorker);
+        PingResultDialog dialog({QStringLiteral("render01")});
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("pingDataTable"));
+        ASSERT_NE(table, nullptr);
+        dialog.show();
+        ASSERT_TRUE(vntest::waitUntil([&] { return dialog.finished(); }));
+        for (int column = 2; column <= 4; ++column) {
+            QTableWidgetItem* item = table->item(0, column);
+            ASSERT_NE(item, nullptr) << column;
+            EXPECT_EQ(item->text(), word) << column;
+            // A laid-out text gives its no-break spaces back as blanks.
+            EXPECT_EQ(vntest::shownToolTip(item->toolTip()),
+                      QString(word).replace(QChar(0x00a0), QLatin1Char(' ')))
+                << column;
+            // Shown as a hover shows it: laid out, its pictures looked for.
+            QToolTip::showText(table->viewport()->mapToGlobal(QPoint(1, 1)), item->toolTip(),
+                               table->viewport());
+            QApplication::processEvents();
+            QToolTip::hideText();
+        }
+        EXPECT_EQ(picture.opened(), 0) << "a picture named by the worker was read";
+    }
 }
 
 TEST_F(PingDialogsTest, EmptyHostListAndAFarmThatIsGone) {

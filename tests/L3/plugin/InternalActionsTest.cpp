@@ -451,17 +451,89 @@ TEST_F(InternalActionsTest, LogDirectoriesAreOfferedWhenOneIsReachable) {
     ASSERT_EQ(boxes_.seen.size(), 2);
     EXPECT_EQ(boxes_.seen.at(0).className, "QFileDialog");
 
-    // Archives on the desktop, the desktop folder shown after each.
+    // Archives on the desktop, the desktop folder shown after each one
+    // made; job 5 has no log directory to archive, which is told.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     ASSERT_TRUE(desktop.startsWith(QDir::homePath()));
     boxes_.seen.clear();
     m->runAction("menu", "job", "Zip log directory");
     EXPECT_TRUE(vntest::spinUntil([&] { return boxes_.seen.size() >= 2; }, 15000));
     vntest::spinFor(100);
-    EXPECT_EQ(boxes_.seen.size(), 2);
+    ASSERT_EQ(boxes_.seen.size(), 2);
+    EXPECT_EQ(boxes_.seen.at(0).text, "The logs of job 5 could not be archived.");
+    EXPECT_TRUE(boxes_.seen.at(0).informative.contains("does not exist"))
+        << boxes_.seen.at(0).informative.toStdString();
+    EXPECT_EQ(boxes_.seen.at(1).className, "QFileDialog");
     EXPECT_TRUE(QFileInfo(desktop + "/6_logs.zip").isFile());
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/5_logs.zip"));
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden), QStringList{"6_logs.zip"});
     QFile::remove(desktop + "/6_logs.zip");
-    QFile::remove(desktop + "/5_logs.zip");
+}
+
+TEST_F(InternalActionsTest, AZipThatCannotBeWrittenWholeKeepsTheEarlierArchiveAndSaysSo) {
+    using plugin::internal::util::jobLogDirectory;
+    window_->selectJob(7, "complete", "x");
+    const QString logs = jobLogDirectory(logRoot_, 7);
+    ASSERT_TRUE(QDir().mkpath(logs));
+    for (int i = 0; i < 11; ++i) {
+        QFile log(QStringLiteral("%1/task_%2.log").arg(logs).arg(i));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(QByteArray(4096, 'a' + i));
+    }
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(desktop.startsWith(QDir::homePath()));
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    const QString archive = desktop + "/7_logs.zip";
+    const QByteArray earlier("the user's earlier archive");
+    {
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(earlier);
+    }
+    // The disk fills after the first member, as a full disk does: every
+    // later write fails with ENOSPC.
+    plugintest::runPython(
+        "import errno, zipfile\n"
+        "_vn_real_write = zipfile.ZipFile.write\n"
+        "def _vn_full_disk_write(self, *args, **kwargs):\n"
+        "    if len(self.namelist()) >= 1:\n"
+        "        raise OSError(errno.ENOSPC, 'No space left on device')\n"
+        "    return _vn_real_write(self, *args, **kwargs)\n"
+        "zipfile.ZipFile.write = _vn_full_disk_write\n");
+    boxes_.seen.clear();
+    m->runAction("menu", "job", "Zip log directory");
+    const bool told = vntest::spinUntil([&] { return !boxes_.seen.isEmpty(); }, 15000);
+    plugintest::runPython("zipfile.ZipFile.write = _vn_real_write\n");
+    ASSERT_TRUE(told);
+    vntest::spinFor(100);
+    ASSERT_EQ(boxes_.seen.size(), 1) << "the desktop folder opened on a failure";
+    EXPECT_EQ(boxes_.seen.at(0).className, "QMessageBox");
+    EXPECT_EQ(boxes_.seen.at(0).text, "The logs of job 7 could not be archived.");
+    EXPECT_TRUE(boxes_.seen.at(0).informative.contains("No space left on device"))
+        << boxes_.seen.at(0).informative.toStdString();
+    EXPECT_TRUE(boxes_.seen.at(0).informative.contains("The earlier archive"))
+        << boxes_.seen.at(0).informative.toStdString();
+    QFile kept(archive);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    // No cut archive is left beside it.
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden), QStringList{"7_logs.zip"});
+
+    // With room again the archive is made whole and takes the earlier
+    // one's place.
+    boxes_.seen.clear();
+    m->runAction("menu", "job", "Zip log directory");
+    ASSERT_TRUE(vntest::spinUntil([&] { return !boxes_.seen.isEmpty(); }, 15000));
+    EXPECT_EQ(boxes_.seen.at(0).className, "QFileDialog");
+    plugintest::mainContext().addVariable("_vn_archive", archive);
+    plugintest::runPython(
+        "import zipfile\n"
+        "with zipfile.ZipFile(_vn_archive) as _z:\n"
+        "    _vn_members = len([n for n in _z.namelist() if n.endswith('.log')])\n"
+        "    _vn_sound = _z.testzip() is None\n");
+    EXPECT_EQ(plugintest::mainContext().getVariable("_vn_members").toInt(), 11);
+    EXPECT_TRUE(plugintest::mainContext().getVariable("_vn_sound").toBool());
+    QFile::remove(archive);
 }
 
 TEST_F(InternalActionsTest, ModifyJobOpensTheModifyRoad) {

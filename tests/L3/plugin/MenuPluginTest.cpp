@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "EventLoopHelpers.h"
 #include "PluginTestSupport.h"
 #include "config/IPreferenceStore.h"
 #include "config/InternalConfigManager.h"
@@ -48,6 +49,18 @@ protected:
     }
     QVariantList runs() {
         return plugintest::mainContext().getVariable("vornui_test_runs").toList();
+    }
+    /// The texts of the plug-in warnings shown ("text|informative"), closed.
+    static QStringList takePluginBoxes() {
+        QStringList out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box != nullptr && box->isVisible() && box->objectName() == "pluginMessage") {
+                out << box->text() + "|" + box->informativeText();
+                box->close();
+            }
+        }
+        return out;
     }
     std::shared_ptr<PluginManager> m;
 };
@@ -365,6 +378,35 @@ TEST_F(MenuPluginTest, AQuestionWithoutTextRunsAtOnce) {
     EXPECT_EQ(runs()[0].toList().value(1), true);
 }
 
+TEST_F(MenuPluginTest, AQuestionThatRaisesRunsNothingAndIsShownAsAFailedRun) {
+    // A question built from the selection's data can raise on odd data; its
+    // destructive run must not go ahead unconfirmed, on the GUI thread or
+    // on the pool.
+    const QString ask =
+        "    def askUser(self, jobs):\n"
+        "        raise KeyError('no such field')\n";
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "on the GUI thread");
+        plugintest::runPython("vornui_test_runs = []\n");
+        takePluginBoxes();
+        QStringList attributes{"name = 'Remove all'", "type = 'menu'", "context = 'job'"};
+        if (background) {
+            attributes << "run_in_background = True";
+        }
+        auto p = load("raising_question.py", attributes, ask);
+        ASSERT_TRUE(p->valid());
+        m->plugins("menu", "job").insert("Remove all", p);
+        config::InternalConfigManager::settings()->remove(p->questionKey());
+        window_->selectJob(4, "running", "ann");
+        m->runAction("menu", "job", "Remove all");
+        ASSERT_TRUE(vntest::spinUntil([] { return !MenuPlugin::backgroundRunActive(); }, 10000));
+        EXPECT_TRUE(runs().isEmpty()) << "run was called without an answer";
+        EXPECT_EQ(takePluginBoxes(),
+                  QStringList{"The plug-in \"Remove all\" failed.|KeyError: 'no such field'"});
+        m->plugins("menu", "job").remove("Remove all");
+    }
+}
+
 TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
     writePlugin("t/a_broken.py",
                 "class UserUIPlugin(object):\n    name = 'Broken'\n    x = 1 / 0\n");
@@ -387,18 +429,7 @@ TEST_F(MenuPluginTest, PythonErrorsAreLoggedWithTracebacksAndLoadingGoesOn) {
 }
 
 TEST_F(MenuPluginTest, APrologueErrorIsShownAndThePluginRunsWithWhatWasRead) {
-    auto boxes = [] {
-        QStringList out;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box != nullptr && box->isVisible() && box->objectName() == "pluginMessage") {
-                out << box->text() + "|" + box->informativeText();
-                box->close();
-            }
-        }
-        return out;
-    };
-    boxes();
+    takePluginBoxes();
     auto p = load("j.py", {"name = 'Refused'", "type = 'menu'", "context = 'job'"});
     m->plugins("menu", "job").insert("Refused", p);
     // The farm refuses to tell the selected jobs.
@@ -412,8 +443,9 @@ TEST_F(MenuPluginTest, APrologueErrorIsShownAndThePluginRunsWithWhatWasRead) {
     const QVariantList r = runs();
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].toList(), (QVariantList{"Refused", true, QVariantList{}}));
-    EXPECT_EQ(boxes(), QStringList{"The plug-in \"Refused\" failed.|RuntimeError: the farm "
-                                   "refused jobs [8]"});
+    EXPECT_EQ(takePluginBoxes(),
+              QStringList{"The plug-in \"Refused\" failed.|RuntimeError: the farm "
+                          "refused jobs [8]"});
 }
 
 TEST_F(MenuPluginTest, AliasCopiesShareTheInstanceAndAreTakenOnce) {

@@ -27,6 +27,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/pluginview/PanelPluginWidget.h"
 #include "ui_PanelPluginWidget.h"
+#include "util/BoundedOutput.h"
 #include "util/SystemUtil.h"
 
 namespace {
@@ -237,6 +238,63 @@ TEST_F(PanelPluginTest, OutputOfEachBuildShowsOnce) {
     p->widget()->buildUI();
     p->widget()->buildUI();
     EXPECT_EQ(p->widget()->form()->outputText->toPlainText(), "built once\n");
+}
+
+TEST_F(PanelPluginTest, EachPanelShowsItsOwnOutputOnlyAndTheLastPartOfIt) {
+    // A helper module of the site's that prints for whoever calls it.
+    plugintest::runPython(
+        "import sys, types\n"
+        "_vn_helper = types.ModuleType('vn_test_printing_helper')\n"
+        "exec('def say(text):\\n    print(text)\\n', _vn_helper.__dict__)\n"
+        "sys.modules['vn_test_printing_helper'] = _vn_helper\n");
+    auto a = std::make_shared<PanelPlugin>(
+        writePlugin("a.py",
+                    panelCode("A", "a", false,
+                              "        import vn_test_printing_helper\n"
+                              "        print('A built')\n"
+                              "        vn_test_printing_helper.say('A through a helper')\n")),
+        QString(), nullptr);
+    auto b = std::make_shared<PanelPlugin>(
+        writePlugin("b.py", panelCode("B", "b", false, "        print('B built')\n")), QString(),
+        nullptr);
+    // A menu plug-in's run prints in the main context.
+    plugintest::runPython("print('a menu plug-in printed this')\n");
+    EXPECT_EQ(a->widget()->form()->outputText->toPlainText(), "A built\nA through a helper\n");
+    EXPECT_EQ(b->widget()->form()->outputText->toPlainText(), "B built\n");
+
+    // Printing without end keeps the last part, and says so, whether the
+    // output comes in one piece or line by line.
+    const QString note = util::droppedOutputNote();
+    struct Case {
+        const char* what;
+        QString body;
+        QString last;
+        QString gone;
+    };
+    const QList<Case> cases = {
+        {"one piece", "        print('x' * 1000000 + 'END')\n", "END", QString()},
+        {"line by line",
+         "        for i in range(20000):\n"
+         "            print('line %05d ' % i + '-' * 40)\n",
+         "line 19999 ", "line 00000 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto p = std::make_shared<PanelPlugin>(
+            writePlugin("loud.py", panelCode("Loud", "l", false, c.body)), QString(), nullptr);
+        const QString shown = p->widget()->form()->outputText->toPlainText();
+        EXPECT_TRUE(shown.startsWith(note + "\n")) << shown.left(200).toStdString();
+        EXPECT_LE(shown.size(), util::kOutputBoxChars * 5 / 4 + note.size() + 2);
+        EXPECT_GE(shown.size(), util::kOutputBoxChars / 2);
+        EXPECT_TRUE(shown.contains(c.last));
+        if (!c.gone.isEmpty()) {
+            EXPECT_FALSE(shown.contains(c.gone));
+            // Cut at a line's end: the first line kept is whole.
+            EXPECT_TRUE(shown.section('\n', 1, 1).startsWith("line "))
+                << shown.section('\n', 1, 1).toStdString();
+        }
+        EXPECT_FALSE(p->widget()->form()->outputText->document()->isUndoRedoEnabled());
+    }
 }
 
 TEST_F(PanelPluginTest, DevelopersEditAndSaveThroughAReplacedFile) {

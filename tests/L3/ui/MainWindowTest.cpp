@@ -43,6 +43,7 @@
 #include "farm/SupervisorWatch.h"
 #include "model/DataModelManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
+#include "python/PythonQtWatchdog.h"
 #include "type/VornJob.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
@@ -417,6 +418,31 @@ TEST_F(AdministratorWindowTest, AdministrationAndPasswordEntriesOpenTheirDialogs
         action->trigger();
         closer.stop();
         EXPECT_FALSE(seen.isEmpty()) << action->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, ACloseDuringAPluginsRunWaitsForTheRunAndASignalsCloseDoesNot) {
+    auto& w = window();
+    w.init();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    {
+        // Python of a plug-in's on the GUI thread, its events turned.
+        PythonQtWatchdog::Run run(QStringLiteral("a long plug-in"));
+        ASSERT_TRUE(PythonQtWatchdog::running());
+        w.close();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isVisible()) << "the window went below the running plug-in";
+    }
+    EXPECT_TRUE(vntest::spinUntil([&] { return !w.isVisible(); }, 5000))
+        << "the close was not carried out when the run ended";
+
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    {
+        PythonQtWatchdog::Run run(QStringLiteral("a long plug-in"));
+        w.closeForEnding();
+        EXPECT_FALSE(w.isVisible()) << "an end of the program waited for the run";
     }
 }
 

@@ -166,8 +166,36 @@ void openLogDirectories(const QVariant& userData) {
     }
 }
 
-/// Archives the remaining jobs one after the other: each on a pool thread,
-/// then the desktop folder opens.
+// The archive is written under a hidden name beside its place and takes
+// that place only once it is whole: written in place, a full disk destroyed
+// the user's earlier archive and left a cut one that still read as a valid
+// zip. A part left by a failure is removed.
+const QString zipSnippet = QStringLiteral(
+    "import os, shutil, uuid\n"
+    "archiveError = ''\n"
+    "_vn_partial = ''\n"
+    "try:\n"
+    "    if not os.path.isdir(archiveRoot):\n"
+    "        raise FileNotFoundError('the log directory %s does not exist' % archiveRoot)\n"
+    "    _vn_folder, _vn_name = os.path.split(archiveBase)\n"
+    "    _vn_partial = os.path.join(_vn_folder, '.%s.partial-%s' % (_vn_name, uuid.uuid4().hex))\n"
+    "    _vn_written = shutil.make_archive(_vn_partial, 'zip', archiveRoot)\n"
+    "    _vn_partial = _vn_written\n"
+    "    os.replace(_vn_written, archiveBase + '.zip')\n"
+    "    _vn_partial = ''\n"
+    "except Exception as e:\n"
+    "    archiveError = str(e) or type(e).__name__\n"
+    "finally:\n"
+    "    for _vn_left in ((_vn_partial, _vn_partial + '.zip') if _vn_partial else ()):\n"
+    "        if os.path.isfile(_vn_left):\n"
+    "            try:\n"
+    "                os.remove(_vn_left)\n"
+    "            except OSError:\n"
+    "                pass\n");
+
+/// Archives the remaining jobs one after the other, each on a pool thread;
+/// the desktop folder opens after each archive made, a failure is told in
+/// a warning box instead.
 void zipNext(QList<int> ids, const QString& desktop) {
     if (ids.isEmpty()) {
         return;
@@ -181,19 +209,31 @@ void zipNext(QList<int> ids, const QString& desktop) {
             PythonQtObjectPtr context = PythonQt::self()->createUniqueModule();
             context.addVariable(QStringLiteral("archiveBase"), base);
             context.addVariable(QStringLiteral("archiveRoot"), directory);
-            context.evalScript(
-                QStringLiteral("import shutil\narchived = False\ntry:\n"
-                               "    shutil.make_archive(archiveBase, 'zip', archiveRoot)\n"
-                               "    archived = True\nexcept Exception:\n    pass\n"),
-                Py_file_input);
-            return context.getVariable(QStringLiteral("archived")).toBool();
+            context.evalScript(zipSnippet, Py_file_input);
+            const QVariant error = context.getVariable(QStringLiteral("archiveError"));
+            // No answer at all is a failure too (the snippet did not run).
+            return error.isValid() ? error.toString() : QStringLiteral("the archiver did not run");
         },
-        [ids, desktop, directory](bool archived) {
-            if (!archived) {
+        [ids, desktop, directory, base, id](const QString& error) {
+            if (error.isEmpty()) {
+                platform::openFolder(desktop);
+            } else {
                 VN_LOG_WARNING(
-                    QStringLiteral("Could not archive the log directory %1").arg(directory));
+                    QStringLiteral("Could not archive the log directory %1 as %2.zip: %3")
+                        .arg(directory, base, error));
+                const QString kept = QFileInfo::exists(base + QStringLiteral(".zip"))
+                                         ? QStringLiteral("\nThe earlier archive %1.zip is kept.")
+                                         : QString();
+                showFarmFailure(QStringLiteral("Zip log directory"),
+                                QStringLiteral("The logs of job %1 could not be archived.").arg(id),
+                                error + kept.arg(base));
             }
-            platform::openFolder(desktop);
+            zipNext(ids, desktop);
+        },
+        [ids, desktop, id](const QString& why) {
+            showFarmFailure(QStringLiteral("Zip log directory"),
+                            QStringLiteral("The logs of job %1 could not be archived.").arg(id),
+                            why);
             zipNext(ids, desktop);
         });
 }

@@ -269,16 +269,34 @@ void MenuPlugin::updateEnabled_(const QStringList& statuses, const QStringList& 
     enabled_ = e;
 }
 
-void MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
+bool MenuPlugin::ask(const IMenuPluginContext& context, bool& response) {
     PythonQtObjectPtr main = util::getMainVornPythonContext();
+    PythonQtError error;
+    bool asked = false;
+    bool stopped = false;
     {
         PluginWatchdog::Watch watch(name_);
-        evalLogged(main,
-                   QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
-                       .arg(context.name(), context.contextUIString()),
-                   QStringLiteral("The question of plugin %1").arg(name_));
+        asked = evalLogged(main,
+                           QStringLiteral("askDetails = plugin.askUser(%1 = %2)")
+                               .arg(context.name(), context.contextUIString()),
+                           QStringLiteral("The question of plugin %1").arg(name_), &error);
+        stopped = watch.stopped();
+        if (watch.abandoned()) {
+            return false;
+        }
+    }
+    // A question that raised has no answer: read as "no question", it let
+    // a destructive action go ahead unconfirmed.
+    if (stopped) {
+        showPluginStopped(name_);
+        return false;
+    }
+    if (!asked) {
+        showPluginError(name_, error);
+        return false;
     }
     askWith(main.getVariable(QStringLiteral("askDetails")).toMap(), response);
+    return true;
 }
 
 void MenuPlugin::askWith(const QVariantMap& details, bool& response) const {
@@ -347,8 +365,8 @@ void MenuPlugin::run__(const QVariant& userData) {
         canAsk = canAsk && settings->value(key).toBool();
     }
     bool response = true;
-    if (canAsk) {
-        ask(*context, response);
+    if (canAsk && !ask(*context, response)) {
+        return;
     }
     evalLogged(main,
                QStringLiteral("plugin.vornui2 = PythonQt.zav.VornUI() "

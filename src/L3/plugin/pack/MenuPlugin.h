@@ -68,8 +68,9 @@ protected:
 private:
     void load(const QString& nameFilter);
     /// Asks the plug-in's question, if it has one; `response` is false only
-    /// when the user answered No.
-    void ask(const IMenuPluginContext& context, bool& response);
+    /// when the user answered No. False when the question itself failed or
+    /// was stopped (the window has said so): run nothing.
+    bool ask(const IMenuPluginContext& context, bool& response);
     /// Shows the question a plug-in's askUser() returned (nothing for one
     /// without text); `response` is false only when the user answered No.
     void askWith(const QVariantMap& details, bool& response) const;

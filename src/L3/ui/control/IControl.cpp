@@ -4,6 +4,7 @@
 
 #include "bridge/Widget.h"
 #include "config/IConfig.h"
+#include "ui/PlainText.h"
 #include "ui/widget/inputs/ComboWidget.h"
 
 namespace ui {
@@ -14,11 +15,12 @@ IControl::~IControl() = default;
 EditorPair IControl::createWidget(QWidget* parent, const std::shared_ptr<config::IConfig>& config) {
     const EditorPair pair = createWidget_(parent, config);
     if (pair.first != nullptr && config) {
-        pair.first->setToolTip(config->comment());
+        // A submission plug-in's argument describes itself here.
+        pair.first->setToolTip(ui::asWritten(config->comment()));
     }
     if (pair.second != nullptr && config) {
         pair.second->associateConfig(config);
-        pair.second->setToolTip(config->comment());
+        pair.second->setToolTip(ui::asWritten(config->comment()));
     }
     return pair;
 }

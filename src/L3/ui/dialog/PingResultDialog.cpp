@@ -10,6 +10,7 @@
 #include "farm/VnQt.h"
 #include "farm/WorkerCallFailure.h"
 #include "logging/GuardedTask.h"
+#include "ui/PlainText.h"
 #include "ui_PingResultDialog.h"
 
 namespace ui {
@@ -156,7 +157,9 @@ void PingResultDialog::setRow(int row, const PingRow& texts) {
             table->setItem(row, c, item);
         }
         if (item) {
-            item->setToolTip(text);
+            // The worker's own words: a tool tip would lay out their markup
+            // and load the pictures it names.
+            item->setToolTip(ui::asWritten(text));
         }
     }
     // Each answer column as wide as its longest text; the host column

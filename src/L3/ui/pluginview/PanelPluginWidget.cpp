@@ -25,6 +25,7 @@
 #include "ui/pluginview/PanelReader.h"
 #include "ui/util/CodeEditorStyle.h"
 #include "ui_PanelPluginWidget.h"
+#include "util/BoundedOutput.h"
 #include "util/SystemUtil.h"
 
 namespace ui {
@@ -37,12 +38,7 @@ std::optional<bool>& editPermission() {
 }
 
 void appendAtEnd(QPlainTextEdit* edit, const QString& text) {
-    QTextCursor cursor = edit->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    edit->setTextCursor(cursor);
-    edit->insertPlainText(text);
-    cursor.movePosition(QTextCursor::End);
-    edit->setTextCursor(cursor);
+    ::util::appendBoundedOutput(*edit, text);
 }
 
 // Builds the layout in the widget's context and hands it to the holder
@@ -225,9 +221,12 @@ void PanelPluginWidget::buildUI() {
     const QPointer<PanelPluginWidget> self(this);
     PythonQt* python = PythonQt::self();
     if (!outputConnected_ && python) {
-        connect(python, &PythonQt::pythonStdOut, this,
+        // This panel's own code's output: every plug-in's was shown in
+        // every panel's boxes.
+        PythonQtContextSignals* own = python->contextSignals(pythonContext_);
+        connect(own, &PythonQtContextSignals::stdOut, this,
                 [this](const QString& s) { appendAtEnd(ui_->outputText, s); });
-        connect(python, &PythonQt::pythonStdErr, this,
+        connect(own, &PythonQtContextSignals::stdErr, this,
                 [this](const QString& s) { appendAtEnd(ui_->errorText, s); });
         outputConnected_ = true;
     }

@@ -12,6 +12,7 @@
 #include "config/SettingsCatalogue.h"
 #include "config/WidgetSizes.h"
 #include "image/IconUtil.h"
+#include "ui/PlainText.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/DockIcons.h"
 #include "ui/widget/lists/LightToolButton.h"
@@ -78,7 +79,7 @@ void configureStatusButton(LightToolButton* button, const QString& type, const Q
         return;
     }
     const QString capitalised = name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
-    button->setToolTip(capitalised);
+    button->setToolTip(ui::asWritten(capitalised));
     if (labels) {
         button->setText(capitalised);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
