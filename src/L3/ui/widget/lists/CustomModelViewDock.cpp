@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
+#include <limits>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -774,14 +775,94 @@ void CustomModelViewDock::runColumnFunctions(const QModelIndex& shown) {
     }
 }
 
+QVariant CustomModelViewDock::idOfShownRow(const QModelIndex& shown) const {
+    if (!shown.isValid()) {
+        return QVariant();
+    }
+    const QModelIndex first = shown.sibling(shown.row(), 0);
+    if (usesListEngine() && shown.model() == engine_.get()) {
+        return engine_->idOf(first);
+    }
+    if (!groupingModel_) {
+        return QVariant();
+    }
+    const QModelIndex mapped = mapToSourceIfRequired(first);
+    const std::shared_ptr<type::VornItem> item =
+        mapped.isValid() && mapped.internalPointer() != nullptr ? groupingModel_->getItem(mapped)
+                                                                : nullptr;
+    return item && !item->isLevel() ? item->data(0) : QVariant();
+}
+
+void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
+                                             const QItemSelection& deselected) {
+    for (const QItemSelectionRange& range : deselected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
+            if (id.isValid()) {
+                selectionRanks_.remove(model::RowId(id));
+            }
+        }
+    }
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr || !selection->hasSelection()) {
+        selectionRanks_.clear();
+        return;
+    }
+    // Rows can leave the selection untold (a layout change that drops them):
+    // past twice the selection the ranks keep only the selected rows.
+    if (selectionRanks_.size() > 1024) {
+        const QModelIndexList rows = selection->selectedRows(0);
+        if (selectionRanks_.size() > 2 * rows.size()) {
+            QHash<model::RowId, quint64> kept;
+            for (const QModelIndex& index : rows) {
+                const QVariant id = idOfShownRow(index);
+                const auto found = id.isValid() ? selectionRanks_.constFind(model::RowId(id))
+                                                : selectionRanks_.constEnd();
+                if (found != selectionRanks_.constEnd()) {
+                    kept.insert(found.key(), found.value());
+                }
+            }
+            selectionRanks_.swap(kept);
+        }
+    }
+    // Within a range (a Shift+click, a select-all) the rows go in the order
+    // the list shows them; the anchor was chosen before.
+    for (const QItemSelectionRange& range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
+            if (id.isValid()) {
+                const model::RowId key(id);
+                if (!selectionRanks_.contains(key)) {
+                    selectionRanks_.insert(key, nextSelectionRank_++);
+                }
+            }
+        }
+    }
+}
+
 QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
     QVector<std::shared_ptr<type::VornItem>> out;
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     if (selection == nullptr || !groupingModel_) {
         return out;
     }
+    // In the order the user chose the rows; a row chosen unseen (none
+    // should be) after them, as the view gives it.
+    QVector<QPair<quint64, QModelIndex>> chosen;
     for (const QModelIndex& index : selection->selectedRows(0)) {
-        if (std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
+        const QVariant id = idOfShownRow(index);
+        const quint64 rank =
+            id.isValid()
+                ? selectionRanks_.value(model::RowId(id), std::numeric_limits<quint64>::max())
+                : std::numeric_limits<quint64>::max();
+        chosen.append({rank, index});
+    }
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const QPair<quint64, QModelIndex>& a,
+                        const QPair<quint64, QModelIndex>& b) { return a.first < b.first; });
+    out.reserve(chosen.size());
+    for (const auto& entry : chosen) {
+        if (std::shared_ptr<type::VornItem> item = itemOfIndex(entry.second)) {
             out.append(item);
         }
     }
