@@ -163,13 +163,27 @@ TEST_F(ClickedRowDockTest, TheSelectedJobsKeepTheOrderTheyWereChosenInWhileRowsM
         store_.applyUpdates({{QVariant(1006), util::jobItemData(job(1006, 2000))}});
         EXPECT_EQ(selectedIds(), (QList<int>{1006, 1003, 1009, 1001}));
         // A range from its anchor: the anchor first, then the rest of the
-        // range as the list shows it.
-        click(1003);
-        click(1007, Qt::ShiftModifier);
+        // range as the list shows it now.
+        click(1007);
+        click(1003, Qt::ShiftModifier);
         store_.applyUpdates({{QVariant(1005), util::jobItemData(job(1005, 3000))}});
         const QList<int> range = selectedIds();
         ASSERT_FALSE(range.isEmpty());
-        EXPECT_EQ(range.first(), 1003);
+        EXPECT_EQ(range.first(), 1007);
+        EXPECT_EQ(range.last(), 1005) << "the range's rows in the list's order";
+        if (!grouped) {
+            // Rows chosen at once (Ctrl+A) follow the list's order as it
+            // moves, as a copy of their ids shows them.
+            QTest::keyClick(dock_->treeView(), Qt::Key_A, Qt::ControlModifier);
+            store_.applyUpdates({{QVariant(1002), util::jobItemData(job(1002, 2))}});
+            store_.applyUpdates({{QVariant(1010), util::jobItemData(job(1010, 0))}});
+            const QList<int> all = selectedIds();
+            ASSERT_EQ(all.size(), 10);
+            EXPECT_EQ(all.mid(0, 3), (QList<int>{1010, 1008, 1002}));
+            QTest::keyClick(dock_->treeView(), Qt::Key_A, Qt::ControlModifier);
+            store_.applyUpdates({{QVariant(1008), util::jobItemData(job(1008, 5000))}});
+            EXPECT_EQ(selectedIds().last(), 1008);
+        }
         // Deselected jobs leave the order; a job chosen again joins at its end.
         click(1003, Qt::ControlModifier);
         click(1003, Qt::ControlModifier);

@@ -825,20 +825,52 @@ void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
             selectionRanks_.swap(kept);
         }
     }
-    // Within a range (a Shift+click, a select-all) the rows go in the order
-    // the list shows them; the anchor was chosen before.
+    // The rows one change chose (a Shift+click's range, a select-all) share
+    // its rank: among themselves they go as the list shows them at the
+    // time they are asked for, the anchor of a range before them.
+    const quint64 step = nextSelectionRank_;
     for (const QItemSelectionRange& range : selected) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
             if (id.isValid()) {
                 const model::RowId key(id);
                 if (!selectionRanks_.contains(key)) {
-                    selectionRanks_.insert(key, nextSelectionRank_++);
+                    selectionRanks_.insert(key, step);
+                    nextSelectionRank_ = step + 1;
                 }
             }
         }
     }
 }
+
+void CustomModelViewDock::rankSelectionTogether() {
+    selectionRanks_.clear();
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr) {
+        return;
+    }
+    const quint64 step = nextSelectionRank_++;
+    for (const QModelIndex& index : selection->selectedRows(0)) {
+        const QVariant id = idOfShownRow(index);
+        if (id.isValid()) {
+            selectionRanks_.insert(model::RowId(id), step);
+        }
+    }
+}
+
+namespace {
+
+// Where a shown row stands in the list: its row below each parent, from
+// the top.
+QVector<int> placeOf(const QModelIndex& index) {
+    QVector<int> place;
+    for (QModelIndex at = index; at.isValid(); at = at.parent()) {
+        place.prepend(at.row());
+    }
+    return place;
+}
+
+}  // namespace
 
 QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
     QVector<std::shared_ptr<type::VornItem>> out;
@@ -846,23 +878,28 @@ QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() co
     if (selection == nullptr || !groupingModel_) {
         return out;
     }
-    // In the order the user chose the rows; a row chosen unseen (none
-    // should be) after them, as the view gives it.
-    QVector<QPair<quint64, QModelIndex>> chosen;
+    // In the order the user chose the rows, those chosen together as the
+    // list shows them; a row chosen unseen (none should be) after them.
+    struct Chosen {
+        quint64 rank;
+        QVector<int> place;
+        QModelIndex index;
+    };
+    QVector<Chosen> chosen;
     for (const QModelIndex& index : selection->selectedRows(0)) {
         const QVariant id = idOfShownRow(index);
         const quint64 rank =
             id.isValid()
                 ? selectionRanks_.value(model::RowId(id), std::numeric_limits<quint64>::max())
                 : std::numeric_limits<quint64>::max();
-        chosen.append({rank, index});
+        chosen.append({rank, placeOf(index), index});
     }
-    std::stable_sort(chosen.begin(), chosen.end(),
-                     [](const QPair<quint64, QModelIndex>& a,
-                        const QPair<quint64, QModelIndex>& b) { return a.first < b.first; });
+    std::sort(chosen.begin(), chosen.end(), [](const Chosen& a, const Chosen& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
+    });
     out.reserve(chosen.size());
-    for (const auto& entry : chosen) {
-        if (std::shared_ptr<type::VornItem> item = itemOfIndex(entry.second)) {
+    for (const Chosen& entry : chosen) {
+        if (std::shared_ptr<type::VornItem> item = itemOfIndex(entry.index)) {
             out.append(item);
         }
     }

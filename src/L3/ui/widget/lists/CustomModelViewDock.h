@@ -405,6 +405,8 @@ private:
     QVariant idOfShownRow(const QModelIndex& shown) const;
     /// Notes the rows a change of the selection chose and let go.
     void noteSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
+    /// Every selected row as chosen in one step.
+    void rankSelectionTogether();
     /// Takes the rows of the ids out of both models, the other selected
     /// rows kept selected.
     void removeRows(const QList<QVariant>& ids);
