@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -648,6 +650,11 @@ else:
     static QString readFile(const QString& name) {
         QFile f(name);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    /// A JSON file's top object (a settings file's members); empty when
+    /// the file is missing or holds no object.
+    static QJsonObject readJsonObject(const QString& name) {
+        return QJsonDocument::fromJson(readFile(name).toUtf8()).object();
     }
 
     QString home;          // the program's home

@@ -21,10 +21,6 @@ using vntest::figure;
 using vntest::WholeChild;
 using vntest::WholeProgramWorld;
 
-QJsonObject settingsOf(const QString& file) {
-    return QJsonDocument::fromJson(WholeProgramWorld::readFile(file).toUtf8()).object();
-}
-
 TEST(WholeProgram, ASecondCopyOnTheOpenWindowsSettingsFileReadsItsSettings) {
     WholeProgramWorld world;
     QString why;
@@ -84,7 +80,7 @@ TEST(WholeProgram, ASecondCopyOnTheOpenWindowsSettingsFileReadsItsSettings) {
     EXPECT_EQ(second.process.exitCode(), 1);
     ASSERT_TRUE(world.closeProgram()) << world.output().toStdString();
 
-    const QJsonObject after = settingsOf(settings);
+    const QJsonObject after = WholeProgramWorld::readJsonObject(settings);
     EXPECT_EQ(after.value("SUBMISSION_ADDITIONAL_PLUGIN_PATHS").toArray(), QJsonArray{forms});
     EXPECT_TRUE(after.contains("STATE_GEOMETRY")) << "the window's state was lost";
     EXPECT_TRUE(after.value("UI_ENABLED_SUBMISSION_PLUGINS").toObject().contains(form))

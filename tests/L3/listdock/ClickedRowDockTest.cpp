@@ -39,15 +39,7 @@ protected:
         vntest::installMemoryDockStore();
         vntest::installTestLevels();
         CustomModelViewDock::setPollEnabled(false);
-        dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->setStore(&store_);
-        dock_->init(
-            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
-            [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
-        ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
-        testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
-        dock_->resize(900, 700);
-        dock_->show();
+        dock_ = vntest::shownStoreJobDock(store_, testers_, 700);
         CustomModelViewDock::Rows rows;
         for (int id = 1001; id <= 1010; ++id) {
             rows.insert(QVariant(id), util::jobItemData(job(id, id)));
