@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -317,6 +319,40 @@ public:
             return fail(why, "the main window did not answer: " + first.text + "\n" + output());
         }
         return true;
+    }
+
+    /// Starts another copy of the program as `child`, in the folder
+    /// `workingDirectory` with the arguments `args` (its output in the
+    /// world's file `outputName`), as a user starts it from a shell there,
+    /// and waits until its window `window` answers pings; false with the
+    /// reason in `why`.
+    bool startCopy(WholeChild& child, const QStringList& args, const QString& workingDirectory,
+                   const QString& window, const QString& outputName, QString* why) {
+        child.process.setProcessEnvironment(environment());
+        child.process.setWorkingDirectory(workingDirectory);
+        child.process.setStandardOutputFile(path(outputName));
+        child.process.setStandardErrorFile(path(outputName), QIODevice::Append);
+        child.process.start(appPrefix + "/bin/vornui", args);
+        if (!child.process.waitForStarted(10000)) {
+            return fail(why, "the copy did not start");
+        }
+        const PingRun first = ping(1, 90, window);
+        if (!first.ran || first.answered == 0) {
+            return fail(why, "the copy's window did not answer: " + first.text + "\n" +
+                                 readFile(path(outputName)) + "\n--- log ---\n" +
+                                 readFile(logPath()));
+        }
+        return true;
+    }
+
+    /// Asks the window `window` of `child` to close, as its close button
+    /// does, and waits for `child` to end; false when it did not in time.
+    bool closeCopy(WholeChild& child, const QString& window, int timeoutMs = 30000) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(qBuiltPath(WINPING_BINARY), {"--name", window, "--close", "--find-seconds", "5"});
+        p.waitForFinished(15000);
+        return child.process.waitForFinished(timeoutMs);
     }
 
     /// Waits until the program has loaded the lists: the farm has answered
@@ -617,6 +653,11 @@ else:
     static QString readFile(const QString& name) {
         QFile f(name);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    /// A JSON file's top object (a settings file's members); empty when
+    /// the file is missing or holds no object.
+    static QJsonObject readJsonObject(const QString& name) {
+        return QJsonDocument::fromJson(readFile(name).toUtf8()).object();
     }
 
     QString home;          // the program's home

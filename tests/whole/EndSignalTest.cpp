@@ -15,10 +15,6 @@ namespace {
 using vntest::figure;
 using vntest::WholeProgramWorld;
 
-QJsonObject settingsOf(const QString& path) {
-    return QJsonDocument::fromJson(WholeProgramWorld::readFile(path).toUtf8()).object();
-}
-
 TEST(WholeProgram, SigtermSavesTheWindowStateAsACloseDoes) {
     WholeProgramWorld world;
     QString why;
@@ -29,13 +25,13 @@ TEST(WholeProgram, SigtermSavesTheWindowStateAsACloseDoes) {
     ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
     world.waitForLists();
     // The first start: nothing of the window is saved yet.
-    EXPECT_FALSE(settingsOf(world.settingsFile).contains("STATE_GEOMETRY"));
+    EXPECT_FALSE(WholeProgramWorld::readJsonObject(world.settingsFile).contains("STATE_GEOMETRY"));
     QElapsedTimer clock;
     clock.start();
     world.program.signal(SIGTERM);
     const bool ended = world.program.process.waitForFinished(30000);
     const qint64 ms = clock.elapsed();
-    const QJsonObject saved = settingsOf(world.settingsFile);
+    const QJsonObject saved = WholeProgramWorld::readJsonObject(world.settingsFile);
     figure(QStringLiteral("sigterm ended=%1 ms=%2 exit=%3 crashed=%4 geometry_saved=%5")
                .arg(ended ? "yes" : "no")
                .arg(ms)

@@ -180,6 +180,22 @@ void InternalConfigManager::setArguments(const QStringList& arguments) {
     const auto manager = me();
     manager->parser_->process(arguments);
     manager->argumentsParsed_ = true;
+    // A file the command line names is the user's, in the folder the
+    // program was started in: it is made absolute now, before the Python
+    // set-up moves the working directory to the application folder. Read
+    // later, a relative --config named a file of that folder, and the
+    // program ran with none of the user's settings and said nothing.
+    manager->namedFiles_.clear();
+    for (const type::CommandLineArgumentDetail* option :
+         {&constants::argumentConfig, &constants::argumentSubmitPickledPythonDictionary,
+          &constants::argumentSubmitJSONFile}) {
+        if (!manager->parser_->isSet(option->longName)) {
+            continue;
+        }
+        const QString named = manager->parser_->value(option->longName);
+        manager->namedFiles_.insert(option->longName,
+                                    named.isEmpty() ? named : QFileInfo(named).absoluteFilePath());
+    }
     // The store follows the command line (--config, --nostate): one chosen
     // before it was parsed is chosen again.
     manager->storeChosen_ = false;
@@ -192,7 +208,11 @@ bool InternalConfigManager::optionSet(const QString& name) const {
 }
 
 QString InternalConfigManager::optionValue(const QString& name) const {
-    return argumentsParsed_ ? parser_->value(name) : QString();
+    if (!argumentsParsed_) {
+        return QString();
+    }
+    const auto named = namedFiles_.constFind(name);
+    return named != namedFiles_.constEnd() ? named.value() : parser_->value(name);
 }
 
 bool InternalConfigManager::runInNoStateMode() {
@@ -398,6 +418,7 @@ void InternalConfigManager::setSlowSupervisorNoticeThreshold(int milliseconds) {
 void InternalConfigManager::resetForTesting() {
     const auto manager = me();
     manager->setUpParser();
+    manager->namedFiles_.clear();
     manager->internalValues_.clear();
     manager->internalValues_.insert(constants::configInternalVornUILogPath, logFilePath());
     manager->supervisorAddress_.clear();

@@ -147,6 +147,10 @@ private:
     QMap<QString, QString> internalValues_;
     std::unique_ptr<QCommandLineParser> parser_;
     bool argumentsParsed_ = false;
+    // The files the command line names (--config, --submitPkl,
+    // --submitJSON), made absolute against the folder the program was
+    // started in, by option name.
+    QMap<QString, QString> namedFiles_;
     QFont font_;
     QFont fixedFont_;
     QString supervisorAddress_;

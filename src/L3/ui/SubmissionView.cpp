@@ -363,6 +363,10 @@ void SubmissionView::updateParameterSearch(const QString& text) {
     grid->setSpacing(6);
 }
 
+bool SubmissionView::modifying() const {
+    return modify_ || (plugin_ != nullptr && plugin_->modify());
+}
+
 void SubmissionView::checkHaveRequiredArgumentsSet() {
     doCheckHaveRequiredArgumentsSet(modify_ ? basicPages_ : combinedPages_);
 }
@@ -430,6 +434,19 @@ void SubmissionView::doCheckHaveRequiredArgumentsSet(const PagedArgumentMap& arg
             }
         }
     }
+    if (!modifying() && !commandTemplateError_.isEmpty()) {
+        const QString reason = commandTemplateFailure();
+        form_->submitButton->setEnabled(false);
+        form_->submitButton->setToolTip(ui::asWritten(reason));
+        form_->missingText->setText(
+            QStringLiteral("<span style=\"color:#d03030\">%1</span>").arg(reason.toHtmlEscaped()));
+        form_->missingText->show();
+    }
+}
+
+QString SubmissionView::commandTemplateFailure() const {
+    return tr("The command template cannot be filled (%1): the job would have no command.")
+        .arg(commandTemplateError_);
 }
 
 void SubmissionView::showContextMenu(const QPoint& position) {
@@ -643,6 +660,11 @@ void SubmissionView::submit(bool /*checked*/) {
         return;
     }
     QString commandLine = buildCommandLine(true);
+    if (!commandTemplateError_.isEmpty()) {
+        // Nothing is sent; the form stays open and says why beside Submit.
+        checkHaveRequiredArgumentsSet();
+        return;
+    }
     commandLine.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     if (!plugin_->createJob(commandLine)) {
         return;

@@ -62,6 +62,9 @@ public:
     void updateFunction(const std::shared_ptr<plugin::Argument>& argument);
 
     QString buildCommandLine(bool forSubmission);
+    /// Why the command template could not be filled at the last build (the
+    /// Python error, such as "KeyError: 'Command'"); empty when it was.
+    const QString& commandTemplateError() const { return commandTemplateError_; }
     /// One argument's entry of the command dictionary (sets its variable).
     QPair<QString, QString> buildCommandLineDict(const QString& name,
                                                  const std::shared_ptr<plugin::Argument>& argument,
@@ -129,6 +132,11 @@ private:
     QStringList tables_;
     bool modify_ = false;
     bool valuesAtDefaults_ = false;
+    QString commandTemplateError_;
+    /// A form that modifies jobs (known from its plug-in before setModify).
+    bool modifying() const;
+    /// What the form says of a template that could not be filled.
+    QString commandTemplateFailure() const;
 };
 
 namespace util {

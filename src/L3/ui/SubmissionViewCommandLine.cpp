@@ -79,6 +79,7 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
     const QString argv = entries.join(QLatin1Char(' '));
     const QString commandTemplate = plugin_ ? plugin_->commandTemplate() : QString();
     if (commandTemplate.isEmpty()) {
+        commandTemplateError_.clear();
         return QString();
     }
     context_.addVariable(QStringLiteral("command_template"), commandTemplate);
@@ -104,7 +105,24 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
         context_.evalScript(QStringLiteral("%1 = dict(%1)").arg(table), Py_file_input);
     }
     context_.addVariable(QStringLiteral("commandDict"), dict);
-    context_.evalScript(QStringLiteral("command = command_template%commandDict"), Py_file_input);
+    // A template that cannot be filled (a key no argument gives, a broken
+    // format) is caught here and kept as the form's reason to refuse Submit:
+    // let through as a Python error it was logged at every keystroke, the
+    // form said nothing, and Submit sent a job without a command.
+    context_.evalScript(QStringLiteral("try:\n"
+                                       "    command = command_template%commandDict\n"
+                                       "    _vn_command_error = ''\n"
+                                       "except Exception as _vn_error:\n"
+                                       "    _vn_command_error = '%s: %s' % "
+                                       "(type(_vn_error).__name__, _vn_error)\n"
+                                       "    del _vn_error\n"),
+                        Py_file_input);
+    const QString error = context_.getVariable(QStringLiteral("_vn_command_error")).toString();
+    if (error != commandTemplateError_ && !error.isEmpty()) {
+        VN_LOG_ERROR(QStringLiteral("The command template of '%1' cannot be filled: %2")
+                         .arg(typeName_, error));
+    }
+    commandTemplateError_ = error;
     QString command = context_.getVariable(QStringLiteral("command")).toString();
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     command.replace(blanks, QStringLiteral(" "));
@@ -115,7 +133,10 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
 }
 
 void SubmissionView::updateCommandLine() {
-    if (plugin_ && !plugin_->commandTemplate().isEmpty()) {
+    // A modifying form has none of the type's own arguments and sends no
+    // command line: filled there, the template found none of its keys
+    // ("KeyError: 'Command'" as the form of a single command opened).
+    if (plugin_ && !modifying() && !plugin_->commandTemplate().isEmpty()) {
         const QSignalBlocker block(form_->commandLineText);
         form_->commandLineText->setPlainText(buildCommandLine(false));
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -183,6 +184,33 @@ TEST_F(InternalConfigManagerTest, NamedConfigFileWinsOverNoState) {
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(vntest::filesBelowHome().isEmpty())
         << vntest::filesBelowHome().join(",").toStdString();
+}
+
+// Files named relative to the folder the program was started in stay those
+// files when the working directory moves later (the Python set-up moves it
+// to the application folder).
+TEST_F(InternalConfigManagerTest, RelativeFilesOfTheCommandLineAreThoseOfTheStartFolder) {
+    QTemporaryDir started;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(started.isValid() && elsewhere.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+    startWith({"vornui", "--config", "mine.json", "-f", "sub/job.json", "-p", "../x.pkl"});
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const auto store = InternalConfigManager::settings();
+    const QString file = store->fileName();
+    const QString json = InternalConfigManager::submitByJSONFilename();
+    const QString pickle = InternalConfigManager::submitByPickledPythonDictionaryFilename();
+    config::pack::LocalConfig font(constants::configUIFontSize);
+    font.setValue(14);
+    store->sync();
+    QDir::setCurrent(before);
+    const QDir start(started.path());
+    EXPECT_EQ(file, start.filePath("mine.json"));
+    EXPECT_EQ(json, start.filePath("sub/job.json"));
+    EXPECT_EQ(pickle, QFileInfo(start.filePath("../x.pkl")).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(start.filePath("mine.json")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath("mine.json")));
 }
 
 TEST_F(InternalConfigManagerTest, NoStateKeepsItsAnswersInTheNativeStoreForTheNextNoStateRun) {

@@ -3,6 +3,7 @@
 #include "PrivateHome.h"
 #include "config/Constants.h"
 #include "farm/CachedFarmQueries.h"
+#include "farm/JobColumns.h"
 #include "model/ListEngine.h"
 
 namespace vntest {
@@ -92,6 +93,21 @@ DockModelTesters::DockModelTesters(ui::widget::CustomModelViewDock& dock) {
     grouping = std::make_unique<QAbstractItemModelTester>(dock.groupingModel().get(), mode);
     proxy = std::make_unique<QAbstractItemModelTester>(dock.filterProxy().get(), mode);
     engine = std::make_unique<QAbstractItemModelTester>(dock.listEngine().get(), mode);
+}
+
+std::unique_ptr<ui::widget::CustomModelViewDock> shownStoreJobDock(
+    context::JobStore& store, std::unique_ptr<DockModelTesters>& testers, int height) {
+    using ui::widget::CustomModelViewDock;
+    auto dock = std::make_unique<CustomModelViewDock>();
+    dock->setStore(&store);
+    dock->init(
+        QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
+        [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
+    EXPECT_TRUE(spinUntil([&] { return !dock->reloading(); }));
+    testers = std::make_unique<DockModelTesters>(*dock);
+    dock->resize(900, height);
+    dock->show();
+    return dock;
 }
 
 QStringList rowTexts(QAbstractItemModel* model, const QModelIndex& parent, int column) {

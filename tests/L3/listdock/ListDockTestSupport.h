@@ -9,6 +9,7 @@
 
 #include "ClientFarmFixture.h"
 #include "EventLoopHelpers.h"
+#include "context/JobStore.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
@@ -40,6 +41,12 @@ struct DockModelTesters {
     std::unique_ptr<QAbstractItemModelTester> proxy;
     std::unique_ptr<QAbstractItemModelTester> engine;
 };
+
+/// A job dock over `store`, shown at 900 x `height`, whose own fetch brings
+/// no rows (the store's rows are the list's), its first fill done and its
+/// models under `testers`.
+std::unique_ptr<ui::widget::CustomModelViewDock> shownStoreJobDock(
+    context::JobStore& store, std::unique_ptr<DockModelTesters>& testers, int height = 600);
 
 /// The display texts of the view's rows below the parent (column c).
 QStringList rowTexts(QAbstractItemModel* model, const QModelIndex& parent = QModelIndex(),

@@ -75,17 +75,7 @@ protected:
         CustomModelViewDock::setPollEnabled(true);
     }
 
-    void makeDock() {
-        dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->setStore(&store_);
-        dock_->init(
-            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
-            [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
-        ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
-        testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
-        dock_->resize(900, 600);
-        dock_->show();
-    }
+    void makeDock() { dock_ = vntest::shownStoreJobDock(store_, testers_); }
 
     Job randomJob(int id) {
         Job j;
@@ -430,15 +420,7 @@ protected:
         vntest::installMemoryDockStore();
         vntest::installTestLevels();
         CustomModelViewDock::setPollEnabled(false);
-        dock_ = std::make_unique<CustomModelViewDock>();
-        dock_->setStore(&store_);
-        dock_->init(
-            QStringLiteral("Jobs"), QStringLiteral("job"), ::util::jobColumns(),
-            [] { return CustomModelViewDock::Rows(); }, CustomModelViewDock::BackgroundFunction());
-        ASSERT_TRUE(spinUntil([&] { return !dock_->reloading(); }));
-        testers_ = std::make_unique<vntest::DockModelTesters>(*dock_);
-        dock_->resize(900, 600);
-        dock_->show();
+        dock_ = vntest::shownStoreJobDock(store_, testers_);
         CustomModelViewDock::Rows rows;
         for (int id = 1; id <= 6; ++id) {
             rows.insert(QVariant(id), util::jobItemData(recordOf(progressJob(id, id * 10))));

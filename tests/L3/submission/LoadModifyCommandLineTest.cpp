@@ -14,6 +14,7 @@
 #include "farmsim/handlers/CommandFarm.h"
 #include "plugin/PluginManager.h"
 #include "plugin/integration/VornUI.h"
+#include "python/PythonQt.h"
 #include "ui/SubmissionView.h"
 #include "ui/pluginview/ModifyJobWidget.h"
 #include "ui_SubmissionView.h"
@@ -160,6 +161,41 @@ TEST_F(LoadModifyCommandLineTest, TwoJobsModifiedWithOneChangedFieldBothGetEvery
     EXPECT_EQ(jobB.value("name").toString(), "first");
     EXPECT_EQ(jobB.value("notes").toString(), "notes a");
     EXPECT_EQ(jobB.value("retrywork").toInt(), 0);
+}
+
+// The form that modifies a single command job has none of the type's own
+// fields and sends no command line: opening it and editing a field fill no
+// command template, and nothing is logged as an error.
+TEST_F(LoadModifyCommandLineTest, ModifyingASingleCommandJobLogsNoError) {
+    loadShipped("Command-line (single)");
+    const int id = submitJob("single", 100, "n");
+    const std::shared_ptr<vntest::RecordingLogger> errors = vntest::recorderFor("ERROR");
+    errors->clear();
+    QStringList pythonErrors;
+    const QMetaObject::Connection watch =
+        QObject::connect(PythonQt::self(), &PythonQt::pythonError, PythonQt::self(),
+                         [&](const PythonQtError& error) { pythonErrors << error.traceback; });
+    ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
+    bool opened = false;
+    QTimer::singleShot(0, [&widget, &opened] {
+        auto* p = widget.plugin();
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->view(), nullptr);
+        opened = p->view()->isModify() && p->view()->isVisible();
+        auto priority = p->basicPages().value("Vorn Basics").value("Priority");
+        ASSERT_TRUE(priority);
+        priority->setStringValue("321", true);
+        priority->updateValue();
+        EXPECT_TRUE(p->view()->commandTemplateError().isEmpty())
+            << p->view()->commandTemplateError().toStdString();
+        p->view()->form()->submitButton->click();
+    });
+    widget.modifyJobs();
+    QObject::disconnect(watch);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(farmJob(id).value("priority").toInt(), 321);
+    EXPECT_TRUE(pythonErrors.isEmpty()) << pythonErrors.join("\n").toStdString();
+    EXPECT_TRUE(errors->messages().isEmpty()) << errors->messages().join("\n").toStdString();
 }
 
 TEST_F(LoadModifyCommandLineTest, AJobOfNoKnownTypeIsModifiedThroughTheBasicFields) {

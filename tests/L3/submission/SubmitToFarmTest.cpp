@@ -1,11 +1,15 @@
 // Forms of the shipped and of test plug-ins submit jobs that the simulated
 // farm creates with the form's fields; refusals are errors in the form.
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "BuildPaths.h"
 #include "QtPrinters.h"
+#include "RecordingLogger.h"
 #include "SubmissionTestSupport.h"
 #include "bridge/Argument.h"
 #include "farmsim/handlers/FarmBook.h"
@@ -201,6 +205,74 @@ TEST_F(SubmitToFarmTest, ARefusedSubmissionIsAnErrorInTheFormNeverSubmitted) {
         << boxes.texts.first().toStdString();
     EXPECT_FALSE(boxes.all().contains("Submitted"));
     EXPECT_EQ(pythonValue("len(vn.jobinfo())").toInt(), before);
+}
+
+// A command template that names a key no field gives, or is no format at
+// all, cannot be filled: the form says so beside a disabled Submit, Submit
+// sends nothing, the error is logged once however often the fields change,
+// and a template put right submits the job with its command.
+TEST_F(SubmitToFarmTest, ATemplateThatCannotBeFilledIsToldAndSubmitsNothing) {
+    writePlugin("broken.py",
+                subtest::pluginCode(
+                    "Broken", "prototype='cmdline'",
+                    {"Main|scene|{'destination': 'None'}", "Main|frames|{'destination': 'None'}"},
+                    "command_template = 'render %(scene)s %(camera)s'\n"));
+    auto p = load("Broken");
+    ASSERT_TRUE(p);
+    const std::shared_ptr<vntest::RecordingLogger> errors = vntest::recorderFor("ERROR");
+    errors->clear();
+    p->run(QVariant());
+    ui::SubmissionView* view = p->view();
+    ASSERT_NE(view, nullptr);
+    view->resize(900, 600);
+    QApplication::processEvents();
+    const struct {
+        const char* what;
+        const char* field;
+        const char* value;
+    } edits[] = {{"the scene", "scene", "a.ma"},
+                 {"the scene again", "scene", "b.ma"},
+                 {"another field", "frames", "1-5"}};
+    for (const auto& e : edits) {
+        edit(*p, "Main", e.field, e.value);
+        QApplication::processEvents();
+        EXPECT_EQ(view->commandTemplateError(), "KeyError: 'camera'") << e.what;
+        EXPECT_FALSE(view->form()->submitButton->isEnabled()) << e.what;
+        EXPECT_TRUE(view->form()->missingText->isVisible()) << e.what;
+        EXPECT_TRUE(view->form()->missingText->text().contains("KeyError: 'camera'"))
+            << e.what << ": " << view->form()->missingText->text().toStdString();
+    }
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(view->grab().save(dir + "/submission-template-fails.png"));
+    EXPECT_EQ(errors->messages().size(), 1) << errors->messages().join("\n").toStdString();
+    EXPECT_TRUE(errors->messages().value(0).contains("KeyError: 'camera'"));
+
+    // Submit asked all the same (a script, a stale button) sends nothing.
+    const int before = pythonValue("len(vn.jobinfo())").toInt();
+    BoxWatcher boxes;
+    view->submit();
+    EXPECT_TRUE(p->submittedIds().isEmpty());
+    EXPECT_FALSE(boxes.all().contains("Submitted")) << boxes.all().toStdString();
+    EXPECT_EQ(pythonValue("len(vn.jobinfo())").toInt(), before);
+    EXPECT_TRUE(view->isVisible()) << "the form stays open with its fields";
+
+    // No format at all.
+    view->form()->commandTemplateText->setPlainText("render %(scene");
+    view->updateCommandLine();
+    EXPECT_TRUE(view->commandTemplateError().startsWith("ValueError"))
+        << view->commandTemplateError().toStdString();
+    EXPECT_FALSE(view->form()->submitButton->isEnabled());
+
+    view->form()->commandTemplateText->setPlainText("render %(scene)s -f %(frames)s");
+    view->updateCommandLine();
+    EXPECT_TRUE(view->commandTemplateError().isEmpty());
+    EXPECT_FALSE(view->form()->missingText->isVisible());
+    ASSERT_TRUE(view->form()->submitButton->isEnabled());
+    view->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    EXPECT_EQ(job.value("package").toMap().value("cmdline").toString(), "render b.ma -f 1-5");
 }
 
 TEST_F(SubmitToFarmTest, AGoneSupervisorIsAnErrorInTheForm) {

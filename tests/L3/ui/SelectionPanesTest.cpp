@@ -911,8 +911,9 @@ TEST_F(SelectionPanesTest, SeveralSelectedJobsShowOneWhileScriptsSeeAll) {
     ASSERT_EQ(rows.size(), 2);
     jobs->setSelection(rows);
     ASSERT_EQ(jobs->selectedItems().size(), 2);
-    // The dock hands over its current row: that one job fills the panes.
-    const int shown = std::dynamic_pointer_cast<type::VornJob>(rows.last()->element())->id;
+    // The dock hands over its current row (the first of the selection):
+    // that one job fills the panes, not the row selected after it.
+    const int shown = std::dynamic_pointer_cast<type::VornJob>(rows.first()->element())->id;
     ASSERT_TRUE(waitForJob(shown)) << panes();
     EXPECT_EQ(window().shownJob()->id, shown);
     EXPECT_EQ(window().selectedJobIds().size(), 2);

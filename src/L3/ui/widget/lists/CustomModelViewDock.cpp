@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
+#include <limits>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -774,14 +775,131 @@ void CustomModelViewDock::runColumnFunctions(const QModelIndex& shown) {
     }
 }
 
+QVariant CustomModelViewDock::idOfShownRow(const QModelIndex& shown) const {
+    if (!shown.isValid()) {
+        return QVariant();
+    }
+    const QModelIndex first = shown.sibling(shown.row(), 0);
+    if (usesListEngine() && shown.model() == engine_.get()) {
+        return engine_->idOf(first);
+    }
+    if (!groupingModel_) {
+        return QVariant();
+    }
+    const QModelIndex mapped = mapToSourceIfRequired(first);
+    const std::shared_ptr<type::VornItem> item =
+        mapped.isValid() && mapped.internalPointer() != nullptr ? groupingModel_->getItem(mapped)
+                                                                : nullptr;
+    return item && !item->isLevel() ? item->data(0) : QVariant();
+}
+
+void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
+                                             const QItemSelection& deselected) {
+    for (const QItemSelectionRange& range : deselected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
+            if (id.isValid()) {
+                selectionRanks_.remove(model::RowId(id));
+            }
+        }
+    }
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr || !selection->hasSelection()) {
+        selectionRanks_.clear();
+        return;
+    }
+    // Rows can leave the selection untold (a layout change that drops them):
+    // past twice the selection the ranks keep only the selected rows.
+    if (selectionRanks_.size() > 1024) {
+        const QModelIndexList rows = selection->selectedRows(0);
+        if (selectionRanks_.size() > 2 * rows.size()) {
+            QHash<model::RowId, quint64> kept;
+            for (const QModelIndex& index : rows) {
+                const QVariant id = idOfShownRow(index);
+                const auto found = id.isValid() ? selectionRanks_.constFind(model::RowId(id))
+                                                : selectionRanks_.constEnd();
+                if (found != selectionRanks_.constEnd()) {
+                    kept.insert(found.key(), found.value());
+                }
+            }
+            selectionRanks_.swap(kept);
+        }
+    }
+    // The rows one change chose (a Shift+click's range, a select-all) share
+    // its rank: among themselves they go as the list shows them at the
+    // time they are asked for, the anchor of a range before them.
+    const quint64 step = nextSelectionRank_;
+    for (const QItemSelectionRange& range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
+            if (id.isValid()) {
+                const model::RowId key(id);
+                if (!selectionRanks_.contains(key)) {
+                    selectionRanks_.insert(key, step);
+                    nextSelectionRank_ = step + 1;
+                }
+            }
+        }
+    }
+}
+
+void CustomModelViewDock::rankSelectionTogether() {
+    selectionRanks_.clear();
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    if (selection == nullptr) {
+        return;
+    }
+    const quint64 step = nextSelectionRank_++;
+    for (const QModelIndex& index : selection->selectedRows(0)) {
+        const QVariant id = idOfShownRow(index);
+        if (id.isValid()) {
+            selectionRanks_.insert(model::RowId(id), step);
+        }
+    }
+}
+
+namespace {
+
+// Where a shown row stands in the list: its row below each parent, from
+// the top.
+QVector<int> placeOf(const QModelIndex& index) {
+    QVector<int> place;
+    for (QModelIndex at = index; at.isValid(); at = at.parent()) {
+        place.prepend(at.row());
+    }
+    return place;
+}
+
+}  // namespace
+
 QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
     QVector<std::shared_ptr<type::VornItem>> out;
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     if (selection == nullptr || !groupingModel_) {
         return out;
     }
+    // In the order the user chose the rows, those chosen together as the
+    // list shows them; a row chosen unseen (none should be) after them.
+    struct Chosen {
+        quint64 rank;
+        QVector<int> place;
+        QModelIndex index;
+    };
+    QVector<Chosen> chosen;
     for (const QModelIndex& index : selection->selectedRows(0)) {
-        if (std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
+        const QVariant id = idOfShownRow(index);
+        const quint64 rank =
+            id.isValid()
+                ? selectionRanks_.value(model::RowId(id), std::numeric_limits<quint64>::max())
+                : std::numeric_limits<quint64>::max();
+        chosen.append({rank, placeOf(index), index});
+    }
+    std::sort(chosen.begin(), chosen.end(), [](const Chosen& a, const Chosen& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
+    });
+    out.reserve(chosen.size());
+    for (const Chosen& entry : chosen) {
+        if (std::shared_ptr<type::VornItem> item = itemOfIndex(entry.index)) {
             out.append(item);
         }
     }

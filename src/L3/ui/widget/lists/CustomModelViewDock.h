@@ -414,6 +414,12 @@ private:
     /// are left as they are.
     void reselectMoved(const QVector<std::shared_ptr<type::VornItem>>& before,
                        const QVector<std::shared_ptr<type::VornItem>>& after);
+    /// The id of a shown item row; invalid for a level row or none.
+    QVariant idOfShownRow(const QModelIndex& shown) const;
+    /// Notes the rows a change of the selection chose and let go.
+    void noteSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
+    /// Every selected row as chosen in one step.
+    void rankSelectionTogether();
     /// Takes the rows of the ids out of both models, the other selected
     /// rows kept selected.
     void removeRows(const QList<QVariant>& ids);
@@ -482,6 +488,15 @@ private:
     int statusColumn_ = -1;
     std::atomic<bool> running_{true};
     QMetaObject::Connection currentRowConnection_;
+    // Of the view's selection model's selectionChanged, made again with it.
+    QMetaObject::Connection selectionConnection_;
+    // When each selected row was chosen, by id: selectedItems() hands the
+    // rows on in that order. The view's selection model gives its rows in
+    // the order of their places (within their groups) after any move or
+    // layout change, so "the first selected job" became whichever row
+    // stood highest in some group.
+    QHash<model::RowId, quint64> selectionRanks_;
+    quint64 nextSelectionRank_ = 0;
     std::unique_ptr<JobListPoll> poll_;
     bool reloading_ = false;
     quint64 reloadGeneration_ = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -461,6 +462,15 @@ void CustomModelViewDock::waitForChangeInterval() {
 bool CustomModelViewDock::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->modelTreeView && event->type() == QEvent::FontChange) {
         fontFit_.start();
+    }
+    if (watched == ui_->modelTreeView && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+        // Every row chosen at once: the rows go as the list shows them, the
+        // ones chosen before among them too (a copy of the ids reads as the
+        // list does).
+        ui_->modelTreeView->selectAll();
+        rankSelectionTogether();
+        return true;
     }
     if (watched == ui_->modelTreeView->viewport()) {
         switch (event->type()) {

@@ -215,18 +215,23 @@ void CustomModelViewDock::updateLevelState() {
         view->setModel(wanted);
     }
     disconnect(currentRowConnection_);
+    disconnect(selectionConnection_);
     if (QItemSelectionModel* selection = view->selectionModel()) {
         currentRowConnection_ = connect(selection, &QItemSelectionModel::currentRowChanged, this,
                                         &CustomModelViewDock::itemSelected);
-        // The first selection of a new selection model also reaches the callback.
-        connect(
+        // A selection made without a current row (the first of a new
+        // selection model) also reaches the callback. With a current row the
+        // panes follow that row alone: a Shift+click makes the clicked row
+        // current and then selects the range, whose first new row (the one
+        // below the anchor) is nobody's choice.
+        selectionConnection_ = connect(
             selection, &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection&) {
-                if (!selected.indexes().isEmpty()) {
-                    itemSelected(selected.indexes().first(), QModelIndex());
+            [this, selection](const QItemSelection& selected, const QItemSelection& deselected) {
+                noteSelectionOrder(selected, deselected);
+                if (!selection->currentIndex().isValid() && !selected.isEmpty()) {
+                    itemSelected(selected.first().topLeft(), QModelIndex());
                 }
-            },
-            Qt::UniqueConnection);
+            });
     }
 }
 

@@ -1,0 +1,193 @@
+// What a user's clicks on a job list choose: the panes follow the row
+// clicked last (the current row), whichever way a Shift+click extends the
+// selection and whether the list is grouped; and the selected jobs are
+// handed on in the order the user chose them, however the rows move
+// afterwards (the entries that act on "the first selected job" read that
+// order).
+#include <QTest>
+#include <QTreeView>
+
+#include "ListDockTestSupport.h"
+#include "context/JobStore.h"
+#include "farm/JobColumns.h"
+#include "farm/ListRows.h"
+
+using ui::widget::CustomModelViewDock;
+using util::JobColumn;
+using vntest::spinUntil;
+
+namespace {
+
+// Jobs 1001-1010: the odd ones "running", the even ones "pending"; the
+// priority puts them in id order.
+std::shared_ptr<type::VornJob> job(int id, int priority) {
+    auto j = std::make_shared<type::VornJob>();
+    j->id = id;
+    j->pgrp = id;
+    j->name = QStringLiteral("job%1").arg(id);
+    j->status = id % 2 != 0 ? QStringLiteral("running") : QStringLiteral("pending");
+    j->user = QStringLiteral("ann");
+    j->priority = priority;
+    j->todo = 10;
+    j->todoTally.total = 10;
+    return j;
+}
+
+class ClickedRowDockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vntest::installMemoryDockStore();
+        vntest::installTestLevels();
+        CustomModelViewDock::setPollEnabled(false);
+        dock_ = vntest::shownStoreJobDock(store_, testers_, 700);
+        CustomModelViewDock::Rows rows;
+        for (int id = 1001; id <= 1010; ++id) {
+            rows.insert(QVariant(id), util::jobItemData(job(id, id)));
+        }
+        store_.applyUpdates(rows);
+        dock_->setSelectionCallback([this](const QVector<std::shared_ptr<type::VornItem>>& items) {
+            for (const auto& item : items) {
+                told_ << item->data(0).toInt();
+            }
+        });
+    }
+    void TearDown() override {
+        testers_.reset();
+        dock_.reset();
+        CustomModelViewDock::setPollEnabled(true);
+    }
+
+    void showGrouped(bool grouped) {
+        dock_->setLevelState(grouped ? QStringList{QStringLiteral("Status")} : QStringList());
+        dock_->treeView()->sortByColumn(JobColumn::kPriority, Qt::AscendingOrder);
+        dock_->treeView()->expandAll();
+    }
+    QPoint pointOf(int id) const {
+        QTreeView* view = dock_->treeView();
+        const QModelIndex shown = dock_->shownIndexOfId(id);
+        EXPECT_TRUE(shown.isValid()) << "job " << id << " is not shown";
+        view->scrollTo(shown);
+        return view->visualRect(shown).center();
+    }
+    void click(int id, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::mouseClick(dock_->treeView()->viewport(), Qt::LeftButton, held, pointOf(id));
+    }
+    QList<int> selectedIds() const {
+        QList<int> ids;
+        for (const auto& item : dock_->selectedItems()) {
+            ids << item->data(0).toInt();
+        }
+        return ids;
+    }
+
+    context::JobStore store_;
+    std::unique_ptr<CustomModelViewDock> dock_;
+    std::unique_ptr<vntest::DockModelTesters> testers_;
+    QList<int> told_;  // every job the panes were handed, in order
+};
+
+struct ClickCase {
+    const char* name;
+    bool grouped;
+    int first;  // clicked
+    int last;   // then clicked with `held`
+    Qt::KeyboardModifiers held;
+    int selected;  // how many jobs are selected then
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClickedRowCases : public ClickedRowDockTest,
+                        public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickedRowCases, ThePanesFollowTheRowClickedLast) {
+    const ClickCase& c = GetParam();
+    showGrouped(c.grouped);
+    click(c.first);
+    ASSERT_FALSE(told_.isEmpty());
+    ASSERT_EQ(told_.last(), c.first);
+    told_.clear();
+    click(c.last, c.held);
+    EXPECT_EQ(dock_->currentRowId().toInt(), c.last);
+    EXPECT_EQ(selectedIds().size(), c.selected);
+    // The panes were handed the clicked job, and no other on the way.
+    EXPECT_EQ(told_, QList<int>{c.last});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ClickedRowCases,
+    ::testing::Values(ClickCase{"ShiftDownwards", false, 1003, 1007, Qt::ShiftModifier, 5},
+                      ClickCase{"ShiftUpwards", false, 1007, 1003, Qt::ShiftModifier, 5},
+                      ClickCase{"ControlDownwards", false, 1003, 1007, Qt::ControlModifier, 2},
+                      // Among the running jobs of a grouped list.
+                      ClickCase{"GroupedShiftDownwards", true, 1003, 1009, Qt::ShiftModifier, 4},
+                      ClickCase{"GroupedShiftUpwards", true, 1009, 1001, Qt::ShiftModifier, 5}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// Shift+Down from the keyboard extends the selection to the row the
+// cursor moved to, which the panes then show.
+TEST_F(ClickedRowDockTest, ShiftDownFromTheKeyboardHandsOnTheRowTheCursorReached) {
+    showGrouped(false);
+    click(1004);
+    told_.clear();
+    QTest::keyClick(dock_->treeView(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(dock_->treeView(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selectedIds().size(), 3);
+    EXPECT_EQ(told_, (QList<int>{1005, 1006}));
+}
+
+// The jobs a user picked in turn (across the groups of the list) keep that
+// order while the farm moves rows about: the order a view's selection model
+// gives after any move is that of the rows' places in their groups.
+TEST_F(ClickedRowDockTest, TheSelectedJobsKeepTheOrderTheyWereChosenInWhileRowsMove) {
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "flat");
+        showGrouped(grouped);
+        click(1006);
+        click(1003, Qt::ControlModifier);
+        click(1009, Qt::ControlModifier);
+        click(1001, Qt::ControlModifier);
+        ASSERT_EQ(selectedIds(), (QList<int>{1006, 1003, 1009, 1001}));
+        // An unselected job moves to the top, a selected one to the end.
+        store_.applyUpdates({{QVariant(1008), util::jobItemData(job(1008, 1))}});
+        store_.applyUpdates({{QVariant(1006), util::jobItemData(job(1006, 2000))}});
+        EXPECT_EQ(selectedIds(), (QList<int>{1006, 1003, 1009, 1001}));
+        // A range from its anchor: the anchor first, then the rest of the
+        // range as the list shows it now.
+        click(1007);
+        click(1003, Qt::ShiftModifier);
+        store_.applyUpdates({{QVariant(1005), util::jobItemData(job(1005, 3000))}});
+        const QList<int> range = selectedIds();
+        ASSERT_FALSE(range.isEmpty());
+        EXPECT_EQ(range.first(), 1007);
+        EXPECT_EQ(range.last(), 1005) << "the range's rows in the list's order";
+        if (!grouped) {
+            // Rows chosen at once (Ctrl+A) follow the list's order as it
+            // moves, as a copy of their ids shows them.
+            QTest::keyClick(dock_->treeView(), Qt::Key_A, Qt::ControlModifier);
+            store_.applyUpdates({{QVariant(1002), util::jobItemData(job(1002, 2))}});
+            store_.applyUpdates({{QVariant(1010), util::jobItemData(job(1010, 0))}});
+            const QList<int> all = selectedIds();
+            ASSERT_EQ(all.size(), 10);
+            EXPECT_EQ(all.mid(0, 3), (QList<int>{1010, 1008, 1002}));
+            QTest::keyClick(dock_->treeView(), Qt::Key_A, Qt::ControlModifier);
+            store_.applyUpdates({{QVariant(1008), util::jobItemData(job(1008, 5000))}});
+            EXPECT_EQ(selectedIds().last(), 1008);
+        }
+        // Deselected jobs leave the order; a job chosen again joins at its end.
+        click(1003, Qt::ControlModifier);
+        click(1003, Qt::ControlModifier);
+        EXPECT_EQ(selectedIds().last(), 1003);
+        // Back to where each job started, for the other list.
+        CustomModelViewDock::Rows rows;
+        for (int id = 1001; id <= 1010; ++id) {
+            rows.insert(QVariant(id), util::jobItemData(job(id, id)));
+        }
+        store_.applyUpdates(rows);
+        dock_->treeView()->clearSelection();
+    }
+}
+
+}  // namespace
