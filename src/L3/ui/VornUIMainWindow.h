@@ -60,7 +60,8 @@ class VornSupervisorProxyClient;
 
 namespace context {
 class FarmContext;
-}
+struct StoreChange;
+}  // namespace context
 
 namespace model {
 class CustomFieldFilterProxyModel;
@@ -278,6 +279,9 @@ public:
     /// The note above Job Properties about the job the panes show (not in
     /// the list it was chosen in, no longer on the farm); empty when none.
     QString jobPanesNote() const;
+    /// The note above Host Properties (no worker chosen, no longer on the
+    /// farm); empty when none.
+    QString hostPanesNote() const;
     /// What keeps the panes on the shown job's newest record.
     SelectedJobFollower* jobFollower() const { return jobFollower_; }
 
@@ -449,6 +453,11 @@ private:
     /// The panes emptied: the farm no longer has the job they showed.
     void clearPanesOfGoneJob(int id);
     void setJobPanesNote(const QString& text);
+    /// Host Properties of the worker's record (while their dock shows).
+    void showHostProperties(const type::VornWorker& worker);
+    /// Host Properties follow the chosen worker's newer records in the
+    /// worker store, and are emptied with a note when it leaves the farm.
+    void followHostOf(const context::StoreChange& change);
     /// The reaction to farmRefreshed: the running instances are asked for
     /// again (only while their panel shows).
     void refreshFarmPanes();
@@ -522,6 +531,10 @@ private:
     /// re-read on the way shows nothing.
     int goneJobId_ = -1;
     QList<widget::PropertySection> hostSections_;
+    /// The worker chosen for Host Properties (empty: none), and whether the
+    /// farm has let it go since.
+    QString hostWorkerName_;
+    bool hostWorkerGone_ = false;
     /// The Job History tab and the two log panes (these read with the
     /// history that one fetched last, so they go first).
     std::unique_ptr<panes::JobHistoryPane> historyPane_;

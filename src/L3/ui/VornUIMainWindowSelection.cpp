@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 #include "context/FarmContext.h"
 #include "logging/GuardedTask.h"
@@ -88,8 +89,18 @@ void VornUIMainWindow::configureSelectionPanes() {
         ui_->jobPackageText->fitRows();
         ui_->jobInternalDetailsText->fitRows();
     });
-    connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this,
-            [this](bool) { ui_->hostPropertiesWidget->fitRows(); });
+    connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        // Shown again: the chosen worker's record as the store holds it now,
+        // not the one of the last time the dock showed.
+        if (visible && !hostWorkerName_.isEmpty() && !hostWorkerGone_) {
+            if (const auto worker = context_->workers()->worker(hostWorkerName_)) {
+                showHostProperties(*worker);
+            }
+        }
+        ui_->hostPropertiesWidget->fitRows();
+    });
+    connect(context_->workers(), &context::RowStore::changed, this,
+            &VornUIMainWindow::followHostOf);
     updateOutputRegex();
 }
 
@@ -133,16 +144,52 @@ void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& w
     if (!worker) {
         return;
     }
+    hostWorkerName_ = worker->name;
+    hostWorkerGone_ = false;
     if (ui_->hostPropertiesDock->isVisible()) {
-        hostSections_ = util::hostPropertiesSections(*worker);
-        ui_->hostPropertiesWidget->setData(hostSections_);
-        // Until then the empty pane said why.
-        ui_->hostPanesNote->hide();
+        showHostProperties(*worker);
         if (hostConfigurationWidget_ != nullptr) {
             hostConfigurationWidget_->setWorker(worker);
         }
     }
     QTimer::singleShot(1, this, [this] { emit workerSelectionChanged(); });
+}
+
+void VornUIMainWindow::showHostProperties(const type::VornWorker& worker) {
+    if (!ui_->hostPropertiesDock->isVisible()) {
+        return;
+    }
+    hostSections_ = util::hostPropertiesSections(worker);
+    ui_->hostPropertiesWidget->setData(hostSections_);
+    // Until then the empty pane said why.
+    ui_->hostPanesNote->hide();
+}
+
+void VornUIMainWindow::followHostOf(const context::StoreChange& change) {
+    if (hostWorkerName_.isEmpty() || hostWorkerGone_) {
+        return;
+    }
+    const QVariant id(hostWorkerName_);
+    if (change.removed.contains(id)) {
+        // Banned, or not in a reload's answer: the pane kept its last state
+        // ("running") with nothing to say it was gone.
+        hostWorkerGone_ = true;
+        hostSections_.clear();
+        ui_->hostPropertiesWidget->setData(hostSections_);
+        ui_->hostPanesNote->setText(tr("Worker %1 is no longer on the farm").arg(hostWorkerName_));
+        ui_->hostPanesNote->show();
+        return;
+    }
+    const bool touched =
+        change.added.contains(id) ||
+        std::any_of(change.changed.cbegin(), change.changed.cend(),
+                    [&id](const context::StoreChange::Changed& one) { return one.id == id; });
+    if (!touched) {
+        return;
+    }
+    if (const auto worker = context_->workers()->worker(hostWorkerName_)) {
+        showHostProperties(*worker);
+    }
 }
 
 void VornUIMainWindow::jobDoubleClicked() {
@@ -277,6 +324,10 @@ void VornUIMainWindow::clearPanesOfGoneJob(int id) {
 void VornUIMainWindow::setJobPanesNote(const QString& text) {
     ui_->jobPanesNote->setText(text);
     ui_->jobPanesNote->setVisible(!text.isEmpty());
+}
+
+QString VornUIMainWindow::hostPanesNote() const {
+    return ui_->hostPanesNote->isHidden() ? QString() : ui_->hostPanesNote->text();
 }
 
 QString VornUIMainWindow::jobPanesNote() const {

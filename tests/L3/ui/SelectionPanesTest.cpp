@@ -668,12 +668,16 @@ TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockI
     window().workerSelected(worker);
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 1; }));
     EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
-    dock("hostPropertiesDock")->show();
-    // Empty until a worker is shown, and saying why.
+    // Empty until a worker is chosen, and saying why.
     QLabel* note = window().form()->hostPanesNote;
-    EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(),
               QStringLiteral("No worker chosen: choose one in a worker list to see it here"));
+    EXPECT_FALSE(note->isHidden());
+    // Shown, they show the worker chosen while they were hidden (they said
+    // "No worker chosen" of it).
+    dock("hostPropertiesDock")->show();
+    ASSERT_TRUE(vntest::spinUntil([&] { return window().hostPropertiesSections().size() == 3; }));
+    EXPECT_FALSE(note->isVisible());
     vntest::spinFor(20);
     window().workerSelected(worker);
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 2; }));
