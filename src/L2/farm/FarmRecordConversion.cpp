@@ -21,6 +21,7 @@
 #include "core/VnPackage.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
+#include "farm/FarmQueryFailures.h"
 #include "farm/VnQt.h"
 #include "model/VnCallback.h"
 #include "model/VnCallbackList.h"
@@ -866,6 +867,7 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
     }
     if (!ok) {
         qDebug() << "Job info didn't work";
+        farm::FarmQueryFailures::report();
     }
     return sink.finish(ok);
 }
@@ -882,6 +884,7 @@ std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
     }
     if (!ok) {
         qDebug() << "Host info didn't work";
+        farm::FarmQueryFailures::report();
     }
     return sink.finish(ok);
 }

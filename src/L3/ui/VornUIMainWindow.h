@@ -333,6 +333,11 @@ public slots:
     /// The same, then `then` once the job's panes are filled (not when a
     /// newer refresh superseded this one).
     void refreshJobThen(std::shared_ptr<type::VornJob> job, std::function<void()> then);
+    /// How long a re-read of a chosen job may take before the panes say
+    /// that it is on its way and the supervisor is watched (2000 ms).
+    static int& rereadNoticeMs();
+    /// The job panes' note about the re-read of job `id` (empty: none).
+    void setRereadNote(const QString& text);
     void refreshStdout();
     void refreshStderr();
     void on_actionExit_triggered();
@@ -530,6 +535,11 @@ private:
     /// The job the farm let go while the panes showed it (-1: none); its
     /// re-read on the way shows nothing.
     int goneJobId_ = -1;
+    /// The newest re-read of a chosen job, whether it is on its way, and
+    /// whether the job panes' note is about it.
+    quint64 rereadRequest_ = 0;
+    bool rereadPending_ = false;
+    bool rereadNoted_ = false;
     QList<widget::PropertySection> hostSections_;
     /// The worker chosen for Host Properties (empty: none), and whether the
     /// farm has let it go since.
