@@ -16,16 +16,12 @@
 namespace {
 
 using vntest::figure;
+using vntest::logFrom;
 using vntest::WholeProgramWorld;
 
 // Two rows of the job list in the first layout.
 const QPoint kFirstRow(190, 352);
 const QPoint kSecondRow(190, 392);
-
-QByteArray logFrom(const WholeProgramWorld& world, qint64 from) {
-    QFile log(world.logPath());
-    return log.open(QIODevice::ReadOnly) && log.seek(from) ? log.readAll() : QByteArray();
-}
 
 TEST(WholeProgram, AStoppedSupervisorIsToldSoonAfterAChoiceItCannotAnswer) {
     WholeProgramWorld world;
