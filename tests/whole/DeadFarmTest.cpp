@@ -16,14 +16,10 @@ namespace {
 
 using vntest::expectAnswering;
 using vntest::figure;
+using vntest::logFrom;
 using vntest::PingRun;
 using vntest::pingText;
 using vntest::WholeProgramWorld;
-
-QByteArray logFrom(const WholeProgramWorld& world, qint64 from) {
-    QFile log(world.logPath());
-    return log.open(QIODevice::ReadOnly) && log.seek(from) ? log.readAll() : QByteArray();
-}
 
 TEST(WholeProgram, AFarmThatDiedIsToldAsASupervisorThatDoesNotAnswer) {
     WholeProgramWorld world;

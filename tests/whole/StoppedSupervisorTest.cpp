@@ -18,6 +18,7 @@ namespace {
 
 using vntest::expectAnswering;
 using vntest::figure;
+using vntest::logFrom;
 using vntest::PingRun;
 using vntest::pingText;
 using vntest::WholeProgramWorld;
@@ -34,12 +35,6 @@ struct Stop {
     // the list waits longest for its next try).
     bool returnAfterAFailedTry = false;
 };
-
-// The program's log from byte `from` on.
-QByteArray logFrom(const WholeProgramWorld& world, qint64 from) {
-    QFile log(world.logPath());
-    return log.open(QIODevice::ReadOnly) && log.seek(from) ? log.readAll() : QByteArray();
-}
 
 void stopAndReturn(const Stop& stop) {
     WholeProgramWorld world;

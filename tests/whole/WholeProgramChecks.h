@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QThread>
@@ -22,6 +23,12 @@ constexpr int kFirstStartPanesLeft = 857;
 /// by the separator before the panes.
 inline QPoint jobListReloadButton() {
     return QPoint(kFirstStartPanesLeft - 19, 162);
+}
+
+/// The program's log from byte `from` on.
+inline QByteArray logFrom(const WholeProgramWorld& world, qint64 from) {
+    QFile log(world.logPath());
+    return log.open(QIODevice::ReadOnly) && log.seek(from) ? log.readAll() : QByteArray();
 }
 
 /// One line of figures ("FIGURE ...") in the test's output.

@@ -207,9 +207,9 @@ void FarmState::makeHost(int index) {
     h->resources(text("host.processors=0/%d,host.cores=%d/%d,host.memory=%d/%d", processors,
                       pick(3), processors * 2, 512 * (1 + pick(4)), memory));
     h->properties(
-        text("host.os=linux,host.arch=x86_64,host.kernel=6.1,host.name=%s,"
-             "host.processor_speed=%d",
-             h->name().value(), 2400 + 100 * pick(10)));
+        text("host.os=linux,host.arch=x86_64,host.kernel=6.1,host.vorn_version=%s,"
+             "host.processor_speed=%d,host.name=%s",
+             options_.workerVersion.c_str(), 2400 + 100 * pick(10), h->name().value()));
     h->groups(VnString(index % 2 ? "linux,gpu" : "linux"));
     h->address(VnAddress(static_cast<int>(address)));
     h->macaddress(

@@ -39,6 +39,9 @@ struct FarmStateOptions {
     VnString logFolder;
     // First job id.
     int firstJobId = 1000;
+    // The release every worker reports of itself, as a worker does in its
+    // property host.vorn_version.
+    std::string workerVersion = "7.5-0";
     // Workers named by their own loopback address (127.0.1.1 ...) instead
     // of render01 ..., so that a client finds each one without a name
     // service.

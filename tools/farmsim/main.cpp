@@ -75,7 +75,8 @@ void usage(FILE* out) {
                  "  --old-peer              answer as a peer of version 529 (the older forms)\n"
                  "  --ping-form FORM        ping answers: intro (introduction record), text\n"
                  "                          (bare text of older peers), none (peers before 3.0)\n"
-                 "  --farm-version V        release named in ping introductions (7.5-0)\n"
+                 "  --farm-version V        release named in ping introductions and\n"
+                 "                          reported by every worker (7.5-0)\n"
                  "  --supervisor-mode M     supervisor modes at start: reject_submit,\n"
                  "                          stop_activity, enforce_password (comma list or bits)\n"
                  "  --worker-names FORM     render (render01 ...) or address: each worker\n"
@@ -275,6 +276,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             o.version = VnString(value);
+            o.state.workerVersion = version;
         } else if (arg == "--supervisor-mode") {
             modeBits = vn_supervisor_mode_flag_int(VnString(value));
             if (modeBits <= 0) {

@@ -42,25 +42,69 @@ bool JobStore::carryOver(const type::VornItemData& held, type::VornItemData& inc
     if (old == nullptr || job == nullptr || !old->eta.isValid()) {
         return false;
     }
-    const QVariant eta = old->eta;
     const double averageTime = old->averageTime;
-    bool isNumber = false;
-    const double seconds = eta.toDouble(&isNumber);
-    if (isNumber && seconds > 0 && job->todoTally.running > 0) {
-        incoming.values.insert(::util::JobColumn::kEta, ::util::durationText(seconds));
-        job->eta = eta;
-    } else {
-        incoming.values.insert(::util::JobColumn::kEta, QStringLiteral("--"));
-        job->eta = QStringLiteral("--");
-    }
-    if (averageTime > 0) {
-        incoming.values.insert(::util::JobColumn::kAverage, ::util::durationText(averageTime));
-        job->averageTime = averageTime;
-    } else {
-        incoming.values.insert(::util::JobColumn::kAverage, QStringLiteral("--"));
-        job->averageTime = 0;
-    }
+    job->averageTime = averageTime > 0 ? averageTime : 0;
+    writeEstimates(*job, incoming.values);
     return true;
+}
+
+double JobStore::secondsLeft(const type::VornJob& job) {
+    const int running = job.todoTally.running;
+    if (running == 0 || !(job.averageTime > 0)) {
+        return 0;
+    }
+    const double seconds =
+        static_cast<double>(job.todoTally.total - job.todoTally.done) / running * job.averageTime;
+    // A tally that makes no sense (more done than there are) gives none.
+    return seconds > 0 && seconds < 1e10 ? seconds : 0;
+}
+
+void JobStore::writeEstimates(type::VornJob& job, QMap<int, QVariant>& values) {
+    const double seconds = secondsLeft(job);
+    if (seconds > 0) {
+        // The record keeps the estimate in seconds.
+        job.eta = seconds;
+        values.insert(::util::JobColumn::kEta, ::util::durationText(seconds));
+    } else {
+        job.eta = QStringLiteral("--");
+        values.insert(::util::JobColumn::kEta, QStringLiteral("--"));
+    }
+    values.insert(::util::JobColumn::kAverage, job.averageTime > 0
+                                                   ? QVariant(::util::durationText(job.averageTime))
+                                                   : QVariant(QStringLiteral("--")));
+}
+
+void JobStore::setAverageTime(int id, double seconds,
+                              const std::shared_ptr<type::VornJob>& record) {
+    const type::VornItemData* held = row(QVariant(id));
+    type::VornJob* job = held != nullptr && held->element ? held->element->asJob() : nullptr;
+    if (job == nullptr) {
+        return;
+    }
+    const double average = seconds > 0 ? seconds : 0;
+    job->averageTime = average;
+    type::VornItemData changed;
+    changed.kind = held->kind;
+    // The record the average was found in, as new as the one held or newer,
+    // becomes the one held: the panes that show it would otherwise take the
+    // held one, which the store announces as changed, for a newer record
+    // and follow it.
+    const bool replaced = record && record.get() != job && record->id == id &&
+                          !(record->lastUpdate < job->lastUpdate);
+    if (!replaced) {
+        writeEstimates(*job, changed.values);
+        applyUpdates({{QVariant(id), changed}});
+        return;
+    }
+    record->averageTime = average;
+    type::VornJob estimated = *record;
+    writeEstimates(estimated, changed.values);
+    changed.element = record;
+    // The record keeps the estimate the panes printed of it; the cells and
+    // the record the store holds have the new one.
+    const QVariant printed = record->eta;
+    applyUpdates({{QVariant(id), changed}});
+    record->eta = printed;
 }
 
 std::shared_ptr<type::VornJob> JobStore::job(int id) const {

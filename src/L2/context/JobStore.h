@@ -4,6 +4,8 @@
 // (context/RowStore.h). GUI thread only.
 
 #include <QList>
+#include <QMap>
+#include <QVariant>
 #include <memory>
 
 #include "context/RowStore.h"
@@ -39,19 +41,37 @@ public:
     void holdWhole(int id) { wholeId_ = id; }
     int heldWhole() const { return wholeId_; }
 
+    /// The seconds a job has left by the farm's count of its work items:
+    /// those not done, shared among those running, each taking the job's
+    /// average work-item time; 0 when none runs or no average is known.
+    static double secondsLeft(const type::VornJob& job);
+    /// Job `id`'s average work-item time, worked out from its whole record
+    /// `record` (its completed work items' times): kept in the record the
+    /// store holds (which `record` replaces unless it is older), and the
+    /// job's ETA and Average cells written from it, so every list of the
+    /// store shows them. Nothing for a job the store lacks.
+    void setAverageTime(int id, double seconds,
+                        const std::shared_ptr<type::VornJob>& record = nullptr);
+
 protected:
     std::shared_ptr<type::VornElement> heldRecord(
         const QVariant& id, const std::shared_ptr<type::VornElement>& record,
         const std::shared_ptr<type::VornElement>& previous) const override;
     /// The job list's estimated time and average work-item time, which
-    /// this side computes and the farm does not send: the estimate stays
-    /// the number of seconds computed while a work item runs (else it
-    /// becomes "--": a finished or waiting job would keep the seconds left
-    /// at its last look for good, and be grouped by them), the average
-    /// stays while it is known.
+    /// this side computes and the farm does not send: the average stays
+    /// while it is known, and the estimate is worked out again from it and
+    /// the newer record's counts while a work item runs (else it becomes
+    /// "--": a finished or waiting job would keep the seconds left at its
+    /// last look for good, and be grouped by them). The seconds computed at
+    /// an earlier look, carried as they were, stood still while the job
+    /// went on.
     bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const override;
 
 private:
+    /// The ETA and Average cells of a job, from its record (whose estimate
+    /// it sets), into `values`.
+    static void writeEstimates(type::VornJob& job, QMap<int, QVariant>& values);
+
     int wholeId_ = -1;
 };
 

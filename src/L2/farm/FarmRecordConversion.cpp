@@ -21,6 +21,7 @@
 #include "core/VnPackage.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
+#include "farm/FarmQueryFailures.h"
 #include "farm/VnQt.h"
 #include "model/VnCallback.h"
 #include "model/VnCallbackList.h"
@@ -718,6 +719,15 @@ std::shared_ptr<type::VornWorker> workerFrom(const VnHost* host, Caches& caches)
     }
     // The flags as the farm's worker flag names.
     w.flags = farm::toQString(host->flagsstring());
+    // The instances the worker runs, as "job.instance": the farm sends them
+    // with the worker (each instance's pid is its job), and nothing else
+    // fills the Running Jobs column, which stood empty on busy workers.
+    QStringList running;
+    running.reserve(w.subJobs.size());
+    for (const type::VornSubJob& instance : w.subJobs) {
+        running.append(QStringLiteral("%1.%2").arg(instance.pid).arg(instance.id));
+    }
+    w.runningJobs = running.join(QStringLiteral(", "));
 
     const QString unknown(QStringLiteral("Unknown"));
     w.version = unknown;
@@ -857,6 +867,7 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
     }
     if (!ok) {
         qDebug() << "Job info didn't work";
+        farm::FarmQueryFailures::report();
     }
     return sink.finish(ok);
 }
@@ -873,6 +884,7 @@ std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
     }
     if (!ok) {
         qDebug() << "Host info didn't work";
+        farm::FarmQueryFailures::report();
     }
     return sink.finish(ok);
 }

@@ -59,9 +59,8 @@ const QVector<Row>& rows() {
          {"Version", {"properties"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.version); }},
         {WorkerColumn::kRunningJobs,
-         // The record's text as the change feed brings it; no field of the
-         // farm's answer fills it.
-         {"Running Jobs", {}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
+         // The worker's instances, made from the ones the farm sends with it.
+         {"Running Jobs", {"subjobs"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},
          [](const W& w) { return QVariant(w.runningJobs); }},
         {WorkerColumn::kAddress,
          {"Address", {"address"}, kPlain, kBoth, kNotTimes, kNoRole, kGivesWay},

@@ -8,7 +8,41 @@
 namespace model {
 namespace filter {
 
+namespace {
+
+QStringList filterTermsOf(const QString& pattern, const QMap<QString, QString>& terms) {
+    const QString separator = terms.value(config::constants::configUIFilterTermSeparator.key);
+    // An empty separator cuts nothing (splitting at it would part every
+    // character).
+    return separator.isEmpty() ? QStringList{pattern}
+                               : pattern.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+// A column term cut at its operator: the column name and the value, or
+// nothing when the operator does not cut it into two.
+bool cutColumnTerm(const QString& text, const QString& op, QStringList* pieces) {
+    *pieces = text.split(op, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    return !op.isEmpty() && pieces->size() == 2;
+}
+
+}  // namespace
+
 FilterEvaluator::FilterEvaluator(TextFunction textOf) : textOf_(textOf) {}
+
+QStringList FilterEvaluator::unknownColumns(const QString& pattern,
+                                            const QMap<QString, int>& columnNames) {
+    const QMap<QString, QString> terms = getFilterTerms();
+    QStringList unknown;
+    for (const QString& text : filterTermsOf(pattern, terms)) {
+        const std::shared_ptr<Comparator> comparator = getComparator(text);
+        QStringList pieces;
+        if (comparator && cutColumnTerm(text, terms.value(comparator->code()), &pieces) &&
+            !columnNames.contains(pieces.at(0)) && !unknown.contains(pieces.at(0))) {
+            unknown.append(pieces.at(0));
+        }
+    }
+    return unknown;
+}
 
 bool FilterEvaluator::isInteger(const QVariant& value) {
     switch (value.userType()) {
@@ -46,21 +80,14 @@ void FilterEvaluator::prepare(const QString& pattern, const QMap<QString, int>& 
     prepared_ = true;
     compiled_.clear();
 
-    const QString separator = terms.value(config::constants::configUIFilterTermSeparator.key);
-    // An empty separator cuts nothing (splitting at it would part every
-    // character).
-    const QStringList parts = separator.isEmpty()
-                                  ? QStringList{pattern}
-                                  : pattern.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
-    for (const QString& text : parts) {
+    for (const QString& text : filterTermsOf(pattern, terms)) {
         Term term;
         term.comparator = getComparator(text);
         if (!term.comparator) {
             term.pattern = TextPattern(text, TextPattern::Mode::WildcardFound);
         } else {
-            const QString op = terms.value(term.comparator->code());
-            const QStringList pieces = text.split(op, Qt::KeepEmptyParts, Qt::CaseSensitive);
-            if (op.isEmpty() || pieces.size() != 2) {
+            QStringList pieces;
+            if (!cutColumnTerm(text, terms.value(term.comparator->code()), &pieces)) {
                 term.broken = true;
             } else {
                 term.column = columnNames.value(pieces.at(0), 0);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <cstdint>
@@ -65,6 +66,13 @@ public:
     template <typename Cell, typename Fast>
     bool acceptsPreparedWith(const QList<int>& filterColumns, Cell&& cell, Fast&& fast,
                              std::uint64_t parentTerms);
+
+    // The column names, as written, of the column terms of `pattern` that
+    // name no column of `columnNames` (in the order written, each once).
+    // Such a term tests the first column, which rarely holds what was asked
+    // for: the list turns empty with nothing to say why.
+    static QStringList unknownColumns(const QString& pattern,
+                                      const QMap<QString, int>& columnNames);
 
 private:
     struct Term {

@@ -6,6 +6,7 @@
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
+#include "context/JobStore.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
@@ -167,13 +168,8 @@ widget::CustomModelViewDock::ColumnFunction etaColumnFunction() {
         if (!job) {
             return QVariant();
         }
-        const int running = job->todoTally.running;
-        double eta = 0.0;
-        if (running != 0) {
-            eta = static_cast<double>(job->todoTally.total - job->todoTally.done) / running *
-                  job->averageTime;
-        }
-        if (running != 0 && eta > 0.0 && eta < 1e10) {
+        const double eta = context::JobStore::secondsLeft(*job);
+        if (eta > 0.0) {
             // The record keeps the estimate in seconds.
             job->eta = eta;
             return ::util::durationText(eta);

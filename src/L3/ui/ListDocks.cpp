@@ -14,6 +14,7 @@
 
 #include "config/Constants.h"
 #include "context/FarmContext.h"
+#include "farm/FarmQueryFailures.h"
 #include "farm/JobColumns.h"
 #include "farm/SupervisorWatch.h"
 #include "farm/WorkerColumns.h"
@@ -81,6 +82,12 @@ ListDocks::ListDocks(QMainWindow* window)
     qRegisterMetaType<QList<int>>("QList<int>");
     connect(watch_, &farm::SupervisorWatch::notAnswering, this, &ListDocks::markListsStale);
     connect(watch_, &farm::SupervisorWatch::answersAgain, this, &ListDocks::unmarkListsStale);
+    // Any job or worker query that found no farm (the re-read of a chosen
+    // job, a pane's, a plug-in's): the lists' own poll may fail only a
+    // minute later, and the window said nothing of a stopped supervisor
+    // until then.
+    connect(farm::FarmQueryFailures::me(), &farm::FarmQueryFailures::failed, watch_,
+            &farm::SupervisorWatch::watch);
 }
 
 ListDocks::~ListDocks() = default;

@@ -61,7 +61,8 @@ class VornSupervisorProxyClient;
 
 namespace context {
 class FarmContext;
-}
+struct StoreChange;
+}  // namespace context
 
 namespace model {
 class CustomFieldFilterProxyModel;
@@ -286,6 +287,9 @@ public:
     /// The note above Job Properties about the job the panes show (not in
     /// the list it was chosen in, no longer on the farm); empty when none.
     QString jobPanesNote() const;
+    /// The note above Host Properties (no worker chosen, no longer on the
+    /// farm); empty when none.
+    QString hostPanesNote() const;
     /// What keeps the panes on the shown job's newest record.
     SelectedJobFollower* jobFollower() const { return jobFollower_; }
 
@@ -337,6 +341,11 @@ public slots:
     /// The same, then `then` once the job's panes are filled (not when a
     /// newer refresh superseded this one).
     void refreshJobThen(std::shared_ptr<type::VornJob> job, std::function<void()> then);
+    /// How long a re-read of a chosen job may take before the panes say
+    /// that it is on its way and the supervisor is watched (2000 ms).
+    static int& rereadNoticeMs();
+    /// The job panes' note about the re-read of job `id` (empty: none).
+    void setRereadNote(const QString& text);
     void refreshStdout();
     void refreshStderr();
     void on_actionExit_triggered();
@@ -462,6 +471,11 @@ private:
     /// The panes emptied: the farm no longer has the job they showed.
     void clearPanesOfGoneJob(int id);
     void setJobPanesNote(const QString& text);
+    /// Host Properties of the worker's record (while their dock shows).
+    void showHostProperties(const type::VornWorker& worker);
+    /// Host Properties follow the chosen worker's newer records in the
+    /// worker store, and are emptied with a note when it leaves the farm.
+    void followHostOf(const context::StoreChange& change);
     /// The reaction to farmRefreshed: the running instances are asked for
     /// again (only while their panel shows).
     void refreshFarmPanes();
@@ -539,7 +553,16 @@ private:
     /// The job the farm let go while the panes showed it (-1: none); its
     /// re-read on the way shows nothing.
     int goneJobId_ = -1;
+    /// The newest re-read of a chosen job, whether it is on its way, and
+    /// whether the job panes' note is about it.
+    quint64 rereadRequest_ = 0;
+    bool rereadPending_ = false;
+    bool rereadNoted_ = false;
     QList<widget::PropertySection> hostSections_;
+    /// The worker chosen for Host Properties (empty: none), and whether the
+    /// farm has let it go since.
+    QString hostWorkerName_;
+    bool hostWorkerGone_ = false;
     /// The Job History tab and the two log panes (these read with the
     /// history that one fetched last, so they go first).
     std::unique_ptr<panes::JobHistoryPane> historyPane_;

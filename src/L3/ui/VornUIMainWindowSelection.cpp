@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 #include "context/FarmContext.h"
+#include "farm/SupervisorWatch.h"
 #include "logging/GuardedTask.h"
+#include "logging/LogManager.h"
 #include "ui/ListDocks.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/SelectedJobFollower.h"
@@ -88,8 +91,18 @@ void VornUIMainWindow::configureSelectionPanes() {
         ui_->jobPackageText->fitRows();
         ui_->jobInternalDetailsText->fitRows();
     });
-    connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this,
-            [this](bool) { ui_->hostPropertiesWidget->fitRows(); });
+    connect(ui_->hostPropertiesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        // Shown again: the chosen worker's record as the store holds it now,
+        // not the one of the last time the dock showed.
+        if (visible && !hostWorkerName_.isEmpty() && !hostWorkerGone_) {
+            if (const auto worker = context_->workers()->worker(hostWorkerName_)) {
+                showHostProperties(*worker);
+            }
+        }
+        ui_->hostPropertiesWidget->fitRows();
+    });
+    connect(context_->workers(), &context::RowStore::changed, this,
+            &VornUIMainWindow::followHostOf);
     updateOutputRegex();
 }
 
@@ -133,14 +146,52 @@ void VornUIMainWindow::workerSelected(const std::shared_ptr<type::VornWorker>& w
     if (!worker) {
         return;
     }
+    hostWorkerName_ = worker->name;
+    hostWorkerGone_ = false;
     if (ui_->hostPropertiesDock->isVisible()) {
-        hostSections_ = util::hostPropertiesSections(*worker);
-        ui_->hostPropertiesWidget->setData(hostSections_);
+        showHostProperties(*worker);
         if (hostConfigurationWidget_ != nullptr) {
             hostConfigurationWidget_->setWorker(worker);
         }
     }
     QTimer::singleShot(1, this, [this] { emit workerSelectionChanged(); });
+}
+
+void VornUIMainWindow::showHostProperties(const type::VornWorker& worker) {
+    if (!ui_->hostPropertiesDock->isVisible()) {
+        return;
+    }
+    hostSections_ = util::hostPropertiesSections(worker);
+    ui_->hostPropertiesWidget->setData(hostSections_);
+    // Until then the empty pane said why.
+    ui_->hostPanesNote->hide();
+}
+
+void VornUIMainWindow::followHostOf(const context::StoreChange& change) {
+    if (hostWorkerName_.isEmpty() || hostWorkerGone_) {
+        return;
+    }
+    const QVariant id(hostWorkerName_);
+    if (change.removed.contains(id)) {
+        // Banned, or not in a reload's answer: the pane kept its last state
+        // ("running") with nothing to say it was gone.
+        hostWorkerGone_ = true;
+        hostSections_.clear();
+        ui_->hostPropertiesWidget->setData(hostSections_);
+        ui_->hostPanesNote->setText(tr("Worker %1 is no longer on the farm").arg(hostWorkerName_));
+        ui_->hostPanesNote->show();
+        return;
+    }
+    const bool touched =
+        change.added.contains(id) ||
+        std::any_of(change.changed.cbegin(), change.changed.cend(),
+                    [&id](const context::StoreChange::Changed& one) { return one.id == id; });
+    if (!touched) {
+        return;
+    }
+    if (const auto worker = context_->workers()->worker(hostWorkerName_)) {
+        showHostProperties(*worker);
+    }
 }
 
 void VornUIMainWindow::jobDoubleClicked() {
@@ -162,29 +213,80 @@ void VornUIMainWindow::refreshJobThen(std::shared_ptr<type::VornJob> job,
     // thread, and only by the newest request: a job clicked past while its
     // answer was on the way shows nothing of it.
     const int id = job->id;
+    const quint64 reread = ++rereadRequest_;
+    rereadPending_ = true;
+    if (rereadNoted_) {
+        setRereadNote(QString());
+    }
+    // A farm that holds the request (a stopped supervisor holds every one)
+    // left Job Properties on the new job and Frames, Instances and the logs
+    // on the one before, with no word, until the client gave up.
+    QTimer::singleShot(rereadNoticeMs(), this, [this, id, reread] {
+        if (reread != rereadRequest_ || !rereadPending_) {
+            return;
+        }
+        const int before = currentJob && currentJob->id != id ? currentJob->id : -1;
+        setRereadNote(before >= 0 ? tr("Job %1 is being read from the farm: Frames, Instances "
+                                       "and the logs show job %2 until it comes")
+                                        .arg(id)
+                                        .arg(before)
+                                  : tr("Job %1 is being read from the farm").arg(id));
+        listDocks_->supervisorWatch()->watch();
+    });
+    struct Read {
+        std::shared_ptr<type::VornJob> job;
+        bool answered = false;
+        QString error;
+    };
+    auto done = [this, job, then, reread](const Read& read) {
+        if (reread == rereadRequest_) {
+            rereadPending_ = false;
+            if (!read.answered) {
+                setRereadNote(tr("Job %1 could not be read from the farm (%2): Frames, Instances "
+                                 "and the logs do not show it")
+                                  .arg(job->id)
+                                  .arg(read.error));
+            } else if (rereadNoted_) {
+                setRereadNote(QString());
+            }
+        }
+        // The farm let the job go while it was read: nothing shows it.
+        if (job->id == goneJobId_) {
+            return;
+        }
+        util::copyJobCollections(read.job, *job);
+        fillJobDetails(job);
+        if (then) {
+            then();
+        }
+    };
     logging::runGuardedTask(
-        this, QStringLiteral("refreshJob"), [id] { return util::fetchJobForUpdate(id); },
-        [this, job, then](std::shared_ptr<type::VornJob> fetched) {
-            // The farm let the job go while it was read: nothing shows it.
-            if (job->id == goneJobId_) {
-                return;
-            }
-            util::copyJobCollections(fetched, *job);
-            fillJobDetails(job);
-            if (then) {
-                then();
-            }
+        this, QStringLiteral("refreshJob"),
+        [id] {
+            Read read;
+            read.answered = util::fetchJobForUpdate(id, &read.job, &read.error);
+            return read;
         },
+        done,
         // A failed re-read shows what the record already holds.
-        [this, job, then](const QString&) {
-            if (job->id == goneJobId_) {
-                return;
-            }
-            fillJobDetails(job);
-            if (then) {
-                then();
-            }
+        [done](const QString& why) {
+            Read read;
+            read.error = why;
+            done(read);
         });
+}
+
+int& VornUIMainWindow::rereadNoticeMs() {
+    static int ms = 2000;
+    return ms;
+}
+
+void VornUIMainWindow::setRereadNote(const QString& text) {
+    setJobPanesNote(text);
+    rereadNoted_ = !text.isEmpty();
+    if (!text.isEmpty()) {
+        VN_LOG_WARNING(text);
+    }
 }
 
 void VornUIMainWindow::fillJobDetails(std::shared_ptr<type::VornJob> job) {
@@ -273,8 +375,14 @@ void VornUIMainWindow::clearPanesOfGoneJob(int id) {
 }
 
 void VornUIMainWindow::setJobPanesNote(const QString& text) {
+    // Another note takes the place of the re-read's.
+    rereadNoted_ = false;
     ui_->jobPanesNote->setText(text);
     ui_->jobPanesNote->setVisible(!text.isEmpty());
+}
+
+QString VornUIMainWindow::hostPanesNote() const {
+    return ui_->hostPanesNote->isHidden() ? QString() : ui_->hostPanesNote->text();
 }
 
 QString VornUIMainWindow::jobPanesNote() const {

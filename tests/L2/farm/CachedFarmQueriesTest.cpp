@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSignalSpy>
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "api/VnQuery.h"
 #include "core/VnTime.h"
 #include "farm/CachedFarmQueries.h"
+#include "farm/FarmQueryFailures.h"
 #include "farmsim/FarmSimRegistry.h"
 
 namespace {
@@ -252,6 +254,46 @@ TEST_F(CachedFarmQueries, AFailedFetchIsEmptyAndNotKeptAsTheFarmsAnswer) {
     // the farm's empty list until the entry expires.
     util::runVnjobinfo(q, jobs, 100);
     EXPECT_EQ(jobs.size(), 12);
+}
+
+// Queries that find no farm, on any thread, are told once on the
+// application's thread (the window watches the supervisor from then on);
+// one the farm answers tells nothing.
+TEST_F(CachedFarmQueries, FailedQueriesOfAnyThreadAreToldOnceOnTheApplicationsThread) {
+    QSignalSpy told(farm::FarmQueryFailures::me(), &farm::FarmQueryFailures::failed);
+    sim().forceReply(FarmSim::kFail);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([i] {
+            VnQuery q = jobQuery();
+            Jobs jobs;
+            if (i % 2 == 0) {
+                util::runFullVnjobinfo(q, jobs);
+            } else {
+                QVector<std::shared_ptr<type::VornWorker>> workers;
+                util::runFullVnhostinfo(q, workers);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    sim().normalReplies();
+    EXPECT_EQ(told.count(), 0) << "told on the application's thread, by its events";
+    QElapsedTimer waited;
+    waited.start();
+    while (told.count() == 0 && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1);
+
+    VnQuery q = jobQuery();
+    Jobs jobs;
+    util::runFullVnjobinfo(q, jobs);
+    ASSERT_EQ(jobs.size(), 12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(CachedFarmQueries, AnAnswerNobodyAsksForAgainIsFreedOnceExpired) {

@@ -414,7 +414,13 @@ TEST(FarmRecordConversion, EveryWorkerField) {
     auto* sub = new VnSubjob();
     sub->host(VnString("conv-w1"));
     sub->id(1);
+    sub->pid(1003);
     h.subjobs().push(sub);
+    auto* other = new VnSubjob();
+    other->host(VnString("conv-w1"));
+    other->id(0);
+    other->pid(1010);
+    h.subjobs().push(other);
 
     const auto w = util::vornWorkerFromVnWorker(&h);
     const QMap<QString, QString> resources{
@@ -449,8 +455,10 @@ TEST(FarmRecordConversion, EveryWorkerField) {
         {"macAddress", w->macAddress, "02:00:00:00:00:09"},
         {"flags", w->flags, QString::fromLatin1(h.flagsstring().value())},
         {"lastUpdate", w->lastUpdate, at(77)},
-        {"subJobs", w->subJobs.size(), 1},
+        {"subJobs", w->subJobs.size(), 2},
         {"subJobs[0].host", w->subJobs.at(0).host, "conv-w1"},
+        // The instances the farm sends with the worker, job by job.
+        {"runningJobs", w->runningJobs, "1003.1, 1010.0"},
     });
 }
 
@@ -830,6 +838,17 @@ TEST_F(FarmQueries, JobsAndWorkersOfTheFarm) {
     ASSERT_EQ(workers->size(), 4);
     EXPECT_EQ(workers->first()->name, "render01");
     EXPECT_GT(workers->first()->processors, 0);
+    // Every worker names its release, as a ping of it does; a busy one the
+    // instances it runs.
+    int busy = 0;
+    for (const auto& worker : *workers) {
+        EXPECT_EQ(worker->version, "7.5-0") << worker->name.toStdString();
+        EXPECT_EQ(worker->majorVersion, 7);
+        EXPECT_EQ(worker->runningJobs.isEmpty(), worker->subJobs.isEmpty())
+            << worker->name.toStdString() << ": " << worker->runningJobs.toStdString();
+        busy += worker->subJobs.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(busy, 0) << "the farm runs instances";
 }
 
 TEST_F(FarmQueries, RecordsMadeAsTheReplyIsReadAreThoseOfTheWholeList) {

@@ -1,6 +1,7 @@
 // The job list's query (field exclusions, column filters with their
 // warnings), the ETA and Average column functions and the row colours.
 #include <QDateTime>
+#include <QSignalSpy>
 
 #include "ListDockTestSupport.h"
 #include "RecordingLogger.h"
@@ -151,11 +152,12 @@ TEST(JobColumnFunctions, EtaFromRunningItemsAndAverageTime) {
     EXPECT_EQ(three.cell(9).toString(), QStringLiteral("--"));
 }
 
-// The estimate the ETA column computed stays the record's number of seconds
-// when newer records of the job arrive, whatever estimate the farm sends;
-// a job that no longer runs has none. The store carries it over, so every
-// list of the store shows it.
-TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
+// The estimate the ETA column computed is worked out again from each newer
+// record of the job, with the average carried over and the farm's newer
+// counts of its work items, whatever estimate the farm sends; a job that no
+// longer runs has none. The store carries it over, so every list of the
+// store shows it.
+TEST(JobColumnFunctions, EtaFollowsTheCountsOfEachNewerRecord) {
     const QDateTime farmEta = QDateTime::currentDateTimeUtc().addSecs(600);
     const QVariant dashes = QStringLiteral("--");
     struct Case {
@@ -163,16 +165,20 @@ TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
         bool update;
         QVariant newEta;  // the estimate in the newer record
         int running;
+        int done;
         QString status;
         QVariant eta;  // the record's estimate afterwards
         QString shown;
     } cases[] = {
-        {"first load", false, QVariant(), 2, "running", 90.0, "01:30"},
-        {"update with a new eta", true, farmEta.addSecs(60), 2, "running", 90.0, "01:30"},
-        {"update without eta", true, dashes, 2, "running", 90.0, "01:30"},
-        {"update with eta left out of the query", true, QVariant(), 2, "running", 90.0, "01:30"},
-        {"more items running", true, farmEta, 5, "running", 90.0, "01:30"},
-        {"finished job", true, dashes, 0, "complete", dashes, "--"},
+        {"first load", false, QVariant(), 2, 4, "running", 90.0, "01:30"},
+        {"update with a new eta", true, farmEta.addSecs(60), 2, 4, "running", 90.0, "01:30"},
+        {"update without eta", true, dashes, 2, 4, "running", 90.0, "01:30"},
+        {"update with eta left out of the query", true, QVariant(), 2, 4, "running", 90.0, "01:30"},
+        // 6 items left among 5 running, 30 s each.
+        {"more items running", true, farmEta, 5, 4, "running", 36.0, "36s"},
+        // 3 left among 2 running: the estimate moves as the job goes on.
+        {"more items done", true, dashes, 2, 7, "running", 45.0, "45s"},
+        {"finished job", true, dashes, 0, 10, "complete", dashes, "--"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,9 +195,7 @@ TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
             for (int i = 0; i < 2; ++i) {
                 record = runningJob(c.running, 0.0);
                 record->status = c.status;
-                if (c.running == 0) {
-                    record->todoTally.done = record->todoTally.total;
-                }
+                record->todoTally.done = c.done;
                 record->eta = c.newEta;
                 one.update(record);
             }
@@ -201,7 +205,38 @@ TEST(JobColumnFunctions, EtaStaysTheComputedNumberAcrossUpdates) {
         EXPECT_EQ(one.cell(6).toString(), c.shown);
         EXPECT_EQ(one.store.job(1), record);
         EXPECT_EQ(record->averageTime, 30.0);
+        if (c.update) {
+            EXPECT_EQ(one.cell(9).toString(), QStringLiteral("30s"));
+        }
     }
+}
+
+// The average worked out from the job's whole record (after the ETA column
+// ran on the chosen row, which then knew none) writes the row's ETA and
+// Average at once, through the store.
+TEST(JobColumnFunctions, AnAverageFoundLaterWritesTheEtaAndAverage) {
+    auto job = runningJob(2, 0.0);
+    OneJob one(job);
+    one.run(ui::listdock::etaColumnFunction(), 6);
+    one.run(ui::listdock::averageColumnFunction(), 9);
+    ASSERT_EQ(one.cell(6).toString(), QStringLiteral("--"));
+    ASSERT_EQ(one.cell(9).toString(), QStringLiteral("--"));
+    QSignalSpy changed(&one.store, &context::RowStore::changed);
+    one.store.setAverageTime(1, 30.0);
+    EXPECT_EQ(one.cell(6).toString(), QStringLiteral("01:30"));
+    EXPECT_EQ(one.cell(9).toString(), QStringLiteral("30s"));
+    EXPECT_EQ(job->averageTime, 30.0);
+    EXPECT_EQ(job->eta, QVariant(90.0));
+    EXPECT_EQ(changed.count(), 1);
+    // The same average again changes nothing and tells nobody.
+    one.store.setAverageTime(1, 30.0);
+    EXPECT_EQ(changed.count(), 1);
+    // None known: dashes; a job the store lacks: nothing.
+    one.store.setAverageTime(1, 0.0);
+    EXPECT_EQ(one.cell(6).toString(), QStringLiteral("--"));
+    EXPECT_EQ(one.cell(9).toString(), QStringLiteral("--"));
+    one.store.setAverageTime(2, 30.0);
+    EXPECT_EQ(one.store.size(), 1);
 }
 
 TEST(JobRows, ProgressIsCutAndBackgroundFollowsTheStatusColours) {

@@ -133,7 +133,13 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
     const std::vector<Case> cases = {
         {"priority>5000", false, "priority:>5000"},
         {"pending,priority<=3", false, "priority:<=3"},
-        {"Priority:>100000", false, ""},  // a valid term that matches nothing
+        {"priority:>100000", false, ""},  // a valid term that matches nothing
+        // A column the list does not have tests the first column: the list
+        // turns empty, so the hint names the column and the list's columns.
+        {"owner:=hana", false, "the list has no column \"owner\". Its columns are: id, "},
+        {"pending,owner:=hana", false, "the list has no column \"owner\""},
+        {"pending , Priority:>100000", false,
+         "columns are named in lower case, as in priority:>100000"},
         {"priority:>0", true, ""},
         {"zzz-no-such-text", false, ""},  // free text without a comparison
         // A column and a value without a comparator name the comparators.
@@ -172,6 +178,9 @@ TEST_F(DockRefusalsTest, AComparisonWithoutItsColonGetsAHintInsteadOfAnEmptyList
     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     EXPECT_TRUE(dock->grab().save(dir + "/list-filter-hint.png"));
+    search->setText("owner:=hana");
+    QApplication::processEvents();
+    EXPECT_TRUE(dock->grab().save(dir + "/list-filter-unknown-column.png"));
 }
 
 /// Answers the next input dialog with the text.

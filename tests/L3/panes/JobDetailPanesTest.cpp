@@ -21,12 +21,15 @@
 #include "context/FarmContext.h"
 #include "farm/CachedFarmQueries.h"
 #include "farm/FarmRecordConversion.h"
+#include "farm/JobColumns.h"
+#include "farm/ListRows.h"
 #include "farmsim/FarmSimRegistry.h"
 #include "ui/SelectedJobFollower.h"
 #include "ui/panes/JobDetailPanes.h"
 #include "ui/util/JobPanes.h"
 #include "ui/widget/panels/PropertiesWidget.h"
 #include "ui/widget/viewers/FixedWidthText.h"
+#include "util/DisplayText.h"
 
 namespace {
 
@@ -450,6 +453,50 @@ TEST_F(JobDetailPanesTest,
     ASSERT_TRUE(w.shownJob());
     EXPECT_EQ(w.shownJob()->id, second);
     EXPECT_EQ(sectionRows(w.jobDetailsSections()), tableRows(w.form()->jobInternalDetailsText));
+}
+
+// The average the properties task works out of the chosen job's frames is
+// written into the job's row of the store: the list's Average, and its ETA
+// while work items run, no longer wait for the job to be chosen again.
+TEST_F(JobDetailPanesTest, TheAverageFoundForAJobReachesItsRowInTheStore) {
+    std::shared_ptr<type::VornJob> chosen;
+    double average = 0;
+    {
+        auto lock = sim().lock();
+        for (int round = 0; round < 200 && !chosen; ++round) {
+            for (int id : ids_) {
+                auto job = ::util::vornJobFromVnJob(sim().state().findJob(id));
+                if (job && job->todoTally.running > 0) {
+                    ui::util::jobPropertiesText(*job, average);
+                    if (average > 0) {
+                        chosen = job;
+                        break;
+                    }
+                }
+            }
+            if (!chosen) {
+                sim().tick(20);
+            }
+        }
+    }
+    ASSERT_TRUE(chosen) << "a running job with a completed frame";
+    auto listed = std::make_shared<type::VornJob>(*chosen);
+    listed->agenda.clear();
+    listed->subJobs.clear();
+    context_.jobs()->applyReload({{QVariant(chosen->id), ::util::jobItemData(listed)}});
+    auto cell = [&](int column) {
+        const type::VornItemData* row = context_.jobs()->row(QVariant(chosen->id));
+        return row != nullptr ? row->values.value(column).toString() : QString();
+    };
+    ASSERT_EQ(cell(::util::JobColumn::kAverage), QStringLiteral("--"));
+
+    panes().fillProperties(chosen);
+    ASSERT_TRUE(spinUntil([&] { return cell(::util::JobColumn::kAverage) != "--"; }, 15000));
+    EXPECT_EQ(cell(::util::JobColumn::kAverage), ::util::durationText(average));
+    const double left = context::JobStore::secondsLeft(*context_.jobs()->job(chosen->id));
+    ASSERT_GT(left, 0);
+    EXPECT_EQ(cell(::util::JobColumn::kEta), ::util::durationText(left));
+    EXPECT_EQ(context_.jobs()->job(chosen->id)->averageTime, average);
 }
 
 TEST_F(JobDetailPanesTest, AListRecordShowsAtOnceAndNoTextOfAnEarlierRequestReplacesIt) {

@@ -563,6 +563,8 @@ TEST_F(InternalActionsTest, WorkerOrdersAskUnlessToldNotToAndNameTheirWorkers) {
     // The user may choose not to be asked again.
     EXPECT_TRUE(boxes_.seen.first().checkBox);
     EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+    // Told as the job orders are.
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Rebooting host(s) render01, render02: done");
     const QStringList verbose = plugintest::logOf("VERBOSE").messages();
     EXPECT_TRUE(verbose.contains("Will reboot")) << verbose.join('|').toStdString();
     EXPECT_TRUE(verbose.contains("Rebooted render01")) << verbose.join('|').toStdString();
@@ -590,6 +592,7 @@ TEST_F(InternalActionsTest, WorkerOrdersAskUnlessToldNotToAndNameTheirWorkers) {
     boxes_.press(QMessageBox::Yes);
     runAndWait("host", "Shut down host");
     EXPECT_EQ(boxes_.seen.first().text, "Shuting host(s) render03 down");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Shuting host(s) render03 down: done");
     {
         auto lock = sim().lock();
         EXPECT_TRUE(sim().state().findHost(VnString("render03"))->state().down());
@@ -603,6 +606,7 @@ TEST_F(InternalActionsTest, WorkerOrdersAskUnlessToldNotToAndNameTheirWorkers) {
     runAndWait("host", "Ban host");
     EXPECT_EQ(boxes_.seen.first().title, "Ban host(s)?");
     EXPECT_EQ(boxes_.seen.first().text, "Banning host(s) render04");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Banning host(s) render04: done");
     {
         auto lock = sim().lock();
         EXPECT_EQ(sim().state().findHost(VnString("render04")), nullptr);
@@ -734,6 +738,8 @@ TEST_F(InternalActionsTest, PartialLockSendsEachWorkerItsOwnLock) {
         });
         runAndWait("host", "Partially lock");
         EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+        EXPECT_EQ(window_->statusBar()->currentMessage(),
+                  "Partial lock of host(s) render01, render02: done");
         auto lock = sim().lock();
         EXPECT_EQ(sim().state().findHost(VnString("render01"))->locks().str(), c.first) << c.radio;
         EXPECT_EQ(sim().state().findHost(VnString("render02"))->locks().str(), c.second) << c.radio;

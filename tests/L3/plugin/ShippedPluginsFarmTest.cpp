@@ -151,6 +151,62 @@ TEST_F(ShippedPluginsFarmTest, OmitFromMyJobsAsksAndNoChangesNothing) {
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }
 
+// The "done in" of a run counts the run, not the seconds its question
+// stood open waiting for the user.
+TEST_F(ShippedPluginsFarmTest, ARunsTimeLeavesOutItsQuestion) {
+    m->addMenuPluginsFromDirectory(vntest::qBuiltPath(VN_SHIPPED_PLUGINS "/menus/workerList"),
+                                   QString());
+    submitAndSelectOwnJob();
+    const QString worker = pythonValue("vn.hostinfo()[0]['name']").toString();
+    window_->selectWorker(worker, "idle");
+    config::InternalConfigManager::settings()->remove(
+        std::dynamic_pointer_cast<plugin::pack::MenuPlugin>(
+            m->plugin("menu", "host", "Omit from my jobs"))
+            ->questionKey());
+    constexpr int kOpenMs = 1500;
+    QElapsedTimer whole;
+    QElapsedTimer open;
+    qint64 askedMs = -1;
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [&, poll, tries] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (++*tries > 4000) {
+                poll->deleteLater();
+                poll->stop();
+            }
+            return;
+        }
+        if (!open.isValid()) {
+            open.start();
+        }
+        if (open.elapsed() < kOpenMs) {
+            return;
+        }
+        poll->deleteLater();
+        poll->stop();
+        askedMs = open.elapsed();
+        box->button(QMessageBox::Yes)->click();
+    });
+    poll->start();
+    whole.start();
+    m->runAction("menu", "host", "Omit from my jobs");
+    ASSERT_TRUE(backgroundRunsEnd());
+    const qint64 wholeMs = whole.elapsed();
+    ASSERT_GE(askedMs, kOpenMs) << "the question was asked";
+    const QString message = window_->statusBar()->currentMessage();
+    const QRegularExpressionMatch done =
+        QRegularExpression(QStringLiteral("^Omit from my jobs: done in ([0-9.]+) s$"))
+            .match(message);
+    ASSERT_TRUE(done.hasMatch()) << message.toStdString();
+    // The question stood open at least kOpenMs of the whole; what is left is
+    // the run's (rounded to a tenth of a second).
+    EXPECT_LE(done.captured(1).toDouble() * 1000, wholeMs - askedMs + 1000 / 20 + 10)
+        << message.toStdString() << " whole " << wholeMs << " ms, asked " << askedMs << " ms";
+}
+
 TEST_F(ShippedPluginsFarmTest, RenderTheseFirstFromTheFrameMenuTopsThePriority) {
     plugin::pack::MenuPlugin::addContext("frame",
                                          std::make_shared<plugin::pack::MenuPluginFrameContext>());

@@ -668,11 +668,16 @@ TEST_F(SelectionPanesTest, WorkerSelectionFillsHostPropertiesOnlyWhileTheirDockI
     window().workerSelected(worker);
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 1; }));
     EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
+    // Empty until a worker is chosen, and saying why.
+    QLabel* note = window().form()->hostPanesNote;
+    EXPECT_EQ(note->text(),
+              QStringLiteral("No worker chosen: choose one in a worker list to see it here"));
+    EXPECT_FALSE(note->isHidden());
+    // Shown, they show the worker chosen while they were hidden (they said
+    // "No worker chosen" of it).
     dock("hostPropertiesDock")->show();
-    // The dock holds the properties table alone, empty until a worker is
-    // shown.
-    EXPECT_EQ(window().form()->verticalLayout_20->count(), 1);
-    EXPECT_TRUE(tableRows(window().form()->hostPropertiesWidget).isEmpty());
+    ASSERT_TRUE(vntest::spinUntil([&] { return window().hostPropertiesSections().size() == 3; }));
+    EXPECT_FALSE(note->isVisible());
     vntest::spinFor(20);
     window().workerSelected(worker);
     ASSERT_TRUE(vntest::spinUntil([&] { return announced == 2; }));

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "BuildPaths.h"
 #include "EventLoopHelpers.h"
 #include "ModalAnswers.h"
 #include "QtPrinters.h"
@@ -166,6 +168,64 @@ TEST_F(WorkerLockShownTest, APartialAndAWholeLockShowInTheRowHostPropertiesAndTh
         [&] { return row() && row()->data(2).toString() == QStringLiteral("0/16"); }, 15000));
     EXPECT_EQ(row()->data(1).toString(), QStringLiteral("idle"));
     EXPECT_TRUE(lockedShown().isEmpty());
+}
+
+// Host Properties follow the chosen worker's newer records without another
+// click, and say when the farm no longer has it: a worker banned while it
+// was shown stayed "running" in them with nothing to say it was gone.
+TEST_F(WorkerLockShownTest, HostPropertiesFollowTheChosenWorkerUntilItLeavesTheFarm) {
+    dock("hostPropertiesDock")->show();
+    window().workerSelected(worker());
+    auto shownState = [&] {
+        QTableWidget* t = window().form()->hostPropertiesWidget->table();
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->item(r, 0) != nullptr && t->item(r, 0)->text() == QStringLiteral("State")) {
+                return t->item(r, 1) != nullptr ? t->item(r, 1)->text() : QString();
+            }
+        }
+        return QStringLiteral("<no row>");
+    };
+    ASSERT_TRUE(vntest::spinUntil([&] { return shownState() == QStringLiteral("idle"); }))
+        << shownState().toStdString();
+    EXPECT_TRUE(window().hostPanesNote().isEmpty());
+
+    lock(16);
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return row() && row()->data(1).toString() == QStringLiteral("locked"); }, 15000));
+    EXPECT_TRUE(vntest::spinUntil([&] { return shownState() == QStringLiteral("locked"); }))
+        << shownState().toStdString();
+
+    // Hidden, the dock is left alone; shown again, it has the newest record.
+    dock("hostPropertiesDock")->hide();
+    lock(0);
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return row() && row()->data(1).toString() == QStringLiteral("idle"); }, 15000));
+    dock("hostPropertiesDock")->show();
+    EXPECT_TRUE(vntest::spinUntil([&] { return shownState() == QStringLiteral("idle"); }))
+        << shownState().toStdString();
+
+    // Banned: gone from the farm, the list and the pane, which says so.
+    {
+        auto lock = sim().lock();
+        VnHostList& hosts = sim().state().hosts();
+        for (int i = 0; i < hosts.length(); ++i) {
+            if (QString::fromUtf8(hosts.get(i)->name().value()) == name_) {
+                delete hosts.remove(i);
+                break;
+            }
+        }
+    }
+    proxy_->call([](FarmSimProxy& p) { p.scan(); });
+    ASSERT_TRUE(vntest::spinUntil([&] { return row() == nullptr; }, 15000));
+    ASSERT_TRUE(vntest::spinUntil([&] { return !window().hostPanesNote().isEmpty(); }));
+    EXPECT_EQ(window().hostPanesNote(),
+              QStringLiteral("Worker %1 is no longer on the farm").arg(name_));
+    EXPECT_TRUE(window().hostPropertiesSections().isEmpty());
+    EXPECT_EQ(shownState(), QStringLiteral("<no row>"));
+    window().resize(1400, 900);
+    const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dock("hostPropertiesDock")->grab().save(dir + "/host-properties-gone.png"));
 }
 
 }  // namespace

@@ -73,24 +73,27 @@ void endWork(const EndOrder& how, const QVariant& userData) {
         how.title, how.text.arg(names), how.informative, how.key, [how, hosts, order, names] {
             VN_ASSERT(util::orderIsSafe(*order), how.refusal);
             VN_LOG_VERBOSE(how.will);
-            runFarmOrder(how.failure, how.text.arg(names), [how, hosts, order] {
-                VnHostnameList reached;
-                FarmOutcome outcome;
-                outcome.sent = how.send(*order, reached);
-                if (!outcome.sent) {
-                    outcome.error = lastFarmError();
-                }
-                for (int i = 0; i < reached.length(); ++i) {
-                    VN_LOG_VERBOSE(QStringLiteral("%1 %2").arg(
-                        how.done, farm::toQString(reached.get(i)->host())));
-                }
-                if (outcome.sent) {
-                    for (const QString& host : unreached(hosts, reached)) {
-                        outcome.faults << QStringLiteral("Worker %1: not reached").arg(host);
+            runFarmOrder(
+                how.failure, how.text.arg(names),
+                [how, hosts, order] {
+                    VnHostnameList reached;
+                    FarmOutcome outcome;
+                    outcome.sent = how.send(*order, reached);
+                    if (!outcome.sent) {
+                        outcome.error = lastFarmError();
                     }
-                }
-                return outcome;
-            });
+                    for (int i = 0; i < reached.length(); ++i) {
+                        VN_LOG_VERBOSE(QStringLiteral("%1 %2").arg(
+                            how.done, farm::toQString(reached.get(i)->host())));
+                    }
+                    if (outcome.sent) {
+                        for (const QString& host : unreached(hosts, reached)) {
+                            outcome.faults << QStringLiteral("Worker %1: not reached").arg(host);
+                        }
+                    }
+                    return outcome;
+                },
+                QStringLiteral("%1: done").arg(how.text.arg(names)));
         });
 }
 
@@ -121,7 +124,8 @@ void ban(const QVariant& userData) {
                                     QStringLiteral("Are you sure you want to ban these host(s)?"),
                                     QStringLiteral("showDialog/VORNUI_HOST_BAN"), [hosts, text] {
                                         runFarmOrder(
-                                            QStringLiteral("Could not ban host(s)"), text, [hosts] {
+                                            QStringLiteral("Could not ban host(s)"), text,
+                                            [hosts] {
                                                 VnStringList list;
                                                 for (const QString& host : hosts) {
                                                     list.push(new VnString(farm::toVnString(host)));
@@ -132,7 +136,8 @@ void ban(const QVariant& userData) {
                                                     outcome.error = lastFarmError();
                                                 }
                                                 return outcome;
-                                            });
+                                            },
+                                            QStringLiteral("%1: done").arg(text));
                                     });
 }
 
@@ -185,7 +190,8 @@ void sendLockOrders(const QList<QPair<QString, QString>>& orders) {
                 }
             }
             return outcome;
-        });
+        },
+        QStringLiteral("Partial lock of host(s) %1: done").arg(names.join(QStringLiteral(", "))));
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ struct WaitingRun {
     QVariant userData;
 };
 
+// How long a run took, less the time its question stood open.
+struct RunClock {
+    QElapsedTimer started;
+    qint64 asked = 0;
+    qint64 elapsed() const { return started.elapsed() - asked; }
+};
+
 bool& backgroundActive() {
     static bool a = false;
     return a;
@@ -205,8 +212,8 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
         QStringLiteral("Preparing the %1 of plugin %2").arg(context->name(), registeredName_);
     backgroundActive() = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
+    auto clock = std::make_shared<RunClock>();
+    clock->started.start();
     QPointer<MenuPlugin> self(this);
     auto fail = [name, context, userData, clock](const QString& what,
                                                  BackgroundPluginWatch* watch) {
@@ -257,9 +264,13 @@ void MenuPlugin::runInBackground(const std::shared_ptr<IMenuPluginContext>& cont
             }
             bool response = true;
             // The question is the user's to answer, not a wait: the arrow
-            // is back while it shows.
+            // is back while it shows, and the time it stood open is no part
+            // of the run's "done in".
             QApplication::setOverrideCursor(Qt::ArrowCursor);
+            QElapsedTimer asking;
+            asking.start();
             self->askWith(prepared.values.value(QStringLiteral("askDetails")).toMap(), response);
+            clock->asked += asking.elapsed();
             QApplication::restoreOverrideCursor();
             PythonQtObjectPtr main = util::getMainVornPythonContext();
             // The scripting object belongs to the GUI thread.

@@ -149,6 +149,14 @@ void JobDetailPanes::fillProperties(const std::shared_ptr<type::VornJob>& job) {
                 return;
             }
             job->averageTime = result.average;
+            // The list's ETA and Average of the job: they were worked out
+            // when it was chosen, before its average was known, and read
+            // "--" until it was chosen again.
+            // Only a record with its work items or instances has one: a
+            // list's record (followed from the lists) would put "--" back.
+            if (context_ != nullptr && (!job->agenda.isEmpty() || !job->subJobs.isEmpty())) {
+                context_->jobs()->setAverageTime(job->id, result.average, job);
+            }
             emit propertiesTextBuilt(result.text);
             // Shown a turn of the event loop later, after everyone who
             // listens to propertiesTextBuilt has heard it, unless another

@@ -261,6 +261,14 @@ std::shared_ptr<type::VornJob> fetchJobForUpdate(int id) {
     return jobs.isEmpty() ? nullptr : jobs.first();
 }
 
+bool fetchJobForUpdate(int id, std::shared_ptr<type::VornJob>* job, QString* error) {
+    VnQuery query = updateJobQuery(id);
+    QVector<std::shared_ptr<type::VornJob>> jobs;
+    const bool answered = ::util::runVnjobinfo(query, jobs, 5000, error);
+    *job = jobs.isEmpty() ? nullptr : jobs.first();
+    return answered;
+}
+
 std::shared_ptr<type::VornJob> fetchCurrentJob(int id) {
     VnQuery query = updateJobQuery(id);
     QVector<std::shared_ptr<type::VornJob>> jobs;

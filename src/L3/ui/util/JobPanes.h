@@ -60,6 +60,9 @@ const QStringList& refreshJobFields();
 /// cached for 5000 ms); null when nothing came back. Blocks while the farm
 /// answers: the window runs it off the GUI thread.
 std::shared_ptr<type::VornJob> fetchJobForUpdate(int id);
+/// The same, telling whether the farm answered: false, with its reason in
+/// `error`, when the query found no farm.
+bool fetchJobForUpdate(int id, std::shared_ptr<type::VornJob>* job, QString* error);
 /// The same without the cache: the farm's record as it is now (blocking).
 std::shared_ptr<type::VornJob> fetchCurrentJob(int id);
 /// Copies the frames, instances, callbacks and packages of `from` into

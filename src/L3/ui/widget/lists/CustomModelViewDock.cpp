@@ -14,6 +14,7 @@
 #include "config/SettingsCatalogue.h"
 #include "model/Comparators.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
+#include "model/FilterEvaluator.h"
 #include "model/ListEngine.h"
 #include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
@@ -585,7 +586,7 @@ void CustomModelViewDock::searchChanged(QString searchTerm) {
     updateFilterHint();
 }
 
-QString CustomModelViewDock::filterHint(const QString& text) {
+QString CustomModelViewDock::filterHint(const QString& text, const QStringList& titles) {
     const QString separator =
         model::filter::getFilterTerms().value(config::constants::configUIFilterTermSeparator.key);
     const QStringList terms = separator.isEmpty() ? QStringList{text} : text.split(separator);
@@ -605,6 +606,12 @@ QString CustomModelViewDock::filterHint(const QString& text) {
             if (columnTerms > 1 && !separator.isEmpty()) {
                 return tr("No row matches \"%1\": terms are separated by \"%2\", as in %3")
                     .arg(term.trimmed(), separator, words.join(separator));
+            }
+            if (!titles.isEmpty()) {
+                const QString unknown = unknownColumnHint(term, titles);
+                if (!unknown.isEmpty()) {
+                    return unknown;
+                }
             }
             continue;
         }
@@ -647,6 +654,34 @@ QString CustomModelViewDock::filterHint(const QString& text) {
     return QString();
 }
 
+QString CustomModelViewDock::unknownColumnHint(const QString& term, const QStringList& titles) {
+    // The filter names a column by its title in lower case, as the
+    // evaluator's column names hold it; a name it does not know tests the
+    // first column instead.
+    QMap<QString, int> names;
+    QStringList written;
+    for (int column = 0; column < titles.size(); ++column) {
+        const QString name = titles.at(column).toLower();
+        if (!name.isEmpty() && !names.contains(name)) {
+            names.insert(name, column);
+            written.append(name);
+        }
+    }
+    const QStringList unknown = model::filter::FilterEvaluator::unknownColumns(term, names);
+    if (unknown.isEmpty()) {
+        return QString();
+    }
+    const QString name = unknown.first();
+    if (names.contains(name.toLower())) {
+        QString suggestion = term.trimmed();
+        suggestion.replace(suggestion.indexOf(name), name.size(), name.toLower());
+        return tr("No row matches \"%1\": columns are named in lower case, as in %2")
+            .arg(term.trimmed(), suggestion);
+    }
+    return tr("No row matches \"%1\": the list has no column \"%2\". Its columns are: %3")
+        .arg(term.trimmed(), name.trimmed(), written.join(QStringLiteral(", ")));
+}
+
 void CustomModelViewDock::updateFilterHint() {
     QString hint;
     // Only when the text left no rows: a free-text term that matches
@@ -655,7 +690,8 @@ void CustomModelViewDock::updateFilterHint() {
                                            : filterProxy_ && filterProxy_->rowCount() == 0 &&
                                                  itemModel_ && itemModel_->rowCount() > 0;
     if (noneLeft) {
-        hint = filterHint(ui_->searchText->text());
+        // Read as the filter reads it: without blanks around the separators.
+        hint = filterHint(normaliseFilterText(ui_->searchText->text()), columns());
     }
     ui_->filterHint->setText(hint);
     ui_->filterHint->setVisible(!hint.isEmpty());

@@ -176,10 +176,12 @@ public:
     QString filterText() const;
     /// The hint shown under the search line when the filter text left no
     /// rows and one of its terms reads like a comparison without its colon
-    /// ("priority>5000"); empty while none is shown.
+    /// ("priority>5000") or names a column the list does not have
+    /// ("owner:=hana"); empty while none is shown.
     QString filterHintText() const;
-    /// That hint for a filter text (empty when no term needs one).
-    static QString filterHint(const QString& text);
+    /// That hint for a filter text over a list with these column titles
+    /// (empty when no term needs one; no titles: columns are not checked).
+    static QString filterHint(const QString& text, const QStringList& titles = {});
     void setIsRemovable(bool removable);
     int standardButtonSize() const;
     void fitColumns();
@@ -373,6 +375,9 @@ private slots:
     void itemSelected(const QModelIndex& current, const QModelIndex& previous);
 
 private:
+    // The hint for a column term whose column name the list does not
+    // know (empty when it knows it).
+    static QString unknownColumnHint(const QString& term, const QStringList& titles);
     void reload();
     void reload(bool quiet);
     void applyUpdate(const type::UpdateDetail& detail);
