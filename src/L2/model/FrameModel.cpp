@@ -37,7 +37,7 @@ FrameModel::FrameModel(QObject* parent)
                                                 QString(), -1, nullptr),
                     Columns{frameColumns().columnOf(::util::ColumnRole::kJob),
                             frameColumns().columnOf(::util::ColumnRole::kKey),
-                            frameColumns().columnOf(::util::ColumnRole::kStatus)},
+                            frameColumns().columnOf(::util::ColumnRole::kStatus), -1},
                     parent) {}
 
 FrameModel::~FrameModel() = default;
