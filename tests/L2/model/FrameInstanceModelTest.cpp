@@ -409,6 +409,23 @@ void beatTellsOnlyTheRowsOnTheScreen(const std::shared_ptr<type::VornJob>& job, 
     EXPECT_EQ(model.index(rows - 1, elapsed).data().toString(), d(startOf(rows - 1).secsTo(now)));
 }
 
+TEST(FrameModel, ABeatTellsOnlyTheRowsOnTheScreen) {
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
+    QDateTime now = t0;
+    const auto startOf = [&](int row) { return t0.addSecs(-10 - row); };
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 42;
+    for (int row = 0; row < 3000; ++row) {
+        type::VornWork w = work(row + 1, "running");
+        w.timeStart = startOf(row);
+        w.timeComplete = kFarmEpoch;
+        w.done = false;
+        job->agenda.append(w);
+    }
+    beatTellsOnlyTheRowsOnTheScreen<model::FrameModel>(job, model::FrameColumn::kOrder,
+                                                       model::FrameColumn::kElapsed, startOf, now);
+}
+
 TEST(InstanceModel, ABeatTellsOnlyTheRowsOnTheScreen) {
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
     QDateTime now = t0;
