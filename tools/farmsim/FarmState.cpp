@@ -110,6 +110,10 @@ void FarmState::produceFrame(const VnJob& job, VnWork& work, int index) {
         return;
     }
     --pastFramesLeft_;
+    if (holdingFrames_) {
+        dueFrames_.push_back(DueFrame{path, job.id(), index});
+        return;
+    }
     options_.frameWriter(path, job.id(), index);
 }
 
@@ -678,6 +682,7 @@ void FarmState::addHistory(int job, int sub, const VnString& workname, const VnS
     // History only grows: one block for its texts.
     h->packTexts();
     history_.push(h);
+    boundHistory();
     if (options_.logFolder.length() > 0) {
         // The farm's history line, stamped with the farm clock.
         const char* kind = workname.length() > 0 ? "work" : sub >= 0 ? "subjob" : "job";
@@ -689,6 +694,29 @@ void FarmState::addHistory(int job, int sub, const VnString& workname, const VnS
                            "\n";
         buildLogDir(job);
         writeFile(VnLog::joblogfile(options_.logFolder, job, VnLog::kHistory), line, true);
+    }
+}
+
+void FarmState::boundHistory() {
+    const int limit = std::max(1, options_.historyLimit);
+    // A quarter over the limit before the oldest go, all in one pass: the
+    // list moves its entries once per quarter, not at every entry.
+    if (history_.length() <= limit + limit / 4) {
+        return;
+    }
+    const int drop = history_.length() - limit;
+    std::vector<VnHistory*> kept;
+    kept.reserve(static_cast<std::size_t>(limit));
+    for (int i = 0; i < history_.length(); ++i) {
+        if (i < drop) {
+            delete history_.get(i);
+        } else {
+            kept.push_back(history_.get(i));
+        }
+    }
+    history_.forget();
+    for (VnHistory* entry : kept) {
+        history_.push(entry);
     }
 }
 
@@ -709,7 +737,15 @@ void FarmState::appendLog(int job, int sub, int logtype, const std::string& text
         writeFile(VnLog::joblogfile(options_.logFolder, job, sub, logtype), text, true);
         return;
     }
-    logs_[std::make_tuple(job, sub, logtype)] += text;
+    std::string& log = logs_[std::make_tuple(job, sub, logtype)];
+    log += text;
+    // Twice the limit before the oldest lines go, cut at a line's start:
+    // each log moves its text once per limit's worth of lines.
+    const std::size_t limit = static_cast<std::size_t>(std::max(1024, options_.logLimitBytes));
+    if (log.size() > 2 * limit) {
+        const std::size_t lineStart = log.find('\n', log.size() - limit);
+        log.erase(0, lineStart == std::string::npos ? log.size() - limit : lineStart + 1);
+    }
 }
 
 void FarmState::buildLogDir(int job) {

@@ -57,6 +57,12 @@ struct FarmStateOptions {
     // Writes one frame (path, job id, frame index); without one the
     // results still name the frames.
     std::function<bool(const std::string& path, int jobId, int frame)> frameWriter;
+    // History entries the farm keeps at most (the oldest go first), and the
+    // bytes each instance log kept in memory (without a log folder) keeps
+    // at most (its oldest lines go first): a farm that runs for days grows
+    // by neither beyond them.
+    int historyLimit = 200000;
+    int logLimitBytes = 256 * 1024;
 };
 
 // The farm's records: jobs with their instances, agenda and callbacks,
@@ -85,6 +91,23 @@ public:
     // (pending instances start on free workers, running work items
     // complete, the next ones start, logs grow, finished jobs complete).
     void tick(int seconds);
+
+    // A frame due to be written (see holdFrames).
+    struct DueFrame {
+        std::string path;
+        int jobId = 0;
+        int index = 0;
+    };
+    // While held, the frames that tick() completes are kept for
+    // takeFrames() instead of written at once: a caller that ticks under a
+    // lock writes them after it let go (a frame takes milliseconds, and a
+    // busy farm completes hundreds a second).
+    void holdFrames(bool hold) { holdingFrames_ = hold; }
+    std::vector<DueFrame> takeFrames() {
+        std::vector<DueFrame> frames;
+        frames.swap(dueFrames_);
+        return frames;
+    }
 
     // While held (the supervisor's stop_activity mode), tick() lets running
     // work go on but starts no pending instance.
@@ -222,6 +245,10 @@ private:
     // Makes the job's log folders below the log root, once.
     void buildLogDir(int job);
     int pastFramesLeft_ = 400;
+    // Drops the oldest history entries past the limit.
+    void boundHistory();
+    bool holdingFrames_ = false;
+    std::vector<DueFrame> dueFrames_;
 
     FarmStateOptions options_;
     std::mt19937 random_;
