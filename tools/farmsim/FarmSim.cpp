@@ -103,6 +103,7 @@ void FarmSim::tick(int seconds) {
         // hundreds of frames kept every request waiting for their files.
         state_.holdFrames(true);
         state_.tick(seconds);
+        state_.holdFrames(false);
         frames = state_.takeFrames();
         write = state_.options().frameWriter;
     }
