@@ -74,6 +74,8 @@ void FarmState::reset(const FarmStateOptions& options) {
     hosts_.clear();
     history_.clear();
     logs_.clear();
+    logOrder_.clear();
+    logBytes_ = 0;
     logDirs_.clear();
     logBaseDirs_.clear();
     workMap_.clear();
@@ -615,7 +617,12 @@ bool FarmState::removeJob(int id) {
             folded_.erase(id);
             jobIndex_.clear();  // positions behind it moved
             for (auto it = logs_.begin(); it != logs_.end();) {
-                it = std::get<0>(it->first) == id ? logs_.erase(it) : std::next(it);
+                if (std::get<0>(it->first) == id) {
+                    logBytes_ -= it->second.size();
+                    it = logs_.erase(it);
+                } else {
+                    ++it;
+                }
             }
             for (auto it = remaining_.begin(); it != remaining_.end();) {
                 it = it->first.first == id ? remaining_.erase(it) : std::next(it);
@@ -737,7 +744,14 @@ void FarmState::appendLog(int job, int sub, int logtype, const std::string& text
         writeFile(VnLog::joblogfile(options_.logFolder, job, sub, logtype), text, true);
         return;
     }
-    std::string& log = logs_[std::make_tuple(job, sub, logtype)];
+    const auto key = std::make_tuple(job, sub, logtype);
+    auto found = logs_.find(key);
+    if (found == logs_.end()) {
+        found = logs_.emplace(key, std::string()).first;
+        logOrder_.push_back(key);
+    }
+    std::string& log = found->second;
+    logBytes_ -= log.size();
     log += text;
     // Twice the limit before the oldest lines go, cut at a line's start:
     // each log moves its text once per limit's worth of lines.
@@ -745,6 +759,24 @@ void FarmState::appendLog(int job, int sub, int logtype, const std::string& text
     if (log.size() > 2 * limit) {
         const std::size_t lineStart = log.find('\n', log.size() - limit);
         log.erase(0, lineStart == std::string::npos ? log.size() - limit : lineStart + 1);
+    }
+    logBytes_ += log.size();
+    // Every log together: the oldest logs go first (a busy farm's work
+    // writes about 15 MB of lines a minute), never the one just written.
+    const std::size_t total =
+        static_cast<std::size_t>(std::max<std::int64_t>(2 * limit, options_.logTotalBytes));
+    while (logBytes_ > total && logOrder_.size() > 1) {
+        const auto oldest = logOrder_.front();
+        logOrder_.pop_front();
+        if (oldest == key) {
+            logOrder_.push_back(key);
+            continue;
+        }
+        const auto gone = logs_.find(oldest);
+        if (gone != logs_.end()) {
+            logBytes_ -= gone->second.size();
+            logs_.erase(gone);
+        }
     }
 }
 

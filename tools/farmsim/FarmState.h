@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,9 +61,11 @@ struct FarmStateOptions {
     // History entries the farm keeps at most (the oldest go first), and the
     // bytes each instance log kept in memory (without a log folder) keeps
     // at most (its oldest lines go first): a farm that runs for days grows
-    // by neither beyond them.
+    // by none of them beyond these.
     int historyLimit = 200000;
     int logLimitBytes = 256 * 1024;
+    // And the bytes of all of those logs together (the oldest logs go).
+    std::int64_t logTotalBytes = std::int64_t(64) << 20;
 };
 
 // The farm's records: jobs with their instances, agenda and callbacks,
@@ -264,6 +267,9 @@ private:
     std::unordered_map<int, int> jobIndex_;
     // (job, instance, log type) -> text, when there is no log root.
     std::map<std::tuple<int, int, int>, std::string> logs_;
+    // The logs in the order they were begun, and their bytes together.
+    std::deque<std::tuple<int, int, int>> logOrder_;
+    std::size_t logBytes_ = 0;
     // Jobs whose log folders are made below the log root, and the folders
     // of a thousand jobs each that hold them.
     std::unordered_set<int> logDirs_;
