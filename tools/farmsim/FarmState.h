@@ -62,10 +62,10 @@ struct FarmStateOptions {
     // bytes each instance log kept in memory (without a log folder) keeps
     // at most (its oldest lines go first): a farm that runs for days grows
     // by none of them beyond these.
-    int historyLimit = 200000;
+    int historyLimit = 100000;
     int logLimitBytes = 256 * 1024;
     // And the bytes of all of those logs together (the oldest logs go).
-    std::int64_t logTotalBytes = std::int64_t(64) << 20;
+    std::int64_t logTotalBytes = std::int64_t(32) << 20;
 };
 
 // The farm's records: jobs with their instances, agenda and callbacks,
