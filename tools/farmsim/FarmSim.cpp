@@ -95,8 +95,21 @@ void FarmSim::errorReply(VnMessage& reply, const char* text) const {
 }
 
 void FarmSim::tick(int seconds) {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    state_.tick(seconds);
+    std::vector<FarmState::DueFrame> frames;
+    std::function<bool(const std::string&, int, int)> write;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mutex_);
+        // Written once the lock is given back: a tick that completes
+        // hundreds of frames kept every request waiting for their files.
+        state_.holdFrames(true);
+        state_.tick(seconds);
+        state_.holdFrames(false);
+        frames = state_.takeFrames();
+        write = state_.options().frameWriter;
+    }
+    for (const FarmState::DueFrame& frame : frames) {
+        write(frame.path, frame.jobId, frame.index);
+    }
 }
 
 void FarmSim::forceReply(Mode mode, int count, int sides, const VnString& redirectHost) {

@@ -74,6 +74,8 @@ void FarmState::reset(const FarmStateOptions& options) {
     hosts_.clear();
     history_.clear();
     logs_.clear();
+    logOrder_.clear();
+    logBytes_ = 0;
     logDirs_.clear();
     logBaseDirs_.clear();
     workMap_.clear();
@@ -110,6 +112,10 @@ void FarmState::produceFrame(const VnJob& job, VnWork& work, int index) {
         return;
     }
     --pastFramesLeft_;
+    if (holdingFrames_) {
+        dueFrames_.push_back(DueFrame{path, job.id(), index});
+        return;
+    }
     options_.frameWriter(path, job.id(), index);
 }
 
@@ -611,7 +617,12 @@ bool FarmState::removeJob(int id) {
             folded_.erase(id);
             jobIndex_.clear();  // positions behind it moved
             for (auto it = logs_.begin(); it != logs_.end();) {
-                it = std::get<0>(it->first) == id ? logs_.erase(it) : std::next(it);
+                if (std::get<0>(it->first) == id) {
+                    logBytes_ -= it->second.size();
+                    it = logs_.erase(it);
+                } else {
+                    ++it;
+                }
             }
             for (auto it = remaining_.begin(); it != remaining_.end();) {
                 it = it->first.first == id ? remaining_.erase(it) : std::next(it);
@@ -678,6 +689,7 @@ void FarmState::addHistory(int job, int sub, const VnString& workname, const VnS
     // History only grows: one block for its texts.
     h->packTexts();
     history_.push(h);
+    boundHistory();
     if (options_.logFolder.length() > 0) {
         // The farm's history line, stamped with the farm clock.
         const char* kind = workname.length() > 0 ? "work" : sub >= 0 ? "subjob" : "job";
@@ -689,6 +701,29 @@ void FarmState::addHistory(int job, int sub, const VnString& workname, const VnS
                            "\n";
         buildLogDir(job);
         writeFile(VnLog::joblogfile(options_.logFolder, job, VnLog::kHistory), line, true);
+    }
+}
+
+void FarmState::boundHistory() {
+    const int limit = std::max(1, options_.historyLimit);
+    // A quarter over the limit before the oldest go, all in one pass: the
+    // list moves its entries once per quarter, not at every entry.
+    if (history_.length() <= limit + limit / 4) {
+        return;
+    }
+    const int drop = history_.length() - limit;
+    std::vector<VnHistory*> kept;
+    kept.reserve(static_cast<std::size_t>(limit));
+    for (int i = 0; i < history_.length(); ++i) {
+        if (i < drop) {
+            delete history_.get(i);
+        } else {
+            kept.push_back(history_.get(i));
+        }
+    }
+    history_.forget();
+    for (VnHistory* entry : kept) {
+        history_.push(entry);
     }
 }
 
@@ -709,7 +744,40 @@ void FarmState::appendLog(int job, int sub, int logtype, const std::string& text
         writeFile(VnLog::joblogfile(options_.logFolder, job, sub, logtype), text, true);
         return;
     }
-    logs_[std::make_tuple(job, sub, logtype)] += text;
+    const auto key = std::make_tuple(job, sub, logtype);
+    auto found = logs_.find(key);
+    if (found == logs_.end()) {
+        found = logs_.emplace(key, std::string()).first;
+        logOrder_.push_back(key);
+    }
+    std::string& log = found->second;
+    logBytes_ -= log.size();
+    log += text;
+    // Twice the limit before the oldest lines go, cut at a line's start:
+    // each log moves its text once per limit's worth of lines.
+    const std::size_t limit = static_cast<std::size_t>(std::max(1024, options_.logLimitBytes));
+    if (log.size() > 2 * limit) {
+        const std::size_t lineStart = log.find('\n', log.size() - limit);
+        log.erase(0, lineStart == std::string::npos ? log.size() - limit : lineStart + 1);
+    }
+    logBytes_ += log.size();
+    // Every log together: the oldest logs go first (a busy farm's work
+    // writes about 15 MB of lines a minute), never the one just written.
+    const std::size_t total =
+        static_cast<std::size_t>(std::max<std::int64_t>(2 * limit, options_.logTotalBytes));
+    while (logBytes_ > total && logOrder_.size() > 1) {
+        const auto oldest = logOrder_.front();
+        logOrder_.pop_front();
+        if (oldest == key) {
+            logOrder_.push_back(key);
+            continue;
+        }
+        const auto gone = logs_.find(oldest);
+        if (gone != logs_.end()) {
+            logBytes_ -= gone->second.size();
+            logs_.erase(gone);
+        }
+    }
 }
 
 void FarmState::buildLogDir(int job) {

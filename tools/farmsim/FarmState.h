@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,14 @@ struct FarmStateOptions {
     // Writes one frame (path, job id, frame index); without one the
     // results still name the frames.
     std::function<bool(const std::string& path, int jobId, int frame)> frameWriter;
+    // History entries the farm keeps at most (the oldest go first), and the
+    // bytes each instance log kept in memory (without a log folder) keeps
+    // at most (its oldest lines go first): a farm that runs for days grows
+    // by none of them beyond these.
+    int historyLimit = 100000;
+    int logLimitBytes = 256 * 1024;
+    // And the bytes of all of those logs together (the oldest logs go).
+    std::int64_t logTotalBytes = std::int64_t(32) << 20;
 };
 
 // The farm's records: jobs with their instances, agenda and callbacks,
@@ -88,6 +97,23 @@ public:
     // (pending instances start on free workers, running work items
     // complete, the next ones start, logs grow, finished jobs complete).
     void tick(int seconds);
+
+    // A frame due to be written (see holdFrames).
+    struct DueFrame {
+        std::string path;
+        int jobId = 0;
+        int index = 0;
+    };
+    // While held, the frames that tick() completes are kept for
+    // takeFrames() instead of written at once: a caller that ticks under a
+    // lock writes them after it let go (a frame takes milliseconds, and a
+    // busy farm completes hundreds a second).
+    void holdFrames(bool hold) { holdingFrames_ = hold; }
+    std::vector<DueFrame> takeFrames() {
+        std::vector<DueFrame> frames;
+        frames.swap(dueFrames_);
+        return frames;
+    }
 
     // While held (the supervisor's stop_activity mode), tick() lets running
     // work go on but starts no pending instance.
@@ -225,6 +251,10 @@ private:
     // Makes the job's log folders below the log root, once.
     void buildLogDir(int job);
     int pastFramesLeft_ = 400;
+    // Drops the oldest history entries past the limit.
+    void boundHistory();
+    bool holdingFrames_ = false;
+    std::vector<DueFrame> dueFrames_;
 
     FarmStateOptions options_;
     std::mt19937 random_;
@@ -240,6 +270,9 @@ private:
     std::unordered_map<int, int> jobIndex_;
     // (job, instance, log type) -> text, when there is no log root.
     std::map<std::tuple<int, int, int>, std::string> logs_;
+    // The logs in the order they were begun, and their bytes together.
+    std::deque<std::tuple<int, int, int>> logOrder_;
+    std::size_t logBytes_ = 0;
     // Jobs whose log folders are made below the log root, and the folders
     // of a thousand jobs each that hold them.
     std::unordered_set<int> logDirs_;

@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 #include <functional>
 
+class QAbstractItemModel;
 class QWidget;
 
 namespace model {
@@ -15,7 +17,11 @@ namespace model {
 // between the farm's reports, counted from each row's own start, without
 // asking the farm. One per model: its timer runs only while the model has
 // running rows and a view of it is shown, so a hidden list or one without
-// running rows costs nothing. GUI thread only.
+// running rows costs nothing. A beat tells only the rows a shown view has
+// on the screen with the elapsed column in sight (shownRows): the model
+// gives every other row its text when it is read (beat(), beatNow()), so
+// a beat costs what the screen shows, not what the list holds. GUI thread
+// only.
 class ElapsedTicker : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +41,51 @@ public:
     void setRunningRows(bool running);
     // Whether the beat runs.
     bool active() const { return timer_.isActive(); }
+
+    // A new beat: the clock is read once for it. A model calls it as its
+    // tick begins; a text written at an older beat is due again.
+    void advance();
+    // The beat's number (0 before the first) and the time its texts are
+    // counted up to.
+    quint64 beat() const { return beat_; }
+    QDateTime beatNow() const { return beatNow_; }
+
+    // The rows of `model` that a shown view of it (through sort and filter
+    // proxies) has on the screen with `column` in sight, ascending, each
+    // once; none when no watched view shows them. At most a few hundred
+    // rows are looked at per view, whatever the list holds.
+    QVector<int> shownRows(const QAbstractItemModel* model, int column) const;
+
+    // Gives a row item (TreeRowItem) the elapsed text of this beat in
+    // `column` unless it has it: `text()` makes the text, for a running row
+    // only (`running`). True when the text changed.
+    template <typename Item, typename Text>
+    bool freshen(Item& item, int column, bool running, Text text) const {
+        if (!running || item.elapsedBeat() == beat_) {
+            return false;
+        }
+        item.setElapsedBeat(beat_);
+        const QString made = text();
+        if (item.data(column).toString() == made) {
+            return false;
+        }
+        item.setData(column, made);
+        return true;
+    }
+
+    // A tick's work on a model of row items: a new beat, then each shown row
+    // freshened (`refresh(row)` answers whether its text changed) and each
+    // run of adjacent changed rows announced once (`announce(first, last)`).
+    template <typename Refresh, typename Announce>
+    void tickShown(const QAbstractItemModel* model, int column, Refresh refresh,
+                   Announce announce) {
+        // Found before the beat: a view laying out its rows reads their
+        // texts, which would take the new beat's unannounced.
+        const QVector<int> rows = shownRows(model, column);
+        advance();
+        writeAndAnnounce(
+            rows, [&](int row) { return refresh(row) ? row : -1; }, announce);
+    }
 
     // A tick's work on a model: `write(entry)` gives each running row its new
     // text and returns the row when the text changed (-1 when it did not);
@@ -77,6 +128,8 @@ private:
     Clock clock_;
     QList<QPointer<QWidget>> views_;
     bool running_ = false;
+    quint64 beat_ = 0;
+    QDateTime beatNow_;
 };
 
 }  // namespace model

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "model/TreeRowItem.h"
 
 namespace model {
@@ -15,10 +17,16 @@ public:
     const QString& imagePath() const { return imagePath_; }
     int jobId() const { return jobId_; }
 
+    // The start of a work item that runs (started, not done): its elapsed
+    // time runs on from there; invalid for any other.
+    QDateTime runningSince() const { return runningSince_; }
+    void setRunningSince(const QDateTime& start) { runningSince_ = start; }
+
 private:
     QString imagePath_;
     QString name_;
     qint32 jobId_;
+    QDateTime runningSince_;
 };
 
 }  // namespace model

@@ -33,12 +33,13 @@ const ::util::ListColumns& frameColumns() {
 }
 
 FrameModel::FrameModel(QObject* parent)
-    : KeyedRowModel(std::make_shared<FrameItem>(titleValues(frameColumns().titles()), QString(),
-                                                QString(), -1, nullptr),
-                    Columns{frameColumns().columnOf(::util::ColumnRole::kJob),
-                            frameColumns().columnOf(::util::ColumnRole::kKey),
-                            frameColumns().columnOf(::util::ColumnRole::kStatus)},
-                    parent) {}
+    : KeyedRowModel(
+          std::make_shared<FrameItem>(titleValues(frameColumns().titles()), QString(), QString(),
+                                      -1, nullptr),
+          Columns{frameColumns().columnOf(::util::ColumnRole::kJob),
+                  frameColumns().columnOf(::util::ColumnRole::kKey),
+                  frameColumns().columnOf(::util::ColumnRole::kStatus), FrameColumn::kElapsed},
+          parent) {}
 
 FrameModel::~FrameModel() = default;
 
@@ -48,7 +49,7 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root,
     VN_ASSERT(job != nullptr, QStringLiteral("Invalid job"));
     static const QRegularExpression outputPaths(QStringLiteral("^.*\\(outputPaths=([^\\)]+).*$"),
                                                 QRegularExpression::DotMatchesEverythingOption);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ticker().now();
     // Asked once: the clock and the time zone cost more than the rows.
     const QDate today = now.date();
     const int columns = FrameColumn::kCount;
@@ -77,7 +78,13 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root,
                            : ::util::formatDateTimeWithSeconds(work.timeComplete, today))
                    << (work.subId < 0 ? QVariant(QString()) : QVariant(work.subId)) << work.host;
         }
-        root->appendChild(std::make_shared<FrameItem>(values, work.name, paths, job->id, root));
+        auto item = std::make_shared<FrameItem>(values, work.name, paths, job->id, root);
+        if (!work.done && !util::notStarted(work.status, work.timeStart) &&
+            util::hasTime(work.timeStart)) {
+            item->setRunningSince(work.timeStart);
+        }
+        stampElapsed(*item);
+        root->appendChild(item);
     }
 }
 

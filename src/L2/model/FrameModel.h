@@ -34,7 +34,8 @@ const ::util::ListColumns& frameColumns();
 
 // The work items (frames) of one job, one row each: first output path, job,
 // order, name, status, started, elapsed, completed, instance and host.
-// Registered by job id and order text.
+// Registered by job id and order text. The elapsed time of a running work
+// item runs on each second from its start (see KeyedRowModel).
 class FrameModel : public KeyedRowModel<FrameItem, QString> {
     Q_OBJECT
 public:

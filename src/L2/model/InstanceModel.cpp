@@ -46,10 +46,9 @@ InstanceModel::InstanceModel(QObject* parent)
           std::make_shared<InstanceItem>(titleValues(instanceColumns().titles()), -1, nullptr),
           Columns{instanceColumns().columnOf(::util::ColumnRole::kJob),
                   instanceColumns().columnOf(::util::ColumnRole::kKey),
-                  instanceColumns().columnOf(::util::ColumnRole::kStatus)},
-          parent) {
-    connect(&ticker_, &ElapsedTicker::tick, this, &InstanceModel::tickElapsed);
-}
+                  instanceColumns().columnOf(::util::ColumnRole::kStatus),
+                  InstanceColumn::kElapsed},
+          parent) {}
 
 InstanceModel::~InstanceModel() = default;
 
@@ -57,7 +56,7 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
                                    const std::shared_ptr<type::VornJob>& job) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent instance item"));
     VN_ASSERT(job != nullptr, QStringLiteral("Invalid job"));
-    const QDateTime now = ticker_.now();
+    const QDateTime now = ticker().now();
     // Asked once: the clock and the time zone cost more than the rows.
     const QDate today = now.date();
     const int columns = InstanceColumn::kCount;
@@ -81,40 +80,9 @@ void InstanceModel::setupModelData(const std::shared_ptr<InstanceItem>& root,
             util::hasTime(instance.timeStart)) {
             item->setRunningSince(instance.timeStart);
         }
+        stampElapsed(*item);
         root->appendChild(item);
     }
-}
-
-void InstanceModel::rowsReplaced() {
-    runningRows_.clear();
-    const std::shared_ptr<InstanceItem>& top = root();
-    for (int row = 0; row < top->childCount(); ++row) {
-        if (top->child(row)->runningSince().isValid()) {
-            runningRows_.append(row);
-        }
-    }
-    ticker_.setRunningRows(!runningRows_.isEmpty());
-}
-
-void InstanceModel::tickElapsed() {
-    const QDateTime now = ticker_.now();
-    const std::shared_ptr<InstanceItem>& top = root();
-    const int column = InstanceColumn::kElapsed;
-    ElapsedTicker::writeAndAnnounce(
-        runningRows_,
-        [&](int row) {
-            InstanceItem& item = *top->child(row);
-            const QString text = util::elapsedText(item.runningSince(), QDateTime(), false, now);
-            if (item.data(column).toString() == text) {
-                return -1;
-            }
-            item.setData(column, text);
-            return row;
-        },
-        [&](int first, int last) {
-            emit dataChanged(index(first, column), index(last, column),
-                             {Qt::DisplayRole, Qt::EditRole});
-        });
 }
 
 }  // namespace model

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "farm/ListColumns.h"
-#include "model/ElapsedTicker.h"
 #include "model/InstanceItem.h"
 #include "model/KeyedRowModel.h"
 
@@ -30,8 +29,7 @@ QString getAllocationValue(const QString& allocation);
 // The instances (subjobs) of one job, one row each: job, id, status, host,
 // slots allocated, started, elapsed and completed.
 // Registered by job id and instance id. The elapsed time of a running
-// instance runs on each second from its start while a view shows the model
-// (the ticker), between the farm's reports.
+// instance runs on each second from its start (see KeyedRowModel).
 class InstanceModel : public KeyedRowModel<InstanceItem, int> {
     Q_OBJECT
 public:
@@ -40,19 +38,6 @@ public:
 
     void setupModelData(const std::shared_ptr<InstanceItem>& root,
                         const std::shared_ptr<type::VornJob>& job) override;
-
-    ElapsedTicker* elapsedTicker() { return &ticker_; }
-    // Writes the running rows' elapsed time up to the ticker's now, each run
-    // of changed rows announced once, Elapsed column only.
-    void tickElapsed();
-
-protected:
-    void rowsReplaced() override;
-
-private:
-    ElapsedTicker ticker_;
-    // The rows whose elapsed time runs on, in row order.
-    QVector<int> runningRows_;
 };
 
 }  // namespace model

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "model/ElapsedTicker.h"
+#include "model/RowTimes.h"
 #include "model/VornModel.h"
 
 namespace type {
@@ -21,19 +23,25 @@ namespace model {
 // writes its values into the rows in place (ranged dataChanged; rows,
 // items and selections stay); any other update rebuilds the model as a
 // whole (model reset). A row is painted by its status through the
-// installed colours. Item is the row item
-// (FrameItem, InstanceItem), Key the type of the key column's value; each
-// pair has its own registry. GUI thread only.
+// installed colours. The elapsed column of a running row (one whose item
+// has a valid runningSince()) runs on each second from its start while a
+// view shows the model (the ticker), between the farm's reports: each beat
+// tells the rows on the screen, and any other row is counted up to the beat
+// when it is read. Item is the row item (FrameItem, InstanceItem), Key the
+// type of the key column's value; each pair has its own registry. GUI
+// thread only.
 template <typename Item, typename Key>
 class KeyedRowModel : public QAbstractItemModel {
 public:
     // The background colour of a status (the window installs the theme's).
     using StatusColorFunction = std::function<QVariant(const QString&)>;
-    // Where a row holds its job id, its key and its status.
+    // Where a row holds its job id, its key, its status and its elapsed
+    // time.
     struct Columns {
         int job;
         int key;
         int status;
+        int elapsed;
     };
 
     ~KeyedRowModel() override = default;
@@ -44,6 +52,7 @@ public:
     void update(const std::shared_ptr<type::VornJob>& job) {
         if (job && root_->childCount() > 0 &&
             root_->child(0)->data(columns_.job).toInt() == job->id && updateInPlace(job)) {
+            runningRowsReplaced();
             rowsReplaced();
             return;
         }
@@ -54,6 +63,7 @@ public:
         }
         endResetModel();
         populateModelDataMap();
+        runningRowsReplaced();
         rowsReplaced();
     }
     // Appends the job's rows to the root.
@@ -101,8 +111,13 @@ public:
         if (!index.isValid()) {
             return QVariant();
         }
-        const auto* item = static_cast<const Item*>(index.internalPointer());
+        auto* item = static_cast<Item*>(index.internalPointer());
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            if (index.column() == columns_.elapsed) {
+                // A row off the screen is told of no beat: counted on as it
+                // is read.
+                freshen(*item);
+            }
             return item->data(index.column());
         }
         if (role == Qt::BackgroundRole) {
@@ -122,6 +137,20 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? QAbstractItemModel::flags(index) : Qt::ItemFlags();
+    }
+
+    ElapsedTicker* elapsedTicker() { return &ticker_; }
+    // A beat: the elapsed time of the running rows a shown view has on the
+    // screen written up to the ticker's now, each run of changed rows
+    // announced once, elapsed column only.
+    void tickElapsed() {
+        const int column = columns_.elapsed;
+        ticker_.tickShown(
+            this, column, [&](int row) { return freshen(*root_->child(row)); },
+            [&](int first, int last) {
+                emit dataChanged(index(first, column), index(last, column),
+                                 {Qt::DisplayRole, Qt::EditRole});
+            });
     }
 
     // For the helper.
@@ -145,7 +174,13 @@ protected:
           columns_(columns),
           statusColor_(noColor) {
         clearModelDataMap();
+        QObject::connect(&ticker_, &ElapsedTicker::tick, this, [this] { tickElapsed(); });
     }
+
+    // For setupModelData: a new item's elapsed text is the one of the
+    // ticker's beat (counted from the ticker's now when the rows are made).
+    void stampElapsed(Item& item) const { item.setElapsedBeat(ticker_.beat()); }
+    const ElapsedTicker& ticker() const { return ticker_; }
 
     // The column titles as the root item's values.
     static QList<QVariant> titleValues(const QStringList& titles) {
@@ -159,6 +194,21 @@ protected:
 
 private:
     static QVariant noColor(const QString&) { return QVariant::fromValue(QColor()); }
+
+    // Gives the row its elapsed time of the ticker's beat; true when it moved.
+    bool freshen(Item& item) const {
+        return ticker_.freshen(item, columns_.elapsed, item.runningSince().isValid(), [&] {
+            return util::elapsedText(item.runningSince(), QDateTime(), false, ticker_.beatNow());
+        });
+    }
+    // The beat runs while a row runs.
+    void runningRowsReplaced() {
+        bool running = false;
+        for (int row = 0; row < root_->childCount() && !running; ++row) {
+            running = root_->child(row)->runningSince().isValid();
+        }
+        ticker_.setRunningRows(running);
+    }
 
     // The job's rows written into the rows shown when they have the same
     // keys in the same order, each run of changed rows announced once;
@@ -195,6 +245,7 @@ private:
     std::shared_ptr<Item> root_;
     Columns columns_;
     StatusColorFunction statusColor_;
+    ElapsedTicker ticker_;
 };
 
 }  // namespace model

@@ -22,6 +22,10 @@ public:
     ~RunningInstanceItem() override;
 
     const VnDuty* runningInstance() const { return duty_.get(); }
+    // The job's start (farm seconds), 0 for a job that has none: the run
+    // time counts from there.
+    qint64 start() const { return start_; }
+    void setStart(qint64 start) { start_ = start; }
 
 signals:
     void updateRequired();
@@ -31,6 +35,7 @@ public Q_SLOTS:
 
 private:
     std::shared_ptr<const VnDuty> duty_;
+    qint64 start_ = 0;
 };
 
 }  // namespace model

@@ -85,6 +85,7 @@ public:
                    << RunningInstanceModel::runTimeText(job.timestart().value(), now_.value())
                    << farm::toQString(job.user()) << farm::toQString(job.name())
                    << job.agenda().length();
+        row.start = job.timestart().value();
         row.duty = std::move(duty);
         rows_->push_back(std::move(row));
     }
@@ -150,15 +151,11 @@ void RunningInstanceModel::update() {
             setupModelData(root_, answer->rows);
             endResetModel();
             populateModelDataMap();
-            runningRows_.clear();
-            for (int row = 0; row < root_->childCount(); ++row) {
-                const qint64 start =
-                    root_->child(row)->runningInstance()->job().timestart().value();
-                if (start > 0) {
-                    runningRows_.append({row, start});
-                }
+            bool running = false;
+            for (int row = 0; row < root_->childCount() && !running; ++row) {
+                running = root_->child(row)->start() > 0;
             }
-            ticker_.setRunningRows(!runningRows_.isEmpty());
+            ticker_.setRunningRows(running);
             // The rows replaced are gone once this turn ends: a busy farm's
             // instances are a reply of hundreds of megabytes at every load.
             ::util::FreedMemory::giveBackSoon();
@@ -171,19 +168,15 @@ void RunningInstanceModel::update() {
         });
 }
 
+bool RunningInstanceModel::freshen(RunningInstanceItem& item) const {
+    return ticker_.freshen(item, kRunTimeColumn, item.start() > 0, [&] {
+        return runTimeText(item.start(), ticker_.beatNow().toSecsSinceEpoch() - VnTime::kEpoch);
+    });
+}
+
 void RunningInstanceModel::tickElapsed() {
-    const qint64 now = ticker_.now().toSecsSinceEpoch() - VnTime::kEpoch;
-    ElapsedTicker::writeAndAnnounce(
-        runningRows_,
-        [&](const QPair<int, qint64>& running) {
-            RunningInstanceItem& item = *root_->child(running.first);
-            const QString text = runTimeText(running.second, now);
-            if (item.data(kRunTimeColumn).toString() == text) {
-                return -1;
-            }
-            item.setData(kRunTimeColumn, text);
-            return running.first;
-        },
+    ticker_.tickShown(
+        this, kRunTimeColumn, [&](int row) { return freshen(*root_->child(row)); },
         [&](int first, int last) {
             emit dataChanged(index(first, kRunTimeColumn), index(last, kRunTimeColumn),
                              {Qt::DisplayRole, Qt::EditRole});
@@ -194,7 +187,11 @@ void RunningInstanceModel::setupModelData(const std::shared_ptr<RunningInstanceI
                                           const std::vector<Row>& rows) {
     VN_ASSERT(root != nullptr, QStringLiteral("Invalid parent runningInstance item"));
     for (const Row& row : rows) {
-        root->appendChild(std::make_shared<RunningInstanceItem>(row.values, row.duty, root));
+        auto item = std::make_shared<RunningInstanceItem>(row.values, row.duty, root);
+        // The run time was counted when the farm was asked.
+        item->setStart(row.start);
+        item->setElapsedBeat(ticker_.beat());
+        root->appendChild(item);
     }
 }
 
@@ -270,7 +267,12 @@ QVariant RunningInstanceModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return QVariant();
     }
-    return static_cast<const RunningInstanceItem*>(index.internalPointer())->data(index.column());
+    auto* item = static_cast<RunningInstanceItem*>(index.internalPointer());
+    if (index.column() == kRunTimeColumn) {
+        // A row off the screen is told of no beat: counted on as it is read.
+        freshen(*item);
+    }
+    return item->data(index.column());
 }
 
 QVariant RunningInstanceModel::headerData(int section, Qt::Orientation orientation,

@@ -29,7 +29,9 @@ namespace model {
 // failed query empties the model and is logged (a run of failures once, then
 // counted). Instances not yet started (pending) are not running and get no
 // row. The run time of each row runs on each second from the job's start
-// while a view shows the model (the ticker), between loads. GUI thread only.
+// while a view shows the model (the ticker), between loads: each beat tells
+// the rows on the screen, and any other row is counted up to the beat when
+// it is read. GUI thread only.
 class RunningInstanceModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     struct Row {
         QList<QVariant> values;
         std::shared_ptr<const VnDuty> duty;
+        // The job's start (farm seconds), 0 without one.
+        qint64 start = 0;
     };
 
     // Starts the first load.
@@ -89,8 +93,9 @@ public:
     static QMap<QString, QPersistentModelIndex> modelDataMap_;
 
     ElapsedTicker* elapsedTicker() { return &ticker_; }
-    // Writes the rows' run time up to the ticker's now, each run of changed
-    // rows announced once, run-time column only.
+    // A beat: the run time of the rows a shown view has on the screen
+    // written up to the ticker's now, each run of changed rows announced
+    // once, run-time column only.
     void tickElapsed();
 
 signals:
@@ -104,9 +109,10 @@ private:
     std::shared_ptr<RunningInstanceItem> root_;
     bool loading_ = false;
     logging::RepeatedFailureLog failures_;
+    // Gives the row its run time of the ticker's beat; true when it moved.
+    bool freshen(RunningInstanceItem& item) const;
+
     ElapsedTicker ticker_;
-    // The rows with a start time and that start (farm seconds), in row order.
-    QVector<QPair<int, qint64>> runningRows_;
 };
 
 }  // namespace model

@@ -60,6 +60,10 @@ public:
         }
     }
     void clear() { children_.clear(); }
+    // The elapsed ticker's beat at which the row's running time was last
+    // written (see ElapsedTicker::freshen).
+    quint64 elapsedBeat() const { return elapsedBeat_; }
+    void setElapsedBeat(quint64 beat) { elapsedBeat_ = beat; }
     // Takes the values and fields of a newer row of the same record, keeping
     // its own place (parent and children); true when its values changed.
     bool takeRow(const Item& newer) {
@@ -80,6 +84,7 @@ private:
     QList<QVariant> values_;
     // Weak: a child must not keep its parent alive (no ownership cycle).
     std::weak_ptr<Item> parent_;
+    quint64 elapsedBeat_ = 0;
 };
 
 }  // namespace model

@@ -28,6 +28,7 @@ struct FeedStatistics {
     qint64 catchUps = 0;          // catch-up connections opened
     qint64 catchUpFailures = 0;   // catch-ups that brought nothing whole
     qint64 serialJumps = 0;       // frames too far ahead, taken as a fresh start
+    qint64 lateFrames = 0;        // frames a little older than the last, not a restart
     int lastRetryPauseMs = 0;     // the pause before the last retry of a catch-up
     qint64 trims = 0;             // times freed memory was given back to the system
     int mostHeld = 0;             // messages held at most at once

@@ -251,6 +251,18 @@ void FeedReader::onBinaryMessage(const QByteArray& message) {
         }
         restartAt(serial);
     } else if (serial < lastReceived_) {
+        // A proxy that starts again numbers from 1 again; a frame a little
+        // older than the last one is a late or a repeated frame (two frames
+        // swapped on the way, an old frame sent again), and taking it for a
+        // restart cost a full reload of the lists each time. A restart at
+        // another number shows as a second old frame right after the first.
+        const bool restarted = serial == 1 || lastReceived_ - serial > gapLimit ||
+                               (lateSerial_ != 0 && serial == lateSerial_ + 1);
+        if (!restarted) {
+            lateFrame(serial, frame);
+            return;
+        }
+        lateSerial_ = 0;
         warnLimited(QStringLiteral("restart"),
                     QStringLiteral("Change feed: serial %1 after %2, the proxy started again; "
                                    "reloading")
@@ -259,6 +271,9 @@ void FeedReader::onBinaryMessage(const QByteArray& message) {
         restartAt(serial);
     } else if (serial > lastReceived_ + 1) {
         markMissing(lastReceived_ + 1, serial - 1);
+    }
+    if (serial != lastReceived_) {
+        lateSerial_ = 0;
     }
     lastReceived_ = serial;
     type::NetworkMessage decoded;
@@ -283,6 +298,29 @@ void FeedReader::onBinaryMessage(const QByteArray& message) {
         startCatchUp();
         publishState();
         return;
+    }
+    accept(std::move(decoded), frame.size());
+    startCatchUp();
+    publishState();
+}
+
+void FeedReader::lateFrame(quint64 serial, const QByteArray& frame) {
+    {
+        std::lock_guard<std::mutex> lock(exchange_->mutex);
+        ++exchange_->statistics.lateFrames;
+    }
+    // One that is still missing fills its gap, as its catch-up would; any
+    // other was handed on or is held already, and is dropped.
+    const bool missing = started_ && serial >= next_ && held_.find(serial) == held_.end();
+    if (!missing) {
+        lateSerial_ = serial;
+        return;
+    }
+    type::NetworkMessage decoded;
+    decoded.serial = static_cast<qint64>(serial);
+    QString error;
+    if (!frames::decodeFrame(frame, decoded, error)) {
+        return;  // its catch-up asks for it
     }
     accept(std::move(decoded), frame.size());
     startCatchUp();

@@ -26,7 +26,10 @@
 // up costs a few connections a minute. A frame that skips more serials than
 // a catch-up could bring is a fresh start of the feed: the lists reload
 // once, and a proxy that starts again and again reloads them at most once
-// per pause.
+// per pause. A frame a little older than the last one is late or sent
+// again: it fills its gap or is dropped; a serial of 1, one further back
+// than a catch-up brings, or two old frames in a row are a proxy that
+// started again.
 //
 // Made on the GUI thread without children and moved to the reader thread;
 // start() and everything after run there.
@@ -88,6 +91,9 @@ private:
     /// After a failed catch-up: the next one waits for the retry timer.
     void scheduleRetry();
     void checkStall();
+    /// A frame older than the last one received, not a restart: fills its
+    /// gap when it is still missing, else is dropped.
+    void lateFrame(quint64 serial, const QByteArray& frame);
     /// The proxy started its serials again at `serial` (or jumped beyond
     /// any gap): the lists reload, at most once per restart pause.
     void restartAt(quint64 serial);
@@ -125,6 +131,9 @@ private:
 
     // Gap finding on live frames.
     quint64 lastReceived_ = 0;
+    // The last old frame dropped as late or repeated while no newer frame
+    // came since (0 for none): the next one right after it is a restart.
+    quint64 lateSerial_ = 0;
     bool baseline_ = true;
     // Delivery: the next serial to fold in (meaningless until started_).
     bool started_ = false;

@@ -4,13 +4,16 @@
 #include <QColor>
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QWidget>
 #include <functional>
 
+#include "EventLoopHelpers.h"
 #include "ModelTestSupport.h"
 #include "QtPrinters.h"
 #include "core/VnTime.h"
 #include "exception/AssertionFailureError.h"
+#include "model/CustomFieldFilterProxyModel.h"
 #include "model/FrameModel.h"
 #include "model/InstanceModel.h"
 #include "type/VornJob.h"
@@ -267,10 +270,17 @@ TEST(InstanceModel, RunningInstancesElapsedTimeTicksFromTheirStartWhileShown) {
     const auto d = [](double seconds) { return ::util::durationText(seconds); };
     EXPECT_EQ(column(elapsed), QStringList({d(10), d(70), d(29), d(5), ""}));
 
+    // A view that shows every row: each beat tells what it shows.
+    QTreeView shown;
+    shown.setModel(&model);
+    shown.resize(900, 400);
+    model.elapsedTicker()->watchView(&shown);
+    shown.show();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     const QStringList before = rowTexts(model, 2) + rowTexts(model, 4) + column(5) + column(7);
     now = t0.addSecs(50);
     model.tickElapsed();
+    shown.hide();
     EXPECT_EQ(column(elapsed), QStringList({d(60), d(120), d(29), d(5 + 50), ""}));
     EXPECT_EQ(rowTexts(model, 2) + rowTexts(model, 4) + column(5) + column(7), before);
     // Rows 0-1 as one range, row 3 as another; the Elapsed column alone.
@@ -288,6 +298,13 @@ TEST(InstanceModel, RunningInstancesElapsedTimeTicksFromTheirStartWhileShown) {
     model.tickElapsed();
     EXPECT_EQ(changed.size(), 0);
 
+    // Shown by no view, a beat tells nothing; a row read is counted on.
+    changed.clear();
+    now = t0.addSecs(70);
+    model.tickElapsed();
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(model.index(0, elapsed).data().toString(), d(80));
+
     // The beat: off until a view shows the model, off again when it hides.
     EXPECT_FALSE(model.elapsedTicker()->active());
     QWidget view;
@@ -295,10 +312,11 @@ TEST(InstanceModel, RunningInstancesElapsedTimeTicksFromTheirStartWhileShown) {
     EXPECT_FALSE(model.elapsedTicker()->active());
     view.show();
     EXPECT_TRUE(model.elapsedTicker()->active());
-    // The running timer itself writes the cells.
+    // The running timer itself moves the cells (this view shows no rows:
+    // nothing is told).
     now = t0.addSecs(100);
-    ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(model.index(0, elapsed).data().toString(), d(110));
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return model.index(0, elapsed).data().toString() == d(110); }, 5000));
     view.hide();
     EXPECT_FALSE(model.elapsedTicker()->active());
     view.show();
@@ -312,6 +330,120 @@ TEST(InstanceModel, RunningInstancesElapsedTimeTicksFromTheirStartWhileShown) {
     EXPECT_FALSE(model.elapsedTicker()->active());
     model.update(nullptr);
     EXPECT_FALSE(model.elapsedTicker()->active());
+}
+
+// A filter proxy that counts the rows it is asked about.
+class CountingProxy : public model::CustomFieldFilterProxyModel {
+public:
+    explicit CountingProxy(const QList<int>& columns) : CustomFieldFilterProxyModel(columns) {}
+    mutable int asked = 0;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        ++asked;
+        return CustomFieldFilterProxyModel::filterAcceptsRow(row, parent);
+    }
+};
+
+// A beat over a long list of running rows costs what the screen shows: it
+// tells only the rows a shown view has on the screen (through a sorted
+// filter proxy), asks the filter of no other row, tells nothing while the
+// elapsed column is hidden, and every other row is counted on when read.
+template <typename Model>
+void beatTellsOnlyTheRowsOnTheScreen(const std::shared_ptr<type::VornJob>& job, int key,
+                                     int elapsed, const std::function<QDateTime(int)>& startOf,
+                                     QDateTime& now) {
+    Model model;
+    model.elapsedTicker()->setClock([&now] { return now; });
+    auto checker = tester(&model);
+    model.update(job);
+    const int rows = model.rowCount();
+    ASSERT_GT(rows, 1000);
+    CountingProxy proxy({1, 2});
+    proxy.setNumericalSorting(key);
+    proxy.setSourceModel(&model);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.setSortingEnabled(true);
+    // Newest key first: the rows on the screen are the source's last ones.
+    view.sortByColumn(key, Qt::DescendingOrder);
+    view.resize(1200, 240);
+    model.elapsedTicker()->watchView(&view);
+    view.show();
+    const auto d = [](qint64 seconds) {
+        return ::util::durationText(static_cast<double>(seconds));
+    };
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    for (const int step : {13, 61, 3600}) {
+        now = now.addSecs(step);
+        changed.clear();
+        proxy.asked = 0;
+        model.tickElapsed();
+        ASSERT_FALSE(changed.isEmpty()) << step;
+        int told = 0;
+        for (const QList<QVariant>& signal : changed) {
+            const auto top = signal.at(0).value<QModelIndex>();
+            const auto bottom = signal.at(1).value<QModelIndex>();
+            EXPECT_EQ(top.column(), elapsed);
+            EXPECT_EQ(bottom.column(), elapsed);
+            // The screen shows the last rows of the source.
+            EXPECT_GE(top.row(), rows - 40) << top.row();
+            told += bottom.row() - top.row() + 1;
+        }
+        EXPECT_LE(told, 40) << step;
+        EXPECT_LE(proxy.asked, 40) << step;
+        // The rows told are the ones on the screen, at the beat's time.
+        const QModelIndex first = proxy.mapToSource(proxy.index(0, elapsed));
+        EXPECT_EQ(first.row(), rows - 1);
+        EXPECT_EQ(changed.last().at(1).value<QModelIndex>().row(), rows - 1);
+        EXPECT_EQ(proxy.index(0, elapsed).data().toString(), d(startOf(rows - 1).secsTo(now)));
+        // A row off the screen, read, is counted up to the beat too.
+        EXPECT_EQ(model.index(7, elapsed).data().toString(), d(startOf(7).secsTo(now)));
+    }
+    // The elapsed column hidden: nothing is told.
+    view.setColumnHidden(elapsed, true);
+    now = now.addSecs(5);
+    changed.clear();
+    model.tickElapsed();
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(model.index(rows - 1, elapsed).data().toString(), d(startOf(rows - 1).secsTo(now)));
+}
+
+TEST(FrameModel, ABeatTellsOnlyTheRowsOnTheScreen) {
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
+    QDateTime now = t0;
+    const auto startOf = [&](int row) { return t0.addSecs(-10 - row); };
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 42;
+    for (int row = 0; row < 3000; ++row) {
+        type::VornWork w = work(row + 1, "running");
+        w.timeStart = startOf(row);
+        w.timeComplete = kFarmEpoch;
+        w.done = false;
+        job->agenda.append(w);
+    }
+    beatTellsOnlyTheRowsOnTheScreen<model::FrameModel>(job, model::FrameColumn::kOrder,
+                                                       model::FrameColumn::kElapsed, startOf, now);
+}
+
+TEST(InstanceModel, ABeatTellsOnlyTheRowsOnTheScreen) {
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1900000000, Qt::UTC);
+    QDateTime now = t0;
+    const auto startOf = [&](int row) { return t0.addSecs(-10 - 3 * row); };
+    auto job = std::make_shared<type::VornJob>();
+    job->id = 42;
+    for (int row = 0; row < 3000; ++row) {
+        type::VornSubJob s;
+        s.id = row + 1;
+        s.status = "running";
+        s.host = "render01";
+        s.timeStart = startOf(row);
+        s.timeComplete = kFarmEpoch;
+        s.done = false;
+        job->subJobs.append(s);
+    }
+    beatTellsOnlyTheRowsOnTheScreen<model::InstanceModel>(
+        job, model::InstanceColumn::kId, model::InstanceColumn::kElapsed, startOf, now);
 }
 
 }  // namespace

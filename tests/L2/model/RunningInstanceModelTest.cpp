@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QWidget>
 
 #include "ClientFarmFixture.h"
@@ -190,23 +191,35 @@ TEST_F(RunningInstances, RunTimeTicksFromTheJobsStartWithoutAskingTheFarm) {
     model.elapsedTicker()->setClock(
         [&farmNow] { return QDateTime::fromSecsSinceEpoch(farmNow + VnTime::kEpoch, Qt::UTC); });
     const int asked = sim().served(kDutyInfo);
+    // A view with its first rows on the screen: a beat tells those.
+    QTreeView shown;
+    shown.setModel(&model);
+    shown.resize(1200, 120);
+    model.elapsedTicker()->watchView(&shown);
+    shown.show();
+    const int lastShown = shown.indexAt(QPoint(1, shown.viewport()->height() - 1)).row();
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     for (int step = 0; step < 2; ++step) {
+        // Shown at this time already: the next beat moves the texts.
+        farmNow += 61;
         changed.clear();
         model.tickElapsed();
         ASSERT_FALSE(changed.isEmpty());
         for (const QList<QVariant>& signal : changed) {
             EXPECT_EQ(signal.at(0).value<QModelIndex>().column(), 5);
             EXPECT_EQ(signal.at(1).value<QModelIndex>().column(), 5);
+            if (lastShown >= 0) {
+                EXPECT_LE(signal.at(1).value<QModelIndex>().row(), lastShown);
+            }
         }
         for (int row = 0; row < model.rowCount(); ++row) {
             EXPECT_EQ(model.index(row, 5).data().toString(),
                       ::util::durationText(static_cast<double>(farmNow - starts.at(row))))
                 << row;
         }
-        farmNow += 61;
     }
     EXPECT_EQ(sim().served(kDutyInfo), asked);
+    shown.hide();
 
     EXPECT_FALSE(model.elapsedTicker()->active());
     QWidget view;

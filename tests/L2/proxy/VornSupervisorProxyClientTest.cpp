@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QTimer>
 #include <cstdio>
+#include <random>
 
 #include "FeedTestSupport.h"
 #include "RecordingLogger.h"
@@ -484,6 +485,56 @@ TEST_F(ProxyClientTest, AFreshStartReloadsAtOnceWhateverItsFrameHolds) {
         spinFor(100);
         EXPECT_EQ(recorder().count("reconnected"), 1);
         EXPECT_LE(client.catchUpsInFlight(), 1);
+        this->client().reset();
+        proxy().hangUpCatchUp(false);
+    }
+}
+
+// A frame a little older than the last one came late or was sent again: it
+// fills its gap or is dropped, and the lists do not reload; a proxy that
+// started again (serial 1, or old serials one after another) still
+// reloads them once.
+TEST_F(ProxyClientTest, AFrameALittleOlderThanTheLastIsLateNotARestart) {
+    struct Case {
+        const char* what;
+        QList<QPair<quint64, int>> frames;  // serial, tag
+        QList<int> delivered;
+        int reloads;
+    };
+    QList<QPair<quint64, int>> ten;
+    for (int serial = 1; serial <= 10; ++serial) {
+        ten << qMakePair(quint64(serial), serial);
+    }
+    const QList<Case> cases{
+        {"two frames swapped", {{1, 1}, {2, 2}, {4, 4}, {3, 3}, {5, 5}}, {1, 2, 3, 4, 5}, 0},
+        {"an old frame sent again", {{1, 1}, {2, 2}, {3, 3}, {2, 92}, {4, 4}}, {1, 2, 3, 4}, 0},
+        {"old frames sent again, apart",
+         {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {2, 92}, {5, 5}, {3, 93}, {6, 6}},
+         {1, 2, 3, 4, 5, 6},
+         0},
+        {"the last frame sent again", {{1, 1}, {2, 2}, {2, 92}, {3, 3}}, {1, 2, 3}, 0},
+        {"the proxy started again", ten + QList<QPair<quint64, int>>{{1, 11}, {2, 12}},
+         range(1, 12), 1},
+        {"the proxy started again at another serial",
+         ten + QList<QPair<quint64, int>>{{4, 14}, {5, 15}, {6, 16}},
+         range(1, 10) + QList<int>{15, 16}, 1},
+    };
+    std::mt19937 random(20261225);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder().clear();
+        proxy().restartSerials();
+        // The swapped serial is asked for by a catch-up that never brings it.
+        proxy().hangUpCatchUp(true);
+        auto& client = connectClient(60000);
+        client.setCatchUpRetry(60000, 60000);
+        for (const auto& frame : c.frames) {
+            proxy().sendRaw(tagFrame(frame.first, frame.second));
+            spinFor(static_cast<int>(random() % 3));
+        }
+        EXPECT_TRUE(waitForTags(c.delivered)) << recorder().signalNames().join(' ').toStdString();
+        EXPECT_EQ(recorder().count("reconnected"), c.reloads);
+        EXPECT_EQ(client.statistics().frames, c.frames.size());
         this->client().reset();
         proxy().hangUpCatchUp(false);
     }

@@ -16,8 +16,10 @@
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
 #include "model/DataModelManager.h"
+#include "model/FrameModel.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
+#include "util/DisplayText.h"
 
 namespace {
 
@@ -174,6 +176,48 @@ TEST_F(ChosenJobPanesTest, AReloadWithoutTheShownJobEmptiesThePanesAndSaysSo) {
     // A job chosen afterwards shows as ever, without the note.
     choose(jobs()->items().at(0)->data(0).toInt());
     EXPECT_TRUE(window().jobPanesNote().isEmpty());
+}
+
+// The Frames pane of a chosen job moves a running frame's elapsed time on
+// each second between the job's records, as the instance lists do.
+TEST_F(ChosenJobPanesTest, ARunningFramesElapsedTimeMovesOnInTheFramesPane) {
+    int running = -1;
+    for (const auto& item : jobs()->items()) {
+        if (item->data(0).isValid() &&
+            std::dynamic_pointer_cast<type::VornJob>(item->element())->status == "running") {
+            running = item->data(0).toInt();
+            break;
+        }
+    }
+    ASSERT_GE(running, 0) << "no running job on the farm";
+    dock("framesDock")->show();
+    dock("framesDock")->raise();
+    choose(running);
+    auto frames = model::DataModelManager::me()->frameModel();
+    ASSERT_TRUE(vntest::spinUntil([&] { return frames->rowCount() > 0; }));
+    QDateTime since;
+    for (int row = 0; row < frames->rowCount() && !since.isValid(); ++row) {
+        since = frames->root()->child(row)->runningSince();
+    }
+    ASSERT_TRUE(since.isValid()) << "the running job has no running frame";
+    // The beat's clock, 4,000 s after the frame's start: the pane shows
+    // that time without a newer record of the job.
+    frames->elapsedTicker()->setClock([since] { return since.addSecs(4000); });
+    const QString moved = ::util::durationText(4000);
+    auto* tree = window().form()->framesTree;
+    const auto shownElapsed = [&] {
+        QAbstractItemModel* shown = tree->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, model::FrameColumn::kElapsed).data().toString() == moved) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool seen = vntest::spinUntil(shownElapsed, 5000);
+    frames->elapsedTicker()->setClock({});
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(frames->elapsedTicker()->active());
 }
 
 }  // namespace

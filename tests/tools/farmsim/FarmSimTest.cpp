@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -639,3 +640,58 @@ TEST_F(FarmSimTest, WithoutAServiceLogFolderNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder() + "/supelog"));
     EXPECT_FALSE(std::filesystem::exists(folder() + "/workerlog"));
 }
+
+namespace {
+
+// A tick writes the frames it completed after it gave the state lock back:
+// a frame that takes its time keeps no request waiting on the farm.
+TEST(FarmSimFrames, FramesAreWrittenOutsideTheStateLock) {
+    FarmSimOptions o = farmSimTestOptions();
+    o.state.outputFolder = VnString("/frames");
+    std::mutex gate;
+    std::condition_variable opened;
+    bool armed = false;
+    bool released = false;
+    int writing = 0;
+    int written = 0;
+    o.state.frameWriter = [&](const std::string&, int, int) {
+        std::unique_lock<std::mutex> lock(gate);
+        if (armed) {
+            ++writing;
+            opened.notify_all();
+            // Bounded: a test that fails lets the writer go after 10 s.
+            opened.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        }
+        ++written;
+        return true;
+    };
+    FarmSim sim(o);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        armed = true;
+        written = 0;
+    }
+    std::thread ticker([&] { sim.tick(3600); });
+    bool entered = false;
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        entered = opened.wait_for(lock, std::chrono::seconds(10), [&] { return writing > 0; });
+    }
+    EXPECT_TRUE(entered) << "no frame was written";
+    bool lockFree = false;
+    std::thread other([&] {
+        std::unique_lock<std::recursive_mutex> state(sim.mutex(), std::try_to_lock);
+        lockFree = state.owns_lock();
+    });
+    other.join();
+    EXPECT_TRUE(lockFree) << "the state lock was held while a frame was written";
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        released = true;
+    }
+    opened.notify_all();
+    ticker.join();
+    EXPECT_GT(written, 1);
+}
+
+}  // namespace

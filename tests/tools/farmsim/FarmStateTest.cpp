@@ -372,3 +372,54 @@ TEST(FarmStateTest, GivenNamesAreTakenInTurnByJobsAndWorkersWhoseNamesStayTheirO
         }
     }
 }
+
+namespace {
+
+// A farm that runs for long keeps its history and its instance logs within
+// their bounds, each log's and all logs' together, the newest kept: the
+// oldest entries, lines and logs go.
+TEST(FarmStateTest, ALongRunKeepsItsHistoryAndLogsWithinTheirBounds) {
+    FarmStateOptions o = small();
+    o.jobs = 60;
+    o.workItems = 40;
+    o.workers = 12;
+    o.historyLimit = 200;
+    o.logLimitBytes = 2048;
+    o.logTotalBytes = 64 * 1024;
+    FarmState s(o);
+    std::size_t longestLog = 0;
+    std::size_t mostLogBytes = 0;
+    int mostHistory = 0;
+    int completeBefore = -1;
+    for (int i = 0; i < 3000 && completeBefore != workWithStatus(s, VnStatus::kComplete); ++i) {
+        completeBefore = workWithStatus(s, VnStatus::kComplete);
+        for (int step = 0; step < 10; ++step) {
+            s.tick(5);
+            mostHistory = std::max(mostHistory, s.history().length());
+        }
+        std::size_t logBytes = 0;
+        for (int j = 0; j < s.jobs().length(); ++j) {
+            const VnJob* job = s.jobs().get(j);
+            for (int k = 0; k < job->subjobs().length(); ++k) {
+                for (int type : {FarmState::kStdout, FarmState::kStderr}) {
+                    const std::size_t size =
+                        s.log(job->id(), job->subjobs().get(k)->id(), type).size();
+                    longestLog = std::max(longestLog, size);
+                    logBytes += size;
+                }
+            }
+        }
+        mostLogBytes = std::max(mostLogBytes, logBytes);
+    }
+    // Enough work was done to run past both bounds many times over.
+    EXPECT_GT(workWithStatus(s, VnStatus::kComplete), 1000);
+    EXPECT_LE(mostHistory, 250);
+    EXPECT_GE(s.history().length(), 200);
+    EXPECT_LE(longestLog, 2u * 2048 + 200);
+    EXPECT_LE(mostLogBytes, 64u * 1024 + 2 * 2048 + 200);
+    EXPECT_GT(mostLogBytes, 32u * 1024);
+    // The oldest went: the farm's start is no longer in it.
+    EXPECT_GT(s.history().get(0)->stamp().value(), o.startTime);
+}
+
+}  // namespace

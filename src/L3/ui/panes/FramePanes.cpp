@@ -167,6 +167,7 @@ void FramePanes::configureTrees() {
                                    model::DataModelManager::frameModel().get(), instancesProxy_,
                                    instances_, model::DataModelManager::instanceModel().get());
     model::DataModelManager::instanceModel()->elapsedTicker()->watchView(instances_);
+    model::DataModelManager::frameModel()->elapsedTicker()->watchView(frames_);
 
     // Context menus of the rows and of the column headers.
     const auto wire = [this](QTreeView* tree, void (FramePanes::*rows)(const QPoint&),
