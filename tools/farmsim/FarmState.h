@@ -66,9 +66,9 @@ struct FarmStateOptions {
     // at most (its oldest lines go first): a farm that runs for days grows
     // by none of them beyond these.
     int historyLimit = 100000;
-    int logLimitBytes = 256 * 1024;
+    int logLimitBytes = 4 * 1024 * 1024;
     // And the bytes of all of those logs together (the oldest logs go).
-    std::int64_t logTotalBytes = std::int64_t(32) << 20;
+    std::int64_t logTotalBytes = std::int64_t(64) << 20;
 };
 
 // The farm's records: jobs with their instances, agenda and callbacks,

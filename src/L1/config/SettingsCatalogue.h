@@ -82,7 +82,7 @@ inline const Setting configUILogfileCount{
     true,
     Setting::Synched,
     Setting::NoTraits,
-    detail::range(1, 1000)};
+    detail::range(0, 1000)};
 inline const Setting configUIMaxLogfileSize{
     configUIArea,
     QStringLiteral("Logs"),

@@ -342,7 +342,7 @@ TEST(SettingsCatalogueTest, TraitsAndKeyValues) {
         {&constants::configUIJobColumnFilters, Setting::NoTraits, {{"columnCount", 3}}},
         {&constants::configAdditionalPluginPaths, Setting::NoTraits, directories},
         {&constants::configSubmissionAdditionalPluginPaths, Setting::NoTraits, directories},
-        {&constants::configUILogfileCount, Setting::NoTraits, range(1, 1000)},
+        {&constants::configUILogfileCount, Setting::NoTraits, range(0, 1000)},
         {&constants::configUIMaxLogfileSize, Setting::NoTraits, range(1, 10240)},
         {&constants::configUIFontSize, Setting::NoTraits, range(1, 72)},
         {&constants::configUIJobLimitNJobs, Setting::NoTraits, range(0, 2147483647)},

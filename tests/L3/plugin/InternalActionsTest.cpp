@@ -460,10 +460,12 @@ TEST_F(InternalActionsTest, LogDirectoriesAreOfferedWhenOneIsReachable) {
     EXPECT_TRUE(vntest::spinUntil([&] { return boxes_.seen.size() >= 2; }, 15000));
     vntest::spinFor(100);
     ASSERT_EQ(boxes_.seen.size(), 2);
-    EXPECT_EQ(boxes_.seen.at(0).text, "The logs of job 5 could not be archived.");
-    EXPECT_TRUE(boxes_.seen.at(0).informative.contains("does not exist"))
-        << boxes_.seen.at(0).informative.toStdString();
-    EXPECT_EQ(boxes_.seen.at(1).className, "QFileDialog");
+    // The jobs are archived side by side: either may be told first.
+    const int told = boxes_.seen.at(0).className == "QFileDialog" ? 1 : 0;
+    EXPECT_EQ(boxes_.seen.at(told).text, "The logs of job 5 could not be archived.");
+    EXPECT_TRUE(boxes_.seen.at(told).informative.contains("does not exist"))
+        << boxes_.seen.at(told).informative.toStdString();
+    EXPECT_EQ(boxes_.seen.at(1 - told).className, "QFileDialog");
     EXPECT_TRUE(QFileInfo(desktop + "/6_logs.zip").isFile());
     EXPECT_FALSE(QFileInfo::exists(desktop + "/5_logs.zip"));
     EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden), QStringList{"6_logs.zip"});

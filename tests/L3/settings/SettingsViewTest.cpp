@@ -181,11 +181,12 @@ TEST_F(CatalogueTest, AnEditReachesTheSettingAtOnceAndTheFile) {
 }
 
 // The settings file gives whole numbers back as doubles: the font size is
-// still edited as a whole number, 9 and not 9.00.
+// still edited as a whole number, 9 and not 9.00 (its bounds read it back as
+// the whole number its declaration names).
 TEST_F(CatalogueTest, AWholeNumberReadBackAsADoubleShowsAsAWholeNumber) {
     config::InternalConfigManager::settings()->setValue("UI_FONT_SIZE", 9.0);
     auto fontSize = setting(configUIFontSize);
-    ASSERT_EQ(fontSize->value().userType(), QMetaType::Double);
+    EXPECT_EQ(fontSize->value().toDouble(), 9.0);
     SettingsView view(nullptr);
     QWidget* input = view.inputWidget("UI", "UI_FONT_SIZE");
     ASSERT_NE(input, nullptr);

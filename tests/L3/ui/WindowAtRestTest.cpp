@@ -169,6 +169,18 @@ TEST_F(IdleWindowTest, LeftAloneTheWindowAsksTheFarmOnlyForItsListPoll) {
     QSignalSpy loads(model::DataModelManager::runningInstanceModel().get(),
                      &model::RunningInstanceModel::loaded);
     ASSERT_FALSE(runningPanel()->isVisible());
+    // What the start brought (the feed's first rows) may refresh the panes
+    // once more at the first poll, the hidden Running Instances too: the
+    // window is left alone from the end of that poll on.
+    auto running = model::DataModelManager::runningInstanceModel();
+    ASSERT_TRUE(vntest::spinUntil(
+        [&] { return polled.count() >= 1 && miniPolled.count() >= 1 && !running->loading(); },
+        20000));
+    vntest::spinFor(50);
+    ASSERT_FALSE(running->loading());
+    polled.clear();
+    miniPolled.clear();
+    loads.clear();
     const int total = sim().servedTotal();
     const int duties = sim().served(kAtRestDutyInfoTag);
     ASSERT_TRUE(vntest::spinUntil([&] { return polled.count() >= 5; }, 20000));
