@@ -897,8 +897,8 @@ void CustomModelViewDock::applyToEngine(const context::StoreChange& change) {
         if (firstFill_ && change.reload && !change.added.isEmpty()) {
             // Slice after slice of a first fill: each a whole build, which
             // costs the rows held, where placing the slice's rows one by one
-            // among them costs their square.
-            engine_->rebuild();
+            // among them costs their square. Only the slice's rows are read.
+            engine_->rebuild(change);
         } else {
             engine_->apply(change);
         }
