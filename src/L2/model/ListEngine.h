@@ -93,6 +93,12 @@ public:
     void apply(const context::StoreChange& change);
     // Builds every row and level row from the store afresh: one reset.
     void rebuild();
+    // The same after the store's batch `change`, which was not applied:
+    // the rows held that it does not name are as the store holds them
+    // (every batch before it was applied, or built), and keep what was read
+    // of them; only the batch's rows are read. Costs the batch's rows and a
+    // placing of every row, where rebuild() makes every row afresh.
+    void rebuild(const context::StoreChange& change);
 
     // The levels, outermost first; each change rebuilds.
     void setLevels(const QList<LevelFunctions>& levels);
@@ -371,6 +377,9 @@ private:
     bool tells(bool heard);
     void announceCounts();
 
+    void rebuildWith(const context::StoreChange* change);
+    // The batch's rows into the rows held, for rebuild(change).
+    void takeBatchIntoHeld(const context::StoreChange& change);
     // Whole passes: every row's answer again, every group sorted again.
     void relayout(const std::function<void()>& change);
     // Ends a change of layout: the held indexes (`before`, as at its start)

@@ -66,9 +66,84 @@ void ListEngine::freeGroup(Group* group) {
 }
 
 void ListEngine::rebuild() {
+    rebuildWith(nullptr);
+}
+
+void ListEngine::rebuild(const context::StoreChange& change) {
+    rebuildWith(&change);
+}
+
+void ListEngine::takeBatchIntoHeld(const context::StoreChange& change) {
+    // The rows the batch changed or removed are read afresh (their held
+    // values are of the rows before it), the rows it added made.
+    std::vector<QVariant> ids;
+    ids.reserve(static_cast<std::size_t>(change.removed.size() + change.changed.size()));
+    for (const QVariant& id : change.removed) {
+        ids.push_back(id);
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        ids.push_back(changed.id);
+    }
+    for (const QVariant& id : ids) {
+        const auto found = items_.find(RowId(id));
+        if (found == items_.end()) {
+            continue;
+        }
+        Item* item = found.value();
+        if (textsKept_) {
+            releaseTexts(*item);
+        }
+        items_.erase(found);
+        unlistItem(item);
+        delete item;
+    }
+    std::vector<std::pair<const QVariant*, const type::VornItemData*>> rows;
+    rows.reserve(static_cast<std::size_t>(change.added.size() + change.changed.size()));
+    auto want = [&](const QVariant& id) {
+        if (const type::VornItemData* row = store_->row(id)) {
+            if (!items_.contains(RowId(id))) {
+                rows.emplace_back(&id, row);
+            }
+        }
+    };
+    for (const QVariant& id : change.added) {
+        want(id);
+    }
+    for (const context::StoreChange::Changed& changed : change.changed) {
+        want(changed.id);
+    }
+    // In the order the rows lie in memory, as a whole build makes them.
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const auto& a, const auto& b) { return a.second == b.second; }),
+               rows.end());
+    for (const auto& [id, row] : rows) {
+        auto* item = new Item;
+        item->id = *id;
+        item->idOrder = OrderedValue(item->id);
+        item->row = row;
+        cacheSortValue(*item);
+        items_.insert(RowId(*id), item);
+        listItem(item);
+        if (textsKept_) {
+            keepTexts(*item);
+        }
+    }
+}
+
+void ListEngine::rebuildWith(const context::StoreChange* change) {
     beginResetModel();
     // Member rows are made afresh below, after the rows' places.
     dropAllCopies();
+    // After a batch the rows held have not taken: those it did not name
+    // are as the store holds them, and only its own rows are made. Making
+    // every row's item again for each slice of a long reload cost the
+    // rows held, one after the other on the GUI thread, slice after slice.
+    if (change && store_ && builtFrom_ == store_) {
+        clearGroups();
+        takeBatchIntoHeld(*change);
+    }
     // The rows of the store built last are those held: every batch since
     // was applied to them. They keep their sort values and texts and are
     // placed afresh.

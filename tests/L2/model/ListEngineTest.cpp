@@ -601,6 +601,118 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
     }
 }
 
+// A reload in slices, each slice built after the store took it and only
+// the slice's rows read (the rows held keep what was read of them), with
+// the live feed's batches between the slices: after every slice and batch
+// the tree is the one a fresh build of every row gives, and at the end the
+// one of a fresh sort.
+TEST(ListEngine, AReloadBuiltSliceAfterSliceGivesTheTreeOfAFreshBuild) {
+    std::vector<Config> configs;
+    for (Levels levels : {Levels::Flat, Levels::UserStatus, Levels::UserCluster}) {
+        for (bool filtered : {false, true}) {
+            configs.push_back({levels, filtered, levels == Levels::Flat ? kProgress : kPriority,
+                               filtered ? Qt::DescendingOrder : Qt::AscendingOrder});
+        }
+    }
+    unsigned seed = 7301;
+    for (const Config& c : configs) {
+        SCOPED_TRACE(configName(c).toStdString());
+        Stream stream(++seed);
+        QMap<int, Job> jobs;
+        for (int id = 1; id <= 150; ++id) {
+            jobs.insert(id, stream.fresh(id));
+        }
+        auto configure = [&c](model::ListEngine& engine) {
+            if (c.levels == Levels::UserStatus) {
+                engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                  {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+            } else if (c.levels == Levels::UserCluster) {
+                engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                                  {clusterOfRecord(), nullptr}});
+            }
+            if (c.filtered) {
+                engine.setFilterText("render");
+                engine.setStatuses(kStatus, {"running", "pending"});
+            }
+            engine.sort(c.sortColumn, c.order);
+        };
+        Engine e(jobs.values());
+        e.engine.setStore(&e.store, false);
+        configure(e.engine);
+        int builds = 0;
+        QObject::connect(&e.store, &context::RowStore::changed,
+                         [&](const context::StoreChange& change) {
+                             if (change.reload && !change.added.isEmpty()) {
+                                 ++builds;
+                                 e.engine.rebuild(change);
+                             } else {
+                                 e.engine.apply(change);
+                             }
+                         });
+        // After each step, the tree of an engine built whole over the store.
+        auto step = [&](const std::function<void()>& change) {
+            change();
+            model::ListEngine fresh(jobTitles(), {0, 1, 2, 5});
+            fresh.setPositionalNumericalSorting(kProgress, 1);
+            configure(fresh);
+            fresh.setStore(&e.store, false);
+            ASSERT_EQ(e.text(), treeText(fresh));
+        };
+        // The reload: most jobs again (a third of them changed), a few
+        // gone, many new, in slices of random sizes.
+        QMap<int, Job> reloaded;
+        for (const Job& j : jobs) {
+            if (stream.pick(10) != 0) {
+                Job again = j;
+                if (stream.pick(3) == 0) {
+                    stream.change(again);
+                }
+                reloaded.insert(again.id, again);
+            }
+        }
+        for (int id = 500; id < 800; ++id) {
+            reloaded.insert(id, stream.fresh(id));
+        }
+        const int reload = e.store.beginReload();
+        QList<Job> pending = reloaded.values();
+        std::shuffle(pending.begin(), pending.end(), stream.random);
+        int guard = 0;
+        while (!pending.isEmpty() && ++guard < 1000) {
+            const int n = std::min(pending.size(), 1 + stream.pick(60));
+            const QList<Job> slice = pending.mid(0, n);
+            pending = pending.mid(n);
+            ASSERT_NO_FATAL_FAILURE(step([&] { e.store.applyReloadSlice(reload, rowsOf(slice)); }));
+            // The feed between slices: held rows changed, a new one now
+            // and then.
+            QList<Job> fed;
+            for (int i = 0; i < 1 + stream.pick(6); ++i) {
+                Job& j = reloaded[reloaded.keys().at(stream.pick(reloaded.size()))];
+                stream.change(j);
+                fed.append(j);
+            }
+            if (stream.pick(4) == 0) {
+                const int id = 900 + guard;
+                reloaded.insert(id, stream.fresh(id));
+                fed.append(reloaded.value(id));
+            }
+            // A slice yet to come brings a job as the farm holds it now.
+            for (Job& j : pending) {
+                j = reloaded.value(j.id);
+            }
+            ASSERT_NO_FATAL_FAILURE(step([&] { e.store.applyUpdates(rowsOf(fed)); }));
+        }
+        ASSERT_TRUE(pending.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(step([&] { e.store.endReload(reload); }));
+        EXPECT_GT(builds, 5);
+        // What the store holds now: the reload's rows and those fed since.
+        QMap<int, Job> held;
+        e.store.forEachRow([&](const QVariant& id, const type::VornItemData&) {
+            held.insert(id.toInt(), reloaded.value(id.toInt()));
+        });
+        EXPECT_EQ(e.text(), freshTree(held, c));
+    }
+}
+
 // Process grouping: random streams in which jobs join, leave and change
 // process groups, whose leading jobs come and go. After every batch the
 // tree is the one a fresh build gives: each shown job, in its groups, with

@@ -305,32 +305,38 @@ void CustomModelViewDock::applyReloadInSlices(const Rows& rows, quint64 generati
     }
     const int storeReload = storeReload_;
     // A long list goes in slices, one per turn of the event loop, so that
-    // the window keeps painting and answering while it fills.
-    auto slices = std::make_shared<QVector<Rows>>();
-    Rows slice;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        slice.insert(it.key(), it.value());
-        if (slice.size() >= reloadSliceRows()) {
-            slices->append(slice);
-            slice.clear();
-        }
-    }
-    slices->append(slice);
+    // the window keeps painting and answering while it fills. Each slice is
+    // cut from the rows when its turn comes: cutting all of them at once
+    // copied every row into its slice in one turn (60-100 ms at 100,000
+    // jobs, the reload's longest stall).
+    struct Slicing {
+        Rows rows;
+        Rows::const_iterator next;
+    };
+    auto slicing = std::make_shared<Slicing>();
+    slicing->rows = rows;
+    slicing->next = slicing->rows.cbegin();
     // The pending timer holds the chain; the chain itself refers to it weakly.
     auto next = std::make_shared<std::function<void(int)>>();
     std::weak_ptr<std::function<void(int)>> self = next;
-    *next = [this, slices, generation, storeReload, self](int at) {
+    *next = [this, slicing, generation, storeReload, self](int at) {
         // A newer reload took over: its own slices fill the list.
         if (generation != reloadGeneration_) {
             return;
         }
+        Rows slice;
+        const Rows::const_iterator end = slicing->rows.cend();
+        while (slicing->next != end && slice.size() < reloadSliceRows()) {
+            slice.insert(slice.cend(), slicing->next.key(), slicing->next.value());
+            ++slicing->next;
+        }
         if (storeReload != 0 && store_) {
-            store_->applyReloadSlice(storeReload, slices->at(at));
+            store_->applyReloadSlice(storeReload, slice);
             applyUpdate(type::UpdateDetail());
         } else {
-            applyUpdate(updateDataToDetail(slices->at(at)));
+            applyUpdate(updateDataToDetail(slice));
         }
-        if (at + 1 < slices->size()) {
+        if (slicing->next != end) {
             if (auto chain = self.lock()) {
                 QTimer::singleShot(0, this, [chain, at] { (*chain)(at + 1); });
             }
@@ -907,8 +913,8 @@ void CustomModelViewDock::applyToEngine(const context::StoreChange& change) {
         if (firstFill_ && change.reload && !change.added.isEmpty()) {
             // Slice after slice of a first fill: each a whole build, which
             // costs the rows held, where placing the slice's rows one by one
-            // among them costs their square.
-            engine_->rebuild();
+            // among them costs their square. Only the slice's rows are read.
+            engine_->rebuild(change);
         } else {
             engine_->apply(change);
         }
