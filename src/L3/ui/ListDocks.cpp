@@ -296,6 +296,25 @@ void ListDocks::connectWorkerFeed(Dock* dock) const {
     }
 }
 
+// A right click on a list's current row changes neither its selection nor
+// its current row, so no selection callback runs: the menu, built from this
+// list's selection, then acted (Remove, Kill) on the selection of the list
+// chosen in before. The menu's list becomes the selection source, and the
+// panes follow its current row as they do for a click.
+template <typename Element, typename Reaction>
+void ListDocks::chooseDock(QPointer<Dock>& source, Dock* dock, const Reaction& reaction) {
+    if (!dock || source == dock) {
+        return;
+    }
+    source = dock;
+    const std::shared_ptr<type::VornItem> item =
+        dock->itemOfIndex(dock->treeView()->currentIndex());
+    auto element = std::dynamic_pointer_cast<Element>(item ? item->element() : nullptr);
+    if (element && reaction) {
+        reaction(dock, element);
+    }
+}
+
 void ListDocks::showJobMenu(Dock* dock, const QPoint& point) {
     if (!dock) {
         return;
@@ -311,6 +330,7 @@ void ListDocks::showJobMenu(Dock* dock, const QPoint& point) {
     if (statuses.isEmpty() && users.isEmpty()) {
         return;
     }
+    chooseDock<type::VornJob>(lastJobDock_, dock, jobReaction_);
     plugin::PluginManager::me()->refreshMenu(QStringLiteral("job"), jobMenu_, statuses, users);
     if (!jobMenu_->isEmpty()) {
         jobMenu_->popup(dock->treeView()->viewport()->mapToGlobal(point));
@@ -333,6 +353,7 @@ void ListDocks::showWorkerMenu(Dock* dock, const QPoint& point) {
     if (!any) {
         return;
     }
+    chooseDock<type::VornWorker>(lastWorkerDock_, dock, workerReaction_);
     plugin::PluginManager::me()->refreshMenu(QStringLiteral("host"), workerMenu_, states,
                                              QStringList());
     if (!workerMenu_->isEmpty()) {

@@ -196,6 +196,10 @@ private:
     void unmarkListsStale();
     void showJobMenu(Dock* dock, const QPoint& point);
     void showWorkerMenu(Dock* dock, const QPoint& point);
+    /// Makes the dock the job (worker) selection source, as a click in it
+    /// does, when it is not already.
+    template <typename Element, typename Reaction>
+    static void chooseDock(QPointer<Dock>& source, Dock* dock, const Reaction& reaction);
     void applyFirstPreset(Dock* dock);
     Dock* addCustomDock(const QString& name, bool add, bool jobs);
     void askForCustomDock(bool jobs);

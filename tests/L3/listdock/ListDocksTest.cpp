@@ -457,6 +457,122 @@ TEST_F(ListDocksTest, RightClickHandsDistinctStatusesAndUsersToThePlugins) {
     EXPECT_TRUE(docks_->jobContextMenu()->isEmpty());
 }
 
+// A right click on a list's current row, after a choice in another list of
+// the same kind, changes neither selection: the menu's entries still act on
+// the right-clicked list's selection, and the panes follow its current row.
+TEST_F(ListDocksTest, MenuEntriesActOnTheSelectionOfTheListRightClicked) {
+    auto manager = plugin::PluginManager::me();
+    QList<int> ranOnJobs;
+    QStringList ranOnWorkers;
+    manager->addInternalPlugin(
+        QStringLiteral("Test"),
+        std::make_shared<plugin::pack::MenuFunctionPlugin>(
+            [&](const QVariant&) { ranOnJobs = window_->selectedJobIds(); },
+            QStringLiteral("Record jobs"), QStringLiteral("job"), QString(), nullptr));
+    manager->addInternalPlugin(
+        QStringLiteral("Test"),
+        std::make_shared<plugin::pack::MenuFunctionPlugin>(
+            [&](const QVariant&) { ranOnWorkers = window_->selectedWorkerNames(); },
+            QStringLiteral("Record workers"), QStringLiteral("host"), QString(), nullptr));
+    manager->setMainWindow(window_.get());
+    manager->init();
+    // Each choice the panes followed, as "list: row".
+    QStringList chosen;
+    docks_->setJobSelectionReaction(
+        [&](CustomModelViewDock* dock, const std::shared_ptr<type::VornJob>& job) {
+            chosen << QStringLiteral("%1: %2").arg(dock->name()).arg(job->id);
+        });
+    docks_->setWorkerSelectionReaction(
+        [&](CustomModelViewDock* dock, const std::shared_ptr<type::VornWorker>& worker) {
+            chosen << QStringLiteral("%1: %2").arg(dock->name(), worker->name);
+        });
+    CustomModelViewDock* jobView = docks_->addCustomJobDock(QStringLiteral("Jobs (Mine)"), true);
+    CustomModelViewDock* workerView =
+        docks_->addCustomWorkerDock(QStringLiteral("Workers (Mine)"), true);
+    ASSERT_TRUE(
+        spinUntil([&] { return !jobView->reloading() && !workerView->reloading(); }, 10000));
+    const auto jobRows = jobs_->items();
+    const auto workerRows = workers_->items();
+    ASSERT_GE(jobRows.size(), 4);
+    ASSERT_GE(workerRows.size(), 3);
+
+    struct Case {
+        const char* what;
+        CustomModelViewDock* clicked;
+        CustomModelViewDock* other;
+        QVector<std::shared_ptr<type::VornItem>> clickedPicks;
+        QVector<std::shared_ptr<type::VornItem>> otherPicks;
+        QMenu* menu;
+        QString entry;
+    };
+    const QList<Case> cases{
+        {"main job list after the custom view",
+         jobs_,
+         jobView,
+         {jobRows.at(2), jobRows.at(0)},
+         {itemWith(jobView, jobRows.at(3)->data(0))},
+         docks_->jobContextMenu(),
+         "Record jobs"},
+        {"custom job view after the main list",
+         jobView,
+         jobs_,
+         {itemWith(jobView, jobRows.at(1)->data(0))},
+         {jobRows.at(3), jobRows.at(2)},
+         docks_->jobContextMenu(),
+         "Record jobs"},
+        {"main worker list after the custom view",
+         workers_,
+         workerView,
+         {workerRows.at(1), workerRows.at(0)},
+         {itemWith(workerView, workerRows.at(2)->data(0))},
+         docks_->workerContextMenu(),
+         "Record workers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool jobsCase = c.menu == docks_->jobContextMenu();
+        c.clicked->setSelection(c.clickedPicks);
+        c.other->setSelection(c.otherPicks);
+        ASSERT_EQ(jobsCase ? docks_->lastJobDock() : docks_->lastWorkerDock(), c.other);
+        QStringList wanted;
+        for (const auto& item : c.clicked->selectedItems())
+            wanted << item->data(0).toString();
+        const QVariant current =
+            c.clicked->itemOfIndex(c.clicked->treeView()->currentIndex())->data(0);
+        chosen.clear();
+        ranOnJobs.clear();
+        ranOnWorkers.clear();
+        emit c.clicked->treeView()->customContextMenuRequested(QPoint(5, 5));
+        QAction* entry = nullptr;
+        QList<QMenu*> menus{c.menu};
+        for (int i = 0; i < menus.size() && i < 100 && entry == nullptr; ++i) {
+            for (QAction* action : menus.at(i)->actions()) {
+                if (action->menu() != nullptr)
+                    menus << action->menu();
+                else if (action->text() == c.entry)
+                    entry = action;
+            }
+        }
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        c.menu->hide();
+        QStringList ran = ranOnWorkers;
+        for (int id : qAsConst(ranOnJobs))
+            ran << QString::number(id);
+        EXPECT_EQ(ran.join(QLatin1Char(' ')).toStdString(),
+                  wanted.join(QLatin1Char(' ')).toStdString());
+        const QStringList follows{
+            QStringLiteral("%1: %2").arg(c.clicked->name(), current.toString())};
+        EXPECT_EQ(chosen.join(QLatin1Char('|')).toStdString(),
+                  follows.join(QLatin1Char('|')).toStdString());
+        // A second right click on the same list chooses nothing anew.
+        emit c.clicked->treeView()->customContextMenuRequested(QPoint(5, 5));
+        c.menu->hide();
+        EXPECT_EQ(chosen.join(QLatin1Char('|')).toStdString(),
+                  follows.join(QLatin1Char('|')).toStdString());
+    }
+}
+
 TEST_F(ListDocksTest, MiniJobViewFollowsTheMainListAndKeepsItsGeometry) {
     auto settings = config::InternalConfigManager::settings();
     settings->remove(QStringLiteral("mini_geometry"));
