@@ -6,9 +6,10 @@
 // and a list that fitted its columns cuts them. The split keeps the left
 // area's share of the width through the window's resizes; the share is the
 // one a built-in layout names (where the window is wide enough for the
-// panes' tabs beside it), or the one the window shows after a saved state
-// or the user's own layout is restored and after the user drags the
-// separator between the two areas.
+// panes' tabs beside it), the one saved with the window's state or with
+// the user's own layout (what the window shows after restoring one saved
+// without it), or the one the user drags the separator between the two
+// areas to.
 
 #include <QObject>
 

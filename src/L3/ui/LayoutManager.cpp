@@ -74,8 +74,8 @@ QList<QByteArray> LayoutManager::layoutData(const QString& context, const QStrin
     return me()->layouts_.value(context).value(name);
 }
 
-void LayoutManager::applyLayout(VornUIMainWindow* window, const QString& context,
-                                const QString& name) {
+double LayoutManager::applyLayout(VornUIMainWindow* window, const QString& context,
+                                  const QString& name) {
     VN_ASSERT(window != nullptr, QStringLiteral("Trying to apply a layout to an invalid window"));
     const auto& layouts = me()->layouts_;
     VN_ASSERT(layouts.contains(context) && layouts.value(context).contains(name),
@@ -83,7 +83,7 @@ void LayoutManager::applyLayout(VornUIMainWindow* window, const QString& context
     const QList<QByteArray> data = layouts.value(context).value(name);
     VN_ASSERT(data.size() == 2,
               QStringLiteral("Layout data needs to be of size 2 not %1").arg(data.size()));
-    window->restoreLayout(data.at(1));
+    return window->restoreLayout(data.at(1));
 }
 
 QString LayoutManager::saveCurrentLayout(const VornUIMainWindow* window, const QString& name) {

@@ -30,8 +30,10 @@ public:
 
     /// The layout names of the level, sorted; an unknown level is a failed check.
     static QStringList layoutNames(const QString& context);
-    /// Hands the layout's state blob to the window's restoreLayout().
-    static void applyLayout(VornUIMainWindow* window, const QString& context, const QString& name);
+    /// Hands the layout's state blob to the window's restoreLayout() and
+    /// returns what that returns (the split saved with it, -1 for none).
+    static double applyLayout(VornUIMainWindow* window, const QString& context,
+                              const QString& name);
     /// Saves the window's geometry and layout blob as the user's layout of
     /// that name and lists it at once. Returns an empty text when the layout
     /// was stored, else why it was not: a layout the central store refused

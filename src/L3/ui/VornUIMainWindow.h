@@ -131,7 +131,9 @@ public:
     void saveUIState();
     void loadUIState();
     QByteArray saveLayout() const;
-    void restoreLayout(const QByteArray& data);
+    /// Restores a layout blob of saveLayout(); returns the lists' share of
+    /// the docks' width saved with it, -1 where it holds none (older blobs).
+    double restoreLayout(const QByteArray& data);
     void applyLayout(const QString& context, const QString& name);
     void configureLayouts();
 

@@ -314,21 +314,29 @@ QByteArray VornUIMainWindow::saveLayout() const {
     for (const auto& header : fixedHeaders()) {
         arrays.append(header.second != nullptr ? header.second->saveState() : QByteArray());
     }
+    // The split as it shows, after the headers where readers that know
+    // only the headers pass it over. Measured from the restored state
+    // instead, it was what the toolkit made of the saved widths beside the
+    // arrangement the layout replaced: tens of pixels off at each apply.
+    const double share = dockSplit_->shownShare();
+    if (share > 0.0) {
+        arrays.append(QByteArray::number(share, 'f', 6));
+    }
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out << arrays;
     return data;
 }
 
-void VornUIMainWindow::restoreLayout(const QByteArray& data) {
+double VornUIMainWindow::restoreLayout(const QByteArray& data) {
     ScopedBusyCursor busy;
     QList<QByteArray> arrays;
     if (!readByteArrays(data, arrays)) {
         VN_LOG_WARNING(QStringLiteral("A layout that cannot be read was not applied"));
-        return;
+        return -1.0;
     }
     if (arrays.isEmpty()) {
-        return;
+        return -1.0;
     }
     restoreState(arrays.at(0), 0);
     const auto headers = fixedHeaders();
@@ -337,18 +345,22 @@ void VornUIMainWindow::restoreLayout(const QByteArray& data) {
             header->restoreState(arrays.at(i));
         }
     }
+    const int shareAt = 1 + headers.size();
+    bool read = false;
+    const double share = shareAt < arrays.size() ? arrays.at(shareAt).toDouble(&read) : -1.0;
+    return read && share > 0.0 && share < 1.0 ? share : -1.0;
 }
 
 void VornUIMainWindow::applyLayout(const QString& context, const QString& name) {
     ScopedBusyCursor busy;
-    LayoutManager::applyLayout(this, context, name);
+    const double savedShare = LayoutManager::applyLayout(this, context, name);
     // The built-in layouts give the lists the larger part of the width, so
     // that their columns show whole beside the panes; a user's layout keeps
-    // the split it was saved with.
+    // the split it was saved with (one saved without it: what shows).
     if (context == config::constants::uiLayoutContextNameBuiltIn) {
         dockSplit_->setLeftShare(kBuiltInListShare);
     } else {
-        dockSplit_->keepShownSplit();
+        dockSplit_->restoreShare(savedShare);
     }
     applySecurityToPanels();
     mainJobDock_->fitColumns();

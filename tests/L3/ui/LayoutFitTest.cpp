@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -18,12 +19,14 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QToolTip>
 #include <QTreeView>
+#include <cmath>
 
 #include "BuildPaths.h"
 #include "EventLoopHelpers.h"
@@ -31,6 +34,7 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "model/SpacedItemDelegate.h"
+#include "ui/LayoutManager.h"
 #include "ui/PlainText.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
@@ -97,6 +101,19 @@ QStyleOptionViewItem cellOption(const QTreeView* view, const QModelIndex& cell) 
     item.widget = view;
     item.rect = view->visualRect(cell);
     return item;
+}
+
+// A press and a release on the separator right of the lists' dock: the
+// end of the user's drag of the split (the window moves the separator
+// between the two).
+void pressAndReleaseSplit(QWidget& window, QDockWidget* lists) {
+    const QPoint separator(lists->geometry().right() + 2, lists->geometry().center().y());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, separator, window.mapToGlobal(separator), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+    }
 }
 
 class LayoutFitTest : public WindowFarmTest {
@@ -307,13 +324,7 @@ TEST_F(LayoutFitTest, TheListsKeepTheirShareOfTheWidthAsTheWindowIsResized) {
     const int now = both();
     w.resizeDocks({jobs, properties}, {now * 7 / 10, now - now * 7 / 10}, Qt::Horizontal);
     ASSERT_TRUE(vntest::spinUntil([&] { return qAbs(share() - 0.7) < 0.01; }, 5000)) << share();
-    const QPoint separator(jobs->geometry().right() + 2, jobs->geometry().center().y());
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, separator, w.mapToGlobal(separator), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&w, &event);
-    }
+    pressAndReleaseSplit(w, jobs);
     for (const int width : {2400, 1360}) {
         w.resize(width, 1080);
         EXPECT_TRUE(vntest::spinUntil(
@@ -325,6 +336,84 @@ TEST_F(LayoutFitTest, TheListsKeepTheirShareOfTheWidthAsTheWindowIsResized) {
     w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Wrangler"));
     EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
     EXPECT_GT(share(), 0.52);
+}
+
+// A user's layout gives back the split it was saved with, in this window
+// and in the next one. Measured after the layout's state was restored, the
+// split was the one the toolkit made of the saved widths beside the
+// current arrangement: tens of pixels off each time it was applied.
+TEST_F(LayoutFitTest, AUserLayoutGivesBackItsSplitAndSoDoesTheNextWindow) {
+    const auto listsWidth = [&] { return window().mainJobDock()->width(); };
+    const auto panesWidth = [&] {
+        QDockWidget* properties = dock(QStringLiteral("jobPropertiesDock"));
+        return properties != nullptr ? properties->width() : 0;
+    };
+    // The layout is the user's own: later cases find none.
+    const auto forget = qScopeGuard([] {
+        for (const QString& end : {QStringLiteral(".geo"), QStringLiteral(".sta")}) {
+            QFile::remove(ui::LayoutManager::userLayoutFolder() + QStringLiteral("/Wide") + end);
+        }
+        ui::LayoutManager::updateUserLayouts();
+    });
+    int saved = 0;
+    double savedShare = 0.0;
+    {
+        showAtFullHd();
+        auto& w = window();
+        w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
+        QDockWidget* jobs = w.mainJobDock();
+        QDockWidget* properties = dock(QStringLiteral("jobPropertiesDock"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(vntest::spinUntil([&] { return panesWidth() > 0; }, 5000));
+        // The user drags the separator to about two thirds, a share no
+        // built-in layout has.
+        const int both = listsWidth() + panesWidth();
+        w.resizeDocks({jobs, properties}, {both * 2 / 3, both - both * 2 / 3}, Qt::Horizontal);
+        ASSERT_TRUE(vntest::spinUntil([&] { return qAbs(listsWidth() - both * 2 / 3) <= 1; }, 5000))
+            << listsWidth();
+        pressAndReleaseSplit(w, jobs);
+        saved = listsWidth();
+        savedShare = double(saved) / double(saved + panesWidth());
+        ASSERT_TRUE(ui::LayoutManager::saveCurrentLayout(&w, QStringLiteral("Wide")).isEmpty());
+        // The share follows the state and the five headers, where a reader
+        // that knows only those passes it over; a blob without it (an older
+        // program's) gives none.
+        QList<QByteArray> arrays;
+        QDataStream in(ui::LayoutManager::layoutData(QStringLiteral("User"), "Wide").at(1));
+        in >> arrays;
+        ASSERT_EQ(arrays.size(), 7);
+        EXPECT_NEAR(arrays.at(6).toDouble(), savedShare, 0.001);
+        QByteArray older;
+        QDataStream out(&older, QIODevice::WriteOnly);
+        out << arrays.mid(0, 6);
+        EXPECT_EQ(w.restoreLayout(older), -1.0);
+        // Another arrangement, then the user's layout again.
+        for (const QString& other : {QStringLiteral("Wrangler"), QStringLiteral("Artist")}) {
+            w.applyLayout(QStringLiteral("Built-in"), other);
+            ASSERT_TRUE(vntest::spinUntil([&] { return qAbs(listsWidth() - saved) > 20; }, 5000))
+                << other.toStdString() << " " << listsWidth();
+            w.applyLayout(QStringLiteral("User"), QStringLiteral("Wide"));
+            EXPECT_TRUE(vntest::spinUntil([&] { return qAbs(listsWidth() - saved) <= 2; }, 5000))
+                << "after " << other.toStdString() << ": " << listsWidth() << " saved " << saved;
+        }
+    }
+    // The next start (at the same size) reads the layout from its file.
+    dropWindow();
+    ui::LayoutManager::updateUserLayouts();
+    showAtFullHd();
+    auto& again = window();
+    ASSERT_TRUE(ui::LayoutManager::layoutNames(QStringLiteral("User")).contains("Wide"));
+    again.applyLayout(QStringLiteral("User"), QStringLiteral("Wide"));
+    // The window may come back narrower (held to the test screen): the
+    // lists keep their share of what the docks have.
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] {
+            const int both = listsWidth() + panesWidth();
+            return qAbs(listsWidth() - int(std::lround(savedShare * both))) <= 2;
+        },
+        5000))
+        << listsWidth() << " of " << listsWidth() + panesWidth() << " saved share " << savedShare;
+    EXPECT_TRUE(again.grab().save(shotPath(QStringLiteral("window-user-layout-split.png"))));
 }
 
 TEST_F(LayoutFitTest, DockTitleBarsHoldWholeButtonsUnderEveryShippedTheme) {
