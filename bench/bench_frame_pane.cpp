@@ -5,11 +5,16 @@
 // record, which the job store holds whole for the job the panes show.
 //   record_bytes_per_item   heap of the job's record, per work item;
 //   pane_bytes_per_item     heap the pane adds once the job is shown, per
-//                           work item (goal: under 300 MB at 10^6 items);
+//                           work item;
+//   pane_mb                 the same in all (goal: under 300 MB at 10^6
+//                           items, the frame model giving rows to the first
+//                           FrameModel::kMostRows of them);
 //   longest_stall_ms        the longest the GUI thread is held from the
 //                           choice until the rows are painted (the fill, the
-//                           proxy's sort, the view's layout and first paint);
-//   stall_over_sort         that stall over std::sort of as many integers.
+//                           proxy's sort, the view's layout and first paint),
+//                           the longest of the rounds (goal: 0.5 s);
+//   median_stall_ms         the rounds' median of it;
+//   stall_over_sort         the mean stall over std::sort of as many integers.
 // Run: build/bench/bench_frame_pane  (QT_QPA_PLATFORM is set to offscreen).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -82,6 +87,7 @@ double sortMs() {
 
 void BM_FramePaneChosen(benchmark::State& state) {
     double stall = 0;
+    std::vector<double> stalls;
     double baseline = 0;
     double recordBytes = 0;
     double paneBytes = 0;
@@ -111,7 +117,8 @@ void BM_FramePaneChosen(benchmark::State& state) {
             const auto painted = Clock::now();
             // Two turns of the GUI thread: the choice (fill, reset, sort)
             // and the layout with its paint.
-            stall += std::max(ms(filled - chosen), ms(painted - filled));
+            stalls.push_back(std::max(ms(filled - chosen), ms(painted - filled)));
+            stall += stalls.back();
             paneBytes += static_cast<double>(heapInUse() - withRecord);
         }
         recordBytes += static_cast<double>(withRecord - before);
@@ -121,10 +128,12 @@ void BM_FramePaneChosen(benchmark::State& state) {
     state.counters["record_bytes_per_item"] = recordBytes / n / kFrames;
     state.counters["pane_bytes_per_item"] = paneBytes / n / kFrames;
     state.counters["pane_mb"] = paneBytes / n / (1024.0 * 1024.0);
-    state.counters["longest_stall_ms"] = stall / n;
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["longest_stall_ms"] = stalls.back();
+    state.counters["median_stall_ms"] = stalls[stalls.size() / 2];
     state.counters["stall_over_sort"] = stall / baseline;
 }
-BENCHMARK(BM_FramePaneChosen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FramePaneChosen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

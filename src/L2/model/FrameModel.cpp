@@ -1,6 +1,8 @@
 #include "model/FrameModel.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "model/RowTimes.h"
 #include "type/VornJob.h"
@@ -53,7 +55,10 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root,
     // Asked once: the clock and the time zone cost more than the rows.
     const QDate today = now.date();
     const int columns = FrameColumn::kCount;
-    for (const type::VornWork& work : job->agenda) {
+    workItems_ = job->agenda.size();
+    const int rows = std::min(job->agenda.size(), mostRows_);
+    for (int row = 0; row < rows; ++row) {
+        const type::VornWork& work = job->agenda.at(row);
         QString paths;
         // Most results name no paths: a plain search first spares the expression.
         if (work.result.contains(QLatin1String("(outputPaths="))) {
@@ -86,6 +91,29 @@ void FrameModel::setupModelData(const std::shared_ptr<FrameItem>& root,
         stampElapsed(*item);
         root->appendChild(item);
     }
+}
+
+void FrameModel::setMostRows(int rows) {
+    mostRows_ = std::max(1, rows);
+}
+
+void FrameModel::rowsReplaced() {
+    if (root()->childCount() == 0) {
+        workItems_ = 0;
+    }
+    emit rowsShown();
+}
+
+QString FrameModel::shownNote() const {
+    const int rows = root()->childCount();
+    if (workItems_ <= rows) {
+        return QString();
+    }
+    // The window's texts are English: its counts are grouped so in any
+    // locale.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("Showing the first %1 of %2 work items")
+        .arg(english.toString(rows), english.toString(workItems_));
 }
 
 QStringList FrameModel::framePaths() const {

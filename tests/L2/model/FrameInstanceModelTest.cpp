@@ -447,3 +447,73 @@ TEST(InstanceModel, ABeatTellsOnlyTheRowsOnTheScreen) {
 }
 
 }  // namespace
+
+TEST(FrameModel, AJobOfMoreWorkItemsThanRowsGivesRowsToItsFirstOnesAndSaysSo) {
+    // The first items of the agenda get rows, the rest none; the note
+    // counts both, grouped in threes in any locale.
+    const auto jobOf = [](int items) {
+        auto job = std::make_shared<type::VornJob>();
+        job->id = 7;
+        for (int i = 0; i < items; ++i) {
+            job->agenda << work(i + 1, i % 3 ? "complete" : "running");
+        }
+        return job;
+    };
+    struct Case {
+        int items;
+        int mostRows;  // 0: the model's own bound
+        int rows;
+        QString note;
+    };
+    const int most = model::FrameModel::kMostRows;
+    const QList<Case> cases = {
+        {0, 5, 0, ""},
+        {5, 5, 5, ""},
+        {6, 5, 5, "Showing the first 5 of 6 work items"},
+        {most + 1, 0, most,
+         QStringLiteral("Showing the first %1 of %2 work items")
+             .arg(QLocale(QLocale::English).toString(most),
+                  QLocale(QLocale::English).toString(most + 1))},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    for (const Case& c : cases) {
+        model::FrameModel model;
+        auto checker = tester(&model);
+        if (c.mostRows > 0) {
+            model.setMostRows(c.mostRows);
+        }
+        QSignalSpy shown(&model, &model::FrameModel::rowsShown);
+        model.update(jobOf(c.items));
+        ASSERT_EQ(model.rowCount(), c.rows) << c.items;
+        EXPECT_EQ(model.workItemCount(), c.items);
+        EXPECT_EQ(model.shownNote(), c.note) << c.items;
+        EXPECT_EQ(shown.count(), 1);
+        for (int row = 0; row < c.rows; row += std::max(1, c.rows / 7)) {
+            EXPECT_EQ(model.index(row, model::FrameColumn::kOrder).data().toInt(), row + 1);
+        }
+    }
+    QLocale::setDefault(before);
+
+    // A newer record with more items beyond the rows writes the rows in
+    // place and the note counts them; no job, no note.
+    model::FrameModel model;
+    auto checker = tester(&model);
+    model.setMostRows(4);
+    model.update(jobOf(10));
+    const auto* first = model.index(0, 0).internalPointer();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy shown(&model, &model::FrameModel::rowsShown);
+    auto newer = jobOf(12);
+    newer->agenda[1].status = "failed";
+    model.update(newer);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(model.index(0, 0).internalPointer(), first);
+    EXPECT_EQ(model.index(1, model::FrameColumn::kStatus).data().toString(), "failed");
+    EXPECT_EQ(model.shownNote(), "Showing the first 4 of 12 work items");
+    model.update(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.shownNote(), "");
+    EXPECT_EQ(model.workItemCount(), 0);
+}

@@ -6,10 +6,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -347,6 +349,62 @@ TEST_F(FramePanesTest, ANewerRecordOfTheShownJobRefreshesItsRowsAndKeepsTheSelec
     // A refresh of the context's job is a reload again.
     panes().refreshInstances();
     EXPECT_EQ(reloaded.count(), 1);
+}
+
+TEST_F(FramePanesTest, AJobOfMoreWorkItemsThanRowsIsToldAboveTheTreeAndItsRowsStillAct) {
+    // The frames tree in a box of its own, as the Frames dock has it.
+    QWidget dock;
+    auto* box = new QVBoxLayout(&dock);
+    auto* tree = new QTreeView;
+    box->addWidget(tree);
+    auto* instanceTree = new QTreeView(&dock);
+    auto* menu = new QMenu(tree);
+    const auto frameModel = model::DataModelManager::frameModel();
+    // The window's frame model is shared: its bound is given back however
+    // the test ends.
+    const std::shared_ptr<void> restore(nullptr, [frameModel, most = frameModel->mostRows()](
+                                                     void*) { frameModel->setMostRows(most); });
+    frameModel->setMostRows(5);
+    {
+        ui::panes::FramePanes panes(
+            &context_, {tree, instanceTree, nullptr, nullptr, menu, new QMenu(instanceTree)});
+        QAbstractItemModelTester framesTester(panes.framesProxy(), Fatal::Fatal);
+        dock.resize(500, 400);
+        dock.show();
+        QLabel* note = panes.framesNote();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(box->indexOf(note), 0);
+        EXPECT_EQ(note->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(note->isHidden());
+
+        const auto job = madeJob(71, 9, 1);
+        context_.setCurrentJob(job);
+        panes.show(job);
+        EXPECT_EQ(panes.framesProxy()->rowCount(), 5);
+        EXPECT_EQ(note->text(), QStringLiteral("Showing the first 5 of 9 work items"));
+        EXPECT_TRUE(note->isVisibleTo(&dock));
+        // Selected rows of those shown name their frames as before.
+        tree->selectionModel()->select(panes.framesProxy()->index(4, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QStringList ids = panes.selectedFrameIds();
+        ASSERT_EQ(ids.size(), 1);
+
+        // The job grew: the same rows, the same selection, a new count.
+        auto record = std::make_shared<type::VornJob>(*job);
+        record->agenda << madeJob(71, 12, 0)->agenda.mid(9);
+        panes.follow(record);
+        EXPECT_EQ(panes.framesProxy()->rowCount(), 5);
+        EXPECT_EQ(panes.selectedFrameIds(), ids);
+        EXPECT_EQ(panes.selectedFrames({record}).size(), 1);
+        EXPECT_EQ(note->text(), QStringLiteral("Showing the first 5 of 12 work items"));
+
+        // A job the rows hold whole: no note.
+        const auto small = madeJob(72, 3, 1);
+        context_.setCurrentJob(small);
+        panes.show(small);
+        EXPECT_EQ(panes.framesProxy()->rowCount(), 3);
+        EXPECT_TRUE(note->isHidden());
+    }
 }
 
 TEST_F(FramePanesTest, PanesThatWentAwayGetNothingLate) {

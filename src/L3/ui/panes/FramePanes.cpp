@@ -1,10 +1,12 @@
 #include "ui/panes/FramePanes.h"
 
+#include <QBoxLayout>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 #include <QSignalBlocker>
@@ -168,6 +170,31 @@ void FramePanes::configureTrees() {
                                    instances_, model::DataModelManager::instanceModel().get());
     model::DataModelManager::instanceModel()->elapsedTicker()->watchView(instances_);
     model::DataModelManager::frameModel()->elapsedTicker()->watchView(frames_);
+    if (frames_ && frames_->parentWidget() != nullptr) {
+        // A job of more work items than the frame model gives rows says so:
+        // otherwise the list reads as the whole job.
+        auto* box = qobject_cast<QBoxLayout*>(frames_->parentWidget()->layout());
+        const int at = box != nullptr ? box->indexOf(frames_) : -1;
+        if (at >= 0) {
+            framesNote_ = new QLabel(frames_->parentWidget());
+            framesNote_->setObjectName(QStringLiteral("framesNote"));
+            framesNote_->setTextFormat(Qt::PlainText);
+            framesNote_->setWordWrap(true);
+            framesNote_->setContentsMargins(4, 2, 4, 2);
+            framesNote_->hide();
+            box->insertWidget(at, framesNote_);
+            const auto frameModel = model::DataModelManager::frameModel();
+            // The label, not the panes, carries the connection: it may outlive them.
+            QLabel* label = framesNote_;
+            const auto showNote = [label, model = frameModel.get()] {
+                const QString note = model->shownNote();
+                label->setText(note);
+                label->setVisible(!note.isEmpty());
+            };
+            connect(frameModel.get(), &model::FrameModel::rowsShown, label, showNote);
+            showNote();
+        }
+    }
 
     // Context menus of the rows and of the column headers.
     const auto wire = [this](QTreeView* tree, void (FramePanes::*rows)(const QPoint&),

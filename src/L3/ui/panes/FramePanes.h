@@ -34,6 +34,7 @@
 class QAbstractProxyModel;
 class QDockWidget;
 class QElapsedTimer;
+class QLabel;
 class QMenu;
 class QModelIndex;
 class QPoint;
@@ -77,6 +78,9 @@ public:
     /// The filter proxies between the models and the trees (the panes own them).
     model::CustomFieldFilterProxyModel* framesProxy() const { return framesProxy_; }
     model::CustomFieldFilterProxyModel* instancesProxy() const { return instancesProxy_; }
+    /// The note above the frames tree of how many of the job's work items
+    /// have rows (null when the tree sits in no box layout).
+    QLabel* framesNote() const { return framesNote_; }
 
     // ---- what the trees show ----
     /// The job's frames and instances (a null job changes nothing).
@@ -176,6 +180,9 @@ private:
     context::FarmContext* context_ = nullptr;
     QPointer<QTreeView> frames_;
     QPointer<QTreeView> instances_;
+    /// Above the frames tree, shown while a job has more work items than
+    /// the frame model gives rows.
+    QPointer<QLabel> framesNote_;
     QPointer<QMenu> frameMenu_;
     QPointer<QMenu> instanceMenu_;
     model::CustomFieldFilterProxyModel* framesProxy_ = nullptr;
