@@ -276,7 +276,8 @@ TEST_F(WindowAtRestTest, RunningInstancesAreAskedForOncePerRequestShownOrHidden)
     const int id = runningJob();
     ASSERT_GT(id, 0);
     ASSERT_TRUE(show(id));
-    ASSERT_TRUE(loaded.wait(15000));
+    // The load may have ended while the panes were being filled.
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(15000));
     vntest::spinFor(400);
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(sim().served(kAtRestDutyInfoTag), start + 1);
