@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "L2/database/ScopedSqlQuery.h"
 #include "L5/lib/CentralPreferenceStore.h"
 #include "L5/lib/PreferenceManager.h"
 #include "L5/lib/SecurityManager.h"
@@ -473,6 +475,14 @@ int run(QApplication& application) {
         // The central preference store (PostgreSQL on the supervisor host);
         // when it is missing the settings stay in the local settings file.
         config::setPreferenceStore(std::make_shared<preference::CentralPreferenceStore>());
+        // The store's one connection stays open until the window is made.
+        // Each setting's first read is a statement of its own, and each
+        // statement alone opens and closes the connection: a password
+        // exchange per setting, hundreds of them, took seconds while the
+        // splash answered nothing.
+        PreferenceManager::me();
+        auto startConnection =
+            std::make_unique<database::ScopedSqlQuery>(QStringLiteral(__FILE__), __LINE__);
         config::ConfigManager::init();
         font.setFamily(QStringLiteral("Roboto"));
         const int points = config::fontPointSize(
@@ -508,6 +518,7 @@ int run(QApplication& application) {
         context::FarmContext farm;
         ui::VornUIMainWindow window(&farm, nullptr);
         window.init();
+        startConnection.reset();
         // Asked to end (a logout, a kill): the window closes as the user
         // closes it, saving its state, and the program ends; a submission
         // form still open has submitted nothing (status 1, as its close).
