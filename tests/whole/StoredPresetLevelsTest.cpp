@@ -1,8 +1,9 @@
 // A grouping preset of the central store that names 20,000 levels (a row a
 // script or a damaged copy wrote): the program starts as it starts without
-// that row, leaves the preset out, says so, and groups the job list by
-// nothing it cannot. Each start is measured beside one against the same
-// store without the row.
+// that row, leaves the preset out, says so once, and groups the job list by
+// nothing it cannot. The start is measured beside one against a store like
+// it without the row; both keep the store's one connection while they read
+// the settings, where each setting's read was a connection of its own.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -167,7 +168,7 @@ TEST(WholeProgram, AStoredPresetOfThousandsOfLevelsIsLeftOutAndTold) {
     if (HasFatalFailure()) {
         return;
     }
-    EXPECT_GE(huge.tells, 1);
+    EXPECT_EQ(huge.tells, 1);
     EXPECT_EQ(plain.tells, 0);
     ASSERT_GT(plain.answeringMs, 0);
     ASSERT_GT(huge.answeringMs, 0);

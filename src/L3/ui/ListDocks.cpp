@@ -246,7 +246,9 @@ void ListDocks::reportReloads(Dock* dock) {
 }
 
 void ListDocks::applyFirstPreset(Dock* dock) {
-    const QList<TreeModelPreset> presets = dock->readPresets();
+    // The presets the dock read from the store as it was made: reading them
+    // again is one more statement on the GUI thread for the same rows.
+    const QList<TreeModelPreset> presets = dock->presets();
     if (!presets.isEmpty()) {
         dock->setLevelState(presets.first().state);
     }

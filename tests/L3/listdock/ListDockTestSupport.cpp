@@ -20,6 +20,7 @@ MemoryDockStore& dockStore() {
 void installMemoryDockStore() {
     ui::widget::ListDockPreferences p;
     p.presets = [](const QString&, const QString& type) {
+        ++dockStore().presetReads;
         QList<TreeModelPreset> out;
         for (const auto& preset : dockStore().presets) {
             if (preset.type == type)

@@ -25,6 +25,7 @@ struct MemoryDockStore {
     QList<TreeModelLevelFunction> functions;
     int adds = 0;
     int removes = 0;
+    int presetReads = 0;  // times a dock asked for the presets
 };
 MemoryDockStore& dockStore();
 void installMemoryDockStore();

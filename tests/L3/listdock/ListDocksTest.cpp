@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include "BuildPaths.h"
 #include "ListDockTestSupport.h"
+#include "RecordingLogger.h"
 #include "bridge/ISelectionSource.h"
 #include "config/InternalConfigManager.h"
 #include "farm/ListRows.h"
@@ -25,6 +27,7 @@
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/widget/lists/LightToolButton.h"
+#include "ui/widget/lists/RemovableComboBox.h"
 #include "util/TimeUtil.h"
 
 using ui::ListDocks;
@@ -170,6 +173,49 @@ TEST_F(ListDocksTest, TheFeedUpdatesAndRemovesRowsAndReconnectReloads) {
     emit feed_.reconnected();
     ASSERT_TRUE(spinUntil(
         [&] { return !jobs_->reloading() && itemWith(workers_, worker) != nullptr; }, 10000));
+}
+
+// A list the docks make reads the store's presets once, groups by the first
+// one it can, and tells a stored preset of 200,000 levels once however often
+// the list is reset: the list read them again to apply the first and told
+// the same row at every reading, in the log and the Log pane.
+TEST_F(ListDocksTest, ANewListReadsThePresetsOnceAndTellsAFaultyOneOnce) {
+    const auto warnings = vntest::recorderFor(logging::logLevelWarning);
+    // This run tells a row once: a name of its own, unlike any told before.
+    const QString huge =
+        QStringLiteral("Huge %1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    QStringList levels;
+    for (int i = 0; i < 200000; ++i) {
+        levels << QStringLiteral("Status");
+    }
+    vntest::dockStore().presets = {TreeModelPreset(huge, "job", levels),
+                                   TreeModelPreset("By user", "job", {"User"})};
+    // The store outlives the case: the lists of later cases group by nothing.
+    const std::shared_ptr<void> emptied(
+        nullptr, [](void*) { vntest::dockStore() = vntest::MemoryDockStore(); });
+    vntest::dockStore().presetReads = 0;
+    warnings->clear();
+    docks_->setAskText([](QWidget*, const QString&, const QString&, QString& answer) {
+        answer = QStringLiteral("Renders");
+        return true;
+    });
+    docks_->askForCustomJobDock();
+    CustomModelViewDock* renders = docks_->customDocks().value(QStringLiteral("Jobs (Renders)"));
+    ASSERT_NE(renders, nullptr);
+    EXPECT_EQ(vntest::dockStore().presetReads, 1);
+    EXPECT_EQ(renders->levelState(), QStringList{"User"});
+    EXPECT_EQ(renders->findChildren<ui::widget::RemovableComboBox*>().size(), 1);
+    const auto toldOfHuge = [&] {
+        return warnings->messages().filter(QStringLiteral("'%1'").arg(huge)).size();
+    };
+    EXPECT_EQ(toldOfHuge(), 1) << warnings->messages().join('\n').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        renders->resetModels();
+        ASSERT_TRUE(spinUntil([&] { return !renders->reloading(); }, 10000));
+    }
+    EXPECT_EQ(vntest::dockStore().presetReads, 3);
+    EXPECT_EQ(toldOfHuge(), 1) << warnings->messages().join('\n').toStdString();
+    EXPECT_EQ(renders->levelState(), QStringList{"User"});
 }
 
 TEST_F(ListDocksTest, CustomDocksAreNamedUniquelyPlacedAndRemoved) {

@@ -235,11 +235,13 @@ public:
     /// preset or the settings file: names the list has no level function
     /// for are dropped, and a state of more levels than the list has
     /// functions is refused whole (nullopt), told in the log as `what` names
-    /// it. A box is made per level: 20,000 levels of one stored preset
-    /// stopped the start for good.
-    std::optional<QStringList> checkedLevels(const QStringList& levels, const QString& what) const;
+    /// it (with `tellOnce`, only the first time this run meets that fault).
+    /// A box is made per level: 20,000 levels of one stored preset stopped
+    /// the start for good.
+    std::optional<QStringList> checkedLevels(const QStringList& levels, const QString& what,
+                                             bool tellOnce = false) const;
     /// The user's presets of this list, each checked as it is read: a
-    /// preset refused is left out and told.
+    /// preset refused is left out and told, once in the run.
     QList<TreeModelPreset> readPresets() const;
     QStringList levelState() const { return levelState_; }
     void updateLevelState();

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSet>
 #include <QSpacerItem>
 #include <QTreeView>
 
@@ -161,17 +162,36 @@ void CustomModelViewDock::setLevelState(const QStringList& levels) {
     setUpdatesEnabled(true);
 }
 
+namespace {
+// What was told of the stored presets in this run. Every list of a type and
+// every reset of a list reads the same rows again; each fault of a row is
+// told once, not again in the log and the Log pane at each reading.
+QSet<QString>& toldOfStoredPresets() {
+    static QSet<QString> told;
+    return told;
+}
+}  // namespace
+
 std::optional<QStringList> CustomModelViewDock::checkedLevels(const QStringList& levels,
-                                                              const QString& what) const {
+                                                              const QString& what,
+                                                              bool tellOnce) const {
+    const auto tell = [tellOnce](const QString& text) {
+        if (!tellOnce || !toldOfStoredPresets().contains(text)) {
+            if (tellOnce) {
+                toldOfStoredPresets().insert(text);
+            }
+            VN_LOG_WARNING(text);
+        }
+    };
     // Counted before the names are looked at: the look-up of each name of a
     // huge state costs nothing worth saving, but the refusal must not
     // depend on how many of its names happen to be known.
     if (levels.size() > levelNames_.size()) {
-        VN_LOG_WARNING(QStringLiteral("%1 name %2 levels, more than the %3 this list can group "
-                                      "by; they are left out")
-                           .arg(what)
-                           .arg(levels.size())
-                           .arg(levelNames_.size()));
+        tell(QStringLiteral("%1 name %2 levels, more than the %3 this list can group by; they "
+                            "are left out")
+                 .arg(what)
+                 .arg(levels.size())
+                 .arg(levelNames_.size()));
         return std::nullopt;
     }
     QStringList known;
@@ -180,9 +200,8 @@ std::optional<QStringList> CustomModelViewDock::checkedLevels(const QStringList&
         (levelNames_.contains(level) ? known : unknown) << level;
     }
     if (!unknown.isEmpty()) {
-        VN_LOG_WARNING(QStringLiteral("%1 name levels this list has no function for (%2); they "
-                                      "are dropped")
-                           .arg(what, unknown.join(QStringLiteral(", "))));
+        tell(QStringLiteral("%1 name levels this list has no function for (%2); they are dropped")
+                 .arg(what, unknown.join(QStringLiteral(", "))));
     }
     return known;
 }
@@ -191,7 +210,7 @@ QList<TreeModelPreset> CustomModelViewDock::readPresets() const {
     QList<TreeModelPreset> kept;
     for (const TreeModelPreset& preset : ListDockPreferences::current().presets(userName_, type_)) {
         const std::optional<QStringList> levels =
-            checkedLevels(preset.state, QStringLiteral("The preset '%1'").arg(preset.name));
+            checkedLevels(preset.state, QStringLiteral("The preset '%1'").arg(preset.name), true);
         if (levels && !levels->isEmpty()) {
             kept << TreeModelPreset(preset.name, preset.type, *levels);
         }
