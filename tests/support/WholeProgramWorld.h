@@ -137,6 +137,11 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+// The main window's title: the program's name and, after a blank, its
+// version. The splash shown while the settings load is named by the name
+// alone, so a look for the name alone could time the splash, not the window.
+inline const QString kMainWindow = QStringLiteral("Vorn! ");
+
 class WholeProgramWorld {
     QTemporaryDir dir_;  // first made, last removed
     XvfbServer server_;  // ended after the program
@@ -301,10 +306,10 @@ public:
     /// vornui.json unless given) and waits until its main window answers
     /// pings; false with the reason in `why`.
     /// Further arguments (`more`) come after the settings file; `window`
-    /// names the first window to wait for (the main window's "Vorn!" unless
-    /// given).
+    /// names the first window to wait for (the main window unless given).
     bool startProgram(QString* why, const QString& settings = QString(),
-                      const QStringList& more = QStringList(), const QString& window = "Vorn!") {
+                      const QStringList& more = QStringList(),
+                      const QString& window = kMainWindow) {
         settingsFile = settings.isEmpty() ? path("vornui.json") : settings;
         program.process.setProcessEnvironment(environment());
         program.process.setStandardOutputFile(path("program.out"));
@@ -394,7 +399,7 @@ public:
 
     /// Pings the window every 250 ms for `seconds` (after finding it within
     /// `findSeconds`).
-    PingRun ping(double seconds, int findSeconds = 10, const QString& window = "Vorn!") const {
+    PingRun ping(double seconds, int findSeconds = 10, const QString& window = kMainWindow) const {
         PingRun run;
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
@@ -421,7 +426,7 @@ public:
     void startPing(double seconds) {
         pinger.process.setProcessEnvironment(displayEnvironment());
         pinger.process.start(qBuiltPath(WINPING_BINARY),
-                             {"--name", "Vorn!", "--seconds", QString::number(seconds)});
+                             {"--name", kMainWindow, "--seconds", QString::number(seconds)});
         pinger.process.waitForStarted(5000);
     }
     PingRun finishPing(int timeoutMs) {
@@ -445,7 +450,7 @@ public:
 
     /// Asks the main window to close, as its close button does, and waits
     /// for the program to end; false when it did not within `timeoutMs`.
-    bool closeProgram(int timeoutMs = 30000, const QString& window = "Vorn!") {
+    bool closeProgram(int timeoutMs = 30000, const QString& window = kMainWindow) {
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
         p.start(qBuiltPath(WINPING_BINARY), {"--name", window, "--close", "--find-seconds", "5"});

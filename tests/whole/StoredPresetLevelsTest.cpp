@@ -22,15 +22,12 @@
 namespace {
 
 using vntest::figure;
+using vntest::kMainWindow;
 using vntest::PostgresServer;
 using vntest::WholeProgramWorld;
 
 const QString kPassword = QStringLiteral("Wp-4rT9-store");
 const QString kHugeTold = QStringLiteral("The preset 'Huge' name 20000 levels");
-
-// The main window's title goes on with the version after the name; the
-// splash, shown while the preferences load, is named by the name alone.
-const QString kMainWindow = QStringLiteral("Vorn! ");
 
 struct Start {
     qint64 answeringMs = -1;  // from the start to the main window's first answer
