@@ -35,6 +35,33 @@ quint64 differingColumns(const QMap<int, QVariant>& before, const QMap<int, QVar
     return bits;
 }
 
+// Whether the brought row lists every column the held one has; if so,
+// `bits` takes the columns whose values differ (those only the brought row
+// lists among them).
+bool listsEveryHeldColumn(const QMap<int, QVariant>& held, const QMap<int, QVariant>& brought,
+                          quint64* bits) {
+    quint64 differing = 0;
+    auto h = held.cbegin();
+    for (auto b = brought.cbegin(); b != brought.cend(); ++b) {
+        if (h != held.cend() && h.key() < b.key()) {
+            return false;
+        }
+        if (h != held.cend() && h.key() == b.key()) {
+            if (differs(h.value(), b.value())) {
+                differing |= StoreChange::columnBit(b.key());
+            }
+            ++h;
+        } else {
+            differing |= StoreChange::columnBit(b.key());
+        }
+    }
+    if (h != held.cend()) {
+        return false;
+    }
+    *bits = differing;
+    return true;
+}
+
 }  // namespace
 
 RowStore::RowStore(QObject* parent) : QObject(parent) {
@@ -176,6 +203,14 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
         if (merge == Merge::Replace) {
             columns = differingColumns(row.values, brought->values);
             row.values = brought->values;
+        } else if (listsEveryHeldColumn(row.values, brought->values, &columns)) {
+            // The brought row is the merge: held, its map is shared instead
+            // of written into cell by cell, which first copied the whole
+            // map whenever another holder (the batch it came in, a reload's
+            // rows) still shared it.
+            if (columns != 0) {
+                row.values = brought->values;
+            }
         } else {
             for (auto value = brought->values.cbegin(); value != brought->values.cend(); ++value) {
                 auto old = row.values.find(value.key());
