@@ -1,5 +1,7 @@
 #include "context/RowStore.h"
 
+#include <cstring>
+
 namespace context {
 
 namespace {
@@ -176,8 +178,40 @@ void RowStore::applyRemovals(const QVariantList& ids) {
     announce(change);
 }
 
+void RowStore::askAheadFor(Rows::const_iterator from, Rows::const_iterator end) const {
+    for (auto it = from; it != end; ++it) {
+        const auto held = rows_.constFind(model::RowId(it.key()));
+        if (held == rows_.cend()) {
+            continue;
+        }
+        // The map of cells (its root and the first nodes, made one after
+        // the other) and the record's count, which the merge reads.
+        const char* map = nullptr;
+        std::memcpy(&map, &held.value().values, sizeof map);
+        __builtin_prefetch(map);
+        __builtin_prefetch(map + 16);
+        if (const auto& element = held.value().element) {
+            __builtin_prefetch(element.get());
+        }
+    }
+}
+
 void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+    // Each held row and its cells lie somewhere of their own on the heap:
+    // a few rows at a time are first looked up and their memory asked for
+    // together, then merged one after the other, so that the merge does
+    // not wait for each row's memory in turn. A reload, whose rows mostly
+    // replace the held ones whole, reads too little of them to gain.
+    constexpr int kAhead = 16;
+    auto it = rows.cbegin();
+    auto ahead = it;
+    for (; it != rows.cend(); ++it) {
+        if (it == ahead && merge == Merge::Columns) {
+            for (int n = 0; n < kAhead && ahead != rows.cend(); ++n) {
+                ++ahead;
+            }
+            askAheadFor(it, ahead);
+        }
         const model::RowId key(it.key());
         for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
             reload.value().remove(key);
