@@ -210,6 +210,20 @@ int ListEngine::findShown(const Placement* p) const {
     if (p->rowHint >= 0 && hint < rows.size() && rows[hint] == p) {
         return p->rowHint;
     }
+    // A few rows before it came or went since: it stands near the hint,
+    // which comparing addresses finds without reading any placement (a
+    // search reads one at each step, each somewhere else on the heap).
+    if (p->rowHint >= 0) {
+        constexpr std::size_t kNear = 4;
+        const std::size_t from = hint > kNear ? hint - kNear : 0;
+        const std::size_t to = std::min(rows.size(), hint + kNear + 1);
+        for (std::size_t at = from; at < to; ++at) {
+            if (rows[at] == p) {
+                p->rowHint = static_cast<int>(at);
+                return p->rowHint;
+            }
+        }
+    }
     p->rowHint = findIn(rows, p);
     return p->rowHint;
 }
