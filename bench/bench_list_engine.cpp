@@ -21,6 +21,7 @@
 //           the other way, until the view has laid the rows out again,
 //           against the same sort, twice ("first_click_ms": the click
 //           before it, which sorts by the column afresh, each).
+// The trees have a list dock's delegate and settings (rows of one height).
 // Each figure gives the median, least and greatest ratio of the rounds for
 // both sides ("engine", "chain"), the median of chain / engine per round
 // ("speedup") and the load average at the start ("load1"). BM_Memory gives
@@ -47,6 +48,7 @@
 #include "context/RowStore.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/ListEngine.h"
+#include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
 #include "proxy/UpdateDetail.h"
@@ -159,7 +161,15 @@ void useMemorySettings() {
     (void)done;
 }
 
+// A list dock's tree: its delegate and the settings of its form (rows of
+// one height, no word wrap, the whole row focused).
 void showView(QTreeView& view, QAbstractItemModel* model) {
+    view.setItemDelegate(new model::SpacedItemDelegate(&view));
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setUniformRowHeights(true);
+    view.setAllColumnsShowFocus(true);
+    view.setWordWrap(false);
     view.setModel(model);
     view.setSortingEnabled(true);
     view.sortByColumn(3, Qt::DescendingOrder);

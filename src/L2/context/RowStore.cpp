@@ -1,5 +1,7 @@
 #include "context/RowStore.h"
 
+#include <cstring>
+
 namespace context {
 
 namespace {
@@ -33,6 +35,33 @@ quint64 differingColumns(const QMap<int, QVariant>& before, const QMap<int, QVar
         }
     }
     return bits;
+}
+
+// Whether the brought row lists every column the held one has; if so,
+// `bits` takes the columns whose values differ (those only the brought row
+// lists among them).
+bool listsEveryHeldColumn(const QMap<int, QVariant>& held, const QMap<int, QVariant>& brought,
+                          quint64* bits) {
+    quint64 differing = 0;
+    auto h = held.cbegin();
+    for (auto b = brought.cbegin(); b != brought.cend(); ++b) {
+        if (h != held.cend() && h.key() < b.key()) {
+            return false;
+        }
+        if (h != held.cend() && h.key() == b.key()) {
+            if (differs(h.value(), b.value())) {
+                differing |= StoreChange::columnBit(b.key());
+            }
+            ++h;
+        } else {
+            differing |= StoreChange::columnBit(b.key());
+        }
+    }
+    if (h != held.cend()) {
+        return false;
+    }
+    *bits = differing;
+    return true;
 }
 
 }  // namespace
@@ -149,8 +178,40 @@ void RowStore::applyRemovals(const QVariantList& ids) {
     announce(change);
 }
 
+void RowStore::askAheadFor(Rows::const_iterator from, Rows::const_iterator end) const {
+    for (auto it = from; it != end; ++it) {
+        const auto held = rows_.constFind(model::RowId(it.key()));
+        if (held == rows_.cend()) {
+            continue;
+        }
+        // The map of cells (its root and the first nodes, made one after
+        // the other) and the record's count, which the merge reads.
+        const char* map = nullptr;
+        std::memcpy(&map, &held.value().values, sizeof map);
+        __builtin_prefetch(map);
+        __builtin_prefetch(map + 16);
+        if (const auto& element = held.value().element) {
+            __builtin_prefetch(element.get());
+        }
+    }
+}
+
 void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+    // Each held row and its cells lie somewhere of their own on the heap:
+    // a few rows at a time are first looked up and their memory asked for
+    // together, then merged one after the other, so that the merge does
+    // not wait for each row's memory in turn. A reload, whose rows mostly
+    // replace the held ones whole, reads too little of them to gain.
+    constexpr int kAhead = 16;
+    auto it = rows.cbegin();
+    auto ahead = it;
+    for (; it != rows.cend(); ++it) {
+        if (it == ahead && merge == Merge::Columns) {
+            for (int n = 0; n < kAhead && ahead != rows.cend(); ++n) {
+                ++ahead;
+            }
+            askAheadFor(it, ahead);
+        }
         const model::RowId key(it.key());
         for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
             reload.value().remove(key);
@@ -176,6 +237,14 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
         if (merge == Merge::Replace) {
             columns = differingColumns(row.values, brought->values);
             row.values = brought->values;
+        } else if (listsEveryHeldColumn(row.values, brought->values, &columns)) {
+            // The brought row is the merge: held, its map is shared instead
+            // of written into cell by cell, which first copied the whole
+            // map whenever another holder (the batch it came in, a reload's
+            // rows) still shared it.
+            if (columns != 0) {
+                row.values = brought->values;
+            }
         } else {
             for (auto value = brought->values.cbegin(); value != brought->values.cend(); ++value) {
                 auto old = row.values.find(value.key());

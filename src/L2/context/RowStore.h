@@ -113,6 +113,8 @@ private:
     enum class Merge { Replace, Columns };
     /// Applies the rows and gathers what they changed into `change`.
     void apply(const Rows& rows, Merge merge, StoreChange& change);
+    /// Looks up the held rows of [from, end) and asks for their memory.
+    void askAheadFor(Rows::const_iterator from, Rows::const_iterator end) const;
     /// Takes out the held ids the reload did not see, into `change`.
     void removeUnseen(int reload, StoreChange& change);
     void announce(const StoreChange& change);

@@ -299,6 +299,9 @@ private:
     // The row of a shown placement among its group's shown rows.
     int findShown(const Placement* p) const;
     int insertionPoint(const std::vector<Placement*>& rows, const Item& item) const;
+    // The same among rows[first, end).
+    int insertionPoint(const std::vector<Placement*>& rows, const Item& item, std::size_t first,
+                       std::size_t end) const;
     // Reads the item's sorted value and key, and gives the key to its
     // placements unless `placements` is false (a whole sort gives them as
     // it sorts them).
@@ -371,6 +374,9 @@ private:
     void removeItem(Item* item);
     void changeItem(Item* item, const type::VornItemData* row, quint64 columns);
     void announceChangedCells(Item& item, quint64 columns);
+    // Asks for the memory the changes [from, end) of a batch (16 at most)
+    // will read: their items, places and groups.
+    void askAheadFor(const context::StoreChange& change, std::size_t from, std::size_t end) const;
     // Whether a move, insertion or removal under a parent views have seen
     // (`heard`) is told now; false as well once the batch under way has
     // told kToldOneByOne of them: its rest is then one change of layout.

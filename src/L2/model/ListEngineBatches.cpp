@@ -1,5 +1,7 @@
 // The list engine's batches: a store's change applied row by row, the
 // rows added, removed and changed, and what the views are told of it.
+#include <algorithm>
+
 #include "context/RowStore.h"
 #include "model/ItemModelDefaults.h"
 #include "model/ListEngine.h"
@@ -311,7 +313,13 @@ void ListEngine::apply(const context::StoreChange& change) {
             addItem(id, row);
         }
     }
-    for (const context::StoreChange::Changed& changed : change.changed) {
+    constexpr std::size_t kAhead = 16;
+    const std::size_t changes = static_cast<std::size_t>(change.changed.size());
+    for (std::size_t i = 0; i < changes; ++i) {
+        if (i % kAhead == 0) {
+            askAheadFor(change, i, std::min(changes, i + kAhead));
+        }
+        const context::StoreChange::Changed& changed = change.changed.at(static_cast<int>(i));
         const type::VornItemData* row = store_->row(changed.id);
         Item* item = items_.value(RowId(changed.id), nullptr);
         if (item && !row) {
@@ -341,6 +349,48 @@ void ListEngine::apply(const context::StoreChange& change) {
         graveyard_.clear();
     }
     announceCounts();
+}
+
+void ListEngine::askAheadFor(const context::StoreChange& change, std::size_t from,
+                             std::size_t end) const {
+    // A changed row's item, its place, the place's group and the group's
+    // rows lie each somewhere of their own on the heap, one found through
+    // the other: a few changed rows at a time are followed a step further
+    // in each pass, their memory asked for together, before the rows are
+    // changed one after the other (which waited for each step in turn).
+    // Hints only: nothing read here is kept.
+    const Item* items[16] = {};
+    const std::size_t count = std::min<std::size_t>(end - from, 16);
+    for (std::size_t i = 0; i < count; ++i) {
+        items[i] = items_.value(RowId(change.changed.at(static_cast<int>(from + i)).id), nullptr);
+        if (items[i]) {
+            __builtin_prefetch(items[i]);
+            __builtin_prefetch(reinterpret_cast<const char*>(items[i]) + 64);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i] && !items[i]->placements.empty()) {
+            __builtin_prefetch(items[i]->placements.front().get());
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i] && !items[i]->placements.empty()) {
+            if (const Group* group = items[i]->placements.front()->parent) {
+                __builtin_prefetch(&group->shownRows);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (items[i] && !items[i]->placements.empty()) {
+            const Placement* p = items[i]->placements.front().get();
+            if (const Group* group = p->parent) {
+                const std::size_t hint = static_cast<std::size_t>(p->rowHint);
+                if (p->rowHint >= 0 && hint < group->shownRows.size()) {
+                    __builtin_prefetch(group->shownRows.data() + hint);
+                }
+            }
+        }
+    }
 }
 
 bool ListEngine::tells(bool heard) {

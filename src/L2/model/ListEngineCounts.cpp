@@ -145,17 +145,11 @@ void ListEngine::repositionShown(Placement* p, int row) {
     std::vector<Placement*>& rows = p->parent->shownRows;
     const Item& item = *p->item;
     int to = row;
-    const auto placed = [this](const Placement* q, const Item* wanted) {
-        return placedBefore(*q, *wanted);
-    };
-    if (row > 0 && beforePlaced(item, *rows[static_cast<std::size_t>(row - 1)])) {
-        to = static_cast<int>(std::lower_bound(rows.begin(), rows.begin() + row, &item, placed) -
-                              rows.begin());
-    } else if (row + 1 < static_cast<int>(rows.size()) &&
-               placedBefore(*rows[static_cast<std::size_t>(row + 1)], item)) {
-        to = static_cast<int>(std::lower_bound(rows.begin() + row + 1, rows.end(), &item, placed) -
-                              rows.begin()) -
-             1;
+    const auto at = static_cast<std::size_t>(row);
+    if (row > 0 && beforePlaced(item, *rows[at - 1])) {
+        to = insertionPoint(rows, item, 0, at);
+    } else if (at + 1 < rows.size() && placedBefore(*rows[at + 1], item)) {
+        to = insertionPoint(rows, item, at + 1, rows.size()) - 1;
     }
     if (to == row) {
         return;

@@ -149,11 +149,48 @@ bool ListEngine::before(const Item& a, const Item& b) const {
     return sortOrder_ == Qt::DescendingOrder ? ascendingLess(b, a) : ascendingLess(a, b);
 }
 
+namespace {
+
+// Asks for the memory of the placement that a search reads (its key and
+// whether it is a member row, past its first 32 bytes), without waiting.
+inline void prefetchPlacement(const void* placement) {
+    const char* at = static_cast<const char*>(placement);
+    __builtin_prefetch(at + 32);
+    __builtin_prefetch(at + 63);
+}
+
+}  // namespace
+
 int ListEngine::insertionPoint(const std::vector<Placement*>& rows, const Item& item) const {
-    const auto at = std::lower_bound(
-        rows.begin(), rows.end(), &item,
-        [this](const Placement* p, const Item* wanted) { return placedBefore(*p, *wanted); });
-    return static_cast<int>(at - rows.begin());
+    return insertionPoint(rows, item, 0, rows.size());
+}
+
+int ListEngine::insertionPoint(const std::vector<Placement*>& rows, const Item& item,
+                               std::size_t first, std::size_t end) const {
+    // A binary search whose every step reads a placement somewhere on the
+    // heap, one after the other: each step asks for the two placements the
+    // next step may read while this one's is compared, so that the search
+    // waits on memory about once instead of at every step (the batches'
+    // largest share was these waits).
+    Placement* const* const base = rows.data();
+    std::size_t count = end - first;
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        const std::size_t right = count - half - 1;
+        if (half > 0) {
+            prefetchPlacement(base[first + half / 2]);
+        }
+        if (right > 0) {
+            prefetchPlacement(base[first + half + 1 + right / 2]);
+        }
+        if (placedBefore(*base[first + half], item)) {
+            first += half + 1;
+            count = right;
+        } else {
+            count = half;
+        }
+    }
+    return static_cast<int>(first);
 }
 
 int ListEngine::findIn(const std::vector<Placement*>& rows, const Placement* p) const {
@@ -172,6 +209,20 @@ int ListEngine::findShown(const Placement* p) const {
     const auto hint = static_cast<std::size_t>(p->rowHint);
     if (p->rowHint >= 0 && hint < rows.size() && rows[hint] == p) {
         return p->rowHint;
+    }
+    // A few rows before it came or went since: it stands near the hint,
+    // which comparing addresses finds without reading any placement (a
+    // search reads one at each step, each somewhere else on the heap).
+    if (p->rowHint >= 0) {
+        constexpr std::size_t kNear = 4;
+        const std::size_t from = hint > kNear ? hint - kNear : 0;
+        const std::size_t to = std::min(rows.size(), hint + kNear + 1);
+        for (std::size_t at = from; at < to; ++at) {
+            if (rows[at] == p) {
+                p->rowHint = static_cast<int>(at);
+                return p->rowHint;
+            }
+        }
     }
     p->rowHint = findIn(rows, p);
     return p->rowHint;

@@ -151,6 +151,52 @@ TEST(RowStore, AnUpdateAnnouncesOnlyTheColumnsThatChanged) {
     EXPECT_EQ(store.job(2)->id, 2) << "the record stays without a newer one";
 }
 
+// A row brought with every column the store holds of it is held as it came:
+// its map is shared, not copied cell by cell (a copy of every map a batch
+// touched, while the reload's rows still shared them), and what the batch
+// changed is announced as before; a row listing fewer columns keeps the rest.
+TEST(RowStore, ARowBroughtWholeIsHeldWithoutCopyingItsCells) {
+    RowStore store;
+    const Rows first = jobRows({1, 2, 3});
+    store.applyReload(first);
+    Recorder told(store);
+
+    Rows whole;
+    whole.insert(1, jobRow(1, QStringLiteral("done"), 70));
+    type::VornItemData wider = jobRow(2, QStringLiteral("running"));
+    wider.values.insert(5, QStringLiteral("ann"));
+    whole.insert(2, wider);
+    store.applyUpdates(whole);
+    ASSERT_EQ(told.changes.size(), 1);
+    const StoreChange& change = told.changes.at(0);
+    ASSERT_EQ(change.changed.size(), 2);
+    EXPECT_EQ(change.changed.at(0).columns, StoreChange::columnBit(1) | StoreChange::columnBit(2));
+    EXPECT_EQ(change.changed.at(1).columns, StoreChange::columnBit(5));
+    EXPECT_TRUE(store.row(1)->values.isSharedWith(whole.value(1).values));
+    EXPECT_TRUE(store.row(2)->values.isSharedWith(whole.value(2).values));
+    EXPECT_EQ(store.row(1)->values.value(2).toString(), QStringLiteral("done"));
+    EXPECT_EQ(store.row(2)->values.value(5).toString(), QStringLiteral("ann"));
+
+    // The same values again, a newer record: the held cells stay.
+    Rows same;
+    same.insert(1, jobRow(1, QStringLiteral("done"), 70));
+    store.applyUpdates(same);
+    ASSERT_EQ(told.changes.size(), 2);
+    EXPECT_EQ(told.changes.at(1).changed.first().columns, 0u);
+    EXPECT_TRUE(store.row(1)->values.isSharedWith(whole.value(1).values));
+
+    // Fewer columns than held: merged into the held cells, the rest kept.
+    Rows narrower;
+    narrower.insert(2, jobRow(2, QStringLiteral("failed")));
+    store.applyUpdates(narrower);
+    ASSERT_EQ(told.changes.size(), 3);
+    EXPECT_EQ(told.changes.at(2).changed.first().columns, StoreChange::columnBit(2));
+    EXPECT_EQ(store.row(2)->values.value(2).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(store.row(2)->values.value(5).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(first.value(2).values.value(2).toString(), QStringLiteral("running"))
+        << "the reload's rows keep their own cells";
+}
+
 // A cell whose value becomes one of another type that QVariant calls equal
 // ("b" and true, "1" and 1) changed: its lists show it and sort it anew.
 TEST(RowStore, AValueOfAnotherTypeIsAChangeEvenWhenQVariantCallsThemEqual) {
