@@ -5,8 +5,10 @@
 //                             painted, grouped (Status) and sorted (ID)
 //                             viewport of a job dock, against zlib inflating
 //                             the same frame in the same run; counters give
-//                             each stage's share: inflate, decode,
-//                             conversion into rows, model build, first paint.
+//                             each stage's share: inflate, decode (the GUI's
+//                             records made as the reply is read, as a job
+//                             query makes them), the rest of the records and
+//                             the rows, model build, first paint.
 //   BM_ReloadGuiStall         a dock's full reload from the simulated farm
 //                             over loopback while a 10 ms timer probes the
 //                             GUI thread: the longest gap between two ticks
@@ -240,21 +242,31 @@ void BM_ReloadStagesVsInflate(benchmark::State& state, bool overStore) {
         std::unique_ptr<char[]> data(VnCompress::uncompact(
             len, frame.compressed.data(), static_cast<int>(frame.compressed.size())));
         const auto t1 = Clock::now();
+        // The GUI's records are made as the reply is read, as a job query's
+        // are: the decode's figure holds the part of their making that the
+        // reading thread does or waits for before the last record is read.
         VnMessage reply;
-        if (!data || reply.unpack(data.get(), len) != 0) {
+        util::util::JobRecordSink sink;
+        bool decoded = false;
+        {
+            const VnJobList::SinkScope scope(sink);
+            decoded = data && reply.unpack(data.get(), len) == 0;
+        }
+        if (!decoded) {
             state.SkipWithError("decode failed");
             return;
         }
         data.reset();
         const auto t2 = Clock::now();
-        // GUI records and rows.
-        const auto* list = dynamic_cast<const VnJobList*>(reply.content());
-        QMap<QVariant, type::VornItemData> rows;
-        for (int i = 0; i < list->length(); ++i) {
-            auto job = util::vornJobFromVnJob(list->get(i));
-            rows.insert(util::jobItemKey(*job), util::jobItemData(job));
-        }
+        // The rest of the GUI's records, then the rows, as the dock's fetch
+        // makes them.
+        const auto jobs = sink.finish(true);
+        const QMap<QVariant, type::VornItemData> rows = util::jobRows(*jobs);
         const auto t3 = Clock::now();
+        if (rows.size() != jobCount()) {
+            state.SkipWithError("short list");
+            return;
+        }
         // The dock's models (the list engine over the store, or the chain of
         // three), grouped by status, sorted by id, shown.
         CustomModelViewDock::setPollEnabled(false);

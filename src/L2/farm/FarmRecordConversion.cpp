@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +23,7 @@
 #include "core/VnPackage.h"
 #include "core/VnString.h"
 #include "core/VnTime.h"
+#include "farm/ConversionThreads.h"
 #include "farm/FarmQueryFailures.h"
 #include "farm/VnQt.h"
 #include "model/VnCallback.h"
@@ -36,6 +39,7 @@
 #include "model/VnSubjobList.h"
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
+#include "util/ThreadHandOver.h"
 
 namespace util {
 
@@ -803,19 +807,37 @@ std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query) {
 namespace {
 
 // Makes the program's record of each farm record as the reply is read, and
-// lets the farm record go at once: the decoded reply is never held whole
-// beside the records made of it. What a conversion throws is kept and
+// lets the farm record go once it is made: the decoded reply is never held
+// whole beside the records made of it. What a conversion throws is kept and
 // thrown once the reply has been read (never through the client library);
 // the records of a reply that failed are dropped.
+//
+// A sink `inParts` gathers the records into blocks and hands each full block
+// to a thread of the conversion pool that is free at that moment, so that
+// the records are made while the rest of the reply is read (a list of
+// 100,000 jobs took its reading thread about as long to make as to decode);
+// a block that finds no thread free is made on the reading thread, as is
+// the last one. The blocks' records join the list in the reply's order.
+// The reading thread lets go of a block's farm records once it is made:
+// they come from its allocator, and freed on the pool's threads they held
+// its lock against the reading thread's own allocations, which slowed the
+// reading more than the threads saved. At most a block per pool thread and
+// the one being gathered are held. Only the jobs' conversion goes in parts:
+// a worker's takes the worker's id in the order the workers are seen.
 template <typename Farm, typename Vorn>
 class ConvertingSink : public VnRecordSink<Farm> {
 public:
     using Make = std::shared_ptr<Vorn> (*)(const Farm*, Caches&);
 
-    explicit ConvertingSink(Make make) : make_(make), caches_(threadCaches()) {}
+    ConvertingSink(Make make, bool inParts) : make_(make), inParts_(inParts) {}
+    ~ConvertingSink() override { settle(); }
+    ConvertingSink(const ConvertingSink&) = delete;
+    ConvertingSink& operator=(const ConvertingSink&) = delete;
 
     void begin() override {
-        out_->clear();
+        settle();
+        blocks_.clear();
+        letGo_ = 0;
         taken_ = 0;
         failure_ = nullptr;
     }
@@ -825,42 +847,173 @@ public:
         if (failure_) {
             return;
         }
-        try {
-            out_->append(make_(record.get(), caches_));
-        } catch (...) {
-            failure_ = std::current_exception();
+        if (!inParts_) {
+            // One block, made as the records come.
+            if (blocks_.empty()) {
+                blocks_.push_back(std::make_unique<Block>());
+            }
+            try {
+                blocks_.back()->made.append(make_(record.get(), threadCaches()));
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            return;
+        }
+        if (blocks_.empty() || blocks_.back()->handedOn) {
+            blocks_.push_back(std::make_unique<Block>());
+            blocks_.back()->records.reserve(kBlockRecords);
+        }
+        Block& block = *blocks_.back();
+        block.records.push_back(std::move(record));
+        if (block.records.size() >= kBlockRecords) {
+            handOn(block);
+            letGo(false);
         }
     }
 
     // The records of the answer (ok), else an empty list.
     std::shared_ptr<QVector<std::shared_ptr<Vorn>>> finish(bool ok) {
         if (!ok) {
-            out_->clear();
-            return out_;
+            settle();
+            blocks_.clear();
+            letGo_ = 0;
+            return std::make_shared<QVector<std::shared_ptr<Vorn>>>();
+        }
+        if (inParts_ && !blocks_.empty() && !blocks_.back()->handedOn) {
+            make(*blocks_.back());
+            blocks_.back()->handedOn = true;
+        }
+        settle();
+        // The first failure in the reply's order.
+        int made = 0;
+        for (const auto& block : blocks_) {
+            if (block->failure) {
+                std::rethrow_exception(block->failure);
+            }
+            made += block->made.size();
         }
         if (failure_) {
             std::rethrow_exception(failure_);
         }
-        if (out_->size() != taken_) {
+        auto out = std::make_shared<QVector<std::shared_ptr<Vorn>>>();
+        out->reserve(made);
+        for (const auto& block : blocks_) {
+            for (auto& record : block->made) {
+                out->append(std::move(record));
+            }
+        }
+        blocks_.clear();
+        letGo_ = 0;
+        if (out->size() != taken_) {
             throw std::runtime_error("Failed to build job data");
         }
-        out_->squeeze();
-        return out_;
+        return out;
     }
 
 private:
+    static constexpr std::size_t kBlockRecords = 1024;
+
+    struct Block {
+        std::vector<std::unique_ptr<Farm>> records;
+        QVector<std::shared_ptr<Vorn>> made;
+        std::exception_ptr failure;
+        bool handedOn = false;
+        std::atomic<bool> ready{false};
+    };
+
+    // Makes the block's records on the calling thread (its farm records are
+    // let go by letGo).
+    void make(Block& block) const {
+        Caches& caches = threadCaches();
+        try {
+            block.made.reserve(static_cast<int>(block.records.size()));
+            for (auto& record : block.records) {
+                block.made.append(make_(record.get(), caches));
+            }
+        } catch (...) {
+            block.failure = std::current_exception();
+        }
+    }
+
+    // On the reading thread: lets go of the farm records of the blocks made
+    // so far, in order (`all`: every block handed on, once none is out).
+    void letGo(bool all) {
+        for (; letGo_ < blocks_.size(); ++letGo_) {
+            Block& block = *blocks_[letGo_];
+            if (!block.handedOn || (!all && !block.ready.load(std::memory_order_acquire))) {
+                break;
+            }
+            block.records.clear();
+            block.records.shrink_to_fit();
+        }
+    }
+
+    // Makes the block on a free pool thread, else here.
+    void handOn(Block& block) {
+        block.handedOn = true;
+        Block* const on = &block;
+        std::function<void()> task = [this, on] {
+            ::util::takeOver(&farm::conversionPool());
+            make(*on);
+            on->ready.store(true, std::memory_order_release);
+            made_.one();
+        };
+        // Marked once the task is made: its captures are read on the pool's
+        // thread (the key is found without reading them).
+        ::util::handOver(&farm::conversionPool());
+        const bool started = farm::conversionPool().tryStart(std::move(task));
+        if (started) {
+            ++started_;
+            return;
+        }
+        make(block);
+        block.ready.store(true, std::memory_order_relaxed);
+        if (block.failure) {
+            failure_ = block.failure;
+        }
+    }
+
+    // Waits for the blocks handed to the pool.
+    void settle() {
+        made_.waitFor(started_);
+        started_ = 0;
+        letGo(true);
+    }
+
     Make make_;
-    Caches& caches_;
-    std::shared_ptr<QVector<std::shared_ptr<Vorn>>> out_ =
-        std::make_shared<QVector<std::shared_ptr<Vorn>>>();
+    bool inParts_;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t letGo_ = 0;
+    ::util::DoneCount made_;
+    int started_ = 0;
     int taken_ = 0;
     std::exception_ptr failure_;
 };
 
 }  // namespace
 
+class JobRecordSink::Blocks : public ConvertingSink<VnJob, type::VornJob> {
+public:
+    Blocks() : ConvertingSink(&jobFrom, true) {}
+};
+
+JobRecordSink::JobRecordSink() : blocks_(std::make_unique<Blocks>()) {}
+JobRecordSink::~JobRecordSink() = default;
+
+void JobRecordSink::begin() {
+    blocks_->begin();
+}
+
+void JobRecordSink::take(std::unique_ptr<VnJob> record) {
+    blocks_->take(std::move(record));
+}
+
+std::shared_ptr<VornJobList> JobRecordSink::finish(bool ok) {
+    return blocks_->finish(ok);
+}
+
 std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered) {
-    ConvertingSink<VnJob, type::VornJob> sink(&jobFrom);
+    JobRecordSink sink;
     const bool ok = vnjobinfo(query, sink);
     if (answered != nullptr) {
         *answered = ok;
@@ -877,7 +1030,7 @@ std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query) {
 }
 
 std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query, bool* answered) {
-    ConvertingSink<VnHost, type::VornWorker> sink(&workerFrom);
+    ConvertingSink<VnHost, type::VornWorker> sink(&workerFrom, false);
     const bool ok = vnhostinfo(query, sink);
     if (answered != nullptr) {
         *answered = ok;

@@ -13,6 +13,7 @@
 #include <QVector>
 #include <memory>
 
+#include "core/VnList.h"
 #include "type/VornJob.h"
 #include "type/VornWorker.h"
 
@@ -59,6 +60,31 @@ namespace util {
 std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query);
 /// The same for workers.
 std::shared_ptr<VornWorkerList> doVnhostinfo(VnQuery query);
+
+/// Makes the GUI's record of every farm job of a reply while the reply is
+/// read, installed for the reading thread with VnJobList::SinkScope: the
+/// sink doVnjobinfo reads its replies with. A long reply's records are made
+/// in blocks on the conversion threads (farm::conversionPool) while the
+/// rest of it is read; each farm record is let go once made.
+class JobRecordSink : public VnRecordSink<VnJob> {
+public:
+    JobRecordSink();
+    ~JobRecordSink() override;
+    JobRecordSink(const JobRecordSink&) = delete;
+    JobRecordSink& operator=(const JobRecordSink&) = delete;
+
+    void begin() override;
+    void take(std::unique_ptr<VnJob> record) override;
+    /// The records of the reply in its order when it was the answer (ok),
+    /// else an empty list. Throws what a conversion threw, and
+    /// std::runtime_error("Failed to build job data") when the list does not
+    /// hold one record per farm job taken.
+    std::shared_ptr<VornJobList> finish(bool ok);
+
+private:
+    class Blocks;
+    std::unique_ptr<Blocks> blocks_;
+};
 /// The same, telling in `answered` whether the farm answered at all (the
 /// client library's last error then says why not).
 std::shared_ptr<VornJobList> doVnjobinfo(VnQuery query, bool* answered);

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QVariant>
+#include <QVector>
 #include <memory>
 
 #include "type/VornItemData.h"
@@ -21,6 +22,11 @@ type::VornItemData jobItemData(const std::shared_ptr<type::VornJob>& job);
 /// The worker's row: the value of every column of the worker list's table
 /// (WorkerColumns).
 type::VornItemData workerItemData(const std::shared_ptr<type::VornWorker>& worker);
+
+/// The rows of `jobs` by key, as jobItemData makes them (a null record
+/// makes none; of two records with one id the later one's row is kept). A
+/// long list's rows are made a few threads at once (farm::convertInParts).
+QMap<QVariant, type::VornItemData> jobRows(const QVector<std::shared_ptr<type::VornJob>>& jobs);
 
 /// The row key of a job (its id as an int) and of a worker (its name).
 inline QVariant jobItemKey(const type::VornJob& job) {

@@ -86,13 +86,7 @@ Rows fetchJobs(const VnQuery& query) {
         throw std::runtime_error(
             QStringLiteral("The job list could not be loaded: %1").arg(error).toStdString());
     }
-    Rows rows;
-    for (const auto& job : jobs) {
-        if (job) {
-            rows.insert(::util::jobItemKey(*job), ::util::jobItemData(job));
-        }
-    }
-    return rows;
+    return ::util::jobRows(jobs);
 }
 
 Rows fetchWorkers() {

@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
+#include <QThreadPool>
 #include <QVariant>
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,7 @@
 #include "core/VnMacAddress.h"
 #include "core/VnPackage.h"
 #include "core/VnTime.h"
+#include "farm/ConversionThreads.h"
 #include "farm/FarmRecordConversion.h"
 #include "farm/ListRows.h"
 #include "model/VnCallback.h"
@@ -44,6 +46,7 @@
 #include "model/VnWork.h"
 #include "model/VnWorkList.h"
 #include "type/VornItemData.h"
+#include "util/ThreadHandOver.h"
 
 namespace {
 
@@ -813,6 +816,113 @@ TEST(FarmRecordConversion, TwoThreadsReadingATreeFirstGetTheOneTree) {
         EXPECT_EQ(seenA[static_cast<size_t>(i)], seenB[static_cast<size_t>(i)])
             << "the record and its copy share the tree made once";
         expectSameTree(*seenA[static_cast<size_t>(i)], want);
+    }
+}
+
+// Holds every thread of the conversion pool busy until released, so that a
+// reply's records find no thread free.
+class BusyConversionPool {
+public:
+    BusyConversionPool() {
+        QThreadPool& pool = farm::conversionPool();
+        threads_ = pool.maxThreadCount();
+        for (int i = 0; i < threads_; ++i) {
+            std::function<void()> task = [this] {
+                util::takeOver(&farm::conversionPool());
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++busy_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+                ++ended_;
+                changed_.notify_all();
+            };
+            util::handOver(&farm::conversionPool());
+            pool.start(std::move(task));
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return busy_ == threads_; });
+    }
+    ~BusyConversionPool() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return ended_ == threads_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int threads_ = 0;
+    int busy_ = 0;
+    int ended_ = 0;
+    bool released_ = false;
+};
+
+// A farm job of the list: texts that repeat and differ, a time, a tally.
+std::unique_ptr<VnJob> listJob(int id) {
+    static const char* const users[] = {"ann", "bo", "cy"};
+    auto job = std::make_unique<VnJob>();
+    job->id(id);
+    job->name(VnString(QStringLiteral("sh%1_comp_v%2").arg(id % 40).arg(id).toUtf8().constData()));
+    job->user(VnString(users[id % 3]));
+    job->priority(id % 1000);
+    job->timesubmit(VnTime(1767225600 + id % 500));
+    return job;
+}
+
+// A long reply's records are made in blocks on the conversion threads while
+// it is read (or on the reading thread when no thread is free): the list
+// holds every record in the reply's order, each as made on its own; a list
+// that begins again drops what came before; a reply that was not the answer
+// gives none.
+TEST(FarmRecordConversion, RecordsMadeWhileTheReplyIsReadKeepItsOrder) {
+    struct Case {
+        const char* what;
+        int records;
+        int beginAgainAfter;  // records taken before the list begins again (-1: never)
+        bool poolBusy;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"none", 0, -1, false, true},
+        {"less than a block", 700, -1, false, true},
+        {"blocks and a part", 5 * 1024 + 300, -1, false, true},
+        {"blocks, no thread free", 3 * 1024 + 5, -1, true, true},
+        {"begins again", 4 * 1024 + 9, 2500, false, true},
+        {"not the answer", 3 * 1024, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<BusyConversionPool> busy;
+        if (c.poolBusy) {
+            busy = std::make_unique<BusyConversionPool>();
+        }
+        std::vector<std::shared_ptr<type::VornJob>> want;
+        util::util::JobRecordSink sink;
+        sink.begin();
+        for (int i = 0; i < c.records; ++i) {
+            if (i == c.beginAgainAfter) {
+                sink.begin();
+                want.clear();
+            }
+            auto job = listJob(5000 + i);
+            want.push_back(util::vornJobFromVnJob(job.get()));
+            sink.take(std::move(job));
+        }
+        const auto made = sink.finish(c.answer);
+        if (!c.answer) {
+            EXPECT_TRUE(made->isEmpty());
+            continue;
+        }
+        ASSERT_EQ(made->size(), static_cast<int>(want.size()));
+        for (int i = 0; i < made->size(); ++i) {
+            const auto& job = made->at(i);
+            const auto& expected = want[static_cast<std::size_t>(i)];
+            ASSERT_EQ(job->id, expected->id) << i;
+            ASSERT_EQ(job->name, expected->name) << i;
+            ASSERT_EQ(job->user, expected->user) << i;
+            ASSERT_EQ(util::jobItemData(job).values, util::jobItemData(expected).values) << i;
+        }
     }
 }
 

@@ -1,6 +1,11 @@
 // The job and worker list rows every feed makes: keys, kinds and columns.
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <algorithm>
+#include <vector>
+
+#include "farm/ConversionThreads.h"
 #include "farm/ListRows.h"
 
 namespace {
@@ -77,6 +82,67 @@ TEST(ListRows, WorkerColumns) {
     // No record: no columns, the kind still set.
     EXPECT_TRUE(util::workerItemData(nullptr).values.isEmpty());
     EXPECT_EQ(util::workerItemData(nullptr).kind, type::VornItemData::kWorker);
+}
+
+// The rows of a list of jobs, made in parts on the conversion threads when
+// the list is long, are the rows of each job made one after the other: the
+// same keys, cells and records, the later of two records of one id kept, no
+// row for a null record, whatever the order the farm sent them in.
+TEST(ListRows, RowsOfAListAreThoseOfEachJob) {
+    constexpr int kParts = static_cast<int>(farm::kConversionPartRecords);
+    struct Case {
+        const char* what;
+        int jobs;
+        bool shuffled;
+        int repeatEvery;  // every n-th record repeats an earlier id (0: none)
+        int nullEvery;    // every n-th record is null (0: none)
+    };
+    const Case cases[] = {
+        {"none", 0, false, 0, 0},
+        {"one part", 40, false, 0, 0},
+        {"one part, shuffled, repeats, nulls", 500, true, 7, 11},
+        {"several parts, by id", 3 * kParts + 17, false, 0, 0},
+        {"several parts, shuffled, repeats, nulls", 3 * kParts + 17, true, 5, 13},
+    };
+    const QStringList statuses{"running", "pending", "complete", "failed"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRandomGenerator random(20261225);
+        QVector<std::shared_ptr<type::VornJob>> jobs;
+        for (int i = 0; i < c.jobs; ++i) {
+            if (c.nullEvery > 0 && i % c.nullEvery == c.nullEvery - 1) {
+                jobs.append(nullptr);
+                continue;
+            }
+            auto job = std::make_shared<type::VornJob>();
+            const bool repeat = c.repeatEvery > 0 && i % c.repeatEvery == c.repeatEvery - 1;
+            job->id = repeat ? 1000 + static_cast<int>(random.bounded(i)) : 1000 + i;
+            job->name = QStringLiteral("shot%1_v%2").arg(i % 97).arg(i);
+            job->status = statuses.at(i % statuses.size());
+            job->priority = static_cast<int>(random.bounded(1000));
+            job->todo = 10;
+            job->todoTally.total = 10;
+            job->todoTally.complete = i % 11;
+            jobs.append(job);
+        }
+        if (c.shuffled) {
+            std::shuffle(jobs.begin(), jobs.end(), random);
+        }
+        QMap<QVariant, type::VornItemData> want;
+        for (const auto& job : jobs) {
+            if (job) {
+                want.insert(util::jobItemKey(*job), util::jobItemData(job));
+            }
+        }
+        const QMap<QVariant, type::VornItemData> rows = util::jobRows(jobs);
+        ASSERT_EQ(rows.keys(), want.keys());
+        for (auto it = want.cbegin(); it != want.cend(); ++it) {
+            const type::VornItemData& row = rows.value(it.key());
+            ASSERT_EQ(row.element, it.value().element) << it.key().toInt();
+            ASSERT_EQ(row.values, it.value().values) << it.key().toInt();
+            ASSERT_EQ(row.kind, type::VornItemData::kJob);
+        }
+    }
 }
 
 }  // namespace
