@@ -168,6 +168,28 @@ TEST_F(FilterLanguage, RowsAgainstFilterTexts) {
     EXPECT_EQ(model::util::toString(row.at(4)), "2021/05/03 11:00:00 pm");
 }
 
+// A term made to pass one value passes the rows whose column holds that
+// value whole, and no row that holds it inside a longer text or elsewhere,
+// whatever the value's characters.
+TEST_F(FilterLanguage, AWholeValueTermPassesThatValueAlone) {
+    const QStringList titles{"Name", "Groups"};
+    const QList<int> free{0, 1};
+    // As free text a name is found inside longer ones.
+    EXPECT_TRUE(rowPasses("127.0.1.12", {"127.0.1.120", ""}, titles, free));
+    const char* const values[] = {"127.0.1.12",  "render[1]*?", "a,b",  "x:==y:<z",
+                                  "(open|shut)", "Größe $^.",   "a\\b", "\xF0\x9F\x98\x80node"};
+    for (const char* text : values) {
+        const QString value = QString::fromUtf8(text);
+        const QString term = model::filter::wholeValueTerm(QStringLiteral("name"), value);
+        SCOPED_TRACE(term.toStdString());
+        EXPECT_TRUE(rowPasses(term, {value, ""}, titles, free));
+        EXPECT_FALSE(rowPasses(term, {value + "0", ""}, titles, free));
+        EXPECT_FALSE(rowPasses(term, {"1" + value, ""}, titles, free));
+        EXPECT_FALSE(rowPasses(term, {"other", value}, titles, free));
+    }
+    EXPECT_EQ(model::filter::wholeValueTerm("name", "127.0.1.12"), "name:==127\\.0\\.1\\.12");
+}
+
 TEST_F(FilterLanguage, SharedOperatorTextsAndTheSeparatorOwnTheirText) {
     // Same process-wide caches: wait them out after each change.
     namespace k = config::constants;
