@@ -97,6 +97,17 @@ TEST_F(FilterLanguage, ComparatorsOverTextsNumbersAndDates) {
         {":<", "B", "a", true},
         {":>", "10", "abc", false},  // "10" before "abc" as texts
         {":<", "1e40", "5", true},   // beyond a 32-bit float: "1e40" before "5" as text
+        // A count with its unit by its number (Progress, Slots, Memory).
+        {":>=", "100%", "50", true},
+        {":>=", "45%", "50", false},
+        {":>=", "50%", "50", true},
+        {":>", "512/16000", "1024", false},
+        {":>", "2048/64000", "1024", true},
+        {":<", "10/32", "4", false},
+        {":<=", "2.5%", "2.5", true},
+        {":>", "100%", "abc", false},  // not a number: "100%" before "abc" as texts
+        {":>", "v10/32", "4", true},   // no count: "v10/32" after "4" as texts
+        {":<", "1.2.3/4", "5", true},  // no count either: as texts
         // A date alone is its whole day for ":>" and ":<=".
         {":>", "2021/05/03 11:00:00 pm", "2021/05/03", false},
         {":>=", "2021/05/03 11:00:00 pm", "2021/05/03", true},
