@@ -21,6 +21,7 @@ struct Row {
 
 constexpr unsigned kBoth = kSearched | kFilterPanel;
 constexpr ColumnSort kPlain = ColumnSort::kValue;
+constexpr ColumnSort kFirstNumber = ColumnSort::kFirstNumber;
 constexpr ColumnRole kNoRole = ColumnRole::kNone;
 // No worker column holds farm times (a date field in the filter panel).
 constexpr bool kNotTimes = false;
@@ -38,11 +39,13 @@ const QVector<Row>& rows() {
         {WorkerColumn::kState,
          {"State", {"state", "resources"}, kPlain, kBoth, kNotTimes, ColumnRole::kStatus, kKept},
          [](const W& w) { return QVariant(w.state); }},
+        // Slots and Memory ("used/total") by their used number: as texts
+        // "10/32" came before "2/16" and "512/16000" after "2048/64000".
         {WorkerColumn::kSlots,
-         {"Slots", {"resources"}, kPlain, kSearched, kNotTimes, kNoRole, kShared},
+         {"Slots", {"resources"}, kFirstNumber, kSearched, kNotTimes, kNoRole, kShared},
          [](const W& w) { return QVariant(w.slot); }},
         {WorkerColumn::kMemory,
-         {"Memory", {"resources"}, kPlain, kBoth, kNotTimes, kNoRole, kShared},
+         {"Memory", {"resources"}, kFirstNumber, kBoth, kNotTimes, kNoRole, kShared},
          [](const W& w) {
              return QVariant(QStringLiteral("%1/%2").arg(w.memoryUsed).arg(w.memory));
          }},

@@ -1,5 +1,6 @@
 #include "model/Comparators.h"
 
+#include <QRegExp>
 #include <algorithm>
 
 #include "cache/LoneCache.h"
@@ -92,6 +93,25 @@ std::shared_ptr<Comparator> getComparator(const QString& term) {
         return registry().value(table.textToKey.value(text));
     }
     return nullptr;
+}
+
+QString wholeValueTerm(const QString& column, const QString& value) {
+    const QMap<QString, QString> terms = getFilterTerms();
+    QString taken;
+    for (const QString& text : terms) {
+        taken += text;
+    }
+    QString pattern;
+    for (const QChar c : value) {
+        // A character of the separator or an operator, even escaped, would
+        // cut the term or be read as its operator: it goes by its code.
+        if (taken.contains(c)) {
+            pattern += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            pattern += QRegExp::escape(QString(c));
+        }
+    }
+    return column + terms.value(config::constants::configUIFilterColumnExactEqualTo.key) + pattern;
 }
 
 }  // namespace filter

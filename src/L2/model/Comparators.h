@@ -23,5 +23,12 @@ QMap<QString, QString> getFilterTerms();
 // without operator.
 std::shared_ptr<Comparator> getComparator(const QString& term);
 
+// A column term ("name:==...", with the current operator) that passes the
+// rows whose column holds the value as a whole, whatever the value's text:
+// its expression characters, and those of the separator and the operators,
+// are escaped. The value as free text is looked for anywhere in a row:
+// "127.0.1.12" also passes 127.0.1.120 to 127.0.1.129.
+QString wholeValueTerm(const QString& column, const QString& value);
+
 }  // namespace filter
 }  // namespace model

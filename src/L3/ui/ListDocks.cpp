@@ -222,6 +222,7 @@ void ListDocks::configureCustomWorkerDock(Dock* dock, const QString& name) {
         });
     connect(dock->treeView(), &QWidget::customContextMenuRequested, this,
             [this, guarded](const QPoint& point) { showWorkerMenu(guarded, point); });
+    dock->treeView()->installEventFilter(this);
     applyFirstPreset(dock);
     connectWorkerFeed(dock);
     reportReloads(dock);
@@ -546,11 +547,20 @@ bool ListDocks::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
-        for (QObject* o = watched; o != nullptr; o = o->parent()) {
-            if (auto* dock = qobject_cast<Dock*>(o)) {
-                lastJobDock_ = dock;
-                break;
-            }
+        Dock* dock = nullptr;
+        for (QObject* o = watched; o != nullptr && dock == nullptr; o = o->parent()) {
+            dock = qobject_cast<Dock*>(o);
+        }
+        if (dock != nullptr && dock->type() == config::constants::modelListWorker) {
+            // The selected workers' names: the view's own copy took the
+            // current cell's text, one name of many selected.
+            lastWorkerDock_ = dock;
+            QGuiApplication::clipboard()->setText(selectedWorkerNames().join(QLatin1Char(' ')),
+                                                  QClipboard::Clipboard);
+            return true;
+        }
+        if (dock != nullptr) {
+            lastJobDock_ = dock;
         }
         copyJobIdsToClipboard();
         return true;

@@ -103,7 +103,7 @@ TEST(ListColumns, TheWorkerTableKeepsItsTitlesNumbersAndKinds) {
     EXPECT_EQ(columns.filterPanelTitles(), offered);
     EXPECT_TRUE(columns.dateTitles().isEmpty());
     EXPECT_EQ(titlesWhere(columns, ColumnSort::kNatural), QStringList{"Name"});
-    EXPECT_TRUE(titlesWhere(columns, ColumnSort::kFirstNumber).isEmpty());
+    EXPECT_EQ(titlesWhere(columns, ColumnSort::kFirstNumber), (QStringList{"Slots", "Memory"}));
     EXPECT_EQ(&ListColumns::ofList(QStringLiteral("worker")), &columns);
     EXPECT_TRUE(ListColumns::ofList(QStringLiteral("frame")).isEmpty());
 }

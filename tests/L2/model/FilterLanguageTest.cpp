@@ -97,6 +97,17 @@ TEST_F(FilterLanguage, ComparatorsOverTextsNumbersAndDates) {
         {":<", "B", "a", true},
         {":>", "10", "abc", false},  // "10" before "abc" as texts
         {":<", "1e40", "5", true},   // beyond a 32-bit float: "1e40" before "5" as text
+        // A count with its unit by its number (Progress, Slots, Memory).
+        {":>=", "100%", "50", true},
+        {":>=", "45%", "50", false},
+        {":>=", "50%", "50", true},
+        {":>", "512/16000", "1024", false},
+        {":>", "2048/64000", "1024", true},
+        {":<", "10/32", "4", false},
+        {":<=", "2.5%", "2.5", true},
+        {":>", "100%", "abc", false},  // not a number: "100%" before "abc" as texts
+        {":>", "v10/32", "4", true},   // no count: "v10/32" after "4" as texts
+        {":<", "1.2.3/4", "5", true},  // no count either: as texts
         // A date alone is its whole day for ":>" and ":<=".
         {":>", "2021/05/03 11:00:00 pm", "2021/05/03", false},
         {":>=", "2021/05/03 11:00:00 pm", "2021/05/03", true},
@@ -166,6 +177,28 @@ TEST_F(FilterLanguage, RowsAgainstFilterTexts) {
     EXPECT_TRUE(rowPasses("", row, titles, {}, "level"));
     // The date cell reads in the filters' form.
     EXPECT_EQ(model::util::toString(row.at(4)), "2021/05/03 11:00:00 pm");
+}
+
+// A term made to pass one value passes the rows whose column holds that
+// value whole, and no row that holds it inside a longer text or elsewhere,
+// whatever the value's characters.
+TEST_F(FilterLanguage, AWholeValueTermPassesThatValueAlone) {
+    const QStringList titles{"Name", "Groups"};
+    const QList<int> free{0, 1};
+    // As free text a name is found inside longer ones.
+    EXPECT_TRUE(rowPasses("127.0.1.12", {"127.0.1.120", ""}, titles, free));
+    const char* const values[] = {"127.0.1.12",  "render[1]*?", "a,b",  "x:==y:<z",
+                                  "(open|shut)", "Größe $^.",   "a\\b", "\xF0\x9F\x98\x80node"};
+    for (const char* text : values) {
+        const QString value = QString::fromUtf8(text);
+        const QString term = model::filter::wholeValueTerm(QStringLiteral("name"), value);
+        SCOPED_TRACE(term.toStdString());
+        EXPECT_TRUE(rowPasses(term, {value, ""}, titles, free));
+        EXPECT_FALSE(rowPasses(term, {value + "0", ""}, titles, free));
+        EXPECT_FALSE(rowPasses(term, {"1" + value, ""}, titles, free));
+        EXPECT_FALSE(rowPasses(term, {"other", value}, titles, free));
+    }
+    EXPECT_EQ(model::filter::wholeValueTerm("name", "127.0.1.12"), "name:==127\\.0\\.1\\.12");
 }
 
 TEST_F(FilterLanguage, SharedOperatorTextsAndTheSeparatorOwnTheirText) {

@@ -190,4 +190,33 @@ TEST_F(ClickedRowDockTest, TheSelectedJobsKeepTheOrderTheyWereChosenInWhileRowsM
     }
 }
 
+// A chosen job the farm let go leaves the list without a current row; the
+// list taking the keyboard focus afterwards (the user switches to another
+// tabbed list, tabs through the window, closes a dialog) makes its first
+// row current, which is nobody's choice: the panes are handed no job.
+TEST_F(ClickedRowDockTest, FocusAfterTheChosenJobLeftTheFarmHandsOnNoJob) {
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "flat");
+        showGrouped(grouped);
+        click(1005);
+        ASSERT_EQ(told_.last(), 1005);
+        told_.clear();
+        store_.applyRemovals({QVariant(1005)});
+        for (const Qt::FocusReason reason :
+             {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+            QFocusEvent out(QEvent::FocusOut, reason);
+            QCoreApplication::sendEvent(dock_->treeView(), &out);
+            QFocusEvent in(QEvent::FocusIn, reason);
+            QCoreApplication::sendEvent(dock_->treeView(), &in);
+        }
+        EXPECT_EQ(told_, QList<int>{});
+        // A row the user moves to from the keyboard is a choice again.
+        QTest::keyClick(dock_->treeView(), Qt::Key_Down);
+        EXPECT_EQ(told_.size(), 1);
+        store_.applyUpdates({{QVariant(1005), util::jobItemData(job(1005, 1005))}});
+        dock_->treeView()->clearSelection();
+        told_.clear();
+    }
+}
+
 }  // namespace

@@ -57,11 +57,21 @@ CustomModelViewDock::Rows tableJobRows() {
 
 CustomModelViewDock::Rows workerRows() {
     CustomModelViewDock::Rows rows;
-    for (const char* name : {"render10", "render9", "render1"}) {
+    struct Worker {
+        const char* name;
+        const char* slotText;
+        int memoryUsed;
+        int memory;
+    };
+    for (const Worker& w :
+         {Worker{"render10", "10/32", 512, 16000}, Worker{"render9", "2/16", 2048, 64000},
+          Worker{"render1", "1/8", 1024, 32000}}) {
         auto worker = std::make_shared<type::VornWorker>();
-        worker->name = QString::fromLatin1(name);
+        worker->name = QString::fromLatin1(w.name);
         worker->state = QStringLiteral("idle");
-        worker->slot = QStringLiteral("0/8");
+        worker->slot = QString::fromLatin1(w.slotText);
+        worker->memoryUsed = w.memoryUsed;
+        worker->memory = w.memory;
         worker->os = QStringLiteral("linux");
         worker->cluster = QStringLiteral("/");
         worker->groups = QStringLiteral("gpu");
@@ -181,12 +191,22 @@ TEST_F(ColumnTable, TheWorkerDocksHeadersRowsFiltersAndSortAreTheTables) {
     EXPECT_EQ(item->columnCount(), columns.count());
     EXPECT_EQ(offered(), columns.filterPanelTitles());
     EXPECT_TRUE(dateFields().isEmpty());
-    EXPECT_TRUE(filterKeeps(QStringLiteral("0/8")));
+    EXPECT_TRUE(filterKeeps(QStringLiteral("10/32")));
     dock_->setFilter(QString());
-    // The key column sorts naturally.
-    dock_->treeView()->sortByColumn(util::WorkerColumn::kName, Qt::AscendingOrder);
-    EXPECT_EQ(vntest::leafTexts(dock_->treeView()->model()),
-              (QStringList{"render1", "render9", "render10"}));
+    // The key column sorts naturally, the used/total columns by what is used.
+    const struct {
+        int column;
+        QStringList ascending;
+    } sorts[] = {
+        {util::WorkerColumn::kName, {"render1", "render9", "render10"}},
+        {util::WorkerColumn::kSlots, {"render1", "render9", "render10"}},
+        {util::WorkerColumn::kMemory, {"render10", "render1", "render9"}},
+    };
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE(columns.at(sort.column).title.toStdString());
+        dock_->treeView()->sortByColumn(sort.column, Qt::AscendingOrder);
+        EXPECT_EQ(vntest::leafTexts(dock_->treeView()->model()), sort.ascending);
+    }
 }
 
 TEST_F(ColumnTable, TitlesOfTheListsTableGetTheTableOtherTitlesPlainColumns) {

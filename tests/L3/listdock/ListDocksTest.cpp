@@ -314,7 +314,8 @@ TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {
 
 // Ctrl+C in a job list copies the selected jobs' ids, as "Copy IDs to
 // clipboard" does, from the list it was pressed in (not the current cell's
-// text, and not another list's selection).
+// text, and not another list's selection); in a worker list the selected
+// workers' names.
 TEST_F(ListDocksTest, CopyKeyCopiesTheSelectedIdsOfThatList) {
     CustomModelViewDock* other = docks_->addCustomJobDock(QStringLiteral("Jobs (Mine)"), true);
     ASSERT_TRUE(spinUntil([&] { return !other->reloading(); }, 10000));
@@ -337,6 +338,20 @@ TEST_F(ListDocksTest, CopyKeyCopiesTheSelectedIdsOfThatList) {
 
     QTest::keySequence(other->treeView(), QKeySequence::Copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), items.at(5)->data(0).toString());
+
+    // In the worker list: the selected workers' names, not the current one's.
+    const auto workers = workers_->items();
+    ASSERT_GE(workers.size(), 3);
+    workers_->setSelection({workers.at(2), workers.at(0), workers.at(1)});
+    QTest::keySequence(workers_->treeView(), QKeySequence::Copy);
+    QStringList names = QGuiApplication::clipboard()->text().split(' ');
+    names.sort();
+    QStringList chosen{workers.at(0)->data(0).toString(), workers.at(1)->data(0).toString(),
+                       workers.at(2)->data(0).toString()};
+    chosen.sort();
+    EXPECT_EQ(names, chosen);
+    // The job list's selection stays its own.
+    EXPECT_EQ(docks_->lastJobDock(), other);
 }
 
 // The list shows its date-times in the lists' one form, and at a first

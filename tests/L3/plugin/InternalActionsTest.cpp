@@ -811,7 +811,9 @@ TEST_F(InternalActionsTest, InstanceEntriesFollowTheWindowsSelection) {
     m->runAction("menu", "runningInstance", "Filter job");
     m->runAction("menu", "runningInstance", "Filter worker");
     EXPECT_EQ(window_->jobFilters, QStringList({"id:==512"}));
-    EXPECT_EQ(window_->workerFilters, QStringList({"render07"}));
+    // The worker's name as a whole: the name alone is also found in
+    // render070 or a worker of the group render07.
+    EXPECT_EQ(window_->workerFilters, QStringList({"name:==render07"}));
 }
 
 TEST_F(InternalActionsTest, TheJobMenuOffersTheEntriesAndRunsOne) {

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "farm/WorkerColumns.h"
+#include "model/Comparators.h"
 #include "plugin/IWindowActions.h"
 #include "plugin/PluginManager.h"
 #include "plugin/internal/MenuEntries.h"
@@ -36,7 +38,13 @@ void filterWorker(const QVariant&) {
     }
     const QList<type::VornSubJob> running = window()->selectedRunningInstances();
     if (!running.isEmpty()) {
-        window()->setWorkerFilter(running.first().host);
+        // The worker's own row: its name alone is also found in every
+        // worker whose name or other columns hold it (127.0.1.12 in
+        // 127.0.1.120 to 127.0.1.129), and its wildcards and separators
+        // would be read as the filter's.
+        const QString name =
+            ::util::workerColumns().at(::util::WorkerColumn::kName).title.toLower();
+        window()->setWorkerFilter(model::filter::wholeValueTerm(name, running.first().host));
     }
 }
 

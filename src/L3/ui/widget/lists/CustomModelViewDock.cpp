@@ -719,7 +719,7 @@ void CustomModelViewDock::toggleAdvancedSearch() {
 
 void CustomModelViewDock::itemSelected(const QModelIndex& current,
                                        const QModelIndex& /*previous*/) {
-    if (applyingRows_ || !current.isValid() || !groupingModel_) {
+    if (applyingRows_ || focusSetsCurrent_ || !current.isValid() || !groupingModel_) {
         return;
     }
     if (std::shared_ptr<type::VornItem> item = itemOfIndex(current)) {

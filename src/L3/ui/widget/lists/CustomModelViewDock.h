@@ -529,6 +529,9 @@ private:
     // While a batch is applied: the current row may move and come back, and
     // only where it ends up is told (itemSelected).
     bool applyingRows_ = false;
+    // While the view takes the keyboard focus without a current row: the
+    // row it makes current is not the user's choice (itemSelected).
+    bool focusSetsCurrent_ = false;
     QVector<QPersistentModelIndex> countChanged_;  // groups whose counts changed
     // The id of the row last given to the selection callback, and whether
     // the list showed it when last looked at.

@@ -478,6 +478,17 @@ bool CustomModelViewDock::eventFilter(QObject* watched, QEvent* event) {
         rankSelectionTogether();
         return true;
     }
+    if (watched == ui_->modelTreeView && event->type() == QEvent::FocusIn &&
+        !ui_->modelTreeView->currentIndex().isValid()) {
+        // A view without a current row (the chosen one left the list: the
+        // farm let it go, a filter hid it) makes its first row current when
+        // it takes the keyboard focus, as a tabbed list brought forward or a
+        // closed dialog gives it. Nobody chose that row: the panes keep what
+        // they show, where they showed the list's first job.
+        const QScopedValueRollback<bool> focusing(focusSetsCurrent_, true);
+        static_cast<QObject*>(ui_->modelTreeView)->event(event);
+        return true;
+    }
     if (watched == ui_->modelTreeView->viewport()) {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
