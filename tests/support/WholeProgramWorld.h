@@ -423,10 +423,10 @@ public:
     }
 
     /// Starts pinging in the background for `seconds`; `finishPing` reads it.
-    void startPing(double seconds) {
+    void startPing(double seconds, const QString& window = kMainWindow) {
         pinger.process.setProcessEnvironment(displayEnvironment());
         pinger.process.start(qBuiltPath(WINPING_BINARY),
-                             {"--name", kMainWindow, "--seconds", QString::number(seconds)});
+                             {"--name", window, "--seconds", QString::number(seconds)});
         pinger.process.waitForStarted(5000);
     }
     PingRun finishPing(int timeoutMs) {

@@ -85,13 +85,17 @@ TEST(WholeProgram, APluginWhoseImportTakesFifteenSecondsLeavesTheWindowAnswering
 
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(world.startProgram(&why)) << why.toStdString();
+        // Panels are loaded before the main window shows, so while a panel's
+        // import runs the window that answers is the splash: look for either
+        // by the program's name alone.
+        ASSERT_TRUE(world.startProgram(&why, QString(), {}, QStringLiteral("Vorn!")))
+            << why.toStdString();
         // startProgram returns once the GUI thread answered a second of pings.
         const qint64 answeredAfterMs = clock.elapsed() - 1000;
         const bool importRunning = lines(started) > lines(ended);
         // Pinged through every run of the file (a panel's runs twice), and a
         // little after.
-        world.startPing(40);
+        world.startPing(40, QStringLiteral("Vorn!"));
         const bool importsEnded = vntest::waitFor(
             [&] { return lines(started) >= 1 && lines(ended) == lines(started); }, 60000);
         const qint64 importsEndedMs = clock.elapsed();
