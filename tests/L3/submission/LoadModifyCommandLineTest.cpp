@@ -208,6 +208,39 @@ TEST_F(LoadModifyCommandLineTest, AValueTheFormCannotHoldIsKeptUnlessTheUserEdit
     EXPECT_EQ(farmJob(id).value("timeout").toInt(), -1);
 }
 
+// The Submit menu's form of a type holds the user's last values (what
+// "Remember the values from the last submission" shows): modifying another
+// job of that type, sent or cancelled, leaves them as they were.
+TEST_F(LoadModifyCommandLineTest, ModifyingAJobLeavesTheSubmitFormsValues) {
+    auto registered = loadShipped("Command-line (single)");
+    ASSERT_TRUE(registered);
+    if (!registered->processed()) {
+        registered->processPlugin();
+    }
+    auto field = [&registered](const char* page, const char* name) {
+        return registered->basicPages().value(page).value(name);
+    };
+    ASSERT_TRUE(field("Vorn Basics", "Job Name") && field("Vorn Basics", "Priority"));
+    field("Vorn Basics", "Job Name")->setStringValue("my_next_job", true);
+    field("Vorn Basics", "Priority")->setStringValue("4321", true);
+    const int other = submitJob("someone_elses", 100, "n");
+    for (const bool send : {false, true}) {
+        SCOPED_TRACE(send ? "sent" : "cancelled");
+        ui::widget::ModifyJobWidget widget({QString::number(other)}, nullptr);
+        QTimer::singleShot(0, [&widget, send] {
+            auto* p = widget.plugin();
+            ASSERT_NE(p, nullptr);
+            auto* form = p->view()->form();
+            (send ? form->submitButton : form->cancelButton)->click();
+        });
+        widget.modifyJobs();
+        EXPECT_EQ(field("Vorn Basics", "Job Name")->stringValue(), "my_next_job");
+        EXPECT_EQ(field("Vorn Basics", "Priority")->stringValue(), "4321");
+        EXPECT_FALSE(registered->fromLoadJob());
+    }
+    EXPECT_EQ(farmJob(other).value("name").toString(), "someone_elses");
+}
+
 // The form that modifies a single command job has none of the type's own
 // fields and sends no command line: opening it and editing a field fill no
 // command template, and nothing is logged as an error.
