@@ -5,7 +5,9 @@
 
 import PythonQt
 
-command_template = 'maxwell -mxs:%(Scene)s %(argv)s'
+# The scene's path in quotes, as the output's: a path with a blank ("my
+# shot.mxs") was cut in two on the worker's command line.
+command_template = 'maxwell -mxs:"%(Scene)s" %(argv)s'
 
 
 def _read_scene():

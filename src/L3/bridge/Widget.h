@@ -43,10 +43,11 @@ public:
     const std::shared_ptr<config::IConfig>& boundConfig() const { return config_; }
     bool readOnlyMark() const { return readOnlyMark_; }
 
-    /// Shows why the last value could not be shown (and logs it); an empty
-    /// text clears the report. A value the widget cannot take is never
-    /// dropped or changed without a word beside the field.
-    void reportProblem(const QString& problem);
+    /// Shows why the last value could not be shown (and logs it, unless
+    /// `log` is false: the report is one already logged, carried over); an
+    /// empty text clears the report. A value the widget cannot take is
+    /// never dropped or changed without a word beside the field.
+    void reportProblem(const QString& problem, bool log = true);
     void clearProblem() { reportProblem(QString()); }
     QString problem() const;
 

@@ -181,7 +181,14 @@ void SubmissionView::constructArgumentsUI(const PagedArgumentMap& pages, QStacke
             if (input != nullptr) {
                 input->setParent(container);
                 input->associateArgument(argument);
+                // The field is given the value it already shows, which
+                // clears what it said about the value it was loaded with (a
+                // job's -1 shown as 0): that stays said beside it.
+                const QString said = input->problem();
                 WidgetBuilder::setValue(argument->type(), input, argument->stringValue(), true);
+                if (!said.isEmpty() && input->problem().isEmpty()) {
+                    input->reportProblem(said, false);
+                }
             }
             if (argument->config().contains(QStringLiteral("tooltip"))) {
                 const QString configured =

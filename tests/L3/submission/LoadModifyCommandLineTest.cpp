@@ -2,6 +2,7 @@
 // command-line submission modes, against the simulated farm.
 #include <QFile>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "QtPrinters.h"
@@ -17,6 +18,7 @@
 #include "python/PythonQt.h"
 #include "ui/SubmissionView.h"
 #include "ui/pluginview/ModifyJobWidget.h"
+#include "ui/widget/inputs/IntWidget.h"
 #include "ui_SubmissionView.h"
 
 namespace {
@@ -161,6 +163,82 @@ TEST_F(LoadModifyCommandLineTest, TwoJobsModifiedWithOneChangedFieldBothGetEvery
     EXPECT_EQ(jobB.value("name").toString(), "first");
     EXPECT_EQ(jobB.value("notes").toString(), "notes a");
     EXPECT_EQ(jobB.value("retrywork").toInt(), 0);
+}
+
+// A job's value that its field cannot hold (the farm's -1, "not set", in
+// fields that start at 0) is shown bounded and said beside the field; the
+// job keeps its own value unless the user edits that field.
+TEST_F(LoadModifyCommandLineTest, AValueTheFormCannotHoldIsKeptUnlessTheUserEditsIt) {
+    loadShipped("Command-line (single)");
+    runPython(
+        "_new = vn.submit({'name': 'unset', 'priority': 100, 'prototype': 'cmdline', "
+        "'retrywork': -1, 'timeout': -1, "
+        "'package': {'submitType': 'cmdline', 'cmdline': 'echo unset'}})[0]\n");
+    const int id = pythonValue("_new['id']").toInt();
+    ASSERT_EQ(farmJob(id).value("retrywork").toInt(), -1);
+    ASSERT_EQ(farmJob(id).value("timeout").toInt(), -1);
+    // Priority set on every run; Retries edited by the user when given.
+    auto modify = [id](const QString& priority, int retries) {
+        ui::widget::ModifyJobWidget widget({QString::number(id)}, nullptr);
+        QTimer::singleShot(0, [&widget, priority, retries] {
+            auto* p = widget.plugin();
+            ASSERT_NE(p, nullptr);
+            auto field = p->basicPages().value("Vorn Basics").value("Priority");
+            auto retry = p->basicPages().value("Job Control").value("Retries");
+            ASSERT_TRUE(field && retry && retry->widget());
+            EXPECT_FALSE(retry->widget()->problem().isEmpty()) << "-1 is said beside the field";
+            field->setStringValue(priority, true);
+            field->updateValue();
+            if (retries >= 0) {
+                auto* spin = qobject_cast<ui::widget::IntWidget*>(retry->widget());
+                ASSERT_NE(spin, nullptr);
+                spin->spinBox()->setValue(retries);  // as the user types it
+            }
+            p->view()->form()->submitButton->click();
+        });
+        widget.modifyJobs();
+    };
+    modify("555", -1);
+    EXPECT_EQ(farmJob(id).value("priority").toInt(), 555);
+    EXPECT_EQ(farmJob(id).value("retrywork").toInt(), -1);
+    EXPECT_EQ(farmJob(id).value("timeout").toInt(), -1);
+    modify("556", 2);
+    EXPECT_EQ(farmJob(id).value("priority").toInt(), 556);
+    EXPECT_EQ(farmJob(id).value("retrywork").toInt(), 2);
+    EXPECT_EQ(farmJob(id).value("timeout").toInt(), -1);
+}
+
+// The Submit menu's form of a type holds the user's last values (what
+// "Remember the values from the last submission" shows): modifying another
+// job of that type, sent or cancelled, leaves them as they were.
+TEST_F(LoadModifyCommandLineTest, ModifyingAJobLeavesTheSubmitFormsValues) {
+    auto registered = loadShipped("Command-line (single)");
+    ASSERT_TRUE(registered);
+    if (!registered->processed()) {
+        registered->processPlugin();
+    }
+    auto field = [&registered](const char* page, const char* name) {
+        return registered->basicPages().value(page).value(name);
+    };
+    ASSERT_TRUE(field("Vorn Basics", "Job Name") && field("Vorn Basics", "Priority"));
+    field("Vorn Basics", "Job Name")->setStringValue("my_next_job", true);
+    field("Vorn Basics", "Priority")->setStringValue("4321", true);
+    const int other = submitJob("someone_elses", 100, "n");
+    for (const bool send : {false, true}) {
+        SCOPED_TRACE(send ? "sent" : "cancelled");
+        ui::widget::ModifyJobWidget widget({QString::number(other)}, nullptr);
+        QTimer::singleShot(0, [&widget, send] {
+            auto* p = widget.plugin();
+            ASSERT_NE(p, nullptr);
+            auto* form = p->view()->form();
+            (send ? form->submitButton : form->cancelButton)->click();
+        });
+        widget.modifyJobs();
+        EXPECT_EQ(field("Vorn Basics", "Job Name")->stringValue(), "my_next_job");
+        EXPECT_EQ(field("Vorn Basics", "Priority")->stringValue(), "4321");
+        EXPECT_FALSE(registered->fromLoadJob());
+    }
+    EXPECT_EQ(farmJob(other).value("name").toString(), "someone_elses");
 }
 
 // The form that modifies a single command job has none of the type's own

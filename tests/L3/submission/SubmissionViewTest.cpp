@@ -254,7 +254,7 @@ TEST_F(SubmissionViewTest, TheDefaultsMenuOfAnAdministratorOffersEveryLevelButTh
 
 TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
     const std::string scene = dir_.write(
-        "shot.mxs", "MXS 1\npath RENDER 8 /out/shot.png\ncamera persp\ncamera closeUp\n");
+        "my shot.mxs", "MXS 1\npath RENDER 8 /out/shot.png\ncamera persp\ncamera closeUp\n");
     auto p = loadShipped("Maxwell Render");
     ASSERT_TRUE(p);
     p->run(QVariant());
@@ -266,7 +266,7 @@ TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
     EXPECT_EQ(page.value("Camera")->stringValue(), "persp");
     EXPECT_EQ(page.value("Output")->stringValue(), "/out/shot.png");
     EXPECT_EQ(p->view()->form()->commandLineText->toPlainText(),
-              QStringLiteral("maxwell -mxs:%1 -camera:persp -o:\"/out/shot.png\" -sl:12")
+              QStringLiteral("maxwell -mxs:\"%1\" -camera:persp -o:\"/out/shot.png\" -sl:12")
                   .arg(QString::fromStdString(scene)));
 }
 

@@ -7,6 +7,7 @@
 
 #include "bridge/Argument.h"
 #include "bridge/PluginPython.h"
+#include "bridge/Widget.h"
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
@@ -296,6 +297,14 @@ std::shared_ptr<SubmissionPlugin> SubmissionPlugin::copy() const {
             exception::zavAssert(a.value() && other, kSource, __LINE__,
                                  QStringLiteral("Attempting to copy an invalid argument"));
             other->setStringValue(a.value()->stringValue(), true);
+            // A value the source's field could not take (a job's -1 in a
+            // field that starts at 0) stays said beside the copy's field:
+            // the copy is given only the bounded value, and a modification
+            // keeps the job's own value where the field still says so.
+            const ui::widget::Widget* shown = a.value()->widget();
+            if (shown && other->widget() && !shown->problem().isEmpty()) {
+                other->widget()->reportProblem(shown->problem(), false);
+            }
         }
     }
     copied->fromLoadJob_ = fromLoadJob_;

@@ -11,7 +11,9 @@
 // jobs (SubmissionPluginModify.cpp).
 //
 // GUI thread only: the interpreter, the arguments and their widgets.
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -83,6 +85,9 @@ public:
     // Loading existing jobs.
     static QString jobTypeFromJobMap(const QMap<QString, QVariant>& job);
     void loadFromJob(const QMap<QString, QVariant>& job);
+    /// Gives the fields back the values they held before a job was loaded
+    /// into them (the user's last values) and forgets the job.
+    void restoreValuesBeforeLoad();
     /// The submission plug-in of farm job `jobId`, loaded with the job's
     /// values; null when the farm did not give the job (then `failure`, when
     /// given, says why) or no plug-in fits.
@@ -128,6 +133,8 @@ private:
     PythonQtObjectPtr python_;
     PythonQtObjectPtr typeObject_;
     QMap<QString, QVariant> loadedJob_;
+    /// Each field's value as it was before the first job was loaded.
+    QList<QPair<std::shared_ptr<Argument>, QString>> valuesBeforeLoad_;
     QStringList jobsToModify_;
     QString prototype_ = QStringLiteral("cmdline");
     QString typeName_;

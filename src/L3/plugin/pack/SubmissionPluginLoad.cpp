@@ -111,6 +111,19 @@ void SubmissionPlugin::loadFromJob(const QMap<QString, QVariant>& job) {
     if (!processed_) {
         processPlugin();
     }
+    if (!fromLoadJob_) {
+        valuesBeforeLoad_.clear();
+        for (const PagedArgumentMap* group : {&basicPages_, &ownPages_}) {
+            for (auto page = group->begin(); page != group->end(); ++page) {
+                const ArgumentMap arguments = page.value();
+                for (auto a = arguments.begin(); a != arguments.end(); ++a) {
+                    if (a.value()) {
+                        valuesBeforeLoad_.append({a.value(), a.value()->stringValue()});
+                    }
+                }
+            }
+        }
+    }
     fromLoadJob_ = true;
     loadedJob_ = job;
     QMap<QString, std::shared_ptr<Argument>> jobTable;
@@ -139,6 +152,14 @@ void SubmissionPlugin::loadFromJob(const QMap<QString, QVariant>& job) {
     if (job.contains(QStringLiteral("package"))) {
         util::doLoad(job.value(QStringLiteral("package")).toMap(), packageTable);
     }
+}
+
+void SubmissionPlugin::restoreValuesBeforeLoad() {
+    for (const auto& kept : valuesBeforeLoad_) {
+        kept.first->setStringValue(kept.second, true);
+    }
+    valuesBeforeLoad_.clear();
+    close();
 }
 
 std::shared_ptr<SubmissionPlugin> SubmissionPlugin::loadExistingJob(int jobId, bool makeGeneric,

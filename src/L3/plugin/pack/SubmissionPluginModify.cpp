@@ -9,6 +9,7 @@
 #include "api/VnModifyCommand.h"
 #include "api/VnResult.h"
 #include "bridge/Argument.h"
+#include "bridge/Widget.h"
 #include "config/VnEnv.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
@@ -109,6 +110,14 @@ void SubmissionPlugin::modifyJob() const {
             // or not: the jobs receive the values the form holds.
             const std::shared_ptr<Argument> argument = a.value();
             if (!argument) {
+                continue;
+            }
+            // A field that says it could not take the job's value (out of
+            // its range, not one of its choices) shows a stand-in: sent, it
+            // would overwrite a value of the job the user never touched (the
+            // farm's -1 retries and time-out became 0). Editing the field
+            // clears what it says, and the edit is sent.
+            if (argument->widget() && !argument->widget()->problem().isEmpty()) {
                 continue;
             }
             const util::VornJobModifyParameter& row = table[a.key()];

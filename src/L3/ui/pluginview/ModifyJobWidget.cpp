@@ -48,7 +48,11 @@ void ModifyJobWidget::modifyJobs() {
         return;
     }
     plugin_ = loaded->copy();
-    loaded->close();
+    // The registered plug-in is the one the Submit menu opens: without
+    // this, "Remember the values from the last submission" filled the next
+    // new job with the modified job's name, command and priority, whether
+    // the modification was sent or cancelled.
+    loaded->restoreValuesBeforeLoad();
     exception::zavAssert(plugin_ != nullptr, kSource, __LINE__,
                          QStringLiteral("Could not copy submission plugin for modification"));
     plugin_->setModify(true);

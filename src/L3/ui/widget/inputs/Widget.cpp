@@ -118,7 +118,7 @@ void Widget::associateConfig(const std::shared_ptr<config::IConfig>& config) {
         Qt::DirectConnection));
 }
 
-void Widget::reportProblem(const QString& problem) {
+void Widget::reportProblem(const QString& problem, bool log) {
     if (problem.isEmpty()) {
         if (problemLabel_) {
             problemLabel_->clear();
@@ -142,6 +142,9 @@ void Widget::reportProblem(const QString& problem) {
     ui::setPlainLabelText(*problemLabel_, problem);
     problemLabel_->setToolTip(ui::asWritten(problem));
     problemLabel_->show();
+    if (!log) {
+        return;
+    }
     const QString who = argument_ ? argument_->name() : objectName();
     logging::LogManager::log(logging::logLevelWarning, QStringLiteral("%1: %2").arg(who, problem),
                              QStringLiteral(__FILE__), __LINE__);
