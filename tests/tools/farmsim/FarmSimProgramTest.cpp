@@ -1,7 +1,11 @@
 // The farmsim program as CI and developers start it.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +27,7 @@
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args) {
+pid_t spawn(const std::vector<std::string>& args, const std::string& output = std::string()) {
     std::vector<char*> argv;
     std::string program = vntest::builtPath(FARMSIM_BINARY);
     argv.push_back(&program[0]);
@@ -33,6 +38,13 @@ pid_t spawn(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (!output.empty()) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::close(fd);
+            }
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -90,6 +102,73 @@ int terminate(pid_t pid) {
     }
     return status;
 }
+
+#ifdef FARMSIM_SERVES_PROXY
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// How often `word` stands in `text`.
+int occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A connection to the loopback port that reads only when told; its receive
+// buffer small, so that what it leaves unread stays with the farm. -1 when
+// it cannot connect.
+int connectSlowly(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+// A web socket client of the change feed that has sent its opening.
+int feedClient(int port) {
+    const int fd = connectSlowly(port);
+    const std::string opening =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (fd >= 0 && ::send(fd, opening.data(), opening.size(), MSG_NOSIGNAL) !=
+                       static_cast<ssize_t>(opening.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads what has arrived without waiting; false once the peer has ended
+// the connection. Adds the bytes read to `total`.
+bool drainNow(int fd, long long& total) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            total += n;
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -262,6 +341,81 @@ TEST(FarmSimProgramTest, OutputFramesArePicturesOfEachFormat) {
     }
     EXPECT_EQ(found.size(), magic.size());
     EXPECT_EQ(missingThird, 0);
+    EXPECT_EQ(terminate(pid), 0);
+}
+#endif
+
+#ifdef FARMSIM_SERVES_PROXY
+// A peer of the change feed that stops reading, and one that opens catch-up
+// connections without end, leave the farm's memory as it was: the feed
+// client that leaves more unread than the catch-up history holds is cut
+// off (while one that reads goes on), and of too many catch-up connections
+// the oldest are closed. The farm kept every frame for a reader that never
+// read, and grew by megabytes a second for each.
+TEST(FarmSimProgramTest, ReadersThatLeaveTooMuchUnreadAreCutOff) {
+    const vntest::TempFolder folder("farmsimfeed");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string portsFile = folder.file("ports");
+    const std::string output = folder.file("out");
+    // A farm whose rows change at every look, with a small history (the
+    // cut-off then comes after a few megabytes, the least it allows).
+    const pid_t pid =
+        spawn({"--supervisor-port", "0",   "--sub-port",     "-1",     "--worker-port",      "0",
+               "--proxy-port",      "0",   "--catchup-port", "0",      "--proxy-history-mb", "1",
+               "--proxy-scan-ms",   "100", "--jobs",         "2000",   "--workers",          "200",
+               "--work-items",      "24",  "--rate",         "20",     "--work-seconds",     "10",
+               "--run-for",         "120", "--ports-file",   portsFile},
+              output);
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 60000);
+    if (ports.count("proxy") == 0 || ports.count("catchup") == 0) {
+        terminate(pid);
+        FAIL() << "no proxy ports from farmsim: " << readAll(output);
+    }
+    const int stalled = feedClient(ports.at("proxy"));
+    const int reading = feedClient(ports.at("proxy"));
+    ASSERT_GE(stalled, 0);
+    ASSERT_GE(reading, 0);
+    // More catch-up connections than are kept, none of them asking.
+    const int catchUps = 70;
+    std::vector<int> idle;
+    for (int i = 0; i < catchUps; ++i) {
+        idle.push_back(connectSlowly(ports.at("catchup")));
+        ASSERT_GE(idle.back(), 0);
+    }
+    long long read = 0;
+    bool readerOpen = true;
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && readerOpen &&
+           (said.find("change-feed client cut off") == std::string::npos ||
+            occurrences(said, "catch-up connection closed") < catchUps - 64)) {
+        readerOpen = drainNow(reading, read);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        said = readAll(output);
+    }
+    EXPECT_EQ(occurrences(said, "change-feed client cut off"), 1) << said;
+    EXPECT_EQ(occurrences(said, "catch-up connection closed"), catchUps - 64) << said;
+    EXPECT_TRUE(readerOpen) << "the client that reads was cut off too";
+    EXPECT_GT(read, 0);
+    // What the stalled client is given still comes, then its end: the farm
+    // left off sending (at most the bound, 8 MB, and what the system held).
+    long long stalledRead = 0;
+    bool stalledOpen = true;
+    for (int i = 0; i < 2000 && stalledOpen && stalledRead < (64 << 20); ++i) {
+        stalledOpen = drainNow(stalled, stalledRead);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(stalledOpen) << stalledRead << " bytes read and the feed still sends";
+    EXPECT_LT(stalledRead, 32 << 20);
+    // The oldest catch-up connections were closed, the newest kept.
+    long long ignored = 0;
+    for (int i = 0; i < catchUps; ++i) {
+        EXPECT_EQ(drainNow(idle[i], ignored), i >= catchUps - 64) << "catch-up connection " << i;
+        ::close(idle[i]);
+    }
+    ::close(stalled);
+    ::close(reading);
     EXPECT_EQ(terminate(pid), 0);
 }
 #endif
