@@ -341,6 +341,14 @@ TEST(FarmSimProgramTest, OutputFramesArePicturesOfEachFormat) {
     }
     EXPECT_EQ(found.size(), magic.size());
     EXPECT_EQ(missingThird, 0);
+    // Written by the farm's own threads: a frame handed to OpenImageIO's
+    // and OpenEXR's pools (a thread per core each) waited for them, and on
+    // a loaded machine a busy farm's ticks stalled behind its frames.
+    std::error_code error;
+    const auto tasks =
+        std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+    const long threads = std::distance(tasks, std::filesystem::directory_iterator());
+    EXPECT_LE(threads, 10) << "threads of farmsim after writing frames";
     EXPECT_EQ(terminate(pid), 0);
 }
 #endif
