@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,22 @@ void onSizesSignal(int) {
     gSizes = 1;
 }
 
+// The farm gives the heap it has freed back to the system every 10 s (in
+// tenths of a second of the main loop). glibc keeps what a thread freed
+// for that thread's next request, in pieces between live records: at 5,000
+// jobs with a client attached farmsim kept some 100 MB free after a few
+// minutes, and its resident size grew by that much beyond what it held.
+constexpr long kGiveBackTicks = 100;
+std::atomic<long> gLastGiveBackUs{0};
+
+void giveBackFreeHeap() {
+    const auto start = std::chrono::steady_clock::now();
+    ::malloc_trim(0);
+    gLastGiveBackUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+}
+
 // One line of what the farm holds and of its heap (glibc's own count:
 // what is in use, and what it keeps free for later), so that a long run
 // tells growth of the farm's records from memory the allocator keeps.
@@ -70,8 +87,11 @@ void printSizes(FarmSim& sim) {
         farm = sim.state().sizes();
     }
     const struct mallinfo2 heap = ::mallinfo2();
-    std::printf("farmsim: sizes %s heap_in_use_kb=%zu heap_free_kb=%zu heap_mapped_kb=%zu\n",
-                farm.c_str(), heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
+    std::printf(
+        "farmsim: sizes %s heap_in_use_kb=%zu heap_free_kb=%zu heap_mapped_kb=%zu "
+        "give_back_us=%ld\n",
+        farm.c_str(), heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024,
+        gLastGiveBackUs.load());
     std::fflush(stdout);
 }
 
@@ -537,6 +557,9 @@ int main(int argc, char** argv) {
                 });
             }
 #endif
+        }
+        if (ticks % kGiveBackTicks == kGiveBackTicks - 1) {
+            giveBackFreeHeap();
         }
         if (mirror && ticks % 10 == 9) {
             auto lock = sim.lock();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +22,11 @@
 #include "BuildPaths.h"
 #include "FarmSimFixture.h"
 #include "TempFolder.h"
+#include "api/VnQuery.h"
 #include "core/VnConnection.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 
 namespace {
 
@@ -169,6 +172,18 @@ bool drainNow(int fd, long long& total) {
     }
 }
 #endif
+
+// The resident size of a process in KiB; -1 when it cannot be read.
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -424,6 +439,95 @@ TEST(FarmSimProgramTest, ReadersThatLeaveTooMuchUnreadAreCutOff) {
     }
     ::close(stalled);
     ::close(reading);
+    EXPECT_EQ(terminate(pid), 0);
+}
+#endif
+
+#ifdef FARMSIM_SERVES_PROXY
+// What the farm frees after its work goes back to the system within
+// seconds: the allocator kept it for the thread that freed it, so that one
+// catch-up of a full history left farmsim 190 MB bigger for good, and at
+// 5,000 jobs with a client attached it kept some 100 MB free.
+TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
+    const vntest::TempFolder folder("farmsimheap");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string portsFile = folder.file("ports");
+    const std::string output = folder.file("out");
+    // A farm that holds still (rate 0), its catch-up history filled by a
+    // flood of its own rows right after the start.
+    const pid_t pid = spawn({"--supervisor-port",
+                             "0",
+                             "--sub-port",
+                             "-1",
+                             "--worker-port",
+                             "0",
+                             "--proxy-port",
+                             "0",
+                             "--catchup-port",
+                             "0",
+                             "--jobs",
+                             "300",
+                             "--workers",
+                             "20",
+                             "--rate",
+                             "0",
+                             "--proxy-history-mb",
+                             "64",
+                             "--proxy-history",
+                             "100000",
+                             "--proxy-history-rows",
+                             "1000000",
+                             "--flood-after",
+                             "1",
+                             "--flood",
+                             "3",
+                             "--flood-kind",
+                             "updates",
+                             "--run-for",
+                             "120",
+                             "--ports-file",
+                             portsFile},
+                            output);
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 60000);
+    bool flooded = false;
+    for (int i = 0; i < 300 && !flooded; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flooded = readAll(output).find("flood ended") != std::string::npos;
+    }
+    if (ports.count("catchup") == 0 || !flooded) {
+        terminate(pid);
+        FAIL() << "no flooded proxy: " << readAll(output);
+    }
+    const long before = residentKb(pid);
+    // The whole history at once: tens of megabytes read back, made into a
+    // reply and sent.
+    const int fd = connectSlowly(ports.at("catchup"));
+    ASSERT_GE(fd, 0);
+    unsigned char ask[16] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
+    ASSERT_EQ(::send(fd, ask, sizeof ask, MSG_NOSIGNAL), 16);
+    // Read until nothing more has come for half a second (20 s at most).
+    long long reply = 0;
+    int quiet = 0;
+    for (int i = 0; i < 10000 && quiet < 250; ++i) {
+        const long long had = reply;
+        if (!drainNow(fd, reply)) {
+            break;
+        }
+        quiet = reply > had || reply == 0 ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(fd);
+    EXPECT_GT(reply, 32 << 20) << "the catch-up brought less than the flood kept";
+    // Within 30 s, less than half of the reply's size is still held.
+    long now = residentKb(pid);
+    for (int i = 0; i < 300 && (now - before) * 1024 > reply / 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = residentKb(pid);
+    }
+    EXPECT_LT((now - before) * 1024, reply / 2)
+        << "resident KiB: " << before << " before the catch-up of " << reply << " bytes, " << now
+        << " after it";
     EXPECT_EQ(terminate(pid), 0);
 }
 #endif
