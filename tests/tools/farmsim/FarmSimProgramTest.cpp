@@ -124,12 +124,14 @@ int occurrences(const std::string& text, const std::string& word) {
 }
 
 // A connection to the loopback port that reads only when told; its receive
-// buffer small, so that what it leaves unread stays with the farm. -1 when
-// it cannot connect.
-int connectSlowly(int port) {
+// buffer small unless `fast`, so that what it leaves unread stays with the
+// farm. -1 when it cannot connect.
+int connectSlowly(int port, bool fast = false) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (!fast) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
@@ -502,14 +504,18 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
     const long before = residentKb(pid);
     // The whole history at once: tens of megabytes read back, made into a
     // reply and sent.
-    const int fd = connectSlowly(ports.at("catchup"));
+    const int fd = connectSlowly(ports.at("catchup"), true);
     ASSERT_GE(fd, 0);
     unsigned char ask[16] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
     ASSERT_EQ(::send(fd, ask, sizeof ask, MSG_NOSIGNAL), 16);
     // Read until nothing more has come for half a second (20 s at most).
     long long reply = 0;
     int quiet = 0;
+    long most = before;
     for (int i = 0; i < 10000 && quiet < 250; ++i) {
+        if (i % 25 == 0) {
+            most = std::max(most, residentKb(pid));
+        }
         const long long had = reply;
         if (!drainNow(fd, reply)) {
             break;
@@ -519,15 +525,18 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
     }
     ::close(fd);
     EXPECT_GT(reply, 32 << 20) << "the catch-up brought less than the flood kept";
-    // Within 30 s, less than half of the reply's size is still held.
-    long now = residentKb(pid);
-    for (int i = 0; i < 300 && (now - before) * 1024 > reply / 2; ++i) {
+    // Within 30 s, less than half of what the catch-up took is still held
+    // (some of it stays free among the farm's live records).
+    most = std::max(most, residentKb(pid));
+    long now = most;
+    for (int i = 0; i < 300 && now - before > (most - before) / 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         now = residentKb(pid);
     }
-    EXPECT_LT((now - before) * 1024, reply / 2)
-        << "resident KiB: " << before << " before the catch-up of " << reply << " bytes, " << now
-        << " after it";
+    EXPECT_GT(most - before, 32 * 1024) << "the catch-up took little memory: nothing to give back";
+    EXPECT_LE(now - before, (most - before) / 2)
+        << "resident KiB: " << before << " before the catch-up of " << reply << " bytes, " << most
+        << " at most, " << now << " after it";
     EXPECT_EQ(terminate(pid), 0);
 }
 #endif
