@@ -1043,6 +1043,18 @@ void FarmState::releaseDependents() {
     }
 }
 
+std::string FarmState::sizes() const {
+    return "jobs=" + std::to_string(jobs_.length()) +
+           " folded_agendas=" + std::to_string(folded_.size()) +
+           " workers=" + std::to_string(hosts_.length()) +
+           " history=" + std::to_string(history_.length()) +
+           " logs=" + std::to_string(logs_.size()) + " log_bytes=" + std::to_string(logBytes_) +
+           " work_map=" + std::to_string(workMap_.size()) +
+           " remaining=" + std::to_string(remaining_.size()) +
+           " log_dirs=" + std::to_string(logDirs_.size()) +
+           " due_frames=" + std::to_string(dueFrames_.size());
+}
+
 void FarmState::tick(int seconds) {
     if (seconds < 0) {
         seconds = 0;

@@ -146,6 +146,10 @@ public:
     bool hasPendingWork(const VnJob& job) const;
     // Jobs whose work items are not made yet.
     std::size_t foldedAgendas() const { return folded_.size(); }
+    // What the farm holds beside its records, one "name=count" a word
+    // (history entries, logs kept in memory and their bytes, the work-item
+    // maps, the job log folders made), for telling what grows in a long run.
+    std::string sizes() const;
 
     // An instance or a work item of a job; null when either is missing.
     VnSubjob* findSubjob(int job, int sub);

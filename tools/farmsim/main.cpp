@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #ifdef FARMSIM_WITH_PROXY
 #include <memory>
 
+#include "farmsim/proxy/FarmSimProxy.h"
 #include "farmsim/proxy/FarmSimProxyRunner.h"
 #endif
 
@@ -39,6 +41,8 @@ std::atomic<int> gStop{0};
 std::atomic<int> gHold{0};
 // SIGRTMIN starts a flood of the change feed.
 std::atomic<int> gFlood{0};
+// SIGRTMIN+1 asks for the sizes of what the farm holds.
+std::atomic<int> gSizes{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flags must be lock-free");
 
 void onSignal(int) {
@@ -51,6 +55,44 @@ void onHold(int signal) {
 
 void onFloodSignal(int) {
     gFlood = 1;
+}
+
+void onSizesSignal(int) {
+    gSizes = 1;
+}
+
+// The farm gives the heap it has freed back to the system every 10 s (in
+// tenths of a second of the main loop). glibc keeps what a thread freed
+// for that thread's next request, in pieces between live records: at 5,000
+// jobs with a client attached farmsim kept some 100 MB free after a few
+// minutes, and its resident size grew by that much beyond what it held.
+constexpr long kGiveBackTicks = 100;
+std::atomic<long> gLastGiveBackUs{0};
+
+void giveBackFreeHeap() {
+    const auto start = std::chrono::steady_clock::now();
+    ::malloc_trim(0);
+    gLastGiveBackUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+}
+
+// One line of what the farm holds and of its heap (glibc's own count:
+// what is in use, and what it keeps free for later), so that a long run
+// tells growth of the farm's records from memory the allocator keeps.
+void printSizes(FarmSim& sim) {
+    std::string farm;
+    {
+        auto lock = sim.lock();
+        farm = sim.state().sizes();
+    }
+    const struct mallinfo2 heap = ::mallinfo2();
+    std::printf(
+        "farmsim: sizes %s heap_in_use_kb=%zu heap_free_kb=%zu heap_mapped_kb=%zu "
+        "give_back_us=%ld\n",
+        farm.c_str(), heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024,
+        gLastGiveBackUs.load());
+    std::fflush(stdout);
 }
 
 void usage(FILE* out) {
@@ -129,7 +171,10 @@ void usage(FILE* out) {
 #endif
                  "  --help                  this text\n"
                  "SIGUSR1 holds the farm as a stopped supervisor would: connections are\n"
-                 "taken but every request (and the proxy's next look) waits, until SIGUSR2.\n",
+                 "taken but every request (and the proxy's next look) waits, until SIGUSR2.\n"
+                 "SIGRTMIN+1 prints a line of what the farm holds (history entries, logs,\n"
+                 "work-item maps, its heap in use and kept free; the proxy's clients and\n"
+                 "history) to standard output.\n",
                  static_cast<int>(VnMessage::kVersion));
 }
 
@@ -374,6 +419,10 @@ int main(int argc, char** argv) {
     sigemptyset(&hold.sa_mask);
     sigaction(SIGUSR1, &hold, nullptr);
     sigaction(SIGUSR2, &hold, nullptr);
+    struct sigaction sizesAction {};
+    sizesAction.sa_handler = onSizesSignal;
+    sigemptyset(&sizesAction.sa_mask);
+    sigaction(SIGRTMIN + 1, &sizesAction, nullptr);
 #ifdef FARMSIM_WITH_PROXY
     struct sigaction floodAction {};
     floodAction.sa_handler = onFloodSignal;
@@ -490,6 +539,28 @@ int main(int argc, char** argv) {
             proxy->startFlood(flood);
         }
 #endif
+        if (gSizes) {
+            gSizes = 0;
+            printSizes(sim);
+#ifdef FARMSIM_WITH_PROXY
+            if (proxy) {
+                proxy->call([](FarmSimProxy& p) {
+                    std::printf(
+                        "farmsim: proxy sizes clients=%d feed_unsent=%lld catch_ups=%d "
+                        "catch_up_unsent=%lld history=%d history_rows=%lld "
+                        "history_bytes=%lld\n",
+                        p.clientCount(), static_cast<long long>(p.feedBacklog()), p.openCatchUps(),
+                        static_cast<long long>(p.catchUpBacklog()), p.historyMessages(),
+                        static_cast<long long>(p.historyRows()),
+                        static_cast<long long>(p.historyBytes()));
+                    std::fflush(stdout);
+                });
+            }
+#endif
+        }
+        if (ticks % kGiveBackTicks == kGiveBackTicks - 1) {
+            giveBackFreeHeap();
+        }
         if (mirror && ticks % 10 == 9) {
             auto lock = sim.lock();
             const bool ok = mirror->mirror(sim.state());

@@ -1,14 +1,20 @@
 // The farmsim program as CI and developers start it.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,13 +22,15 @@
 #include "BuildPaths.h"
 #include "FarmSimFixture.h"
 #include "TempFolder.h"
+#include "api/VnQuery.h"
 #include "core/VnConnection.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
+#include "core/VnTags.h"
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args) {
+pid_t spawn(const std::vector<std::string>& args, const std::string& output = std::string()) {
     std::vector<char*> argv;
     std::string program = vntest::builtPath(FARMSIM_BINARY);
     argv.push_back(&program[0]);
@@ -33,6 +41,13 @@ pid_t spawn(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (!output.empty()) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::close(fd);
+            }
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -89,6 +104,87 @@ int terminate(pid_t pid) {
         waitFor(pid, 5000);
     }
     return status;
+}
+
+#ifdef FARMSIM_SERVES_PROXY
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// How often `word` stands in `text`.
+int occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A connection to the loopback port that reads only when told; its receive
+// buffer small unless `fast`, so that what it leaves unread stays with the
+// farm. -1 when it cannot connect.
+int connectSlowly(int port, bool fast = false) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    if (!fast) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    return fd;
+}
+
+// A web socket client of the change feed that has sent its opening.
+int feedClient(int port) {
+    const int fd = connectSlowly(port);
+    const std::string opening =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (fd >= 0 && ::send(fd, opening.data(), opening.size(), MSG_NOSIGNAL) !=
+                       static_cast<ssize_t>(opening.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads what has arrived without waiting; false once the peer has ended
+// the connection. Adds the bytes read to `total`.
+bool drainNow(int fd, long long& total) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            total += n;
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+}
+#endif
+
+// The resident size of a process in KiB; -1 when it cannot be read.
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -262,6 +358,185 @@ TEST(FarmSimProgramTest, OutputFramesArePicturesOfEachFormat) {
     }
     EXPECT_EQ(found.size(), magic.size());
     EXPECT_EQ(missingThird, 0);
+    // Written by the farm's own threads: a frame handed to OpenImageIO's
+    // and OpenEXR's pools (a thread per core each) waited for them, and on
+    // a loaded machine a busy farm's ticks stalled behind its frames.
+    std::error_code error;
+    const auto tasks =
+        std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error);
+    const long threads = std::distance(tasks, std::filesystem::directory_iterator());
+    EXPECT_LE(threads, 10) << "threads of farmsim after writing frames";
+    EXPECT_EQ(terminate(pid), 0);
+}
+#endif
+
+#ifdef FARMSIM_SERVES_PROXY
+// A peer of the change feed that stops reading, and one that opens catch-up
+// connections without end, leave the farm's memory as it was: the feed
+// client that leaves more unread than the catch-up history holds is cut
+// off (while one that reads goes on), and of too many catch-up connections
+// the oldest are closed. The farm kept every frame for a reader that never
+// read, and grew by megabytes a second for each.
+TEST(FarmSimProgramTest, ReadersThatLeaveTooMuchUnreadAreCutOff) {
+    const vntest::TempFolder folder("farmsimfeed");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string portsFile = folder.file("ports");
+    const std::string output = folder.file("out");
+    // A farm whose rows change at every look, with a small history (the
+    // cut-off then comes after a few megabytes, the least it allows).
+    const pid_t pid =
+        spawn({"--supervisor-port", "0",   "--sub-port",     "-1",     "--worker-port",      "0",
+               "--proxy-port",      "0",   "--catchup-port", "0",      "--proxy-history-mb", "1",
+               "--proxy-scan-ms",   "100", "--jobs",         "2000",   "--workers",          "200",
+               "--work-items",      "24",  "--rate",         "20",     "--work-seconds",     "10",
+               "--run-for",         "120", "--ports-file",   portsFile},
+              output);
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 60000);
+    if (ports.count("proxy") == 0 || ports.count("catchup") == 0) {
+        terminate(pid);
+        FAIL() << "no proxy ports from farmsim: " << readAll(output);
+    }
+    const int stalled = feedClient(ports.at("proxy"));
+    const int reading = feedClient(ports.at("proxy"));
+    ASSERT_GE(stalled, 0);
+    ASSERT_GE(reading, 0);
+    // More catch-up connections than are kept, none of them asking.
+    const int catchUps = 70;
+    std::vector<int> idle;
+    for (int i = 0; i < catchUps; ++i) {
+        idle.push_back(connectSlowly(ports.at("catchup")));
+        ASSERT_GE(idle.back(), 0);
+    }
+    long long read = 0;
+    bool readerOpen = true;
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until && readerOpen &&
+           (said.find("change-feed client cut off") == std::string::npos ||
+            occurrences(said, "catch-up connection closed") < catchUps - 64)) {
+        readerOpen = drainNow(reading, read);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        said = readAll(output);
+    }
+    EXPECT_EQ(occurrences(said, "change-feed client cut off"), 1) << said;
+    EXPECT_EQ(occurrences(said, "catch-up connection closed"), catchUps - 64) << said;
+    EXPECT_TRUE(readerOpen) << "the client that reads was cut off too";
+    EXPECT_GT(read, 0);
+    // What the stalled client is given still comes, then its end: the farm
+    // left off sending (at most the bound, 8 MB, and what the system held).
+    long long stalledRead = 0;
+    bool stalledOpen = true;
+    for (int i = 0; i < 2000 && stalledOpen && stalledRead < (64 << 20); ++i) {
+        stalledOpen = drainNow(stalled, stalledRead);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(stalledOpen) << stalledRead << " bytes read and the feed still sends";
+    EXPECT_LT(stalledRead, 32 << 20);
+    // The oldest catch-up connections were closed, the newest kept.
+    long long ignored = 0;
+    for (int i = 0; i < catchUps; ++i) {
+        EXPECT_EQ(drainNow(idle[i], ignored), i >= catchUps - 64) << "catch-up connection " << i;
+        ::close(idle[i]);
+    }
+    ::close(stalled);
+    ::close(reading);
+    EXPECT_EQ(terminate(pid), 0);
+}
+#endif
+
+#ifdef FARMSIM_SERVES_PROXY
+// What the farm frees after its work goes back to the system within
+// seconds: the allocator kept it for the thread that freed it, so that one
+// catch-up of a full history left farmsim 190 MB bigger for good, and at
+// 5,000 jobs with a client attached it kept some 100 MB free.
+TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
+    const vntest::TempFolder folder("farmsimheap");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string portsFile = folder.file("ports");
+    const std::string output = folder.file("out");
+    // A farm that holds still (rate 0), its catch-up history filled by a
+    // flood of its own rows right after the start.
+    const pid_t pid = spawn({"--supervisor-port",
+                             "0",
+                             "--sub-port",
+                             "-1",
+                             "--worker-port",
+                             "0",
+                             "--proxy-port",
+                             "0",
+                             "--catchup-port",
+                             "0",
+                             "--jobs",
+                             "300",
+                             "--workers",
+                             "20",
+                             "--rate",
+                             "0",
+                             "--proxy-history-mb",
+                             "64",
+                             "--proxy-history",
+                             "100000",
+                             "--proxy-history-rows",
+                             "1000000",
+                             "--flood-after",
+                             "1",
+                             "--flood",
+                             "3",
+                             "--flood-kind",
+                             "updates",
+                             "--run-for",
+                             "120",
+                             "--ports-file",
+                             portsFile},
+                            output);
+    ASSERT_GT(pid, 0);
+    const auto ports = readPorts(portsFile, 60000);
+    bool flooded = false;
+    for (int i = 0; i < 300 && !flooded; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        flooded = readAll(output).find("flood ended") != std::string::npos;
+    }
+    if (ports.count("catchup") == 0 || !flooded) {
+        terminate(pid);
+        FAIL() << "no flooded proxy: " << readAll(output);
+    }
+    const long before = residentKb(pid);
+    // The whole history at once: tens of megabytes read back, made into a
+    // reply and sent.
+    const int fd = connectSlowly(ports.at("catchup"), true);
+    ASSERT_GE(fd, 0);
+    unsigned char ask[16] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
+    ASSERT_EQ(::send(fd, ask, sizeof ask, MSG_NOSIGNAL), 16);
+    // Read until nothing more has come for half a second (20 s at most).
+    long long reply = 0;
+    int quiet = 0;
+    long most = before;
+    for (int i = 0; i < 10000 && quiet < 250; ++i) {
+        if (i % 25 == 0) {
+            most = std::max(most, residentKb(pid));
+        }
+        const long long had = reply;
+        if (!drainNow(fd, reply)) {
+            break;
+        }
+        quiet = reply > had || reply == 0 ? 0 : quiet + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(fd);
+    EXPECT_GT(reply, 32 << 20) << "the catch-up brought less than the flood kept";
+    // Within 30 s, less than half of what the catch-up took is still held
+    // (some of it stays free among the farm's live records).
+    most = std::max(most, residentKb(pid));
+    long now = most;
+    for (int i = 0; i < 300 && now - before > (most - before) / 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = residentKb(pid);
+    }
+    EXPECT_GT(most - before, 32 * 1024) << "the catch-up took little memory: nothing to give back";
+    EXPECT_LE(now - before, (most - before) / 2)
+        << "resident KiB: " << before << " before the catch-up of " << reply << " bytes, " << most
+        << " at most, " << now << " after it";
     EXPECT_EQ(terminate(pid), 0);
 }
 #endif

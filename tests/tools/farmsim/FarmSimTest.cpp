@@ -10,11 +10,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,9 +30,17 @@
 #include "core/VnHostname.h"
 #include "core/VnIntro.h"
 #include "core/VnMessage.h"
+#include "core/VnString.h"
+#include "core/VnStringList.h"
+#include "core/VnTags.h"
 #include "core/VnTime.h"
 #include "farmsim/FarmSimPool.h"
 #include "farmsim/FarmSimRegistry.h"
+#include "farmsim/handlers/FarmBook.h"
+#include "farmsim/handlers/NewestRecords.h"
+#include "farmsim/handlers/RunningFarm.h"
+#include "model/VnSubjob.h"
+#include "model/VnWork.h"
 
 namespace {
 
@@ -560,6 +570,77 @@ TEST_F(FarmSimTest, ExtensionsAndLocalHandlers) {
     VnMessage direct(107);
     EXPECT_TRUE(sim().dispatch(direct, reply, peer));
     EXPECT_EQ(reply.contenttype(), VnTime::kType);
+}
+
+// What the farm notes of the requests it is sent (work and instance
+// reports, fired events) keeps only the newest: a client that sent them for
+// days grew the farm by every one.
+TEST_F(FarmSimTest, NotesOfRequestsKeepTheNewest) {
+    struct Case {
+        const char* what;
+        int tag;
+        int side;
+        std::function<VnMessage(int)> request;
+        std::function<std::size_t()> kept;
+        std::function<int()> newest;  // the number in the newest note
+    };
+    auto work = [](int tag, int n) {
+        VnMessage m(tag);
+        auto* w = new VnWork();
+        w->pid(999999);  // no such job: noted, nothing changed
+        w->seq(n);
+        m.content(w);
+        return m;
+    };
+    RunningFarm& running = sim().ext<RunningFarm>();
+    FarmBook& book = sim().ext<FarmBook>();
+    const std::vector<Case> cases = {
+        {"work reports on the sub port", kVnReportWork, FarmSimPeer::kSubSupervisor,
+         [&](int n) { return work(kVnReportWork, n); },
+         [&] { return running.supervisorReports.size(); },
+         [&] { return running.supervisorReports.back().seq(); }},
+        {"work reports to a worker", kVnReportWork, FarmSimPeer::kWorker,
+         [&](int n) { return work(kVnReportWork, n); },
+         [&] { return running.workerReports.size(); },
+         [&] { return running.workerReports.back().seq(); }},
+        {"instance reports to a worker", kVnReportJob, FarmSimPeer::kWorker,
+         [](int n) {
+             VnMessage m(kVnReportJob);
+             auto* sub = new VnSubjob();
+             sub->pid(999999);
+             sub->id(n);
+             m.content(sub);
+             return m;
+         },
+         [&] { return running.jobReports.size(); }, [&] { return running.jobReports.back().id(); }},
+        {"fired events", kVnTrigger, FarmSimPeer::kSupervisor,
+         [](int n) {
+             VnMessage m(kVnTrigger);
+             auto* events = new VnStringList();
+             events->push(new VnString(std::to_string(n).c_str()));
+             m.content(events);
+             return m;
+         },
+         [&] { return book.events.size(); }, [&] { return std::atoi(book.events.back().c_str()); }},
+    };
+    const int sent = static_cast<int>(kNewestRecords * 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t most = 0;
+        FarmSimPeer peer;
+        peer.side = c.side;
+        for (int n = 1; n <= sent; ++n) {
+            VnMessage request = c.request(n);
+            VnMessage reply;
+            ASSERT_TRUE(sim().dispatch(request, reply, peer));
+            auto lock = sim().lock();
+            most = std::max(most, c.kept());
+        }
+        auto lock = sim().lock();
+        EXPECT_GE(c.kept(), kNewestRecords);
+        EXPECT_LE(most, kNewestRecords + kNewestRecords / 4);
+        EXPECT_EQ(c.newest(), sent);
+    }
 }
 
 TEST(FarmSimParallelTest, SeveralFarmsAtOnce) {

@@ -8,6 +8,15 @@
 #include <vector>
 
 bool writeFarmSimFrame(const std::string& path, int jobId, int frame) {
+    // The writer's own threads(1) still leaves its format conversion to
+    // OpenImageIO's pool (and OpenEXR's compression to its own): every
+    // frame handed its scan lines to other threads and waited for them,
+    // and on a loaded machine a frame took some 30 ms, too slow for the
+    // hundred frames a second a busy farm completes, so its ticks stalled
+    // for a minute at a time. No pool is used for so small a picture (-1:
+    // OpenEXR without its pool).
+    static const bool single = OIIO::attribute("threads", 1) && OIIO::attribute("exr_threads", -1);
+    (void)single;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) {

@@ -11,6 +11,7 @@
 #include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
+#include "farmsim/handlers/NewestRecords.h"
 #include "model/VnHost.h"
 
 namespace {
@@ -71,7 +72,8 @@ void permission(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
             apply(order->method(), order->value(), bits);
         }
     }
-    book.adminLog.push_back(order->action() == kVnAdminManageUser ? "manage_user" : "manage_group");
+    _farmsim_note(book.adminLog,
+                  order->action() == kVnAdminManageUser ? "manage_user" : "manage_group");
 }
 
 void mode(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&) {
@@ -95,7 +97,7 @@ void mode(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer&
         sim.errorReply(reply, "unknown mode verb");
         return;
     }
-    book.adminLog.push_back(std::string(verb.value()) + " " + args->get(1)->value());
+    _farmsim_note(book.adminLog, std::string(verb.value()) + " " + args->get(1)->value());
 }
 
 bool knownWord(const std::string& word) {
@@ -124,7 +126,7 @@ void commandWord(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmS
         sim.errorReply(reply, "unknown admin command");
         return;
     }
-    book.adminLog.push_back(word);
+    _farmsim_note(book.adminLog, word);
 }
 
 // A general order: the refresh, update and reverify actions name the workers
@@ -171,7 +173,7 @@ void order(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPeer
             result->userlist().push(new VnString(*o->userlist().get(i)));
         }
     }
-    book.adminLog.push_back("order " + std::to_string(o->action()));
+    _farmsim_note(book.adminLog, "order " + std::to_string(o->action()));
 }
 
 }  // namespace

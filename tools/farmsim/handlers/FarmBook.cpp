@@ -2,6 +2,7 @@
 
 #include "core/VnMessage.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/handlers/NewestRecords.h"
 #include "model/VnHost.h"
 #include "model/VnPost.h"
 #include "model/VnPostList.h"
@@ -86,6 +87,6 @@ void FarmBook::listen(const VnPostList& posts, const FarmSimPeer& peer) {
         l.port = p->port();
         l.job = p->pid();
         l.triggers = p->triggers().value();
-        listeners.push_back(l);
+        _farmsim_note(listeners, l);
     }
 }

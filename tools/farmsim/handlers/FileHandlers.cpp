@@ -8,6 +8,7 @@
 #include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
+#include "farmsim/handlers/NewestRecords.h"
 #include "model/VnPost.h"
 
 namespace {
@@ -79,7 +80,8 @@ void waitDone(FarmSim& sim, VnMessage& request, VnMessage&, const FarmSimPeer&) 
     const VnPost* post = request.contenttype() == VnPost::kType
                              ? dynamic_cast<const VnPost*>(request.content())
                              : nullptr;
-    sim.ext<FarmBook>().waitOutcomes.push_back(post != nullptr ? post->triggers().value() : "");
+    _farmsim_note(sim.ext<FarmBook>().waitOutcomes,
+                  post != nullptr ? post->triggers().value() : "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
 #include "farmsim/handlers/FarmBook.h"
+#include "farmsim/handlers/NewestRecords.h"
 #include "model/VnJob.h"
 #include "model/VnPost.h"
 #include "model/VnStatus.h"
@@ -70,7 +71,7 @@ void trigger(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSimPe
     for (int i = 0; i < events->length(); ++i) {
         const VnString* e = events->get(i);
         if (e != nullptr && e->length() > 0) {
-            book.events.push_back(e->value());
+            _farmsim_note(book.events, e->value());
             notify(book, e->value());
         }
     }

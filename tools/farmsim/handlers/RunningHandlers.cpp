@@ -6,6 +6,7 @@
 #include "core/VnString.h"
 #include "core/VnTags.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/handlers/NewestRecords.h"
 #include "farmsim/handlers/RunningFarm.h"
 #include "model/VnAssignment.h"
 #include "model/VnJob.h"
@@ -102,7 +103,7 @@ void reportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSi
         reply.tag(VnMessage::kErrorReply);
         return;
     }
-    sim.ext<RunningFarm>().supervisorReports.push_back(*work);
+    _farmsim_note(sim.ext<RunningFarm>().supervisorReports, *work);
     VnJob* job = sim.state().findJob(work->pid());
     if (!job) {
         reply.tag(VnMessage::kErrorReply);
@@ -126,7 +127,7 @@ void workerReportWork(FarmSim& sim, VnMessage& request, VnMessage& reply, const 
         reply.tag(VnMessage::kErrorReply);
         return;
     }
-    sim.ext<RunningFarm>().workerReports.push_back(*work);
+    _farmsim_note(sim.ext<RunningFarm>().workerReports, *work);
 }
 
 // An instance's status, reported to the worker it runs on.
@@ -137,7 +138,7 @@ void reportJob(FarmSim& sim, VnMessage& request, VnMessage& reply, const FarmSim
         return;
     }
     RunningFarm& farm = sim.ext<RunningFarm>();
-    farm.jobReports.push_back(*report);
+    _farmsim_note(farm.jobReports, *report);
     if (VnJob* job = sim.state().findJob(report->pid())) {
         if (VnSubjob* sub = findInstance(*job, report->id())) {
             sub->status(report->status());

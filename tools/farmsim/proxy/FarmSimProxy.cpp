@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -264,6 +265,7 @@ quint64 FarmSimProxy::publish(type::NetworkMessage message) {
         for (QWebSocket* client : qAsConst(clients_)) {
             client->sendBinaryMessage(frame);
         }
+        cutOffSlowReaders(frame.size());
     }
     const int rows = message.updates.size();
     historyRows_ += rows;
@@ -312,6 +314,104 @@ void FarmSimProxy::sendRaw(const QByteArray& frame) {
     for (QWebSocket* client : qAsConst(clients_)) {
         client->sendBinaryMessage(frame);
     }
+    cutOffSlowReaders(frame.size());
+}
+
+qint64 FarmSimProxy::readerBacklogLimit(qint64 frameBytes) const {
+    return qMax(qMax(options_.historyBytes, 2 * kFloodBacklog), 2 * frameBytes);
+}
+
+qint64 FarmSimProxy::feedBacklog() const {
+    qint64 total = 0;
+    for (const QWebSocket* client : clients_) {
+        total += client->bytesToWrite();
+    }
+    return total;
+}
+
+qint64 FarmSimProxy::catchUpBacklog() const {
+    qint64 total = 0;
+    for (const QTcpSocket* socket : catchUps_) {
+        total += socket->bytesToWrite();
+    }
+    return total;
+}
+
+// A client that stops reading (a stopped program, a peer that went away
+// without closing) would have every later frame kept for it: the farm grew
+// by megabytes a second for each such client. Cut off, a client that is
+// still there comes back and asks for what it missed, as after any lost
+// connection.
+void FarmSimProxy::cutOffSlowReaders(qint64 frameBytes) {
+    const qint64 each = readerBacklogLimit(frameBytes);
+    QVector<QPair<qint64, QWebSocket*>> kept;
+    qint64 total = 0;
+    for (QWebSocket* client : QList<QWebSocket*>(clients_)) {
+        const qint64 unsent = client->bytesToWrite();
+        if (unsent > each) {
+            cutOff(client);
+        } else {
+            kept.append({unsent, client});
+            total += unsent;
+        }
+    }
+    // Many clients each just within their bound: the biggest backlogs go
+    // until the rest fit.
+    const qint64 all = feedBacklogLimit(frameBytes);
+    if (total <= all) {
+        return;
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const QPair<qint64, QWebSocket*>& a, const QPair<qint64, QWebSocket*>& b) {
+                  return a.first > b.first;
+              });
+    for (const auto& client : qAsConst(kept)) {
+        if (total <= all) {
+            break;
+        }
+        total -= client.first;
+        cutOff(client.second);
+    }
+}
+
+void FarmSimProxy::cutOff(QWebSocket* client) {
+    const qint64 unsent = client->bytesToWrite();
+    clients_.removeOne(client);
+    ++cutOffClients_;
+    emit clientCutOff(unsent);
+    // Its unsent frames go at once; what the system already took still
+    // reaches the peer before the connection ends.
+    client->abort();
+    client->deleteLater();
+}
+
+// Each catch-up connection holds its reply until the peer reads it, and a
+// peer may open them without end and read none: the farm kept every one.
+void FarmSimProxy::boundCatchUps() {
+    const qint64 limit = 4 * readerBacklogLimit();
+    while (catchUps_.size() > 1) {
+        int victim = -1;
+        if (catchUps_.size() > kMostCatchUps) {
+            victim = 0;
+        } else if (catchUpBacklog() > limit) {
+            // The biggest unread reply but the newest one.
+            qint64 most = -1;
+            for (int i = 0; i + 1 < catchUps_.size(); ++i) {
+                if (catchUps_.at(i)->bytesToWrite() > most) {
+                    most = catchUps_.at(i)->bytesToWrite();
+                    victim = i;
+                }
+            }
+        }
+        if (victim < 0) {
+            return;
+        }
+        QTcpSocket* socket = catchUps_.takeAt(victim);
+        ++cutOffCatchUps_;
+        emit catchUpCutOff(socket->bytesToWrite());
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 void FarmSimProxy::onNewClient() {
@@ -342,10 +442,15 @@ void FarmSimProxy::onNewCatchUp() {
             continue;
         }
         mostCatchUpsAtOnce_ = qMax(mostCatchUpsAtOnce_, ++openCatchUps_);
-        connect(socket, &QTcpSocket::disconnected, this, [this] { --openCatchUps_; });
+        catchUps_.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --openCatchUps_;
+            catchUps_.removeOne(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answerCatchUp(socket); });
-        if (socket->bytesAvailable() > 0) {
+        boundCatchUps();
+        if (catchUps_.contains(socket) && socket->bytesAvailable() > 0) {
             answerCatchUp(socket);
         }
     }
@@ -385,6 +490,7 @@ void FarmSimProxy::answerCatchUp(QTcpSocket* socket) {
     }
     emit catchUpAnswered(from, to, messages.size());
     writePieces(socket, proxy::frames::encodeCatchUpReply(messages));
+    boundCatchUps();
 }
 
 void FarmSimProxy::writePieces(QTcpSocket* socket, QByteArray data) {

@@ -150,11 +150,42 @@ public:
     QVector<qint64> catchUpConnectionTimes() const { return catchUpTimes_; }
     /// Catch-up connections open at once at most, since the start.
     int mostCatchUpsAtOnce() const { return mostCatchUpsAtOnce_; }
+    /// Catch-up connections open now.
+    int openCatchUps() const { return openCatchUps_; }
+
+    /// What a reader may leave unread before it is cut off: a feed client
+    /// whose unsent frames pass this many bytes, or the catch-up
+    /// connections together. It is at least the catch-up history's bytes
+    /// (what a client cut off can ask for again when it comes back), at
+    /// least twice the flood's hold-back and at least twice the frame just
+    /// sent, so that no client is cut off for one big look at the farm.
+    qint64 readerBacklogLimit(qint64 frameBytes = 0) const;
+    /// The feed clients' unsent frames together at most: four clients' worth.
+    qint64 feedBacklogLimit(qint64 frameBytes = 0) const {
+        return 4 * readerBacklogLimit(frameBytes);
+    }
+    /// Catch-up connections kept open at once at most: a newer one closes
+    /// the oldest.
+    enum { kMostCatchUps = 64 };
+    /// Feed clients and catch-up connections cut off so far for what they
+    /// left unread, or for too many open at once.
+    int cutOffClients() const { return cutOffClients_; }
+    int cutOffCatchUps() const { return cutOffCatchUps_; }
+    /// The feed clients' unsent bytes, all together.
+    qint64 feedBacklog() const;
+    /// The catch-up connections' unsent bytes, all together.
+    qint64 catchUpBacklog() const;
 
 signals:
     void clientConnected();
     void catchUpAnswered(qint64 from, qint64 to, int messages);
     void floodEnded(qint64 frames, qint64 milliseconds);
+    /// A feed client was cut off with `unsent` bytes it never read (it
+    /// comes back and catches up, as after any lost connection).
+    void clientCutOff(qint64 unsent);
+    /// A catch-up connection was closed with `unsent` bytes of its reply
+    /// unread, the oldest of too many or of too much unread.
+    void catchUpCutOff(qint64 unsent);
 
 private:
     void onNewClient();
@@ -162,6 +193,13 @@ private:
     void answerCatchUp(QTcpSocket* socket);
     void writePieces(QTcpSocket* socket, QByteArray data);
     void floodSome();
+    // Cuts off the feed clients that left too much unread (after a frame
+    // of `frameBytes` went to each), the biggest backlog first.
+    void cutOffSlowReaders(qint64 frameBytes);
+    void cutOff(QWebSocket* client);
+    // Closes the oldest catch-up connections while there are too many, or
+    // their unsent replies pass the bound (the newest stays).
+    void boundCatchUps();
 
     FarmSim& sim_;
     FarmSimProxyOptions options_;
@@ -195,6 +233,10 @@ private:
     int catchUpRequests_ = 0;
     int openCatchUps_ = 0;
     int mostCatchUpsAtOnce_ = 0;
+    // The open catch-up connections, oldest first.
+    QList<QTcpSocket*> catchUps_;
+    int cutOffClients_ = 0;
+    int cutOffCatchUps_ = 0;
     QTimer floodTimer_;
     FarmSimFloodOptions flood_;
     QElapsedTimer floodClock_;

@@ -51,6 +51,16 @@ FarmSimProxyRunner::FarmSimProxyRunner(FarmSim& sim, const FarmSimProxyOptions& 
                         static_cast<long long>(frames), static_cast<long long>(ms));
             std::fflush(stdout);
         });
+        QObject::connect(proxy, &FarmSimProxy::clientCutOff, proxy, [](qint64 unsent) {
+            std::printf("farmsim: change-feed client cut off: %lld bytes unread\n",
+                        static_cast<long long>(unsent));
+            std::fflush(stdout);
+        });
+        QObject::connect(proxy, &FarmSimProxy::catchUpCutOff, proxy, [](qint64 unsent) {
+            std::printf("farmsim: catch-up connection closed: %lld bytes unread\n",
+                        static_cast<long long>(unsent));
+            std::fflush(stdout);
+        });
         QString problem;
         const bool ok = proxy->start(&problem);
         auto* mailbox = new Mailbox([this] { runQueued(); });
