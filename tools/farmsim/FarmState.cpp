@@ -294,12 +294,21 @@ void FarmState::makeJob(VnJob& job, bool fresh) {
         }
         job.range(count > 1 ? text("1-%d", count) : VnString("1"));
     }
-    // Submitted work items come without a status (vn.genframes, the
-    // submission forms): they wait to be done, as on the farm.
+    // Submitted work items come without a status or a number (vn.genframes,
+    // the submission forms): they wait to be done and are numbered by their
+    // place in the agenda, as on the farm (unnumbered, every frame showed
+    // "-1" for its order and actions on one of them could not name it).
     for (int i = 0; fresh && i < job.agenda().length(); ++i) {
         VnWork* w = job.agenda().get(i);
-        if (w && w->status().none()) {
+        if (!w) {
+            continue;
+        }
+        if (w->status().none()) {
             w->status(VnStatus(VnStatus::kPending));
+        }
+        if (w->id() < 0) {
+            w->id(i);
+            w->pid(job.id());
         }
     }
     if (job.subjobs().length() == 0) {

@@ -270,6 +270,11 @@ TEST(FarmStateTest, ASubmittedJobRuns) {
     }
     const int id = s.addJob(job);
     ASSERT_TRUE(job->agenda().get(0)->status().pending());
+    // Numbered by their place, as the farm numbers them, and named by job.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(job->agenda().get(i)->id(), i);
+        EXPECT_EQ(job->agenda().get(i)->pid(), id);
+    }
     for (int i = 0; i < 400 && !s.findJob(id)->status().complete(); ++i) {
         s.tick(5);
     }
