@@ -475,6 +475,32 @@ struct Stream {
     std::mt19937 random;
 };
 
+// The levels and the filter of a stream's configuration.
+void setUp(model::ListEngine& engine, const Config& c) {
+    if (c.levels == Levels::UserStatus) {
+        engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                          {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+    } else if (c.levels == Levels::UserCluster) {
+        engine.setLevels(
+            {{model::GetLevelKeyFunction::column(kUser), nullptr}, {clusterOfRecord(), nullptr}});
+    }
+    if (c.filtered) {
+        engine.setFilterText("render");
+        engine.setStatuses(kStatus, {"running", "pending"});
+    }
+}
+
+// A tree view of the engine as a list dock has it, sorted as configured.
+void showSorted(QTreeView& view, model::ListEngine& engine, const Config& c) {
+    view.setModel(&engine);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSortingEnabled(true);
+    view.sortByColumn(c.sortColumn, c.order);
+    view.resize(600, 400);
+    view.show();
+}
+
 TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
     std::vector<Config> configs;
     for (Levels levels : {Levels::Flat, Levels::UserStatus, Levels::UserCluster}) {
@@ -496,25 +522,9 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
             jobs.insert(id, stream.fresh(id));
         }
         Engine e(jobs.values());
-        if (c.levels == Levels::UserStatus) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
-        } else if (c.levels == Levels::UserCluster) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {clusterOfRecord(), nullptr}});
-        }
-        if (c.filtered) {
-            e.engine.setFilterText("render");
-            e.engine.setStatuses(kStatus, {"running", "pending"});
-        }
+        setUp(e.engine, c);
         QTreeView view;
-        view.setModel(&e.engine);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setSortingEnabled(true);
-        view.sortByColumn(c.sortColumn, c.order);
-        view.resize(600, 400);
-        view.show();
+        showSorted(view, e.engine, c);
         view.expandAll();
         ASSERT_EQ(e.text(), freshTree(jobs, c));
         int nextId = 1000;
@@ -884,25 +894,9 @@ TEST(ListEngine, RandomBatchesWithProcessGroupsLeaveTheTreeOfAFreshBuild) {
         }
         Engine e;
         e.store.applyUpdates(rowsOf(jobs.values(), groups));
-        if (c.levels == Levels::UserStatus) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
-        } else if (c.levels == Levels::UserCluster) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {clusterOfRecord(), nullptr}});
-        }
-        if (c.filtered) {
-            e.engine.setFilterText("render");
-            e.engine.setStatuses(kStatus, {"running", "pending"});
-        }
+        setUp(e.engine, c);
         QTreeView view;
-        view.setModel(&e.engine);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setSortingEnabled(true);
-        view.sortByColumn(c.sortColumn, c.order);
-        view.resize(600, 400);
-        view.show();
+        showSorted(view, e.engine, c);
         e.engine.setProcessGrouping(true);
         view.expandAll();
         ASSERT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
@@ -1577,25 +1571,9 @@ TEST(ListEngine, WhatARoundTellsStaysAsMuchAsTheRoundChangesOverALongSession) {
             jobs.insert(id, stream.fresh(id));
         }
         Engine e(jobs.values(), false);
-        if (c.levels == Levels::UserStatus) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
-        } else {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {clusterOfRecord(), nullptr}});
-        }
-        if (c.filtered) {
-            e.engine.setFilterText("render");
-            e.engine.setStatuses(kStatus, {"running", "pending"});
-        }
+        setUp(e.engine, c);
         QTreeView view;
-        view.setModel(&e.engine);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setSortingEnabled(true);
-        view.sortByColumn(c.sortColumn, c.order);
-        view.resize(600, 400);
-        view.show();
+        showSorted(view, e.engine, c);
         // The first user's first group open, and its first two rows selected.
         const QModelIndex user = e.engine.index(0, 0);
         view.expand(user);
