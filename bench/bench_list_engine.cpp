@@ -24,7 +24,9 @@
 // The trees have a list dock's delegate and settings (rows of one height).
 // Each figure gives the median, least and greatest ratio of the rounds for
 // both sides ("engine", "chain"), the median of chain / engine per round
-// ("speedup") and the load average at the start ("load1"). BM_Memory gives
+// ("speedup") and the load average at the start ("load1"); the mixed
+// updates also give what the engine told its view a round, the first and
+// the last rounds' ("engine_told_first", "engine_told_last"). BM_Memory gives
 // the heap of the models per job, beside the heap of the rows they show.
 // Run: build/bench/bench_list_engine  (VN_BENCH_ROUNDS: rounds, at least 5).
 #include <benchmark/benchmark.h>
@@ -38,6 +40,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -376,6 +379,17 @@ void BM_MixedUpdates(benchmark::State& state) {
         total[which] += took;
         return took;
     };
+    // What the engine told its view of each round one by one (moves,
+    // insertions, removals, changed cells, changes of layout): a round of
+    // the same size should tell as much late in a session as early on.
+    int told = 0;
+    auto count = [&told] { ++told; };
+    QObject::connect(&engine.engine, &QAbstractItemModel::rowsMoved, count);
+    QObject::connect(&engine.engine, &QAbstractItemModel::rowsInserted, count);
+    QObject::connect(&engine.engine, &QAbstractItemModel::rowsRemoved, count);
+    QObject::connect(&engine.engine, &QAbstractItemModel::dataChanged, count);
+    QObject::connect(&engine.engine, &QAbstractItemModel::layoutChanged, count);
+    std::vector<double> toldRounds;
     // The store's own share: a store with nobody watching it, given the
     // same batches after each engine round.
     context::RowStore bare;
@@ -384,7 +398,9 @@ void BM_MixedUpdates(benchmark::State& state) {
     compare(
         state, [&] { return run(chain, 0); },
         [&] {
+            told = 0;
             const double took = run(engine, 1);
+            toldRounds.push_back(told);
             const auto start = Clock::now();
             for (std::size_t b = 0; b < batches.rows.size(); ++b) {
                 bare.applyUpdates(batches.rows[b]);
@@ -395,6 +411,12 @@ void BM_MixedUpdates(benchmark::State& state) {
         },
         sortBaseline);
     state.counters["store_ms"] = 1000 * Figures::median(storeTimes);
+    // The first and the last rounds' (up to five each).
+    const std::size_t few = std::min<std::size_t>(5, toldRounds.size());
+    state.counters["engine_told_first"] =
+        std::accumulate(toldRounds.begin(), toldRounds.begin() + few, 0.0) / few;
+    state.counters["engine_told_last"] =
+        std::accumulate(toldRounds.end() - few, toldRounds.end(), 0.0) / few;
     state.counters["chain_models_share"] = modelShare[0] / total[0];
     state.counters["engine_models_share"] = modelShare[1] / total[1];
     state.counters["selectedChain"] = chain.view.selectionModel()->selectedRows().size();

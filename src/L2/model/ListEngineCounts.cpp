@@ -176,10 +176,14 @@ void ListEngine::moveShown(Placement* p, Group* to) {
     // leaves empty go after it, those it comes to are shown before.
     Group* from = p->parent;
     const int row = p->oldRow;
-    // A row someone may hold goes where it will be looked for.
-    if (from->seen) {
-        markSeen(to);
-    }
+    // The group it comes to is looked into only when someone holds the
+    // row: Qt's end of the move asks for the new index of each persistent
+    // index of it (index() notes the group), and a batch told as one
+    // change of layout finds the held rows' groups at its end. Any other
+    // row passes into a group nobody looks into. Taken as looked into
+    // whenever the row left an open one, groups nobody opened were told
+    // row by row more and more over a session (each row that left an
+    // open group opened one more), and so was every batch.
     showChain(to);
     const int dest = insertionPoint(to->shownRows, *p->item);
     const bool moves = tells(from->seen);

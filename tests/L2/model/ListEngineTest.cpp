@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 
 #include "FilterTestSupport.h"
@@ -474,6 +475,32 @@ struct Stream {
     std::mt19937 random;
 };
 
+// The levels and the filter of a stream's configuration.
+void setUp(model::ListEngine& engine, const Config& c) {
+    if (c.levels == Levels::UserStatus) {
+        engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
+                          {model::GetLevelKeyFunction::column(kStatus), nullptr}});
+    } else if (c.levels == Levels::UserCluster) {
+        engine.setLevels(
+            {{model::GetLevelKeyFunction::column(kUser), nullptr}, {clusterOfRecord(), nullptr}});
+    }
+    if (c.filtered) {
+        engine.setFilterText("render");
+        engine.setStatuses(kStatus, {"running", "pending"});
+    }
+}
+
+// A tree view of the engine as a list dock has it, sorted as configured.
+void showSorted(QTreeView& view, model::ListEngine& engine, const Config& c) {
+    view.setModel(&engine);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSortingEnabled(true);
+    view.sortByColumn(c.sortColumn, c.order);
+    view.resize(600, 400);
+    view.show();
+}
+
 TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
     std::vector<Config> configs;
     for (Levels levels : {Levels::Flat, Levels::UserStatus, Levels::UserCluster}) {
@@ -495,25 +522,9 @@ TEST(ListEngine, RandomBatchesLeaveTheTreeOfAFreshSortAndTheSelectionAsItWas) {
             jobs.insert(id, stream.fresh(id));
         }
         Engine e(jobs.values());
-        if (c.levels == Levels::UserStatus) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
-        } else if (c.levels == Levels::UserCluster) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {clusterOfRecord(), nullptr}});
-        }
-        if (c.filtered) {
-            e.engine.setFilterText("render");
-            e.engine.setStatuses(kStatus, {"running", "pending"});
-        }
+        setUp(e.engine, c);
         QTreeView view;
-        view.setModel(&e.engine);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setSortingEnabled(true);
-        view.sortByColumn(c.sortColumn, c.order);
-        view.resize(600, 400);
-        view.show();
+        showSorted(view, e.engine, c);
         view.expandAll();
         ASSERT_EQ(e.text(), freshTree(jobs, c));
         int nextId = 1000;
@@ -883,25 +894,9 @@ TEST(ListEngine, RandomBatchesWithProcessGroupsLeaveTheTreeOfAFreshBuild) {
         }
         Engine e;
         e.store.applyUpdates(rowsOf(jobs.values(), groups));
-        if (c.levels == Levels::UserStatus) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {model::GetLevelKeyFunction::column(kStatus), nullptr}});
-        } else if (c.levels == Levels::UserCluster) {
-            e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr},
-                                {clusterOfRecord(), nullptr}});
-        }
-        if (c.filtered) {
-            e.engine.setFilterText("render");
-            e.engine.setStatuses(kStatus, {"running", "pending"});
-        }
+        setUp(e.engine, c);
         QTreeView view;
-        view.setModel(&e.engine);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setSortingEnabled(true);
-        view.sortByColumn(c.sortColumn, c.order);
-        view.resize(600, 400);
-        view.show();
+        showSorted(view, e.engine, c);
         e.engine.setProcessGrouping(true);
         view.expandAll();
         ASSERT_EQ(e.text(), freshGroupedTree(jobs, groups, c));
@@ -1492,6 +1487,187 @@ TEST(ListEngine, GroupsNobodyLookedIntoAreRightWhenLookedInto) {
     view.expandAll();
     EXPECT_EQ(e.text(), freshTree(jobs, c));
     auto checker = tester(&e.engine);
+}
+
+// A row someone holds (a view's selected or current row, or a persistent
+// index of the program's own) that moves into a group nobody opened is
+// still held there: rows that come and go before it in that group are
+// told, and whoever holds it finds it where it stands.
+TEST(ListEngine, AHeldRowThatMovesIntoAClosedGroupIsFoundWhereItStands) {
+    enum class Holder { Selection, Current, Code };
+    const struct {
+        const char* held;
+        Holder holder;
+    } cases[] = {{"selected in a view", Holder::Selection},
+                 {"current in a view", Holder::Current},
+                 {"held by code", Holder::Code}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        QList<Job> jobs{{1, "render_a", "running", 50, "c0", "ann"},
+                        {2, "render_b", "running", 60, "c0", "ann"}};
+        for (int id = 10; id < 20; ++id) {
+            jobs.append({id, "render_x", "running", 40 + 2 * id, "c0", "bob"});
+        }
+        Engine e(jobs, false);
+        e.engine.setLevels({{model::GetLevelKeyFunction::column(kUser), nullptr}});
+        e.engine.sort(kPriority, Qt::AscendingOrder);
+        QTreeView view;
+        view.setModel(&e.engine);
+        view.resize(600, 400);
+        view.show();
+        view.expand(e.engine.index(0, 0));
+        QCoreApplication::processEvents();
+        const QModelIndex row = e.engine.indexOfId(1);
+        QPersistentModelIndex own;
+        switch (c.holder) {
+            case Holder::Selection:
+                view.selectionModel()->select(
+                    row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                break;
+            case Holder::Current:
+                view.selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+                break;
+            case Holder::Code:
+                own = row;
+                break;
+        }
+        // Into bob's group, which the view never opened; then rows before it
+        // there come and go, batch after batch, nobody asking in between.
+        e.update({{1, "render_a", "running", 65, "c0", "bob"}});
+        e.update({{30, "render_y", "running", 1, "c0", "bob"},
+                  {31, "render_y", "running", 2, "c0", "bob"}});
+        e.store.applyRemovals({12});
+        e.update({{32, "render_y", "running", 3, "c0", "bob"}});
+        QCoreApplication::processEvents();
+        const QModelIndexList held =
+            c.holder == Holder::Selection ? view.selectionModel()->selectedRows()
+            : c.holder == Holder::Current ? QModelIndexList{view.selectionModel()->currentIndex()}
+                                          : QModelIndexList{own};
+        ASSERT_EQ(held.size(), 1);
+        EXPECT_EQ(held.front(), e.engine.indexOfId(1));
+        EXPECT_EQ(e.engine.idOf(held.front()), 1);
+        auto checker = tester(&e.engine);
+    }
+}
+
+// A long session: rows keep moving out of the groups a view has open into
+// groups nobody opened. A group a row moved into is looked into only when
+// someone holds that row (it is selected): what the views are told of a
+// round stays what the first rounds told, the open groups show what the
+// view shows, the selection keeps its ids, and whoever looks in at the end
+// finds the rows of a fresh sort.
+TEST(ListEngine, WhatARoundTellsStaysAsMuchAsTheRoundChangesOverALongSession) {
+    const Config configs[] = {{Levels::UserStatus, false, kPriority, Qt::AscendingOrder},
+                              {Levels::UserCluster, true, kProgress, Qt::DescendingOrder}};
+    constexpr int kRounds = 60;
+    constexpr int kBatchesARound = 2;
+    constexpr int kFirst = 5;
+    unsigned seed = 9100;
+    for (const Config& c : configs) {
+        SCOPED_TRACE(configName(c).toStdString());
+        Stream stream(++seed);
+        QMap<int, Job> jobs;
+        for (int id = 1; id <= 400; ++id) {
+            jobs.insert(id, stream.fresh(id));
+        }
+        Engine e(jobs.values(), false);
+        setUp(e.engine, c);
+        QTreeView view;
+        showSorted(view, e.engine, c);
+        // The first user's first group open, and its first two rows selected.
+        const QModelIndex user = e.engine.index(0, 0);
+        view.expand(user);
+        const QModelIndex leaf = e.engine.index(0, 0, user);
+        view.expand(leaf);
+        ASSERT_GE(e.engine.rowCount(leaf), 2);
+        for (int row = 0; row < 2; ++row) {
+            view.selectionModel()->select(e.engine.index(row, 0, leaf),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCoreApplication::processEvents();
+        const QSet<int> selected = selectedIds(view, e.engine);
+        ASSERT_EQ(selected.size(), 2);
+
+        // The rows the view lays out, as it lays them out and as the
+        // engine has them below the groups the view holds open.
+        auto laidOut = [&view] {
+            QStringList texts;
+            int bound = 10000;
+            for (QModelIndex index = view.model()->index(0, 0); index.isValid() && bound-- > 0;
+                 index = view.indexBelow(index)) {
+                texts.append(index.data().toString());
+            }
+            return texts;
+        };
+        std::function<void(const QModelIndex&, QStringList&)> open = [&](const QModelIndex& parent,
+                                                                         QStringList& texts) {
+            for (int row = 0; row < e.engine.rowCount(parent); ++row) {
+                const QModelIndex index = e.engine.index(row, 0, parent);
+                texts.append(index.data().toString());
+                if (view.isExpanded(index)) {
+                    open(index, texts);
+                }
+            }
+        };
+
+        SignalLog log(&e.engine);
+        QSignalSpy moved(&e.engine, &QAbstractItemModel::rowsMoved);
+        std::vector<int> told;
+        int nextId = 1000;
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            log.entries.clear();
+            moved.clear();
+            for (int b = 0; b < kBatchesARound; ++b) {
+                QList<Job> changed;
+                for (int i = 0; i < 8; ++i) {
+                    Job& j = jobs[jobs.keys().at(stream.pick(jobs.size()))];
+                    stream.change(j);
+                    changed.append(j);
+                }
+                for (int i = 0; i < 2; ++i) {
+                    const Job j = stream.fresh(nextId++);
+                    jobs.insert(j.id, j);
+                    changed.append(j);
+                }
+                e.update(changed);
+                QVariantList gone;
+                for (int i = 0; i < 2; ++i) {
+                    const int id = jobs.keys().at(stream.pick(jobs.size()));
+                    if (!selected.contains(id)) {
+                        jobs.remove(id);
+                        gone.append(id);
+                    }
+                }
+                e.store.applyRemovals(gone);
+                QCoreApplication::processEvents();
+            }
+            told.push_back(moved.count() + log.count("aboutToInsert") + log.count("aboutToRemove") +
+                           log.count("dataChanged") + log.count("layoutChanged"));
+            QStringList expected;
+            open(QModelIndex(), expected);
+            ASSERT_EQ(laidOut(), expected);
+            QSet<int> stay;
+            for (int id : selected) {
+                if (passes(jobs.value(id), c)) {
+                    stay.insert(id);
+                }
+            }
+            ASSERT_EQ(selectedIds(view, e.engine), stay);
+        }
+        const double first = std::accumulate(told.begin(), told.begin() + kFirst, 0.0) / kFirst;
+        const double last = std::accumulate(told.end() - kFirst, told.end(), 0.0) / kFirst;
+        QStringList rounds;
+        for (int n : told) {
+            rounds.append(QString::number(n));
+        }
+        EXPECT_GT(first, 0);
+        EXPECT_LE(last, 1.5 * first) << "told a round: " << rounds.join(' ').toStdString();
+
+        view.expandAll();
+        EXPECT_EQ(e.text(), freshTree(jobs, c));
+        auto checker = tester(&e.engine);
+    }
 }
 
 // ---------------------------------------------------------------------------
