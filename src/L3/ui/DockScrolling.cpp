@@ -4,12 +4,15 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QStyle>
+#include <QVariant>
 
 namespace ui {
 
 namespace {
 
 const char* const kScrollName = "dockContentsScroll";
+// The window's setting, for docks scrolled after it was made.
+const char* const kShrinkProperty = "vnDockContentsShrink";
 
 // What a layout gives a widget at least: its explicit minimum where set,
 // else its hint.
@@ -28,11 +31,13 @@ class DockContentsScroll : public QScrollArea {
 public:
     explicit DockContentsScroll(QWidget* parent) : QScrollArea(parent) {}
 
-    void setShrinking(bool shrink) {
-        if (shrink_ != shrink) {
-            shrink_ = shrink;
-            updateGeometry();
+    bool setShrinking(bool shrink) {
+        if (shrink_ == shrink) {
+            return false;
         }
+        shrink_ = shrink;
+        updateGeometry();
+        return true;
     }
 
     QSize minimumSizeHint() const override {
@@ -76,6 +81,9 @@ void scrollDockContentsWhenSmall(QDockWidget* dock) {
     // The area itself takes no focus: the contents' own tab order stays.
     area->setFocusPolicy(Qt::NoFocus);
     area->setSizePolicy(contents->sizePolicy());
+    if (const QWidget* window = dock->parentWidget()) {
+        area->setShrinking(window->property(kShrinkProperty).toBool());
+    }
     dock->setWidget(area);
     area->setWidget(contents);
     // The scroll area fills what it holds with the window colour, and its
@@ -90,10 +98,15 @@ void letDockContentsShrink(QWidget* window, bool shrink) {
     if (window == nullptr) {
         return;
     }
+    window->setProperty(kShrinkProperty, shrink);
+    bool changed = false;
     for (QScrollArea* area : window->findChildren<QScrollArea*>(QLatin1String(kScrollName))) {
         if (auto* scroll = dynamic_cast<DockContentsScroll*>(area)) {
-            scroll->setShrinking(shrink);
+            changed = scroll->setShrinking(shrink) || changed;
         }
+    }
+    if (!changed) {
+        return;
     }
     // The docks' and the window's layouts keep the sizes they measured
     // until they are told.
@@ -106,6 +119,16 @@ void letDockContentsShrink(QWidget* window, bool shrink) {
     if (window->layout() != nullptr) {
         window->layout()->invalidate();
     }
+}
+
+QWidget* dockContents(const QDockWidget* dock) {
+    if (dock == nullptr) {
+        return nullptr;
+    }
+    if (auto* scroll = dynamic_cast<DockContentsScroll*>(dock->widget())) {
+        return scroll->widget();
+    }
+    return dock->widget();
 }
 
 }  // namespace ui

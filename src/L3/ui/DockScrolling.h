@@ -21,7 +21,11 @@ void scrollDockContentsWhenSmall(QDockWidget* dock);
 
 /// Lets the scrolled docks below `window` shrink below their contents'
 /// minimum (`shrink`) or holds them to it, and has the window's layout
-/// measure its minimum again.
+/// measure its minimum again when that changed anything. Docks of the
+/// window scrolled later take the same setting.
 void letDockContentsShrink(QWidget* window, bool shrink);
+
+/// What the dock shows: its widget, or the widget its scroll area holds.
+QWidget* dockContents(const QDockWidget* dock);
 
 }  // namespace ui

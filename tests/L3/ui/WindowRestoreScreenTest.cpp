@@ -27,7 +27,9 @@ struct Screen {
 
 // The program on its own X server: the number of checks it made, each
 // failed one reported.
-void runOn(const Screen& screen, const QString& settingsFile = QString()) {
+// `home`, when given, is the program's home folder (its user layouts).
+void runOn(const Screen& screen, const QString& settingsFile = QString(),
+           const QString& home = QString()) {
     SCOPED_TRACE(screen.what);
     vntest::XvfbServer server(screen.width, screen.height);
     if (!server.ok()) {
@@ -38,6 +40,10 @@ void runOn(const Screen& screen, const QString& settingsFile = QString()) {
         screen.shot != nullptr ? vntest::freshScreenshot(dir, screen.shot) : QString();
     QProcess program;
     QProcessEnvironment env = vntest::onscreenEnvironment(server);
+    if (!home.isEmpty()) {
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    }
     if (screen.scale != nullptr) {
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(screen.scale));
     }
@@ -93,12 +99,13 @@ TEST(WindowRestoreOnScreen, EveryLayoutFitsAScaledSmallScreen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString settings = dir.filePath(QStringLiteral("vornui.json"));
-    runOn({"a large screen", 1920, 1080, nullptr, "large", nullptr, 1}, settings);
-    // The saved window and its floating pane, then Admin, Artist, Detailed
-    // and Wrangler: four checks each.
+    runOn({"a large screen", 1920, 1080, nullptr, "large", nullptr, 2}, settings, dir.path());
+    // The saved window and its floating pane, then Admin, Artist, Detailed,
+    // Wrangler and the user's layout, and Artist, Wrangler and the user's
+    // again with their previewer shown: four checks each.
     runOn({"a scaled small screen", 1024, 600, "2", "layouts",
-           "main-window-small-screen-artist.png", 5 * 4 + 1},
-          settings);
+           "main-window-small-screen-artist.png", 9 * 4 + 1},
+          settings, dir.path());
 }
 
 }  // namespace

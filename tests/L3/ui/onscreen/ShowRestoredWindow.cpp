@@ -8,10 +8,10 @@
 //   ShowRestoredWindow <shot dir> [small]
 //   ShowRestoredWindow <shot dir> large|layouts <settings file>
 //
-// "large" leaves a big window with a floating pane in the settings file;
-// "layouts", on a small screen, opens what it left and then each built-in
-// layout, and checks that the window and every pane it shows lie on the
-// screen, side by side.
+// "large" leaves a big window with a floating pane in the settings file and
+// a layout of the user's; "layouts", on a small screen, opens what it left
+// and then each built-in layout and the user's, and checks that the window and every pane it shows
+// lie on the screen, side by side.
 
 #include <QApplication>
 #include <QDockWidget>
@@ -227,6 +227,10 @@ int main(int argc, char** argv) {
         // floating near its bottom right corner.
         start(QRect(40, 40, area.width() - 80, area.height() - 80), QString(),
               [&](ui::VornUIMainWindow& window) {
+                  // The user's own layout of the big window.
+                  check("the user's layout is kept",
+                        ui::LayoutManager::saveCurrentLayout(&window, QStringLiteral("Wide"))
+                            .isEmpty());
                   auto* pane = window.findChild<QDockWidget*>(QStringLiteral("jobPropertiesDock"));
                   pane->setFloating(true);
                   pane->setGeometry(area.right() - 500, area.bottom() - 400, 420, 320);
@@ -248,15 +252,33 @@ int main(int argc, char** argv) {
                         pane->isFloating() && area.contains(pane->frameGeometry()),
                         text(pane->frameGeometry()) + " in " + text(area));
               });
-        for (const QString& name :
-             ui::LayoutManager::layoutNames(config::constants::uiLayoutContextNameBuiltIn)) {
-            start(QRect(),
-                  shots + QStringLiteral("/main-window-small-screen-%1.png").arg(name.toLower()),
-                  [&](ui::VornUIMainWindow& window) {
-                      window.applyLayout(config::constants::uiLayoutContextNameBuiltIn, name);
-                      spinFor(500);
-                      checkFits(window, name);
-                  });
+        QList<QPair<QString, QString>> layouts;
+        for (const QString& context : {config::constants::uiLayoutContextNameBuiltIn,
+                                       config::constants::uiLayoutContextNameUser}) {
+            for (const QString& name : ui::LayoutManager::layoutNames(context)) {
+                layouts << qMakePair(context, name);
+            }
+        }
+        for (const auto& layout : layouts) {
+            const QString& name = layout.second;
+            const QString shot =
+                shots + QStringLiteral("/main-window-small-screen-%1").arg(name.toLower());
+            start(QRect(), QString(), [&](ui::VornUIMainWindow& window) {
+                window.applyLayout(layout.first, name);
+                spinFor(500);
+                checkFits(window, name);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shot + ".png");
+                // The previewer, made when its tab is chosen, has a row of
+                // controls wider than the other panes.
+                auto* preview = window.findChild<QDockWidget*>(QStringLiteral("previewDock"));
+                if (preview->isVisible()) {
+                    preview->raise();
+                    spinUntil([&] { return window.previewWidget() != nullptr; }, 10000);
+                    spinFor(300);
+                    checkFits(window, name + QStringLiteral(" with the previewer"));
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(shot + "-preview.png");
+                }
+            });
         }
         proxy.stop();
         config::setSupervisorAccess(nullptr);
