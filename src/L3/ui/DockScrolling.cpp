@@ -1,6 +1,7 @@
 #include "ui/DockScrolling.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QStyle>
@@ -55,6 +56,16 @@ public:
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         return QSize(QScrollArea::minimumSizeHint().width(), 5 * bar / 2)
             .boundedTo(smallestOf(contents));
+    }
+
+    // A change of the contents' layout (a level added to a list's row, a
+    // plug-in's panel built) changes what they need: the dock measures it
+    // again, as it did with the contents as its own widget.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
     }
 
     QSize sizeHint() const override {
