@@ -182,6 +182,16 @@ public:
     /// are 512 wide) the window opened wider than the screen, its panes off
     /// it, and saved that geometry for the next start.
     void fitMinimumSizeInto(const QRect& room);
+    /// Where the docks' minimums add up to more than a window of `size`
+    /// holds, the panes scroll their contents instead (DockScrolling.h).
+    void fitDocksInto(const QSize& size);
+    /// The room for the window on its screen (the primary one when it is on
+    /// none), its frame taken off; empty without a screen.
+    QRect roomOnScreen() const;
+    /// After the docks were rearranged: the panes scroll their contents
+    /// where the window cannot hold their minimums. The window is neither
+    /// moved nor resized.
+    void holdDocks();
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
     /// additional plug-in paths.

@@ -39,6 +39,7 @@
 #include "plugin/PluginManager.h"
 #include "proxy/VornSupervisorProxyClient.h"
 #include "python/PythonQtWatchdog.h"
+#include "ui/DockScrolling.h"
 #include "ui/DockSplit.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
@@ -373,9 +374,17 @@ void VornUIMainWindow::alignMainWindow() {
         return;
     }
     const QRect area = screen->availableGeometry();
+    // The error bar's height, which it keeps from its first show on, counts
+    // in the window's minimum from the start.
+    reserveErrorBarHeight();
     fitMinimumSizeInto(area);
-    const int height = static_cast<int>(area.height() * 0.8);
+    // The docks' own minimum where the screen has room for it: on a small
+    // screen four fifths of its height left the panes laid over each other.
+    letDockContentsShrink(this, false);
+    const int height = std::min(
+        std::max(static_cast<int>(area.height() * 0.8), minimumSizeHint().height()), area.height());
     const int width = std::min(static_cast<int>(height * 1.7), area.width());
+    fitDocksInto(QSize(width, height));
     setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
 }
 

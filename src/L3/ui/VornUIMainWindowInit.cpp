@@ -31,6 +31,7 @@
 #include "python/PythonQtWatchdog.h"
 #include "python/VornPython.h"
 #include "type/ValueTypes.h"
+#include "ui/DockScrolling.h"
 #include "ui/DockTitlePainter.h"
 #include "ui/ListDockFetch.h"
 #include "ui/ListDocks.h"
@@ -91,6 +92,16 @@ void VornUIMainWindow::init() {
         }
     }
     plugin::PluginManager::me()->setupPanels(ui_->menuPanels);
+    // Panes whose contents cannot shrink (rows of controls, a text with its
+    // bookmark list, tabs) scroll them on a screen too small for their
+    // minimums; the trees and the thumbnails scroll already, and the
+    // preview dock swaps its widget as it is used.
+    for (QDockWidget* dock :
+         {ui_->consoleDock, ui_->stdoutDock, ui_->stderrDock, ui_->jobPropertiesDock,
+          ui_->jobInternalsDock, ui_->logDock, ui_->hostPropertiesDock, ui_->hostConfigurationDock,
+          ui_->administrationDock, ui_->runningInstancesDock, ui_->securityDock}) {
+        scrollDockContentsWhenSmall(dock);
+    }
 
     loadUIState();
 

@@ -15,6 +15,7 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "logging/LogManager.h"
+#include "ui/DockScrolling.h"
 #include "ui/DockSplit.h"
 #include "ui/LayoutManager.h"
 #include "ui/ListDocks.h"
@@ -268,34 +269,59 @@ void VornUIMainWindow::loadUIState() {
     }
 }
 
-// On the screen the window is on, the primary screen when it is on none.
-void VornUIMainWindow::keepOnScreen() {
-    if (isMaximized() || isFullScreen()) {
-        return;
-    }
+// On the screen the window is on, the primary screen when it is on none:
+// its available area less the window's frame; empty when there is none.
+QRect VornUIMainWindow::roomOnScreen() const {
     const QRect inner = QWidget::geometry();
     QScreen* screen = QGuiApplication::screenAt(inner.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
     if (screen == nullptr) {
-        return;
+        return QRect();
     }
     const QRect frame = frameGeometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    const QRect room = screen->availableGeometry().marginsRemoved(margins);
+    return screen->availableGeometry().marginsRemoved(margins);
+}
+
+void VornUIMainWindow::keepOnScreen() {
+    if (isMaximized() || isFullScreen()) {
+        return;
+    }
+    const QRect inner = QWidget::geometry();
+    const QRect room = roomOnScreen();
     if (room.isEmpty()) {
         return;
     }
     fitMinimumSizeInto(room);
     QRect fitted(inner.topLeft(), inner.size().boundedTo(room.size()));
+    fitDocksInto(fitted.size());
     fitted.moveLeft(
         std::max(room.left(), std::min(fitted.left(), room.right() - fitted.width() + 1)));
     fitted.moveTop(
         std::max(room.top(), std::min(fitted.top(), room.bottom() - fitted.height() + 1)));
     if (fitted != inner) {
         setGeometry(fitted);
+    }
+}
+
+void VornUIMainWindow::holdDocks() {
+    if (!isMaximized() && !isFullScreen()) {
+        fitDocksInto(size());
+    }
+}
+
+void VornUIMainWindow::fitDocksInto(const QSize& size) {
+    // The panes keep their contents' minimums where the window holds them
+    // all, and scroll their contents where it does not: a window saved
+    // smaller than that, or held to a small screen, laid its panes over
+    // each other and off it.
+    letDockContentsShrink(this, false);
+    const QSize need = minimumSizeHint();
+    if (need.width() > size.width() || need.height() > size.height()) {
+        letDockContentsShrink(this, true);
     }
 }
 
@@ -363,6 +389,9 @@ void VornUIMainWindow::applyLayout(const QString& context, const QString& name) 
         dockSplit_->restoreShare(savedShare);
     }
     applySecurityToPanels();
+    // A layout with more panes stacked than the window's height holds
+    // laid them over each other.
+    holdDocks();
     mainJobDock_->fitColumns();
     mainWorkerDock_->fitColumns();
     for (QTreeView* tree : {ui_->framesTree, ui_->instancesTree}) {

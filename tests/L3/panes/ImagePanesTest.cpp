@@ -28,6 +28,7 @@
 #include "model/FrameItem.h"
 #include "model/FrameModel.h"
 #include "type/VornJob.h"
+#include "ui/DockScrolling.h"
 #include "ui/panes/ImagePanes.h"
 #include "ui/widget/viewers/PreviewWidget.h"
 #include "ui/widget/viewers/Previewer.h"
@@ -167,7 +168,7 @@ TEST_F(ImagePanesTest, AJobsFramesFillTheGridAndThePreviewerWhichPlaysTheCurrent
     // The previewer holds the frames in row order.
     ui::widget::PreviewWidget* preview = panes_->previewWidget();
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(previewDock_->widget(), preview);
+    EXPECT_EQ(ui::dockContents(previewDock_), preview);
     const QStringList paths = model::DataModelManager::frameModel()->framePaths();
     ASSERT_EQ(paths.size(), 6);
     EXPECT_EQ(preview->sequence(), paths);

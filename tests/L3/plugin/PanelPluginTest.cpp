@@ -24,6 +24,7 @@
 #include "config/SettingsCatalogue.h"
 #include "plugin/PluginManager.h"
 #include "plugin/pack/PanelPlugin.h"
+#include "ui/DockScrolling.h"
 #include "ui/ThemeManager.h"
 #include "ui/pluginview/PanelPluginWidget.h"
 #include "ui_PanelPluginWidget.h"
@@ -142,6 +143,39 @@ TEST_F(PanelPluginTest, ALayoutBecomesADockOnTheRightWithItsToggleInTheMenu) {
     m->setupPanels(&menu);
     EXPECT_TRUE(menu.actions().contains(panel->dock()->toggleViewAction()));
     EXPECT_EQ(window_->dockWidgetArea(panel->dock()), Qt::RightDockWidgetArea);
+}
+
+// A panel built wider than a small screen asks for its width while the
+// window has room for it, and scrolls its contents where the window lets
+// its docks shrink: it held the window wider than the screen.
+TEST_F(PanelPluginTest, APanelWiderThanTheWindowsRoomScrollsItsContents) {
+    writePlugin("panels/wide.py",
+                "from PythonQt import QtGui\n"
+                "class UserUIPlugin(object):\n"
+                "    name = 'Wide'\n"
+                "    type = 'panel'\n"
+                "    context = 'panel'\n"
+                "    def build_layout(self):\n"
+                "        layout = QtGui.QVBoxLayout()\n"
+                "        row = QtGui.QLabel('a row that cannot wrap')\n"
+                "        row.setMinimumWidth(900)\n"
+                "        layout.addWidget(row)\n"
+                "        return layout\n");
+    m->addPanelPluginsFromDirectory(folder() + "/panels", QString());
+    auto panel = std::dynamic_pointer_cast<PanelPlugin>(m->plugin("panel", "panel", "Wide"));
+    ASSERT_TRUE(panel);
+    QMenu menu;
+    m->setupPanels(&menu);
+    QDockWidget* dock = panel->dock();
+    ASSERT_EQ(dock->parentWidget(), window_.get());
+    const auto widthAfterLayout = [&](bool shrink) {
+        ui::letDockContentsShrink(window_.get(), shrink);
+        QCoreApplication::processEvents();
+        return dock->minimumSizeHint().width();
+    };
+    EXPECT_GE(widthAfterLayout(false), 900);
+    EXPECT_LT(widthAfterLayout(true), 300);
+    EXPECT_GE(widthAfterLayout(false), 900);
 }
 
 TEST_F(PanelPluginTest, JobChangesRebuildAVisiblePanelOncePerJob) {

@@ -45,6 +45,7 @@
 #include "proxy/VornSupervisorProxyClient.h"
 #include "python/PythonQtWatchdog.h"
 #include "type/VornJob.h"
+#include "ui/DockScrolling.h"
 #include "ui/ListDocks.h"
 #include "ui/MiniJobsView.h"
 #include "ui/SubmitMenu.h"
@@ -194,7 +195,7 @@ TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
     w.selectJob(id);
     ASSERT_TRUE(vntest::spinUntil([&] { return w.previewWidget() != nullptr; }, 15000));
     EXPECT_EQ(w.findChildren<ui::widget::PreviewWidget*>().size(), 1);
-    EXPECT_EQ(dock("previewDock")->widget(), w.previewWidget());
+    EXPECT_EQ(ui::dockContents(dock("previewDock")), w.previewWidget());
 }
 
 TEST_F(MainWindowTest, PanelsMenuListsTheDocksInOrder) {

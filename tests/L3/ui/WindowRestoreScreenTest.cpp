@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "BuildPaths.h"
 #include "OnscreenProgram.h"
@@ -20,22 +21,29 @@ struct Screen {
     int height;
     const char* scale;  // QT_SCALE_FACTOR, null for none
     const char* scenario;
-    const char* shot;
+    const char* shot;  // the screenshot checked, null for none
     int checks;
 };
 
 // The program on its own X server: the number of checks it made, each
 // failed one reported.
-void runOn(const Screen& screen) {
+// `home`, when given, is the program's home folder (its user layouts).
+void runOn(const Screen& screen, const QString& settingsFile = QString(),
+           const QString& home = QString()) {
     SCOPED_TRACE(screen.what);
     vntest::XvfbServer server(screen.width, screen.height);
     if (!server.ok()) {
         VN_SCREEN_MISSING() << server.reason().toStdString();
     }
     const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
-    const QString png = vntest::freshScreenshot(dir, screen.shot);
+    const QString png =
+        screen.shot != nullptr ? vntest::freshScreenshot(dir, screen.shot) : QString();
     QProcess program;
     QProcessEnvironment env = vntest::onscreenEnvironment(server);
+    if (!home.isEmpty()) {
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    }
     if (screen.scale != nullptr) {
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(screen.scale));
     }
@@ -44,6 +52,9 @@ void runOn(const Screen& screen) {
     QStringList arguments{dir};
     if (screen.scenario != nullptr) {
         arguments << QString::fromLatin1(screen.scenario);
+    }
+    if (!settingsFile.isEmpty()) {
+        arguments << settingsFile;
     }
     program.start(vntest::qBuiltPath(VN_RESTORED_WINDOW_PROGRAM), arguments);
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -63,7 +74,9 @@ void runOn(const Screen& screen) {
         checks += line.startsWith(QLatin1String("CHECK ")) ? 1 : 0;
     }
     EXPECT_EQ(checks, screen.checks) << out.toStdString();
-    EXPECT_FALSE(QImage(png).isNull());
+    if (screen.shot != nullptr) {
+        EXPECT_FALSE(QImage(png).isNull());
+    }
 }
 
 TEST(WindowRestoreOnScreen, ComesBackWhereItWasAndOnTheScreen) {
@@ -76,6 +89,23 @@ TEST(WindowRestoreOnScreen, ComesBackWhereItWasAndOnTheScreen) {
 TEST(WindowRestoreOnScreen, AScreenNarrowerThanTheFormsMinimumHoldsTheWindow) {
     runOn({"a scaled small screen", 1024, 768, "1.5", "small",
            "main-window-first-start-small-screen.png", 2});
+}
+
+// 1024 x 600 at a scale factor of 2 is 512 x 300: the panes' minimums added
+// up to more than that, so the window could not fit; its panes lay off the
+// screen and over each other. A window and a floating pane left on a large
+// screen come back on the small one, and so does every built-in layout.
+TEST(WindowRestoreOnScreen, EveryLayoutFitsAScaledSmallScreen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString settings = dir.filePath(QStringLiteral("vornui.json"));
+    runOn({"a large screen", 1920, 1080, nullptr, "large", nullptr, 2}, settings, dir.path());
+    // The saved window and its floating pane, then Admin, Artist, Detailed,
+    // Wrangler and the user's layout, and Artist, Wrangler and the user's
+    // again with their previewer shown: four checks each.
+    runOn({"a scaled small screen", 1024, 600, "2", "layouts",
+           "main-window-small-screen-artist.png", 9 * 4 + 1},
+          settings, dir.path());
 }
 
 }  // namespace

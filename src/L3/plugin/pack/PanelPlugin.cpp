@@ -12,6 +12,7 @@
 #include "plugin/PluginManager.h"
 #include "plugin/PluginWatchdog.h"
 #include "python/VornPython.h"
+#include "ui/DockScrolling.h"
 #include "ui/pluginview/PanelPluginWidget.h"
 
 namespace plugin {
@@ -88,6 +89,8 @@ PanelPlugin::PanelPlugin(const QString& path, const QString& nameFilter, QObject
     layout_->addItem(new QSpacerItem(1, 1, QSizePolicy::Fixed, QSizePolicy::Expanding));
     frame_->setLayout(layout_);
     dock_->setWidget(frame_);
+    // What the plug-in builds may not shrink: on a small screen it scrolls.
+    ui::scrollDockContentsWhenSmall(dock_);
     updateEnabled();
 }
 

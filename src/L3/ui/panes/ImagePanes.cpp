@@ -12,6 +12,7 @@
 #include "image/ImageManager.h"
 #include "model/DataModelManager.h"
 #include "model/FrameModel.h"
+#include "ui/DockScrolling.h"
 #include "ui/panes/PaneVisibility.h"
 #include "ui/widget/viewers/PreviewWidget.h"
 #include "ui/widget/viewers/ThumbnailViewer.h"
@@ -128,6 +129,8 @@ void ImagePanes::ensurePreviewWidget() {
     previewWidget_->setObjectName(QStringLiteral("previewWidget"));
     previewDockContents_->hide();
     previewDock_->setWidget(previewWidget_);
+    // Its rows of controls cannot wrap: on a small screen they scroll.
+    scrollDockContentsWhenSmall(previewDock_);
 }
 
 void ImagePanes::dropPreviewWidget() {
@@ -137,8 +140,10 @@ void ImagePanes::dropPreviewWidget() {
     widget::PreviewWidget* gone = previewWidget_;
     previewWidget_ = nullptr;
     gone->clear();
+    // The previewer's scroll area goes with it.
+    QWidget* holder = previewDock_->widget();
     previewDock_->setWidget(previewDockContents_);
-    delete gone;
+    delete (holder != previewDockContents_ ? holder : gone);
 }
 
 void ImagePanes::updateThumbnails() {

@@ -6,10 +6,17 @@
 // when every check held.
 //
 //   ShowRestoredWindow <shot dir> [small]
+//   ShowRestoredWindow <shot dir> large|layouts <settings file>
+//
+// "large" leaves a big window with a floating pane in the settings file and
+// a layout of the user's; "layouts", on a small screen, opens what it left
+// and then each built-in layout and the user's, and checks that the window and every pane it shows
+// lie on the screen, side by side.
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +28,7 @@
 
 #include "api/VnApi.h"
 #include "config/ConfigManager.h"
+#include "config/Constants.h"
 #include "config/FarmSupervisorAccess.h"
 #include "config/ISupervisorAccess.h"
 #include "config/InternalConfigManager.h"
@@ -30,6 +38,7 @@
 #include "farmsim/proxy/FarmSimProxyRunner.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
+#include "ui/LayoutManager.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/ListDockPreferences.h"
@@ -95,6 +104,58 @@ QRect start(const QRect& place, const QString& shotPath = QString(),
     return shown;
 }
 
+// The docks a user sees: shown ones that are not behind another's tab.
+// Qt parks a tabbed dock that is not current far off the window's corner.
+QList<QDockWidget*> shownDocks(QMainWindow& window) {
+    QList<QDockWidget*> shown;
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>()) {
+        if (!dock->isVisible()) {
+            continue;
+        }
+        const bool behindTab = !dock->isFloating() && !window.tabifiedDockWidgets(dock).isEmpty() &&
+                               dock->geometry().right() < 0 && dock->geometry().bottom() < 0;
+        if (!behindTab) {
+            shown << dock;
+        }
+    }
+    return shown;
+}
+
+// The window and each pane it shows on the screen's available area, none
+// laid over another, and the window no smaller than its docks need.
+void checkFits(QMainWindow& window, const QString& what) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    check(what + ": the window lies on the screen", area.contains(window.frameGeometry()),
+          text(window.frameGeometry()) + " in " + text(area));
+    const QSize need = window.minimumSizeHint();
+    check(what + ": the window holds its docks",
+          window.width() >= need.width() && window.height() >= need.height(),
+          text(window.geometry()) +
+              QStringLiteral(", docks need %1x%2").arg(need.width()).arg(need.height()));
+    const QList<QDockWidget*> docks = shownDocks(window);
+    QStringList off;
+    QStringList over;
+    for (int i = 0; i < docks.size(); ++i) {
+        QDockWidget* dock = docks.at(i);
+        const QRect global = dock->isFloating()
+                                 ? dock->frameGeometry()
+                                 : QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size());
+        if (!area.contains(global) ||
+            (!dock->isFloating() && !window.rect().contains(dock->geometry()))) {
+            off << dock->objectName() + ' ' + text(global);
+        }
+        for (int j = i + 1; j < docks.size(); ++j) {
+            QDockWidget* other = docks.at(j);
+            if (!dock->isFloating() && !other->isFloating() &&
+                dock->geometry().intersects(other->geometry())) {
+                over << dock->objectName() + '/' + other->objectName();
+            }
+        }
+    }
+    check(what + ": every pane lies on the screen", off.isEmpty(), off.join(", "));
+    check(what + ": no pane lies over another", over.isEmpty(), over.join(", "));
+}
+
 }  // namespace
 
 static void initResources() {
@@ -147,9 +208,12 @@ int main(int argc, char** argv) {
     config::InternalConfigManager::setSupervisorAddress(QStringLiteral("127.0.0.1"));
     const QString appDir = tmp.filePath(QStringLiteral("app"));
     QDir().mkpath(appDir + QStringLiteral("/plugins/themes"));
-    config::InternalConfigManager::setArguments({QStringLiteral("vornui"),
-                                                 QStringLiteral("--config"),
-                                                 tmp.filePath(QStringLiteral("vornui.json"))});
+    // The settings file of a pair of runs, else one of this run's own.
+    const QString scenario = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString settingsFile =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : tmp.filePath(QStringLiteral("vornui.json"));
+    config::InternalConfigManager::setArguments(
+        {QStringLiteral("vornui"), QStringLiteral("--config"), settingsFile});
     config::setSupervisorAccess(std::make_shared<config::pack::FarmSupervisorAccess>());
     ::util::setPythonApplicationDirectory(appDir);
     PythonQt::init();
@@ -158,7 +222,69 @@ int main(int argc, char** argv) {
     config::ConfigManager::vornSpecificInit();
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("small")) {
+    if (scenario == QLatin1String("large")) {
+        // Nearly the whole of a big screen, with the Job Properties pane
+        // floating near its bottom right corner.
+        start(QRect(40, 40, area.width() - 80, area.height() - 80), QString(),
+              [&](ui::VornUIMainWindow& window) {
+                  // The user's own layout of the big window.
+                  check("the user's layout is kept",
+                        ui::LayoutManager::saveCurrentLayout(&window, QStringLiteral("Wide"))
+                            .isEmpty());
+                  auto* pane = window.findChild<QDockWidget*>(QStringLiteral("jobPropertiesDock"));
+                  pane->setFloating(true);
+                  pane->setGeometry(area.right() - 500, area.bottom() - 400, 420, 320);
+                  spinFor(300);
+                  check("the pane floats far off the origin",
+                        pane->isFloating() && pane->x() > 1000, text(pane->frameGeometry()));
+              });
+        proxy.stop();
+        config::setSupervisorAccess(nullptr);
+        return failures == 0 ? 0 : 1;
+    }
+    if (scenario == QLatin1String("layouts")) {
+        start(QRect(), shots + QStringLiteral("/main-window-small-screen-saved-large.png"),
+              [&](ui::VornUIMainWindow& window) {
+                  spinFor(300);
+                  checkFits(window, QStringLiteral("saved on a large screen"));
+                  auto* pane = window.findChild<QDockWidget*>(QStringLiteral("jobPropertiesDock"));
+                  check("the floating pane comes back floating on the screen",
+                        pane->isFloating() && area.contains(pane->frameGeometry()),
+                        text(pane->frameGeometry()) + " in " + text(area));
+              });
+        QList<QPair<QString, QString>> layouts;
+        for (const QString& context : {config::constants::uiLayoutContextNameBuiltIn,
+                                       config::constants::uiLayoutContextNameUser}) {
+            for (const QString& name : ui::LayoutManager::layoutNames(context)) {
+                layouts << qMakePair(context, name);
+            }
+        }
+        for (const auto& layout : layouts) {
+            const QString& name = layout.second;
+            const QString shot =
+                shots + QStringLiteral("/main-window-small-screen-%1").arg(name.toLower());
+            start(QRect(), QString(), [&](ui::VornUIMainWindow& window) {
+                window.applyLayout(layout.first, name);
+                spinFor(500);
+                checkFits(window, name);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(shot + ".png");
+                // The previewer, made when its tab is chosen, has a row of
+                // controls wider than the other panes.
+                auto* preview = window.findChild<QDockWidget*>(QStringLiteral("previewDock"));
+                if (preview->isVisible()) {
+                    preview->raise();
+                    spinUntil([&] { return window.previewWidget() != nullptr; }, 10000);
+                    spinFor(300);
+                    checkFits(window, name + QStringLiteral(" with the previewer"));
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(shot + "-preview.png");
+                }
+            });
+        }
+        proxy.stop();
+        config::setSupervisorAccess(nullptr);
+        return failures == 0 ? 0 : 1;
+    }
+    if (scenario == QLatin1String("small")) {
         // A screen narrower than the form's minimum (a scaled one): the
         // first start and the start after it lie wholly on it.
         const QRect first =

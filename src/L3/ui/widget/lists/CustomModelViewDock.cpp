@@ -19,6 +19,7 @@
 #include "model/SpacedItemDelegate.h"
 #include "model/VornItemCustomTreeProxyModel.h"
 #include "model/VornItemModel.h"
+#include "ui/DockScrolling.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/lists/AdvancedFilterWidget.h"
 #include "ui/widget/lists/CutTitles.h"
@@ -59,6 +60,9 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
     // a few pixels smaller: a theme's padding for tool buttons in general
     // would leave the icon no room.
     ui_->dockWidgetContents->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    // Its rows of controls cannot wrap: on a small screen the list scrolls
+    // them instead of holding the window wider and taller than the screen.
+    ui::scrollDockContentsWhenSmall(this);
     connect(this, &CustomModelViewDock::updateReady, this, &CustomModelViewDock::applyUpdate,
             Qt::QueuedConnection);
     connect(this, &CustomModelViewDock::pollCandidates, this,
