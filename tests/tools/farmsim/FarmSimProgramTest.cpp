@@ -378,6 +378,13 @@ TEST(FarmSimProgramTest, OutputFramesArePicturesOfEachFormat) {
 // the oldest are closed. The farm kept every frame for a reader that never
 // read, and grew by megabytes a second for each.
 TEST(FarmSimProgramTest, ReadersThatLeaveTooMuchUnreadAreCutOff) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Under a sanitizer the farm makes its frames several times slower and
+    // its allocator neither keeps nor gives back memory as the system's
+    // does: what this measures (a backlog's bytes within the test's bound,
+    // resident memory) is the normal build's to measure.
+    GTEST_SKIP() << "measures the farm's pace and resident memory, not kept under a sanitizer";
+#endif
     const vntest::TempFolder folder("farmsimfeed");
     ASSERT_FALSE(folder.path().empty());
     const std::string portsFile = folder.file("ports");
@@ -451,6 +458,13 @@ TEST(FarmSimProgramTest, ReadersThatLeaveTooMuchUnreadAreCutOff) {
 // catch-up of a full history left farmsim 190 MB bigger for good, and at
 // 5,000 jobs with a client attached it kept some 100 MB free.
 TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Under a sanitizer the farm makes its frames several times slower and
+    // its allocator neither keeps nor gives back memory as the system's
+    // does: what this measures (a backlog's bytes within the test's bound,
+    // resident memory) is the normal build's to measure.
+    GTEST_SKIP() << "measures the farm's pace and resident memory, not kept under a sanitizer";
+#endif
     const vntest::TempFolder folder("farmsimheap");
     ASSERT_FALSE(folder.path().empty());
     const std::string portsFile = folder.file("ports");
