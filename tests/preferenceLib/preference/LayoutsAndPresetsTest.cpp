@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "L5/lib/PreferenceManager.h"
+#include "RecordingLogger.h"
 #include "StoreTestSupport.h"
 #include "config/InternalConfigManager.h"
 #include "exception/AssertionFailureError.h"
@@ -209,6 +210,90 @@ TEST_F(LayoutsAndPresetsTest, PresetsArePerListTypeAndReplaceTheirName) {
                                                          QStringLiteral("worker"))
                   .size(),
               1);
+}
+
+// A stored text longer than the limit is left out by the query itself (its
+// text never fetched nor parsed) and told once however often it is read;
+// its neighbours are read, and a text of exactly the limit is read whole.
+TEST_F(LayoutsAndPresetsTest, StoredTextsOverTheLimitAreLeftOutAndToldOnce) {
+    const int limit = PreferenceManager::storedTextLimit;
+    const QString alice = QStringLiteral("alice");
+    const QString job = QStringLiteral("job");
+    // A preset of one long level whose stored text is exactly the limit.
+    const QString bare = util::variantToString(QVariant(QStringList{QStringLiteral("Show"), {}}));
+    const QStringList atLimit{QStringLiteral("Show"), QString(limit - bare.size(), 'a')};
+    ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
+        alice, TreeModelPreset(QStringLiteral("Before"), job, {QStringLiteral("User")})));
+    ASSERT_TRUE(server().sql(
+        QStringLiteral("insert into prefs.tree_model_presets (name, username, type, state) values "
+                       "('Huge', 'alice', 'job', repeat('a', 2097152)); "
+                       "insert into prefs.tree_model_level_functions (name, type, username, "
+                       "python) values ('Huge', 'job', 'alice', repeat('a', 2097152)); "
+                       "insert into prefs.layouts (name, username, geometry, state) values "
+                       "('Huge', 'alice', 'g', repeat('a', 2097152))")))
+        << server().error().toStdString();
+    ASSERT_TRUE(PreferenceManager::addTreeModelPresetForUser(
+        alice, TreeModelPreset(QStringLiteral("AtLimit"), job, atLimit)));
+    ASSERT_EQ(
+        server().scalar(QStringLiteral(
+            "select octet_length(state) from prefs.tree_model_presets where name = 'AtLimit'")),
+        QString::number(limit));
+    ASSERT_TRUE(PreferenceManager::addTreeModelLevelFunctionForUser(
+        alice, TreeModelLevelFunction(QStringLiteral("Show"), job, alice, QStringLiteral("x"))));
+    ASSERT_TRUE(
+        PreferenceManager::addLayoutForUser(alice, Layout(QStringLiteral("Work"), "g", "s")));
+
+    struct Reader {
+        const char* what;
+        std::function<QStringList()> names;
+        QStringList expected;
+    };
+    const std::vector<Reader> readers{
+        {"preset",
+         [&] {
+             QStringList names;
+             for (const TreeModelPreset& p :
+                  PreferenceManager::treeModelPresetsForUser(alice, job)) {
+                 names << p.name;
+                 if (p.name == QStringLiteral("AtLimit")) {
+                     EXPECT_EQ(p.state, atLimit);
+                 }
+             }
+             return names;
+         },
+         {QStringLiteral("Before"), QStringLiteral("AtLimit")}},
+        {"level function",
+         [&] {
+             QStringList names;
+             for (const auto& f : PreferenceManager::treeModelLevelFunctionsForUser(alice, job)) {
+                 names << f.name;
+             }
+             return names;
+         },
+         {QStringLiteral("Show")}},
+        {"layout",
+         [&] {
+             QStringList names;
+             for (const Layout& l : PreferenceManager::layoutsForUser(alice)) {
+                 names << l.name;
+             }
+             return names;
+         },
+         {QStringLiteral("Work")}},
+    };
+    const auto warnings = vntest::recorderFor(logging::logLevelWarning);
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        warnings->clear();
+        EXPECT_EQ(reader.names(), reader.expected);
+        EXPECT_EQ(reader.names(), reader.expected);
+        const QStringList told = warnings->messages();
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        EXPECT_TRUE(told.first().contains(QStringLiteral("'Huge'")) &&
+                    told.first().contains(QStringLiteral("2097152")) &&
+                    told.first().contains(QStringLiteral("left out")))
+            << told.first().toStdString();
+    }
 }
 
 TEST_F(LayoutsAndPresetsTest, WithCentralPreferencesOffReadsAreEmptyAndWritesDoNothing) {

@@ -88,6 +88,13 @@ public:
     static bool setPipelineDevelopers(const QStringList& developers);
 
     // ---- layouts, tree-level functions, presets ----
+    /// The longest stored text (in bytes) a layout, level function or preset
+    /// is read with. A row whose text is longer is left out by the query
+    /// itself and told once in the run: read whole, a row of hundreds of MB
+    /// cost its size in memory and the time to fetch and parse it at every
+    /// start. A preset of all 24 job levels is 259 bytes, a window's layout
+    /// a few KB.
+    static constexpr int storedTextLimit = 1024 * 1024;
     static QList<Layout> layoutsForUser(const QString& username);
     /// Saving under a name the user already has replaces that layout.
     static bool addLayoutForUser(const QString& username, const Layout& layout);

@@ -18,6 +18,23 @@ QString textUpToZero(const QByteArray& bytes) {
     return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
 }
 
+// Tells once in the run that a stored row was left out for its size: every
+// list of a type and every reset reads the same rows again.
+void tellTooLong(const QString& what, qint64 bytes) {
+    static QSet<QString> told;
+    const QString text =
+        QStringLiteral(
+            "%1 is %2 bytes long in the store, more than the %3 it may be; it is left "
+            "out")
+            .arg(what)
+            .arg(bytes)
+            .arg(PreferenceManager::storedTextLimit);
+    if (!told.contains(text)) {
+        told.insert(text);
+        VN_LOG_WARNING(text);
+    }
+}
+
 }  // namespace
 
 // ---- layouts ------------------------------------------------------------------
@@ -28,14 +45,24 @@ QList<Layout> PreferenceManager::layoutsForUser(const QString& username) {
     }
     VN_ASSERT(!username.isEmpty(), QStringLiteral("Username is empty, cannot retrieve layouts"));
     me();
+    // The size comes from the row's header (octet_length); the texts of a
+    // row over the limit are never sent.
     VN_SQL_QUERY(query,
-                 QStringLiteral("select name, geometry, state from layouts where lower(username) "
-                                "= lower(?) order by name"),
-                 username);
+                 QStringLiteral("select name, size, case when size <= ? then geometry end, case "
+                                "when size <= ? then state end from (select name, geometry, "
+                                "state, greatest(octet_length(geometry), octet_length(state)) as "
+                                "size from layouts where lower(username) = lower(?)) as sized "
+                                "order by name"),
+                 storedTextLimit, storedTextLimit, username);
     QList<Layout> layouts;
     while (query.next()) {
-        layouts.append(Layout(query.value(0).toString(), query.value(1).toString().toUtf8(),
-                              query.value(2).toString().toUtf8()));
+        const qint64 size = query.value(1).toLongLong();
+        if (size > storedTextLimit) {
+            tellTooLong(QStringLiteral("The layout '%1'").arg(query.value(0).toString()), size);
+            continue;
+        }
+        layouts.append(Layout(query.value(0).toString(), query.value(2).toString().toUtf8(),
+                              query.value(3).toString().toUtf8()));
     }
     return layouts;
 }
@@ -79,12 +106,19 @@ QList<TreeModelLevelFunction> PreferenceManager::treeModelLevelFunctionsForUser(
               QStringLiteral("Username is empty, cannot retrieve tree_model_level_functions"));
     me();
     VN_SQL_QUERY(query,
-                 QStringLiteral("select name, type, username, python from "
+                 QStringLiteral("select name, type, username, case when octet_length(python) <= "
+                                "? then python end, octet_length(python) from "
                                 "tree_model_level_functions where lower(username) = lower(?) and "
                                 "type = ? order by id"),
-                 username, type);
+                 storedTextLimit, username, type);
     QList<TreeModelLevelFunction> functions;
     while (query.next()) {
+        const qint64 size = query.value(4).toLongLong();
+        if (size > storedTextLimit) {
+            tellTooLong(QStringLiteral("The level function '%1'").arg(query.value(0).toString()),
+                        size);
+            continue;
+        }
         const QByteArray code = QByteArray::fromBase64(query.value(3).toString().toLatin1());
         functions.append(
             TreeModelLevelFunction(query.value(0).toString(), query.value(1).toString(),
@@ -203,11 +237,17 @@ QList<TreeModelPreset> PreferenceManager::treeModelPresetsForUser(const QString&
               QStringLiteral("Username is empty, cannot retrieve tree_model_presets"));
     me();
     VN_SQL_QUERY(query,
-                 QStringLiteral("select name, type, state from tree_model_presets where "
+                 QStringLiteral("select name, type, case when octet_length(state) <= ? then "
+                                "state end, octet_length(state) from tree_model_presets where "
                                 "lower(username) = lower(?) and type = ? order by id"),
-                 username, type);
+                 storedTextLimit, username, type);
     QList<TreeModelPreset> presets;
     while (query.next()) {
+        const qint64 size = query.value(3).toLongLong();
+        if (size > storedTextLimit) {
+            tellTooLong(QStringLiteral("The preset '%1'").arg(query.value(0).toString()), size);
+            continue;
+        }
         QStringList state;
         try {
             state =
