@@ -192,6 +192,9 @@ public:
     /// where the window cannot hold their minimums. The window is neither
     /// moved nor resized.
     void holdDocks();
+    /// The toolkit's restore of the docks' arrangement (`state`, from
+    /// saveState), into a window laid out at its own size.
+    bool restoreDockState(const QByteArray& state);
     bool isAdministrator() const { return administrator_; }
     /// The plug-in roots: the application's plug-in folder, then the
     /// additional plug-in paths.

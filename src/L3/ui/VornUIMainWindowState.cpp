@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
@@ -226,7 +227,7 @@ void VornUIMainWindow::loadUIState() {
             keepOnScreenWhenShown_ = true;
         }
         if (store->contains(kWindow)) {
-            restoreState(QByteArray::fromBase64(store->value(kWindow).toString().toLatin1()), 0);
+            restoreDockState(QByteArray::fromBase64(store->value(kWindow).toString().toLatin1()));
         }
         bool saved = false;
         const double share = store->value(kSplitKey).toDouble(&saved);
@@ -313,6 +314,19 @@ void VornUIMainWindow::holdDocks() {
     }
 }
 
+bool VornUIMainWindow::restoreDockState(const QByteArray& state) {
+    // A window not yet shown was never laid out: the toolkit fits the
+    // restored docks into the area its layout last had, not the window's,
+    // and the window shown keeps what that squeeze left. At each start the
+    // panes at the bottom came back smaller, down to their minimums (a row
+    // of Running Instances, a strip of Administration). Laid out at the
+    // window's size first, they come back as they were left.
+    if (!isVisible() && layout() != nullptr && layout()->geometry() != rect()) {
+        layout()->setGeometry(rect());
+    }
+    return restoreState(state, 0);
+}
+
 void VornUIMainWindow::fitDocksInto(const QSize& size) {
     // The panes keep their contents' minimums where the window holds them
     // all, and scroll their contents where it does not: a window saved
@@ -364,7 +378,7 @@ double VornUIMainWindow::restoreLayout(const QByteArray& data) {
     if (arrays.isEmpty()) {
         return -1.0;
     }
-    restoreState(arrays.at(0), 0);
+    restoreDockState(arrays.at(0));
     const auto headers = fixedHeaders();
     for (int i = 1; i < arrays.size() && i - 1 < headers.size(); ++i) {
         if (QHeaderView* header = headers.at(i - 1).second) {

@@ -108,4 +108,17 @@ TEST(WindowRestoreOnScreen, EveryLayoutFitsAScaledSmallScreen) {
           settings, dir.path());
 }
 
+// The Wrangler layout with the Running Instances and Administration panes
+// shown, closed and started again three times: the panes came back a row
+// of the list and two or three lines of the logs tall.
+TEST(WindowRestoreOnScreen, ShownPanesKeepTheirHeightsAcrossRestarts) {
+    for (const auto& size : {QSize(1600, 1000), QSize(1920, 1080)}) {
+        runOn({size.width() == 1600 ? "a monitor" : "a large monitor", size.width(), size.height(),
+               nullptr, "heights",
+               size.width() == 1600 ? "main-window-restored-pane-heights-1600.png"
+                                    : "main-window-restored-pane-heights-1920.png",
+               4});
+    }
+}
+
 }  // namespace

@@ -13,13 +13,16 @@
 // and then each built-in layout and the user's, and checks that the window and every pane it shows
 // lie on the screen, side by side.
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,7 @@
 #include "config/VnEnv.h"
 #include "core/VnClient.h"
 #include "farmsim/FarmSim.h"
+#include "farmsim/handlers/FarmBook.h"
 #include "farmsim/proxy/FarmSimProxyRunner.h"
 #include "python/PythonQt.h"
 #include "python/VornPython.h"
@@ -180,6 +184,12 @@ int main(int argc, char** argv) {
     o.state.jobs = 10;
     o.state.instances = 1;
     FarmSim farm(o);
+    const QString scenario = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (scenario == QLatin1String("heights")) {
+        // The Administration pane is made for a farm administrator only.
+        auto lock = farm.lock();
+        farm.ext<FarmBook>().grantAdmin(VnString(::util::username().toUtf8().constData()));
+    }
     if (!farm.start()) {
         std::fprintf(stderr, "the simulated farm did not start\n");
         return 3;
@@ -209,7 +219,6 @@ int main(int argc, char** argv) {
     const QString appDir = tmp.filePath(QStringLiteral("app"));
     QDir().mkpath(appDir + QStringLiteral("/plugins/themes"));
     // The settings file of a pair of runs, else one of this run's own.
-    const QString scenario = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString settingsFile =
         argc > 3 ? QString::fromLocal8Bit(argv[3]) : tmp.filePath(QStringLiteral("vornui.json"));
     config::InternalConfigManager::setArguments(
@@ -279,6 +288,100 @@ int main(int argc, char** argv) {
                     QGuiApplication::primaryScreen()->grabWindow(0).save(shot + "-preview.png");
                 }
             });
+        }
+        proxy.stop();
+        config::setSupervisorAccess(nullptr);
+        return failures == 0 ? 0 : 1;
+    }
+    if (scenario == QLatin1String("heights")) {
+        // The Wrangler layout with the Running Instances and Administration
+        // panes shown, then restarts: each pane comes back as tall as it
+        // was left, and tall enough to use.
+        struct Heights {
+            int instancesDock = -1;
+            int adminDock = -1;
+            int instances = -1;  // rows of the running instances' list shown
+            int log = -1;        // lines of the supervisor's log shown
+            QString detail;
+        };
+        // What of a widget shows: its dock scrolls what does not fit.
+        auto shownHeight = [](QWidget* w) {
+            return w != nullptr ? w->visibleRegion().boundingRect().height() : 0;
+        };
+        auto measure = [&](ui::VornUIMainWindow& window) {
+            Heights h;
+            auto* running = window.findChild<QDockWidget*>(QStringLiteral("runningInstancesDock"));
+            auto* admin = window.findChild<QDockWidget*>(QStringLiteral("administrationDock"));
+            QTreeView* list = running->findChild<QTreeView*>();
+            QPlainTextEdit* log = nullptr;
+            for (auto* text : admin->findChildren<QPlainTextEdit*>()) {
+                if (text->isVisible() && (log == nullptr || shownHeight(text->viewport()) >
+                                                                shownHeight(log->viewport()))) {
+                    log = text;
+                }
+            }
+            const int listPixels = list != nullptr ? shownHeight(list->viewport()) : 0;
+            const int logPixels = log != nullptr ? shownHeight(log->viewport()) : 0;
+            h.instances = list != nullptr ? listPixels / list->fontMetrics().lineSpacing() : 0;
+            h.log = log != nullptr ? logPixels / log->fontMetrics().lineSpacing() : 0;
+            h.instancesDock = running->height();
+            h.adminDock = admin->height();
+            h.detail = QStringLiteral(
+                           "running instances dock %1 px, list %2 px shown (%3 rows); "
+                           "administration dock %4 px, log %5 px shown (%6 lines)")
+                           .arg(running->height())
+                           .arg(listPixels)
+                           .arg(h.instances)
+                           .arg(admin->height())
+                           .arg(logPixels)
+                           .arg(h.log);
+            return h;
+        };
+        Heights left;
+        start(QRect(), QString(), [&](ui::VornUIMainWindow& window) {
+            window.applyLayout(config::constants::uiLayoutContextNameBuiltIn,
+                               QStringLiteral("Wrangler"));
+            spinFor(300);
+            for (const char* name : {"runningInstancesDock", "administrationDock"}) {
+                auto* dock = window.findChild<QDockWidget*>(QLatin1String(name));
+                if (!dock->isVisible()) {
+                    dock->toggleViewAction()->trigger();
+                }
+                dock->raise();
+            }
+            spinFor(500);
+            left = measure(window);
+            check("both panes shown",
+                  window.findChild<QDockWidget*>(QStringLiteral("runningInstancesDock"))
+                          ->isVisible() &&
+                      window.findChild<QDockWidget*>(QStringLiteral("administrationDock"))
+                          ->isVisible(),
+                  left.detail);
+        });
+        // The first start's panes may lie over each other (shown where the
+        // window cannot hold their minimums); from the first restart on the
+        // window holds them, and each restart brings back what the one
+        // before it left.
+        Heights before;
+        for (int restart = 1; restart <= 3; ++restart) {
+            Heights after;
+            const QString shot =
+                restart == 3 ? shots + QStringLiteral("/main-window-restored-pane-heights-%1.png")
+                                           .arg(area.width())
+                             : QString();
+            start(QRect(), shot, [&](ui::VornUIMainWindow& window) {
+                spinFor(500);
+                after = measure(window);
+            });
+            const bool kept =
+                restart == 1 || (std::abs(after.instancesDock - before.instancesDock) <= 2 &&
+                                 std::abs(after.adminDock - before.adminDock) <= 2);
+            check(QStringLiteral("restart %1 keeps the panes' heights").arg(restart),
+                  kept && after.instances >= 2 && after.log >= 3,
+                  after.detail + QStringLiteral(", left with %1 px and %2 px")
+                                     .arg(before.instancesDock)
+                                     .arg(before.adminDock));
+            before = after;
         }
         proxy.stop();
         config::setSupervisorAccess(nullptr);
