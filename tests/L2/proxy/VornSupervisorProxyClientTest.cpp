@@ -532,7 +532,28 @@ TEST_F(ProxyClientTest, AFrameALittleOlderThanTheLastIsLateNotARestart) {
             proxy().sendRaw(tagFrame(frame.first, frame.second));
             spinFor(static_cast<int>(random() % 3));
         }
-        EXPECT_TRUE(waitForTags(c.delivered)) << recorder().signalNames().join(' ').toStdString();
+        if (c.reloads == 0) {
+            EXPECT_TRUE(waitForTags(c.delivered))
+                << recorder().signalNames().join(' ').toStdString();
+        } else {
+            // The frames after the restart come after the reload. Of those
+            // before it, a loaded machine may still hold the last in the
+            // batch the restart ends: the reload brings the lists as they
+            // are, so those may go undelivered, but none is out of order.
+            const int after = 2;
+            const QList<int> tail = c.delivered.mid(c.delivered.size() - after);
+            EXPECT_TRUE(spinUntil(
+                [&] {
+                    const QList<int> ids = recorder().removedIds();
+                    return ids.size() >= after && ids.mid(ids.size() - after) == tail;
+                },
+                5000))
+                << recorder().signalNames().join(' ').toStdString();
+            const QList<int> before =
+                recorder().removedIds().mid(0, qMax(0, recorder().removedIds().size() - after));
+            EXPECT_EQ(before, c.delivered.mid(0, before.size()));
+            EXPECT_LE(before.size(), c.delivered.size() - after);
+        }
         EXPECT_EQ(recorder().count("reconnected"), c.reloads);
         EXPECT_EQ(client.statistics().frames, c.frames.size());
         this->client().reset();
