@@ -1,6 +1,5 @@
 // PreferenceManager: the per-user layouts, tree-level functions and presets
 // (the values and definitions are in PreferenceManager.cpp).
-#include <QSet>
 #include <exception>
 
 #include "L2/database/ScopedSqlQuery.h"
@@ -8,6 +7,7 @@
 #include "config/Constants.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
+#include "logging/OncePerRun.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -21,7 +21,6 @@ QString textUpToZero(const QByteArray& bytes) {
 // Tells once in the run that a stored row was left out for its size: every
 // list of a type and every reset reads the same rows again.
 void tellTooLong(const QString& what, qint64 bytes) {
-    static QSet<QString> told;
     const QString text =
         QStringLiteral(
             "%1 is %2 bytes long in the store, more than the %3 it may be; it is left "
@@ -29,8 +28,7 @@ void tellTooLong(const QString& what, qint64 bytes) {
             .arg(what)
             .arg(bytes)
             .arg(PreferenceManager::storedTextLimit);
-    if (!told.contains(text)) {
-        told.insert(text);
+    if (logging::firstTimeInRun(text)) {
         VN_LOG_WARNING(text);
     }
 }

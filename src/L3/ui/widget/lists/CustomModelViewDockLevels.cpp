@@ -2,7 +2,6 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QSet>
 #include <QSpacerItem>
 #include <QTreeView>
 
@@ -10,6 +9,7 @@
 #include "config/Constants.h"
 #include "config/SettingsCatalogue.h"
 #include "logging/LogManager.h"
+#include "logging/OncePerRun.h"
 #include "model/CustomTreeFieldFilterProxyModel.h"
 #include "model/JobModelTools.h"
 #include "model/ListEngine.h"
@@ -162,24 +162,13 @@ void CustomModelViewDock::setLevelState(const QStringList& levels) {
     setUpdatesEnabled(true);
 }
 
-namespace {
-// What was told of the stored presets in this run. Every list of a type and
-// every reset of a list reads the same rows again; each fault of a row is
-// told once, not again in the log and the Log pane at each reading.
-QSet<QString>& toldOfStoredPresets() {
-    static QSet<QString> told;
-    return told;
-}
-}  // namespace
-
 std::optional<QStringList> CustomModelViewDock::checkedLevels(const QStringList& levels,
                                                               const QString& what,
                                                               bool tellOnce) const {
+    // Every list of a type and every reset reads the same stored rows
+    // again: a stored row's fault is told once in the run.
     const auto tell = [tellOnce](const QString& text) {
-        if (!tellOnce || !toldOfStoredPresets().contains(text)) {
-            if (tellOnce) {
-                toldOfStoredPresets().insert(text);
-            }
+        if (!tellOnce || logging::firstTimeInRun(text)) {
             VN_LOG_WARNING(text);
         }
     };
