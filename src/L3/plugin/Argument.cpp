@@ -270,8 +270,12 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
     }
     // The flag is matched as written: its characters are escaped, so a flag
     // such as "-f+" or "(x" neither changes the pattern nor breaks it.
+    // A quoted value is one word of the shell, blanks and quotes in it
+    // included, and is read back as the shell reads it: taken up to its
+    // first blank, it came back as "'my" and was quoted again.
+    const QString value = quote_ ? util::shellWordPattern() : QStringLiteral("\\S+");
     const QRegularExpression pattern(
-        QStringLiteral("^.*\\s+(%1)\\s+(\\S+).*$").arg(QRegularExpression::escape(flag)));
+        QStringLiteral("^.*\\s+(%1)\\s+(%2).*$").arg(QRegularExpression::escape(flag), value));
     if (!pattern.isValid()) {
         return {};
     }
@@ -281,7 +285,7 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
     }
     QStringList result{match.captured(1)};
     if (type_ != QLatin1String("bool")) {
-        result.append(match.captured(2));
+        result.append(quote_ ? util::shellUnquote(match.captured(2)) : match.captured(2));
     }
     return result;
 }

@@ -109,12 +109,15 @@ TEST_F(SubmissionViewTest, TheCommandLineFollowsTheFieldsAndAHandEditFlowsBack) 
     page.value("odd")->setStringValue("2", true);
     view->updateCommandLine();
     EXPECT_EQ(view->form()->commandLineText->toPlainText(),
-              "render -f 1-10 -x+ 2 -t \"a b\" -v a.ma");
+              "render -f 1-10 -x+ 2 -t 'a b' -v a.ma");
 
     view->form()->commandLineText->setPlainText("render -f 5-8 -x+ 7 -v a.ma");
     EXPECT_EQ(page.value("frames")->stringValue(), "5-8");
     EXPECT_EQ(page.value("odd")->stringValue(), "7") << "the flag's + is a plain character";
     EXPECT_EQ(page.value("title")->stringValue(), "") << "a flag no longer there empties its field";
+    // A quoted field's word is read back as the worker's shell reads it.
+    view->form()->commandLineText->setPlainText("render -t 'it'\\''s  \"$a\"'\"  x\\\"y\" -v a.ma");
+    EXPECT_EQ(page.value("title")->stringValue(), "it's  \"$a\"  x\"y");
     // A pattern character in a flag never matches something else.
     view->form()->commandLineText->setPlainText("render -f 5-8 -xx 9 a.ma");
     EXPECT_EQ(page.value("odd")->stringValue(), "");
@@ -266,7 +269,7 @@ TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
     EXPECT_EQ(page.value("Camera")->stringValue(), "persp");
     EXPECT_EQ(page.value("Output")->stringValue(), "/out/shot.png");
     EXPECT_EQ(p->view()->form()->commandLineText->toPlainText(),
-              QStringLiteral("maxwell -mxs:\"%1\" -camera:persp -o:\"/out/shot.png\" -sl:12")
+              QStringLiteral("maxwell -mxs:'%1' -camera:'persp' -o:'/out/shot.png' -sl:12")
                   .arg(QString::fromStdString(scene)));
 }
 
