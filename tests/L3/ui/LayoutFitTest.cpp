@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
@@ -18,12 +19,15 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 #include <cmath>
@@ -548,6 +552,65 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     EXPECT_EQ(w.form()->stdoutBookmarkText->font().pointSize(), points);
     EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-font-change-dock-titles.png"))));
     // The tests after this one start from the font they know.
+    QApplication::setFont(applicationFont);
+}
+
+// The square buttons of a list (beside the search box and the presets)
+// follow the font both ways, as the row they stand in does: they kept the
+// size of the font before, small beside a larger font and large after the
+// font went back, until the next start.
+TEST_F(LayoutFitTest, AListsSquareButtonsFollowTheFontBothWays) {
+    installShippedTheme(QStringLiteral("Blue"));
+    showAtFullHd();
+    auto& w = window();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
+    vntest::spinFor(100);
+    QWidget* list = w.mainJobDock();
+    auto* combo = list->findChild<QComboBox*>(QStringLiteral("presetCombo"));
+    auto* search = list->findChild<QLineEdit*>(QStringLiteral("searchText"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(search, nullptr);
+    const QFont applicationFont = QApplication::font();
+    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+    const int start = applicationFont.pointSize();
+    QMap<QString, int> first;
+    for (const int points : {start, start + 5, start}) {
+        SCOPED_TRACE(points);
+        size->initDisplay();
+        size->setValue(points);
+        size->endConfiguration();
+        // As Preferences do when they close on a changed font size.
+        ui::ThemeManager::applyTheme();
+        vntest::spinFor(100);
+        ASSERT_EQ(QApplication::font().pointSize(), points);
+        for (const char* name :
+             {"addPresetButton", "configureButton", "addLevelButton", "clearLevelsButton"}) {
+            const auto* button = list->findChild<QToolButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->height(), combo->height()) << name;
+            EXPECT_EQ(button->width(), button->height()) << name;
+            // The picture keeps its margin in the button.
+            EXPECT_GE(button->height() - button->iconSize().height(), 6) << name;
+            EXPECT_LE(button->height() - button->iconSize().height(), 8) << name;
+            const int before = first.value(QLatin1String(name));
+            if (points == start && before == 0) {
+                first.insert(QLatin1String(name), button->height());
+            } else if (points == start) {
+                EXPECT_EQ(button->height(), before) << name << ": back as it was";
+            } else {
+                EXPECT_GT(button->height(), before) << name;
+            }
+        }
+        const auto* advanced =
+            list->findChild<QToolButton*>(QStringLiteral("advancedSearchButton"));
+        ASSERT_NE(advanced, nullptr);
+        EXPECT_NEAR(advanced->height(), search->height(), 2);
+        if (points != start) {
+            EXPECT_TRUE(
+                w.grab().save(shotPath(QStringLiteral("window-font-larger-list-buttons.png"))));
+        }
+    }
+    EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-font-back-list-buttons.png"))));
     QApplication::setFont(applicationFont);
 }
 
