@@ -614,6 +614,68 @@ TEST_F(LayoutFitTest, AListsSquareButtonsFollowTheFontBothWays) {
     QApplication::setFont(applicationFont);
 }
 
+// A new font gives the panes' tabs the room they need in it beside a
+// layout's lists, as a resized window does (the lists never less than
+// half), and the lists their share back with the font before: the split
+// kept the room of the font before, so after a larger font the tabs
+// scrolled beside lists wider than half.
+TEST_F(LayoutFitTest, ANewFontGivesThePanesTabsTheirRoomBesideTheLists) {
+    installShippedTheme(QStringLiteral("Blue"));
+    showAtFullHd();
+    auto& w = window();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
+    QDockWidget* jobs = w.mainJobDock();
+    QDockWidget* properties = dock(QStringLiteral("jobPropertiesDock"));
+    ASSERT_NE(properties, nullptr);
+    const auto both = [&] { return jobs->width() + properties->width(); };
+    const auto share = [&] { return double(jobs->width()) / double(both()); };
+    const auto paneTabs = [&] {
+        int widest = 0;
+        for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
+            if (tabs->isVisible() && tabs->parentWidget() == &w &&
+                tabs->geometry().left() > jobs->geometry().right()) {
+                widest = qMax(widest, tabs->sizeHint().width());
+            }
+        }
+        return widest;
+    };
+    // 60 % for the lists where the tabs show whole beside them, else the
+    // tabs' room, the lists never less than half.
+    const auto layoutSplit = [&] {
+        const int tabs = paneTabs();
+        if (tabs <= 0) {
+            return false;
+        }
+        if (0.6 * both() <= both() - tabs) {
+            return qAbs(share() - 0.6) < 0.01;
+        }
+        return properties->width() >= tabs - 2 || share() < 0.51;
+    };
+    ASSERT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
+    const QFont applicationFont = QApplication::font();
+    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+    const int start = applicationFont.pointSize();
+    bool narrowed = false;
+    for (const int points : {start + 5, start + 9, start}) {
+        size->initDisplay();
+        size->setValue(points);
+        size->endConfiguration();
+        // As Preferences do when they close on a changed font size.
+        ui::ThemeManager::applyTheme();
+        EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000))
+            << points << " pt: lists " << share() << ", panes " << properties->width() << ", tabs "
+            << paneTabs();
+        narrowed = narrowed || share() < 0.59;
+        if (points == start + 5) {
+            EXPECT_TRUE(
+                w.grab().save(shotPath(QStringLiteral("window-font-larger-pane-tabs.png"))));
+        }
+    }
+    EXPECT_TRUE(narrowed) << "a larger font took the lists' room for the tabs";
+    EXPECT_NEAR(share(), 0.6, 0.01);
+    QApplication::setFont(applicationFont);
+}
+
 // Every tab of every pane can be reached in every built-in layout at the
 // font sizes users choose, on the first start's window: its whole bar lies
 // in the window, and a tab beyond the bar's end has the bar's scroll
