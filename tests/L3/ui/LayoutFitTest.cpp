@@ -21,12 +21,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -674,6 +676,62 @@ TEST_F(LayoutFitTest, ANewFontGivesThePanesTabsTheirRoomBesideTheLists) {
     EXPECT_TRUE(narrowed) << "a larger font took the lists' room for the tabs";
     EXPECT_NEAR(share(), 0.6, 0.01);
     QApplication::setFont(applicationFont);
+}
+
+// A pane shown from the Panels menu is measured with the others, as a
+// layout's panes are: in a window too low for all their minimums it laid
+// the panes over each other until the next start.
+class AdministratorLayoutFitTest : public LayoutFitTest {
+protected:
+    bool administrator() const override { return true; }
+};
+
+TEST_F(AdministratorLayoutFitTest, APaneShownFromThePanelsMenuLiesBesideTheOthers) {
+    installShippedTheme(QStringLiteral("Blue"));
+    auto& w = window();
+    w.init();
+    w.setGeometry(120, 100, 1360, 800);
+    w.show();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Wrangler"));
+    vntest::spinFor(100);
+    // The docks on screen: neither floating nor behind another's tab.
+    const auto overlaps = [&] {
+        QStringList out;
+        QList<QDockWidget*> shown;
+        for (QDockWidget* d : w.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (d->isVisible() && !d->isFloating() && !d->visibleRegion().isEmpty()) {
+                shown << d;
+            }
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            if (!w.rect().contains(shown.at(i)->geometry())) {
+                out << shown.at(i)->objectName() + QStringLiteral(" off the window");
+            }
+            for (int j = i + 1; j < shown.size(); ++j) {
+                if (shown.at(i)->geometry().intersects(shown.at(j)->geometry())) {
+                    out << shown.at(i)->objectName() + QStringLiteral(" over ") +
+                               shown.at(j)->objectName();
+                }
+            }
+        }
+        return out;
+    };
+    ASSERT_EQ(overlaps(), QStringList());
+    QMenu* panels = w.form()->menuPanels;
+    for (QDockWidget* pane : {w.form()->administrationDock, w.form()->consoleDock}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        ASSERT_FALSE(pane->isVisible());
+        QAction* entry = pane->toggleViewAction();
+        ASSERT_TRUE(panels->actions().contains(entry));
+        // Chosen as a user does: the menu open, a click on the entry.
+        panels->popup(w.mapToGlobal(QPoint(200, 100)));
+        ASSERT_TRUE(vntest::spinUntil([&] { return panels->isVisible(); }, 5000));
+        QTest::mouseClick(panels, Qt::LeftButton, {}, panels->actionGeometry(entry).center());
+        ASSERT_TRUE(vntest::spinUntil([&] { return pane->isVisible(); }, 5000));
+        EXPECT_TRUE(vntest::spinUntil([&] { return overlaps().isEmpty(); }, 5000))
+            << overlaps().join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-panes-shown-from-menu.png"))));
 }
 
 // Every tab of every pane can be reached in every built-in layout at the
