@@ -109,6 +109,34 @@ QStyleOptionViewItem cellOption(const QTreeView* view, const QModelIndex& cell) 
     return item;
 }
 
+// What the panes' tabs need whole (Job Properties, Job Internals, ...):
+// the widest tab bar of the window's right of the lists.
+int paneTabsWidth(QWidget& window, const QDockWidget* lists) {
+    int widest = 0;
+    for (QTabBar* tabs : window.findChildren<QTabBar*>()) {
+        if (tabs->isVisible() && tabs->parentWidget() == &window &&
+            tabs->geometry().left() > lists->geometry().right()) {
+            widest = qMax(widest, tabs->sizeHint().width());
+        }
+    }
+    return widest;
+}
+
+// A built-in layout's split: 60 % for the lists, less where the panes'
+// tabs would not show whole beside them, never less than half.
+bool showsLayoutSplit(QWidget& window, const QDockWidget* lists, const QDockWidget* panes) {
+    const int tabs = paneTabsWidth(window, lists);
+    if (tabs <= 0) {
+        return false;
+    }
+    const int both = lists->width() + panes->width();
+    const double share = double(lists->width()) / double(both);
+    if (0.6 * both <= both - tabs) {
+        return qAbs(share - 0.6) < 0.01;
+    }
+    return share >= 0.5 - 0.01 && (panes->width() >= tabs || share < 0.51);
+}
+
 // A press and a release on the separator right of the lists' dock: the
 // end of the user's drag of the split (the window moves the separator
 // between the two).
@@ -143,6 +171,16 @@ protected:
                        w.mainWorkerDock()->treeView()->model()->rowCount() > 0;
             },
             30000));
+    }
+
+    // The font size set as Preferences set it when they close on a changed
+    // one: the setting, then the theme's sheet applied again.
+    static void setFontSize(int points) {
+        auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+        size->initDisplay();
+        size->setValue(points);
+        size->endConfiguration();
+        ui::ThemeManager::applyTheme();
     }
 
     static QString shotPath(const QString& name) {
@@ -289,29 +327,8 @@ TEST_F(LayoutFitTest, TheListsKeepTheirShareOfTheWidthAsTheWindowIsResized) {
     ASSERT_NE(properties, nullptr);
     const auto both = [&] { return jobs->width() + properties->width(); };
     const auto share = [&] { return double(jobs->width()) / double(both()); };
-    // What the panes' tabs need whole (Job Properties, Job Internals, ...).
-    const auto paneTabs = [&] {
-        int widest = 0;
-        for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
-            if (tabs->isVisible() && tabs->parentWidget() == &w &&
-                tabs->geometry().left() > jobs->geometry().right()) {
-                widest = qMax(widest, tabs->sizeHint().width());
-            }
-        }
-        return widest;
-    };
-    // A layout's split: 60 % for the lists, less where the panes' tabs
-    // would not show whole beside them, never less than half.
-    const auto layoutSplit = [&] {
-        const int tabs = paneTabs();
-        if (tabs <= 0) {
-            return false;
-        }
-        if (0.6 * both() <= both() - tabs) {
-            return qAbs(share() - 0.6) < 0.01;
-        }
-        return share() >= 0.5 - 0.01 && (properties->width() >= tabs || share() < 0.51);
-    };
+    const auto paneTabs = [&] { return paneTabsWidth(w, jobs); };
+    const auto layoutSplit = [&] { return showsLayoutSplit(w, jobs, properties); };
     EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
     bool narrowed = false;
     for (const int width : {2400, 1360, 1920}) {
@@ -573,16 +590,11 @@ TEST_F(LayoutFitTest, AListsSquareButtonsFollowTheFontBothWays) {
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(search, nullptr);
     const QFont applicationFont = QApplication::font();
-    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
     const int start = applicationFont.pointSize();
     QMap<QString, int> first;
     for (const int points : {start, start + 5, start}) {
         SCOPED_TRACE(points);
-        size->initDisplay();
-        size->setValue(points);
-        size->endConfiguration();
-        // As Preferences do when they close on a changed font size.
-        ui::ThemeManager::applyTheme();
+        setFontSize(points);
         vntest::spinFor(100);
         ASSERT_EQ(QApplication::font().pointSize(), points);
         for (const char* name :
@@ -631,39 +643,14 @@ TEST_F(LayoutFitTest, ANewFontGivesThePanesTabsTheirRoomBesideTheLists) {
     ASSERT_NE(properties, nullptr);
     const auto both = [&] { return jobs->width() + properties->width(); };
     const auto share = [&] { return double(jobs->width()) / double(both()); };
-    const auto paneTabs = [&] {
-        int widest = 0;
-        for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
-            if (tabs->isVisible() && tabs->parentWidget() == &w &&
-                tabs->geometry().left() > jobs->geometry().right()) {
-                widest = qMax(widest, tabs->sizeHint().width());
-            }
-        }
-        return widest;
-    };
-    // 60 % for the lists where the tabs show whole beside them, else the
-    // tabs' room, the lists never less than half.
-    const auto layoutSplit = [&] {
-        const int tabs = paneTabs();
-        if (tabs <= 0) {
-            return false;
-        }
-        if (0.6 * both() <= both() - tabs) {
-            return qAbs(share() - 0.6) < 0.01;
-        }
-        return properties->width() >= tabs - 2 || share() < 0.51;
-    };
+    const auto paneTabs = [&] { return paneTabsWidth(w, jobs); };
+    const auto layoutSplit = [&] { return showsLayoutSplit(w, jobs, properties); };
     ASSERT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
     const QFont applicationFont = QApplication::font();
-    auto size = config::ConfigManager::config(config::constants::configUIFontSize);
     const int start = applicationFont.pointSize();
     bool narrowed = false;
     for (const int points : {start + 5, start + 9, start}) {
-        size->initDisplay();
-        size->setValue(points);
-        size->endConfiguration();
-        // As Preferences do when they close on a changed font size.
-        ui::ThemeManager::applyTheme();
+        setFontSize(points);
         EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000))
             << points << " pt: lists " << share() << ", panes " << properties->width() << ", tabs "
             << paneTabs();
