@@ -274,8 +274,18 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
     // included, and is read back as the shell reads it: taken up to its
     // first blank, it came back as "'my" and was quoted again.
     const QString value = quote_ ? util::shellWordPattern() : QStringLiteral("\\S+");
-    const QRegularExpression pattern(
-        QStringLiteral("^.*\\s+(%1)\\s+(%2).*$").arg(QRegularExpression::escape(flag), value));
+    // Between flag and value stands what the form put there: a value
+    // joined to its flag ("-o:/out/a.png") was looked for after a blank,
+    // never found, and a hand edit emptied it. A blank separator is any
+    // run of white space; a switch (bool) has no value to join.
+    QString separator = QStringLiteral("\\s+");
+    if (type_ != QLatin1String("bool") && valueSeparator_.isEmpty()) {
+        separator.clear();
+    } else if (type_ != QLatin1String("bool") && !valueSeparator_.trimmed().isEmpty()) {
+        separator = QRegularExpression::escape(valueSeparator_);
+    }
+    const QRegularExpression pattern(QStringLiteral("^.*\\s+(%1)%2(%3).*$")
+                                         .arg(QRegularExpression::escape(flag), separator, value));
     if (!pattern.isValid()) {
         return {};
     }

@@ -271,6 +271,16 @@ TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
     EXPECT_EQ(p->view()->form()->commandLineText->toPlainText(),
               QStringLiteral("maxwell -mxs:'%1' -camera:'persp' -o:'/out/shot.png' -sl:12")
                   .arg(QString::fromStdString(scene)));
+    // A hand edit reads the values back from behind flags they are joined
+    // to: with no blank between them the flags were not found, and the
+    // edit emptied the camera, the output and the sampling level.
+    p->view()->form()->commandLineText->setPlainText(
+        QStringLiteral("maxwell -mxs:'%1' -camera:closeUp -o:'/out/it'\\''s.png' -sl:20")
+            .arg(QString::fromStdString(scene)));
+    EXPECT_EQ(page.value("Camera")->stringValue(), "closeUp");
+    EXPECT_EQ(page.value("Output")->stringValue(), "/out/it's.png");
+    EXPECT_EQ(page.value("Sampling Level")->stringValue(), "20");
+    EXPECT_EQ(sceneArg->stringValue(), QString::fromStdString(scene));
 }
 
 }  // namespace
