@@ -5,9 +5,10 @@
 
 import PythonQt
 
-# The scene's path in quotes, as the output's: a path with a blank ("my
-# shot.mxs") was cut in two on the worker's command line.
-command_template = 'maxwell -mxs:"%(Scene)s" %(argv)s'
+# The worker runs the command line through its shell. The scene, camera
+# and output are quoted fields: each stands as one word of that shell, so a
+# blank, quote, $, ` or ; of a path reaches the renderer as itself.
+command_template = 'maxwell -mxs:%(Scene)s %(argv)s'
 
 
 def _read_scene():
@@ -36,10 +37,10 @@ _maxwell = SubmissionType('Maxwell Render', prototype='maxwell', type='maxwell',
 _page = _maxwell.add_page(SubmissionPage('Render'))
 _page.add(SubmissionField('Scene', {
     'type': 'filename', 'required': True, 'destination': 'package.scene',
-    'suppress_path_conversion': True, 'on_change': _read_scene,
+    'suppress_path_conversion': True, 'quote': True, 'on_change': _read_scene,
     'tooltip': 'The scene file (.mxs) to render'}))
 _page.add(SubmissionField('Camera', {
-    'type': 'combo', 'items': [], 'arg': '-camera:', 'arg_value_separator': '',
+    'type': 'combo', 'items': [], 'arg': '-camera:', 'arg_value_separator': '', 'quote': True,
     'destination': 'package.camera', 'tooltip': "One of the scene's cameras"}))
 _page.add(SubmissionField('Output', {
     'type': 'string', 'arg': '-o:', 'arg_value_separator': '', 'quote': True,

@@ -164,6 +164,70 @@ QString escapeQuote(const QString& text) {
     return result.replace(QLatin1Char('"'), QStringLiteral("\\\""));
 }
 
+QString shellQuote(const QString& text) {
+    QString result;
+    result.reserve(text.size() + 2);
+    result.append(QLatin1Char('\''));
+    QChar previous;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\'')) {
+            result.append(QStringLiteral("'\\''"));
+        } else {
+            if (c.isSpace() && previous.isSpace()) {
+                result.append(QStringLiteral("''"));
+            }
+            result.append(c);
+        }
+        previous = c;
+    }
+    result.append(QLatin1Char('\''));
+    return result;
+}
+
+QString shellUnquote(const QString& word) {
+    QString result;
+    result.reserve(word.size());
+    enum class In { kBare, kSingle, kDouble } in = In::kBare;
+    for (int i = 0; i < word.size(); ++i) {
+        const QChar c = word.at(i);
+        switch (in) {
+            case In::kSingle:
+                if (c == QLatin1Char('\'')) {
+                    in = In::kBare;
+                } else {
+                    result.append(c);
+                }
+                break;
+            case In::kDouble:
+                if (c == QLatin1Char('"')) {
+                    in = In::kBare;
+                } else if (c == QLatin1Char('\\') && i + 1 < word.size() &&
+                           QStringLiteral("$`\"\\").contains(word.at(i + 1))) {
+                    result.append(word.at(++i));
+                } else {
+                    result.append(c);
+                }
+                break;
+            case In::kBare:
+                if (c == QLatin1Char('\'')) {
+                    in = In::kSingle;
+                } else if (c == QLatin1Char('"')) {
+                    in = In::kDouble;
+                } else if (c == QLatin1Char('\\') && i + 1 < word.size()) {
+                    result.append(word.at(++i));
+                } else {
+                    result.append(c);
+                }
+                break;
+        }
+    }
+    return result;
+}
+
+QString shellWordPattern() {
+    return QStringLiteral("(?:'[^']*'|\"(?:[^\"\\\\]|\\\\.)*\"|\\\\.|[^\\s'\"\\\\])+");
+}
+
 QString packForDB(const QString& text) {
     QString result = text;
     result.replace(QLatin1Char('"'), ::util::preferencesInvertedCommasReplacementString);

@@ -26,6 +26,20 @@ QString makeDoubleBackSlash();
 QString escape(const QString& text);
 /// The text with every double quote preceded by a backslash.
 QString escapeQuote(const QString& text);
+/// The text as one word of a worker's shell (/bin/sh): in single quotes,
+/// each single quote of it written as '\''. No character of it is then read
+/// by the shell: blanks, double quotes, $, backticks, ; and backslashes
+/// reach the program as they stand. A blank after a blank is set apart by
+/// an empty quoted pair (' '' '), so that the command line's folding of
+/// blank runs leaves every blank of the text in place.
+QString shellQuote(const QString& text);
+/// The text of one shell word as the shell reads it: single-quoted parts
+/// as they stand, double-quoted parts and bare characters with their
+/// backslash escapes resolved. The inverse of shellQuote.
+QString shellUnquote(const QString& word);
+/// A shell word at the start of the text (quoted parts, escapes and bare
+/// characters up to an unquoted blank), as a regular expression.
+QString shellWordPattern();
 /// Quote characters replaced by the preference store's replacement words
 /// (double quotes first, then single quotes).
 QString packForDB(const QString& text);

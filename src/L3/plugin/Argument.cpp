@@ -270,8 +270,22 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
     }
     // The flag is matched as written: its characters are escaped, so a flag
     // such as "-f+" or "(x" neither changes the pattern nor breaks it.
-    const QRegularExpression pattern(
-        QStringLiteral("^.*\\s+(%1)\\s+(\\S+).*$").arg(QRegularExpression::escape(flag)));
+    // A quoted value is one word of the shell, blanks and quotes in it
+    // included, and is read back as the shell reads it: taken up to its
+    // first blank, it came back as "'my" and was quoted again.
+    const QString value = quote_ ? util::shellWordPattern() : QStringLiteral("\\S+");
+    // Between flag and value stands what the form put there: a value
+    // joined to its flag ("-o:/out/a.png") was looked for after a blank,
+    // never found, and a hand edit emptied it. A blank separator is any
+    // run of white space; a switch (bool) has no value to join.
+    QString separator = QStringLiteral("\\s+");
+    if (type_ != QLatin1String("bool") && valueSeparator_.isEmpty()) {
+        separator.clear();
+    } else if (type_ != QLatin1String("bool") && !valueSeparator_.trimmed().isEmpty()) {
+        separator = QRegularExpression::escape(valueSeparator_);
+    }
+    const QRegularExpression pattern(QStringLiteral("^.*\\s+(%1)%2(%3).*$")
+                                         .arg(QRegularExpression::escape(flag), separator, value));
     if (!pattern.isValid()) {
         return {};
     }
@@ -281,7 +295,7 @@ QStringList Argument::extractFromCommandLine(const QString& commandLine) const {
     }
     QStringList result{match.captured(1)};
     if (type_ != QLatin1String("bool")) {
-        result.append(match.captured(2));
+        result.append(quote_ ? util::shellUnquote(match.captured(2)) : match.captured(2));
     }
     return result;
 }

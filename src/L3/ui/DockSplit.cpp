@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <cmath>
 
 namespace ui {
@@ -70,6 +71,21 @@ bool DockSplit::eventFilter(QObject* watched, QEvent* event) {
                draggingSplit_) {
         draggingSplit_ = false;
         measure();
+    } else if (watched == window_ && roomForPaneTabs_ && !fitToFontDue_ &&
+               (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        // The panes' tabs need another width in a new font: measured only
+        // when the window was laid out, the split kept the room of the
+        // font before, and after a larger font the tabs scrolled beside
+        // lists wider than half. Measured once the theme's sheet, applied
+        // after the font, has given the tab bars their font too.
+        fitToFontDue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitToFontDue_ = false;
+            if (roomForPaneTabs_ && window_->isVisible()) {
+                window_->layout()->activate();
+                apply();
+            }
+        });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -71,6 +71,8 @@ private:
     bool roomForPaneTabs_ = false;
     bool draggingSplit_ = false;
     bool measureWhenShown_ = false;
+    // A new font (or theme) is to be measured once its events are through.
+    bool fitToFontDue_ = false;
 };
 
 }  // namespace ui

@@ -50,9 +50,11 @@ QPair<QString, QString> SubmissionView::buildCommandLineDict(
         }
     }
     // Both forms hold the value as typed; the submission form is escaped
-    // whole once it is built (see buildCommandLine).
+    // whole once it is built (see buildCommandLine). A quoted value stands
+    // in the template as in argv, as one word of the worker's shell.
     Q_UNUSED(forSubmission);
-    return {argument->nameOrArgument(), argument->stringValue()};
+    const QString value = argument->stringValue();
+    return {argument->nameOrArgument(), argument->quote() ? ::util::shellQuote(value) : value};
 }
 
 QString SubmissionView::buildCommandLine(bool forSubmission) {
@@ -71,8 +73,11 @@ QString SubmissionView::buildCommandLine(bool forSubmission) {
         if (flagPart.isEmpty() && valuePart.isEmpty()) {
             continue;
         }
+        // The worker runs the command line through its shell: in double
+        // quotes a path's " ended the word, and its $ and ` were read as
+        // the shell's own (a scene "a\"b.mxs" broke the render's command).
         if (argument->quote()) {
-            valuePart = QStringLiteral("\"%1\"").arg(valuePart);
+            valuePart = ::util::shellQuote(valuePart);
         }
         entries.append(flagPart + argument->argValueSeparator() + valuePart);
     }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -231,6 +232,12 @@ VornUIMainWindow::VornUIMainWindow(context::FarmContext* context, QWidget* paren
     ui_->menuPanels->addSeparator();
     ui_->menuPanels->addAction(ui_->consoleDock->toggleViewAction());
     ui_->menuPanels->addAction(ui_->logDock->toggleViewAction());
+    // A pane shown from the Panels menu is measured with the others, as a
+    // layout's panes are: shown in a window too low for all their minimums,
+    // it laid the panes over each other (the Administration pane under the
+    // Farm Summary, Running Instances a bare header) until the next start.
+    connect(ui_->menuPanels, &QMenu::triggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { holdDocks(); }); });
 
     if (mainJobDock_->isVisible()) {
         mainJobDock_->setFocus();

@@ -109,12 +109,15 @@ TEST_F(SubmissionViewTest, TheCommandLineFollowsTheFieldsAndAHandEditFlowsBack) 
     page.value("odd")->setStringValue("2", true);
     view->updateCommandLine();
     EXPECT_EQ(view->form()->commandLineText->toPlainText(),
-              "render -f 1-10 -x+ 2 -t \"a b\" -v a.ma");
+              "render -f 1-10 -x+ 2 -t 'a b' -v a.ma");
 
     view->form()->commandLineText->setPlainText("render -f 5-8 -x+ 7 -v a.ma");
     EXPECT_EQ(page.value("frames")->stringValue(), "5-8");
     EXPECT_EQ(page.value("odd")->stringValue(), "7") << "the flag's + is a plain character";
     EXPECT_EQ(page.value("title")->stringValue(), "") << "a flag no longer there empties its field";
+    // A quoted field's word is read back as the worker's shell reads it.
+    view->form()->commandLineText->setPlainText("render -t 'it'\\''s  \"$a\"'\"  x\\\"y\" -v a.ma");
+    EXPECT_EQ(page.value("title")->stringValue(), "it's  \"$a\"  x\"y");
     // A pattern character in a flag never matches something else.
     view->form()->commandLineText->setPlainText("render -f 5-8 -xx 9 a.ma");
     EXPECT_EQ(page.value("odd")->stringValue(), "");
@@ -266,8 +269,18 @@ TEST_F(SubmissionViewTest, TheSceneFilePluginOffersTheScenesCameras) {
     EXPECT_EQ(page.value("Camera")->stringValue(), "persp");
     EXPECT_EQ(page.value("Output")->stringValue(), "/out/shot.png");
     EXPECT_EQ(p->view()->form()->commandLineText->toPlainText(),
-              QStringLiteral("maxwell -mxs:\"%1\" -camera:persp -o:\"/out/shot.png\" -sl:12")
+              QStringLiteral("maxwell -mxs:'%1' -camera:'persp' -o:'/out/shot.png' -sl:12")
                   .arg(QString::fromStdString(scene)));
+    // A hand edit reads the values back from behind flags they are joined
+    // to: with no blank between them the flags were not found, and the
+    // edit emptied the camera, the output and the sampling level.
+    p->view()->form()->commandLineText->setPlainText(
+        QStringLiteral("maxwell -mxs:'%1' -camera:closeUp -o:'/out/it'\\''s.png' -sl:20")
+            .arg(QString::fromStdString(scene)));
+    EXPECT_EQ(page.value("Camera")->stringValue(), "closeUp");
+    EXPECT_EQ(page.value("Output")->stringValue(), "/out/it's.png");
+    EXPECT_EQ(page.value("Sampling Level")->stringValue(), "20");
+    EXPECT_EQ(sceneArg->stringValue(), QString::fromStdString(scene));
 }
 
 }  // namespace

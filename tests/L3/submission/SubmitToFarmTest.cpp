@@ -2,8 +2,11 @@
 // farm creates with the form's fields; refusals are errors in the form.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 
@@ -126,6 +129,79 @@ TEST_F(SubmitToFarmTest, TheJobRunsTheCommandLineTheFormShows) {
             const QVariantMap job = farmJob(p->submittedIds().last().toInt());
             EXPECT_EQ(job.value("package").toMap().value("cmdline").toString(), shown);
         }
+    }
+}
+
+// The worker runs a job's command line through /bin/sh -c. Each path the
+// render's form puts in it (the scene, its camera, the output) reaches the
+// renderer as one argument holding exactly the path, whatever it holds.
+TEST_F(SubmitToFarmTest, TheWorkersShellGivesTheRendererEveryPathAsItStands) {
+    // The renderer: writes each argument it was given, ended by a NUL.
+    const QString binDir = QFileInfo(QString::fromStdString(dir_.write(
+                                         "bin/maxwell",
+                                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; "
+                                         "done\n",
+                                         0755)))
+                               .absolutePath();
+    const QString workDir = QString::fromStdString(dir_.mkdirs("work"));
+    const auto runOnWorker = [&](const QString& commandLine) {
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), binDir + QStringLiteral(":/usr/bin:/bin"));
+        env.insert(QStringLiteral("HOME"), workDir);
+        shell.setProcessEnvironment(env);
+        shell.setWorkingDirectory(workDir);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
+        EXPECT_TRUE(shell.waitForFinished(30000));
+        QByteArrayList words = shell.readAllStandardOutput().split('\0');
+        words.removeLast();  // after the last NUL
+        QStringList args;
+        for (const QByteArray& word : words) {
+            args.append(QString::fromUtf8(word));
+        }
+        return args;
+    };
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"a blank", QStringLiteral("my shot")},
+        {"two blanks", QStringLiteral("my  shot")},
+        {"a double quote", QStringLiteral("a\"b")},
+        {"a single quote", QStringLiteral("it's")},
+        {"a dollar", QStringLiteral("$HOME")},
+        {"a backtick", QStringLiteral("`touch made`")},
+        {"a command substitution", QStringLiteral("$(touch made)")},
+        {"a semicolon", QStringLiteral("a;touch made")},
+        {"backslashes", QStringLiteral("a\\b\\\\c\\")},
+        {"all of them", QStringLiteral("'\" $x `y`; \\'' ''' \"\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.name.toStdString();
+        const QString scene = QString::fromStdString(
+            dir_.write("scenes/" + name + "/" + name + ".mxs", "MXS 1\ncamera " + name + " cam\n"));
+        const QString output = QStringLiteral("/out/%1.png").arg(c.name);
+        auto p = loadShipped("Maxwell Render");
+        ASSERT_TRUE(p);
+        p->run(QVariant());
+        edit(*p, "Render", "Scene", scene);
+        ASSERT_EQ(arg(*p, "Render", "Camera")->stringValue(), c.name + " cam");
+        edit(*p, "Render", "Output", output);
+        edit(*p, "Vorn Basics", "Range", "1");
+        BoxWatcher boxes;
+        const int before = p->submittedIds().size();
+        p->view()->form()->submitButton->click();
+        ASSERT_EQ(p->submittedIds().size(), before + 1) << boxes.all().toStdString();
+        const QVariantMap job = farmJob(p->submittedIds().last().toInt());
+        const QString commandLine = job.value("package").toMap().value("cmdline").toString();
+        EXPECT_EQ(commandLine, p->view()->form()->commandLineText->toPlainText());
+        EXPECT_EQ(runOnWorker(commandLine),
+                  (QStringList{"-mxs:" + scene, "-camera:" + c.name + " cam", "-o:" + output,
+                               QStringLiteral("-sl:12")}))
+            << commandLine.toStdString();
+        EXPECT_TRUE(QDir(workDir).isEmpty()) << "the shell ran nothing of the path";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDataStream>
 #include <QDir>
 #include <QDockWidget>
@@ -18,12 +19,17 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 #include <cmath>
@@ -103,6 +109,34 @@ QStyleOptionViewItem cellOption(const QTreeView* view, const QModelIndex& cell) 
     return item;
 }
 
+// What the panes' tabs need whole (Job Properties, Job Internals, ...):
+// the widest tab bar of the window's right of the lists.
+int paneTabsWidth(QWidget& window, const QDockWidget* lists) {
+    int widest = 0;
+    for (QTabBar* tabs : window.findChildren<QTabBar*>()) {
+        if (tabs->isVisible() && tabs->parentWidget() == &window &&
+            tabs->geometry().left() > lists->geometry().right()) {
+            widest = qMax(widest, tabs->sizeHint().width());
+        }
+    }
+    return widest;
+}
+
+// A built-in layout's split: 60 % for the lists, less where the panes'
+// tabs would not show whole beside them, never less than half.
+bool showsLayoutSplit(QWidget& window, const QDockWidget* lists, const QDockWidget* panes) {
+    const int tabs = paneTabsWidth(window, lists);
+    if (tabs <= 0) {
+        return false;
+    }
+    const int both = lists->width() + panes->width();
+    const double share = double(lists->width()) / double(both);
+    if (0.6 * both <= both - tabs) {
+        return qAbs(share - 0.6) < 0.01;
+    }
+    return share >= 0.5 - 0.01 && (panes->width() >= tabs || share < 0.51);
+}
+
 // A press and a release on the separator right of the lists' dock: the
 // end of the user's drag of the split (the window moves the separator
 // between the two).
@@ -137,6 +171,16 @@ protected:
                        w.mainWorkerDock()->treeView()->model()->rowCount() > 0;
             },
             30000));
+    }
+
+    // The font size set as Preferences set it when they close on a changed
+    // one: the setting, then the theme's sheet applied again.
+    static void setFontSize(int points) {
+        auto size = config::ConfigManager::config(config::constants::configUIFontSize);
+        size->initDisplay();
+        size->setValue(points);
+        size->endConfiguration();
+        ui::ThemeManager::applyTheme();
     }
 
     static QString shotPath(const QString& name) {
@@ -283,29 +327,8 @@ TEST_F(LayoutFitTest, TheListsKeepTheirShareOfTheWidthAsTheWindowIsResized) {
     ASSERT_NE(properties, nullptr);
     const auto both = [&] { return jobs->width() + properties->width(); };
     const auto share = [&] { return double(jobs->width()) / double(both()); };
-    // What the panes' tabs need whole (Job Properties, Job Internals, ...).
-    const auto paneTabs = [&] {
-        int widest = 0;
-        for (QTabBar* tabs : w.findChildren<QTabBar*>()) {
-            if (tabs->isVisible() && tabs->parentWidget() == &w &&
-                tabs->geometry().left() > jobs->geometry().right()) {
-                widest = qMax(widest, tabs->sizeHint().width());
-            }
-        }
-        return widest;
-    };
-    // A layout's split: 60 % for the lists, less where the panes' tabs
-    // would not show whole beside them, never less than half.
-    const auto layoutSplit = [&] {
-        const int tabs = paneTabs();
-        if (tabs <= 0) {
-            return false;
-        }
-        if (0.6 * both() <= both() - tabs) {
-            return qAbs(share() - 0.6) < 0.01;
-        }
-        return share() >= 0.5 - 0.01 && (properties->width() >= tabs || share() < 0.51);
-    };
+    const auto paneTabs = [&] { return paneTabsWidth(w, jobs); };
+    const auto layoutSplit = [&] { return showsLayoutSplit(w, jobs, properties); };
     EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
     bool narrowed = false;
     for (const int width : {2400, 1360, 1920}) {
@@ -549,6 +572,153 @@ TEST_F(LayoutFitTest, AFontChangeReachesTheDockTitlesAndTheirTabsAtOnce) {
     EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-font-change-dock-titles.png"))));
     // The tests after this one start from the font they know.
     QApplication::setFont(applicationFont);
+}
+
+// The square buttons of a list (beside the search box and the presets)
+// follow the font both ways, as the row they stand in does: they kept the
+// size of the font before, small beside a larger font and large after the
+// font went back, until the next start.
+TEST_F(LayoutFitTest, AListsSquareButtonsFollowTheFontBothWays) {
+    installShippedTheme(QStringLiteral("Blue"));
+    showAtFullHd();
+    auto& w = window();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
+    vntest::spinFor(100);
+    QWidget* list = w.mainJobDock();
+    auto* combo = list->findChild<QComboBox*>(QStringLiteral("presetCombo"));
+    auto* search = list->findChild<QLineEdit*>(QStringLiteral("searchText"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(search, nullptr);
+    const QFont applicationFont = QApplication::font();
+    const int start = applicationFont.pointSize();
+    QMap<QString, int> first;
+    for (const int points : {start, start + 5, start}) {
+        SCOPED_TRACE(points);
+        setFontSize(points);
+        vntest::spinFor(100);
+        ASSERT_EQ(QApplication::font().pointSize(), points);
+        for (const char* name :
+             {"addPresetButton", "configureButton", "addLevelButton", "clearLevelsButton"}) {
+            const auto* button = list->findChild<QToolButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->height(), combo->height()) << name;
+            EXPECT_EQ(button->width(), button->height()) << name;
+            // The picture keeps its margin in the button.
+            EXPECT_GE(button->height() - button->iconSize().height(), 6) << name;
+            EXPECT_LE(button->height() - button->iconSize().height(), 8) << name;
+            const int before = first.value(QLatin1String(name));
+            if (points == start && before == 0) {
+                first.insert(QLatin1String(name), button->height());
+            } else if (points == start) {
+                EXPECT_EQ(button->height(), before) << name << ": back as it was";
+            } else {
+                EXPECT_GT(button->height(), before) << name;
+            }
+        }
+        const auto* advanced =
+            list->findChild<QToolButton*>(QStringLiteral("advancedSearchButton"));
+        ASSERT_NE(advanced, nullptr);
+        EXPECT_NEAR(advanced->height(), search->height(), 2);
+        if (points != start) {
+            EXPECT_TRUE(
+                w.grab().save(shotPath(QStringLiteral("window-font-larger-list-buttons.png"))));
+        }
+    }
+    EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-font-back-list-buttons.png"))));
+    QApplication::setFont(applicationFont);
+}
+
+// A new font gives the panes' tabs the room they need in it beside a
+// layout's lists, as a resized window does (the lists never less than
+// half), and the lists their share back with the font before: the split
+// kept the room of the font before, so after a larger font the tabs
+// scrolled beside lists wider than half.
+TEST_F(LayoutFitTest, ANewFontGivesThePanesTabsTheirRoomBesideTheLists) {
+    installShippedTheme(QStringLiteral("Blue"));
+    showAtFullHd();
+    auto& w = window();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Artist"));
+    QDockWidget* jobs = w.mainJobDock();
+    QDockWidget* properties = dock(QStringLiteral("jobPropertiesDock"));
+    ASSERT_NE(properties, nullptr);
+    const auto both = [&] { return jobs->width() + properties->width(); };
+    const auto share = [&] { return double(jobs->width()) / double(both()); };
+    const auto paneTabs = [&] { return paneTabsWidth(w, jobs); };
+    const auto layoutSplit = [&] { return showsLayoutSplit(w, jobs, properties); };
+    ASSERT_TRUE(vntest::spinUntil(layoutSplit, 5000)) << share();
+    const QFont applicationFont = QApplication::font();
+    const int start = applicationFont.pointSize();
+    bool narrowed = false;
+    for (const int points : {start + 5, start + 9, start}) {
+        setFontSize(points);
+        EXPECT_TRUE(vntest::spinUntil(layoutSplit, 5000))
+            << points << " pt: lists " << share() << ", panes " << properties->width() << ", tabs "
+            << paneTabs();
+        narrowed = narrowed || share() < 0.59;
+        if (points == start + 5) {
+            EXPECT_TRUE(
+                w.grab().save(shotPath(QStringLiteral("window-font-larger-pane-tabs.png"))));
+        }
+    }
+    EXPECT_TRUE(narrowed) << "a larger font took the lists' room for the tabs";
+    EXPECT_NEAR(share(), 0.6, 0.01);
+    QApplication::setFont(applicationFont);
+}
+
+// A pane shown from the Panels menu is measured with the others, as a
+// layout's panes are: in a window too low for all their minimums it laid
+// the panes over each other until the next start.
+class AdministratorLayoutFitTest : public LayoutFitTest {
+protected:
+    bool administrator() const override { return true; }
+};
+
+TEST_F(AdministratorLayoutFitTest, APaneShownFromThePanelsMenuLiesBesideTheOthers) {
+    installShippedTheme(QStringLiteral("Blue"));
+    auto& w = window();
+    w.init();
+    w.setGeometry(120, 100, 1360, 800);
+    w.show();
+    w.applyLayout(QStringLiteral("Built-in"), QStringLiteral("Wrangler"));
+    vntest::spinFor(100);
+    // The docks on screen: neither floating nor behind another's tab.
+    const auto overlaps = [&] {
+        QStringList out;
+        QList<QDockWidget*> shown;
+        for (QDockWidget* d : w.findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (d->isVisible() && !d->isFloating() && !d->visibleRegion().isEmpty()) {
+                shown << d;
+            }
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            if (!w.rect().contains(shown.at(i)->geometry())) {
+                out << shown.at(i)->objectName() + QStringLiteral(" off the window");
+            }
+            for (int j = i + 1; j < shown.size(); ++j) {
+                if (shown.at(i)->geometry().intersects(shown.at(j)->geometry())) {
+                    out << shown.at(i)->objectName() + QStringLiteral(" over ") +
+                               shown.at(j)->objectName();
+                }
+            }
+        }
+        return out;
+    };
+    ASSERT_EQ(overlaps(), QStringList());
+    QMenu* panels = w.form()->menuPanels;
+    for (QDockWidget* pane : {w.form()->administrationDock, w.form()->consoleDock}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        ASSERT_FALSE(pane->isVisible());
+        QAction* entry = pane->toggleViewAction();
+        ASSERT_TRUE(panels->actions().contains(entry));
+        // Chosen as a user does: the menu open, a click on the entry.
+        panels->popup(w.mapToGlobal(QPoint(200, 100)));
+        ASSERT_TRUE(vntest::spinUntil([&] { return panels->isVisible(); }, 5000));
+        QTest::mouseClick(panels, Qt::LeftButton, {}, panels->actionGeometry(entry).center());
+        ASSERT_TRUE(vntest::spinUntil([&] { return pane->isVisible(); }, 5000));
+        EXPECT_TRUE(vntest::spinUntil([&] { return overlaps().isEmpty(); }, 5000))
+            << overlaps().join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_TRUE(w.grab().save(shotPath(QStringLiteral("window-panes-shown-from-menu.png"))));
 }
 
 // Every tab of every pane can be reached in every built-in layout at the

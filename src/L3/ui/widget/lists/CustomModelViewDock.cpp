@@ -75,6 +75,10 @@ CustomModelViewDock::CustomModelViewDock(QWidget* parent)
     fontFit_.setSingleShot(true);
     fontFit_.setInterval(0);
     connect(&fontFit_, &QTimer::timeout, this, &CustomModelViewDock::fitToFont);
+    // The square buttons beside the search box and the presets follow their
+    // font (fitButtons).
+    ui_->searchText->installEventFilter(this);
+    ui_->presetCombo->installEventFilter(this);
 }
 
 CustomModelViewDock::CustomModelViewDock(const QString& name, const QString& type,
@@ -201,8 +205,7 @@ void CustomModelViewDock::init(const QString& name, const QString& type,
     connect(advancedFilter_.get(), &AdvancedFilterWidget::searchUpdated, ui_->searchText,
             &QLineEdit::setText);
     advancedFilter_->hide();
-    const int side = ui_->searchText->sizeHint().height() - 2;
-    ui_->advancedSearchButton->setFixedSize(side, side);
+    fitButtons();
 
     connect(ui_->configureButton, &QToolButton::released, this,
             &CustomModelViewDock::configureLevels);
@@ -548,7 +551,15 @@ void CustomModelViewDock::measureUnsizedColumns() {
     UnsizedColumns::fit(ui_->modelTreeView, maxWidenedColumnWidth, kinds);
 }
 
+void CustomModelViewDock::fitButtons() {
+    const int side = ui_->searchText->sizeHint().height() - 2;
+    ui_->advancedSearchButton->setFixedSize(side, side);
+    // The levels' buttons, with their pictures, beside the presets combo.
+    updateIconColor();
+}
+
 void CustomModelViewDock::fitToFont() {
+    fitButtons();
     fitColumns();
     // Columns the user sized (or a saved header state gave) keep their
     // widths; those still shared are measured in the new font.
@@ -1026,12 +1037,7 @@ void CustomModelViewDock::link(CustomModelViewDock* other) {
 
 void CustomModelViewDock::showEvent(QShowEvent* event) {
     QDockWidget::showEvent(event);
-    const int h = ui_->presetCombo->height();
-    ui_->addPresetButton->setFixedSize(h, h);
-    ui_->configureButton->setFixedSize(h, h);
-    ui_->addLevelButton->setFixedSize(h, h);
-    ui_->clearLevelsButton->setFixedSize(h, h);
-    updateIconColor();
+    fitButtons();
 }
 
 }  // namespace widget

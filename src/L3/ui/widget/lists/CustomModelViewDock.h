@@ -449,6 +449,9 @@ private:
     /// Fits the first column to the list's new font, and measures the
     /// shared columns again in it.
     void fitToFont();
+    /// The search box's and the levels' square buttons as tall as the box
+    /// and the presets combo want to be in their font.
+    void fitButtons();
     /// Fits the columns after a pause unless a fit is already due: a feed
     /// that keeps changing what the first column shows fits a few times a
     /// second, and once more after its last change.

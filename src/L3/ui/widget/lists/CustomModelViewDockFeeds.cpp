@@ -466,7 +466,9 @@ void CustomModelViewDock::waitForChangeInterval() {
 }
 
 bool CustomModelViewDock::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->modelTreeView && event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange &&
+        (watched == ui_->modelTreeView || watched == ui_->presetCombo ||
+         watched == ui_->searchText)) {
         fontFit_.start();
     }
     if (watched == ui_->modelTreeView && event->type() == QEvent::KeyPress &&

@@ -481,7 +481,11 @@ void CustomModelViewDock::updateIconColor() {
     }
     ui_->statusButtonLayout->invalidate();
 
-    const int h = ui_->presetCombo->height();
+    // Measured by what the combo wants, not by its height: a font change
+    // reaches the buttons before the layout gives the row its new height,
+    // and by the height the buttons kept the size of the font before (large
+    // after a smaller font, small after a larger) until the next start.
+    const int h = ui_->presetCombo->sizeHint().height();
     const QSize button(h, h);
     const QSize small(h - 8, h - 8);
     const QSize wide(h - 6, h - 6);
