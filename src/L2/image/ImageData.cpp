@@ -60,6 +60,16 @@ void convertToSrgb(OIIO::ImageBuf& buffer, const QString& path, const QString& n
     }
 }
 
+/// A thumbnail is at most this many times as tall as wide; a picture
+/// within that keeps its shape. A strip of a few bytes (1 x 8000 pixels)
+/// made a thumbnail of 200 x 1,600,000, 1.3 GB, and a row of the grid as
+/// tall.
+constexpr double thumbnailHeightPerWidth = 4.0;
+
+double thumbnailHeightLimit(unsigned width) {
+    return thumbnailHeightPerWidth * width;
+}
+
 }  // namespace
 
 ImageData::ImageData() = default;
@@ -167,7 +177,8 @@ void ImageData::readScaled(unsigned width) {
             }
             // Unknown sizes (-1 x -1) ask for a square of the width.
             const double height = double(width) / full.width() * full.height();
-            reader.setScaledSize(QSize(int(width), int(std::trunc(height))));
+            reader.setScaledSize(
+                QSize(int(width), int(std::trunc(std::min(height, thumbnailHeightLimit(width))))));
             read = reader.read();
         });
         if (!read.isNull()) {
@@ -243,7 +254,8 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
     // 200-pixel thumbnail take four to five times as long as reading the
     // file (about 0.35 s instead of 0.08 s), every core busy for it, so a
     // job's grid of such frames fills several times slower.
-    const int targetHeight = std::max(1, int(std::round(double(width) / w * h)));
+    const int targetHeight =
+        std::max(1, int(std::round(std::min(double(width) / w * h, thumbnailHeightLimit(width)))));
     const bool reduce = int(width) < w;
     if (reduce) {
         OIIO::ImageBuf reduced;

@@ -244,7 +244,9 @@ TEST_F(LogCacheTest, JobWithoutWorkItemsOrLogs) {
     EXPECT_FALSE(cache.logText(0).isEmpty());
 }
 
-TEST(LogDecoding, Utf8WhereValidLatin1ElseUpToTheFirstZeroByte) {
+// A zero byte is shown as U+FFFD and the log goes on after it: it ended
+// the text, hiding the rest of the log.
+TEST(LogDecoding, Utf8WhereValidLatin1ElseAndZeroBytesReplaced) {
     const struct {
         const char* what;
         QByteArray bytes;
@@ -257,7 +259,10 @@ TEST(LogDecoding, Utf8WhereValidLatin1ElseUpToTheFirstZeroByte) {
          QStringLiteral("caf\u00e9\ncaf\u00e9\n\u2713")},
         {"a character cut at the end", QByteArray("ok \xe2\x9c"),
          QStringLiteral("ok \u00e2\u009c")},
-        {"a zero byte ends it", QByteArray("before\0after", 12), QStringLiteral("before")},
+        {"a zero byte stands as U+FFFD", QByteArray("before\0after\nend\n", 17),
+         QStringLiteral("before\ufffdafter\nend\n")},
+        {"zero bytes in a Latin-1 line", QByteArray("caf\xe9\0\n\0ok", 9),
+         QStringLiteral("caf\u00e9\ufffd\n\ufffdok")},
         {"nothing", QByteArray(), QString()},
     };
     for (const auto& c : cases) {

@@ -91,6 +91,36 @@ TEST_F(ImageDataTest, EachFormatIsReadByItsReaderAtTheAskedWidth) {
     }
 }
 
+// A picture far taller than wide (a strip of a few bytes) made a thumbnail
+// of its own shape at the asked width: 1 x 8000 pixels became 200 x
+// 1,600,000, 1.3 GB. A thumbnail is at most four times as tall as wide;
+// pictures within that keep their shape.
+TEST_F(ImageDataTest, ThumbnailsOfTallStripsAreAtMostFourTimesTheirWidth) {
+    struct Case {
+        const char* name;
+        int w;
+        int h;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"strip.png", 1, 8000, {200, 800}},  // Qt's reader
+        {"strip.exr", 1, 8000, {200, 800}},  // OpenImageIO's
+        {"tall.png", 100, 400, {200, 800}},  // just within: its own shape
+        {"tall.exr", 100, 300, {200, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(c.name);
+        ASSERT_TRUE(QString(c.name).endsWith(".png")
+                        ? vntest::writeQt(path, c.w, c.h, Qt::red, "PNG")
+                        : vntest::writeOiio(path, c.w, c.h, {0.5f, 0.1f, 0.1f},
+                                            OIIO::TypeDesc::HALF, "zip"));
+        image::ImageData data(path, 200, config::constants::imageCategoryDefault);
+        EXPECT_EQ(data.size(), c.expected);
+        data.testInvariants(QStringLiteral(__FILE__), __LINE__);
+    }
+}
+
 TEST_F(ImageDataTest, LinearRendersAreConvertedToSrgb) {
     // 0.18 linear is 0.4614 in sRGB: 118 of 255; left alone it is 46.
     struct Case {

@@ -233,6 +233,33 @@ TEST_F(PanelPluginTest, EditsRebuildOnceAfterThePauseAndErrorsLeaveItEmptyUntilF
     EXPECT_EQ(QString::fromUtf8(f.readAll()), broken);
 }
 
+// A build that raises, or returns something other than a layout (a widget,
+// None, a forgotten return), leaves the panel empty; the panel says why in
+// its error box: the box opened empty, the reason only in the program's log.
+TEST_F(PanelPluginTest, ABuildThatGivesNoLayoutSaysWhyInThePanel) {
+    struct Case {
+        const char* body;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"        raise ValueError('no layout here')\n", "ValueError: no layout here"},
+        {"        return QtGui.QLabel('a widget')\n", "not a Qt layout"},
+        {"        return None\n", "not a Qt layout"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const QString path = writePlugin(QStringLiteral("told%1.py").arg(n++),
+                                         panelCode("Told", "never", false, c.body));
+        auto p = std::make_shared<PanelPlugin>(path, QString(), nullptr);
+        ui::widget::PanelPluginWidget* w = p->widget();
+        EXPECT_EQ(w->content(), nullptr);
+        EXPECT_FALSE(w->form()->errorFrame->isHidden());
+        EXPECT_TRUE(w->form()->errorText->toPlainText().contains(c.told))
+            << w->form()->errorText->toPlainText().toStdString();
+    }
+}
+
 TEST_F(PanelPluginTest, ANewThemeRecoloursAtOnceAndRebuildsAfterThePause) {
     auto p = std::make_shared<PanelPlugin>(writePlugin("theme.py", panelCode("Theme", "x")),
                                            QString(), nullptr);

@@ -225,6 +225,42 @@ TEST_F(SubmitToFarmTest, TheBatchFormGivesTheJobItsAgendaInChunksAndReversed) {
     EXPECT_EQ(job.value("prototype").toString(), "cmdrange");
 }
 
+// The farm reads a range up to the first item it cannot read, and at most
+// 10,000,000 frames: "1-10 20-30" made a job of frames 1 to 10 and
+// "1-5,1-20000000" one of five, without a word. Such a range is told in the
+// form and nothing is submitted; ranges read whole are submitted as typed.
+TEST_F(SubmitToFarmTest, ARangeTheFarmWouldReadOnlyInPartIsToldAndNotSubmitted) {
+    const struct {
+        const char* range;
+        const char* told;  // in the box; empty: submitted
+        int frames;
+    } cases[] = {
+        {"1-10 20-30", "'20-30'", 0}, {"1-10,,20-30", "',20-30'", 0},
+        {"1-3,abc,7", "'abc,7'", 0},  {"1-5,1-20000000", "10000000", 0},
+        {" 1 - 3 , 5 ", "", 4},       {"1-10x3,20", "", 5},
+    };
+    auto p = loadShipped("Command-line (batch)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "render QB_FRAME_NUMBER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        edit(*p, "Vorn Basics", "Range", c.range);
+        const int before = p->submittedIds().size();
+        BoxWatcher boxes;
+        if (*c.told) {
+            EXPECT_FALSE(p->createJob(QStringLiteral("render QB_FRAME_NUMBER")));
+            EXPECT_EQ(boxes.titles, QStringList{"Job submission failed"});
+            EXPECT_TRUE(boxes.all().contains(c.told)) << boxes.all().toStdString();
+            EXPECT_EQ(p->submittedIds().size(), before);
+            continue;
+        }
+        ASSERT_TRUE(p->createJob(QStringLiteral("render QB_FRAME_NUMBER")))
+            << boxes.all().toStdString();
+        EXPECT_EQ(pythonValueIn(p->pythonContext(), "len(job['agenda'])").toInt(), c.frames);
+    }
+}
+
 // The agenda the farm holds is the one the farm's own module makes for the
 // chosen mode, size, range and order; the other choices would give others.
 TEST_F(SubmitToFarmTest, PartitionsInBinarySortOrderReachTheFarmAsTheModuleMakesThem) {

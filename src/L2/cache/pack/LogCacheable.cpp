@@ -214,8 +214,14 @@ qint64 LogCacheable::shownLogBytes() {
 }
 
 QString LogCacheable::decodeLog(const char* bytes, int length) {
-    const void* nul = length > 0 ? std::memchr(bytes, 0, static_cast<size_t>(length)) : nullptr;
-    const int used = nul ? static_cast<int>(static_cast<const char*>(nul) - bytes) : length;
+    // A zero byte (a crashed writer's padding, binary output) ended the
+    // text: everything after it, the error at the log's end included, was
+    // never shown. It stands as U+FFFD instead, which also keeps the text
+    // whole where it is written to its file.
+    const auto withoutZeros = [](QString text) {
+        return text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    };
+    const int used = std::max(length, 0);
     static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
     const auto asUtf8 = [](const char* from, int n, QString& text) {
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
@@ -224,7 +230,7 @@ QString LogCacheable::decodeLog(const char* bytes, int length) {
     };
     QString text;
     if (asUtf8(bytes, used, text)) {
-        return text;
+        return withoutZeros(text);
     }
     // Mixed: each line as what it is, so that one stray byte does not turn
     // a whole UTF-8 log into Latin-1.
@@ -246,7 +252,7 @@ QString LogCacheable::decodeLog(const char* bytes, int length) {
         text += QLatin1Char('\n');
         from = end + 1;
     }
-    return text;
+    return withoutZeros(text);
 }
 
 int LogCacheable::buildVnCommandForAllSubids_(VnCommand& command) {

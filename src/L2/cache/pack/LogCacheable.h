@@ -76,7 +76,7 @@ public:
     /// fetched and shown; smaller when the client's replies are capped lower.
     static qint64 shownLogBytes();
     /// The log data as text: UTF-8 where it is valid UTF-8, other lines
-    /// byte by byte as Latin-1; up to the first zero byte.
+    /// byte by byte as Latin-1; a zero byte as U+FFFD.
     static QString decodeLog(const char* bytes, int length);
 
     /// The instance file's path ("<dir>/vorn_<job>.<instance>.<out|err>").

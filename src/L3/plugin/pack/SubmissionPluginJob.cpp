@@ -2,6 +2,8 @@
 // plug-in's context, and the submission through the farm's Python module.
 #include <QDateTime>
 #include <QMessageBox>
+#include <algorithm>
+#include <cstring>
 
 #include "bridge/Argument.h"
 #include "exception/Assert.h"
@@ -20,6 +22,93 @@ namespace {
 
 const QString kSource = QStringLiteral("src/L3/plugin/pack/submissionPlugin");
 const QString kBasicsTypeName = QStringLiteral("Vorn Basics");
+// The most frames the farm reads from one range text.
+constexpr qint64 kMostFrames = 10000000;
+
+/// How far the farm reads a range text, and the frames it names. The farm
+/// reads items ("5", "1-10", "1-10x2", "1-10X2", blanks around each part,
+/// separated by ",") up to the first it cannot read and at most 10,000,000
+/// frames, and drops the rest without a word: "1-10 20-30" made a job of
+/// frames 1 to 10.
+struct RangeReading {
+    int readTo = 0;      // the text's length when every item is read
+    int unreadFrom = 0;  // where the item that is not read starts
+    qint64 frames = 0;
+};
+
+RangeReading readRange(const QString& text) {
+    const int n = text.size();
+    int pos = 0;
+    const auto skipBlanks = [&](int at) {
+        while (at < n && (text[at] == QLatin1Char(' ') || text[at] == QLatin1Char('\t') ||
+                          text[at] == QLatin1Char('\n'))) {
+            ++at;
+        }
+        return at;
+    };
+    const auto isDigit = [&](int at) {
+        return at < n && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9');
+    };
+    // A number at pos (after blanks, with its sign); pos past it when read.
+    const auto number = [&](qint64& out) {
+        int at = skipBlanks(pos);
+        const bool negative = at + 1 < n && text[at] == QLatin1Char('-') && isDigit(at + 1);
+        at += negative ? 1 : 0;
+        if (!isDigit(at)) {
+            return false;
+        }
+        qint64 value = 0;
+        for (; isDigit(at); ++at) {
+            value = std::min<qint64>(value * 10 + (text[at].unicode() - '0'), qint64(1) << 40);
+        }
+        out = negative ? -value : value;
+        pos = at;
+        return true;
+    };
+    const auto sign = [&](const char* marks) {
+        const int at = skipBlanks(pos);
+        if (at < n && text[at].unicode() > 0 && text[at].unicode() < 128 &&
+            std::strchr(marks, char(text[at].unicode()))) {
+            pos = at + 1;
+            return char(text[at].unicode());
+        }
+        return char(0);
+    };
+    RangeReading reading;
+    for (;;) {
+        qint64 start = 0;
+        if (!number(start)) {
+            break;
+        }
+        qint64 end = start;
+        qint64 step = 1;
+        char mode = 0;
+        if (sign("-")) {
+            if (!number(end)) {
+                break;
+            }
+            mode = sign("xX");
+            if (mode && !number(step)) {
+                break;
+            }
+        }
+        step = std::max<qint64>(1, std::abs(step));
+        const qint64 span = std::abs(end - start);
+        reading.frames += mode == 'x'   ? span / step + 1
+                          : mode == 'X' ? span + 1 - (span / step + 1)
+                                        : span + 1;
+        reading.readTo = pos;
+        reading.unreadFrom = pos;
+        if (!sign(",")) {
+            break;
+        }
+        reading.unreadFrom = pos;
+    }
+    if (skipBlanks(reading.readTo) == n) {
+        reading.readTo = n;
+    }
+    return reading;
+}
 
 const QStringList& serverOwnedKeys() {
     static const QStringList keys = {"agendastatus",
@@ -297,6 +386,32 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
         }
         ui::showPlainMessage(view_, QMessageBox::Information, title, text);
         return false;
+    }
+    if (rangeFlag_) {
+        const QString range = util::getStringFromPagedArgumentMap(
+            kBasicsTypeName, QStringLiteral("Range"), basicPages_);
+        const RangeReading reading = readRange(range);
+        if (reading.readTo == 0) {
+            return refuse(QStringLiteral("Job submission failed"),
+                          QStringLiteral("The range '%1' names no frames: write frames as 5, "
+                                         "1-10 or 1-10x2, separated by ','.")
+                              .arg(range));
+        }
+        if (reading.readTo < range.size()) {
+            return refuse(QStringLiteral("Job submission failed"),
+                          QStringLiteral("The range '%1' is read only as far as '%2': '%3' is no "
+                                         "frame, range or step and would be left out of the "
+                                         "job. Separate the items with ','.")
+                              .arg(range, range.left(reading.readTo).trimmed(),
+                                   range.mid(reading.unreadFrom).trimmed()));
+        }
+        if (reading.frames > kMostFrames) {
+            return refuse(QStringLiteral("Job submission failed"),
+                          QStringLiteral("The range '%1' names %2 frames; a job has at most %3.")
+                              .arg(range)
+                              .arg(reading.frames)
+                              .arg(kMostFrames));
+        }
     }
     python_.addVariable(QStringLiteral("_vn_command_line"), commandLine);
     python_.addVariable(QStringLiteral("_vn_command_template"),

@@ -54,6 +54,7 @@ const QString buildSnippet = QStringLiteral(
 const QString attachSnippet = QStringLiteral(
     "import shiboken2 as _vn_shiboken\n"
     "_vn_attached = False\n"
+    "_vn_returned = type(layout).__name__\n"
     "if isinstance(layout, PythonQt.QtGui.QLayout):\n"
     "  _vn_holder = _vn_shiboken.wrapInstance(_vn_holder_address, PythonQt.QtGui.QWidget)\n"
     "  _vn_holder.setLayout(layout)\n"
@@ -252,8 +253,10 @@ void PanelPluginWidget::buildUI() {
     if (built && !error.isEmpty()) {
         VN_LOG(plugin::logLevelPlugin,
                QStringLiteral("%1 failed in build_layout:\n%2").arg(what, error.trimmed()));
-    }
-    if (!built || !error.isEmpty()) {
+        // The traceback was caught in Python and goes to no output box:
+        // without it here the panel's error box opened empty.
+        showError(tr("build_layout failed:\n%1\n").arg(error.trimmed()));
+    } else if (!built) {
         ui_->errorFrame->show();
     }
     QWidget* old = content_ ? content_ : ui_->pluginWidget;
@@ -278,6 +281,14 @@ void PanelPluginWidget::buildUI() {
     }
     if (!pythonContext_.getVariable(QStringLiteral("_vn_attached")).toBool()) {
         delete holder;
+        // A widget or a forgotten return left the panel blank without a word.
+        const QString returned =
+            pythonContext_.getVariable(QStringLiteral("_vn_returned")).toString();
+        VN_LOG(plugin::logLevelPlugin,
+               QStringLiteral("%1: build_layout returned %2, not a Qt layout").arg(what, returned));
+        showError(tr("build_layout returned %1, not a Qt layout: the panel shows nothing until "
+                     "it returns one.\n")
+                      .arg(returned));
         return;
     }
     layout()->addWidget(holder);
