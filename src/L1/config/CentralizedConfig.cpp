@@ -2,6 +2,7 @@
 
 #include "config/Constants.h"
 #include "config/IPreferenceStore.h"
+#include "config/InternalConfigManager.h"
 #include "config/LocalConfig.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
@@ -85,7 +86,14 @@ void CentralizedConfig::store_() {
     record_->setLevel(constants::preferencesUserLevelName);
     record_->setMandated(false);
     record_->setUsername(username_);
-    store->setValueForUserPreference(record_);
+    if (!store->setValueForUserPreference(record_) &&
+        !InternalConfigManager::supportsCentralizedPreferences()) {
+        // The store could not take it and central preferences went off:
+        // the settings now come from the local file, which gets the value,
+        // or the change just made would show here but be gone from the
+        // rebuilt setting and at the next start.
+        LocalConfig(details()).setValue(currentValue(), true);
+    }
 }
 
 void CentralizedConfig::reset_() {

@@ -372,6 +372,27 @@ TEST_F(ConfigManagerTest, DatabaseErrorRebuildsLocally) {
     EXPECT_FALSE(logCount()->sourceConfig());
 }
 
+// The store fails on the write of a change the user just made: the
+// catalogue is rebuilt from the settings file, which must hold that change,
+// as the setting the user changed still shows it.
+TEST_F(ConfigManagerTest, AChangeTheFailingStoreDidNotTakeIsKeptLocally) {
+    startWith({"vornui"});
+    wireStoreToSettings();
+    startUp();
+    const auto changed = ConfigManager::config(constants::configUIStatusButtonShowLabels);
+    ASSERT_EQ(changed->type(), "CentralizedConfig");
+    const bool shown = changed->value().toBool();
+    store->setFailing(true);
+    changed->setValue(!shown);
+    const auto now = ConfigManager::config(constants::configUIStatusButtonShowLabels);
+    ASSERT_EQ(now->type(), "LocalConfig");
+    EXPECT_EQ(now->value().toBool(), !shown);
+    EXPECT_EQ(changed->value().toBool(), !shown);
+    // Another setting the store never took keeps the file's value.
+    EXPECT_EQ(ConfigManager::config(constants::configUIFontSize)->value().toInt(),
+              constants::configUIFontSize.defaultValue.toInt());
+}
+
 TEST_F(ConfigManagerTest, DatabaseErrorWhileBuildingTheCatalogue) {
     startWith({"vornui"});
     wireStoreToSettings();

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -512,6 +513,70 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
     ASSERT_EQ(log->bookmarks().size(), 1);
     EXPECT_EQ(log->bookmarks().first().lineText, QStringLiteral("ERROR second"));
     EXPECT_FALSE(child<BookmarkText>(panel, "workerLogBookmarkText")->textView()->isEnabled());
+}
+
+TEST_F(AdministrationPanelTest, ALongLogShowsItsNewestWholeLinesReadOffTheWindowsThread) {
+    // 10 MB of numbered lines of 64 bytes, as a supervisor writes for months.
+    const QString own = QString::fromStdString(folder()) + QStringLiteral("/long-supelog");
+    constexpr int kLines = 10 * 1024 * 1024 / 64;
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray bytes;
+        for (int i = 1; i <= kLines; ++i) {
+            bytes += QStringLiteral("line %1 ").arg(i, 7, 10, QLatin1Char('0')).toLatin1() +
+                     QByteArray(50, 'x') + '\n';
+        }
+        ASSERT_EQ(f.write(bytes), 10 * 1024 * 1024);
+    }
+    writeSettings("supervisor_logfile = " + own.toStdString() + "\n");
+    AdministrationWidget panel;
+    activate(panel);
+    auto* log = child<BookmarkText>(panel, "supervisorLogBookmarkText");
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
+              QStringLiteral("Supervisor log: %1\nshowing its last 4.0 MB of 10.0 MB")
+                  .arg(panel.localHostName()));
+    // The newest 4 MB from a whole line on, down to the file's last line.
+    const QStringList shown = log->shownText().split(QLatin1Char('\n'));
+    ASSERT_EQ(log->rowCount(), 4 * 1024 * 1024 / 64 + 1);
+    const QRegularExpression whole(QStringLiteral("\\d+:\\W+line \\d{7} x{50}$"));
+    EXPECT_TRUE(whole.match(shown.first()).hasMatch()) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(
+        QStringLiteral("line %1 ")
+            .arg(kLines - 4 * 1024 * 1024 / 64 + 1, 7, 10, QLatin1Char('0'))));
+    EXPECT_TRUE(shown.value(shown.size() - 2)
+                    .contains(QStringLiteral("line %1 ").arg(kLines, 7, 10, QLatin1Char('0'))));
+
+    // The file is read on the pool: while a read is held there, the
+    // window goes on with the log it showed.
+    writeFile(own, QByteArray("short now\n"));
+    // Static: a read the pool starts after a failed check here still finds
+    // them, and passes at once.
+    static std::atomic<bool> release;
+    static std::atomic<int> held;
+    release = false;
+    held = 0;
+    struct Release {
+        ~Release() { release = true; }
+    } releaseWhateverHappens;
+    AdministrationWidget::setLogReadHookForTesting([](const QString&) {
+        ++held;
+        for (int i = 0; i < 2000 && !release.load(); ++i) {
+            QThread::msleep(5);
+        }
+    });
+    panel.updateSupervisorLog();
+    ASSERT_TRUE(vntest::waitUntil([&] { return held.load() > 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(log->rowCount(), 4 * 1024 * 1024 / 64 + 1) << "nothing was read on this thread";
+    release = true;
+    ASSERT_TRUE(settled(panel));
+    AdministrationWidget::setLogReadHookForTesting(nullptr);
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_EQ(log->shownText(), QStringLiteral("1:  short now\n2:  "));
+    EXPECT_EQ(wholeText(panel, "supervisorLogLabel"),
+              QStringLiteral("Supervisor log: %1").arg(panel.localHostName()));
 }
 
 TEST_F(AdministrationPanelTest, AnEmptyLogIsOneEmptyLineAndAPipeIsNeverRead) {

@@ -170,16 +170,18 @@ TEST_F(PipelineDockTest, VariablesOfEveryTypeGetTheirEditorAndOthersNoRow) {
     variable(QStringLiteral("D_LIST"), QStringLiteral("stringlist"), QString());
     variable(QStringLiteral("E_MAP"), QStringLiteral("stringmap"), QString());
     variable(QStringLiteral("F_REAL"), QStringLiteral("real"), QStringLiteral("2.71828"));
+    variable(QStringLiteral("F_REAL_BELOW_ZERO"), QStringLiteral("real"), QStringLiteral("-0.5"));
     variable(QStringLiteral("G_TEXT"), QStringLiteral("text"), QStringLiteral("abc"));
     PipelineDock dock;
     dock.init();
-    EXPECT_EQ(dock.variableNames(),
-              QStringList({"A_BOOL", "C_INT", "D_LIST", "E_MAP", "F_REAL", "G_TEXT"}));
+    EXPECT_EQ(dock.variableNames(), QStringList({"A_BOOL", "C_INT", "D_LIST", "E_MAP", "F_REAL",
+                                                 "F_REAL_BELOW_ZERO", "G_TEXT"}));
     EXPECT_TRUE(editor<ui::widget::BoolWidget>(dock, "A_BOOL")->isChecked());
     EXPECT_EQ(editor<ui::widget::IntWidget>(dock, "C_INT")->value(), 42);
     EXPECT_NE(editor<ui::widget::ListWidget>(dock, "D_LIST"), nullptr);
     EXPECT_NE(editor<ui::widget::TableWidget>(dock, "E_MAP"), nullptr);
     EXPECT_DOUBLE_EQ(editor<ui::widget::FloatWidget>(dock, "F_REAL")->value(), 2.72);
+    EXPECT_DOUBLE_EQ(editor<ui::widget::FloatWidget>(dock, "F_REAL_BELOW_ZERO")->value(), -0.5);
     EXPECT_EQ(editor<ui::widget::TextWidget>(dock, "G_TEXT")->toPlainText(), QStringLiteral("abc"));
     EXPECT_EQ(typeBox(dock, "C_INT")->currentText(), QStringLiteral("integer"));
     EXPECT_EQ(typeBox(dock, "C_INT")->count(), 6);
@@ -187,19 +189,28 @@ TEST_F(PipelineDockTest, VariablesOfEveryTypeGetTheirEditorAndOthersNoRow) {
     EXPECT_EQ(stored(QStringLiteral("F_REAL")), QStringLiteral("2.71828"))
         << "building the table writes nothing";
 
-    // One edit rewrites every shown variable: the real value now with two
-    // decimals; the unshown choice keeps its text.
+    // An edit writes the edited variable alone: the others keep what the
+    // store holds, not what their editors show (a real one at two
+    // decimals); the unshown choice keeps its text.
     editor<ui::widget::IntWidget>(dock, "C_INT")->spinBox()->setValue(7);
     EXPECT_EQ(stored(QStringLiteral("C_INT")), QStringLiteral("7"));
-    EXPECT_EQ(stored(QStringLiteral("F_REAL")).toDouble(), 2.72);
+    EXPECT_EQ(stored(QStringLiteral("F_REAL")), QStringLiteral("2.71828"));
+    EXPECT_EQ(stored(QStringLiteral("F_REAL_BELOW_ZERO")), QStringLiteral("-0.5"));
     EXPECT_EQ(stored(QStringLiteral("B_CHOICE")), QStringLiteral("x"));
     EXPECT_EQ(stored(QStringLiteral("G_TEXT")), QStringLiteral("abc"));
+    // The real editor's own edit writes what it shows, below zero too.
+    editor<ui::widget::FloatWidget>(dock, "F_REAL_BELOW_ZERO")->spinBox()->setValue(-1.25);
+    EXPECT_EQ(stored(QStringLiteral("F_REAL_BELOW_ZERO")).toDouble(), -1.25);
+    EXPECT_EQ(stored(QStringLiteral("F_REAL")), QStringLiteral("2.71828"));
 
-    // The list and the map come back as what was written.
+    // The list and the map come back as what was written. Filled here as
+    // the dock fills them, they report the change as a user's edit does.
     auto* list = editor<ui::widget::ListWidget>(dock, "D_LIST");
     list->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    emit list->valueChanged();
     auto* map = editor<ui::widget::TableWidget>(dock, "E_MAP");
     map->setAsVariantMap({{QStringLiteral("k"), QStringLiteral("v")}});
+    emit map->valueChanged(map->value());
     editor<ui::widget::BoolWidget>(dock, "A_BOOL")->setChecked(false);
     PreferenceManager::clearCache();
     PipelineDock reread;

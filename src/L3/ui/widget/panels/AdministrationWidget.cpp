@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "api/VnApi.h"
@@ -118,6 +119,72 @@ struct WorkerResult {
     QString reason;
 };
 
+// The most of a service log the panel reads: its newest part. A
+// supervisor's log grows for as long as the farm runs; read whole on the
+// window's thread, one of 300 MB held the window for seconds and took a
+// gigabyte of memory each time the panel was refreshed.
+constexpr qint64 kLogTailBytes = 4 * 1024 * 1024;
+
+// What a read of a service log hands to the GUI thread.
+struct LogTail {
+    enum class Outcome { Missing, Unreadable, Read };
+    Outcome outcome = Outcome::Missing;
+    QString error;         // why it could not be read
+    QStringList lines;     // what it shows
+    qint64 size = 0;       // the file's size
+    qint64 shownFrom = 0;  // where the lines shown begin in the file
+};
+
+std::function<void(const QString&)>& logReadHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// On the pool: the stat and the read of a file on a share that does not
+// answer may wait for long.
+LogTail readLogTail(const QString& path) {
+    if (const auto& hook = logReadHook()) {
+        hook(path);
+    }
+    LogTail read;
+    // Only a regular file is read: a pipe or a device named by the local
+    // configuration would be read forever.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        read.outcome = LogTail::Outcome::Unreadable;
+        read.error = file.errorString();
+        return read;
+    }
+    read.outcome = LogTail::Outcome::Read;
+    read.size = file.size();
+    QByteArray bytes;
+    if (read.size > kLogTailBytes && file.seek(read.size - kLogTailBytes - 1)) {
+        // From the byte before: the lines shown begin with a whole one,
+        // the first too when it begins right at the limit.
+        bytes = file.read(kLogTailBytes + 1);
+        const int newline = bytes.indexOf('\n');
+        bytes.remove(0, newline + 1);
+        read.shownFrom = read.size - bytes.size();
+    } else {
+        bytes = file.read(kLogTailBytes);
+    }
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
+    }
+    read.lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    return read;
+}
+
+// "4.0 MB": a log's size as the label tells it.
+QString megabytes(qint64 bytes) {
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
 // What the supervisor request hands to the GUI thread.
 struct SupervisorResult {
     std::shared_ptr<VnConfig> localConfig;
@@ -191,6 +258,10 @@ AdministrationWidget::AdministrationWidget(QWidget* parent)
         log->seekToTop();
         log->addRegex(errors);
     }
+}
+
+void AdministrationWidget::setLogReadHookForTesting(std::function<void(const QString&)> hook) {
+    logReadHook() = std::move(hook);
 }
 
 AdministrationWidget::~AdministrationWidget() {
@@ -425,43 +496,50 @@ void AdministrationWidget::updateWorkerConfig() {
 
 // ---- log files -------------------------------------------------------------
 
-bool AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
-    BookmarkText* viewer =
-        supervisor ? form_->supervisorLogBookmarkText : form_->workerLogBookmarkText;
-    QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
-    const QString lead =
-        supervisor ? QStringLiteral("Supervisor log: ") : QStringLiteral("Worker log: ");
-    // Only a regular file is read: a pipe or a device named by the local
-    // configuration would hold the interface forever.
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        viewer->disableText(true);
-        return false;
-    }
-    ui::setBoundedPlainLabelText(*label, lead + localHostName_, kAdminNameWidth);
-    viewer->disableText(false);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        // Told, not shown as an empty log: a file the program may not read
-        // would otherwise look like a service that wrote nothing.
-        VN_LOG_WARNING(
-            QStringLiteral("The log %1 could not be read: %2").arg(path, file.errorString()));
-        viewer->disableText(true);
-        ui::setBoundedPlainLabelText(
-            *label,
-            lead + QStringLiteral("%1 could not be read: %2")
-                       .arg(QDir::toNativeSeparators(path), file.errorString()),
-            kAdminNameWidth);
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0) {
-        bytes.truncate(nul);
-    }
-    viewer->setText(QString::fromUtf8(bytes).split(QLatin1Char('\n')));
-    viewer->seekToBottom();
-    return true;
+void AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
+    const int serial = ++logReads_[supervisor ? 0 : 1];
+    ++inFlight_;
+    fetchInBackground<LogTail>(
+        this, [path] { return readLogTail(path); },
+        [this, path, supervisor, serial](std::optional<LogTail> read) {
+            --inFlight_;
+            if (serial != logReads_[supervisor ? 0 : 1]) {
+                return;  // a later read of this log is on its way
+            }
+            BookmarkText* viewer =
+                supervisor ? form_->supervisorLogBookmarkText : form_->workerLogBookmarkText;
+            QLabel* label = supervisor ? form_->supervisorLogLabel : form_->workerLogLabel;
+            const QString lead =
+                supervisor ? QStringLiteral("Supervisor log: ") : QStringLiteral("Worker log: ");
+            if (!read || read->outcome == LogTail::Outcome::Missing) {
+                viewer->disableText(true);
+                return;
+            }
+            if (read->outcome == LogTail::Outcome::Unreadable) {
+                // Told, not shown as an empty log: a file the program may not
+                // read would otherwise look like a service that wrote nothing.
+                VN_LOG_WARNING(
+                    QStringLiteral("The log %1 could not be read: %2").arg(path, read->error));
+                viewer->disableText(true);
+                ui::setBoundedPlainLabelText(
+                    *label,
+                    lead + QStringLiteral("%1 could not be read: %2")
+                               .arg(QDir::toNativeSeparators(path), read->error),
+                    kAdminNameWidth);
+                return;
+            }
+            QString text = lead + localHostName_;
+            if (read->shownFrom > 0) {
+                // On a line of its own: a longer first line widened the
+                // label's side of the panel over the configuration's values.
+                text += QStringLiteral("\nshowing its last %1 of %2")
+                            .arg(megabytes(read->size - read->shownFrom), megabytes(read->size));
+            }
+            ui::setBoundedPlainLabelText(*label, text, kAdminNameWidth);
+            viewer->disableText(false);
+            viewer->setText(read->lines);
+            viewer->seekToBottom();
+        });
 }
 
 void AdministrationWidget::updateSupervisorLog() {

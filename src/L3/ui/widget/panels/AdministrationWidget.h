@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/ServiceControl.h"
@@ -57,6 +58,9 @@ public:
     int fetchesInFlight() const { return inFlight_; }
     /// Moves both stamps into the past, as if that much time had passed.
     void ageStampsForTesting(int seconds);
+    /// Called with the path on the pool thread before each log is read
+    /// (tests hold a read there); empty for none.
+    static void setLogReadHookForTesting(std::function<void(const QString&)> hook);
 
 public slots:
     void restartSupervisorService();
@@ -81,9 +85,10 @@ private:
     /// Widens the table's side of its splitter to its widest row, until the
     /// user moves the splitter.
     void fitSplitter(QTableWidget* table);
-    /// Shows the file in the viewer, or disables the viewer when it is not a
-    /// readable regular file.
-    bool showLogFile(const QString& path, bool supervisor);
+    /// Reads the newest part of the file in the background and shows it in
+    /// the viewer, or disables the viewer when it is not a readable regular
+    /// file. Only the last read asked for of each log shows.
+    void showLogFile(const QString& path, bool supervisor);
     /// The worker log the local configuration names (else the default).
     void readWorkerLog();
     /// Whether the main window has a worker selected.
@@ -122,6 +127,7 @@ private:
     int supervisorFetches_ = 0;
     int workerFetches_ = 0;
     int inFlight_ = 0;
+    int logReads_[2] = {0, 0};  // reads asked for: supervisor log, worker log
 };
 
 }  // namespace widget

@@ -42,41 +42,47 @@ CreateControlMap buildCreateControlMap(PipelineDock* dock) {
     map.insert(::util::stringTypeBoolean, [dock](const QVariant& value) -> QWidget* {
         auto* w = new BoolWidget(nullptr);
         w->setChecked(value.toBool());
-        QObject::connect(w, &BoolWidget::valueChanged, dock, [dock] { dock->syncVariablesToDB(); });
+        QObject::connect(w, &BoolWidget::valueChanged, dock,
+                         [dock, w] { dock->syncVariableToDB(w); });
         return w;
     });
     map.insert(::util::stringTypeText, [dock](const QVariant& value) -> QWidget* {
         auto* w = new TextWidget(nullptr, false);
         w->setPlainText(value.toString());
-        QObject::connect(w, &TextWidget::textChanged, dock, [dock] { dock->syncVariablesToDB(); });
+        QObject::connect(w, &TextWidget::textChanged, dock,
+                         [dock, w] { dock->syncVariableToDB(w); });
         return w;
     });
     map.insert(::util::stringTypeStringList, [dock](const QVariant& value) -> QWidget* {
         auto* w = new ListWidget(nullptr, true);
         w->addItems(value.toStringList());
-        QObject::connect(w, &ListWidget::valueChanged, dock, [dock] { dock->syncVariablesToDB(); });
+        QObject::connect(w, &ListWidget::valueChanged, dock,
+                         [dock, w] { dock->syncVariableToDB(w); });
         return w;
     });
     map.insert(::util::stringTypeStringMap, [dock](const QVariant& value) -> QWidget* {
         auto* w = new TableWidget(nullptr);
         w->setAsVariantMap(value.toMap());
         QObject::connect(w, &TableWidget::valueChanged, dock,
-                         [dock] { dock->syncVariablesToDB(); });
+                         [dock, w] { dock->syncVariableToDB(w); });
         return w;
     });
     map.insert(::util::stringTypeInteger, [dock](const QVariant& value) -> QWidget* {
         auto* w = new IntWidget(nullptr);
         w->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         w->setValue(value.toInt());
-        QObject::connect(w, &IntWidget::valueChanged, dock, [dock] { dock->syncVariablesToDB(); });
+        QObject::connect(w, &IntWidget::valueChanged, dock,
+                         [dock, w] { dock->syncVariableToDB(w); });
         return w;
     });
     map.insert(::util::stringTypeReal, [dock](const QVariant& value) -> QWidget* {
         auto* w = new FloatWidget(nullptr);
-        w->setRange(std::numeric_limits<double>::min(), std::numeric_limits<double>::max());
+        // From the lowest double: with the smallest positive one as the
+        // bound, a negative value showed as 0.00.
+        w->setRange(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
         w->setValue(value.toDouble());
         QObject::connect(w, &FloatWidget::valueChanged, dock,
-                         [dock] { dock->syncVariablesToDB(); });
+                         [dock, w] { dock->syncVariableToDB(w); });
         return w;
     });
     return map;
@@ -320,7 +326,8 @@ void PipelineDock::syncVariablesFromDB() {
     }
 }
 
-QMap<QString, PipelineDock::PreferencePtr> PipelineDock::preferenceMapFromPipelineVariables() {
+QMap<QString, PipelineDock::PreferencePtr> PipelineDock::preferenceMapFromPipelineVariables(
+    const QWidget* only) {
     static const util::GetValueFromControlMap getValueFromControlMap =
         util::buildGetValueFromControlMap();
     QMap<QString, PreferencePtr> map;
@@ -331,7 +338,8 @@ QMap<QString, PipelineDock::PreferencePtr> PipelineDock::preferenceMapFromPipeli
         const QComboBox* combo = typeComboOf(table, row);
         const QString type = combo != nullptr ? combo->currentText() : QString();
         QWidget* editor = table->cellWidget(row, 2);
-        if (name.isEmpty() || type.isEmpty() || editor == nullptr) {
+        if (name.isEmpty() || type.isEmpty() || editor == nullptr ||
+            (only != nullptr && editor != only)) {
             continue;
         }
         const auto getter = getValueFromControlMap.constFind(type);
@@ -345,10 +353,17 @@ QMap<QString, PipelineDock::PreferencePtr> PipelineDock::preferenceMapFromPipeli
 }
 
 void PipelineDock::syncVariablesToDB() {
+    syncVariableToDB(nullptr);
+}
+
+void PipelineDock::syncVariableToDB(const QWidget* editor) {
+    // Only the edited variable: the editors of the others hold their values
+    // as shown (a real one at two decimals), and writing those back changed
+    // 2.71828 to 2.72 in the store whenever another variable was edited.
     if (!ui::util::administratorMay(QStringLiteral("changing the pipeline variables"))) {
         return;
     }
-    const QMap<QString, PreferencePtr> variables = preferenceMapFromPipelineVariables();
+    const QMap<QString, PreferencePtr> variables = preferenceMapFromPipelineVariables(editor);
     for (const PreferencePtr& variable : variables) {
         PreferenceManager::setValueForUserPreference(variable);
     }

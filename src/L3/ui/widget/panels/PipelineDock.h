@@ -21,7 +21,7 @@ class PipelineDock;
 namespace util {
 /// Type name to a function making the editor of that type for a stored
 /// value (no parent), its change signal connected to the dock's
-/// syncVariablesToDB().
+/// syncVariableToDB() of that editor.
 using CreateControlMap = QMap<QString, std::function<QWidget*(const QVariant&)>>;
 CreateControlMap buildCreateControlMap(PipelineDock* dock);
 /// Type name to a function reading an editor's value; an invalid value
@@ -60,8 +60,13 @@ public:
     /// A combo box of the six type names whose change stores the types and
     /// reloads the table.
     QComboBox* createTypeSelectionWidget(const PreferencePtr& preference);
-    QMap<QString, PreferencePtr> preferenceMapFromPipelineVariables();
+    /// The table's variables as preferences; with `only`, just the one that
+    /// editor holds.
+    QMap<QString, PreferencePtr> preferenceMapFromPipelineVariables(const QWidget* only = nullptr);
+    /// Writes every shown variable.
     void syncVariablesToDB();
+    /// Writes the variable `editor` holds (every one for null).
+    void syncVariableToDB(const QWidget* editor);
     void syncTypeToDB();
 
     /// The names of the table's rows at the last reload, in row order.
