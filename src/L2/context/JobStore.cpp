@@ -36,15 +36,17 @@ std::shared_ptr<type::VornElement> JobStore::heldRecord(
     return slim;
 }
 
-bool JobStore::carryOver(const type::VornItemData& held, type::VornItemData& incoming) const {
+bool JobStore::carryOver(const type::VornItemData& held, const type::VornItemData& brought,
+                         type::VornItemData& carried) const {
     const type::VornJob* old = held.element ? held.element->asJob() : nullptr;
-    type::VornJob* job = incoming.element ? incoming.element->asJob() : nullptr;
+    type::VornJob* job = brought.element ? brought.element->asJob() : nullptr;
     if (old == nullptr || job == nullptr || !old->eta.isValid()) {
         return false;
     }
     const double averageTime = old->averageTime;
     job->averageTime = averageTime > 0 ? averageTime : 0;
-    writeEstimates(*job, incoming.values);
+    carried = brought;
+    writeEstimates(*job, carried.values);
     return true;
 }
 

@@ -65,7 +65,8 @@ protected:
     /// last look for good, and be grouped by them). The seconds computed at
     /// an earlier look, carried as they were, stood still while the job
     /// went on.
-    bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const override;
+    bool carryOver(const type::VornItemData& held, const type::VornItemData& brought,
+                   type::VornItemData& carried) const override;
 
 private:
     /// The ETA and Average cells of a job, from its record (whose estimate

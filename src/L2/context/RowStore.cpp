@@ -9,8 +9,34 @@ namespace {
 // Whether a cell's value changed: QVariant's == converts between types, so
 // that true and "b", or 1 and "1", compare equal, and a cell that changed
 // from one to the other would be neither shown anew nor sorted again.
+//
+// Most cells of a batch's rows hold what they held, a number or a text: for
+// these the values are compared here, a text's length and buffer first,
+// which QVariant's == reaches only through its dispatch by type.
 bool differs(const QVariant& before, const QVariant& after) {
-    return before.userType() != after.userType() || before != after;
+    const QVariant::Private& b = before.data_ptr();
+    const QVariant::Private& a = after.data_ptr();
+    if (b.type != a.type) {
+        return true;
+    }
+    switch (b.type) {
+        case QMetaType::Int:
+            return b.data.i != a.data.i;
+        case QMetaType::LongLong:
+            return b.data.ll != a.data.ll;
+        case QMetaType::Bool:
+            return b.data.b != a.data.b;
+        case QMetaType::QString: {
+            const auto& x = *static_cast<const QString*>(before.constData());
+            const auto& y = *static_cast<const QString*>(after.constData());
+            if (x.constData() == y.constData()) {
+                return x.size() != y.size();
+            }
+            return x.size() != y.size() || x != y;
+        }
+        default:
+            return before != after;
+    }
 }
 
 // The bits of the columns whose values differ between the two rows (a
@@ -178,60 +204,159 @@ void RowStore::applyRemovals(const QVariantList& ids) {
     announce(change);
 }
 
-void RowStore::askAheadFor(Rows::const_iterator from, Rows::const_iterator end) const {
-    for (auto it = from; it != end; ++it) {
-        const auto held = rows_.constFind(model::RowId(it.key()));
-        if (held == rows_.cend()) {
+void RowStore::askAheadFor(Rows::const_iterator from, Rows::const_iterator end,
+                           type::VornItemData** held, const type::VornItemData** brought, int first,
+                           int ringSize) {
+    for (auto it = from; it != end; ++it, ++first) {
+        const int slot = first % ringSize;
+        // The brought row's map, which waited in the batch since it was read.
+        brought[slot] = &it.value();
+        const char* cells = nullptr;
+        std::memcpy(&cells, &it.value().values, sizeof cells);
+        __builtin_prefetch(cells);
+        const auto found = rows_.find(model::RowId(it.key()));
+        if (found == rows_.end()) {
+            held[slot] = nullptr;
             continue;
         }
-        // The map of cells (its root and the first nodes, made one after
-        // the other) and the record's count, which the merge reads.
-        const char* map = nullptr;
-        std::memcpy(&map, &held.value().values, sizeof map);
-        __builtin_prefetch(map);
-        __builtin_prefetch(map + 16);
-        if (const auto& element = held.value().element) {
+        held[slot] = &found.value();
+        // The head of the map of cells and the record's count, which the
+        // merge reads.
+        std::memcpy(&cells, &found.value().values, sizeof cells);
+        __builtin_prefetch(cells);
+        __builtin_prefetch(cells + 16);
+        if (const auto& element = found.value().element) {
             __builtin_prefetch(element.get());
         }
     }
 }
 
+namespace {
+
+using Cells = QMapData<int, QVariant>;
+
+// The root of a row's map of cells (null for none), whose head was asked
+// for before.
+const QMapNodeBase* rootOf(const type::VornItemData* row) {
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const Cells* cells = nullptr;
+    std::memcpy(&cells, &row->values, sizeof cells);
+    return cells->header.left;
+}
+
+// Asks for the nodes `depth` steps below `node`, reading those above it,
+// which were asked for at the steps before: a map's nodes lie anywhere on
+// the heap, each a wait of its own when the merge walks them, and one
+// level a step keeps many of them coming at once.
+void askForDepth(const QMapNodeBase* node, int depth) {
+    if (node == nullptr) {
+        return;
+    }
+    if (depth == 0) {
+        __builtin_prefetch(node);
+        return;
+    }
+    askForDepth(node->left, depth - 1);
+    askForDepth(node->right, depth - 1);
+}
+
+// Asks for the texts of the cells under `node`, whose nodes have come: the
+// comparison of the cells reads them, each in a block of its own.
+void askForTexts(const QMapNodeBase* node) {
+    if (node == nullptr) {
+        return;
+    }
+    const QVariant::Private& d =
+        static_cast<const QMapNode<int, QVariant>*>(node)->value.data_ptr();
+    if (d.type == QMetaType::QString && !d.is_shared) {
+        const char* text = nullptr;
+        std::memcpy(&text, &d.data.ptr, sizeof text);
+        __builtin_prefetch(text);
+    }
+    askForTexts(node->left);
+    askForTexts(node->right);
+}
+
+}  // namespace
+
 void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
-    // Each held row and its cells lie somewhere of their own on the heap:
-    // a few rows at a time are first looked up and their memory asked for
-    // together, then merged one after the other, so that the merge does
-    // not wait for each row's memory in turn. A reload, whose rows mostly
-    // replace the held ones whole, reads too little of them to gain.
-    constexpr int kAhead = 16;
-    auto it = rows.cbegin();
-    auto ahead = it;
-    for (; it != rows.cend(); ++it) {
-        if (it == ahead && merge == Merge::Columns) {
-            for (int n = 0; n < kAhead && ahead != rows.cend(); ++n) {
-                ++ahead;
+    // Each held row, the nodes of its cells and its texts lie somewhere of
+    // their own on the heap, and so do the brought row's, and the merge of
+    // a row waited for each in turn. The rows are looked up a few at a time
+    // some rows ahead of the merge and the heads of their maps asked for
+    // together; then, row after row, the nodes of the maps a few rows on,
+    // one level of each tree a row, and their texts last, so that what the
+    // merge reads has come when it reads it. The merge takes the rows found
+    // then (a held row stays where it is while the batch is applied)
+    // instead of looking each up again. A reload, whose rows mostly replace
+    // the held ones whole, reads too little of them to gain.
+    constexpr int kAhead = 16;         // rows looked up together
+    constexpr int kRing = 2 * kAhead;  // rows looked up and not merged yet, at most
+    constexpr int kTexts = 2;          // rows ahead whose texts are asked for
+    constexpr int kLevels = 5;         // levels of a map asked for, one a row before that
+    type::VornItemData* heldAhead[kRing] = {};
+    const type::VornItemData* broughtAhead[kRing] = {};
+    const int count = rows.size();
+    int lookedUp = 0;
+    auto ahead = rows.cbegin();
+    if (merge == Merge::Columns) {
+        change.changed.reserve(change.changed.size() + count);
+    }
+    int index = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it, ++index) {
+        type::VornItemData* held = nullptr;
+        bool looked = false;
+        if (merge == Merge::Columns) {
+            // Refilled while half a window is still ahead: the ring then
+            // holds at most a window and a half not merged yet.
+            if (lookedUp < count && lookedUp - index <= kAhead / 2) {
+                const auto from = ahead;
+                int n = 0;
+                for (; n < kAhead && ahead != rows.cend(); ++n) {
+                    ++ahead;
+                }
+                askAheadFor(from, ahead, heldAhead, broughtAhead, lookedUp, kRing);
+                lookedUp += n;
             }
-            askAheadFor(it, ahead);
+            held = heldAhead[index % kRing];
+            looked = held != nullptr;
+            for (int level = 0; level < kLevels; ++level) {
+                const int row = index + kTexts + kLevels - level;
+                if (row < lookedUp) {
+                    askForDepth(rootOf(heldAhead[row % kRing]), level);
+                    askForDepth(rootOf(broughtAhead[row % kRing]), level);
+                }
+            }
+            if (index + kTexts < lookedUp) {
+                askForTexts(rootOf(heldAhead[(index + kTexts) % kRing]));
+                askForTexts(rootOf(broughtAhead[(index + kTexts) % kRing]));
+            }
         }
         const model::RowId key(it.key());
         for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
             reload.value().remove(key);
         }
-        auto held = rows_.find(key);
-        if (held == rows_.end()) {
+        if (!looked) {
+            // A reload's row, or one not held when looked ahead for: the
+            // batch may have brought it since under another key naming it.
+            const auto inHash = rows_.find(key);
+            held = inHash == rows_.end() ? nullptr : &inHash.value();
+        }
+        if (held == nullptr) {
             auto added = rows_.insert(key, it.value());
             added.value().element = heldRecord(it.key(), added.value().element, nullptr);
             change.added.append(it.key());
             continue;
         }
-        type::VornItemData& row = held.value();
+        type::VornItemData& row = *held;
         // What this side keeps of the row goes over to a newer record.
         const type::VornItemData* brought = &it.value();
         type::VornItemData carried;
-        if (brought->element && brought->element != row.element) {
-            carried = *brought;
-            if (carryOver(row, carried)) {
-                brought = &carried;
-            }
+        if (brought->element && brought->element != row.element &&
+            carryOver(row, *brought, carried)) {
+            brought = &carried;
         }
         quint64 columns = 0;
         if (merge == Merge::Replace) {

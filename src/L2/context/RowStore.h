@@ -99,13 +99,17 @@ protected:
         return record;
     }
 
-    /// For a held row (`held`) that a batch brings a newer record for:
-    /// values of this side that the farm does not send, carried over from
-    /// the held row to the batch's (`incoming`, a copy) before the two are
-    /// merged. Returns whether it changed anything; none by default.
-    virtual bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const {
+    /// For a held row (`held`) that a batch brings a newer record for
+    /// (`brought`): values of this side that the farm does not send,
+    /// carried over from the held row into `carried`, a copy of the
+    /// brought row the override makes only when it carries values (a copy
+    /// of every brought row cost each row of a batch its count updates).
+    /// Returns whether `carried` holds the row to merge; none by default.
+    virtual bool carryOver(const type::VornItemData& held, const type::VornItemData& brought,
+                           type::VornItemData& carried) const {
         Q_UNUSED(held);
-        Q_UNUSED(incoming);
+        Q_UNUSED(brought);
+        Q_UNUSED(carried);
         return false;
     }
 
@@ -113,8 +117,12 @@ private:
     enum class Merge { Replace, Columns };
     /// Applies the rows and gathers what they changed into `change`.
     void apply(const Rows& rows, Merge merge, StoreChange& change);
-    /// Looks up the held rows of [from, end) and asks for their memory.
-    void askAheadFor(Rows::const_iterator from, Rows::const_iterator end) const;
+    /// Looks up the held rows of [from, end), the batch's rows `first` on,
+    /// into `held` (null for an id not held) and the brought ones into
+    /// `brought`, each at its place modulo `ringSize`, and asks for the
+    /// heads of their memory.
+    void askAheadFor(Rows::const_iterator from, Rows::const_iterator end, type::VornItemData** held,
+                     const type::VornItemData** brought, int first, int ringSize);
     /// Takes out the held ids the reload did not see, into `change`.
     void removeUnseen(int reload, StoreChange& change);
     void announce(const StoreChange& change);

@@ -13,9 +13,11 @@ std::shared_ptr<type::VornWorker> WorkerStore::worker(const QString& name) const
     return held != nullptr ? std::dynamic_pointer_cast<type::VornWorker>(held->element) : nullptr;
 }
 
-bool WorkerStore::carryOver(const type::VornItemData& held, type::VornItemData& incoming) const {
+bool WorkerStore::carryOver(const type::VornItemData& held, const type::VornItemData& brought,
+                            type::VornItemData& carried) const {
+    Q_UNUSED(carried);
     const type::VornWorker* old = held.element ? held.element->asWorker() : nullptr;
-    type::VornWorker* worker = incoming.element ? incoming.element->asWorker() : nullptr;
+    type::VornWorker* worker = brought.element ? brought.element->asWorker() : nullptr;
     if (old == nullptr || worker == nullptr) {
         return false;
     }

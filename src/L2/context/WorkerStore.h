@@ -32,7 +32,8 @@ protected:
     /// nor its last contact: a newer record without them keeps the held
     /// record's, so that Host Properties does not lose them at the worker's
     /// next change.
-    bool carryOver(const type::VornItemData& held, type::VornItemData& incoming) const override;
+    bool carryOver(const type::VornItemData& held, const type::VornItemData& brought,
+                   type::VornItemData& carried) const override;
 };
 
 }  // namespace context

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <random>
 
 #include "QtPrinters.h"
 #include "context/JobStore.h"
@@ -198,8 +199,11 @@ TEST(RowStore, ARowBroughtWholeIsHeldWithoutCopyingItsCells) {
 }
 
 // A cell whose value becomes one of another type that QVariant calls equal
-// ("b" and true, "1" and 1) changed: its lists show it and sort it anew.
+// ("b" and true, "1" and 1) changed: its lists show it and sort it anew. A
+// value of the same type changed exactly when it differs: a text is
+// another text however it begins and whichever buffer it lies in.
 TEST(RowStore, AValueOfAnotherTypeIsAChangeEvenWhenQVariantCallsThemEqual) {
+    const QString kBuffer = QStringLiteral("lighting_v012");
     struct Case {
         const char* name;
         QVariant before;
@@ -211,6 +215,22 @@ TEST(RowStore, AValueOfAnotherTypeIsAChangeEvenWhenQVariantCallsThemEqual) {
         {"a double for an int", 2, 2.0, true},
         {"the same text", QStringLiteral("x"), QStringLiteral("x"), false},
         {"the same number", 7, 7, false},
+        {"another number", 7, 8, true},
+        {"another long number", Q_INT64_C(1) << 40, (Q_INT64_C(1) << 40) + 1, true},
+        {"the other bool", true, false, true},
+        {"the same text in another buffer", QString::fromLatin1("shot010_comp_v003"),
+         QString::fromLatin1("shot010_comp_v003"), false},
+        {"a text of the same length that differs at its end",
+         QString::fromLatin1("shot010_comp_v003"), QString::fromLatin1("shot010_comp_v004"), true},
+        {"a text that differs in letter case", QStringLiteral("render01"),
+         QStringLiteral("Render01"), true},
+        {"a longer text with the same beginning", QStringLiteral("comp"), QStringLiteral("comp_v2"),
+         true},
+        {"the same text in the same buffer", kBuffer, kBuffer, false},
+        {"the beginning of the text in the same buffer", kBuffer,
+         QString::fromRawData(kBuffer.constData(), 4), true},
+        {"an empty text for no text", QString(), QString::fromLatin1(""), false},
+        {"a text for no text", QString(), QStringLiteral("x"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +383,89 @@ TEST(RowStore, OneChangedRowAmongAHundredThousandIsAnnouncedAsThatRow) {
     EXPECT_EQ(withColumns, 1);
     EXPECT_TRUE(told.changes.at(1).added.isEmpty());
     EXPECT_TRUE(told.changes.at(1).removed.isEmpty());
+}
+
+// A batch of many rows, held and new, whole and partial, changed and not,
+// in any order: each row is announced with exactly the columns that changed
+// and held as merged, whichever rows come before and after it in the batch.
+TEST(RowStore, EveryRowOfALongMixedBatchIsAnnouncedWithItsOwnColumns) {
+    constexpr int kHeld = 400;
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        RowStore store;
+        Rows farm;
+        for (int id = 1; id <= kHeld; ++id) {
+            type::VornItemData row = jobRow(id, QStringLiteral("running"), id % 90);
+            row.values.insert(3, QStringLiteral("shot%1_comp").arg(id % 17));
+            farm.insert(id, row);
+        }
+        store.applyReload(farm);
+        Recorder told(store);
+
+        // Each row of the batch: held unchanged with a newer record, a cell
+        // or two changed, fewer columns, a column more, or a new id.
+        Rows batch;
+        QMap<int, quint64> expected;
+        QList<int> added;
+        for (int n = 0; n < 300; ++n) {
+            const int id = 1 + static_cast<int>(random() % (kHeld + 100));
+            if (batch.contains(id)) {
+                continue;
+            }
+            type::VornItemData row =
+                id <= kHeld ? farm.value(id) : jobRow(id, QStringLiteral("pending"));
+            row.element = std::make_shared<type::VornJob>();
+            quint64 columns = 0;
+            switch (id <= kHeld ? random() % 4 : 4) {
+                case 0:
+                    break;
+                case 1:
+                    row.values.insert(1, 100 + static_cast<int>(random() % 50));
+                    row.values.insert(3, QStringLiteral("shot%1_comp").arg(17 + id));
+                    columns = StoreChange::columnBit(1) | StoreChange::columnBit(3);
+                    break;
+                case 2:
+                    row.values.remove(3);
+                    row.values.insert(2, QStringLiteral("done"));
+                    columns = StoreChange::columnBit(2);
+                    break;
+                case 3:
+                    row.values.insert(6, id);
+                    columns = StoreChange::columnBit(6);
+                    break;
+                default:
+                    added << id;
+                    break;
+            }
+            if (id <= kHeld) {
+                expected.insert(id, columns);
+            }
+            batch.insert(id, row);
+        }
+        store.applyUpdates(batch);
+        ASSERT_EQ(told.changes.size(), 1);
+        const StoreChange& change = told.changes.first();
+        std::sort(added.begin(), added.end());
+        EXPECT_EQ(ints(change.added), added);
+        QMap<int, quint64> announced;
+        for (const StoreChange::Changed& c : change.changed) {
+            announced.insert(c.id.toInt(), c.columns);
+        }
+        EXPECT_EQ(announced, expected);
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+            const type::VornItemData* held = store.row(it.key());
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(held->element, it.value().element);
+            for (auto cell = it.value().values.cbegin(); cell != it.value().values.cend(); ++cell) {
+                EXPECT_EQ(held->values.value(cell.key()), cell.value()) << it.key().toInt();
+            }
+            if (!it.value().values.contains(3) && it.key().toInt() <= kHeld) {
+                EXPECT_EQ(held->values.value(3), farm.value(it.key()).values.value(3))
+                    << "a column the row did not list stays";
+            }
+        }
+    }
 }
 
 // A record as the change feed and the poll bring it: with its work items,
