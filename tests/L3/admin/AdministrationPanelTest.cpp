@@ -492,6 +492,21 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
     EXPECT_TRUE(
         log->document()->toPlainText().contains(QStringLiteral("supervisor listening on port")));
 
+    // A local configuration taken in while the logs are read (the busy
+    // cursor turns the event loop) chooses the log shown: it names a
+    // supervisor log that is missing, and the default log is not read
+    // over it.
+    writeSettings("supervisor_logfile = " + folder() + "/gone/supelog\n");
+    panel.ageStampsForTesting(121);
+    panel.updateSupervisorConfig();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    ASSERT_EQ(panel.fetchesInFlight(), 1) << "its answer waits for the event loop";
+    panel.updateLogs();
+    ASSERT_TRUE(settled(panel));
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_FALSE(log->textView()->isEnabled())
+        << log->document()->toPlainText().left(200).toStdString();
+
     // The local configuration names other files: one holding a NUL byte
     // shows what comes before it; a missing one turns the view off even
     // though the default file exists.
