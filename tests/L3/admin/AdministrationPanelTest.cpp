@@ -461,12 +461,16 @@ TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnce) {
     EXPECT_EQ(wholeText(panel, "workerLogLabel"),
               QStringLiteral("Worker log: %1").arg(panel.localHostName()));
     // A named file that is missing turns the view off; the label keeps
-    // what it said of the last file read (the default log, read before
-    // the local configuration came).
+    // what it said before: of the default log, when the activation read it
+    // before the local configuration came, or the form's own, when the
+    // configuration came first (the busy cursors of the activation turn
+    // the event loop, and a quick answer is taken then).
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
     const QString supervisorLabel = wholeText(panel, "supervisorLogLabel");
     EXPECT_TRUE(supervisorLabel == QStringLiteral("Supervisor log: ") ||
-                supervisorLabel == QStringLiteral("Supervisor log: %1").arg(panel.localHostName()))
+                supervisorLabel ==
+                    QStringLiteral("Supervisor log: %1").arg(panel.localHostName()) ||
+                supervisorLabel == QStringLiteral("Supervisor Log (Local Machine)"))
         << supervisorLabel.toStdString();
 
     // No worker selected: this machine's own worker is asked for once its
