@@ -3,11 +3,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTimer>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include "api/VnApi.h"
@@ -26,7 +25,7 @@ namespace {
 // ---- the clock the entries age by ----
 
 struct Clock {
-    QMutex mutex;
+    std::mutex mutex;
     std::function<qint64()> now;
 };
 
@@ -42,7 +41,7 @@ qint64 nowMs() {
         return t;
     }();
     Clock& c = clock();
-    QMutexLocker lock(&c.mutex);
+    std::lock_guard<std::mutex> lock(c.mutex);
     return c.now ? c.now() : real->elapsed();
 }
 
@@ -161,9 +160,12 @@ struct Stores {
 // The stores and the one lock of all of them. It is held only while the
 // maps are read or changed, never while the farm is asked: a re-read on a
 // pool thread waiting for a slow farm holds up neither the sweep on the
-// application's thread nor another thread's query.
-QMutex& storesMutex() {
-    static QMutex* m = new QMutex();
+// application's thread nor another thread's query. The locks of this file
+// are the standard library's, which the thread checker sees: Qt's mutex
+// waits and wakes inside Qt, which is not built with it, so two threads
+// that took the stores one after the other looked to it like a race.
+std::mutex& storesMutex() {
+    static auto* m = new std::mutex();
     return *m;
 }
 
@@ -177,7 +179,7 @@ template <typename Record>
 qint64 fullSnapshot(const VnQuery& query, QVector<std::shared_ptr<Record>>& out, int timeoutMs) {
     Stores<Record>& s = stores<Record>();
     {
-        QMutexLocker lock(&storesMutex());
+        std::lock_guard<std::mutex> lock(storesMutex());
         if (s.snapshot) {
             out = *s.snapshot->list();
             return s.snapshot->lastFetchTime();
@@ -185,7 +187,7 @@ qint64 fullSnapshot(const VnQuery& query, QVector<std::shared_ptr<Record>>& out,
     }
     qint64 fetchTime = 0;
     auto list = fetchFresh<Record>(query, fetchTime);
-    QMutexLocker lock(&storesMutex());
+    std::lock_guard<std::mutex> lock(storesMutex());
     // Two first calls at once: the snapshot stored first is the one kept.
     if (!s.snapshot) {
         s.snapshot = std::make_shared<QueryCache<Record>>(timeoutMs);
@@ -196,8 +198,8 @@ qint64 fullSnapshot(const VnQuery& query, QVector<std::shared_ptr<Record>>& out,
 }
 
 // Woken when an entry's fetch ends (with the stores' lock).
-QWaitCondition& fetchEnded() {
-    static auto* c = new QWaitCondition();  // lives until exit
+std::condition_variable& fetchEnded() {
+    static auto* c = new std::condition_variable();  // lives until exit
     return *c;
 }
 
@@ -217,7 +219,7 @@ ListOf<Record> cached(const VnQuery& query, int timeoutMs, bool fullEntry) {
     }
     std::shared_ptr<QueryCache<Record>> entry;
     {
-        QMutexLocker lock(&storesMutex());
+        std::unique_lock<std::mutex> lock(storesMutex());
         if (!key.isEmpty()) {
             for (auto& other : s.byKey) {
                 other->freeIfExpired();
@@ -229,9 +231,7 @@ ListOf<Record> cached(const VnQuery& query, int timeoutMs, bool fullEntry) {
         }
         entry = slot;
         // Bounded by the farm call's own time-out.
-        while (entry->fetching()) {
-            fetchEnded().wait(&storesMutex());
-        }
+        fetchEnded().wait(lock, [&entry] { return !entry->fetching(); });
         entry->freeIfExpired();
         if (entry->isHeld()) {
             return entry->list();
@@ -244,14 +244,14 @@ ListOf<Record> cached(const VnQuery& query, int timeoutMs, bool fullEntry) {
     try {
         qint64 fetchTime = 0;
         list = fetchFresh<Record>(query, fetchTime);
-        QMutexLocker lock(&storesMutex());
+        std::lock_guard<std::mutex> lock(storesMutex());
         entry->store(list, fetchTime);
         entry->setFetching(false);
-        fetchEnded().wakeAll();
+        fetchEnded().notify_all();
     } catch (...) {
-        QMutexLocker lock(&storesMutex());
+        std::lock_guard<std::mutex> lock(storesMutex());
         entry->setFetching(false);
-        fetchEnded().wakeAll();
+        fetchEnded().notify_all();
         throw;
     }
     // The answer goes once it is older than its time-out, asked for again
@@ -353,7 +353,7 @@ QString queryCacheKey(const VnQuery& query) {
 void freeExpiredQueryAnswers() {
     qint64 nextMs = -1;
     {
-        QMutexLocker lock(&storesMutex());
+        std::lock_guard<std::mutex> lock(storesMutex());
         freeExpired<type::VornJob>(nextMs);
         freeExpired<type::VornWorker>(nextMs);
     }
@@ -363,7 +363,7 @@ void freeExpiredQueryAnswers() {
 }
 
 int heldQueryAnswers() {
-    QMutexLocker lock(&storesMutex());
+    std::lock_guard<std::mutex> lock(storesMutex());
     int held = 0;
     for (const auto& entry : stores<type::VornJob>().byKey) {
         held += entry->isHeld() ? 1 : 0;
@@ -377,12 +377,12 @@ int heldQueryAnswers() {
 
 void setQueryCacheClock(std::function<qint64()> now) {
     Clock& c = clock();
-    QMutexLocker lock(&c.mutex);
+    std::lock_guard<std::mutex> lock(c.mutex);
     c.now = std::move(now);
 }
 
 void forgetQueryAnswers() {
-    QMutexLocker lock(&storesMutex());
+    std::lock_guard<std::mutex> lock(storesMutex());
     stores<type::VornJob>() = Stores<type::VornJob>();
     stores<type::VornWorker>() = Stores<type::VornWorker>();
 }

@@ -462,12 +462,16 @@ TEST_F(AdministrationPanelTest, TheLogsTheLocalConfigurationNamesShowAtOnce) {
     EXPECT_EQ(wholeText(panel, "workerLogLabel"),
               QStringLiteral("Worker log: %1").arg(panel.localHostName()));
     // A named file that is missing turns the view off; the label keeps
-    // what it said of the last file read (the default log, read before
-    // the local configuration came).
+    // what it said before: of the default log, when the activation read it
+    // before the local configuration came, or the form's own, when the
+    // configuration came first (the busy cursors of the activation turn
+    // the event loop, and a quick answer is taken then).
     EXPECT_FALSE(child<BookmarkText>(panel, "supervisorLogBookmarkText")->textView()->isEnabled());
     const QString supervisorLabel = wholeText(panel, "supervisorLogLabel");
     EXPECT_TRUE(supervisorLabel == QStringLiteral("Supervisor log: ") ||
-                supervisorLabel == QStringLiteral("Supervisor log: %1").arg(panel.localHostName()))
+                supervisorLabel ==
+                    QStringLiteral("Supervisor log: %1").arg(panel.localHostName()) ||
+                supervisorLabel == QStringLiteral("Supervisor Log (Local Machine)"))
         << supervisorLabel.toStdString();
 
     // No worker selected: this machine's own worker is asked for once its
@@ -492,6 +496,21 @@ TEST_F(AdministrationPanelTest, TheSupervisorLogOfAnInstalledServiceAndTheConfig
                     .startsWith(QStringLiteral("Supervisor log: ")));
     EXPECT_TRUE(
         log->document()->toPlainText().contains(QStringLiteral("supervisor listening on port")));
+
+    // A local configuration taken in while the logs are read (the busy
+    // cursor turns the event loop) chooses the log shown: it names a
+    // supervisor log that is missing, and the default log is not read
+    // over it.
+    writeSettings("supervisor_logfile = " + folder() + "/gone/supelog\n");
+    panel.ageStampsForTesting(121);
+    panel.updateSupervisorConfig();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(15000));
+    ASSERT_EQ(panel.fetchesInFlight(), 1) << "its answer waits for the event loop";
+    panel.updateLogs();
+    ASSERT_TRUE(settled(panel));
+    ASSERT_TRUE(vntest::waitUntil([&] { return !log->busy(); }));
+    EXPECT_FALSE(log->textView()->isEnabled())
+        << log->document()->toPlainText().left(200).toStdString();
 
     // The local configuration names other files: one holding a NUL byte
     // shows what comes before it; a missing one turns the view off even

@@ -639,14 +639,31 @@ TEST_F(JobDetailPanesTest,
     EXPECT_TRUE(pane->toPlainText().startsWith(propertiesHead(last)));
 
     releaseJobRecords();
+    // The pane shows the clicked record with its re-read work items, or a
+    // newer record of the same job that the lists took in after it (a
+    // poll's answer, with the estimates the store works out once the
+    // re-read's average is known) and the panes followed, keeping those
+    // work items. Comparing with the clicked record alone failed whenever
+    // such a record came in before the pane was looked at.
+    const auto shownRecordOfLast = [&] {
+        const auto now = w.shownJob();
+        return now && now->id == last &&
+                       (now == lastRecord || now == w.context()->jobs()->job(last))
+                   ? now
+                   : nullptr;
+    };
     ASSERT_TRUE(spinUntil(
         [&] {
+            const auto now = shownRecordOfLast();
             double average = 0;
-            return !told.empty() &&
-                   pane->toPlainText() == ui::util::jobPropertiesText(*lastRecord, average);
+            return !told.empty() && now && !now->agenda.isEmpty() &&
+                   now->agenda.size() == lastRecord->agenda.size() &&
+                   pane->toPlainText() == ui::util::jobPropertiesText(*now, average);
         },
         15000))
-        << heads.join(" | ").toStdString();
+        << heads.join(" | ").toStdString() << "\n"
+        << pane->toPlainText().toStdString();
+    EXPECT_FALSE(lastRecord->agenda.isEmpty()) << "the last clicked job's re-read";
     // The passed job's late answers have come back too: its Job Details
     // went before the last job's on the one details thread, and its re-read
     // before the last job's.

@@ -214,10 +214,15 @@ TEST_F(PythonEntryWatchdogTest, APluginThatIgnoresStopIsGivenUpAndTheWindowWorks
             "        global stubborn\n"
             "        stubborn = 'ran'\n"
             "        end = time.time() + 20\n"
-            "        while time.time() < end and not os.path.exists('" +
+            // Its test of when to end is in the try too: a stop that came
+            // there (a loaded machine runs it long enough) ended the
+            // plug-in, which then stopped as asked.
+            "        while True:\n"
+            "            try:\n"
+            "                if time.time() >= end or os.path.exists('" +
                 flag +
                 "'):\n"
-                "            try:\n"
+                "                    break\n"
                 "                time.sleep(0.01)\n"
                 "            except BaseException:\n"
                 "                pass\n"

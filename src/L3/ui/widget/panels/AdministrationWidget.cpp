@@ -543,6 +543,11 @@ void AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
 }
 
 void AdministrationWidget::updateSupervisorLog() {
+    // The busy cursor turns the event loop: a local configuration that
+    // comes in then shows the log it names. What is read here is decided
+    // after it, from the configuration held then; decided before, the
+    // default log was read over the one the configuration had just named.
+    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
     const VnString option = farm::toVnString(supervisorLogOption_);
     const bool named = localConfig_->exists(option);
     // The log the local configuration names is read whether or not a
@@ -552,7 +557,6 @@ void AdministrationWidget::updateSupervisorLog() {
         form_->supervisorLogBookmarkText->setEnabled(false);
         return;
     }
-    ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
     if (supervisorLogPath_.isEmpty()) {
         supervisorLogPath_ =
             config::InternalConfigManager::config(QStringLiteral("ZAV_VORN_DEFAULT_LOG_PATH")) +
