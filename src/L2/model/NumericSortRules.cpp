@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <limits>
 
 #include "exception/Assert.h"
 #include "model/ValueOrder.h"
@@ -10,9 +11,51 @@ namespace model {
 
 namespace {
 
-const QRegularExpression& nonDigits() {
-    static const QRegularExpression expression(QStringLiteral("\\D+"));
-    return expression;
+// The value of the text's run of digits (0-9) at `at`, counted from 0, as
+// the text split at every other character would give it (a run too long
+// for a number reads as 0). A sort asks this twice a comparison, a header
+// click at 100,000 rows millions of times: splitting the texts into lists
+// at each of them held the window for seconds.
+bool digitGroup(const QString& text, int at, qlonglong* value) {
+    const QChar* c = text.constData();
+    const QChar* const end = c + text.size();
+    auto digit = [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); };
+    for (int group = 0;; ++group) {
+        while (c != end && !digit(*c)) {
+            ++c;
+        }
+        if (c == end) {
+            return false;
+        }
+        if (group < at) {
+            while (c != end && digit(*c)) {
+                ++c;
+            }
+            continue;
+        }
+        qlonglong number = 0;
+        bool fits = true;
+        for (; c != end && digit(*c); ++c) {
+            const int d = c->unicode() - '0';
+            if (number > (std::numeric_limits<qlonglong>::max() - d) / 10) {
+                fits = false;
+            }
+            number = fits ? number * 10 + d : 0;
+        }
+        *value = number;
+        return true;
+    }
+}
+
+// A text value's own text, read in place: QVariant's conversion, and even
+// a copy's count of references on 100,000 texts apart in memory, cost more
+// than reading the number from it. Another value's text goes to `made`.
+const QString& textOf(const QVariant& value, QString& made) {
+    if (value.userType() == QMetaType::QString) {
+        return *static_cast<const QString*>(value.constData());
+    }
+    made = value.toString();
+    return made;
 }
 
 const QRegularExpression& dottedForm() {
@@ -169,12 +212,13 @@ bool NumericSortRules::decide(int column, const QVariant& left, const QVariant& 
                               bool* less) const {
     const auto position = positional_.constFind(column);
     if (position != positional_.cend()) {
-        const QStringList l = left.toString().split(nonDigits(), Qt::SkipEmptyParts);
-        const QStringList r = right.toString().split(nonDigits(), Qt::SkipEmptyParts);
         const int at = position.value() - 1;
+        qlonglong l = 0;
+        qlonglong r = 0;
         // Both must have the group; otherwise the plain ordering decides.
-        if (l.size() > at && r.size() > at) {
-            *less = l.at(at).toLongLong() < r.at(at).toLongLong();
+        QString made;
+        if (digitGroup(textOf(left, made), at, &l) && digitGroup(textOf(right, made), at, &r)) {
+            *less = l < r;
             return true;
         }
         return false;

@@ -1,6 +1,7 @@
 // The filter and sort proxy over the grouping tree.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTreeView>
 #include <algorithm>
@@ -261,6 +262,85 @@ TEST(TreeFilterProxy, LengthsOfTimeAndOtherValuesSortAsOneStrictWeakOrder) {
     EXPECT_FALSE(less("00:45", "45s"));
     EXPECT_TRUE(less("59s", "01:00"));
     EXPECT_TRUE(less("59:59", "01:00:00"));
+}
+
+// A number at a position among a text's digit groups is read as the
+// digits between the other characters, however many groups and whatever
+// stands between them; a text without the group leaves the pair to the
+// plain order.
+TEST(TreeFilterProxy, APositionalNumberIsTheDigitGroupAtItsPlace) {
+    struct Case {
+        int position;
+        const char* left;
+        const char* right;
+        int decided;  // -1 the pair is left to the plain order, else whether left < right
+    };
+    const Case cases[] = {
+        {1, "9%", "45%", 1},
+        {1, "100%", "45%", 0},
+        {1, "045%", "45%", 0},
+        {2, "3/16", "3/8", 0},
+        {2, "a1b22c", "x1y3", 0},
+        {3, "1.2.3", "1.2.10", 1},
+        {2, "7", "7/8", -1},
+        {1, "--", "5%", -1},
+        {1, "", "5", -1},
+        {1, "99999999999999999999999%", "1%", 1},  // too long for a number: 0
+        {1, "\u0665%", "1%", -1},                  // Arabic-Indic five is no 0-9 digit
+    };
+    for (const Case& c : cases) {
+        model::NumericSortRules rules;
+        rules.setPositionalNumerical(0, c.position);
+        bool less = false;
+        const bool decided =
+            rules.decide(0, QString::fromUtf8(c.left), QString::fromUtf8(c.right), &less);
+        EXPECT_EQ(decided ? int(less) : -1, c.decided) << c.left << " " << c.right;
+    }
+}
+
+// Sorting by a column of counts with their unit (Progress "45%") costs
+// about what sorting the same texts as texts costs: read at every
+// comparison by splitting the texts into lists, a header click on 100,000
+// jobs held the window for seconds (three quarters of a second at 20,000).
+// Both sorts are timed in turn in this run; the medians are compared.
+TEST(TreeFilterProxy, SortingByAPositionalNumberCostsAboutWhatATextSortCosts) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Unoptimised or instrumented, the rule's own code runs several times
+    // slower against Qt's optimised comparison of texts.
+    GTEST_SKIP() << "timed against Qt's own code only in an optimised, uninstrumented build";
+#endif
+    std::mt19937 random(7);
+    std::vector<QVariant> texts;
+    for (int i = 0; i < 40000; ++i) {
+        texts.emplace_back(QStringLiteral("%1%").arg(random() % 101));
+    }
+    model::NumericSortRules rules;
+    rules.setPositionalNumerical(0, 1);
+    auto byNumber = [&rules](const QVariant& a, const QVariant& b) {
+        bool less = false;
+        return rules.decide(0, a, b, &less) && less;
+    };
+    auto byText = [](const QVariant& a, const QVariant& b) {
+        return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive) < 0;
+    };
+    auto timed = [&texts](const auto& less) {
+        std::vector<QVariant> copy = texts;
+        QElapsedTimer clock;
+        clock.start();
+        std::sort(copy.begin(), copy.end(), less);
+        return clock.nsecsElapsed();
+    };
+    std::vector<qint64> number;
+    std::vector<qint64> text;
+    for (int round = 0; round < 5; ++round) {
+        number.push_back(timed(byNumber));
+        text.push_back(timed(byText));
+    }
+    std::sort(number.begin(), number.end());
+    std::sort(text.begin(), text.end());
+    const double ratio = double(number[2]) / double(std::max<qint64>(text[2], 1));
+    EXPECT_LE(ratio, 4.0) << "by number " << number[2] / 1000 << " us, as texts " << text[2] / 1000
+                          << " us";
 }
 
 TEST(TreeFilterProxy, TheNaturalOrderIsATotalOrder) {

@@ -35,9 +35,13 @@ struct Outcome {
     bool checkedAtStart = true;
     QString checkText;
     bool ran = false;
+    QString text;     // the box's text
+    QString details;  // its detailed text
+    int height = 0;   // the height it asks for
 };
 
-Outcome ask(const QString& key, const Answer& answer) {
+Outcome ask(const QString& key, const Answer& answer,
+            const QString& question = QStringLiteral("Removing 12")) {
     Outcome out;
     int tries = 0;
     std::function<void()> poll;
@@ -54,6 +58,9 @@ Outcome ask(const QString& key, const Answer& answer) {
         }
         timer.stop();
         out.asked = true;
+        out.text = box->text();
+        out.details = box->detailedText();
+        out.height = box->sizeHint().height();
         QCheckBox* check = box->checkBox();
         if (check != nullptr) {
             out.checkedAtStart = check->isChecked();
@@ -68,7 +75,7 @@ Outcome ask(const QString& key, const Answer& answer) {
         box->button(answer.button)->click();
     });
     timer.start();
-    ui::dialog::askPermissionAndRun(QStringLiteral("Remove job?"), QStringLiteral("Removing 12"),
+    ui::dialog::askPermissionAndRun(QStringLiteral("Remove job?"), question,
                                     QStringLiteral("Are you sure?"), key, [&] { out.ran = true; });
     timer.stop();
     return out;
@@ -93,6 +100,29 @@ TEST(AskPermission, AbsentKeyAsksAndYesRunsWithoutStoring) {
     EXPECT_EQ(o.checkText, QStringLiteral("Don't show this message again (assume yes)"));
     EXPECT_TRUE(o.ran);
     EXPECT_FALSE(stored(key).isValid());
+}
+
+// A question naming thousands of workers fits the screen with its buttons:
+// its beginning in the box, the whole of it in the details; a short one is
+// shown whole.
+TEST(AskPermission, AQuestionNamingThousandsOfWorkersFitsTheScreen) {
+    const QString key = QStringLiteral("showDialog/TEST_LONG");
+    clear(key);
+    QStringList names;
+    for (int i = 0; i < 2000; ++i) {
+        names << QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250);
+    }
+    const QString question = QStringLiteral("Rebooting host(s) %1").arg(names.join(", "));
+    const Outcome o = ask(key, {}, question);
+    EXPECT_TRUE(o.ran);
+    EXPECT_TRUE(o.text.startsWith(QStringLiteral("Rebooting host(s) 127.0.0.0, 127.0.0.1")));
+    EXPECT_LE(o.text.size(), 700) << "a text of " << o.text.size() << " characters";
+    EXPECT_TRUE(o.details == question) << "details of " << o.details.size() << " characters";
+    EXPECT_LT(o.height, 600);
+
+    const Outcome shortOne = ask(key, {});
+    EXPECT_EQ(shortOne.text, QStringLiteral("Removing 12"));
+    EXPECT_TRUE(shortOne.details.isEmpty());
 }
 
 TEST(AskPermission, TickAndNoStoresFalseThenRunsWithoutAsking) {

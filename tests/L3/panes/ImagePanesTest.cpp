@@ -13,6 +13,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMainWindow>
+#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -247,9 +248,11 @@ TEST_F(ImagePanesTest, AHiddenPaneDoesNoImageWorkUntilItsDockShows) {
     EXPECT_EQ(viewer_->pendingAdds(), 0);
     EXPECT_EQ(viewer_->layoutCount(), layouts);
     EXPECT_TRUE(panes_->thumbnailsOutdated());
-    // The previewer is made for the job, empty: its frames wait for the dock.
-    ASSERT_NE(panes_->previewWidget(), nullptr);
-    EXPECT_TRUE(panes_->previewWidget()->sequence().isEmpty());
+    // No previewer is made for the job: an OpenGL widget in the window has
+    // the whole window composed through OpenGL at every repaint. Its frames
+    // wait for the dock.
+    EXPECT_EQ(panes_->previewWidget(), nullptr);
+    EXPECT_EQ(window_.findChild<QOpenGLWidget*>(), nullptr);
     EXPECT_TRUE(panes_->previewOutdated());
     EXPECT_TRUE(loads.isEmpty()) << loads.join(", ").toStdString();
 

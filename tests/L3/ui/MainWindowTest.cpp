@@ -188,11 +188,14 @@ TEST_F(MainWindowTest, TheFormsStandInsGiveWayToTheWindowsOwnDocks) {
     w.init();
     w.show();
     ASSERT_TRUE(vntest::spinUntil([&] { return w.mainJobDock()->items().size() >= 2; }, 15000));
-    // The previewer comes when the first job's frames are shown, in the
-    // preview dock.
+    // The previewer comes when the preview dock shows, not with a job's
+    // frames while the dock is a tab behind another.
     const int id =
         std::dynamic_pointer_cast<type::VornJob>(w.mainJobDock()->items().at(0)->element())->id;
     w.selectJob(id);
+    vntest::spinFor(500);
+    EXPECT_EQ(w.previewWidget(), nullptr);
+    dock("previewDock")->raise();
     ASSERT_TRUE(vntest::spinUntil([&] { return w.previewWidget() != nullptr; }, 15000));
     EXPECT_EQ(w.findChildren<ui::widget::PreviewWidget*>().size(), 1);
     EXPECT_EQ(ui::dockContents(dock("previewDock")), w.previewWidget());

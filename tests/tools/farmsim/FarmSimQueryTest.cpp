@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -222,6 +223,86 @@ TEST_F(FarmSimQueryTest, ALimitKeepsTheFirstSelectedRecords) {
         }
         EXPECT_EQ(got, want);
     }
+}
+
+// A filter of many values selects the records equal to one of them, as
+// numbers where both are numbers ("0007" is job 7), as texts otherwise, and
+// costs about what a filter of one value costs: a poll names thousands of
+// changed jobs by id, and comparing every record with each of them held
+// every answer of a farm of 100,000 jobs for a minute (here 1,350 times a
+// one-value filter's time; the selected records' reply alone makes it a
+// few times). Both queries are timed in turn; the medians are compared.
+TEST(FarmSimQueryManyValues, AFilterOfThousandsOfValuesSelectsTheirRecordsAtOnce) {
+    FarmSimOptions o;
+    o.state.jobs = 20000;
+    o.state.workItems = 1;
+    o.state.instances = 1;
+    FarmSim sim(o);
+    FarmSimPeer peer;
+    peer.side = FarmSimPeer::kSupervisor;
+    const VnJobList& farm = sim.state().jobs();
+    auto ask = [&](const std::vector<std::string>& ids, const char* sign) {
+        VnQuery q;
+        q.fields().push(new VnField(VnString("id")));
+        VnFilter* f = new VnFilter();
+        f->name(VnString("id"));
+        f->sign(VnString(sign));
+        for (const std::string& id : ids) {
+            f->fields().push(new VnField(VnString(id.c_str())));
+        }
+        q.filters().push(f);
+        VnMessage request(kVnJobInfo);
+        request.content(new VnQuery(q));
+        VnMessage reply;
+        EXPECT_TRUE(sim.dispatch(request, reply, peer));
+        FarmSim::packReply(reply);
+        VnMessage read;
+        EXPECT_EQ(read.unpack(reply.packContents(), reply.packSize()), 0);
+        std::vector<int> got;
+        const auto* jobs = dynamic_cast<const VnJobList*>(read.content());
+        for (int i = 0; jobs != nullptr && i < jobs->length(); ++i) {
+            got.push_back(jobs->get(i)->id());
+        }
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    std::vector<std::string> many;
+    std::vector<int> want;
+    for (int i = 0; i < farm.length(); i += 4) {
+        const int id = farm.get(i)->id();
+        many.push_back(i == 0 ? "000" + std::to_string(id) : std::to_string(id));
+        want.push_back(id);
+    }
+    many.push_back("no job");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(ask(many, "="), want);
+    const std::vector<std::string> one{std::to_string(want.back())};
+    EXPECT_EQ(ask(one, "="), std::vector<int>{want.back()});
+    // Other signs still compare each value.
+    std::vector<int> after;
+    for (int i = 0; i < farm.length(); ++i) {
+        if (farm.get(i)->id() > want.back()) {
+            after.push_back(farm.get(i)->id());
+        }
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(ask(one, ">"), after);
+
+    auto timed = [&](const std::vector<std::string>& ids) {
+        const auto start = std::chrono::steady_clock::now();
+        ask(ids, "=");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> manyTimes;
+    std::vector<double> oneTimes;
+    for (int round = 0; round < 3; ++round) {
+        manyTimes.push_back(timed(many));
+        oneTimes.push_back(timed(one));
+    }
+    std::sort(manyTimes.begin(), manyTimes.end());
+    std::sort(oneTimes.begin(), oneTimes.end());
+    EXPECT_LE(manyTimes[1], 25 * oneTimes[1])
+        << many.size() << " values " << manyTimes[1] << " s, one value " << oneTimes[1] << " s";
 }
 
 // The running instances are those on workers: every instance the farm runs,

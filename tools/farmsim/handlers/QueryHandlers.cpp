@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -179,9 +181,32 @@ struct Condition {
     const VnFieldDesc* field = nullptr;  // null: a field the farm does not know
     bool neg = false;
     bool always = false;  // no values given: the filter holds
-    // Sign, value.
+    // Sign, value: the values of other signs than equality.
     std::vector<std::pair<std::string, std::string>> values;
+    // The values asked to be equal, as texts and (those that are numbers)
+    // as numbers: a poll names thousands of changed jobs by id in one
+    // filter, and comparing each of 100,000 records with each of them held
+    // the farm's every answer for a minute.
+    std::unordered_set<std::string> equalTexts;
+    std::unordered_set<long long> equalNumbers;
 };
+
+bool isEquality(const std::string& sign) {
+    static const char* const others[] = {"*", "~", "%", ">", "<", ">=", "<=", "!=", "<>"};
+    return std::none_of(std::begin(others), std::end(others),
+                        [&sign](const char* other) { return sign == other; });
+}
+
+// Whether `have` equals one of the condition's equal values as compare()
+// has it: as numbers when both are, else as texts (a number and a text
+// that is no number are never the same text).
+bool equalsOne(const Condition& c, const std::string& have) {
+    if (c.equalTexts.count(have) != 0) {
+        return true;
+    }
+    return !c.equalNumbers.empty() && isNumber(have) &&
+           c.equalNumbers.count(std::atoll(have.c_str())) != 0;
+}
 
 std::vector<Condition> conditionsOf(const VnFilterList& filters, const QueryFields& fields) {
     std::vector<Condition> out;
@@ -206,7 +231,14 @@ std::vector<Condition> conditionsOf(const VnFilterList& filters, const QueryFiel
                 sign += '=';
                 want.erase(0, 1);
             }
-            c.values.emplace_back(std::move(sign), std::move(want));
+            if (isEquality(sign)) {
+                if (isNumber(want)) {
+                    c.equalNumbers.insert(std::atoll(want.c_str()));
+                }
+                c.equalTexts.insert(std::move(want));
+            } else {
+                c.values.emplace_back(std::move(sign), std::move(want));
+            }
         }
         out.push_back(std::move(c));
     }
@@ -225,11 +257,9 @@ bool selected(const VnPack& r, const std::vector<Condition>& conditions) {
         bool any = c.always;
         if (!any) {
             const std::string have = textOf(*c.field, r);
-            for (const auto& v : c.values) {
-                if (compare(have, v.first, v.second)) {
-                    any = true;
-                    break;
-                }
+            any = !c.equalTexts.empty() && equalsOne(c, have);
+            for (auto v = c.values.cbegin(); !any && v != c.values.cend(); ++v) {
+                any = compare(have, v->first, v->second);
             }
         }
         if (c.neg == any) {

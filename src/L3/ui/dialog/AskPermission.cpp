@@ -22,8 +22,20 @@ void askPermissionAndRun(const QString& title, const QString& text, const QStrin
     check->setChecked(false);
     QMessageBox box;
     box.setWindowTitle(title);
-    // The questions name the farm's jobs and workers.
-    ui::setPlainTexts(box, text, informativeText);
+    // The questions name the farm's jobs and workers. Naming 2,000 workers
+    // made the box taller than the screen, its buttons below the screen's
+    // edge: a long question shows its beginning, the whole of it under the
+    // box's details.
+    constexpr int kShownCharacters = 600;
+    if (text.size() > kShownCharacters) {
+        int cut = text.lastIndexOf(QLatin1Char(' '), kShownCharacters);
+        cut = cut < kShownCharacters / 2 ? kShownCharacters : cut;
+        ui::setPlainTexts(box,
+                          text.left(cut) + QStringLiteral(" ... (all of it under Show Details)"),
+                          informativeText, text);
+    } else {
+        ui::setPlainTexts(box, text, informativeText);
+    }
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setIcon(QMessageBox::Question);
     box.setCheckBox(check);

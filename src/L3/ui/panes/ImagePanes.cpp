@@ -105,14 +105,20 @@ widget::PreviewWidget* ImagePanes::previewWidget() const {
 }
 
 void ImagePanes::showFrames() {
-    ensurePreviewWidget();
-    previewWidget_->clear();
+    // The previewer is made when its dock is on screen, not for each job
+    // chosen: once the window holds an OpenGL widget Qt composes the whole
+    // window through OpenGL at every repaint, which without a graphics
+    // card (a remote desktop, a virtual display) took a third of a core
+    // while a big farm moved, for a pane never opened.
+    if (previewWidget_) {
+        previewWidget_->clear();
+    }
     if (thumbnailsShown()) {
         updateThumbnails();
     } else {
         thumbnailsOutdated_ = true;
     }
-    if (previewShown()) {
+    if (previewWidget_ ? previewShown() : shownOnScreen(previewDock_)) {
         updatePreview();
     } else {
         previewOutdated_ = true;
