@@ -160,6 +160,19 @@ void RowStore::applyUpdates(const Rows& rows) {
     announce(change);
 }
 
+void RowStore::applyUpdatesToHeld(const Rows& rows) {
+    emit aboutToApply();
+    Rows held;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (contains(it.key())) {
+            held.insert(held.cend(), it.key(), it.value());
+        }
+    }
+    StoreChange change;
+    apply(held, Merge::Columns, change);
+    announce(change);
+}
+
 void RowStore::applyRemovals(const QVariantList& ids) {
     emit aboutToApply();
     StoreChange change;

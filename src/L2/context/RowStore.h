@@ -75,6 +75,13 @@ public:
     /// Rows of the poll or the change feed: an unknown id is added, a known
     /// one takes the listed columns and the row's record.
     void applyUpdates(const Rows& rows);
+    /// New values of rows the store holds, worked out on this side (a
+    /// job's average time, a column computed from the row): an id the
+    /// store no longer holds once what waited went in (aboutToApply()) is
+    /// left out. Through applyUpdates() such a row came back after the
+    /// removal that waited, with only those values and no record, a job
+    /// the farm no longer has.
+    void applyUpdatesToHeld(const Rows& rows);
     /// Removals of the poll or the change feed; ids the store does not hold
     /// are ignored.
     void applyRemovals(const QVariantList& ids);
