@@ -95,7 +95,7 @@ void JobStore::setAverageTime(int id, double seconds,
                           !(record->lastUpdate < job->lastUpdate);
     if (!replaced) {
         writeEstimates(*job, changed.values);
-        applyUpdates({{QVariant(id), changed}});
+        applyUpdatesToHeld({{QVariant(id), changed}});
         return;
     }
     record->averageTime = average;
@@ -105,7 +105,7 @@ void JobStore::setAverageTime(int id, double seconds,
     // The record keeps the estimate the panes printed of it; the cells and
     // the record the store holds have the new one.
     const QVariant printed = record->eta;
-    applyUpdates({{QVariant(id), changed}});
+    applyUpdatesToHeld({{QVariant(id), changed}});
     record->eta = printed;
 }
 

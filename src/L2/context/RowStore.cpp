@@ -126,6 +126,7 @@ void RowStore::applyReload(const Rows& rows) {
     StoreChange change;
     change.reload = true;
     apply(rows, Merge::Replace, change);
+    forgetGone(rows);
     removeUnseen(reload, change);
     announce(change);
 }
@@ -133,6 +134,7 @@ void RowStore::applyReload(const Rows& rows) {
 int RowStore::beginReload() {
     emit aboutToApply();
     const int reload = ++nextReload_;
+    begun_.insert(reload, QDateTime::currentDateTimeUtc());
     QHash<model::RowId, QVariant>& unseen = unseen_[reload];
     unseen.reserve(rows_.size());
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
@@ -146,6 +148,7 @@ void RowStore::applyReloadSlice(int reload, const Rows& rows) {
     StoreChange change;
     change.reload = true;
     apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, change);
+    forgetGone(rows);
     announce(change);
 }
 
@@ -161,10 +164,32 @@ void RowStore::endReload(int reload) {
 
 void RowStore::dropReload(int reload) {
     unseen_.remove(reload);
+    begun_.remove(reload);
+}
+
+void RowStore::forgetGone(const Rows& rows) {
+    for (auto it = rows.cbegin(); !gone_.isEmpty() && it != rows.cend(); ++it) {
+        gone_.remove(model::RowId(it.key()));
+    }
+}
+
+bool RowStore::foundGone(const QVariant& id, const type::VornItemData& row) const {
+    const auto gone = gone_.constFind(model::RowId(id));
+    if (gone == gone_.cend() || rows_.contains(gone.key())) {
+        return false;
+    }
+    // The farm's times are whole seconds: a record of the second the
+    // reload began in is taken for older. A record without its time (some
+    // of the feed's workers) is taken: nothing says it is old.
+    const QDateTime changed = row.element ? row.element->lastUpdate : QDateTime();
+    return changed.isValid() && changed.toSecsSinceEpoch() <= gone.value().toSecsSinceEpoch();
 }
 
 void RowStore::removeUnseen(int reload, StoreChange& change) {
     const QHash<model::RowId, QVariant> unseen = unseen_.take(reload);
+    const QDateTime begun = begun_.take(reload);
+    // Only the last reload's: a row older than it is older than those before.
+    gone_.clear();
     change.removed.reserve(change.removed.size() + unseen.size());
     for (auto it = unseen.cbegin(); it != unseen.cend(); ++it) {
         const auto held = rows_.find(it.key());
@@ -172,6 +197,7 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
             departed_.insert(it.key(), held.value());
             rows_.erase(held);
             change.removed.append(it.value());
+            gone_.insert(it.key(), begun);
             for (auto other = unseen_.begin(); other != unseen_.end(); ++other) {
                 other.value().remove(it.key());
             }
@@ -182,7 +208,30 @@ void RowStore::removeUnseen(int reload, StoreChange& change) {
 void RowStore::applyUpdates(const Rows& rows) {
     emit aboutToApply();
     StoreChange change;
-    apply(rows, Merge::Columns, change);
+    if (gone_.isEmpty()) {
+        apply(rows, Merge::Columns, change);
+    } else {
+        Rows taken;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (!foundGone(it.key(), it.value())) {
+                taken.insert(taken.cend(), it.key(), it.value());
+            }
+        }
+        apply(taken, Merge::Columns, change);
+    }
+    announce(change);
+}
+
+void RowStore::applyUpdatesToHeld(const Rows& rows) {
+    emit aboutToApply();
+    Rows held;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (contains(it.key())) {
+            held.insert(held.cend(), it.key(), it.value());
+        }
+    }
+    StoreChange change;
+    apply(held, Merge::Columns, change);
     announce(change);
 }
 

@@ -11,6 +11,7 @@
 // The list models, mini views, panes and the Python API read the rows from
 // here and follow changed(). GUI thread only.
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QVariant>
@@ -73,8 +74,18 @@ public:
     /// Gives up a reload without removing anything (a newer one took over).
     void dropReload(int reload);
     /// Rows of the poll or the change feed: an unknown id is added, a known
-    /// one takes the listed columns and the row's record.
+    /// one takes the listed columns and the row's record. An id the last
+    /// ended reload found gone is not added again by a row whose record was
+    /// last changed before that reload asked the farm: the feed or the poll
+    /// read it before the job went, and it came after the reload's answer.
     void applyUpdates(const Rows& rows);
+    /// New values of rows the store holds, worked out on this side (a
+    /// job's average time, a column computed from the row): an id the
+    /// store no longer holds once what waited went in (aboutToApply()) is
+    /// left out. Through applyUpdates() such a row came back after the
+    /// removal that waited, with only those values and no record, a job
+    /// the farm no longer has.
+    void applyUpdatesToHeld(const Rows& rows);
     /// Removals of the poll or the change feed; ids the store does not hold
     /// are ignored.
     void applyRemovals(const QVariantList& ids);
@@ -125,6 +136,11 @@ private:
                      const type::VornItemData** brought, int first, int ringSize);
     /// Takes out the held ids the reload did not see, into `change`.
     void removeUnseen(int reload, StoreChange& change);
+    /// The brought ids are on the farm: none of them is gone any more.
+    void forgetGone(const Rows& rows);
+    /// Whether the row is one the last ended reload found gone, read from
+    /// the farm before that reload asked it.
+    bool foundGone(const QVariant& id, const type::VornItemData& row) const;
     void announce(const StoreChange& change);
 
     // Qt 5's hash keeps each entry in a node of its own and relinks the
@@ -134,6 +150,10 @@ private:
     // Per reload under way: the ids held at its beginning that no batch
     // brought or removed since.
     QHash<int, QHash<model::RowId, QVariant>> unseen_;
+    // Per reload under way: when it began (asked the farm).
+    QHash<int, QDateTime> begun_;
+    // The ids the last ended reload found gone, and when it began.
+    QHash<model::RowId, QDateTime> gone_;
     // The rows the batch being applied removed, until it is announced.
     QHash<model::RowId, type::VornItemData> departed_;
     int nextReload_ = 0;

@@ -138,6 +138,36 @@ TEST_F(FeedPacerTest, WhatWaitsGoesInBeforeABatchStraightIntoTheStore) {
     EXPECT_EQ(priorityOf(store_, 2), 60) << "the removal that waited came before it";
 }
 
+// The panes work out a job's average time once its record is read, and the
+// store writes it into the job's cells: a removal of the job that waited
+// goes in first, and the job stays gone, with or without the record the
+// average was found in.
+TEST_F(FeedPacerTest, AnAverageTimeWorkedOutAfterAWaitingRemovalLeavesTheJobGone) {
+    for (const bool withRecord : {false, true}) {
+        SCOPED_TRACE(withRecord ? "with the record read" : "without a record");
+        store_.applyUpdates(row(7, 70));
+        ASSERT_TRUE(store_.contains(QVariant(7)));
+        FeedPacer pacer(&store_);
+        pacer.setInterval(600000);
+        pacer.applyUpdates(row(1, 11));  // opens the interval
+        pacer.applyRemovals({QVariant(7)});
+        ASSERT_TRUE(pacer.waiting());
+        changes_.clear();
+        std::shared_ptr<type::VornJob> record;
+        if (withRecord) {
+            record = std::make_shared<type::VornJob>(*store_.job(7));
+        }
+        store_.setAverageTime(7, 42.0, record);
+        EXPECT_FALSE(pacer.waiting());
+        EXPECT_FALSE(store_.contains(QVariant(7))) << "the farm no longer has it";
+        ASSERT_FALSE(changes_.isEmpty());
+        EXPECT_EQ(changes_.first().removed, (QVector<QVariant>{QVariant(7)}));
+        for (const StoreChange& change : changes_) {
+            EXPECT_FALSE(change.added.contains(QVariant(7)));
+        }
+    }
+}
+
 TEST_F(FeedPacerTest, NoIntervalLetsEachBatchInAndAGoneStoreTakesNothing) {
     auto* store = new JobStore;
     FeedPacer pacer(store);

@@ -318,6 +318,47 @@ TEST(RowStore, AReloadInSlicesKeepsWhatTheFeedBroughtMeanwhile) {
     EXPECT_EQ(told.changes.size(), 5);
 }
 
+// A row of the feed or the poll that comes after a reload's answer may have
+// been read from the farm before the reload asked it: one of a job that the
+// reload found gone does not bring it back, unless the job changed after
+// the reload began (the farm has it again).
+TEST(RowStore, ARowOlderThanAReloadThatFoundItsJobGoneDoesNotBringItBack) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* what;
+        QDateTime changed;
+        bool back;
+    };
+    const Case cases[] = {
+        {"changed before the reload", now.addSecs(-60), false},
+        {"changed after the reload began", now.addSecs(60), true},
+        {"without its time", QDateTime(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobStore store;
+        store.applyReload(jobRows({1, 2, 3}));
+        const int reload = store.beginReload();
+        store.applyReloadSlice(reload, jobRows({1, 3}));
+        store.endReload(reload);
+        ASSERT_FALSE(store.contains(QVariant(2)));
+        Rows late = jobRows({1, 2});
+        for (auto it = late.begin(); it != late.end(); ++it) {
+            it.value().element->lastUpdate = c.changed;
+            it.value().values[1] = 70;
+        }
+        store.applyUpdates(late);
+        EXPECT_EQ(store.contains(QVariant(2)), c.back);
+        EXPECT_EQ(store.row(QVariant(1))->values.value(1).toInt(), 70) << "a held row takes it";
+        // A reload that brings the job has it back whatever the row's time.
+        const int again = store.beginReload();
+        store.applyReloadSlice(again, jobRows({1, 2, 3}));
+        store.endReload(again);
+        store.applyUpdates(late);
+        EXPECT_EQ(store.row(QVariant(2))->values.value(1).toInt(), 70);
+    }
+}
+
 TEST(RowStore, TwoListsReloadingAtOnceEachRemoveOnlyWhatTheyDidNotSee) {
     JobStore store;
     store.applyUpdates(jobRows({1, 2, 3}));
