@@ -762,6 +762,37 @@ TEST_F(InternalActionsTest, PartialLockSendsEachWorkerItsOwnLock) {
     EXPECT_EQ(received(1026), sent);
 }
 
+// The lock goes to the workers selected when the menu opened, whatever the
+// selection became before the click (a reload under the open menu): it
+// went to the selection of the click, or to nobody without a word.
+TEST_F(InternalActionsTest, PartialLockGoesToTheWorkersSelectedWhenItsMenuOpened) {
+    struct Case {
+        const char* what;
+        QStringList atClick;  // the selection when the entry is clicked
+    };
+    const std::vector<Case> cases = {{"selection gone", {}}, {"another worker", {"render03"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_->workers.clear();
+        window_->selectWorker("render01", "active");
+        window_->selectWorker("render02", "active");
+        window_->workers[0]->cores = 2;
+        window_->workers[1]->cores = 2;
+        QMenu menu;
+        m->refreshMenu("host", &menu, {"active"}, {});
+        window_->workers.clear();
+        for (const QString& name : c.atClick) {
+            window_->selectWorker(name, "active");
+        }
+        boxes_.plan([](QDialog* d) { d->accept(); });
+        runAndWait("host", "Partially lock");
+        ASSERT_FALSE(outcomes_.isEmpty());
+        EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+        EXPECT_EQ(window_->statusBar()->currentMessage(),
+                  "Partial lock of host(s) render01, render02: done");
+    }
+}
+
 TEST_F(InternalActionsTest, PingOpensThePingDialogForTheSelection) {
     window_->selectWorker("render01", "active");
     m->runAction("menu", "host", "Ping");
