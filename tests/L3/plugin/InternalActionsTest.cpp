@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTest>
 
 #include "BoxWatcher.h"
 #include "EventLoopHelpers.h"
@@ -791,6 +792,40 @@ TEST_F(InternalActionsTest, PartialLockGoesToTheWorkersSelectedWhenItsMenuOpened
         EXPECT_EQ(window_->statusBar()->currentMessage(),
                   "Partial lock of host(s) render01, render02: done");
     }
+    // A menu closed without a click leaves its workers behind: a later run
+    // without an opening locks the selection of its time.
+    window_->workers.clear();
+    window_->selectWorker("render01", "active");
+    QMenu menu;
+    m->refreshMenu("host", &menu, {"active"}, {});
+    menu.popup(QPoint(0, 0));
+    vntest::spinFor(50);
+    menu.hide();
+    vntest::spinFor(50);
+    window_->workers.clear();
+    window_->selectWorker("render02", "active");
+    boxes_.plan([](QDialog* d) { d->accept(); });
+    runAndWait("host", "Partially lock");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Partial lock of host(s) render02: done");
+    // A click in the open menu, which closes it first, still locks those.
+    window_->workers.clear();
+    window_->selectWorker("render01", "active");
+    m->refreshMenu("host", &menu, {"active"}, {});
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(vntest::spinUntil([&] { return menu.isVisible(); }, 2000));
+    window_->workers.clear();
+    QAction* lock = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QLatin1String("Partially lock")) {
+            lock = action;
+        }
+    }
+    ASSERT_NE(lock, nullptr);
+    boxes_.plan([](QDialog* d) { d->accept(); });
+    const int before = outcomes_.size();
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(lock).center());
+    EXPECT_TRUE(vntest::spinUntil([&] { return outcomes_.size() > before; }, 15000));
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Partial lock of host(s) render01: done");
 }
 
 TEST_F(InternalActionsTest, PingOpensThePingDialogForTheSelection) {

@@ -1,7 +1,9 @@
 #include "plugin/internal/WorkerListInternalPlugins.h"
 
 #include <QMap>
+#include <QMenu>
 #include <QSet>
+#include <QTimer>
 #include <memory>
 
 #include "api/VnApi.h"
@@ -188,15 +190,35 @@ public:
 protected:
     void updateEnabled_() override {
         MenuFunctionPlugin::updateEnabled_();
-        *opened_ = selectedWorkerCores();
+        hold();
     }
     void updateEnabled_(const QStringList& statuses, const QStringList& owners) override {
         MenuFunctionPlugin::updateEnabled_(statuses, owners);
-        *opened_ = selectedWorkerCores();
+        hold();
     }
 
 private:
+    // The workers held are let go once the menu closed without a click
+    // (the turn after it hides: a click's run comes in the same turn),
+    // so that a later run without an opening is not handed them.
+    void hold() {
+        *opened_ = selectedWorkerCores();
+        QTimer::singleShot(0, this, [this] {
+            disconnect(hidden_);
+            for (QWidget* widget : associatedWidgets()) {
+                if (auto* menu = qobject_cast<QMenu*>(widget)) {
+                    hidden_ = connect(menu, &QMenu::aboutToHide, this, [this] {
+                        disconnect(hidden_);
+                        QTimer::singleShot(0, this, [held = opened_] { held->clear(); });
+                    });
+                    return;
+                }
+            }
+        });
+    }
+
     std::shared_ptr<WorkerCoresList> opened_;
+    QMetaObject::Connection hidden_;
 };
 
 // The lock orders off the GUI thread, each checked to have reached its
