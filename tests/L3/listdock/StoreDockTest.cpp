@@ -13,8 +13,10 @@
 #include "config/ConfigManager.h"
 #include "config/SettingsCatalogue.h"
 #include "context/JobStore.h"
+#include "context/WorkerStore.h"
 #include "farm/JobColumns.h"
 #include "farm/ListRows.h"
+#include "farm/WorkerColumns.h"
 #include "ui/widget/lists/JobListPoll.h"
 
 using ui::widget::CustomModelViewDock;
@@ -209,6 +211,97 @@ TEST_F(StoreDockTest, AReloadRemovesTheJobsTheFarmNoLongerHas) {
     EXPECT_FALSE(store_.contains(ghost->id));
     EXPECT_EQ(dock.items().size(), jobCount());
     EXPECT_FALSE(dock.holdsRow(ghost->id));
+}
+
+// A farm that came back (its change feed starts afresh) resets the list's
+// models: the rows chosen that the farm still has stay chosen, in their
+// order, the current row stays current and the panes are handed nothing
+// anew; a row the farm no longer has leaves the selection. The reset let
+// go of the whole selection while the panes still showed their row.
+TEST_F(StoreDockTest, AFarmThatCameBackKeepsTheRowsChosenThatItStillHas) {
+    context::WorkerStore workers;
+    struct Case {
+        const char* what;
+        context::RowStore* store;
+        QString type;
+        const ::util::ListColumns& columns;
+        CustomModelViewDock::FetchFunction fetch;
+        CustomModelViewDock::BackgroundFunction background;
+        QVariant ghost;  // a row the farm does not have
+    };
+    const QList<Case> cases{
+        {"jobs", &store_, QStringLiteral("job"), ::util::jobColumns(),
+         ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}), 987654},
+        {"workers", &workers, QStringLiteral("worker"), ::util::workerColumns(),
+         ui::listdock::workerFetchFunction(), ui::listdock::workerBackgroundFunction({}),
+         QStringLiteral("127.0.9.99")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dock = std::make_unique<CustomModelViewDock>();
+        dock->setStore(c.store);
+        dock->init(QStringLiteral("List"), c.type, c.columns, c.fetch, c.background);
+        vntest::DockModelTesters testers(*dock);
+        ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+        ASSERT_TRUE(dock->usesListEngine());
+        QStringList chosen;
+        dock->setSelectionCallback([&](const QVector<std::shared_ptr<type::VornItem>>& items) {
+            for (const auto& item : items) {
+                chosen << item->data(0).toString();
+            }
+        });
+        // A row the feed brought that the farm has lost since.
+        auto ghost = dock->items().first()->element();
+        if (auto job = std::dynamic_pointer_cast<type::VornJob>(ghost)) {
+            auto copy = std::make_shared<type::VornJob>(*job);
+            copy->id = c.ghost.toInt();
+            c.store->applyUpdates({{c.ghost, util::jobItemData(copy)}});
+        } else {
+            auto copy = std::make_shared<type::VornWorker>(
+                *std::dynamic_pointer_cast<type::VornWorker>(ghost));
+            copy->name = c.ghost.toString();
+            c.store->applyUpdates({{c.ghost, util::workerItemData(copy)}});
+        }
+        const auto items = dock->items();
+        ASSERT_GE(items.size(), 4);
+        std::shared_ptr<type::VornItem> ghostItem;
+        for (const auto& item : items) {
+            if (item->data(0) == c.ghost) {
+                ghostItem = item;
+            }
+        }
+        ASSERT_TRUE(ghostItem);
+        // Chosen out of the list's order, the ghost among them; the first
+        // one clicked is current.
+        QVector<std::shared_ptr<type::VornItem>> picks;
+        for (const auto& item : items) {
+            if (item != ghostItem && picks.size() < 2) {
+                picks.prepend(item);
+            }
+        }
+        picks.insert(1, ghostItem);
+        dock->setSelection(picks);
+        const QVariant current = dock->itemOfIndex(dock->treeView()->currentIndex())->data(0);
+        ASSERT_EQ(current, picks.first()->data(0));
+        chosen.clear();
+
+        dock->resetModels();
+        ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
+        ASSERT_FALSE(dock->holdsRow(c.ghost));
+        QStringList kept;
+        for (const auto& item : dock->selectedItems()) {
+            kept << item->data(0).toString();
+        }
+        EXPECT_EQ(
+            kept.join(QLatin1Char(' ')).toStdString(),
+            (picks.at(0)->data(0).toString() + QLatin1Char(' ') + picks.at(2)->data(0).toString())
+                .toStdString());
+        const std::shared_ptr<type::VornItem> after =
+            dock->itemOfIndex(dock->treeView()->currentIndex());
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->data(0), current);
+        EXPECT_TRUE(chosen.isEmpty()) << chosen.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(StoreDockTest, FirstRowsFromTheFeedReachTheGroupingTree) {

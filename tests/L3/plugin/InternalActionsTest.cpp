@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTest>
 
 #include "BoxWatcher.h"
 #include "EventLoopHelpers.h"
@@ -760,6 +761,71 @@ TEST_F(InternalActionsTest, PartialLockSendsEachWorkerItsOwnLock) {
     m->runAction("menu", "host", "Partially lock");
     vntest::spinFor(200);
     EXPECT_EQ(received(1026), sent);
+}
+
+// The lock goes to the workers selected when the menu opened, whatever the
+// selection became before the click (a reload under the open menu): it
+// went to the selection of the click, or to nobody without a word.
+TEST_F(InternalActionsTest, PartialLockGoesToTheWorkersSelectedWhenItsMenuOpened) {
+    struct Case {
+        const char* what;
+        QStringList atClick;  // the selection when the entry is clicked
+    };
+    const std::vector<Case> cases = {{"selection gone", {}}, {"another worker", {"render03"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window_->workers.clear();
+        window_->selectWorker("render01", "active");
+        window_->selectWorker("render02", "active");
+        window_->workers[0]->cores = 2;
+        window_->workers[1]->cores = 2;
+        QMenu menu;
+        m->refreshMenu("host", &menu, {"active"}, {});
+        window_->workers.clear();
+        for (const QString& name : c.atClick) {
+            window_->selectWorker(name, "active");
+        }
+        boxes_.plan([](QDialog* d) { d->accept(); });
+        runAndWait("host", "Partially lock");
+        ASSERT_FALSE(outcomes_.isEmpty());
+        EXPECT_FALSE(outcomes_.last().failed()) << outcomes_.last().details().toStdString();
+        EXPECT_EQ(window_->statusBar()->currentMessage(),
+                  "Partial lock of host(s) render01, render02: done");
+    }
+    // A menu closed without a click leaves its workers behind: a later run
+    // without an opening locks the selection of its time.
+    window_->workers.clear();
+    window_->selectWorker("render01", "active");
+    QMenu menu;
+    m->refreshMenu("host", &menu, {"active"}, {});
+    menu.popup(QPoint(0, 0));
+    vntest::spinFor(50);
+    menu.hide();
+    vntest::spinFor(50);
+    window_->workers.clear();
+    window_->selectWorker("render02", "active");
+    boxes_.plan([](QDialog* d) { d->accept(); });
+    runAndWait("host", "Partially lock");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Partial lock of host(s) render02: done");
+    // A click in the open menu, which closes it first, still locks those.
+    window_->workers.clear();
+    window_->selectWorker("render01", "active");
+    m->refreshMenu("host", &menu, {"active"}, {});
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(vntest::spinUntil([&] { return menu.isVisible(); }, 2000));
+    window_->workers.clear();
+    QAction* lock = nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QLatin1String("Partially lock")) {
+            lock = action;
+        }
+    }
+    ASSERT_NE(lock, nullptr);
+    boxes_.plan([](QDialog* d) { d->accept(); });
+    const int before = outcomes_.size();
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(lock).center());
+    EXPECT_TRUE(vntest::spinUntil([&] { return outcomes_.size() > before; }, 15000));
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Partial lock of host(s) render01: done");
 }
 
 TEST_F(InternalActionsTest, PingOpensThePingDialogForTheSelection) {

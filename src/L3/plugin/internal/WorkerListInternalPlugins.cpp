@@ -1,7 +1,9 @@
 #include "plugin/internal/WorkerListInternalPlugins.h"
 
 #include <QMap>
+#include <QMenu>
 #include <QSet>
+#include <QTimer>
 #include <memory>
 
 #include "api/VnApi.h"
@@ -148,19 +150,76 @@ void ping(const QVariant& userData) {
 
 void sendLockOrders(const QList<QPair<QString, QString>>& orders);
 
-void partiallyLock(const QVariant&) {
+using WorkerCoresList = QList<ui::dialog::PartialLockWorkerDialog::WorkerCores>;
+
+WorkerCoresList selectedWorkerCores() {
+    WorkerCoresList workers;
     ISelectionSource* selection = PluginManager::me()->selection();
     if (selection == nullptr) {
-        return;
+        return workers;
     }
-    QList<ui::dialog::PartialLockWorkerDialog::WorkerCores> workers;
     for (const auto& worker : selection->selectedWorkers()) {
         if (worker) {
             workers.append({worker->name, worker->cores});
         }
     }
-    ui::dialog::partiallyLockWorkers(workers, sendLockOrders);
+    return workers;
 }
+
+// "Partially lock" locks the workers selected when its menu opened (the
+// menu refreshes each entry as it opens), as the other entries act on the
+// names of that moment. Read at the click, the selection could have
+// changed under the open menu (a reload after the supervisor came back):
+// the lock went to other workers, or to none without a word. Run without
+// an opening (a script), it takes the selection of the time.
+class PartialLockEntry : public pack::MenuFunctionPlugin {
+public:
+    explicit PartialLockEntry(const std::shared_ptr<WorkerCoresList>& opened)
+        : MenuFunctionPlugin(
+              [opened](const QVariant&) {
+                  WorkerCoresList workers;
+                  workers.swap(*opened);
+                  if (workers.isEmpty()) {
+                      workers = selectedWorkerCores();
+                  }
+                  ui::dialog::partiallyLockWorkers(workers, sendLockOrders);
+              },
+              QStringLiteral("Partially lock"), kHostContext, QString(), nullptr),
+          opened_(opened) {}
+
+protected:
+    void updateEnabled_() override {
+        MenuFunctionPlugin::updateEnabled_();
+        hold();
+    }
+    void updateEnabled_(const QStringList& statuses, const QStringList& owners) override {
+        MenuFunctionPlugin::updateEnabled_(statuses, owners);
+        hold();
+    }
+
+private:
+    // The workers held are let go once the menu closed without a click
+    // (the turn after it hides: a click's run comes in the same turn),
+    // so that a later run without an opening is not handed them.
+    void hold() {
+        *opened_ = selectedWorkerCores();
+        QTimer::singleShot(0, this, [this] {
+            disconnect(hidden_);
+            for (QWidget* widget : associatedWidgets()) {
+                if (auto* menu = qobject_cast<QMenu*>(widget)) {
+                    hidden_ = connect(menu, &QMenu::aboutToHide, this, [this] {
+                        disconnect(hidden_);
+                        QTimer::singleShot(0, this, [held = opened_] { held->clear(); });
+                    });
+                    return;
+                }
+            }
+        });
+    }
+
+    std::shared_ptr<WorkerCoresList> opened_;
+    QMetaObject::Connection hidden_;
+};
 
 // The lock orders off the GUI thread, each checked to have reached its
 // worker; the farm's reasons are shown.
@@ -247,8 +306,8 @@ void addWorkerListInternalPlugins() {
                                    hostEntry(QStringLiteral("Ban host"), ban));
     }
     manager->addInternalPlugin(QStringLiteral("Host"), hostEntry(QStringLiteral("Ping"), ping));
-    manager->addInternalPlugin(QStringLiteral("Host"),
-                               hostEntry(QStringLiteral("Partially lock"), partiallyLock));
+    manager->addInternalPlugin(QStringLiteral("Host"), std::make_shared<PartialLockEntry>(
+                                                           std::make_shared<WorkerCoresList>()));
 }
 
 }  // namespace internal

@@ -421,6 +421,10 @@ private:
     /// are left as they are.
     void reselectMoved(const QVector<std::shared_ptr<type::VornItem>>& before,
                        const QVector<std::shared_ptr<type::VornItem>>& after);
+    /// Selects the shown rows of the ids (in the order given, as chosen
+    /// one after the other) and makes the row of `current` current, telling
+    /// no one; ids the list does not show are passed over.
+    void selectAgain(const QVector<QVariant>& ids, const QVariant& current);
     /// The id of a shown item row; invalid for a level row or none.
     QVariant idOfShownRow(const QModelIndex& shown) const;
     /// Notes the rows a change of the selection chose and let go.

@@ -100,6 +100,22 @@ void CustomModelViewDock::initModels() {
 }
 
 void CustomModelViewDock::resetModels() {
+    // The models start again (a farm that came back, the reset button) and
+    // the view lets go of every row: the rows chosen are held by id and
+    // chosen again where the list still has them. Without this, a
+    // supervisor's restart left the list with nothing selected while the
+    // panes still showed the row chosen before, and the menu's entries
+    // acted on nothing. A row the farm no longer has leaves the selection
+    // when the reload removes it.
+    QVector<QVariant> chosen;
+    for (const auto& item : selectedItems()) {
+        if (item && !item->isLevel()) {
+            chosen.append(item->data(0));
+        }
+    }
+    QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
+    const QVariant currentId =
+        selection != nullptr ? idOfShownRow(selection->currentIndex()) : QVariant();
     initModels();
     if (advancedFilter_) {
         advancedFilter_->setModel(usesListEngine()
@@ -108,6 +124,44 @@ void CustomModelViewDock::resetModels() {
                                   columns_);
     }
     setLevelState(levelState_);
+    selectAgain(chosen, currentId);
+}
+
+void CustomModelViewDock::selectAgain(const QVector<QVariant>& ids, const QVariant& current) {
+    QTreeView* view = ui_->modelTreeView;
+    QItemSelectionModel* selection = view->selectionModel();
+    if (selection == nullptr || (ids.isEmpty() && !current.isValid())) {
+        return;
+    }
+    // The panes show the rows chosen already: nobody chose anew.
+    const QScopedValueRollback<bool> quiet(applyingRows_, true);
+    // One selection of every row: selecting them one by one compared each
+    // with all those selected before it.
+    QItemSelection rows;
+    for (const QVariant& id : ids) {
+        const QModelIndex shown = shownIndexOfId(id);
+        if (!shown.isValid()) {
+            continue;
+        }
+        for (QModelIndex group = shown.parent(); group.isValid(); group = group.parent()) {
+            if (!view->isExpanded(group)) {
+                view->expand(group);
+            }
+        }
+        rows.select(shown, shown);
+    }
+    const QModelIndex shownCurrent = current.isValid() ? shownIndexOfId(current) : QModelIndex();
+    if (shownCurrent.isValid()) {
+        selection->setCurrentIndex(shownCurrent, QItemSelectionModel::NoUpdate);
+    }
+    if (!rows.isEmpty()) {
+        selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The rows go back in the order they were chosen in.
+    selectionRanks_.clear();
+    for (const QVariant& id : ids) {
+        selectionRanks_.insert(model::RowId(id), nextSelectionRank_++);
+    }
 }
 
 int& retryMs() {
