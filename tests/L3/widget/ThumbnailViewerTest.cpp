@@ -156,10 +156,13 @@ TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     for (QGraphicsItem* item : scene_.items()) {
         EXPECT_EQ(qgraphicsitem_cast<QGraphicsPixmapItem*>(item), nullptr);
     }
+    // Arrived is in the scene: a load that finished between the two adds
+    // gives the second slot its picture at once, before the announcement.
     ASSERT_TRUE(vntest::spinUntil(
         [&] {
-            return viewer_->slotItems(d)[1]->pixmap().toImage().pixelColor(100, 50) ==
-                   QColor(Qt::magenta);
+            QGraphicsPixmapItem* const slot = viewer_->slotItems(d)[1];
+            return slot->scene() == &scene_ &&
+                   slot->pixmap().toImage().pixelColor(100, 50) == QColor(Qt::magenta);
         },
         10000));
     EXPECT_EQ(viewer_->slotItems(d)[1]->pos(), place);
