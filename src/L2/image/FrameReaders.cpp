@@ -14,9 +14,12 @@ namespace {
 
 /// The format Qt is told to read: the extension, when Qt knows it.
 QByteArray qtFormatOf(const QString& path) {
-    static const QList<QByteArray> known = QImageReader::supportedImageFormats();
+    // Never destroyed: a load still running on a pool as the process exits
+    // looked it up after the exit had freed it.
+    static const QList<QByteArray>* const known =
+        new QList<QByteArray>(QImageReader::supportedImageFormats());
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return known.contains(suffix) ? suffix : QByteArray();
+    return known->contains(suffix) ? suffix : QByteArray();
 }
 
 void onlyTheNamedReader() {

@@ -14,7 +14,9 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "EventLoopHelpers.h"
@@ -154,10 +156,13 @@ TEST_F(ThumbnailViewerTest, ArrivingPicturesTakeTheirSlots) {
     for (QGraphicsItem* item : scene_.items()) {
         EXPECT_EQ(qgraphicsitem_cast<QGraphicsPixmapItem*>(item), nullptr);
     }
+    // Arrived is in the scene: a load that finished between the two adds
+    // gives the second slot its picture at once, before the announcement.
     ASSERT_TRUE(vntest::spinUntil(
         [&] {
-            return viewer_->slotItems(d)[1]->pixmap().toImage().pixelColor(100, 50) ==
-                   QColor(Qt::magenta);
+            QGraphicsPixmapItem* const slot = viewer_->slotItems(d)[1];
+            return slot->scene() == &scene_ &&
+                   slot->pixmap().toImage().pixelColor(100, 50) == QColor(Qt::magenta);
         },
         10000));
     EXPECT_EQ(viewer_->slotItems(d)[1]->pos(), place);
@@ -273,6 +278,34 @@ TEST_F(ThumbnailViewerTest, ClearedItemsLeaveAtOnceAndAreDeletedWhileTheNextJobF
     for (const QPointer<QGraphicsTextItem>& caption : fresh) {
         EXPECT_EQ(caption->scene(), &scene_);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A decoder announces its load on its own thread while the GUI thread closes
+// a viewer. The viewer's slot for those announcements must outlive it: a slot
+// owned by the closing viewer was freed while a decoder was about to call it.
+TEST(ThumbnailViewerClosingTest, ViewersCloseWhileDecodersAnnounce) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> announced{0};
+    std::unique_ptr<QThread> decoder(QThread::create([&] {
+        for (int i = 0; i < 2000000 && !stop.load(); ++i) {
+            emit image::ImageManager::me()->imageLoadedInBackground(thumbnailer,
+                                                                    QStringLiteral("/none"));
+            announced.fetch_add(1);
+        }
+    }));
+    decoder->start();
+    ASSERT_TRUE(vntest::spinUntil([&] { return announced.load() > 0; }));
+    for (int i = 0; i < 3000 && !decoder->isFinished(); ++i) {
+        QGraphicsScene scene;
+        auto viewer = std::make_unique<ThumbnailViewer>();
+        viewer->setScene(&scene);
+    }
+    stop = true;
+    ASSERT_TRUE(decoder->wait(60000));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QGraphicsTextItem>
 #include <QMutexLocker>
 #include <QPixmap>
+#include <QPointer>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -48,7 +49,11 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
     // Loads finished by the decoders come in batches, on this thread; what
     // is announced on this thread itself comes one by one. The check of the
     // latter runs on the decoders' threads too and touches nothing of the
-    // viewer there.
+    // viewer there. Its slot belongs to the manager, not to the viewer: a
+    // slot the viewer owned was freed as the viewer closed, while a decoder
+    // that had already found the connection went on to call it (a crash).
+    // Disconnected by the viewer's destructor, the slot lives on until no
+    // announcement is under way.
     image::ImageManager* const manager = image::ImageManager::me().get();
     connect(manager, &image::ImageManager::imagesLoadedInBackground, this,
             [this](const image::ImageManager::Arrivals& arrivals) {
@@ -57,17 +62,19 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
                 }
             });
     const QThread* const managerThread = manager->thread();
-    connect(
-        manager, &image::ImageManager::imageLoadedInBackground, this,
-        [this, managerThread](const QString& category, const QString& path) {
-            if (QThread::currentThread() == managerThread) {
-                imageArrived(category, path);
+    const QPointer<ThumbnailViewer> viewer(this);
+    announcedHere_ = connect(
+        manager, &image::ImageManager::imageLoadedInBackground, manager,
+        [viewer, managerThread](const QString& category, const QString& path) {
+            if (QThread::currentThread() == managerThread && viewer) {
+                viewer->imageArrived(category, path);
             }
         },
         Qt::DirectConnection);
 }
 
 ThumbnailViewer::~ThumbnailViewer() {
+    disconnect(announcedHere_);
     qDeleteAll(retired_);
     deleteUnshownSlots();
 }

@@ -108,6 +108,9 @@ private:
     int laidOutHeight_ = 0;
     int layoutCount_ = 0;
 
+    /// The manager's announcements made on its own thread.
+    QMetaObject::Connection announcedHere_;
+
     static QMutex itemMutex_;
 };
 
