@@ -88,6 +88,15 @@ QThreadPool* Previewer::readPool() {
         ReadPool() { setMaxThreadCount(2); }
     };
     static ReadPool pool;
+    static const bool drained = [] {
+        // A read still running when the program ends finishes while the
+        // application and the image code's singletons exist: waited for by
+        // the pool's own static destructor it ran among objects already
+        // destroyed, and crashed the exit.
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    (void)drained;
     return &pool;
 }
 
