@@ -223,6 +223,7 @@ TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
     ASSERT_TRUE(vntest::spinUntil([&] { return widget_->previewer()->shownFrame() == 0; }));
     EXPECT_EQ(widget_->previewer()->currentPath(), other.first());
     widget_->setSequence(paths);
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(10000));
 
     auto* cache = child<QCheckBox>("cacheCheck");
     cache->setChecked(false);
@@ -238,6 +239,8 @@ TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
 TEST_F(PreviewWidgetTest, ColourSpaceAndProxyRereadTheFrameShown) {
     widget_->setSequence(sequence(3));
     widget_->setFrame(2);
+    // The reads asked for so far have ended: each lists its frame.
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(10000));
     auto* combo = child<QComboBox>("colorSpaceCombo");
     combo->setCurrentText(QStringLiteral("linear"));
     EXPECT_EQ(image::ImageManager::colorSpace(previewer), QStringLiteral("linear"));
