@@ -185,12 +185,14 @@ TEST_F(FarmFramesEndToEnd, AFarmJobsFramesShowInEveryViewer) {
     EXPECT_EQ(preview.frameNumberOffset(), names.first().toInt() - 1);
     EXPECT_EQ(preview.previewer()->frameCount(), frames.size());
     EXPECT_EQ(preview.previewer()->currentPath(), ::util::mapPath(frames.first()));
-    EXPECT_EQ(preview.previewer()->textureImageSize(), QSize(320, 180));
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] { return preview.previewer()->textureImageSize() == QSize(320, 180); }));
     EXPECT_EQ(preview.findChild<QLabel*>("frameName")->text(),
               QFileInfo(frames.first()).fileName());
     preview.setFrame(frames.size());
     // The frame not rendered yet shows the missing-artwork picture.
-    EXPECT_EQ(preview.previewer()->textureImageSize(), QSize(200, 112));
+    EXPECT_TRUE(vntest::spinUntil(
+        [&] { return preview.previewer()->textureImageSize() == QSize(200, 112); }));
     image::FuturisticImageManager::clear();
 }
 

@@ -14,15 +14,18 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <atomic>
 #include <memory>
 
 #include "EventLoopHelpers.h"
 #include "TempFolder.h"
 #include "TestImages.h"
 #include "config/Constants.h"
+#include "image/FrameFile.h"
 #include "image/ImageManager.h"
 #include "model/FrameItem.h"
 #include "ui/ThemeManager.h"
@@ -189,8 +192,10 @@ TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
     QList<int> seen;
     QObject::connect(widget_->previewer(), &Previewer::frameChanged, [&](int i) { seen << i; });
     button->click();
+    // Read in the background, one frame after another.
+    EXPECT_EQ(button->text(), QStringLiteral("Abort..."));
+    EXPECT_TRUE(vntest::spinUntil([&] { return !widget_->cacheAllRunning(); }));
     EXPECT_EQ(button->text(), QStringLiteral("Cache All"));
-    EXPECT_FALSE(widget_->cacheAllRunning());
     for (int i = 0; i < 12; ++i) {
         EXPECT_TRUE(seen.contains(i)) << i;
     }
@@ -204,9 +209,21 @@ TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
         button->click();
     });
     button->click();
+    EXPECT_TRUE(vntest::spinUntil([&] { return !widget_->cacheAllRunning(); }));
     EXPECT_LT(seen.size(), 12);
     EXPECT_EQ(button->text(), QStringLiteral("Cache All"));
     EXPECT_EQ(widget_->previewer()->currentFrame(), 0);
+
+    // Another job's frames end a run under way, on their own first frame.
+    button->click();
+    const QStringList other = sequence(3, QStringLiteral("other"));
+    widget_->setSequence(other);
+    EXPECT_FALSE(widget_->cacheAllRunning());
+    EXPECT_EQ(button->text(), QStringLiteral("Cache All"));
+    ASSERT_TRUE(vntest::spinUntil([&] { return widget_->previewer()->shownFrame() == 0; }));
+    EXPECT_EQ(widget_->previewer()->currentPath(), other.first());
+    widget_->setSequence(paths);
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(10000));
 
     auto* cache = child<QCheckBox>("cacheCheck");
     cache->setChecked(false);
@@ -222,15 +239,19 @@ TEST_F(PreviewWidgetTest, CacheAllVisitsEveryFrameAndASecondClickEndsIt) {
 TEST_F(PreviewWidgetTest, ColourSpaceAndProxyRereadTheFrameShown) {
     widget_->setSequence(sequence(3));
     widget_->setFrame(2);
+    // The reads asked for so far have ended: each lists its frame.
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(10000));
     auto* combo = child<QComboBox>("colorSpaceCombo");
     combo->setCurrentText(QStringLiteral("linear"));
     EXPECT_EQ(image::ImageManager::colorSpace(previewer), QStringLiteral("linear"));
     EXPECT_EQ(widget_->previewer()->currentFrame(), 1);
+    ASSERT_TRUE(Previewer::readPool()->waitForDone(10000));
     EXPECT_EQ(image::ImageManager::imageCount(previewer), 1);  // cleared, then read again
 
     child<QDoubleSpinBox>("proxySpin")->setValue(0.5);
     EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 0.5);
-    EXPECT_EQ(widget_->previewer()->textureImageSize().width(), 160);
+    EXPECT_TRUE(
+        vntest::spinUntil([&] { return widget_->previewer()->textureImageSize().width() == 160; }));
     widget_->previewer()->setProxy(0.01);
     EXPECT_DOUBLE_EQ(widget_->previewer()->proxy(), 0.05);
     widget_->previewer()->setProxy(2);
@@ -266,6 +287,7 @@ TEST_F(PreviewWidgetTest, WheelDragAndTheFitKeysFrameThePicture) {
     view.addImage(path);
     view.setFrame(0);
     ASSERT_EQ(view.currentPath(), path);
+    ASSERT_TRUE(vntest::spinUntil([&] { return view.shownFrame() == 0; }));
     auto wheel = [&view](int eighths) {
         const QPointF at(150, 150);
         QWheelEvent event(at, view.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, eighths),
@@ -317,6 +339,61 @@ TEST_F(PreviewWidgetTest, WheelDragAndTheFitKeysFrameThePicture) {
     QTest::keyClick(&view, Qt::Key_F);
     EXPECT_DOUBLE_EQ(view.zoom(), 1.0);
     EXPECT_DOUBLE_EQ(view.panX(), 0.0);
+}
+
+// A frame read slowly (a large frame, a busy file server) is read off the
+// GUI thread: the window keeps answering meanwhile, and a read the user
+// stepped past while it waited never replaces the frame stepped to.
+TEST_F(PreviewWidgetTest, SlowFramesAreReadOffTheGuiThreadAndLateOnesDropped) {
+    const QString first = frame(QStringLiteral("slow/f.0001.png"), 1);
+    const QString slow = frame(QStringLiteral("slow/f.0002.png"), 2);
+    const QString later = QString::fromStdString(temp_.path()) + QStringLiteral("/slow/f.0003.png");
+    ASSERT_TRUE(vntest::writeNumberedFrame(later, 400, 100, 3, "PNG"));
+    widget_->setSequence({first, slow, later});
+    Previewer* view = widget_->previewer();
+    ASSERT_TRUE(vntest::spinUntil([&] { return view->shownFrame() == 0; }));
+
+    // The slow frame's reads wait until the test lets them go (at most 3 s,
+    // so that a read on the GUI thread ends the test instead of hanging it).
+    std::atomic<bool> armed{true};
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    image::FrameFile::setReadHook([&](const image::FrameFile& read) {
+        if (!armed || read.path() != slow) {
+            return;
+        }
+        held = true;
+        for (int i = 0; i < 600 && !release; ++i) {
+            QThread::msleep(5);
+        }
+        held = false;
+    });
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(5);
+
+    widget_->setFrame(2);
+    EXPECT_EQ(view->currentFrame(), 1);
+    // The window answers while the read waits.
+    EXPECT_TRUE(vntest::spinUntil([&] { return held && ticks >= 10; }));
+    EXPECT_TRUE(held.load());
+    EXPECT_EQ(view->shownFrame(), 0);  // the last picture stays meanwhile
+
+    // Stepped on past the late frame: the later one is shown, and stays so
+    // once the late read ends.
+    widget_->setFrame(3);
+    EXPECT_TRUE(vntest::spinUntil([&] { return view->shownFrame() == 2; }));
+    EXPECT_EQ(view->textureImageSize(), QSize(400, 100));
+    release = true;
+    armed = false;
+    EXPECT_TRUE(Previewer::readPool()->waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    image::FrameFile::setReadHook(nullptr);
+    EXPECT_EQ(view->currentFrame(), 2);
+    EXPECT_EQ(view->shownFrame(), 2);
+    EXPECT_EQ(view->textureImageSize(), QSize(400, 100));
 }
 
 TEST(AutoTickSliderTest, TicksOnlyWhenThereIsRoom) {

@@ -238,6 +238,12 @@ int main(int argc, char** argv) {
         // middle of the view where the frame always is.
         return fb.pixelColor(fb.width() / 2 - fb.width() / 4, fb.height() / 2);
     };
+    // Frames are read in the background: a step is on the screen once the
+    // player shows the frame it asked for.
+    auto settled = [&]() {
+        return spinUntil([&] { return player->shownFrame() == player->currentFrame(); }, 10000);
+    };
+    settled();
     QColor first = shown();
     check("gl_draws_frame_1", near(first, frameColor(1), 14),
           rgb(first) + " want " + rgb(frameColor(1)));
@@ -249,15 +255,15 @@ int main(int argc, char** argv) {
     auto* play = preview->findChild<QToolButton*>("pausePlayButton");
     auto* loop = preview->findChild<QToolButton*>("loopButton");
     next->click();
-    spinFor(50);
+    settled();
     check("step_next", player->currentFrame() == 1 && near(shown(), frameColor(2), 14),
           rgb(shown()));
     prev->click();
-    spinFor(50);
+    settled();
     check("step_prev", player->currentFrame() == 0 && near(shown(), frameColor(1), 14),
           rgb(shown()));
     last->click();
-    spinFor(50);
+    settled();
     check("last_frame",
           player->currentFrame() == frames - 1 && near(shown(), frameColor(frames), 14),
           rgb(shown()));
@@ -267,6 +273,8 @@ int main(int argc, char** argv) {
     QElapsedTimer cacheClock;
     cacheClock.start();
     cacheAll->click();
+    spinUntil([&] { return !preview->cacheAllRunning(); }, 30000);
+    settled();
     const qint64 cachedMs = cacheClock.elapsed();
     check("cache_all",
           image::ImageManager::imageCount(config::constants::imageCategoryPreviewer) == frames &&
@@ -326,7 +334,7 @@ int main(int argc, char** argv) {
     // Proxy scale: frames read at half width.
     preview->setFrame(5);
     preview->findChild<QDoubleSpinBox*>("proxySpin")->setValue(0.5);
-    spinFor(50);
+    spinUntil([&] { return player->textureImageSize() == QSize(480, 270); }, 10000);
     check("proxy_half", player->textureImageSize() == QSize(480, 270),
           QStringLiteral("%1x%2")
               .arg(player->textureImageSize().width())
@@ -338,12 +346,12 @@ int main(int argc, char** argv) {
     // Colour space: read as if already sRGB, the linear values look dark.
     auto* spaces = preview->findChild<QComboBox*>("colorSpaceCombo");
     spaces->setCurrentText(QStringLiteral("sRGB"));
-    spinFor(50);
+    spinUntil([&] { return shown().value() + 30 < frameColor(5).value(); }, 10000);
     const QColor raw = shown();
     check("colour_space_srgb_darker", raw.value() + 30 < frameColor(5).value(), rgb(raw));
     preview->grab().save(shots + "/previewer-as-srgb.png");
     spaces->setCurrentText(QStringLiteral("Detect"));
-    spinFor(50);
+    spinUntil([&] { return near(shown(), frameColor(5), 14); }, 10000);
     check("colour_space_detect", near(shown(), frameColor(5), 14), rgb(shown()));
 
     preview->setFrame(frames / 2);

@@ -113,6 +113,7 @@ void PreviewWidget::connectSignalSlots() {
         takeFocus();
         frameChanged(i);
     });
+    connect(player, &Previewer::frameShown, this, [this](int i) { cacheAllFrameShown(i); });
     connect(player, &Previewer::playingChanged, player, [this](bool b) {
         takeFocus();
         playingChanged(b);
@@ -155,6 +156,7 @@ void PreviewWidget::connectSignalSlots() {
 void PreviewWidget::setSequence(const QStringList& paths) {
     Previewer* player = form_->previewer;
     player->stop();
+    endCacheAll(false);
     frameNumberOffset_ = 0;
     if (!paths.isEmpty() && frameNamesSource()) {
         const QStringList names = frameNamesSource()();
@@ -221,6 +223,7 @@ void PreviewWidget::setSequence(const QStringList& paths) {
 }
 
 void PreviewWidget::clear() {
+    endCacheAll(false);
     form_->previewer->clear();
     sequence_.clear();
     shownIndex_ = 0;
@@ -294,28 +297,42 @@ void PreviewWidget::setFrameByImagePath(const QString& imagePath) {
 void PreviewWidget::cacheAll() {
     takeFocus();
     if (!cacheAllIdle_) {
-        cacheAllIdle_ = true;
+        endCacheAll(true);
         return;
     }
+    // The frames are read one after another in the background, each shown
+    // as it arrives: the next is asked for once the one before is shown.
     cacheAllIdle_ = false;
+    cacheAllNext_ = 0;
     form_->cacheAllButton->setText(tr("Abort..."));
-    QCoreApplication::processEvents();
-    // The sequence may change while events run (a new job): the run ends
-    // when it does.
-    const QStringList running = sequence_;
-    for (int number = 1; number <= running.size() && !cacheAllIdle_; ++number) {
-        if (sequence_ != running) {
-            break;
-        }
-        setFrame(number);
-        QCoreApplication::processEvents();
+    setFrame(1);
+}
+
+void PreviewWidget::cacheAllFrameShown(int idx) {
+    if (cacheAllIdle_) {
+        return;
     }
-    if (sequence_ == running) {
+    // A frame the user stepped to meanwhile is shown, and the run goes on
+    // with the frame it was waiting for.
+    if (idx == cacheAllNext_) {
+        ++cacheAllNext_;
+    }
+    if (cacheAllNext_ >= sequence_.size()) {
+        endCacheAll(true);
+        return;
+    }
+    setFrame(cacheAllNext_ + 1);
+}
+
+void PreviewWidget::endCacheAll(bool rewind) {
+    if (cacheAllIdle_) {
+        return;
+    }
+    cacheAllIdle_ = true;
+    form_->cacheAllButton->setText(tr("Cache All"));
+    if (rewind && !sequence_.isEmpty()) {
         setFrame(1);
     }
-    QCoreApplication::processEvents();
-    form_->cacheAllButton->setText(tr("Cache All"));
-    cacheAllIdle_ = true;
 }
 
 void PreviewWidget::colorSpaceChanged(const QString& colorSpace) {

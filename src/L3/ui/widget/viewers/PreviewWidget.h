@@ -67,6 +67,11 @@ private slots:
 private:
     void connectSignalSlots();
     void cacheAll();
+    /// Goes on with "Cache All" once a frame is shown.
+    void cacheAllFrameShown(int idx);
+    /// Ends "Cache All" (a second click, a new sequence), back on the first
+    /// frame when `rewind`.
+    void endCacheAll(bool rewind);
     void colorSpaceChanged(const QString& colorSpace);
     void takeFocus();
 
@@ -76,6 +81,8 @@ private:
     int frameNumberOffset_ = 0;
     int shownIndex_ = 0;
     bool cacheAllIdle_ = true;
+    /// The frame "Cache All" waits for.
+    int cacheAllNext_ = 0;
 };
 
 }  // namespace widget

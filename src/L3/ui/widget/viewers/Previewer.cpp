@@ -9,6 +9,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "image/ImageData.h"
 #include "image/ImageManager.h"
 #include "image/ImageSize.h"
+#include "logging/GuardedTask.h"
 #include "util/Memory.h"
 #include "util/StringUtil.h"
 
@@ -68,7 +70,35 @@ qint64 timerOvershootNs() {
     return overshoot;
 }
 
+/// A frame as its read left it.
+struct ReadFrame {
+    std::shared_ptr<image::Image> image;
+    std::shared_ptr<QImage> picture;
+};
+
 }  // namespace
+
+QThreadPool* Previewer::readPool() {
+    // Frames are read on a pool of their own, not Qt's global one that farm
+    // calls use: a large frame takes seconds to read and convert. Two
+    // threads, so that the frame stepped to is read beside one the user
+    // stepped past, which cannot be stopped once running; no more, so that
+    // stepping quickly through large frames converts at most two at once.
+    struct ReadPool : QThreadPool {
+        ReadPool() { setMaxThreadCount(2); }
+    };
+    static ReadPool pool;
+    static const bool drained = [] {
+        // A read still running when the program ends finishes while the
+        // application and the image code's singletons exist: waited for by
+        // the pool's own static destructor it ran among objects already
+        // destroyed, and crashed the exit.
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    (void)drained;
+    return &pool;
+}
 
 Previewer::Previewer(QWidget* parent)
     : QOpenGLWidget(parent), category_(config::constants::imageCategoryPreviewer) {
@@ -176,13 +206,13 @@ unsigned Previewer::proxyWidth(int index) const {
 
 void Previewer::updateFraming() {
     makeCurrent();
-    const int idx = pathIndex_.value(currentPath_, 0);
-    VN_ASSERT(currentImage_ != nullptr,
-              QStringLiteral("The current frame in the previewer is invalid"));
-    const unsigned width = proxyWidth(idx);
-    VN_ASSERT(width != 0, QStringLiteral("Proxy width %1 is invalid").arg(width));
-    const QSize imageSize =
-        currentImage_->imageData(width, config::constants::imageCategoryDefault)->size();
+    // Framed by the picture on the texture: asking the frame's image object
+    // for its size could read the file, here on the GUI thread.
+    const QSize imageSize = framedSize();
+    if (imageSize.isEmpty()) {
+        update();
+        return;
+    }
     QMatrix4x4 m = util::ortho(QSizeF(imageSize), QSizeF(size()));
     m.translate(float(panX_), float(panY_));
     m.scale(float(zoom_));
@@ -194,10 +224,16 @@ void Previewer::updateFraming() {
     update();
 }
 
+QSize Previewer::framedSize() const {
+    if (!textureImageSize_.isEmpty()) {
+        return textureImageSize_;
+    }
+    const QSizeF frame = frameSizes_.value(pathIndex_.value(currentPath_, 0));
+    return QSize(qRound(frame.width() * proxy_), qRound(frame.height() * proxy_));
+}
+
 void Previewer::applyProxyToFrameRatio(double& x, double& y) const {
     const int idx = pathIndex_.value(currentPath_, 0);
-    VN_ASSERT(currentImage_ != nullptr,
-              QStringLiteral("The current frame in the previewer is invalid"));
     const QSizeF frame = frameSizes_.value(idx, QSizeF(-1, -1));
     const double pw = proxy_ * frame.width();
     const double ph = proxy_ * frame.height();
@@ -241,14 +277,46 @@ void Previewer::setFrame(int frame) {
     emit frameChanged(frame);
     currentPath_ = path;
     VN_ASSERT(frame < n, QStringLiteral("Frame %1 is out of bounds").arg(frame));
-    currentImage_ = image::ImageManager::imagePointer(category_, path, false, cache_);
-    VN_ASSERT(currentImage_ != nullptr,
-              QStringLiteral("The current frame in the previewer is invalid"));
     const unsigned width = std::max(1u, proxyWidth(frame));
-    const std::shared_ptr<QImage> img = currentImage_->imageData(width, category_)->image();
-    textureImageSize_ = img ? img->size() : QSize();
-    if (!glReady_) {
+    const quint64 request = ++frameRequest_;
+    const QString category = category_;
+    const bool cache = cache_;
+    // Reading a frame (and its colour conversion) can take seconds for a
+    // large one, and finding it checks the file: all of it on the pool,
+    // the window answering meanwhile. A newer request supersedes this one.
+    logging::runGuardedTask(
+        this, QStringLiteral("frame"),
+        [category, path, width, cache] {
+            ReadFrame read;
+            read.image = image::ImageManager::imagePointer(category, path, false, cache);
+            VN_ASSERT(read.image != nullptr,
+                      QStringLiteral("The current frame in the previewer is invalid"));
+            read.picture = read.image->imageData(width, category)->image();
+            return read;
+        },
+        [this, request, frame](ReadFrame read) {
+            showRead(request, frame, read.image, read.picture);
+        },
+        [this, request, frame](const QString&) { showRead(request, frame, nullptr, nullptr); },
+        readPool());
+}
+
+void Previewer::showRead(quint64 request, int frame, const std::shared_ptr<image::Image>& image,
+                         const std::shared_ptr<QImage>& img) {
+    if (request != frameRequest_ || frame != currentFrame_) {
+        // The user stepped on (or the sequence changed) while it was read.
+        return;
+    }
+    if (image) {
+        // A failed read keeps the last picture (the failure is logged).
+        currentImage_ = image;
+        textureImageSize_ = img ? img->size() : QSize();
+        shownFrame_ = frame;
+    }
+    if (!glReady_ || !image) {
         // Shown once the context exists (initializeGL shows this frame).
+        emit frameShown(frame);
+        stepDone();
         return;
     }
     makeCurrent();
@@ -264,6 +332,8 @@ void Previewer::setFrame(int frame) {
         texture_->setMagnificationFilter(QOpenGLTexture::Linear);
     }
     updateFraming();
+    emit frameShown(frame);
+    stepDone();
 }
 
 void Previewer::setFrame(const QString& path, bool force) {
@@ -280,6 +350,10 @@ void Previewer::clear() {
     indexPath_.clear();
     currentPath_ = QString();
     currentFrame_ = -1;
+    shownFrame_ = -1;
+    ++frameRequest_;  // a read under way answers nobody now
+    stepPending_ = false;
+    currentImage_.reset();
     if (texture_) {
         makeCurrent();
         delete texture_;
@@ -342,10 +416,10 @@ void Previewer::zoomOneToOne() {
     oneToOne_ = true;
     const double w = width();
     const double h = height();
-    const QSize frame = currentImage_
-                            ->imageData(std::max(1u, proxyWidth(currentFrame_)),
-                                        config::constants::imageCategoryDefault)
-                            ->size();
+    const QSize frame = framedSize();
+    if (frame.isEmpty()) {
+        return;
+    }
     zoom_ = std::max(frame.width() / w, frame.height() / h);
     panX_ = panY_ = (1 - zoom_) * 0.5;
     updateFraming();
@@ -415,17 +489,32 @@ void Previewer::playNextFrame() {
 }
 
 void Previewer::step(bool wrap) {
-    QElapsedTimer stopwatch;
-    stopwatch.start();
+    // The next step is timed once this one's frame is shown: playback never
+    // runs ahead of reading, and a read is not superseded by the next step
+    // before it could be shown.
+    stepClock_.start();
+    stepPending_ = true;
+    stepGeneration_ = playGeneration_;
     setFrame(wrap ? 0 : currentFrame_ + 1);
+}
+
+void Previewer::stepDone() {
+    if (!stepPending_) {
+        return;
+    }
+    stepPending_ = false;
+    if (!playing_ || stepGeneration_ != playGeneration_ || frameCount() == 0) {
+        return;
+    }
+    const qint64 elapsed = stepClock_.nsecsElapsed();
     if (currentFrame_ < frameCount() - 1) {
-        scheduleStep(stopwatch.nsecsElapsed(), false);
+        scheduleStep(elapsed, false);
     } else if (!loop_) {
         playing_ = false;
         ++playGeneration_;
         emit playingChanged(false);
     } else {
-        scheduleStep(stopwatch.nsecsElapsed(), true);
+        scheduleStep(elapsed, true);
     }
 }
 

@@ -10,7 +10,9 @@
 #include <QString>
 #include <memory>
 
+class QImage;
 class QOpenGLShaderProgram;
+class QThreadPool;
 class QOpenGLTexture;
 
 namespace image {
@@ -28,8 +30,12 @@ namespace widget {
 /// cache while caching is on, so a second pass reads no files.
 ///
 /// GUI thread only; playback steps are single-shot timers of the event
-/// loop. Frames are shown only once the widget has been shown (its OpenGL
-/// context exists).
+/// loop. Frames are read and converted on a pool of their own, one request
+/// per step tagged with its frame: a read the user stepped past is never
+/// shown, and one not started yet never runs. The last picture stays until
+/// the new one is read; playback waits for each frame before it times the
+/// next step. Frames are shown only once the widget has been shown (its
+/// OpenGL context exists).
 class Previewer : public QOpenGLWidget, protected QOpenGLFunctions {
     Q_OBJECT
 public:
@@ -55,6 +61,11 @@ public:
 
     // State, for the preview widget and tests.
     int currentFrame() const { return currentFrame_; }
+    /// The frame whose picture is shown now, or is once the view is shown
+    /// (-1 for none): while the frame stepped to is read, the last stays.
+    int shownFrame() const { return shownFrame_; }
+    /// The pool on which frames are read, for tests that wait for reads.
+    static QThreadPool* readPool();
     QString currentPath() const { return currentPath_; }
     int frameCount() const { return indexPath_.size(); }
     double proxy() const { return proxy_; }
@@ -85,6 +96,8 @@ public slots:
 
 signals:
     void frameChanged(int frameNumber);
+    /// The frame asked for last was read (or failed to read) and is shown.
+    void frameShown(int frameNumber);
     void playingChanged(bool isPlaying);
     void spacePressed();
 
@@ -104,6 +117,14 @@ private:
     unsigned proxyWidth(int index) const;
     void scheduleStep(qint64 elapsedNs, bool wrap);
     void step(bool wrap);
+    /// Times the next step of playback once the frame of this one is shown.
+    void stepDone();
+    /// Puts a read frame on the texture, when it is still the one asked for.
+    void showRead(quint64 request, int frame, const std::shared_ptr<image::Image>& image,
+                  const std::shared_ptr<QImage>& picture);
+    /// The size of the picture the framing is computed for: the one on the
+    /// texture, else the frame's at the proxy scale.
+    QSize framedSize() const;
     void ensureGL();
 
     QMap<QString, int> pathIndex_;
@@ -123,6 +144,13 @@ private:
     double fps_ = 24.0;
     double zoom_ = 1.0;
     int currentFrame_ = -1;
+    int shownFrame_ = -1;
+    /// Counts frame requests; a read answers only the newest one.
+    quint64 frameRequest_ = 0;
+    /// A playback step whose frame is being read; timed from stepClock_.
+    bool stepPending_ = false;
+    quint64 stepGeneration_ = 0;
+    QElapsedTimer stepClock_;
     int block_ = 10;
     bool cache_ = true;
     bool playing_ = false;
