@@ -90,6 +90,15 @@ bool listsEveryHeldColumn(const QMap<int, QVariant>& held, const QMap<int, QVari
     return true;
 }
 
+// Whether the row's record was last changed no later than `asked`: the
+// farm's times are whole seconds, so a record of the second `asked` falls
+// in is taken for older. A record without its time (some of the feed's
+// workers) is not: nothing says it is old.
+bool readBefore(const type::VornItemData& row, const QDateTime& asked) {
+    const QDateTime changed = row.element ? row.element->lastUpdate : QDateTime();
+    return changed.isValid() && changed.toSecsSinceEpoch() <= asked.toSecsSinceEpoch();
+}
+
 }  // namespace
 
 RowStore::RowStore(QObject* parent) : QObject(parent) {
@@ -125,7 +134,7 @@ void RowStore::applyReload(const Rows& rows) {
     const int reload = beginReload();
     StoreChange change;
     change.reload = true;
-    apply(rows, Merge::Replace, change);
+    apply(rows, Merge::Replace, Seen::Always, change);
     forgetGone(rows);
     removeUnseen(reload, change);
     announce(change);
@@ -147,7 +156,7 @@ void RowStore::applyReloadSlice(int reload, const Rows& rows) {
     emit aboutToApply();
     StoreChange change;
     change.reload = true;
-    apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, change);
+    apply(rows, unseen_.contains(reload) ? Merge::Replace : Merge::Columns, Seen::Always, change);
     forgetGone(rows);
     announce(change);
 }
@@ -178,11 +187,21 @@ bool RowStore::foundGone(const QVariant& id, const type::VornItemData& row) cons
     if (gone == gone_.cend() || rows_.contains(gone.key())) {
         return false;
     }
-    // The farm's times are whole seconds: a record of the second the
-    // reload began in is taken for older. A record without its time (some
-    // of the feed's workers) is taken: nothing says it is old.
-    const QDateTime changed = row.element ? row.element->lastUpdate : QDateTime();
-    return changed.isValid() && changed.toSecsSinceEpoch() <= gone.value().toSecsSinceEpoch();
+    return readBefore(row, gone.value());
+}
+
+void RowStore::noteSeen(const model::RowId& key, const QVariant& id, const type::VornItemData& row,
+                        Seen seen, bool added) {
+    for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
+        if (seen == Seen::Always ||
+            (seen == Seen::IfNewer && !readBefore(row, begun_.value(reload.key())))) {
+            reload.value().remove(key);
+        } else if (added) {
+            // Read before the reload asked the farm: the reload's answer
+            // says whether the job is still there, and keeps it if so.
+            reload.value().insert(key, id);
+        }
+    }
 }
 
 void RowStore::removeUnseen(int reload, StoreChange& change) {
@@ -209,7 +228,7 @@ void RowStore::applyUpdates(const Rows& rows) {
     emit aboutToApply();
     StoreChange change;
     if (gone_.isEmpty()) {
-        apply(rows, Merge::Columns, change);
+        apply(rows, Merge::Columns, Seen::IfNewer, change);
     } else {
         Rows taken;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
@@ -217,7 +236,7 @@ void RowStore::applyUpdates(const Rows& rows) {
                 taken.insert(taken.cend(), it.key(), it.value());
             }
         }
-        apply(taken, Merge::Columns, change);
+        apply(taken, Merge::Columns, Seen::IfNewer, change);
     }
     announce(change);
 }
@@ -231,7 +250,7 @@ void RowStore::applyUpdatesToHeld(const Rows& rows) {
         }
     }
     StoreChange change;
-    apply(held, Merge::Columns, change);
+    apply(held, Merge::Columns, Seen::Never, change);
     announce(change);
 }
 
@@ -330,7 +349,7 @@ void askForTexts(const QMapNodeBase* node) {
 
 }  // namespace
 
-void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
+void RowStore::apply(const Rows& rows, Merge merge, Seen seen, StoreChange& change) {
     // Each held row, the nodes of its cells and its texts lie somewhere of
     // their own on the heap, and so do the brought row's, and the merge of
     // a row waited for each in turn. The rows are looked up a few at a time
@@ -384,14 +403,14 @@ void RowStore::apply(const Rows& rows, Merge merge, StoreChange& change) {
             }
         }
         const model::RowId key(it.key());
-        for (auto reload = unseen_.begin(); reload != unseen_.end(); ++reload) {
-            reload.value().remove(key);
-        }
         if (!looked) {
             // A reload's row, or one not held when looked ahead for: the
             // batch may have brought it since under another key naming it.
             const auto inHash = rows_.find(key);
             held = inHash == rows_.end() ? nullptr : &inHash.value();
+        }
+        if (!unseen_.isEmpty()) {
+            noteSeen(key, it.key(), it.value(), seen, held == nullptr);
         }
         if (held == nullptr) {
             auto added = rows_.insert(key, it.value());

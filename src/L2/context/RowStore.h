@@ -65,7 +65,8 @@ public:
     /// A full reload in slices (one slice per turn of the event loop):
     /// beginReload() gives the reload's number, the slices follow, then
     /// endReload() removes the ids held at its beginning that none of its
-    /// slices brought and no other batch touched since. Batches of other
+    /// slices brought and no other batch touched since with a record
+    /// changed after the reload began (or without its time). Batches of other
     /// kinds, and other reloads (another list's), may come between the
     /// slices. A reload never ended costs only its bookkeeping.
     int beginReload();
@@ -126,8 +127,20 @@ protected:
 
 private:
     enum class Merge { Replace, Columns };
+    /// Whether a brought row counts as seen by the reloads under way: a
+    /// reload's always; the feed's or the poll's only when its record
+    /// changed after the reload began (read before, it may be of a job the
+    /// reload's answer no longer has, and kept it until a removal that may
+    /// never come); values worked out on this side never (they say nothing
+    /// of the farm).
+    enum class Seen { Always, IfNewer, Never };
     /// Applies the rows and gathers what they changed into `change`.
-    void apply(const Rows& rows, Merge merge, StoreChange& change);
+    void apply(const Rows& rows, Merge merge, Seen seen, StoreChange& change);
+    /// Marks the row seen by the reloads under way as `seen` says; one that
+    /// does not count and that the batch `added` is one more for them to
+    /// see.
+    void noteSeen(const model::RowId& key, const QVariant& id, const type::VornItemData& row,
+                  Seen seen, bool added);
     /// Looks up the held rows of [from, end), the batch's rows `first` on,
     /// into `held` (null for an id not held) and the brought ones into
     /// `brought`, each at its place modulo `ringSize`, and asks for the

@@ -318,6 +318,56 @@ TEST(RowStore, AReloadInSlicesKeepsWhatTheFeedBroughtMeanwhile) {
     EXPECT_EQ(told.changes.size(), 5);
 }
 
+// A row of the feed or the poll that comes while a reload is on its way may
+// have been read from the farm before the reload asked it: it does not keep
+// a job that the reload's answer no longer has, nor add one for good, unless
+// the job changed after the reload began. A value worked out on this side
+// says nothing of the farm and keeps nothing either.
+TEST(RowStore, ARowOlderThanAReloadUnderWayDoesNotKeepAJobItsAnswerLacks) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    struct Case {
+        const char* what;
+        QDateTime changed;
+        bool computed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"changed before the reload began", now.addSecs(-60), false, false},
+        {"changed after the reload began", now.addSecs(60), false, true},
+        {"without its time", QDateTime(), false, true},
+        {"worked out on this side", QDateTime(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobStore store;
+        store.applyReload(jobRows({1, 2, 3}));
+        const int reload = store.beginReload();
+        store.applyReloadSlice(reload, jobRows({1}));
+        if (c.computed) {
+            type::VornItemData computed;
+            computed.kind = type::VornItemData::kJob;
+            computed.values.insert(1, 70);
+            store.applyUpdatesToHeld({{QVariant(2), computed}});
+        } else {
+            Rows late = jobRows({2, 9});
+            for (auto it = late.begin(); it != late.end(); ++it) {
+                it.value().element->lastUpdate = c.changed;
+                it.value().values[1] = 70;
+            }
+            store.applyUpdates(late);
+        }
+        ASSERT_EQ(store.row(QVariant(2))->values.value(1).toInt(), 70) << "held meanwhile";
+        store.applyReloadSlice(reload, jobRows({3}));
+        store.endReload(reload);
+        EXPECT_EQ(store.contains(QVariant(2)), c.kept);
+        if (!c.computed) {
+            EXPECT_EQ(store.contains(QVariant(9)), c.kept) << "a job the feed added meanwhile";
+        }
+        EXPECT_TRUE(store.contains(QVariant(1)));
+        EXPECT_TRUE(store.contains(QVariant(3)));
+    }
+}
+
 // A row of the feed or the poll that comes after a reload's answer may have
 // been read from the farm before the reload asked it: one of a job that the
 // reload found gone does not bring it back, unless the job changed after

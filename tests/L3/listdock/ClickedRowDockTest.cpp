@@ -219,4 +219,39 @@ TEST_F(ClickedRowDockTest, FocusAfterTheChosenJobLeftTheFarmHandsOnNoJob) {
     }
 }
 
+// A column worked out from the clicked row goes into the store after what
+// waited for it (a removal the feed's pacer held back): the value of a job
+// removed meanwhile does not bring it back, a row with only that cell and no
+// record, while a job still held takes it.
+TEST_F(ClickedRowDockTest, AColumnWorkedOutForAJobRemovedMeanwhileDoesNotBringItBack) {
+    QMap<int, CustomModelViewDock::ColumnFunction> functions;
+    functions.insert(JobColumn::kAverage, [](const type::VornItemData&) {
+        return QVariant(QStringLiteral("worked out"));
+    });
+    dock_->setColumnFunctions(functions);
+    QVariant removing;
+    QObject::connect(&store_, &context::RowStore::aboutToApply, dock_.get(), [&] {
+        if (removing.isValid()) {
+            const QVariant id = removing;
+            removing = QVariant();
+            store_.applyRemovals({id});
+        }
+    });
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "flat");
+        showGrouped(grouped);
+        const int gone = grouped ? 1007 : 1005;
+        removing = gone;
+        click(gone);
+        EXPECT_FALSE(removing.isValid()) << "the removal went in";
+        EXPECT_FALSE(store_.contains(gone));
+        EXPECT_FALSE(dock_->shownIndexOfId(gone).isValid());
+        click(1003);
+        ASSERT_TRUE(store_.contains(1003));
+        EXPECT_EQ(store_.row(1003)->values.value(JobColumn::kAverage).toString(),
+                  QStringLiteral("worked out"));
+        ASSERT_TRUE(store_.row(1003)->element) << "its record kept";
+    }
+}
+
 }  // namespace

@@ -820,9 +820,12 @@ void CustomModelViewDock::runColumnFunctions(const QModelIndex& shown) {
             groupingModel_->setData(mapped.sibling(mapped.row(), it.key()), value, Qt::EditRole);
         }
     }
-    // Through the store: every list of it shows the new value.
+    // Through the store: every list of it shows the new value. Into a row
+    // the store still holds once what waited went in: a removal of the job
+    // that waited in the feed's pacer goes in first, and as an update the
+    // value brought the job back, a row with only these cells and no record.
     if (store_ && !changed.values.isEmpty()) {
-        store_->applyUpdates({{id, changed}});
+        store_->applyUpdatesToHeld({{id, changed}});
     }
 }
 
