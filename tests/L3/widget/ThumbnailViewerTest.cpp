@@ -309,3 +309,35 @@ TEST(ThumbnailViewerClosingTest, ViewersCloseWhileDecodersAnnounce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThumbnailPixmapCacheTest, KeepsTheNewestPicturesWithinItsLimit) {
+    namespace util = ui::widget::util;
+    vntest::TempFolder temp("pixmaps");
+    const qint64 before = util::pixmapCacheLimit();
+    EXPECT_EQ(before, qint64(64) * 1024 * 1024);
+    const qint64 limit = 1024 * 1024;
+    util::setPixmapCacheLimit(limit);
+    // Paths that do not exist get the missing-artwork picture: no files needed.
+    auto path = [&](int i) {
+        return QString::fromStdString(temp.path()) + QStringLiteral("/none/f%1.png").arg(i);
+    };
+    const QString kept = path(-1);
+    int made = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::unique_ptr<QGraphicsPixmapItem> item(
+            util::createPixmapItemFromImage(thumbnailer, i % 10 == 0 ? kept : path(i), 200));
+        ASSERT_FALSE(item->pixmap().isNull());
+        ++made;
+        EXPECT_LE(util::pixmapCacheBytes(), limit);
+    }
+    EXPECT_GT(made, util::pixmapCacheCount());
+    EXPECT_GT(util::pixmapCacheCount(), 1);
+    EXPECT_TRUE(util::pixmapCached(kept));  // shown again and again
+    EXPECT_TRUE(util::pixmapCached(path(299)));
+    EXPECT_FALSE(util::pixmapCached(path(1)));
+    util::setPixmapCacheLimit(before);
+}
+
+}  // namespace
