@@ -312,6 +312,43 @@ TEST(ThumbnailViewerClosingTest, ViewersCloseWhileDecodersAnnounce) {
 
 namespace {
 
+TEST_F(ThumbnailViewerTest, APictureReadyAlreadyIsShownAtOnce) {
+    const QString previewer = config::constants::imageCategoryPreviewer;
+    struct Case {
+        const char* what;
+        bool sharedFromAnotherCategory;
+    };
+    for (const Case& c : {Case{"shown before, added again", false},
+                          Case{"loaded at full size for another category", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            frame(QStringLiteral("r%1/f.png").arg(int(c.sharedFromAnotherCategory)), Qt::magenta);
+        const QString d = QFileInfo(path).path();
+        auto shown = [&] {
+            const QList<QGraphicsPixmapItem*> items = viewer_->slotItems(d);
+            return !items.isEmpty() && items[0] && items[0]->scene() == &scene_;
+        };
+        if (c.sharedFromAnotherCategory) {
+            image::ImageManager::image(previewer, path);
+            ASSERT_TRUE(vntest::spinUntil(
+                [&] { return image::ImageManager::ready(previewer, path); }, 10000));
+            image::ImageManager::image(thumbnailer, path);  // shares the ready entry
+        } else {
+            viewer_->addImage(path);
+            ASSERT_TRUE(vntest::spinUntil(shown, 10000));
+            viewer_->clear();  // the category's cache stays, as between two updates
+        }
+        ASSERT_TRUE(image::ImageManager::ready(thumbnailer, path));
+        viewer_->addImage(path);
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(viewer_->slotItems(d)[0]->pixmap().toImage().pixelColor(100, 50),
+                  QColor(Qt::magenta));
+        viewer_->clear();
+        image::ImageManager::clearCache(thumbnailer, true);
+        image::ImageManager::clearCache(previewer, true);
+    }
+}
+
 TEST(ThumbnailPixmapCacheTest, KeepsTheNewestPicturesWithinItsLimit) {
     namespace util = ui::widget::util;
     vntest::TempFolder temp("pixmaps");

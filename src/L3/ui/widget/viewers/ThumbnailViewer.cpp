@@ -188,9 +188,16 @@ void ThumbnailViewer::addImage(const QString& given) {
                 util::createPixmapItemFromImage(category_, path, thumbnailWidth_);
             item->setPos(0, height() + thumbnailWidth_);
             item->setScale(double(thumbnailWidth_) / std::max(1, item->pixmap().width()));
-            // Kept out of the scene: the slot shows a picture once it has
-            // arrived (placeArrival puts it in).
-            unshown_.insert(item);
+            if (image::ImageManager::ready(category_, path)) {
+                // Ready already (shown before, or loaded for another
+                // category): no load runs, so no announcement would ever
+                // put it in.
+                scene->addItem(item);
+            } else {
+                // Kept out of the scene: the slot shows a picture once it
+                // has arrived (placeArrival puts it in).
+                unshown_.insert(item);
+            }
             slotList.append(item);
         } else {
             slotList.append(nullptr);
