@@ -169,6 +169,10 @@ bool VnServer::openOne(int i) {
         const unsigned char loop = 1;
         ::setsockopt(sockets_[i], IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
     }
+    if (tcp && reuseAddress_) {
+        const int on = 1;
+        ::setsockopt(sockets_[i], SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     refreshHost();
     const int code = tcp ? (t == kSslTcp || t == kSslRawTcp ? 1049 : 1050) : 1048;
     if (!bindWithRetry(i, code, tcp ? "tcp" : "udp")) {

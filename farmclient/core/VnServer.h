@@ -84,6 +84,13 @@ public:
     enum { kFollowProcess = -2 };
     void retries(int n) { retries_ = n; }
     int retries() const { return retries_; }
+    // TCP ports bound with SO_REUSEADDR (off unless set): a server started
+    // again on the ports of one just stopped binds at once, instead of
+    // failing while the old connections linger in TIME_WAIT. A port that
+    // another socket listens on still fails. UDP ports never get it: there it
+    // would let two servers share one port.
+    void reuseAddress(bool on) { reuseAddress_ = on; }
+    bool reuseAddress() const { return reuseAddress_; }
 
 protected:
     int _ready(int mask);
@@ -109,6 +116,7 @@ private:
     int count_ = 0;
     int status_ = kNothing;
     int retries_ = kFollowProcess;
+    bool reuseAddress_ = false;
     VnMacAddress mac_;
     VnMacAddressList macs_;
 };

@@ -237,6 +237,10 @@ bool FarmSim::openPorts() {
         server_->timeout(kPollMs);
         // A port in use fails at once: a farm for tests must never wait.
         server_->retries(0);
+        // A farm stopped and started again on its ports (scripts, tests of a
+        // farm that comes back) would otherwise fail to bind them for a
+        // minute while its closed connections linger.
+        server_->reuseAddress(true);
         bool ok = true;
         auto pair = [&](int asked, int& bound) {
             if (!ok) {

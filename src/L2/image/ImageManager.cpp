@@ -220,6 +220,13 @@ std::shared_ptr<Image> ImageManager::imagePointer(const QString& category, const
     return found;
 }
 
+bool ImageManager::ready(const QString& category, const QString& path) {
+    const auto manager = me();
+    QMutexLocker lock(&manager->mutex_);
+    return manager->readyFlags_.value(category).value(path) &&
+           manager->loads_.value(category).value(path, LoadState::Done) == LoadState::Done;
+}
+
 QImage ImageManager::image(const QString& category, const QString& path) {
     const auto manager = me();
     if (path.isEmpty() || !QFileInfo::exists(path)) {

@@ -65,6 +65,9 @@ public:
                                                bool background, bool cache);
     /// The file at full size, or a placeholder at full size.
     static QImage image(const QString& category, const QString& path);
+    /// True when the category has the file ready: image() answers it, not
+    /// a placeholder, and no load (so no announcement) is under way for it.
+    static bool ready(const QString& category, const QString& path);
 
     /// Registers the path and queues its load; a width above 0 is read by
     /// the load too.

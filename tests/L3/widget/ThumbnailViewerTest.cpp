@@ -309,3 +309,72 @@ TEST(ThumbnailViewerClosingTest, ViewersCloseWhileDecodersAnnounce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThumbnailViewerTest, APictureReadyAlreadyIsShownAtOnce) {
+    const QString previewer = config::constants::imageCategoryPreviewer;
+    struct Case {
+        const char* what;
+        bool sharedFromAnotherCategory;
+    };
+    for (const Case& c : {Case{"shown before, added again", false},
+                          Case{"loaded at full size for another category", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            frame(QStringLiteral("r%1/f.png").arg(int(c.sharedFromAnotherCategory)), Qt::magenta);
+        const QString d = QFileInfo(path).path();
+        auto shown = [&] {
+            const QList<QGraphicsPixmapItem*> items = viewer_->slotItems(d);
+            return !items.isEmpty() && items[0] && items[0]->scene() == &scene_;
+        };
+        if (c.sharedFromAnotherCategory) {
+            image::ImageManager::image(previewer, path);
+            ASSERT_TRUE(vntest::spinUntil(
+                [&] { return image::ImageManager::ready(previewer, path); }, 10000));
+            image::ImageManager::image(thumbnailer, path);  // shares the ready entry
+        } else {
+            viewer_->addImage(path);
+            ASSERT_TRUE(vntest::spinUntil(shown, 10000));
+            viewer_->clear();  // the category's cache stays, as between two updates
+        }
+        ASSERT_TRUE(image::ImageManager::ready(thumbnailer, path));
+        viewer_->addImage(path);
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(viewer_->slotItems(d)[0]->pixmap().toImage().pixelColor(100, 50),
+                  QColor(Qt::magenta));
+        viewer_->clear();
+        image::ImageManager::clearCache(thumbnailer, true);
+        image::ImageManager::clearCache(previewer, true);
+    }
+}
+
+TEST(ThumbnailPixmapCacheTest, KeepsTheNewestPicturesWithinItsLimit) {
+    namespace util = ui::widget::util;
+    vntest::TempFolder temp("pixmaps");
+    const qint64 before = util::pixmapCacheLimit();
+    EXPECT_EQ(before, qint64(64) * 1024 * 1024);
+    const qint64 limit = 1024 * 1024;
+    util::setPixmapCacheLimit(limit);
+    // Paths that do not exist get the missing-artwork picture: no files needed.
+    auto path = [&](int i) {
+        return QString::fromStdString(temp.path()) + QStringLiteral("/none/f%1.png").arg(i);
+    };
+    const QString kept = path(-1);
+    int made = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::unique_ptr<QGraphicsPixmapItem> item(
+            util::createPixmapItemFromImage(thumbnailer, i % 10 == 0 ? kept : path(i), 200));
+        ASSERT_FALSE(item->pixmap().isNull());
+        ++made;
+        EXPECT_LE(util::pixmapCacheBytes(), limit);
+    }
+    EXPECT_GT(made, util::pixmapCacheCount());
+    EXPECT_GT(util::pixmapCacheCount(), 1);
+    EXPECT_TRUE(util::pixmapCached(kept));  // shown again and again
+    EXPECT_TRUE(util::pixmapCached(path(299)));
+    EXPECT_FALSE(util::pixmapCached(path(1)));
+    util::setPixmapCacheLimit(before);
+}
+
+}  // namespace

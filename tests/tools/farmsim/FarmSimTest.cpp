@@ -288,6 +288,40 @@ TEST_F(FarmSimTest, StopIsBoundedWithIdleConnectionsOpen) {
     EXPECT_TRUE(ping(sim().supervisorPort()));
 }
 
+TEST(FarmSimRestartTest, AFarmComesBackOnThePortsOfOneJustStopped) {
+    std::vector<int> ports;
+    {
+        FarmSimRunner first;
+        ASSERT_TRUE(first.started()) << first->error();
+        ports = {first->supervisorPort(), first->subPort(), first->workerPort()};
+        // Connections the farm has accepted and closes itself when it stops
+        // leave their ports lingering for a minute after it has gone.
+        std::vector<int> open;
+        for (int port : ports) {
+            open.push_back(rawSocket(port));
+            ASSERT_GE(open.back(), 0) << port;
+            ASSERT_TRUE(ping(port)) << port;
+        }
+        first->stop();
+        for (int fd : open) {
+            ::close(fd);
+        }
+    }
+    FarmSimOptions o = farmSimTestOptions();
+    o.supervisorPort = ports[0];
+    o.subPort = ports[1];
+    o.workerPort = ports[2];
+    FarmSimRunner again(o);
+    ASSERT_TRUE(again.started()) << again->error();
+    for (int port : ports) {
+        EXPECT_TRUE(ping(port)) << port;
+    }
+    // Two farms still never share a port.
+    FarmSim third(o);
+    EXPECT_FALSE(third.start());
+    EXPECT_FALSE(third.error().empty());
+}
+
 // The threads that served the recording handler's requests.
 std::mutex servingMutex;
 std::set<long> servingThreads;

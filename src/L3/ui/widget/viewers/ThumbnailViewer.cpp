@@ -1,5 +1,6 @@
 #include "ui/widget/viewers/ThumbnailViewer.h"
 
+#include <QCache>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
@@ -13,6 +14,8 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "config/Constants.h"
@@ -185,9 +188,16 @@ void ThumbnailViewer::addImage(const QString& given) {
                 util::createPixmapItemFromImage(category_, path, thumbnailWidth_);
             item->setPos(0, height() + thumbnailWidth_);
             item->setScale(double(thumbnailWidth_) / std::max(1, item->pixmap().width()));
-            // Kept out of the scene: the slot shows a picture once it has
-            // arrived (placeArrival puts it in).
-            unshown_.insert(item);
+            if (image::ImageManager::ready(category_, path)) {
+                // Ready already (shown before, or loaded for another
+                // category): no load runs, so no announcement would ever
+                // put it in.
+                scene->addItem(item);
+            } else {
+                // Kept out of the scene: the slot shows a picture once it
+                // has arrived (placeArrival puts it in).
+                unshown_.insert(item);
+            }
             slotList.append(item);
         } else {
             slotList.append(nullptr);
@@ -457,17 +467,56 @@ QGraphicsTextItem* ThumbnailViewer::headerItem(const QString& directory) const {
 
 namespace util {
 
+namespace {
+
+// Costs in KiB: a QCache cost is an int.
+constexpr int kDefaultPixmapCacheKib = 64 * 1024;
+
+// Every path a viewer showed over a day of choosing jobs would otherwise
+// stay here for the life of the process.
+QCache<QString, QPixmap>& pixmapCache() {
+    static QCache<QString, QPixmap> cache(kDefaultPixmapCacheKib);
+    return cache;
+}
+
+int pixmapCostKib(const QPixmap& pixmap) {
+    const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * std::max(1, pixmap.depth()) / 8;
+    return int(std::max<qint64>(1, (bytes + 1023) / 1024));
+}
+
+}  // namespace
+
 QGraphicsPixmapItem* createPixmapItemFromImage(const QString& category, const QString& path,
                                                int width) {
-    static QMap<QString, QPixmap> pixmaps;
     const QImage picture = image::ImageManager::image(category, path, unsigned(width), false);
-    pixmaps.insert(path, QPixmap::fromImage(picture));
-    const QPixmap& stored = pixmaps[path];
-    VN_ASSERT(!stored.isNull(),
+    const QPixmap made = QPixmap::fromImage(picture);
+    VN_ASSERT(!made.isNull(),
               QStringLiteral("Could not create pixmap from image %1 in category %2 at width %3")
                   .arg(path, category)
                   .arg(width));
-    return new QGraphicsPixmapItem(stored);
+    // A picture larger than the whole cache is not kept (QCache deletes it).
+    pixmapCache().insert(path, new QPixmap(made), pixmapCostKib(made));
+    return new QGraphicsPixmapItem(made);
+}
+
+void setPixmapCacheLimit(qint64 bytes) {
+    pixmapCache().setMaxCost(int(std::clamp<qint64>(bytes / 1024, 1, INT_MAX)));
+}
+
+qint64 pixmapCacheLimit() {
+    return qint64(pixmapCache().maxCost()) * 1024;
+}
+
+qint64 pixmapCacheBytes() {
+    return qint64(pixmapCache().totalCost()) * 1024;
+}
+
+int pixmapCacheCount() {
+    return pixmapCache().count();
+}
+
+bool pixmapCached(const QString& path) {
+    return pixmapCache().contains(path);
 }
 
 }  // namespace util

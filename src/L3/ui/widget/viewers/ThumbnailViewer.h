@@ -122,6 +122,15 @@ namespace util {
 QGraphicsPixmapItem* createPixmapItemFromImage(const QString& category, const QString& path,
                                                int width);
 
+/// The pictures createPixmapItemFromImage() made last, by path, are kept
+/// up to a total size (64 MB unless set), the least recently made dropped
+/// first. For tests: the limit, and what is kept now.
+void setPixmapCacheLimit(qint64 bytes);
+qint64 pixmapCacheLimit();
+qint64 pixmapCacheBytes();
+int pixmapCacheCount();
+bool pixmapCached(const QString& path);
+
 }  // namespace util
 
 }  // namespace widget
