@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <algorithm>
 
@@ -324,16 +325,20 @@ void ListDocks::showJobMenu(Dock* dock, const QPoint& point) {
     }
     QStringList statuses;
     QStringList users;
+    QList<std::shared_ptr<type::VornJob>> jobs;
     for (const auto& item : dock->selectedItems()) {
         if (auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr)) {
             listdock::appendDistinct(statuses, job->status);
             listdock::appendDistinct(users, job->user);
+            jobs << job;
         }
     }
     if (statuses.isEmpty() && users.isEmpty()) {
         return;
     }
     chooseDock<type::VornJob>(lastJobDock_, dock, jobReaction_);
+    menuJobs_ = &jobs;
+    const auto done = qScopeGuard([this] { menuJobs_ = nullptr; });
     plugin::PluginManager::me()->refreshMenu(QStringLiteral("job"), jobMenu_, statuses, users);
     if (!jobMenu_->isEmpty()) {
         jobMenu_->popup(dock->treeView()->viewport()->mapToGlobal(point));
@@ -490,6 +495,9 @@ QMap<QString, ListDocks::Dock*> ListDocks::customDocks() const {
 // ---- selection ----
 
 QList<std::shared_ptr<type::VornJob>> ListDocks::selectedJobs() const {
+    if (menuJobs_ != nullptr) {
+        return *menuJobs_;
+    }
     if (!lastJobDock_) {
         lastJobDock_ = mainJobDock_;
     }

@@ -215,6 +215,10 @@ private:
     QPointer<Dock> mainWorkerDock_;
     // Remembered by the selection callbacks; a query falls back to the main dock.
     mutable QPointer<Dock> lastJobDock_;
+    // The jobs of the menu being built: its entries' rules read the
+    // selection each, and at 100,000 selected jobs every reading cost as
+    // much as the menu's own.
+    const QList<std::shared_ptr<type::VornJob>>* menuJobs_ = nullptr;
     mutable QPointer<Dock> lastWorkerDock_;
     QMap<QString, QPointer<Dock>> customDocks_;
     QPointer<QMenu> panelsMenu_;

@@ -473,6 +473,40 @@ TEST_F(InternalActionsTest, LogDirectoriesAreOfferedWhenOneIsReachable) {
     QFile::remove(desktop + "/6_logs.zip");
 }
 
+// A right click on a large selection looks for the log directories of a
+// few jobs only, whichever of them has one: each look is a disk access on
+// the GUI thread, and one per selected job froze the menu for seconds.
+TEST_F(InternalActionsTest, LogDirectoryEntriesLookAtFewJobsOfALargeSelection) {
+    constexpr int kSelected = 20000;
+    window_->jobs.clear();
+    for (int id = 1; id <= kSelected; ++id) {
+        window_->selectJob(id, "complete", "x");
+    }
+    struct Case {
+        int withFolder;  // the one job whose folder is there, 0: none
+        bool offered;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{3, true}}) {
+        SCOPED_TRACE(c.withFolder);
+        int probes = 0;
+        const QString folder = c.withFolder > 0
+                                   ? plugin::internal::util::jobLogDirectory(logRoot_, c.withFolder)
+                                   : QString();
+        plugin::internal::util::setLogDirectoryProbe([&](const QString& directory) {
+            ++probes;
+            return directory == folder;
+        });
+        QMenu menu;
+        m->refreshMenu("job", &menu, {"complete"}, {"x"});
+        plugin::internal::util::setLogDirectoryProbe({});
+        EXPECT_LE(probes, 16);
+        for (const char* name : {"Open log directory", "Zip log directory"}) {
+            EXPECT_EQ(m->plugin("menu", "job", name)->enabled(), c.offered) << name;
+        }
+    }
+    window_->jobs.clear();
+}
+
 TEST_F(InternalActionsTest, AZipThatCannotBeWrittenWholeKeepsTheEarlierArchiveAndSaysSo) {
     using plugin::internal::util::jobLogDirectory;
     window_->selectJob(7, "complete", "x");

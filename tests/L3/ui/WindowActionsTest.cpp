@@ -3,12 +3,14 @@
 // job and worker lists.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTreeView>
 
 #include "EventLoopHelpers.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
 #include "plugin/IWindowActions.h"
+#include "plugin/internal/MenuEntries.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 
 namespace {
@@ -73,6 +75,41 @@ TEST_F(WindowActionsTest, TheWindowSelectsAJobOrWorkerByValueAndLendsItsJobList)
     EXPECT_EQ(other.name(), jobs->name());
     EXPECT_EQ(other.columns(), jobs->columns());
     w.linkJobDock(nullptr);
+}
+
+// A right click on the job list reads its selection once for all of the
+// menu's entries: every entry's rule read it anew, each reading the cost of
+// the whole selection, and 100,000 selected jobs held the menu for seconds.
+TEST_F(WindowActionsTest, AJobMenuReadsItsSelectionOnceForAllItsEntries) {
+    auto manager = plugin::PluginManager::me();
+    manager->addInternalPlugins();
+    QList<QList<std::shared_ptr<type::VornJob>>> read;
+    for (const QString& label : {QStringLiteral("First reader"), QStringLiteral("Second reader")}) {
+        auto reader = plugin::internal::entry(label, "job", [](const QVariant&) {});
+        reader->setUpdateEnabled([&read, manager](bool enabled) {
+            read << manager->selection()->selectedJobs();
+            return enabled;
+        });
+        manager->addInternalPlugin("Admin", reader);
+    }
+    auto& w = window();
+    w.init();
+    w.show();
+    QTreeView* tree = w.mainJobDock()->treeView();
+    ASSERT_TRUE(vntest::spinUntil([&] { return tree->model()->rowCount() > 1; }));
+    tree->selectAll();
+    const int selected = int(w.selectedJobs().size());
+    ASSERT_GT(selected, 1);
+    read.clear();
+    emit tree->customContextMenuRequested(QPoint(5, 5));
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.at(0).size(), selected);
+    EXPECT_TRUE(read.at(0).isSharedWith(read.at(1))) << "the selection was built per entry";
+    w.listDocks()->jobContextMenu()->hide();
+    // Once the menu is built the selection is read anew.
+    tree->clearSelection();
+    EXPECT_TRUE(w.selectedJobs().isEmpty());
+    plugin::PluginManager::reset();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QStandardPaths>
+#include <algorithm>
 #include <memory>
 
 #include "api/VnApi.h"
@@ -242,6 +243,19 @@ void zipLogDirectories(const QVariant& userData) {
     zipNext(idsOf(userData), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
+std::function<bool(const QString&)>& logDirectoryProbe() {
+    static std::function<bool(const QString&)> probe = [](const QString& directory) {
+        return QFileInfo(directory).isDir();
+    };
+    return probe;
+}
+
+// Only the first selected jobs are looked for on disk, on the GUI thread
+// while the menu is built: testing every job's folder kept a right click on
+// 100,000 selected jobs from showing its menu for seconds, and for ever on
+// a log root on a share that does not answer.
+constexpr int kProbedJobs = 8;
+
 bool logDirectoryReachable(bool enabled) {
     if (!enabled) {
         return false;
@@ -250,9 +264,10 @@ bool logDirectoryReachable(bool enabled) {
     if (selection == nullptr) {
         return false;
     }
-    for (const auto& job : selection->selectedJobs()) {
-        VN_ASSERT(job, QStringLiteral("Invalid job"));
-        if (QFileInfo(util::jobLogDirectory(logRoot(), job->id)).isDir()) {
+    const QList<int> ids = selection->selectedJobIds();
+    const int probed = std::min(int(ids.size()), kProbedJobs);
+    for (int i = 0; i < probed; ++i) {
+        if (logDirectoryProbe()(util::jobLogDirectory(logRoot(), ids.at(i)))) {
             return true;
         }
     }
@@ -309,6 +324,11 @@ QString jobLogRoot() {
 void setJobLogRoot(const QString& root) {
     logRoot() = root;
     logRootRead() = true;
+}
+
+void setLogDirectoryProbe(const std::function<bool(const QString&)>& probe) {
+    logDirectoryProbe() =
+        probe ? probe : [](const QString& directory) { return QFileInfo(directory).isDir(); };
 }
 
 }  // namespace util

@@ -10,6 +10,7 @@
 // per command), sent on a pool thread, and what the farm could not do is
 // shown with its reasons. GUI thread only.
 #include <QString>
+#include <functional>
 
 namespace plugin {
 namespace internal {
@@ -28,6 +29,10 @@ QString jobLogDirectory(const QString& logRoot, int jobId);
 QString jobLogRoot();
 /// Replaces the log root (tests).
 void setJobLogRoot(const QString& root);
+/// Replaces the test of whether a job's log directory is there, with which
+/// "Open log directory" and "Zip log directory" are offered (tests; an empty
+/// function puts the disk test back).
+void setLogDirectoryProbe(const std::function<bool(const QString&)>& probe);
 
 }  // namespace util
 
