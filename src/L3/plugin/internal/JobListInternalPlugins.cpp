@@ -264,10 +264,14 @@ bool logDirectoryReachable(bool enabled) {
     if (selection == nullptr) {
         return false;
     }
-    const QList<int> ids = selection->selectedJobIds();
-    const int probed = std::min(int(ids.size()), kProbedJobs);
+    // While a menu is filled the selection is the one its opening read, so
+    // this costs no second walk of it.
+    const auto jobs = selection->selectedJobs();
+    const int probed = std::min(int(jobs.size()), kProbedJobs);
     for (int i = 0; i < probed; ++i) {
-        if (logDirectoryProbe()(util::jobLogDirectory(logRoot(), ids.at(i)))) {
+        const auto& job = jobs.at(i);
+        VN_ASSERT(job, QStringLiteral("Invalid job"));
+        if (logDirectoryProbe()(util::jobLogDirectory(logRoot(), job->id))) {
             return true;
         }
     }
