@@ -84,20 +84,22 @@ QThreadPool* Previewer::readPool() {
     // threads, so that the frame stepped to is read beside one the user
     // stepped past, which cannot be stopped once running; no more, so that
     // stepping quickly through large frames converts at most two at once.
-    struct ReadPool : QThreadPool {
-        ReadPool() { setMaxThreadCount(2); }
-    };
-    static ReadPool pool;
-    static const bool drained = [] {
+    static QThreadPool* pool = nullptr;
+    if (pool == nullptr) {
+        pool = new QThreadPool;
+        pool->setMaxThreadCount(2);
         // A read still running when the program ends finishes while the
-        // application and the image code's singletons exist: waited for by
-        // the pool's own static destructor it ran among objects already
-        // destroyed, and crashed the exit.
-        qAddPostRoutine([] { pool.waitForDone(); });
-        return true;
-    }();
-    (void)drained;
-    return &pool;
+        // application and the image code's singletons exist: the pool is let
+        // go (which waits for its reads) as the application ends. A pool in
+        // static storage was destroyed by the exit first where the
+        // application outlives main's statics, and waiting for it then spun
+        // on its destroyed lock for ever.
+        qAddPostRoutine([] {
+            delete pool;
+            pool = nullptr;
+        });
+    }
+    return pool;
 }
 
 Previewer::Previewer(QWidget* parent)
