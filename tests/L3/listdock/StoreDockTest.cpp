@@ -224,15 +224,15 @@ TEST_F(StoreDockTest, AFarmThatCameBackKeepsTheRowsChosenThatItStillHas) {
         const char* what;
         context::RowStore* store;
         QString type;
-        const ::util::ListColumns& columns;
+        const ::util::ListColumns* columns;
         CustomModelViewDock::FetchFunction fetch;
         CustomModelViewDock::BackgroundFunction background;
         QVariant ghost;  // a row the farm does not have
     };
     const QList<Case> cases{
-        {"jobs", &store_, QStringLiteral("job"), ::util::jobColumns(),
+        {"jobs", &store_, QStringLiteral("job"), &::util::jobColumns(),
          ui::listdock::jobFetchFunction(), ui::listdock::jobBackgroundFunction({}), 987654},
-        {"workers", &workers, QStringLiteral("worker"), ::util::workerColumns(),
+        {"workers", &workers, QStringLiteral("worker"), &::util::workerColumns(),
          ui::listdock::workerFetchFunction(), ui::listdock::workerBackgroundFunction({}),
          QStringLiteral("127.0.9.99")},
     };
@@ -240,7 +240,7 @@ TEST_F(StoreDockTest, AFarmThatCameBackKeepsTheRowsChosenThatItStillHas) {
         SCOPED_TRACE(c.what);
         auto dock = std::make_unique<CustomModelViewDock>();
         dock->setStore(c.store);
-        dock->init(QStringLiteral("List"), c.type, c.columns, c.fetch, c.background);
+        dock->init(QStringLiteral("List"), c.type, *c.columns, c.fetch, c.background);
         vntest::DockModelTesters testers(*dock);
         ASSERT_TRUE(spinUntil([&] { return !dock->reloading(); }, 10000));
         ASSERT_TRUE(dock->usesListEngine());
