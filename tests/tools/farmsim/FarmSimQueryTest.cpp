@@ -288,6 +288,9 @@ TEST(FarmSimQueryManyValues, AFilterOfThousandsOfValuesSelectsTheirRecordsAtOnce
     std::sort(after.begin(), after.end());
     EXPECT_EQ(ask(one, ">"), after);
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The pace is the normal build's to measure: a sanitizer's checks of
+    // each look-up outweigh the comparisons this counts.
     auto timed = [&](const std::vector<std::string>& ids) {
         const auto start = std::chrono::steady_clock::now();
         ask(ids, "=");
@@ -303,6 +306,7 @@ TEST(FarmSimQueryManyValues, AFilterOfThousandsOfValuesSelectsTheirRecordsAtOnce
     std::sort(oneTimes.begin(), oneTimes.end());
     EXPECT_LE(manyTimes[1], 25 * oneTimes[1])
         << many.size() << " values " << manyTimes[1] << " s, one value " << oneTimes[1] << " s";
+#endif
 }
 
 // The running instances are those on workers: every instance the farm runs,
