@@ -65,8 +65,8 @@ public:
                                                bool background, bool cache);
     /// The file at full size, or a placeholder at full size.
     static QImage image(const QString& category, const QString& path);
-    /// True when the category has the file ready: image() answers it, not
-    /// a placeholder, and no load (so no announcement) is under way for it.
+    /// True when the category holds the file's own picture, which image()
+    /// answers with, and no load of it is running (none will be announced).
     static bool ready(const QString& category, const QString& path);
 
     /// Registers the path and queues its load; a width above 0 is read by
