@@ -522,11 +522,15 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
     ASSERT_GE(fd, 0);
     unsigned char ask[16] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
     ASSERT_EQ(::send(fd, ask, sizeof ask, MSG_NOSIGNAL), 16);
-    // Read until nothing more has come for half a second (20 s at most).
+    // Read until more than the bound below has come and then nothing more
+    // for half a second (60 s at most). A pause before that is the farm's
+    // thread waiting its turn on a busy machine, not the reply's end.
+    const long long enough = 32 << 20;
     long long reply = 0;
-    int quiet = 0;
     long most = before;
-    for (int i = 0; i < 10000 && quiet < 250; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto lastBytes = std::chrono::steady_clock::now();
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
         if (i % 25 == 0) {
             most = std::max(most, residentKb(pid));
         }
@@ -534,11 +538,16 @@ TEST(FarmSimProgramTest, GivesTheHeapItFreedBack) {
         if (!drainNow(fd, reply)) {
             break;
         }
-        quiet = reply > had || reply == 0 ? 0 : quiet + 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (reply > had) {
+            lastBytes = now;
+        } else if (reply > enough && now - lastBytes > std::chrono::milliseconds(500)) {
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ::close(fd);
-    EXPECT_GT(reply, 32 << 20) << "the catch-up brought less than the flood kept";
+    EXPECT_GT(reply, enough) << "the catch-up brought less than the flood kept";
     // Within 30 s, less than half of what the catch-up took is still held
     // (some of it stays free among the farm's live records).
     most = std::max(most, residentKb(pid));
