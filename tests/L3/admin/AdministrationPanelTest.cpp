@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <map>
 
@@ -50,15 +51,19 @@ using ui::widget::BookmarkText;
 struct Services {
     std::map<QString, bool> answers;  // "<service>.<query>"
     QStringList actions;              // "<service>.<action>"
+    bool follow = false;              // a start or stop changes what isRunning answers
     void install() {
-        platform::ServiceControl::setStandInForTesting(
-            [this](const QString& service, const QString& call) {
-                if (call.startsWith(QLatin1String("is"))) {
-                    return answers[service + QLatin1Char('.') + call];
-                }
-                actions << service + QLatin1Char('.') + call;
-                return true;
-            });
+        platform::ServiceControl::setStandInForTesting([this](const QString& service,
+                                                              const QString& call) {
+            if (call.startsWith(QLatin1String("is"))) {
+                return answers[service + QLatin1Char('.') + call];
+            }
+            actions << service + QLatin1Char('.') + call;
+            if (follow && (call == QLatin1String("start") || call == QLatin1String("stop"))) {
+                answers[service + QStringLiteral(".isRunning")] = call == QLatin1String("start");
+            }
+            return true;
+        });
     }
 };
 
@@ -672,6 +677,41 @@ TEST_F(AdministrationPanelTest, ServiceControlsAndTheAutostartSwitchesOfTheFarms
               QVariant(false));
     EXPECT_EQ(back.value(QStringLiteral("startup_items")).toMap().value(QStringLiteral("worker")),
               QVariant(true));
+}
+
+TEST_F(AdministrationPanelTest, ASecondClickWaitingBehindTheFirstDoesWhatTheCaptionSaidAtTheClick) {
+    // Both services stopped; two clicks on "Start" come in quick
+    // succession: the second waits in the event queue and runs while the
+    // first one's busy cursor turns the event loop. Both started: neither
+    // read the caption the other had just turned to "Stop".
+    struct Case {
+        const char* service;
+        const char* button;
+        void (AdministrationWidget::*click)();
+    };
+    const Case cases[] = {
+        {"supervisor", "startStopSupervisorServiceButton",
+         &AdministrationWidget::startStopSupervisorService},
+        {"worker", "startStopWorkerServiceButton", &AdministrationWidget::startStopWorkerService},
+    };
+    services.answers["supervisor.isInstalled"] = true;
+    services.answers["worker.isInstalled"] = true;
+    services.follow = true;
+    services.install();
+    AdministrationWidget panel;
+    activate(panel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        services.actions.clear();
+        auto* button = child<QPushButton>(panel, c.button);
+        ASSERT_EQ(button->text(), QStringLiteral("Start"));
+        QTimer::singleShot(0, &panel, [&panel, &c] { (panel.*c.click)(); });
+        (panel.*c.click)();
+        ASSERT_TRUE(vntest::waitUntil([&] { return services.actions.size() >= 2; }));
+        const QString start = QString::fromLatin1(c.service) + QStringLiteral(".start");
+        EXPECT_EQ(services.actions, QStringList({start, start}));
+        EXPECT_EQ(button->text(), QStringLiteral("Stop"));
+    }
 }
 
 class NonAdministratorPanelTest : public AdministrationPanelTest {

@@ -623,8 +623,13 @@ void AdministrationWidget::startStopSupervisorService() {
     if (!ui::util::administratorMay(QStringLiteral("starting or stopping the supervisor"))) {
         return;
     }
+    // What the button said when it was clicked is what is done: the busy
+    // cursor turns the event loop, and a second click waiting there (the
+    // rest of a double click) started the service and turned the caption
+    // to "Stop" before it was read, so a click on "Start" stopped it again.
+    const bool start = form_->startStopSupervisorServiceButton->text() == start_;
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
-    if (form_->startStopSupervisorServiceButton->text() == start_) {
+    if (start) {
         supervisorService_.start();
     } else {
         supervisorService_.stop();
@@ -636,8 +641,10 @@ void AdministrationWidget::startStopWorkerService() {
     if (!ui::util::administratorMay(QStringLiteral("starting or stopping the worker"))) {
         return;
     }
+    // The caption is read at the click, as for the supervisor's button.
+    const bool start = form_->startStopWorkerServiceButton->text() == start_;
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
-    if (form_->startStopWorkerServiceButton->text() == start_) {
+    if (start) {
         workerService_.start();
     } else {
         workerService_.stop();
