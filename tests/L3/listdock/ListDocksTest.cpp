@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -272,6 +273,55 @@ TEST_F(ListDocksTest, CustomDocksAreNamedUniquelyPlacedAndRemoved) {
     answers = QStringList{"Renders"};
     docks_->askForCustomJobDock();
     EXPECT_TRUE(docks_->customDocks().contains(QStringLiteral("Jobs (Renders)")));
+}
+
+TEST_F(ListDocksTest, AViewClosedWhileItsLevelsAreRebuiltGoesOnceTheRebuildIsDone) {
+    // The click on a custom view's close button is handled while the busy
+    // cursor of its level rebuild turns the event loop: waiting in the
+    // queue when the rebuild starts, or coming while the tree is built.
+    // The view goes from the window at once and is destroyed once the
+    // rebuild has ended, never under it.
+    enum class When { BeforeTheRebuild, WhileTheTreeIsBuilt };
+    for (const When when : {When::BeforeTheRebuild, When::WhileTheTreeIsBuilt}) {
+        SCOPED_TRACE(when == When::BeforeTheRebuild ? "queued before" : "during the build");
+        docks_->setAskText([](QWidget*, const QString&, const QString&, QString& answer) {
+            answer = QStringLiteral("Closed");
+            return true;
+        });
+        docks_->askForCustomJobDock();
+        CustomModelViewDock* view = docks_->customDocks().value(QStringLiteral("Jobs (Closed)"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return !view->reloading(); }, 10000));
+        auto* close = view->findChild<QToolButton*>(QStringLiteral("removeDockButton"));
+        ASSERT_NE(close, nullptr);
+        const auto click = [close] {
+            QTimer::singleShot(0, close, [close] { close->released(); });
+        };
+        QMetaObject::Connection hook;
+        if (when == When::BeforeTheRebuild) {
+            click();
+        } else {
+            hook = QObject::connect(view->groupingModel().get(), &QAbstractItemModel::modelReset,
+                                    view, [click, fired = false]() mutable {
+                                        if (!fired) {
+                                            fired = true;
+                                            click();
+                                        }
+                                    });
+        }
+        QPointer<CustomModelViewDock> gone(view);
+        view->fullRebuildLevels();
+        QObject::disconnect(hook);
+        ASSERT_FALSE(gone.isNull()) << "the view was destroyed under its own rebuild";
+        EXPECT_FALSE(docks_->customDocks().contains(QStringLiteral("Jobs (Closed)")))
+            << "the click was handled";
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return gone.isNull();
+            },
+            2000));
+    }
 }
 
 TEST_F(ListDocksTest, SelectionComesFromTheDockUsedLastAndIdsAreCopied) {

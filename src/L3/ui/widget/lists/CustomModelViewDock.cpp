@@ -1043,5 +1043,13 @@ void CustomModelViewDock::showEvent(QShowEvent* event) {
     fitButtons();
 }
 
+bool CustomModelViewDock::event(QEvent* event) {
+    if (event->type() == QEvent::DeferredDelete && rebuildsRunning_ > 0) {
+        deleteAfterRebuild_ = true;
+        return true;
+    }
+    return QDockWidget::event(event);
+}
+
 }  // namespace widget
 }  // namespace ui

@@ -367,6 +367,9 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// Holds back the dock's deferred deletion while a level rebuild turns
+    /// the event loop; the deletion follows once the rebuild has ended.
+    bool event(QEvent* event) override;
     /// Notes the presses and releases of mouse buttons on the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -497,6 +500,8 @@ private:
     std::shared_ptr<model::CustomTreeFieldFilterProxyModel> filterProxy_;
     std::shared_ptr<model::VornItemCustomTreeProxyModel> groupingModel_;
     std::shared_ptr<model::ListEngine> engine_;
+    int rebuildsRunning_ = 0;          // level rebuilds under way (they turn the event loop)
+    bool deleteAfterRebuild_ = false;  // a deletion held back until they end
     QStringList statuses_;
     std::atomic<int> lastCheck_{0};
     int statusColumn_ = -1;

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSpacerItem>
 #include <QTreeView>
 
@@ -247,6 +248,16 @@ void CustomModelViewDock::rebuildLevels() {
     if (!groupingModel_) {
         return;
     }
+    // The busy cursor turns the event loop, and a click on the view's close
+    // button waiting there removed the dock and destroyed it (its deferred
+    // deletion runs in that turn): the rebuild went on in freed memory. The
+    // deletion waits until the outermost rebuild has ended (see event()).
+    ++rebuildsRunning_;
+    const auto settle = qScopeGuard([this] {
+        if (--rebuildsRunning_ == 0 && deleteAfterRebuild_) {
+            deleteLater();
+        }
+    });
     ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
     groupingModel_->resetLevels();
     QList<model::LevelFunctions> levels;
