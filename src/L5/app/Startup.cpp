@@ -522,11 +522,18 @@ int run(QApplication& application) {
         // Asked to end (a logout, a kill): the window closes as the user
         // closes it, saving its state, and the program ends; a submission
         // form still open has submitted nothing (status 1, as its close).
+        // The steps until the event loop runs turn it too (a question box,
+        // the splash waiting for the window): a signal handled there asked
+        // an event loop that was not running yet to end, which Qt forgets,
+        // and the program went on with its window closed, never ending.
+        // The request is kept, and each step below ends the start with it.
+        ExitStatus endRequested;
         platform::TerminationSignals termination;
         QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &window,
-                         [&window](int) {
+                         [&window, &endRequested](int) {
                              const int status =
                                  config::InternalConfigManager::runSubmitFromCommandLine() ? 1 : 0;
+                             endRequested = status;
                              window.closeForEnding();
                              QCoreApplication::exit(status);
                              leaveDespiteARunningPlugin(status);
@@ -536,8 +543,14 @@ int run(QApplication& application) {
         if (const ExitStatus refused = checkUser()) {
             return *refused;
         }
+        if (endRequested) {
+            return *endRequested;
+        }
 
         splash.finish(&window);
+        if (endRequested) {
+            return *endRequested;
+        }
         if (config::InternalConfigManager::runSubmitFromCommandLine()) {
             // Only the form shows; the program ends when it closes.
             plugin::pack::submitByCommandArguments();
@@ -548,6 +561,9 @@ int run(QApplication& application) {
         QCoreApplication::processEvents();
 
         checkFarmPythonModule();
+        if (endRequested) {
+            return *endRequested;
+        }
 
         const int status = QApplication::exec();
         eventLoopLeft() = true;
