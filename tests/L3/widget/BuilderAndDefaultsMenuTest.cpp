@@ -2,7 +2,10 @@
 // that input widgets offer administrators.
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <set>
 
 #include "InputTestSupport.h"
@@ -85,6 +88,56 @@ TEST_F(InputTest, OnlyAdministratorsGetTheDefaultsMenu) {
     // A widget bound to nothing has no menu at all.
     ui::widget::StringWidget loose(nullptr);
     EXPECT_EQ(loose.buildContextMenu(), nullptr);
+}
+
+TEST_F(InputTest, AnInputDestroyedWhileItsMenuOpensOrIsOpenLeavesNothingBehind) {
+    // The form's search makes its result inputs again on each change of
+    // its text, destroying the earlier ones: a key handled while the menu
+    // of such an input is about to open or is open takes the input, and
+    // its menu with it, away under the menu's code.
+    // Settled as the program's start settles it: asked for the first time
+    // while the menu is built, the supervisor contact turns the loop too.
+    config::InternalConfigManager::supportsCentralizedPreferences();
+    setAdministrator(true);
+    auto arg = argument(typed("string"));
+    enum class When { BeforeTheMenuShows, WhileItIsOpen };
+    for (const When when : {When::BeforeTheMenuShows, When::WhileItIsOpen}) {
+        SCOPED_TRACE(when == When::BeforeTheMenuShows ? "before it shows" : "while it is open");
+        QPointer<ui::widget::Widget> input(arg->constructWidget());
+        ASSERT_FALSE(input.isNull());
+        input->show();
+        if (when == When::BeforeTheMenuShows) {
+            QTimer::singleShot(0, [input] { delete input.data(); });
+        }
+        // Closes the menu should it open (after destroying the input, for
+        // the second case); bounded by its count of turns.
+        int turns = 0;
+        bool menuShown = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup != nullptr) {
+                menuShown = true;
+                if (!input.isNull()) {
+                    delete input.data();  // the menu goes with it
+                }
+                if (QWidget* left = QApplication::activePopupWidget()) {
+                    left->close();
+                }
+            }
+            if (++turns > 500 || (popup == nullptr && input.isNull())) {
+                closer.stop();
+            }
+        });
+        closer.start();
+        ASSERT_FALSE(input.isNull());
+        emit input->customContextMenuRequested(QPoint(2, 2));
+        closer.stop();
+        EXPECT_TRUE(input.isNull());
+        EXPECT_EQ(menuShown, when == When::WhileItIsOpen);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 TEST_F(InputTest, LevelsGiveOverridableAndMandatedEntries) {

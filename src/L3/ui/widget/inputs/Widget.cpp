@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <optional>
 
 #include "L5/lib/PreferenceManager.h"
@@ -215,14 +216,22 @@ QStringList Widget::preferenceLevelNames() {
 }
 
 void Widget::showContextMenu(const QPoint& position) {
-    QMenu* menu = buildContextMenu();
-    if (menu == nullptr) {
+    // The menu is this input's child, and the events let run around it can
+    // destroy the input (the form's search makes its result inputs again on
+    // each change of its text): the menu then went with it, and was shown
+    // or deleted a second time from freed memory.
+    const QPointer<QMenu> menu(buildContextMenu());
+    if (menu.isNull()) {
         return;
     }
+    const QPoint at = mapToGlobal(position);
     QCoreApplication::processEvents();
-    menu->exec(mapToGlobal(position));
+    if (menu.isNull()) {
+        return;
+    }
+    menu->exec(at);
     QCoreApplication::processEvents();
-    delete menu;
+    delete menu.data();
 }
 
 void Widget::saveDefault() {
@@ -269,8 +278,12 @@ void Widget::reset() {
 
 bool Widget::eventFilter(QObject* watched, QEvent* event) {
     if (!isEnabled() && event->type() == QEvent::ContextMenu) {
+        const QPoint position = static_cast<QContextMenuEvent*>(event)->pos();
+        const QPointer<Widget> self(this);
         QCoreApplication::processEvents();
-        showContextMenu(static_cast<QContextMenuEvent*>(event)->pos());
+        if (!self.isNull()) {
+            showContextMenu(position);
+        }
         QCoreApplication::processEvents();
         return true;
     }
