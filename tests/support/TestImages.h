@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,42 @@ inline bool writeOiio(const QString& path, int w, int h, RgbF color, OIIO::TypeD
         const float values[4] = {color.r, color.g, color.b, 1.0f};
         for (int c = 0; c < channels; ++c) {
             pixels[i * channels + c] = channels == 1 ? color.r : values[std::min(c, 3)];
+        }
+    }
+    if (!out->open(path.toStdString(), format)) {
+        return false;
+    }
+    const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+    return out->close() && ok;
+}
+
+/// Writes a w x h picture through OpenImageIO with the channels `names`
+/// (the file's own names: "R", "A", "Y", "Z"...), each sample `value(x, y,
+/// channel)`; "A" is the file's alpha. Returns false when the file was not
+/// written.
+inline bool writeOiioChannels(const QString& path, int w, int h,
+                              const std::vector<std::string>& names,
+                              const std::function<float(int, int, int)>& value,
+                              OIIO::TypeDesc type = OIIO::TypeDesc::HALF) {
+    auto out = OIIO::ImageOutput::create(path.toStdString());
+    if (!out) {
+        return false;
+    }
+    const int channels = int(names.size());
+    OIIO::ImageSpec format(w, h, channels, type);
+    format.channelnames = names;
+    format.alpha_channel = -1;
+    for (int c = 0; c < channels; ++c) {
+        if (names[size_t(c)] == "A") {
+            format.alpha_channel = c;
+        }
+    }
+    std::vector<float> pixels(size_t(w) * h * channels);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                pixels[(size_t(y) * w + x) * channels + c] = value(x, y, c);
+            }
         }
     }
     if (!out->open(path.toStdString(), format)) {

@@ -3,8 +3,10 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 
+#include <QColor>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -31,7 +33,10 @@ const QString& joinedColorSpaceNames() {
     return joined;
 }
 
-void convertToSrgb(OIIO::ImageBuf& buffer, const QString& path, const QString& name) {
+/// Whether pixels in the colour space `name` are converted to sRGB: the
+/// configuration knows the name and it is not sRGB itself. An unknown name
+/// is reported once per process.
+bool convertsFrom(const QString& name, const QString& path) {
     const QStringList& names = util::buildColorSpaceNames();
     if (!names.contains(name, Qt::CaseInsensitive)) {
         if (!name.isEmpty() && !warnedUnsupportedColorSpace.exchange(true)) {
@@ -41,23 +46,85 @@ void convertToSrgb(OIIO::ImageBuf& buffer, const QString& path, const QString& n
             VN_LOG_WARNING(QStringLiteral("\tColor spaces supported by OCIO are:\n\t\t%1")
                                .arg(joinedColorSpaceNames()));
         }
-        return;
+        return false;
     }
-    if (name == QLatin1String("sRGB")) {
-        return;
-    }
+    return name != QLatin1String("sRGB");
+}
+
+/// The processor between two spaces of the configuration, or null.
+OIIO::ColorProcessorHandle processorBetween(const QString& from, const QString& to) {
     OIIO::ColorConfig& config = util::defaultColorConfig();
-    const std::string from = name.toStdString();
-    OIIO::ColorProcessorHandle processor =
-        config.createColorProcessor(from, "sRGB", OIIO::string_view(), OIIO::string_view());
+    OIIO::ColorProcessorHandle processor = config.createColorProcessor(
+        from.toStdString(), to.toStdString(), OIIO::string_view(), OIIO::string_view());
     if (!processor) {
         (void)config.geterror();
+    }
+    return processor;
+}
+
+void convertToSrgb(OIIO::ImageBuf& buffer, const OIIO::ColorProcessorHandle& processor) {
+    if (!processor) {
         return;
     }
+    // The buffer holds colour only (its alpha went into the compositing
+    // over the background): a fourth channel that is no alpha, a depth, is
+    // not divided out either.
     OIIO::ImageBuf converted;
-    if (OIIO::ImageBufAlgo::colorconvert(converted, buffer, processor.get(), true)) {
+    if (OIIO::ImageBufAlgo::colorconvert(converted, buffer, processor.get(), false)) {
         buffer = std::move(converted);
     }
+}
+
+/// The viewers' background in the frame's own colour space (the processor
+/// from sRGB to it; none: the frame is shown as its values stand).
+std::array<float, 3> backgroundIn(const OIIO::ColorProcessorHandle& fromSrgb) {
+    const QColor shown = util::viewBackground();
+    std::array<float, 3> value{float(shown.redF()), float(shown.greenF()), float(shown.blueF())};
+    if (fromSrgb) {
+        fromSrgb->apply(value.data());
+    }
+    return value;
+}
+
+/// The frame's colour over the background as a compositor shows a frame
+/// with alpha: its colour, premultiplied as rendered, plus (1 - alpha)
+/// times the background, in the frame's own (linear) space, before the
+/// conversion to sRGB; the alpha channel is dropped. Un-premultiplying,
+/// converting and premultiplying again instead composited over black
+/// after the conversion: a half-covered mid grey showed as 59 instead of
+/// the 86 a compositor shows, and colour under no coverage (a glow) went
+/// black. A coverage that is no number counts as full.
+OIIO::ImageBuf overBackground(const OIIO::ImageBuf& buffer, int alpha,
+                              const std::array<float, 3>& background) {
+    const OIIO::ImageSpec& spec = buffer.spec();
+    const int channels = spec.nchannels;
+    std::vector<int> colour;
+    for (int c = 0; c < channels && colour.size() < 3; ++c) {
+        if (c != alpha) {
+            colour.push_back(c);
+        }
+    }
+    OIIO::ImageBuf result(
+        OIIO::ImageSpec(spec.width, spec.height, int(colour.size()), spec.format));
+    std::vector<float> in(size_t(spec.width) * channels);
+    std::vector<float> out(size_t(spec.width) * colour.size());
+    for (int y = spec.y; y < spec.y + spec.height; ++y) {
+        const OIIO::ROI row(spec.x, spec.x + spec.width, y, y + 1, 0, 1, 0, channels);
+        buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
+        for (int x = 0; x < spec.width; ++x) {
+            const float* pixel = &in[size_t(x) * channels];
+            const float a = pixel[alpha];
+            const float uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
+            for (size_t c = 0; c < colour.size(); ++c) {
+                out[size_t(x) * colour.size() + c] =
+                    pixel[colour[c]] + uncovered * background[std::min<size_t>(c, 2)];
+            }
+        }
+        const OIIO::ROI target(0, spec.width, y - spec.y, y - spec.y + 1, 0, 1, 0,
+                               int(colour.size()));
+        result.set_pixels(target, OIIO::TypeDesc::FLOAT, out.data());
+    }
+    return result;
 }
 
 /// A thumbnail is at most this many times as tall as wide; a picture
@@ -192,9 +259,14 @@ void ImageData::readScaled(unsigned width) {
 
 namespace util {
 
+QColor viewBackground() {
+    return QColor(20, 20, 20);
+}
+
 QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& colorSpace) {
     OIIO::ImageBuf buffer;
     QString name = colorSpace;
+    int alpha = -1;
     QString failure;
     withOpenImageIO(
         path,
@@ -219,6 +291,9 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             // half the memory a float copy would.
             const int channels = std::min(format.nchannels, 4);
             OIIO::ImageSpec kept(w, h, channels, format.format);
+            alpha = format.alpha_channel >= 0 && format.alpha_channel < channels
+                        ? format.alpha_channel
+                        : -1;
             OIIO::ImageBuf read(kept);
             // Some readers answer success for a damaged file and only record
             // the errors (a TIFF whose strips are cut off): either is a
@@ -266,7 +341,18 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             (void)reduced.geterror();
         }
     }
-    convertToSrgb(buffer, path, name);
+    OIIO::ColorProcessorHandle toSrgb;
+    OIIO::ColorProcessorHandle fromSrgb;
+    if (convertsFrom(name, path)) {
+        toSrgb = processorBetween(name, QStringLiteral("sRGB"));
+        if (toSrgb && alpha >= 0) {
+            fromSrgb = processorBetween(QStringLiteral("sRGB"), name);
+        }
+    }
+    if (alpha >= 0) {
+        buffer = overBackground(buffer, alpha, backgroundIn(fromSrgb));
+    }
+    convertToSrgb(buffer, toSrgb);
     const int bw = buffer.spec().width;
     const int bh = buffer.spec().height;
     QImage result(bw, bh, QImage::Format_RGB888);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
 
 #include "RecordingLogger.h"
 #include "TempFolder.h"
@@ -160,6 +162,77 @@ TEST_F(ImageDataTest, LinearRendersAreConvertedToSrgb) {
         EXPECT_NEAR(pixel.red(), c.expected, 1);
         EXPECT_EQ(pixel.red(), pixel.green());
         EXPECT_EQ(pixel.red(), pixel.blue());
+    }
+}
+
+/// A linear value as 8-bit sRGB, and back: the curve's own formula.
+int srgbByte(double linear) {
+    const double v =
+        linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+double srgbToLinear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// A frame with alpha shows as a compositor shows it: its premultiplied
+// colour over the viewers' background (20, 20, 20), composited in linear
+// light before the conversion to sRGB; without transparency exactly as the
+// same frame without an alpha channel. Read at the file's own width (the
+// Preview) and reduced (a thumbnail).
+TEST_F(ImageDataTest, FramesWithAlphaShowOverTheViewersBackground) {
+    const double background = srgbToLinear(20 / 255.0);
+    ASSERT_EQ(image::util::viewBackground(), QColor(20, 20, 20));
+    struct Case {
+        const char* name;
+        std::vector<std::string> channels;
+        std::vector<float> values;
+        QString space;
+        int expected;
+    };
+    const QString linear = QStringLiteral("Detect");
+    const Case cases[] = {
+        {"rgb.exr", {"R", "G", "B"}, {0.18f, 0.18f, 0.18f}, linear, srgbByte(0.18)},
+        {"opaque.exr", {"R", "G", "B", "A"}, {0.18f, 0.18f, 0.18f, 1}, linear, srgbByte(0.18)},
+        {"half.exr",
+         {"R", "G", "B", "A"},
+         {0.09f, 0.09f, 0.09f, 0.5f},
+         linear,
+         srgbByte(0.09 + 0.5 * background)},
+        {"empty.exr", {"R", "G", "B", "A"}, {0, 0, 0, 0}, linear, 20},
+        // Light where nothing covers (a glow) adds to the background.
+        {"glow.exr",
+         {"R", "G", "B", "A"},
+         {0.02f, 0.02f, 0.02f, 0},
+         linear,
+         srgbByte(0.02 + background)},
+        {"grey-alpha.exr", {"Y", "A"}, {0.02f, 0.25f}, linear, srgbByte(0.02 + 0.75 * background)},
+        // A fourth channel that is no alpha is not divided out.
+        {"depth.exr", {"R", "G", "B", "Z"}, {0.18f, 0.18f, 0.18f, 4}, linear, srgbByte(0.18)},
+        // Shown as its values stand: composited in those values.
+        {"display.exr",
+         {"R", "G", "B", "A"},
+         {0.25f, 0.25f, 0.25f, 0.5f},
+         QStringLiteral("sRGB"),
+         int(std::lround((0.25 + 0.5 * 20 / 255.0) * 255))},
+    };
+    const QString category = QStringLiteral("AlphaTest");
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        ASSERT_TRUE(vntest::writeOiioChannels(path, 64, 32, c.channels,
+                                              [&](int, int, int ch) { return c.values[ch]; }));
+        image::ImageManager::setColorSpace(category, c.space);
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, category);
+            const QImage picture = *data.image();
+            ASSERT_EQ(picture.width(), int(width));
+            const QColor pixel = picture.pixelColor(3, 3);
+            EXPECT_NEAR(pixel.red(), c.expected, 1);
+            EXPECT_EQ(pixel.green(), pixel.red());
+            EXPECT_EQ(pixel.blue(), pixel.red());
+        }
     }
 }
 
