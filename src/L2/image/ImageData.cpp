@@ -86,16 +86,39 @@ std::array<float, 3> backgroundIn(const OIIO::ColorProcessorHandle& fromSrgb) {
     return value;
 }
 
-/// The frame's colour over the background as a compositor shows a frame
-/// with alpha: its colour, premultiplied as rendered, plus (1 - alpha)
-/// times the background, in the frame's own (linear) space, before the
-/// conversion to sRGB; the alpha channel is dropped. Un-premultiplying,
-/// converting and premultiplying again instead composited over black
-/// after the conversion: a half-covered mid grey showed as 59 instead of
-/// the 86 a compositor shows, and colour under no coverage (a glow) went
-/// black. A coverage that is no number counts as full.
-OIIO::ImageBuf overBackground(const OIIO::ImageBuf& buffer, int alpha,
-                              const std::array<float, 3>& background) {
+/// Where a channel's colour goes by its name (its last part after a dot,
+/// as in "beauty.R"): 0, 1, 2 for red, green and blue, -1 for any other.
+int colourSlot(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const std::string last = dot == std::string::npos ? name : name.substr(dot + 1);
+    if (last == "R" || last == "r" || last == "red") {
+        return 0;
+    }
+    if (last == "G" || last == "g" || last == "green") {
+        return 1;
+    }
+    if (last == "B" || last == "b" || last == "blue") {
+        return 2;
+    }
+    return -1;
+}
+
+/// What the frame's channels show, ready for the conversion to sRGB: one
+/// grey channel or red, green and blue.
+///
+/// With alpha, as a compositor shows a frame: its colour, premultiplied as
+/// rendered, plus (1 - alpha) times the background, in the frame's own
+/// (linear) space, before the conversion; the alpha channel is dropped.
+/// Un-premultiplying, converting and premultiplying again instead
+/// composited over black after the conversion: a half-covered mid grey
+/// showed as 59 instead of the 86 a compositor shows, and colour under no
+/// coverage (a glow) went black. A coverage that is no number counts as
+/// full.
+///
+/// Two colour channels named as colours ("R" and "G") keep their places,
+/// the third colour 0: taken for grey and alpha, such a frame showed its
+/// red as a grey picture.
+void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& background) {
     const OIIO::ImageSpec& spec = buffer.spec();
     const int channels = spec.nchannels;
     std::vector<int> colour;
@@ -104,27 +127,53 @@ OIIO::ImageBuf overBackground(const OIIO::ImageBuf& buffer, int alpha,
             colour.push_back(c);
         }
     }
-    OIIO::ImageBuf result(
-        OIIO::ImageSpec(spec.width, spec.height, int(colour.size()), spec.format));
+    // The output channel each colour channel goes to; -1: none.
+    std::vector<int> place(colour.size());
+    int outChannels = colour.size() >= 3 ? 3 : 1;
+    if (colour.size() == 2) {
+        const int first = colourSlot(spec.channelnames[size_t(colour[0])]);
+        const int second = colourSlot(spec.channelnames[size_t(colour[1])]);
+        if (first >= 0 && second >= 0 && first != second) {
+            outChannels = 3;
+            place = {first, second};
+        } else {
+            place = {0, -1};  // grey: the first
+        }
+    } else {
+        for (size_t c = 0; c < colour.size(); ++c) {
+            place[c] = int(c);
+        }
+    }
+    if (alpha < 0 && int(colour.size()) == outChannels && channels == outChannels) {
+        return;  // nothing to place or composite
+    }
+    OIIO::ImageBuf result(OIIO::ImageSpec(spec.width, spec.height, outChannels, spec.format));
     std::vector<float> in(size_t(spec.width) * channels);
-    std::vector<float> out(size_t(spec.width) * colour.size());
+    std::vector<float> out(size_t(spec.width) * outChannels);
     for (int y = spec.y; y < spec.y + spec.height; ++y) {
         const OIIO::ROI row(spec.x, spec.x + spec.width, y, y + 1, 0, 1, 0, channels);
         buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
         for (int x = 0; x < spec.width; ++x) {
             const float* pixel = &in[size_t(x) * channels];
-            const float a = pixel[alpha];
-            const float uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
+            float uncovered = 0.0f;
+            if (alpha >= 0) {
+                const float a = pixel[alpha];
+                uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
+            }
+            float* target = &out[size_t(x) * outChannels];
+            for (int c = 0; c < outChannels; ++c) {
+                target[c] = uncovered * background[size_t(c)];
+            }
             for (size_t c = 0; c < colour.size(); ++c) {
-                out[size_t(x) * colour.size() + c] =
-                    pixel[colour[c]] + uncovered * background[std::min<size_t>(c, 2)];
+                if (place[c] >= 0) {
+                    target[place[c]] += pixel[colour[c]];
+                }
             }
         }
-        const OIIO::ROI target(0, spec.width, y - spec.y, y - spec.y + 1, 0, 1, 0,
-                               int(colour.size()));
-        result.set_pixels(target, OIIO::TypeDesc::FLOAT, out.data());
+        const OIIO::ROI line(0, spec.width, y - spec.y, y - spec.y + 1, 0, 1, 0, outChannels);
+        result.set_pixels(line, OIIO::TypeDesc::FLOAT, out.data());
     }
-    return result;
+    buffer = std::move(result);
 }
 
 /// A thumbnail is at most this many times as tall as wide; a picture
@@ -291,6 +340,8 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             // half the memory a float copy would.
             const int channels = std::min(format.nchannels, 4);
             OIIO::ImageSpec kept(w, h, channels, format.format);
+            kept.channelnames.assign(format.channelnames.begin(),
+                                     format.channelnames.begin() + channels);
             alpha = format.alpha_channel >= 0 && format.alpha_channel < channels
                         ? format.alpha_channel
                         : -1;
@@ -349,9 +400,7 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             fromSrgb = processorBetween(QStringLiteral("sRGB"), name);
         }
     }
-    if (alpha >= 0) {
-        buffer = overBackground(buffer, alpha, backgroundIn(fromSrgb));
-    }
+    keepColour(buffer, alpha, backgroundIn(fromSrgb));
     convertToSrgb(buffer, toSrgb);
     const int bw = buffer.spec().width;
     const int bh = buffer.spec().height;
@@ -359,8 +408,8 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
     if (result.isNull()) {
         return {};
     }
-    // Narrow files (grey, grey and alpha) fill the missing channels with
-    // copies of the first, as grey pictures should look.
+    // A grey frame (one channel kept) fills the missing channels with
+    // copies of it, as grey pictures should look.
     const int channels = buffer.nchannels();
     const int roiEnd = std::min(channels, 3);
     for (int y = 0; y < bh; ++y) {

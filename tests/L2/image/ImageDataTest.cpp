@@ -236,6 +236,40 @@ TEST_F(ImageDataTest, FramesWithAlphaShowOverTheViewersBackground) {
     }
 }
 
+// Channels show by their names: two colours keep their places (the third
+// colour 0); one channel of any name is grey.
+TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> channels;
+        std::vector<float> values;
+        QColor expected;
+    };
+    const int half = srgbByte(0.5);
+    const int tenth = srgbByte(0.1);
+    const Case cases[] = {
+        {"rgb.exr", {"R", "G", "B"}, {0.5f, 0.1f, 0}, QColor(half, tenth, 0)},
+        {"rg.exr", {"R", "G"}, {0.5f, 0.1f}, QColor(half, tenth, 0)},
+        {"gb.exr", {"G", "B"}, {0.5f, 0.1f}, QColor(0, half, tenth)},
+        {"layer.exr", {"beauty.R", "beauty.G"}, {0.5f, 0.1f}, QColor(half, tenth, 0)},
+        {"y.exr", {"Y"}, {0.5f}, QColor(half, half, half)},
+        {"z.exr", {"Z"}, {0.5f}, QColor(half, half, half)},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        ASSERT_TRUE(vntest::writeOiioChannels(path, 64, 32, c.channels,
+                                              [&](int, int, int ch) { return c.values[ch]; }));
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, config::constants::imageCategoryDefault);
+            const QColor pixel = data.image()->pixelColor(3, 3);
+            EXPECT_NEAR(pixel.red(), c.expected.red(), 1);
+            EXPECT_NEAR(pixel.green(), c.expected.green(), 1);
+            EXPECT_NEAR(pixel.blue(), c.expected.blue(), 1);
+        }
+    }
+}
+
 TEST_F(ImageDataTest, UnsupportedColourSpacesAreReportedOncePerProcess) {
     auto warnings = vntest::recorderFor(QStringLiteral("WARNING"));
     warnings->clear();
