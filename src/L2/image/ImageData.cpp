@@ -333,6 +333,13 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
                               .arg(h);
                 return;
             }
+            if (format.full_width > 0 && format.full_height > 0 &&
+                qint64(format.full_width) * format.full_height > maxImagePixels) {
+                failure = QStringLiteral("it announces %1 x %2 pixels, more than can be read")
+                              .arg(format.full_width)
+                              .arg(format.full_height);
+                return;
+            }
             if (name == QLatin1String("Detect")) {
                 name = QString::fromStdString(format.get_string_attribute("oiio:ColorSpace"));
             }
@@ -342,6 +349,16 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             OIIO::ImageSpec kept(w, h, channels, format.format);
             kept.channelnames.assign(format.channelnames.begin(),
                                      format.channelnames.begin() + channels);
+            // The pixels at their place in the frame (its display window
+            // from 0, 0).
+            if (format.full_width > 0 && format.full_height > 0) {
+                kept.x = format.x - format.full_x;
+                kept.y = format.y - format.full_y;
+                kept.full_x = 0;
+                kept.full_y = 0;
+                kept.full_width = format.full_width;
+                kept.full_height = format.full_height;
+            }
             alpha = format.alpha_channel >= 0 && format.alpha_channel < channels
                         ? format.alpha_channel
                         : -1;
@@ -370,6 +387,22 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             VN_LOG_WARNING(QStringLiteral("Could not read image %1: %2").arg(path, failure));
         }
         return {};
+    }
+    // The frame is its display window: pixels written for only a part of
+    // it (a render region) stay at their place, the rest of the frame
+    // black and uncovered, and pixels beyond it (overscan) are not shown.
+    // The pixels alone were stretched over the whole frame.
+    const OIIO::ImageSpec& read = buffer.spec();
+    if (read.x != 0 || read.y != 0 || read.width != read.full_width ||
+        read.height != read.full_height) {
+        OIIO::ImageBuf framed;
+        const OIIO::ROI frame(0, read.full_width, 0, read.full_height, 0, 1, 0, read.nchannels);
+        if (OIIO::ImageBufAlgo::crop(framed, buffer, frame)) {
+            framed.set_origin(0, 0);
+            buffer = std::move(framed);
+        } else {
+            (void)framed.geterror();
+        }
     }
     const int w = buffer.spec().width;
     const int h = buffer.spec().height;

@@ -16,6 +16,7 @@
 #include "image/ColorSpaces.h"
 #include "image/ImageData.h"
 #include "image/ImageManager.h"
+#include "image/ImageSize.h"
 #include "util/Memory.h"
 
 namespace {
@@ -266,6 +267,50 @@ TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
             EXPECT_NEAR(pixel.red(), c.expected.red(), 1);
             EXPECT_NEAR(pixel.green(), c.expected.green(), 1);
             EXPECT_NEAR(pixel.blue(), c.expected.blue(), 1);
+        }
+    }
+}
+
+// A frame whose pixels cover a part of it (a render region) shows them at
+// their place in the whole frame, the rest black; pixels beyond the frame
+// (overscan) are not shown. Its size is the frame's.
+TEST_F(ImageDataTest, PixelsShowAtTheirPlaceInTheFrame) {
+    const int grey = srgbByte(0.18);
+    struct Case {
+        const char* name;
+        QRect pixels;
+        // Expected at the frame's top left, top right, bottom left and
+        // bottom right quarter.
+        int quarters[4];
+    };
+    const Case cases[] = {
+        {"whole.exr", QRect(), {grey, grey, grey, grey}},
+        {"region.exr", QRect(32, 0, 32, 16), {0, grey, 0, 0}},
+        {"overscan.exr", QRect(-8, -4, 80, 40), {grey, grey, grey, grey}},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        // Grey within the frame, white beyond it.
+        ASSERT_TRUE(vntest::writeOiioChannels(
+            path, 64, 32, {"R", "G", "B"},
+            [](int x, int y, int) { return x < 0 || y < 0 || x >= 64 || y >= 32 ? 1.0f : 0.18f; },
+            OIIO::TypeDesc::HALF, c.pixels));
+        EXPECT_EQ(image::imageSize(path), QSize(64, 32)) << c.name;
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, config::constants::imageCategoryDefault);
+            const QImage picture = *data.image();
+            ASSERT_EQ(picture.size(), QSize(int(width), int(width) / 2));
+            const int w = picture.width();
+            const int h = picture.height();
+            const QPoint at[4] = {
+                {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+            for (int q = 0; q < 4; ++q) {
+                EXPECT_NEAR(picture.pixelColor(at[q]).red(), c.quarters[q], 1) << "quarter " << q;
+            }
+            // The frame's edges are the frame's, not the overscan's.
+            EXPECT_NEAR(picture.pixelColor(0, 0).red(), c.quarters[0], 1);
+            EXPECT_NEAR(picture.pixelColor(w - 1, h - 1).red(), c.quarters[3], 1);
         }
     }
 }
