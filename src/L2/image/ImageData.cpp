@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImageReader>
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -176,6 +177,25 @@ void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& b
     buffer = std::move(result);
 }
 
+/// A frame Qt read with transparency (a PNG with alpha), drawn over the
+/// viewers' background as a frame with alpha is shown. Left transparent,
+/// Thumbnails drew it over its background but the Preview, whose texture
+/// is not blended, showed the colour of the transparent pixels: a clear
+/// frame stored as transparent white was white there and dark in
+/// Thumbnails. The program's own pictures (placeholders, icons) keep their
+/// transparency.
+QImage overViewBackground(const QImage& picture) {
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    if (shown.isNull()) {
+        return picture;
+    }
+    shown.fill(util::viewBackground());
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return shown;
+}
+
 /// A thumbnail is at most this many times as tall as wide; a picture
 /// within that keeps its shape. A strip of a few bytes (1 x 8000 pixels)
 /// made a thumbnail of 200 x 1,600,000, 1.3 GB, and a row of the grid as
@@ -298,6 +318,9 @@ void ImageData::readScaled(unsigned width) {
             read = reader.read();
         });
         if (!read.isNull()) {
+            if (read.hasAlphaChannel() && !path_.startsWith(QLatin1Char(':'))) {
+                read = overViewBackground(read);
+            }
             image_ = ::util::newPtr<QImage>(std::move(read));
             return;
         }

@@ -237,6 +237,41 @@ TEST_F(ImageDataTest, FramesWithAlphaShowOverTheViewersBackground) {
     }
 }
 
+// Pictures Qt reads with transparency show over the viewers' background
+// too, whatever their depth; the program's own pictures keep theirs.
+TEST_F(ImageDataTest, QtPicturesWithAlphaShowOverTheViewersBackground) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QColor stored;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"clear.png", QImage::Format_ARGB32, QColor(255, 255, 255, 0), QColor(20, 20, 20)},
+        {"half.png", QImage::Format_ARGB32, QColor(255, 0, 0, 128), QColor(138, 10, 10)},
+        {"deep-clear.png", QImage::Format_RGBA64, QColor(255, 255, 255, 0), QColor(20, 20, 20)},
+        {"opaque.png", QImage::Format_ARGB32, QColor(200, 100, 50), QColor(200, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        QImage stored(64, 32, c.format);
+        stored.fill(c.stored);
+        ASSERT_TRUE(stored.save(path, "PNG"));
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, config::constants::imageCategoryDefault);
+            const QColor pixel = data.image()->pixelColor(3, 3);
+            EXPECT_EQ(pixel.alpha(), 255);
+            EXPECT_NEAR(pixel.red(), c.expected.red(), 2);
+            EXPECT_NEAR(pixel.green(), c.expected.green(), 2);
+            EXPECT_NEAR(pixel.blue(), c.expected.blue(), 2);
+        }
+    }
+    image::ImageData icon(QStringLiteral(":/resources/images/warning.png"), 100,
+                          config::constants::imageCategoryDefault);
+    EXPECT_TRUE(icon.image()->hasAlphaChannel());
+}
+
 // Channels show by their names: two colours keep their places (the third
 // colour 0); one channel of any name is grey.
 TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
