@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "RecordingLogger.h"
 #include "TempFolder.h"
@@ -233,6 +234,69 @@ TEST_F(ImageDataTest, FramesWithAlphaShowOverTheViewersBackground) {
             EXPECT_NEAR(pixel.red(), c.expected, 1);
             EXPECT_EQ(pixel.green(), pixel.red());
             EXPECT_EQ(pixel.blue(), pixel.red());
+        }
+    }
+}
+
+// A pixel that is no number shows black and an infinite one as the end of
+// the range it points to, in every colour space and with alpha; every
+// other pixel keeps its value (nothing spreads along its row or column).
+TEST_F(ImageDataTest, PixelsThatAreNoNumberOrInfiniteStayInTheirPlace) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Odd {
+        QPoint at;  // in the 64 x 32 frame, on a pixel the reduction keeps
+        float value;
+        int expected;
+    };
+    const Odd odd[] = {{{21, 9}, nan, 0}, {{41, 9}, inf, 255}, {{21, 25}, -inf, 0}};
+    const QString category = QStringLiteral("NonFiniteTest");
+    for (const QString& space : {QStringLiteral("Detect"), QStringLiteral("rec709"),
+                                 QStringLiteral("gamma22"), QStringLiteral("sRGB")}) {
+        for (const bool withAlpha : {false, true}) {
+            const QString path = file(withAlpha ? "odd-alpha.exr" : "odd.exr");
+            std::vector<std::string> channels = {"R", "G", "B"};
+            if (withAlpha) {
+                channels.push_back("A");
+            }
+            ASSERT_TRUE(vntest::writeOiioChannels(path, 64, 32, channels, [&](int x, int y, int c) {
+                if (c == 3) {
+                    return 1.0f;
+                }
+                for (const Odd& o : odd) {
+                    if (o.at == QPoint(x, y)) {
+                        return o.value;
+                    }
+                }
+                return 0.18f;
+            }));
+            image::ImageManager::setColorSpace(category, space);
+            for (const unsigned width : {64u, 32u}) {
+                SCOPED_TRACE(QStringLiteral("%1%2 at %3")
+                                 .arg(space, withAlpha ? " with alpha" : "")
+                                 .arg(width)
+                                 .toStdString());
+                image::ImageData data(path, width, category);
+                const QImage picture = data.image()->convertToFormat(QImage::Format_RGB32);
+                const int scale = 64 / int(width);
+                const int plain = qRed(picture.pixel(0, 0));
+                int spread = 0;
+                for (int y = 0; y < picture.height(); ++y) {
+                    for (int x = 0; x < picture.width(); ++x) {
+                        const QRgb pixel = picture.pixel(x, y);
+                        int expected = plain;
+                        for (const Odd& o : odd) {
+                            if (QPoint(o.at.x() / scale, o.at.y() / scale) == QPoint(x, y)) {
+                                expected = o.expected;
+                            }
+                        }
+                        const bool right = qRed(pixel) == expected && qGreen(pixel) == expected &&
+                                           qBlue(pixel) == expected;
+                        spread += right ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(spread, 0);
+            }
         }
     }
 }
