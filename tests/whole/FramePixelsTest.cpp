@@ -1,9 +1,9 @@
 // The frames of a job are valid files that readers get wrong: a frame with
 // alpha, one with pixels that are no number or infinite, one of two colour
-// channels, one whose pixels cover only part of its frame, one of a single
-// pixel. The user selects the job and shows Thumbnails, then the Preview;
-// each frame shows its colours as a compositor shows them, measured on the
-// screen.
+// channels (beside them a plain one and one of a single pixel). The user
+// selects the job and shows Thumbnails, then steps through the first three
+// frames in the Preview; each frame shows its colours as a compositor shows
+// them, measured on the screen.
 #include <gtest/gtest.h>
 
 #include <QDir>
