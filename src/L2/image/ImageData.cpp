@@ -374,9 +374,16 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
                                      format.channelnames.begin() + channels);
             // The pixels at their place in the frame (its display window
             // from 0, 0).
+            // The offset of the pixels in the frame, bounded: pixels further
+            // off than any frame is wide or tall are off the frame either
+            // way, and an offset of a hostile header could overflow.
+            const qint64 farthest = qint64(1) << 28;
+            const auto offset = [farthest](int at, int frameAt) {
+                return int(std::clamp(qint64(at) - frameAt, -farthest, farthest));
+            };
             if (format.full_width > 0 && format.full_height > 0) {
-                kept.x = format.x - format.full_x;
-                kept.y = format.y - format.full_y;
+                kept.x = offset(format.x, format.full_x);
+                kept.y = offset(format.y, format.full_y);
                 kept.full_x = 0;
                 kept.full_y = 0;
                 kept.full_width = format.full_width;

@@ -386,6 +386,8 @@ TEST_F(ImageDataTest, PixelsShowAtTheirPlaceInTheFrame) {
         {"whole.exr", QRect(), {grey, grey, grey, grey}},
         {"region.exr", QRect(32, 0, 32, 16), {0, grey, 0, 0}},
         {"overscan.exr", QRect(-8, -4, 80, 40), {grey, grey, grey, grey}},
+        // Pixels far off the frame leave it black.
+        {"far.exr", QRect(1 << 29, 1 << 29, 64, 32), {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const QString path = file(c.name);
