@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,53 @@ inline bool writeOiio(const QString& path, int w, int h, RgbF color, OIIO::TypeD
         return false;
     }
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
+    return out->close() && ok;
+}
+
+/// Writes a w x h picture through OpenImageIO with the channels `names`
+/// (the file's own names: "R", "A", "Y", "Z"...), each sample `value(x, y,
+/// channel)`; "A" is the file's alpha. A valid `pixels` holds the pixels
+/// written (the file's data window, in the frame's coordinates; it may
+/// reach past the frame), else the whole frame is. Returns false when the
+/// file was not written.
+inline bool writeOiioChannels(const QString& path, int w, int h,
+                              const std::vector<std::string>& names,
+                              const std::function<float(int, int, int)>& value,
+                              OIIO::TypeDesc type = OIIO::TypeDesc::HALF,
+                              const QRect& pixels = QRect()) {
+    auto out = OIIO::ImageOutput::create(path.toStdString());
+    if (!out) {
+        return false;
+    }
+    const int channels = int(names.size());
+    const QRect data = pixels.isValid() ? pixels : QRect(0, 0, w, h);
+    OIIO::ImageSpec format(data.width(), data.height(), channels, type);
+    format.x = data.x();
+    format.y = data.y();
+    format.full_x = 0;
+    format.full_y = 0;
+    format.full_width = w;
+    format.full_height = h;
+    format.channelnames = names;
+    format.alpha_channel = -1;
+    for (int c = 0; c < channels; ++c) {
+        if (names[size_t(c)] == "A") {
+            format.alpha_channel = c;
+        }
+    }
+    std::vector<float> samples(size_t(data.width()) * data.height() * channels);
+    for (int y = 0; y < data.height(); ++y) {
+        for (int x = 0; x < data.width(); ++x) {
+            for (int c = 0; c < channels; ++c) {
+                samples[(size_t(y) * data.width() + x) * channels + c] =
+                    value(data.x() + x, data.y() + y, c);
+            }
+        }
+    }
+    if (!out->open(path.toStdString(), format)) {
+        return false;
+    }
+    const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, samples.data());
     return out->close() && ok;
 }
 

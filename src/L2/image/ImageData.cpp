@@ -3,8 +3,11 @@
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 
+#include <QColor>
 #include <QImageReader>
+#include <QPainter>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -31,7 +34,10 @@ const QString& joinedColorSpaceNames() {
     return joined;
 }
 
-void convertToSrgb(OIIO::ImageBuf& buffer, const QString& path, const QString& name) {
+/// Whether pixels in the colour space `name` are converted to sRGB: the
+/// configuration knows the name and it is not sRGB itself. An unknown name
+/// is reported once per process.
+bool convertsFrom(const QString& name, const QString& path) {
     const QStringList& names = util::buildColorSpaceNames();
     if (!names.contains(name, Qt::CaseInsensitive)) {
         if (!name.isEmpty() && !warnedUnsupportedColorSpace.exchange(true)) {
@@ -41,23 +47,153 @@ void convertToSrgb(OIIO::ImageBuf& buffer, const QString& path, const QString& n
             VN_LOG_WARNING(QStringLiteral("\tColor spaces supported by OCIO are:\n\t\t%1")
                                .arg(joinedColorSpaceNames()));
         }
-        return;
+        return false;
     }
-    if (name == QLatin1String("sRGB")) {
-        return;
-    }
+    return name != QLatin1String("sRGB");
+}
+
+/// The processor between two spaces of the configuration, or null.
+OIIO::ColorProcessorHandle processorBetween(const QString& from, const QString& to) {
     OIIO::ColorConfig& config = util::defaultColorConfig();
-    const std::string from = name.toStdString();
-    OIIO::ColorProcessorHandle processor =
-        config.createColorProcessor(from, "sRGB", OIIO::string_view(), OIIO::string_view());
+    OIIO::ColorProcessorHandle processor = config.createColorProcessor(
+        from.toStdString(), to.toStdString(), OIIO::string_view(), OIIO::string_view());
     if (!processor) {
         (void)config.geterror();
+    }
+    return processor;
+}
+
+void convertToSrgb(OIIO::ImageBuf& buffer, const OIIO::ColorProcessorHandle& processor) {
+    if (!processor) {
         return;
     }
+    // The buffer holds colour only (its alpha went into the compositing
+    // over the background): a fourth channel that is no alpha, a depth, is
+    // not divided out either.
     OIIO::ImageBuf converted;
-    if (OIIO::ImageBufAlgo::colorconvert(converted, buffer, processor.get(), true)) {
+    if (OIIO::ImageBufAlgo::colorconvert(converted, buffer, processor.get(), false)) {
         buffer = std::move(converted);
     }
+}
+
+/// The viewers' background in the frame's own colour space (the processor
+/// from sRGB to it; none: the frame is shown as its values stand).
+std::array<float, 3> backgroundIn(const OIIO::ColorProcessorHandle& fromSrgb) {
+    const QColor shown = util::viewBackground();
+    std::array<float, 3> value{float(shown.redF()), float(shown.greenF()), float(shown.blueF())};
+    if (fromSrgb) {
+        fromSrgb->apply(value.data());
+    }
+    return value;
+}
+
+/// Where a channel's colour goes by its name (its last part after a dot,
+/// as in "beauty.R"): 0, 1, 2 for red, green and blue, -1 for any other.
+int colourSlot(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const std::string last = dot == std::string::npos ? name : name.substr(dot + 1);
+    if (last == "R" || last == "r" || last == "red") {
+        return 0;
+    }
+    if (last == "G" || last == "g" || last == "green") {
+        return 1;
+    }
+    if (last == "B" || last == "b" || last == "blue") {
+        return 2;
+    }
+    return -1;
+}
+
+/// What the frame's channels show, ready for the conversion to sRGB: one
+/// grey channel or red, green and blue.
+///
+/// With alpha, as a compositor shows a frame: its colour, premultiplied as
+/// rendered, plus (1 - alpha) times the background, in the frame's own
+/// (linear) space, before the conversion; the alpha channel is dropped.
+/// Un-premultiplying, converting and premultiplying again instead
+/// composited over black after the conversion: a half-covered mid grey
+/// showed as 59 instead of the 86 a compositor shows, and colour under no
+/// coverage (a glow) went black. A coverage that is no number counts as
+/// full.
+///
+/// Two colour channels named as colours ("R" and "G") keep their places,
+/// the third colour 0: taken for grey and alpha, such a frame showed its
+/// red as a grey picture.
+void keepColour(OIIO::ImageBuf& buffer, int alpha, const std::array<float, 3>& background) {
+    const OIIO::ImageSpec& spec = buffer.spec();
+    const int channels = spec.nchannels;
+    std::vector<int> colour;
+    for (int c = 0; c < channels && colour.size() < 3; ++c) {
+        if (c != alpha) {
+            colour.push_back(c);
+        }
+    }
+    // The output channel each colour channel goes to; -1: none.
+    std::vector<int> place(colour.size());
+    int outChannels = colour.size() >= 3 ? 3 : 1;
+    if (colour.size() == 2) {
+        const int first = colourSlot(spec.channelnames[size_t(colour[0])]);
+        const int second = colourSlot(spec.channelnames[size_t(colour[1])]);
+        if (first >= 0 && second >= 0 && first != second) {
+            outChannels = 3;
+            place = {first, second};
+        } else {
+            place = {0, -1};  // grey: the first
+        }
+    } else {
+        for (size_t c = 0; c < colour.size(); ++c) {
+            place[c] = int(c);
+        }
+    }
+    if (alpha < 0 && int(colour.size()) == outChannels && channels == outChannels) {
+        return;  // nothing to place or composite
+    }
+    OIIO::ImageBuf result(OIIO::ImageSpec(spec.width, spec.height, outChannels, spec.format));
+    std::vector<float> in(size_t(spec.width) * channels);
+    std::vector<float> out(size_t(spec.width) * outChannels);
+    for (int y = spec.y; y < spec.y + spec.height; ++y) {
+        const OIIO::ROI row(spec.x, spec.x + spec.width, y, y + 1, 0, 1, 0, channels);
+        buffer.get_pixels(row, OIIO::TypeDesc::FLOAT, in.data());
+        for (int x = 0; x < spec.width; ++x) {
+            const float* pixel = &in[size_t(x) * channels];
+            float uncovered = 0.0f;
+            if (alpha >= 0) {
+                const float a = pixel[alpha];
+                uncovered = std::isnan(a) ? 0.0f : 1.0f - std::clamp(a, 0.0f, 1.0f);
+            }
+            float* target = &out[size_t(x) * outChannels];
+            for (int c = 0; c < outChannels; ++c) {
+                target[c] = uncovered * background[size_t(c)];
+            }
+            for (size_t c = 0; c < colour.size(); ++c) {
+                if (place[c] >= 0) {
+                    target[place[c]] += pixel[colour[c]];
+                }
+            }
+        }
+        const OIIO::ROI line(0, spec.width, y - spec.y, y - spec.y + 1, 0, 1, 0, outChannels);
+        result.set_pixels(line, OIIO::TypeDesc::FLOAT, out.data());
+    }
+    buffer = std::move(result);
+}
+
+/// A frame Qt read with transparency (a PNG with alpha), drawn over the
+/// viewers' background as a frame with alpha is shown. Left transparent,
+/// Thumbnails drew it over its background but the Preview, whose texture
+/// is not blended, showed the colour of the transparent pixels: a clear
+/// frame stored as transparent white was white there and dark in
+/// Thumbnails. The program's own pictures (placeholders, icons) keep their
+/// transparency.
+QImage overViewBackground(const QImage& picture) {
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    if (shown.isNull()) {
+        return picture;
+    }
+    shown.fill(util::viewBackground());
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return shown;
 }
 
 /// A thumbnail is at most this many times as tall as wide; a picture
@@ -182,6 +318,9 @@ void ImageData::readScaled(unsigned width) {
             read = reader.read();
         });
         if (!read.isNull()) {
+            if (read.hasAlphaChannel() && !path_.startsWith(QLatin1Char(':'))) {
+                read = overViewBackground(read);
+            }
             image_ = ::util::newPtr<QImage>(std::move(read));
             return;
         }
@@ -192,9 +331,14 @@ void ImageData::readScaled(unsigned width) {
 
 namespace util {
 
+QColor viewBackground() {
+    return QColor(20, 20, 20);
+}
+
 QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& colorSpace) {
     OIIO::ImageBuf buffer;
     QString name = colorSpace;
+    int alpha = -1;
     QString failure;
     withOpenImageIO(
         path,
@@ -212,6 +356,13 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
                               .arg(h);
                 return;
             }
+            if (format.full_width > 0 && format.full_height > 0 &&
+                qint64(format.full_width) * format.full_height > maxImagePixels) {
+                failure = QStringLiteral("it announces %1 x %2 pixels, more than can be read")
+                              .arg(format.full_width)
+                              .arg(format.full_height);
+                return;
+            }
             if (name == QLatin1String("Detect")) {
                 name = QString::fromStdString(format.get_string_attribute("oiio:ColorSpace"));
             }
@@ -219,6 +370,28 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             // half the memory a float copy would.
             const int channels = std::min(format.nchannels, 4);
             OIIO::ImageSpec kept(w, h, channels, format.format);
+            kept.channelnames.assign(format.channelnames.begin(),
+                                     format.channelnames.begin() + channels);
+            // The pixels at their place in the frame (its display window
+            // from 0, 0).
+            // The offset of the pixels in the frame, bounded: pixels further
+            // off than any frame is wide or tall are off the frame either
+            // way, and an offset of a hostile header could overflow.
+            const qint64 farthest = qint64(1) << 28;
+            const auto offset = [farthest](int at, int frameAt) {
+                return int(std::clamp(qint64(at) - frameAt, -farthest, farthest));
+            };
+            if (format.full_width > 0 && format.full_height > 0) {
+                kept.x = offset(format.x, format.full_x);
+                kept.y = offset(format.y, format.full_y);
+                kept.full_x = 0;
+                kept.full_y = 0;
+                kept.full_width = format.full_width;
+                kept.full_height = format.full_height;
+            }
+            alpha = format.alpha_channel >= 0 && format.alpha_channel < channels
+                        ? format.alpha_channel
+                        : -1;
             OIIO::ImageBuf read(kept);
             // Some readers answer success for a damaged file and only record
             // the errors (a TIFF whose strips are cut off): either is a
@@ -245,6 +418,22 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
         }
         return {};
     }
+    // The frame is its display window: pixels written for only a part of
+    // it (a render region) stay at their place, the rest of the frame
+    // black and uncovered, and pixels beyond it (overscan) are not shown.
+    // The pixels alone were stretched over the whole frame.
+    const OIIO::ImageSpec& read = buffer.spec();
+    if (read.x != 0 || read.y != 0 || read.width != read.full_width ||
+        read.height != read.full_height) {
+        OIIO::ImageBuf framed;
+        const OIIO::ROI frame(0, read.full_width, 0, read.full_height, 0, 1, 0, read.nchannels);
+        if (OIIO::ImageBufAlgo::crop(framed, buffer, frame)) {
+            framed.set_origin(0, 0);
+            buffer = std::move(framed);
+        } else {
+            (void)framed.geterror();
+        }
+    }
     const int w = buffer.spec().width;
     const int h = buffer.spec().height;
     // Nearest-pixel reduction before the conversion: the conversion works on
@@ -266,15 +455,24 @@ QImage readWithOpenImageIO(const QString& path, unsigned width, const QString& c
             (void)reduced.geterror();
         }
     }
-    convertToSrgb(buffer, path, name);
+    OIIO::ColorProcessorHandle toSrgb;
+    OIIO::ColorProcessorHandle fromSrgb;
+    if (convertsFrom(name, path)) {
+        toSrgb = processorBetween(name, QStringLiteral("sRGB"));
+        if (toSrgb && alpha >= 0) {
+            fromSrgb = processorBetween(QStringLiteral("sRGB"), name);
+        }
+    }
+    keepColour(buffer, alpha, backgroundIn(fromSrgb));
+    convertToSrgb(buffer, toSrgb);
     const int bw = buffer.spec().width;
     const int bh = buffer.spec().height;
     QImage result(bw, bh, QImage::Format_RGB888);
     if (result.isNull()) {
         return {};
     }
-    // Narrow files (grey, grey and alpha) fill the missing channels with
-    // copies of the first, as grey pictures should look.
+    // A grey frame (one channel kept) fills the missing channels with
+    // copies of it, as grey pictures should look.
     const int channels = buffer.nchannels();
     const int roiEnd = std::min(channels, 3);
     for (int y = 0; y < bh; ++y) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -61,6 +62,10 @@ private:
 };
 
 namespace util {
+
+/// What the frame viewers (Thumbnails, Preview) show around a frame and
+/// under its transparent parts: a frame with alpha is read over it.
+QColor viewBackground();
 
 /// The file read at `width` through OpenImageIO with the colour conversion
 /// of `colorSpace` ("Detect": the file's own "oiio:ColorSpace"). A null

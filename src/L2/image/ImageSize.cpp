@@ -132,7 +132,12 @@ QSize measureImageSize(const QString& path) {
     }
     QSize size(1, 1);
     withOpenImageIO(path, [&size](OIIO::ImageInput& input, FrameFile&) {
-        size = QSize(input.spec().width, input.spec().height);
+        // The frame's display window: what the reader shows (its pixels may
+        // cover only a part of it).
+        const OIIO::ImageSpec& format = input.spec();
+        size = format.full_width > 0 && format.full_height > 0
+                   ? QSize(format.full_width, format.full_height)
+                   : QSize(format.width, format.height);
     });
     return size;
 }

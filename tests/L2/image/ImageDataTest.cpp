@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QImage>
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "RecordingLogger.h"
 #include "TempFolder.h"
@@ -14,6 +17,7 @@
 #include "image/ColorSpaces.h"
 #include "image/ImageData.h"
 #include "image/ImageManager.h"
+#include "image/ImageSize.h"
 #include "util/Memory.h"
 
 namespace {
@@ -160,6 +164,255 @@ TEST_F(ImageDataTest, LinearRendersAreConvertedToSrgb) {
         EXPECT_NEAR(pixel.red(), c.expected, 1);
         EXPECT_EQ(pixel.red(), pixel.green());
         EXPECT_EQ(pixel.red(), pixel.blue());
+    }
+}
+
+/// A linear value as 8-bit sRGB, and back: the curve's own formula.
+int srgbByte(double linear) {
+    const double v =
+        linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+double srgbToLinear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// A frame with alpha shows as a compositor shows it: its premultiplied
+// colour over the viewers' background (20, 20, 20), composited in linear
+// light before the conversion to sRGB; without transparency exactly as the
+// same frame without an alpha channel. Read at the file's own width (the
+// Preview) and reduced (a thumbnail).
+TEST_F(ImageDataTest, FramesWithAlphaShowOverTheViewersBackground) {
+    const double background = srgbToLinear(20 / 255.0);
+    ASSERT_EQ(image::util::viewBackground(), QColor(20, 20, 20));
+    struct Case {
+        const char* name;
+        std::vector<std::string> channels;
+        std::vector<float> values;
+        QString space;
+        int expected;
+    };
+    const QString linear = QStringLiteral("Detect");
+    const Case cases[] = {
+        {"rgb.exr", {"R", "G", "B"}, {0.18f, 0.18f, 0.18f}, linear, srgbByte(0.18)},
+        {"opaque.exr", {"R", "G", "B", "A"}, {0.18f, 0.18f, 0.18f, 1}, linear, srgbByte(0.18)},
+        {"half.exr",
+         {"R", "G", "B", "A"},
+         {0.09f, 0.09f, 0.09f, 0.5f},
+         linear,
+         srgbByte(0.09 + 0.5 * background)},
+        {"empty.exr", {"R", "G", "B", "A"}, {0, 0, 0, 0}, linear, 20},
+        // Light where nothing covers (a glow) adds to the background.
+        {"glow.exr",
+         {"R", "G", "B", "A"},
+         {0.02f, 0.02f, 0.02f, 0},
+         linear,
+         srgbByte(0.02 + background)},
+        {"grey-alpha.exr", {"Y", "A"}, {0.02f, 0.25f}, linear, srgbByte(0.02 + 0.75 * background)},
+        // A fourth channel that is no alpha is not divided out.
+        {"depth.exr", {"R", "G", "B", "Z"}, {0.18f, 0.18f, 0.18f, 4}, linear, srgbByte(0.18)},
+        // Shown as its values stand: composited in those values.
+        {"display.exr",
+         {"R", "G", "B", "A"},
+         {0.25f, 0.25f, 0.25f, 0.5f},
+         QStringLiteral("sRGB"),
+         int(std::lround((0.25 + 0.5 * 20 / 255.0) * 255))},
+    };
+    const QString category = QStringLiteral("AlphaTest");
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        ASSERT_TRUE(vntest::writeOiioChannels(path, 64, 32, c.channels,
+                                              [&](int, int, int ch) { return c.values[ch]; }));
+        image::ImageManager::setColorSpace(category, c.space);
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, category);
+            const QImage picture = *data.image();
+            ASSERT_EQ(picture.width(), int(width));
+            const QColor pixel = picture.pixelColor(3, 3);
+            EXPECT_NEAR(pixel.red(), c.expected, 1);
+            EXPECT_EQ(pixel.green(), pixel.red());
+            EXPECT_EQ(pixel.blue(), pixel.red());
+        }
+    }
+}
+
+// A pixel that is no number shows black and an infinite one as the end of
+// the range it points to, in every colour space and with alpha; every
+// other pixel keeps its value (nothing spreads along its row or column).
+TEST_F(ImageDataTest, PixelsThatAreNoNumberOrInfiniteStayInTheirPlace) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Odd {
+        QPoint at;  // in the 64 x 32 frame, on a pixel the reduction keeps
+        float value;
+        int expected;
+    };
+    const Odd odd[] = {{{21, 9}, nan, 0}, {{41, 9}, inf, 255}, {{21, 25}, -inf, 0}};
+    const QString category = QStringLiteral("NonFiniteTest");
+    for (const QString& space : {QStringLiteral("Detect"), QStringLiteral("rec709"),
+                                 QStringLiteral("gamma22"), QStringLiteral("sRGB")}) {
+        for (const bool withAlpha : {false, true}) {
+            const QString path = file(withAlpha ? "odd-alpha.exr" : "odd.exr");
+            std::vector<std::string> channels = {"R", "G", "B"};
+            if (withAlpha) {
+                channels.push_back("A");
+            }
+            ASSERT_TRUE(vntest::writeOiioChannels(path, 64, 32, channels, [&](int x, int y, int c) {
+                if (c == 3) {
+                    return 1.0f;
+                }
+                for (const Odd& o : odd) {
+                    if (o.at == QPoint(x, y)) {
+                        return o.value;
+                    }
+                }
+                return 0.18f;
+            }));
+            image::ImageManager::setColorSpace(category, space);
+            for (const unsigned width : {64u, 32u}) {
+                SCOPED_TRACE(QStringLiteral("%1%2 at %3")
+                                 .arg(space, withAlpha ? " with alpha" : "")
+                                 .arg(width)
+                                 .toStdString());
+                image::ImageData data(path, width, category);
+                const QImage picture = data.image()->convertToFormat(QImage::Format_RGB32);
+                const int scale = 64 / int(width);
+                const int plain = qRed(picture.pixel(0, 0));
+                int spread = 0;
+                for (int y = 0; y < picture.height(); ++y) {
+                    for (int x = 0; x < picture.width(); ++x) {
+                        const QRgb pixel = picture.pixel(x, y);
+                        int expected = plain;
+                        for (const Odd& o : odd) {
+                            if (QPoint(o.at.x() / scale, o.at.y() / scale) == QPoint(x, y)) {
+                                expected = o.expected;
+                            }
+                        }
+                        const bool right = qRed(pixel) == expected && qGreen(pixel) == expected &&
+                                           qBlue(pixel) == expected;
+                        spread += right ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(spread, 0);
+            }
+        }
+    }
+}
+
+// Pictures Qt reads with transparency show over the viewers' background
+// too, whatever their depth; the program's own pictures keep theirs.
+TEST_F(ImageDataTest, QtPicturesWithAlphaShowOverTheViewersBackground) {
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QColor stored;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"clear.png", QImage::Format_ARGB32, QColor(255, 255, 255, 0), QColor(20, 20, 20)},
+        {"half.png", QImage::Format_ARGB32, QColor(255, 0, 0, 128), QColor(138, 10, 10)},
+        {"deep-clear.png", QImage::Format_RGBA64, QColor(255, 255, 255, 0), QColor(20, 20, 20)},
+        {"opaque.png", QImage::Format_ARGB32, QColor(200, 100, 50), QColor(200, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        QImage stored(64, 32, c.format);
+        stored.fill(c.stored);
+        ASSERT_TRUE(stored.save(path, "PNG"));
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, config::constants::imageCategoryDefault);
+            const QColor pixel = data.image()->pixelColor(3, 3);
+            EXPECT_EQ(pixel.alpha(), 255);
+            EXPECT_NEAR(pixel.red(), c.expected.red(), 2);
+            EXPECT_NEAR(pixel.green(), c.expected.green(), 2);
+            EXPECT_NEAR(pixel.blue(), c.expected.blue(), 2);
+        }
+    }
+    image::ImageData icon(QStringLiteral(":/resources/images/warning.png"), 100,
+                          config::constants::imageCategoryDefault);
+    EXPECT_TRUE(icon.image()->hasAlphaChannel());
+}
+
+// Channels show by their names: two colours keep their places (the third
+// colour 0); one channel of any name is grey.
+TEST_F(ImageDataTest, ChannelsShowByTheirNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> channels;
+        std::vector<float> values;
+        QColor expected;
+    };
+    const int half = srgbByte(0.5);
+    const int tenth = srgbByte(0.1);
+    const Case cases[] = {
+        {"rgb.exr", {"R", "G", "B"}, {0.5f, 0.1f, 0}, QColor(half, tenth, 0)},
+        {"rg.exr", {"R", "G"}, {0.5f, 0.1f}, QColor(half, tenth, 0)},
+        {"gb.exr", {"G", "B"}, {0.5f, 0.1f}, QColor(0, half, tenth)},
+        {"layer.exr", {"beauty.R", "beauty.G"}, {0.5f, 0.1f}, QColor(half, tenth, 0)},
+        {"y.exr", {"Y"}, {0.5f}, QColor(half, half, half)},
+        {"z.exr", {"Z"}, {0.5f}, QColor(half, half, half)},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        ASSERT_TRUE(vntest::writeOiioChannels(path, 64, 32, c.channels,
+                                              [&](int, int, int ch) { return c.values[ch]; }));
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, config::constants::imageCategoryDefault);
+            const QColor pixel = data.image()->pixelColor(3, 3);
+            EXPECT_NEAR(pixel.red(), c.expected.red(), 1);
+            EXPECT_NEAR(pixel.green(), c.expected.green(), 1);
+            EXPECT_NEAR(pixel.blue(), c.expected.blue(), 1);
+        }
+    }
+}
+
+// A frame whose pixels cover a part of it (a render region) shows them at
+// their place in the whole frame, the rest black; pixels beyond the frame
+// (overscan) are not shown. Its size is the frame's.
+TEST_F(ImageDataTest, PixelsShowAtTheirPlaceInTheFrame) {
+    const int grey = srgbByte(0.18);
+    struct Case {
+        const char* name;
+        QRect pixels;
+        // Expected at the frame's top left, top right, bottom left and
+        // bottom right quarter.
+        int quarters[4];
+    };
+    const Case cases[] = {
+        {"whole.exr", QRect(), {grey, grey, grey, grey}},
+        {"region.exr", QRect(32, 0, 32, 16), {0, grey, 0, 0}},
+        {"overscan.exr", QRect(-8, -4, 80, 40), {grey, grey, grey, grey}},
+        // Pixels far off the frame leave it black.
+        {"far.exr", QRect(1 << 29, 1 << 29, 64, 32), {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QString path = file(c.name);
+        // Grey within the frame, white beyond it.
+        ASSERT_TRUE(vntest::writeOiioChannels(
+            path, 64, 32, {"R", "G", "B"},
+            [](int x, int y, int) { return x < 0 || y < 0 || x >= 64 || y >= 32 ? 1.0f : 0.18f; },
+            OIIO::TypeDesc::HALF, c.pixels));
+        EXPECT_EQ(image::imageSize(path), QSize(64, 32)) << c.name;
+        for (unsigned width : {64u, 16u}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.name).arg(width).toStdString());
+            image::ImageData data(path, width, config::constants::imageCategoryDefault);
+            const QImage picture = *data.image();
+            ASSERT_EQ(picture.size(), QSize(int(width), int(width) / 2));
+            const int w = picture.width();
+            const int h = picture.height();
+            const QPoint at[4] = {
+                {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+            for (int q = 0; q < 4; ++q) {
+                EXPECT_NEAR(picture.pixelColor(at[q]).red(), c.quarters[q], 1) << "quarter " << q;
+            }
+            // The frame's edges are the frame's, not the overscan's.
+            EXPECT_NEAR(picture.pixelColor(0, 0).red(), c.quarters[0], 1);
+            EXPECT_NEAR(picture.pixelColor(w - 1, h - 1).red(), c.quarters[3], 1);
+        }
     }
 }
 

@@ -118,7 +118,9 @@ Previewer::~Previewer() {
 
 void Previewer::initializeGL() {
     initializeOpenGLFunctions();
-    glClearColor(20.0f / 255.0f, 20.0f / 255.0f, 20.0f / 255.0f, 1.0f);
+    const QColor background = image::util::viewBackground();
+    glClearColor(float(background.redF()), float(background.greenF()), float(background.blueF()),
+                 1.0f);
     buildVBO();
     buildProgram();
     program_->bind();

@@ -21,6 +21,7 @@
 #include "config/Constants.h"
 #include "config/InternalConfigManager.h"
 #include "exception/Assert.h"
+#include "image/ImageData.h"
 #include "image/ImageManager.h"
 #include "util/PathUtil.h"
 #include "util/StringUtil.h"
@@ -48,7 +49,7 @@ ThumbnailViewer::ThumbnailViewer(QWidget* parent)
     : QGraphicsView(parent), category_(config::constants::imageCategoryThumbnailer) {
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::SmoothPixmapTransform);
-    setBackgroundBrush(QBrush(QColor(20, 20, 20), Qt::SolidPattern));
+    setBackgroundBrush(QBrush(image::util::viewBackground(), Qt::SolidPattern));
     // Loads finished by the decoders come in batches, on this thread; what
     // is announced on this thread itself comes one by one. The check of the
     // latter runs on the decoders' threads too and touches nothing of the
