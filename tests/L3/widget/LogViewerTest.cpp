@@ -167,6 +167,73 @@ TEST_F(LogViewerTest, TheFilterShowsMatchingLinesWithTheirNumbers) {
     EXPECT_EQ(shown(), QStringLiteral("start\nan Error here\nfine\nERROR again\nend"));
 }
 
+// A renderer writes its progress over itself with carriage returns; the
+// row shows what a terminal shows, the last part, under the line's number.
+// Drawn as written, each part was a row of its own under one number, and
+// the rows below, the filter's and the bookmarks' seeks were out of step.
+TEST_F(LogViewerTest, EveryLineIsOneRowUnderItsNumberWhateverItsBreaks) {
+    const QString para(QChar(0x2029));
+    const QString sep(QChar(0x2028));
+    const QString repl(QChar(QChar::ReplacementCharacter));
+    const struct {
+        QString line, row;
+    } cases[] = {
+        {"start", "start"},
+        {"Rendering 10%\rRendering 20%\rRendering 30%", "Rendering 30%"},
+        {"a windows line\r", "a windows line"},  // "\r\n" split at "\n"
+        {"progress 99%\r\r", "progress 99%"},    // the next part not written yet
+        {"an Error early\rRendering 5%", "Rendering 5%"},
+        {"Rendering 50%\rError: out of memory", "Error: out of memory"},
+        {"para" + para + "graph", "para" + repl + "graph"},
+        {"line" + sep + "separator", "line" + repl + "separator"},
+        {QString("frame") + QChar(0xfdd0) + "marks" + QChar(0xfdd1),
+         "frame" + repl + "marks" + repl},
+        {"an entry\nwith a break", "an entry" + repl + "with a break"},
+        {"\r", ""},
+        {"end", "end"},
+    };
+    QStringList lines;
+    QStringList expected;
+    for (const auto& c : cases) {
+        lines << c.line;
+        expected << QStringLiteral("%1:  %2").arg(lines.size(), 2).arg(c.row);
+    }
+    viewer_->show();
+    viewer_->setText(lines);
+    settle();
+    EXPECT_EQ(viewer_->document()->blockCount(), lines.size());
+    int drawnRows = 0;
+    for (QTextBlock block = viewer_->document()->firstBlock(); block.isValid();
+         block = block.next()) {
+        drawnRows += block.layout()->lineCount();
+    }
+    EXPECT_EQ(drawnRows, lines.size());
+    EXPECT_EQ(shown(), expected.join('\n'));
+    // The bookmarks go by what is drawn, and the seek lands on its row.
+    ASSERT_EQ(viewer_->bookmarks().size(), 1);
+    EXPECT_EQ(viewer_->bookmarks()[0].lineIndex, 5);
+    EXPECT_EQ(rows(), QStringList{"6: Error: out of memory"});
+    viewer_->bookmarkList()->setCurrentRow(0);
+    EXPECT_EQ(viewer_->currentLine(), 5);
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), expected[5]);
+    // So does the filter: a part written over is not found.
+    viewer_->filterEdit()->setText(QStringLiteral("rendering"));
+    settle();
+    EXPECT_EQ(shown(), expected[1] + '\n' + expected[4]);
+    viewer_->filterEdit()->setText(QStringLiteral("Rendering 20%"));
+    settle();
+    EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+    viewer_->filterEdit()->clear();
+    settle();
+    viewer_->selectAll();
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), expected.join('\n'));
+    viewer_->findChild<QCheckBox*>()->setChecked(false);
+    settle();
+    EXPECT_EQ(viewer_->document()->blockCount(), lines.size());
+    EXPECT_EQ(shown().split('\n').value(1), QStringLiteral("Rendering 30%"));
+}
+
 TEST_F(LogViewerTest, BookmarksFollowTheExpressionsAndIgnoreList) {
     QStringList lines = numbered(120);
     lines[4] = QStringLiteral("Error and Warning on one line");

@@ -49,6 +49,30 @@ int digitCount(int value) {
     return digits;
 }
 
+/// Whether the text view would break `line` into more than one row: it
+/// starts a new block at a carriage return, a line feed, a paragraph
+/// separator or a frame mark, and a new line of the block at a line
+/// separator.
+bool breaksRows(const QString& line) {
+    for (const QChar c : line) {
+        const ushort u = c.unicode();
+        if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029 || u == 0xfdd0 || u == 0xfdd1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// What a row shows of `line`: the line itself, or its row text held in
+/// `buffer` when it differs.
+const QString& drawnLine(const QString& line, QString& buffer) {
+    if (!breaksRows(line)) {
+        return line;
+    }
+    buffer = BookmarkText::rowText(line);
+    return buffer;
+}
+
 // Lines a worker looks at between two looks at whether it was replaced.
 constexpr int kLinesPerLook = 4096;
 
@@ -111,8 +135,9 @@ FilterPiece filterLines(const QStringList& lines, const QString& filter, int fro
             return piece;
         }
         const int end = std::min(to, line + kLinesPerLook);
+        QString buffer;
         for (; line < end; ++line) {
-            const QString& text = lines[line];
+            const QString& text = drawnLine(lines[line], buffer);
             if (matcher.mayContain(text) && text.contains(filter, Qt::CaseInsensitive)) {
                 piece.rows.append(line);
                 if (maxRows > 0 && piece.rows.size() >= maxRows) {
@@ -199,8 +224,9 @@ ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& r
             return piece;
         }
         const int end = std::min(n, line + kLinesPerLook);
+        QString buffer;
         for (; line < end; ++line) {
-            const QString& text = lines[line];
+            const QString& text = drawnLine(lines[line], buffer);
             for (Expression& regex : regexes) {
                 if (!regex.matches(text)) {
                     continue;
@@ -515,13 +541,40 @@ void BookmarkText::addIgnoreRegex(const QRegExp& regex) {
     scanStale_ = true;
 }
 
+QString BookmarkText::rowText(const QString& line) {
+    if (!breaksRows(line)) {
+        return line;
+    }
+    // A renderer's progress ("10%\r20%\r30%") writes over itself: a
+    // terminal shows its last part, and so does the row. Drawn as written,
+    // each carriage return began a row of its own under the same number, so
+    // the numbers, the filter's rows and the bookmarks' seeks came out of
+    // step with the rows drawn. Those at the end (a "\r\n" line end, or
+    // progress whose next part has not come yet) write over nothing.
+    int end = int(line.size());
+    while (end > 0 && line.at(end - 1) == QLatin1Char('\r')) {
+        --end;
+    }
+    const int start = end > 0 ? int(line.lastIndexOf(QLatin1Char('\r'), end - 1)) + 1 : 0;
+    QString row = line.mid(start, end - start);
+    // The other characters that break a row show as the replacement
+    // character: the line stays one row.
+    for (QChar& c : row) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == 0x2028 || u == 0x2029 || u == 0xfdd0 || u == 0xfdd1) {
+            c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return row;
+}
+
 QString BookmarkText::shownLine(int index) const {
     if (!showLineNumbers_) {
-        return lines_[index];
+        return rowText(lines_[index]);
     }
     const int number = index + 1;
     return QString(digits_ + 1 - digitCount(number), QLatin1Char(' ')) + QString::number(number) +
-           QStringLiteral(":  ") + lines_[index];
+           QStringLiteral(":  ") + rowText(lines_[index]);
 }
 
 QString BookmarkText::cutForDisplay(const QString& line) {
@@ -533,8 +586,8 @@ QString BookmarkText::cutForDisplay(const QString& line) {
 }
 
 QString BookmarkText::displayedLine(int index) const {
-    return lines_[index].size() <= shownLineChars ? shownLine(index)
-                                                  : cutForDisplay(shownLine(index));
+    return rowText(lines_[index]).size() <= shownLineChars ? shownLine(index)
+                                                           : cutForDisplay(shownLine(index));
 }
 
 QString BookmarkText::selectionText() const {
@@ -545,7 +598,7 @@ QString BookmarkText::selectionText() const {
     const int lastRow = std::min(top_ + last.blockNumber(), rowCount_ - 1);
     bool cut = false;
     for (int row = firstRow; row <= lastRow && !cut; ++row) {
-        cut = lines_[lineOfRow(row)].size() > shownLineChars;
+        cut = rowText(lines_[lineOfRow(row)]).size() > shownLineChars;
     }
     if (!cut) {
         return QString();

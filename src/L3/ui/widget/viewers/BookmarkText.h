@@ -114,6 +114,14 @@ public:
     /// then drawn from the wrong place, over the line numbers.
     static constexpr int shownLineChars = 10000;
 
+    /// What the row of `line` shows, the line drawn as one row: of a line
+    /// that writes over itself with carriage returns (a renderer's progress)
+    /// its last part, as a terminal shows it; any other character that would
+    /// break the row as the replacement character. The numbers, the filter,
+    /// the bookmarks and the copies all go by it, so they agree with the rows
+    /// drawn.
+    static QString rowText(const QString& line);
+
 public slots:
     void processRegexes();
 
