@@ -514,6 +514,37 @@ TEST_F(LogViewerTest, AHugeLineIsShownCutBesideItsNumberAndCopiedWhole) {
     ASSERT_TRUE(viewer_->grab().save(png));
 }
 
+// The rows held are made again at every render and every scroll past them:
+// a line of tens of megabytes was looked through and copied beside its
+// number each time, holding the window for half a second at each look.
+TEST_F(LogViewerTest, AHugeLineCostsARenderNoMoreThanAShortOne) {
+    viewer_->show();
+    const QString huge = QString(20 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(" ERROR");
+    viewer_->setText({"before the long line", huge, "after the long line"});
+    settle();
+    QCheckBox* numbers = viewer_->findChild<QCheckBox*>();
+    constexpr int kRenders = 10;
+    // The baseline: making the shown line whole once per render, as each
+    // render did (the renders now cost about a thirtieth of it).
+    QElapsedTimer clock;
+    clock.start();
+    qint64 made = 0;
+    for (int i = 0; i < kRenders; ++i) {
+        made += (QStringLiteral("2:  ") + huge).size();
+    }
+    const qint64 baseline = clock.nsecsElapsed();
+    clock.restart();
+    for (int i = 0; i < kRenders; ++i) {
+        numbers->setChecked(!numbers->isChecked());
+    }
+    const qint64 renders = clock.nsecsElapsed();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(renders, baseline / 4) << kRenders << " renders took " << renders / 1000000
+                                     << " ms, making the line " << baseline / 1000000 << " ms";
+    EXPECT_TRUE(viewer_->document()->findBlockByNumber(1).text().startsWith(
+        numbers->isChecked() ? QStringLiteral("2:  xxx") : QStringLiteral("xxx")));
+}
+
 TEST_F(LogViewerTest, AStaleFilterEvaluationIsDroppedAndTheNewestIsShown) {
     viewer_->setText({"start", "an Error here", "a warning", "ERROR again", "WARNING: disk"});
     settle();

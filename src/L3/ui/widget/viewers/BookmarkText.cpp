@@ -54,10 +54,26 @@ int digitCount(int value) {
 /// separator or a frame mark, and a new line of the block at a line
 /// separator.
 bool breaksRows(const QString& line) {
-    for (const QChar c : line) {
-        const ushort u = c.unicode();
-        if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029 || u == 0xfdd0 || u == 0xfdd1) {
-            return true;
+    // Looked at in blocks without a branch per character: a line of tens
+    // of megabytes is looked at on the GUI thread when it is shown.
+    const ushort* at = line.utf16();
+    const qsizetype size = line.size();
+    constexpr qsizetype kBlock = 64;
+    for (qsizetype from = 0; from < size; from += kBlock) {
+        const qsizetype end = std::min(size, from + kBlock);
+        bool maybe = false;
+        for (qsizetype i = from; i < end; ++i) {
+            maybe |= at[i] <= u'\r' || at[i] >= 0x2028;
+        }
+        if (!maybe) {
+            continue;
+        }
+        for (qsizetype i = from; i < end; ++i) {
+            const ushort u = at[i];
+            if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029 || u == 0xfdd0 ||
+                u == 0xfdd1) {
+                return true;
+            }
         }
     }
     return false;
@@ -503,6 +519,7 @@ void BookmarkText::setText(const QStringList& lines) {
                        std::equal(lines_.constBegin(), lines_.constEnd(), lines.constBegin());
     lines_ = lines;
     if (!grown) {
+        rows_.clear();
         scanStale_ = true;
         // What is shown belongs to the old text.
         shownIndices_.clear();
@@ -568,26 +585,54 @@ QString BookmarkText::rowText(const QString& line) {
     return row;
 }
 
-QString BookmarkText::shownLine(int index) const {
+QString BookmarkText::numberOf(int index) const {
     if (!showLineNumbers_) {
-        return rowText(lines_[index]);
+        return QString();
     }
     const int number = index + 1;
     return QString(digits_ + 1 - digitCount(number), QLatin1Char(' ')) + QString::number(number) +
-           QStringLiteral(":  ") + rowText(lines_[index]);
+           QStringLiteral(":  ");
+}
+
+const QString& BookmarkText::rowOf(int index) const {
+    const QString& line = lines_[index];
+    if (line.size() <= shownLineChars && !breaksRows(line)) {
+        return line;
+    }
+    // Worked out once for each text: a line of tens of megabytes was looked
+    // through, and copied beside its number, at every refill of the rows held.
+    auto it = rows_.find(index);
+    if (it == rows_.end()) {
+        it = rows_.insert(index, rowText(line));
+    }
+    return it.value();
+}
+
+QString BookmarkText::shownLine(int index) const {
+    return numberOf(index) + rowOf(index);
+}
+
+QString BookmarkText::cutNote(int more) {
+    return QStringLiteral(" \u2026 [%1 more characters, copied whole]").arg(more);
 }
 
 QString BookmarkText::cutForDisplay(const QString& line) {
     if (line.size() <= shownLineChars) {
         return line;
     }
-    return line.left(shownLineChars) + QStringLiteral(" \u2026 [%1 more characters, copied whole]")
-                                           .arg(line.size() - shownLineChars);
+    return line.left(shownLineChars) + cutNote(line.size() - shownLineChars);
 }
 
 QString BookmarkText::displayedLine(int index) const {
-    return rowText(lines_[index]).size() <= shownLineChars ? shownLine(index)
-                                                           : cutForDisplay(shownLine(index));
+    const QString number = numberOf(index);
+    const QString& row = rowOf(index);
+    if (row.size() <= shownLineChars) {
+        return number + row;
+    }
+    // The whole shown line, cut, without making it first.
+    const int kept = std::max(0, shownLineChars - int(number.size()));
+    return number.left(shownLineChars) + row.left(kept) +
+           cutNote(number.size() + row.size() - shownLineChars);
 }
 
 QString BookmarkText::selectionText() const {
@@ -598,7 +643,7 @@ QString BookmarkText::selectionText() const {
     const int lastRow = std::min(top_ + last.blockNumber(), rowCount_ - 1);
     bool cut = false;
     for (int row = firstRow; row <= lastRow && !cut; ++row) {
-        cut = rowText(lines_[lineOfRow(row)]).size() > shownLineChars;
+        cut = rowOf(lineOfRow(row)).size() > shownLineChars;
     }
     if (!cut) {
         return QString();

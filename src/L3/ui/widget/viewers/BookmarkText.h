@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRegExp>
 #include <QStringList>
@@ -136,6 +137,11 @@ private slots:
 private:
     void updateText();
     QString shownLine(int index) const;
+    /// The number before the line's row ("  12:  "; empty without numbers).
+    QString numberOf(int index) const;
+    /// rowText() of the line at `index`.
+    const QString& rowOf(int index) const;
+    static QString cutNote(int more);
     /// shownLine() as the document holds it: a long line cut.
     QString displayedLine(int index) const;
     static QString cutForDisplay(const QString& line);
@@ -171,6 +177,8 @@ private:
     QList<QRegExp> ignoreRegexes_;
     QList<TextMatch> bookmarks_;
     QStringList lines_;
+    /// The rows of the lines of lines_ that are long or break rows.
+    mutable QHash<int, QString> rows_;
     QFont font_;
     QTextDocument* document_ = nullptr;
     QPlainTextEdit* textView_ = nullptr;
