@@ -306,6 +306,33 @@ TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {
     EXPECT_EQ(rows(), QStringList{"21: an Error at the end"});
 }
 
+// The text read again (the same, or grown past its last line's end) keeps
+// the row the user looks at in view: the refilled document showed its first
+// row, and "Refresh Log" sent the view to the top of the log.
+TEST_F(LogViewerTest, ATextReadAgainKeepsTheRowInView) {
+    viewer_->show();
+    QStringList lines = numbered(300);
+    lines << QString();  // a log that ends with its line break
+    QStringList grown = lines.mid(0, 300);
+    grown << QStringLiteral("line 301") << QString();
+    const struct {
+        const char* what;
+        QStringList text;
+    } cases[] = {{"the same", lines}, {"grown", grown}, {"grown again", grown + numbered(5)}};
+    viewer_->setText(lines);
+    settle();
+    QScrollBar* inner = viewer_->textView()->verticalScrollBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer_->scrollBar()->setValue(150);
+        ASSERT_EQ(viewer_->firstRow() + inner->value(), 150);
+        viewer_->setText(c.text);
+        settle();
+        EXPECT_EQ(viewer_->scrollBar()->value(), 150);
+        EXPECT_EQ(viewer_->firstRow() + inner->value(), 150);
+    }
+}
+
 TEST_F(LogViewerTest, AGrowingLogAddsTheRowsOfItsNewBookmarksToThoseShown) {
     struct Case {
         int firstBookmark;  // index of the line of the first bookmark

@@ -699,6 +699,13 @@ void BookmarkText::updateText() {
         updateRange();
         fillWindow(std::max(0, std::min(scroll, rowCount_ - 1) - windowRows / 4));
         scrollBar_->setValue(scroll);
+        // The view shows the remembered row also when the scroll bar's value
+        // did not change, and so told nothing: the refilled document showed
+        // its first row, and "Refresh Log" sent the view to the top.
+        const bool was = syncing_;
+        syncing_ = true;
+        textView_->verticalScrollBar()->setValue(scrollBar_->value() - top_);
+        syncing_ = was;
     }
     if (scanStale_) {
         scanPending_ = true;
