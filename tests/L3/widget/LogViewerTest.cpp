@@ -319,18 +319,32 @@ TEST_F(LogViewerTest, ATextReadAgainKeepsTheRowInView) {
         const char* what;
         QStringList text;
     } cases[] = {{"the same", lines}, {"grown", grown}, {"grown again", grown + numbered(5)}};
-    viewer_->setText(lines);
-    settle();
     QScrollBar* inner = viewer_->textView()->verticalScrollBar();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        viewer_->scrollBar()->setValue(150);
-        ASSERT_EQ(viewer_->firstRow() + inner->value(), 150);
-        viewer_->setText(c.text);
+    // Under a filter too (every line matches it): the matches are found
+    // again, and the view goes back to its row once they reach it.
+    for (const QString& filter : {QString(), QStringLiteral("line")}) {
+        viewer_->filterEdit()->setText(filter);
+        viewer_->setText(lines);
         settle();
-        EXPECT_EQ(viewer_->scrollBar()->value(), 150);
-        EXPECT_EQ(viewer_->firstRow() + inner->value(), 150);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + (" under \"" + filter.toStdString() + "\""));
+            viewer_->scrollBar()->setValue(150);
+            ASSERT_EQ(viewer_->firstRow() + inner->value(), 150);
+            viewer_->setText(c.text);
+            settle();
+            EXPECT_EQ(viewer_->scrollBar()->value(), 150);
+            EXPECT_EQ(viewer_->firstRow() + inner->value(), 150);
+            EXPECT_TRUE(viewer_->document()
+                            ->findBlockByNumber(150 - viewer_->firstRow())
+                            .text()
+                            .startsWith(QStringLiteral("151:  line 151")));
+        }
     }
+    // A new filter shows its first match.
+    viewer_->filterEdit()->setText(QStringLiteral("line 2"));
+    settle();
+    EXPECT_EQ(viewer_->scrollBar()->value(), 0);
+    EXPECT_EQ(viewer_->document()->firstBlock().text(), QStringLiteral("  2:  line 2"));
 }
 
 TEST_F(LogViewerTest, AGrowingLogAddsTheRowsOfItsNewBookmarksToThoseShown) {

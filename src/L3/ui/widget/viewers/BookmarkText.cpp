@@ -688,9 +688,14 @@ void BookmarkText::updateText() {
         // page of matches replaces them.
         filtering_ = true;
         nextLine_ = 0;
+        // The same filter over a text read again keeps the row in view
+        // once the matches reach it; a new filter shows its first match.
+        keptRow_ = filter_ == shownFilter_ ? scroll : -1;
         fillWindow(top_);
         startFilter(renderGeneration_, 0, true);
     } else {
+        keptRow_ = -1;
+        shownFilter_.clear();
         filtering_ = false;
         filtered_ = false;
         shownIndices_.clear();
@@ -698,14 +703,7 @@ void BookmarkText::updateText() {
         nextLine_ = n;
         updateRange();
         fillWindow(std::max(0, std::min(scroll, rowCount_ - 1) - windowRows / 4));
-        scrollBar_->setValue(scroll);
-        // The view shows the remembered row also when the scroll bar's value
-        // did not change, and so told nothing: the refilled document showed
-        // its first row, and "Refresh Log" sent the view to the top.
-        const bool was = syncing_;
-        syncing_ = true;
-        textView_->verticalScrollBar()->setValue(scrollBar_->value() - top_);
-        syncing_ = was;
+        showRow(scroll);
     }
     if (scanStale_) {
         scanPending_ = true;
@@ -758,17 +756,37 @@ void BookmarkText::applyFilter(quint64 generation, QVector<int> rows, int end, b
         syncing_ = true;
         textView_->verticalScrollBar()->setValue(0);
         syncing_ = was;
+        shownFilter_ = filter_;
     } else {
         shownIndices_ += rows;
         rowCount_ = shownIndices_.size();
         updateRange();
         extendWindow();
     }
+    if (keptRow_ >= 0 && (keptRow_ <= scrollBar_->maximum() || nextLine_ >= lines_.size())) {
+        // Read again under the same filter: the view went back to the top
+        // of the matches at every "Refresh Log".
+        const int row = std::min(keptRow_, scrollBar_->maximum());
+        keptRow_ = -1;
+        showRow(row);
+    }
     if (nextLine_ < lines_.size()) {
         startFilter(generation, nextLine_, false);
         return;
     }
     filtering_ = false;
+}
+
+void BookmarkText::showRow(int row) {
+    scrollBar_->setValue(row);
+    keepInWindow(scrollBar_->value());
+    // The view shows the row also when the scroll bar's value did not
+    // change, and so told nothing: the refilled document showed its first
+    // row, and "Refresh Log" sent the view to the top.
+    const bool was = syncing_;
+    syncing_ = true;
+    textView_->verticalScrollBar()->setValue(scrollBar_->value() - top_);
+    syncing_ = was;
 }
 
 void BookmarkText::fillWindow(int top) {

@@ -150,6 +150,9 @@ private:
     QString selectionText() const;
     int lineOfRow(int row) const { return filtered_ ? shownIndices_[row] : row; }
     int visibleRows() const;
+    /// Brings the shown row `row` to the top of the view (the scroll bar's
+    /// value), the document holding the rows around it.
+    void showRow(int row);
     /// Makes the document hold the rows from `top` on.
     void fillWindow(int top);
     /// Appends rows the document has room for (the text grew at its end).
@@ -197,9 +200,11 @@ private:
     bool syncing_ = false;
     bool allSelected_ = false;  // Select All: the whole shown text, held or not
     QScrollBar* scrollBar_ = nullptr;
-    int nextLine_ = 0;  // next entry of lines_ the filter looks at
-    int digits_ = 0;    // D of the current render
-    QString filter_;    // the filter of the current render
+    int nextLine_ = 0;     // next entry of lines_ the filter looks at
+    int digits_ = 0;       // D of the current render
+    QString filter_;       // the filter of the current render
+    QString shownFilter_;  // the filter whose matches are shown
+    int keptRow_ = -1;     // the row to show again once the matches reach it
     quint64 renderGeneration_ = 0;
     quint64 scanGeneration_ = 0;
     bool filtering_ = false;    // a filter evaluation is on its way
