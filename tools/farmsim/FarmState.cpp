@@ -747,6 +747,19 @@ std::string FarmState::log(int job, int sub, int logtype) const {
     return it == logs_.end() ? std::string() : it->second;
 }
 
+void FarmState::clearLog(int job, int sub, int logtype) {
+    if (options_.logFolder.length() > 0) {
+        buildLogDir(job);
+        writeFile(VnLog::joblogfile(options_.logFolder, job, sub, logtype), std::string(), false);
+        return;
+    }
+    const auto found = logs_.find(std::make_tuple(job, sub, logtype));
+    if (found != logs_.end()) {
+        logBytes_ -= found->second.size();
+        found->second.clear();
+    }
+}
+
 void FarmState::appendLog(int job, int sub, int logtype, const std::string& text) {
     if (options_.logFolder.length() > 0) {
         buildLogDir(job);

@@ -169,6 +169,9 @@ public:
     std::string log(int job, int sub, int logtype) const;
     // Appends to an instance log (and to its file when there is a log root).
     void appendLog(int job, int sub, int logtype, const std::string& text);
+    // Empties an instance log, as an instance that starts over or a log
+    // taken away leaves it.
+    void clearLog(int job, int sub, int logtype);
     // The statistics text of an instance (its log of type 3): which instance,
     // where it ran, its status and times. Written to the instance's
     // statistics file (when there is a log root) whenever it changes.

@@ -1,11 +1,13 @@
 #include "ui/PlainText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace ui {
 
@@ -83,6 +85,69 @@ QMessageBox::StandardButton showPlainMessage(QWidget* parent, QMessageBox::Icon 
 void setPlainLabelText(QLabel& label, const QString& text) {
     label.setTextFormat(Qt::PlainText);
     label.setText(text);
+}
+
+namespace {
+
+// Keeps a fitted label's text cut to the label's width as that changes.
+class LabelFitter : public QObject {
+public:
+    LabelFitter(QLabel& label, const QString& text, int maxWidth, int maxLines)
+        : QObject(&label), label_(label) {
+        setObjectName(QStringLiteral("vnLabelFitter"));
+        take(text, maxWidth, maxLines);
+        label.installEventFilter(this);
+    }
+    void take(const QString& text, int maxWidth, int maxLines) {
+        text_ = text;
+        maxWidth_ = maxWidth;
+        maxLines_ = maxLines;
+        fittedTo_ = -1;
+        fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == &label_ &&
+            (type == QEvent::Resize || type == QEvent::Show || type == QEvent::FontChange)) {
+            fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit() {
+        // Until the label is laid out its width is a made-up one.
+        const int room = label_.isVisible() ? std::min(maxWidth_, label_.width()) : maxWidth_;
+        if (fitting_ || room == fittedTo_) {
+            return;
+        }
+        fitting_ = true;
+        setBoundedPlainLabelText(label_, text_, room, maxLines_);
+        fitting_ = false;
+        fittedTo_ = room;
+    }
+
+    QLabel& label_;
+    QString text_;
+    int maxWidth_ = 0;
+    int maxLines_ = 0;
+    int fittedTo_ = -1;
+    bool fitting_ = false;
+};
+
+}  // namespace
+
+void setFittedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines) {
+    // However long the text, the label lets its layout make it as narrow as
+    // the room there is.
+    label.setMinimumWidth(1);
+    auto* fitter =
+        label.findChild<LabelFitter*>(QStringLiteral("vnLabelFitter"), Qt::FindDirectChildrenOnly);
+    if (fitter == nullptr) {
+        new LabelFitter(label, text, maxWidth, maxLines);
+    } else {
+        fitter->take(text, maxWidth, maxLines);
+    }
 }
 
 void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines) {

@@ -49,6 +49,13 @@ void setPlainLabelText(QLabel& label, const QString& text);
 /// shows whole and leaves no tool tip.
 void setBoundedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines = 4);
 
+/// The same for a label whose layout gives it its width (a column's): each
+/// line is also cut to the label's own width, again whenever that changes,
+/// and the label may be made as narrow as its layout needs. A long text held
+/// the label, and with it its column, at up to `maxWidth` pixels however
+/// narrow the room, pushing what stands beside it out of its window.
+void setFittedPlainLabelText(QLabel& label, const QString& text, int maxWidth, int maxLines = 4);
+
 /// Adds `text` to the end of `edit` as a paragraph of its own, as written
 /// (QTextEdit::append guesses rich text).
 void appendPlainParagraph(QTextEdit& edit, const QString& text);

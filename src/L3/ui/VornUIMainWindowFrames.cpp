@@ -24,6 +24,7 @@
 #include "ui/ExternalViewerEntries.h"
 #include "ui/VornUIMainWindow.h"
 #include "ui/panes/FramePanes.h"
+#include "ui/panes/LogPanes.h"
 #include "ui/panes/RunningInstancesPane.h"
 #include "ui/widget/lists/CustomModelViewDock.h"
 #include "ui/widget/lists/RunningInstancesWidget.h"
@@ -61,10 +62,14 @@ void VornUIMainWindow::configureFramePanes() {
 
     // A chosen frame or instance shows its logs (and an instance its
     // history first); the listeners are told a millisecond later.
+    // The logs are read on the pool: the panes move to their ends once they
+    // have come.
     const auto seekLogsToBottom = [this] {
-        for (widget::BookmarkText* pane : {ui_->stdoutBookmarkText, ui_->stderrBookmarkText}) {
+        for (const cache::pack::LogType type : {cache::pack::Stdout, cache::pack::Stderr}) {
+            widget::BookmarkText* pane = logPanes_->pane(type);
             if (shownOnScreen(pane)) {
                 pane->seekToBottom();
+                logPanes_->seekToEndOnArrival(type);
             }
         }
     };

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "ClientFarmFixture.h"
+#include "QtPrinters.h"
 #include "cache/pack/LogCacheable.h"
 #include "core/VnConnection.h"
 #include "exception/AssertionFailureError.h"
@@ -319,6 +320,40 @@ TEST_F(LogCacheTest, NoticesTellAnEmptyOrCutLog) {
                  FarmSimPeer::kSupervisor);
     cut.logText(1);
     EXPECT_EQ(cut.notice(1), notice1);  // answered again
+}
+
+// A log that the farm now holds shorter (an instance that started over, a
+// log cut to its newest part, a log taken away) is fetched again: only a
+// larger one was, and the cache went on showing the text it held, for good.
+TEST_F(LogCacheTest, ALogThatGotShorterIsFetchedAgain) {
+    LogCacheable cache(job(), history(), cache::pack::Stdout);
+    const QString before = cache.logText(1).join(QLatin1Char('\n'));
+    ASSERT_TRUE(before.contains(farmLog(1))) << before.left(200).toStdString();
+    ASSERT_GT(farmLog(1).size(), 20);
+    const struct {
+        const char* what;
+        std::string log;
+    } cases[] = {{"started over", "started over\n"}, {"taken away", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto lock = sim().lock();
+            sim().state().clearLog(kJob, 1, FarmState::kStdout);
+            if (!c.log.empty()) {
+                sim().state().appendLog(kJob, 1, FarmState::kStdout, c.log);
+            }
+        }
+        const QStringList lines = cache.logText(1);
+        if (c.log.empty()) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').left(200).toStdString();
+            EXPECT_EQ(cache.notice(1), QStringLiteral("no log yet"));
+        } else {
+            EXPECT_EQ(lines.join(QLatin1Char('\n')),
+                      header(kJob, 1) + '\n' + QString::fromStdString(c.log));
+        }
+        cache.free();  // the lines read back from what the cache keeps
+        EXPECT_EQ(cache.logText(1).join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
+    }
 }
 
 TEST_F(LogCacheTest, NullJobIsRefused) {

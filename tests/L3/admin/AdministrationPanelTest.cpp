@@ -245,6 +245,55 @@ TEST_F(AdministrationPanelTest, TheFarmsNamesShowAsWrittenAndThePanelStaysReadab
     }
 }
 
+// A long worker name with the reason beside it is cut to the width the dock
+// gives the panel, whole in its tool tip: cut at a fixed 500 pixels, it held
+// the configuration's side of the panel that wide and pushed the worker log
+// off the dock's right edge.
+TEST_F(AdministrationPanelTest, ALongWorkerLabelIsCutToTheDocksWidthAndTheLogStaysInIt) {
+    const QString longName =
+        QStringLiteral("render-%1.farm.studio.example").arg(QString(150, QLatin1Char('x')));
+    QWidget dock;  // the dock's contents: the panel takes the width it is given
+    dock.resize(1200, 500);
+    dock.show();
+    int narrowest = 0;  // the panel's least width with a short name
+    for (const QString& name : {QStringLiteral("render01"), longName}) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        window().workers = QStringList{name};
+        AdministrationWidget panel(&dock);
+        child<QTabWidget>(panel, "tabWidget")->setCurrentIndex(1);
+        panel.updateWorkerConfig();
+        ASSERT_TRUE(settled(panel));
+        panel.show();
+        if (narrowest == 0) {
+            narrowest = panel.minimumSizeHint().width();
+        }
+        EXPECT_LE(panel.minimumSizeHint().width(), narrowest) << "the panel widened with the name";
+        auto* label = child<QLabel>(panel, "workerDetailsLabel");
+        auto* log = child<BookmarkText>(panel, "workerLogBookmarkText");
+        const QString whole = "Worker configuration: " + name + " (not a worker of this farm)";
+        for (const int width : {narrowest, narrowest + 80, 700, 1000}) {
+            SCOPED_TRACE(width);
+            panel.setGeometry(0, 0, width, 500);  // laid out at once
+            QApplication::processEvents();
+            const QRect shown(log->mapTo(&panel, QPoint(0, 0)), log->size());
+            EXPECT_TRUE(panel.rect().contains(shown))
+                << "the log at " << shown.x() << "+" << shown.width() << " in " << width;
+            EXPECT_GE(log->width(), log->minimumWidth());
+            if (name != longName) {
+                continue;
+            }
+            QString why;
+            EXPECT_TRUE(vntest::showsAsWritten(*label, whole, label->width(), &why))
+                << why.toStdString();
+            if (width == narrowest + 80) {
+                const QString dir = vntest::qBuiltPath(VN_SCREENSHOT_DIR);
+                QDir().mkpath(dir);
+                EXPECT_TRUE(panel.grab().save(dir + "/admin-panel-long-worker-label.png"));
+            }
+        }
+    }
+}
+
 TEST_F(AdministrationPanelTest,
        ConfigurationsAreAskedForAgainOnlyAfter120SecondsOrForAnotherWorker) {
     window().workers = QStringList{QStringLiteral("render01")};

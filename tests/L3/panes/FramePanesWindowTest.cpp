@@ -10,7 +10,11 @@
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -391,6 +395,66 @@ TEST_F(FramePanes, FrameAndInstanceRowsDriveTheSelectionAndTheAccessors) {
     w.displayInstanceTreeMenu(QPoint(5, instances->viewport()->height() - 2));
     for (QMenu* menu : instances->findChildren<QMenu*>()) {
         EXPECT_FALSE(menu->isVisible());
+    }
+}
+
+// A chosen frame's or instance's log opens at its end, where a failed
+// render says why: the pane was moved to the end while it still showed the
+// log before, and the chosen one, read on the pool, then opened at its top.
+TEST_F(FramePanes, AChosenInstancesLogOpensAtItsEnd) {
+    ASSERT_FALSE(candidates_.isEmpty());
+    const int id = candidates_.first();
+    {
+        // Each instance's log longer than the one before it.
+        auto lock = sim().lock();
+        VnJob* job = sim().state().findJob(id);
+        ASSERT_NE(job, nullptr);
+        for (int i = 0; i < job->subjobs().length(); ++i) {
+            const int sub = job->subjobs().get(i)->id();
+            std::string text;
+            for (int line = 0; line < 3000 + 2000 * sub; ++line) {
+                text += "filler line " + std::to_string(line) + "\n";
+            }
+            sim().state().appendLog(id, sub, FarmState::kStdout,
+                                    text + "the last line of " + std::to_string(sub) + "\n");
+        }
+    }
+    auto& w = shown();
+    selectJob(id);
+    ASSERT_TRUE(framesOf(id));
+    w.addDockWidget(Qt::RightDockWidgetArea, dock("stdoutDock"));
+    dock("stdoutDock")->show();
+    dock("stdoutDock")->raise();
+    auto* pane = w.form()->stdoutBookmarkText;
+    // The job's log shown first, at its top.
+    ASSERT_TRUE(spinUntil([&] { return pane->rowCount() > 3000 && !pane->busy(); }, 30000));
+    pane->seekToTop();
+    QTreeView* instances = w.form()->instancesTree;
+    ASSERT_GE(w.instancesFilterProxy()->rowCount(), 2);
+    for (int row = 0; row < w.instancesFilterProxy()->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const int before = pane->rowCount();
+        instances->selectionModel()->setCurrentIndex(
+            w.instancesFilterProxy()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const auto lastLine = [&] {
+            const auto chosen = window().context()->currentInstance();
+            return QStringLiteral("the last line of %1").arg(chosen ? chosen->id() : -1);
+        };
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return !pane->busy() && pane->rowCount() > 3000 &&
+                       pane->shownText().contains(lastLine());
+            },
+            30000))
+            << before;
+        EXPECT_EQ(pane->currentLine(), pane->rowCount() - 1);
+        EXPECT_EQ(pane->scrollBar()->value(), pane->scrollBar()->maximum());
+        // The last row is the log's last line break's empty line.
+        const QTextBlock last = pane->textView()->textCursor().block();
+        EXPECT_TRUE(last.previous().text().endsWith(lastLine()))
+            << last.previous().text().toStdString();
+        pane->seekToTop();
     }
 }
 

@@ -167,6 +167,73 @@ TEST_F(LogViewerTest, TheFilterShowsMatchingLinesWithTheirNumbers) {
     EXPECT_EQ(shown(), QStringLiteral("start\nan Error here\nfine\nERROR again\nend"));
 }
 
+// A renderer writes its progress over itself with carriage returns; the
+// row shows what a terminal shows, the last part, under the line's number.
+// Drawn as written, each part was a row of its own under one number, and
+// the rows below, the filter's and the bookmarks' seeks were out of step.
+TEST_F(LogViewerTest, EveryLineIsOneRowUnderItsNumberWhateverItsBreaks) {
+    const QString para(QChar(0x2029));
+    const QString sep(QChar(0x2028));
+    const QString repl(QChar(QChar::ReplacementCharacter));
+    const struct {
+        QString line, row;
+    } cases[] = {
+        {"start", "start"},
+        {"Rendering 10%\rRendering 20%\rRendering 30%", "Rendering 30%"},
+        {"a windows line\r", "a windows line"},  // "\r\n" split at "\n"
+        {"progress 99%\r\r", "progress 99%"},    // the next part not written yet
+        {"an Error early\rRendering 5%", "Rendering 5%"},
+        {"Rendering 50%\rError: out of memory", "Error: out of memory"},
+        {"para" + para + "graph", "para" + repl + "graph"},
+        {"line" + sep + "separator", "line" + repl + "separator"},
+        {QString("frame") + QChar(0xfdd0) + "marks" + QChar(0xfdd1),
+         "frame" + repl + "marks" + repl},
+        {"an entry\nwith a break", "an entry" + repl + "with a break"},
+        {"\r", ""},
+        {"end", "end"},
+    };
+    QStringList lines;
+    QStringList expected;
+    for (const auto& c : cases) {
+        lines << c.line;
+        expected << QStringLiteral("%1:  %2").arg(lines.size(), 2).arg(c.row);
+    }
+    viewer_->show();
+    viewer_->setText(lines);
+    settle();
+    EXPECT_EQ(viewer_->document()->blockCount(), lines.size());
+    int drawnRows = 0;
+    for (QTextBlock block = viewer_->document()->firstBlock(); block.isValid();
+         block = block.next()) {
+        drawnRows += block.layout()->lineCount();
+    }
+    EXPECT_EQ(drawnRows, lines.size());
+    EXPECT_EQ(shown(), expected.join('\n'));
+    // The bookmarks go by what is drawn, and the seek lands on its row.
+    ASSERT_EQ(viewer_->bookmarks().size(), 1);
+    EXPECT_EQ(viewer_->bookmarks()[0].lineIndex, 5);
+    EXPECT_EQ(rows(), QStringList{"6: Error: out of memory"});
+    viewer_->bookmarkList()->setCurrentRow(0);
+    EXPECT_EQ(viewer_->currentLine(), 5);
+    EXPECT_EQ(viewer_->textView()->textCursor().block().text(), expected[5]);
+    // So does the filter: a part written over is not found.
+    viewer_->filterEdit()->setText(QStringLiteral("rendering"));
+    settle();
+    EXPECT_EQ(shown(), expected[1] + '\n' + expected[4]);
+    viewer_->filterEdit()->setText(QStringLiteral("Rendering 20%"));
+    settle();
+    EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+    viewer_->filterEdit()->clear();
+    settle();
+    viewer_->selectAll();
+    viewer_->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), expected.join('\n'));
+    viewer_->findChild<QCheckBox*>()->setChecked(false);
+    settle();
+    EXPECT_EQ(viewer_->document()->blockCount(), lines.size());
+    EXPECT_EQ(shown().split('\n').value(1), QStringLiteral("Rendering 30%"));
+}
+
 TEST_F(LogViewerTest, BookmarksFollowTheExpressionsAndIgnoreList) {
     QStringList lines = numbered(120);
     lines[4] = QStringLiteral("Error and Warning on one line");
@@ -237,6 +304,47 @@ TEST_F(LogViewerTest, AGrowingLogIsAppendedNotRebuilt) {
     EXPECT_EQ(viewer_->document()->findBlockByNumber(20).text(),
               QStringLiteral("21:  an Error at the end"));
     EXPECT_EQ(rows(), QStringList{"21: an Error at the end"});
+}
+
+// The text read again (the same, or grown past its last line's end) keeps
+// the row the user looks at in view: the refilled document showed its first
+// row, and "Refresh Log" sent the view to the top of the log.
+TEST_F(LogViewerTest, ATextReadAgainKeepsTheRowInView) {
+    viewer_->show();
+    QStringList lines = numbered(300);
+    lines << QString();  // a log that ends with its line break
+    QStringList grown = lines.mid(0, 300);
+    grown << QStringLiteral("line 301") << QString();
+    const struct {
+        const char* what;
+        QStringList text;
+    } cases[] = {{"the same", lines}, {"grown", grown}, {"grown again", grown + numbered(5)}};
+    QScrollBar* inner = viewer_->textView()->verticalScrollBar();
+    // Under a filter too (every line matches it): the matches are found
+    // again, and the view goes back to its row once they reach it.
+    for (const QString& filter : {QString(), QStringLiteral("line")}) {
+        viewer_->filterEdit()->setText(filter);
+        viewer_->setText(lines);
+        settle();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + (" under \"" + filter.toStdString() + "\""));
+            viewer_->scrollBar()->setValue(150);
+            ASSERT_EQ(viewer_->firstRow() + inner->value(), 150);
+            viewer_->setText(c.text);
+            settle();
+            EXPECT_EQ(viewer_->scrollBar()->value(), 150);
+            EXPECT_EQ(viewer_->firstRow() + inner->value(), 150);
+            EXPECT_TRUE(viewer_->document()
+                            ->findBlockByNumber(150 - viewer_->firstRow())
+                            .text()
+                            .startsWith(QStringLiteral("151:  line 151")));
+        }
+    }
+    // A new filter shows its first match.
+    viewer_->filterEdit()->setText(QStringLiteral("line 2"));
+    settle();
+    EXPECT_EQ(viewer_->scrollBar()->value(), 0);
+    EXPECT_EQ(viewer_->document()->firstBlock().text(), QStringLiteral("  2:  line 2"));
 }
 
 TEST_F(LogViewerTest, AGrowingLogAddsTheRowsOfItsNewBookmarksToThoseShown) {
@@ -445,6 +553,37 @@ TEST_F(LogViewerTest, AHugeLineIsShownCutBesideItsNumberAndCopiedWhole) {
     const QString png = vntest::freshScreenshot(vntest::qBuiltPath(VN_SCREENSHOT_DIR),
                                                 QStringLiteral("log-viewer-huge-line.png"));
     ASSERT_TRUE(viewer_->grab().save(png));
+}
+
+// The rows held are made again at every render and every scroll past them:
+// a line of tens of megabytes was looked through and copied beside its
+// number each time, holding the window for half a second at each look.
+TEST_F(LogViewerTest, AHugeLineCostsARenderNoMoreThanAShortOne) {
+    viewer_->show();
+    const QString huge = QString(20 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(" ERROR");
+    viewer_->setText({"before the long line", huge, "after the long line"});
+    settle();
+    QCheckBox* numbers = viewer_->findChild<QCheckBox*>();
+    constexpr int kRenders = 10;
+    // The baseline: making the shown line whole once per render, as each
+    // render did (the renders now cost about a thirtieth of it).
+    QElapsedTimer clock;
+    clock.start();
+    qint64 made = 0;
+    for (int i = 0; i < kRenders; ++i) {
+        made += (QStringLiteral("2:  ") + huge).size();
+    }
+    const qint64 baseline = clock.nsecsElapsed();
+    clock.restart();
+    for (int i = 0; i < kRenders; ++i) {
+        numbers->setChecked(!numbers->isChecked());
+    }
+    const qint64 renders = clock.nsecsElapsed();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(renders, baseline / 4) << kRenders << " renders took " << renders / 1000000
+                                     << " ms, making the line " << baseline / 1000000 << " ms";
+    EXPECT_TRUE(viewer_->document()->findBlockByNumber(1).text().startsWith(
+        numbers->isChecked() ? QStringLiteral("2:  xxx") : QStringLiteral("xxx")));
 }
 
 TEST_F(LogViewerTest, AStaleFilterEvaluationIsDroppedAndTheNewestIsShown) {

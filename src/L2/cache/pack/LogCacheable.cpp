@@ -1,6 +1,7 @@
 #include "cache/pack/LogCacheable.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QTextCodec>
 #include <algorithm>
 #include <climits>
@@ -103,7 +104,10 @@ bool scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bo
         if (known == sizes.cend()) {
             sizes.insert(instance, size);
             changed = true;
-        } else if (size > known.value()) {
+        } else if (size != known.value()) {
+            // Smaller too: an instance that started over, a log the farm
+            // cut to its newest part or took away. Only a larger one was
+            // fetched, and the text held before stayed on show for good.
             changed = true;
         }
     }
@@ -301,6 +305,11 @@ void LogCacheable::takeLogs(VnLogList& logs, bool hasWork, const QMap<int, qint6
         notices_.remove(instance);
         failures_.remove(instance);
         if (log->fullsize() == 0) {
+            // A log taken away: the text kept from before would come back
+            // from its file at the next update.
+            if (files_.remove(instance) > 0) {
+                QFile::remove(instanceFilePath(instance));
+            }
             continue;
         }
         const QString header =

@@ -4,7 +4,7 @@
 // fetched from the supervisor and kept one file per instance in a temporary
 // directory of the cache's own. Each access asks only for the logs' sizes;
 // the logs themselves are fetched again (all instances in one request) only
-// when one has grown or a new instance appeared. Serves an instance's whole
+// when one has changed size or a new instance appeared. Serves an instance's whole
 // log or the part of it that belongs to one work item, cut out between the
 // "got work:" line of the item and the next "requesting work for:" line.
 //
@@ -117,8 +117,8 @@ private:
 
 namespace util {
 
-/// Asks for the sizes of the job's instance logs (no log data). A grown log
-/// or an instance not seen before sets `changed` (never cleared here) and a
+/// Asks for the sizes of the job's instance logs (no log data). A log of
+/// another size or an instance not seen before sets `changed` (never cleared here) and a
 /// new instance's size is recorded. False when the farm did not answer.
 bool scanJobLogSizes(const std::shared_ptr<type::VornJob>& job, LogType type, bool& changed,
                      QMap<int, qint64>& sizes);

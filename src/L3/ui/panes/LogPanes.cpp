@@ -1,6 +1,7 @@
 #include "ui/panes/LogPanes.h"
 
 #include <mutex>
+#include <utility>
 
 #include "config/ConfigManager.h"
 #include "config/Constants.h"
@@ -111,6 +112,7 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
     if (!job || pane == nullptr) {
         return;
     }
+    stream(type).toEnd = false;  // asked again for this request
     if (deferRequest(job, nullptr, instance, type, pane)) {
         return;
     }
@@ -131,9 +133,7 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
         },
         [this, job, instance, type, target](const ShownLog& shown) {
             const QStringList& lines = shown.lines;
-            if (target) {
-                target->setText(withNotice(shown));
-            }
+            deliver(type, target, withNotice(shown));
             setOrigin(job, instance);
             stream(type).pendingJob.reset();
             if (type == cache::pack::Stderr) {
@@ -152,6 +152,7 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
     if (!job || !frame || pane == nullptr) {
         return;
     }
+    stream(type).toEnd = false;
     if (deferRequest(job, frame, nullptr, type, pane)) {
         return;
     }
@@ -175,13 +176,25 @@ void LogPanes::updateText(const std::shared_ptr<type::VornJob>& job,
             return ShownLog{
                 lines, notice.isEmpty() && lines.isEmpty() ? QStringLiteral("no log yet") : notice};
         },
-        [this, job, frame, target](const ShownLog& shown) {
-            if (target) {
-                target->setText(withNotice(shown));
-            }
+        [this, job, frame, type, target](const ShownLog& shown) {
+            deliver(type, target, withNotice(shown));
             setOrigin(job, frame);
         },
         [](const QString&) {});
+}
+
+void LogPanes::deliver(cache::pack::LogType type, widget::BookmarkText* pane,
+                       const QStringList& lines) {
+    if (pane == nullptr) {
+        return;
+    }
+    pane->setText(lines);
+    // Moved to the end when the frame or instance was chosen, the pane was
+    // still showing the log before: the new one then opened at its top,
+    // away from where a failed render says why.
+    if (std::exchange(stream(type).toEnd, false)) {
+        pane->seekToBottom();
+    }
 }
 
 void LogPanes::setOrigin(const std::shared_ptr<type::VornJob>& job,

@@ -88,6 +88,11 @@ public:
         return stream(type).pendingJob;
     }
 
+    /// The type's pane moves to the end of the log the request just made
+    /// brings, once it has come (a chosen frame or instance opens at its
+    /// end); a later request asks again.
+    void seekToEndOnArrival(cache::pack::LogType type) { stream(type).toEnd = true; }
+
     /// The origin's log read again into the type's pane; nothing before a
     /// log was shown, or while a request waits for the pane (it reads fresh
     /// logs when it is made).
@@ -112,7 +117,10 @@ private:
         std::shared_ptr<type::VornJob> pendingJob;
         std::shared_ptr<model::FrameItem> pendingFrame;
         std::shared_ptr<model::InstanceItem> pendingInstance;
+        bool toEnd = false;  // the next log shown opens at its end
     };
+    /// Shows a log that came into the type's pane.
+    void deliver(cache::pack::LogType type, widget::BookmarkText* pane, const QStringList& lines);
     Stream& stream(cache::pack::LogType type) {
         return type == cache::pack::Stderr ? stderrStream_ : stdoutStream_;
     }

@@ -69,8 +69,9 @@ QMap<QString, QVariant> buildConfigMap(const VnConfig& config) {
 }  // namespace util
 
 namespace {
-// The widest a name the farm gives shows in a label (pixels); a longer one
-// is cut, and whole in its tool tip.
+// The widest a name the farm gives shows in a label (pixels); a longer one,
+// or one wider than the panel leaves its label, is cut, and whole in its
+// tool tip.
 constexpr int kAdminNameWidth = 500;
 }  // namespace
 
@@ -344,7 +345,7 @@ void AdministrationWidget::updateSupervisorConfig() {
             .toMap();
     if (information.contains(QStringLiteral("hostname"))) {
         supervisorHostName_ = information.value(QStringLiteral("hostname")).toString();
-        ui::setBoundedPlainLabelText(
+        ui::setFittedPlainLabelText(
             *form_->supervisorDetailsLabel,
             QStringLiteral("Supervisor configuration: %1").arg(supervisorHostName_),
             kAdminNameWidth);
@@ -408,7 +409,7 @@ void AdministrationWidget::showWorkerLabel() {
         text +=
             lastWorkerName_.isEmpty() ? workerReason_ : QStringLiteral(" (%1)").arg(workerReason_);
     }
-    ui::setBoundedPlainLabelText(*form_->workerDetailsLabel, text, kAdminNameWidth);
+    ui::setFittedPlainLabelText(*form_->workerDetailsLabel, text, kAdminNameWidth);
 }
 
 void AdministrationWidget::updateWorkerConfig() {
@@ -521,7 +522,7 @@ void AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
                 VN_LOG_WARNING(
                     QStringLiteral("The log %1 could not be read: %2").arg(path, read->error));
                 viewer->disableText(true);
-                ui::setBoundedPlainLabelText(
+                ui::setFittedPlainLabelText(
                     *label,
                     lead + QStringLiteral("%1 could not be read: %2")
                                .arg(QDir::toNativeSeparators(path), read->error),
@@ -535,7 +536,7 @@ void AdministrationWidget::showLogFile(const QString& path, bool supervisor) {
                 text += QStringLiteral("\nshowing its last %1 of %2")
                             .arg(megabytes(read->size - read->shownFrom), megabytes(read->size));
             }
-            ui::setBoundedPlainLabelText(*label, text, kAdminNameWidth);
+            ui::setFittedPlainLabelText(*label, text, kAdminNameWidth);
             viewer->disableText(false);
             viewer->setText(read->lines);
             viewer->seekToBottom();

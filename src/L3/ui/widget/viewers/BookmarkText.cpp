@@ -49,6 +49,46 @@ int digitCount(int value) {
     return digits;
 }
 
+/// Whether the text view would break `line` into more than one row: it
+/// starts a new block at a carriage return, a line feed, a paragraph
+/// separator or a frame mark, and a new line of the block at a line
+/// separator.
+bool breaksRows(const QString& line) {
+    // Looked at in blocks without a branch per character: a line of tens
+    // of megabytes is looked at on the GUI thread when it is shown.
+    const ushort* at = line.utf16();
+    const qsizetype size = line.size();
+    constexpr qsizetype kBlock = 64;
+    for (qsizetype from = 0; from < size; from += kBlock) {
+        const qsizetype end = std::min(size, from + kBlock);
+        bool maybe = false;
+        for (qsizetype i = from; i < end; ++i) {
+            maybe |= at[i] <= u'\r' || at[i] >= 0x2028;
+        }
+        if (!maybe) {
+            continue;
+        }
+        for (qsizetype i = from; i < end; ++i) {
+            const ushort u = at[i];
+            if (u == '\r' || u == '\n' || u == 0x2028 || u == 0x2029 || u == 0xfdd0 ||
+                u == 0xfdd1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// What a row shows of `line`: the line itself, or its row text held in
+/// `buffer` when it differs.
+const QString& drawnLine(const QString& line, QString& buffer) {
+    if (!breaksRows(line)) {
+        return line;
+    }
+    buffer = BookmarkText::rowText(line);
+    return buffer;
+}
+
 // Lines a worker looks at between two looks at whether it was replaced.
 constexpr int kLinesPerLook = 4096;
 
@@ -111,8 +151,9 @@ FilterPiece filterLines(const QStringList& lines, const QString& filter, int fro
             return piece;
         }
         const int end = std::min(to, line + kLinesPerLook);
+        QString buffer;
         for (; line < end; ++line) {
-            const QString& text = lines[line];
+            const QString& text = drawnLine(lines[line], buffer);
             if (matcher.mayContain(text) && text.contains(filter, Qt::CaseInsensitive)) {
                 piece.rows.append(line);
                 if (maxRows > 0 && piece.rows.size() >= maxRows) {
@@ -199,8 +240,9 @@ ScanPiece scanLines(const QStringList& lines, const QVector<ExpressionSource>& r
             return piece;
         }
         const int end = std::min(n, line + kLinesPerLook);
+        QString buffer;
         for (; line < end; ++line) {
-            const QString& text = lines[line];
+            const QString& text = drawnLine(lines[line], buffer);
             for (Expression& regex : regexes) {
                 if (!regex.matches(text)) {
                     continue;
@@ -477,6 +519,7 @@ void BookmarkText::setText(const QStringList& lines) {
                        std::equal(lines_.constBegin(), lines_.constEnd(), lines.constBegin());
     lines_ = lines;
     if (!grown) {
+        rows_.clear();
         scanStale_ = true;
         // What is shown belongs to the old text.
         shownIndices_.clear();
@@ -515,26 +558,81 @@ void BookmarkText::addIgnoreRegex(const QRegExp& regex) {
     scanStale_ = true;
 }
 
-QString BookmarkText::shownLine(int index) const {
+QString BookmarkText::rowText(const QString& line) {
+    if (!breaksRows(line)) {
+        return line;
+    }
+    // A renderer's progress ("10%\r20%\r30%") writes over itself: a
+    // terminal shows its last part, and so does the row. Drawn as written,
+    // each carriage return began a row of its own under the same number, so
+    // the numbers, the filter's rows and the bookmarks' seeks came out of
+    // step with the rows drawn. Those at the end (a "\r\n" line end, or
+    // progress whose next part has not come yet) write over nothing.
+    int end = int(line.size());
+    while (end > 0 && line.at(end - 1) == QLatin1Char('\r')) {
+        --end;
+    }
+    const int start = end > 0 ? int(line.lastIndexOf(QLatin1Char('\r'), end - 1)) + 1 : 0;
+    QString row = line.mid(start, end - start);
+    // The other characters that break a row show as the replacement
+    // character: the line stays one row.
+    for (QChar& c : row) {
+        const ushort u = c.unicode();
+        if (u == '\n' || u == 0x2028 || u == 0x2029 || u == 0xfdd0 || u == 0xfdd1) {
+            c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return row;
+}
+
+QString BookmarkText::numberOf(int index) const {
     if (!showLineNumbers_) {
-        return lines_[index];
+        return QString();
     }
     const int number = index + 1;
     return QString(digits_ + 1 - digitCount(number), QLatin1Char(' ')) + QString::number(number) +
-           QStringLiteral(":  ") + lines_[index];
+           QStringLiteral(":  ");
+}
+
+const QString& BookmarkText::rowOf(int index) const {
+    const QString& line = lines_[index];
+    if (line.size() <= shownLineChars && !breaksRows(line)) {
+        return line;
+    }
+    // Worked out once for each text: a line of tens of megabytes was looked
+    // through, and copied beside its number, at every refill of the rows held.
+    auto it = rows_.find(index);
+    if (it == rows_.end()) {
+        it = rows_.insert(index, rowText(line));
+    }
+    return it.value();
+}
+
+QString BookmarkText::shownLine(int index) const {
+    return numberOf(index) + rowOf(index);
+}
+
+QString BookmarkText::cutNote(int more) {
+    return QStringLiteral(" \u2026 [%1 more characters, copied whole]").arg(more);
 }
 
 QString BookmarkText::cutForDisplay(const QString& line) {
     if (line.size() <= shownLineChars) {
         return line;
     }
-    return line.left(shownLineChars) + QStringLiteral(" \u2026 [%1 more characters, copied whole]")
-                                           .arg(line.size() - shownLineChars);
+    return line.left(shownLineChars) + cutNote(line.size() - shownLineChars);
 }
 
 QString BookmarkText::displayedLine(int index) const {
-    return lines_[index].size() <= shownLineChars ? shownLine(index)
-                                                  : cutForDisplay(shownLine(index));
+    const QString number = numberOf(index);
+    const QString& row = rowOf(index);
+    if (row.size() <= shownLineChars) {
+        return number + row;
+    }
+    // The whole shown line, cut, without making it first.
+    const int kept = std::max(0, shownLineChars - int(number.size()));
+    return number.left(shownLineChars) + row.left(kept) +
+           cutNote(number.size() + row.size() - shownLineChars);
 }
 
 QString BookmarkText::selectionText() const {
@@ -545,7 +643,7 @@ QString BookmarkText::selectionText() const {
     const int lastRow = std::min(top_ + last.blockNumber(), rowCount_ - 1);
     bool cut = false;
     for (int row = firstRow; row <= lastRow && !cut; ++row) {
-        cut = lines_[lineOfRow(row)].size() > shownLineChars;
+        cut = rowOf(lineOfRow(row)).size() > shownLineChars;
     }
     if (!cut) {
         return QString();
@@ -590,9 +688,14 @@ void BookmarkText::updateText() {
         // page of matches replaces them.
         filtering_ = true;
         nextLine_ = 0;
+        // The same filter over a text read again keeps the row in view
+        // once the matches reach it; a new filter shows its first match.
+        keptRow_ = filter_ == shownFilter_ ? scroll : -1;
         fillWindow(top_);
         startFilter(renderGeneration_, 0, true);
     } else {
+        keptRow_ = -1;
+        shownFilter_.clear();
         filtering_ = false;
         filtered_ = false;
         shownIndices_.clear();
@@ -600,7 +703,7 @@ void BookmarkText::updateText() {
         nextLine_ = n;
         updateRange();
         fillWindow(std::max(0, std::min(scroll, rowCount_ - 1) - windowRows / 4));
-        scrollBar_->setValue(scroll);
+        showRow(scroll);
     }
     if (scanStale_) {
         scanPending_ = true;
@@ -653,17 +756,37 @@ void BookmarkText::applyFilter(quint64 generation, QVector<int> rows, int end, b
         syncing_ = true;
         textView_->verticalScrollBar()->setValue(0);
         syncing_ = was;
+        shownFilter_ = filter_;
     } else {
         shownIndices_ += rows;
         rowCount_ = shownIndices_.size();
         updateRange();
         extendWindow();
     }
+    if (keptRow_ >= 0 && (keptRow_ <= scrollBar_->maximum() || nextLine_ >= lines_.size())) {
+        // Read again under the same filter: the view went back to the top
+        // of the matches at every "Refresh Log".
+        const int row = std::min(keptRow_, scrollBar_->maximum());
+        keptRow_ = -1;
+        showRow(row);
+    }
     if (nextLine_ < lines_.size()) {
         startFilter(generation, nextLine_, false);
         return;
     }
     filtering_ = false;
+}
+
+void BookmarkText::showRow(int row) {
+    scrollBar_->setValue(row);
+    keepInWindow(scrollBar_->value());
+    // The view shows the row also when the scroll bar's value did not
+    // change, and so told nothing: the refilled document showed its first
+    // row, and "Refresh Log" sent the view to the top.
+    const bool was = syncing_;
+    syncing_ = true;
+    textView_->verticalScrollBar()->setValue(scrollBar_->value() - top_);
+    syncing_ = was;
 }
 
 void BookmarkText::fillWindow(int top) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRegExp>
 #include <QStringList>
@@ -114,6 +115,14 @@ public:
     /// then drawn from the wrong place, over the line numbers.
     static constexpr int shownLineChars = 10000;
 
+    /// What the row of `line` shows, the line drawn as one row: of a line
+    /// that writes over itself with carriage returns (a renderer's progress)
+    /// its last part, as a terminal shows it; any other character that would
+    /// break the row as the replacement character. The numbers, the filter,
+    /// the bookmarks and the copies all go by it, so they agree with the rows
+    /// drawn.
+    static QString rowText(const QString& line);
+
 public slots:
     void processRegexes();
 
@@ -128,6 +137,11 @@ private slots:
 private:
     void updateText();
     QString shownLine(int index) const;
+    /// The number before the line's row ("  12:  "; empty without numbers).
+    QString numberOf(int index) const;
+    /// rowText() of the line at `index`.
+    const QString& rowOf(int index) const;
+    static QString cutNote(int more);
     /// shownLine() as the document holds it: a long line cut.
     QString displayedLine(int index) const;
     static QString cutForDisplay(const QString& line);
@@ -136,6 +150,9 @@ private:
     QString selectionText() const;
     int lineOfRow(int row) const { return filtered_ ? shownIndices_[row] : row; }
     int visibleRows() const;
+    /// Brings the shown row `row` to the top of the view (the scroll bar's
+    /// value), the document holding the rows around it.
+    void showRow(int row);
     /// Makes the document hold the rows from `top` on.
     void fillWindow(int top);
     /// Appends rows the document has room for (the text grew at its end).
@@ -163,6 +180,8 @@ private:
     QList<QRegExp> ignoreRegexes_;
     QList<TextMatch> bookmarks_;
     QStringList lines_;
+    /// The rows of the lines of lines_ that are long or break rows.
+    mutable QHash<int, QString> rows_;
     QFont font_;
     QTextDocument* document_ = nullptr;
     QPlainTextEdit* textView_ = nullptr;
@@ -181,9 +200,11 @@ private:
     bool syncing_ = false;
     bool allSelected_ = false;  // Select All: the whole shown text, held or not
     QScrollBar* scrollBar_ = nullptr;
-    int nextLine_ = 0;  // next entry of lines_ the filter looks at
-    int digits_ = 0;    // D of the current render
-    QString filter_;    // the filter of the current render
+    int nextLine_ = 0;     // next entry of lines_ the filter looks at
+    int digits_ = 0;       // D of the current render
+    QString filter_;       // the filter of the current render
+    QString shownFilter_;  // the filter whose matches are shown
+    int keptRow_ = -1;     // the row to show again once the matches reach it
     quint64 renderGeneration_ = 0;
     quint64 scanGeneration_ = 0;
     bool filtering_ = false;    // a filter evaluation is on its way
