@@ -849,7 +849,10 @@ QVariant CustomModelViewDock::idOfShownRow(const QModelIndex& shown) const {
 
 void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
                                              const QItemSelection& deselected) {
-    for (const QItemSelectionRange& range : deselected) {
+    // Rows let go that hold no rank of their own (every row after a
+    // select-all) have nothing to take out.
+    for (const QItemSelectionRange& range :
+         selectionRanks_.isEmpty() ? QItemSelection() : deselected) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
             if (id.isValid()) {
@@ -860,6 +863,10 @@ void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     if (selection == nullptr || !selection->hasSelection()) {
         selectionRanks_.clear();
+        togetherRank_ = std::numeric_limits<quint64>::max();
+        return;
+    }
+    if (selectingAll_) {
         return;
     }
     // Rows can leave the selection untold (a layout change that drops them):
@@ -898,18 +905,13 @@ void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
 }
 
 void CustomModelViewDock::rankSelectionTogether() {
+    // No row keeps a rank of its own: each selected row takes the one rank
+    // of the rows chosen together, and a row chosen after them a greater.
     selectionRanks_.clear();
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
-    if (selection == nullptr) {
-        return;
-    }
-    const quint64 step = nextSelectionRank_++;
-    for (const QModelIndex& index : selection->selectedRows(0)) {
-        const QVariant id = idOfShownRow(index);
-        if (id.isValid()) {
-            selectionRanks_.insert(model::RowId(id), step);
-        }
-    }
+    togetherRank_ = selection != nullptr && selection->hasSelection()
+                        ? nextSelectionRank_++
+                        : std::numeric_limits<quint64>::max();
 }
 
 namespace {
@@ -942,10 +944,8 @@ QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() co
     QVector<Chosen> chosen;
     for (const QModelIndex& index : selection->selectedRows(0)) {
         const QVariant id = idOfShownRow(index);
-        const quint64 rank =
-            id.isValid()
-                ? selectionRanks_.value(model::RowId(id), std::numeric_limits<quint64>::max())
-                : std::numeric_limits<quint64>::max();
+        const quint64 rank = id.isValid() ? selectionRanks_.value(model::RowId(id), togetherRank_)
+                                          : std::numeric_limits<quint64>::max();
         chosen.append({rank, placeOf(index), index});
     }
     std::sort(chosen.begin(), chosen.end(), [](const Chosen& a, const Chosen& b) {

@@ -47,6 +47,7 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -511,6 +512,15 @@ private:
     // stood highest in some group.
     QHash<model::RowId, quint64> selectionRanks_;
     quint64 nextSelectionRank_ = 0;
+    // The rank of the rows the last select-all chose, which have none of
+    // their own: a select-all of 100,000 rows noted each of them one by one
+    // (twice) and held the window over half a second. Unset (the greatest
+    // rank: a row chosen unseen) once the selection was empty or chosen
+    // again by ids.
+    quint64 togetherRank_ = std::numeric_limits<quint64>::max();
+    // While the view selects every row: the rows it chooses are ranked
+    // together after it, not one by one.
+    bool selectingAll_ = false;
     std::unique_ptr<JobListPoll> poll_;
     bool reloading_ = false;
     quint64 reloadGeneration_ = 0;
