@@ -258,12 +258,14 @@ TEST_F(ClickedRowDockTest, AColumnWorkedOutForAJobRemovedMeanwhileDoesNotBringIt
     }
 }
 
-// Ctrl+A over 100,000 jobs, and the click that chooses one of them
-// after it, each cost about what sorting 100,000 numbers costs, timed in
-// turns in this run: noting every chosen row's rank one by one (on the
-// selection's change, then once more to rank them together) held the
-// window over half a second. The rows are still handed on as the list
-// shows them, and the clicked job alone after the click.
+// Ctrl+A over 100,000 jobs, reading their records for a right click's
+// menu, and the click that chooses one of them after it, each cost about
+// what sorting 100,000 numbers costs, timed in turns in this run: noting
+// every chosen row's rank one by one (on the selection's change, then once
+// more to rank them together) held the window over half a second, and the
+// menu read the records through an item made for every row, each row's
+// place in the list a list of its own. The rows are still handed on as the
+// list shows them, and the clicked job alone after the click.
 TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort) {
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "timed against std::sort only in an optimised, uninstrumented build";
@@ -293,6 +295,7 @@ TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort)
     std::vector<qint64> all;
     std::vector<qint64> one;
     std::vector<qint64> sorts;
+    std::vector<qint64> read;
     QTreeView* view = dock_->treeView();
     const QPoint first = view->visualRect(view->model()->index(0, 0)).center();
     for (int round = 0; round < 5; ++round) {
@@ -308,6 +311,11 @@ TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort)
             ASSERT_EQ(chosen.size(), kJobs);
             EXPECT_EQ(chosen.mid(0, 3), (QList<int>{1, 2, 3})) << "as the list shows them";
         }
+        // What a right click reads: the chosen jobs' records.
+        clock.restart();
+        const int records = dock_->selectedRecords().size();
+        read.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(records, kJobs);
         sorts.push_back(sortOnce());
         clock.restart();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, first);
@@ -323,6 +331,8 @@ TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort)
         << "Ctrl+A " << median(all) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
     EXPECT_LE(median(one) / sort, 1.5)
         << "the click " << median(one) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
+    EXPECT_LE(median(read) / sort, 6.0)
+        << "the records " << median(read) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
 }
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "L4/preference/TreeModelPreset.h"
 #include "context/RowStore.h"
@@ -204,6 +205,9 @@ public:
 
     // Selection.
     QVector<std::shared_ptr<type::VornItem>> selectedItems() const;
+    /// The records of the selected rows (level rows have none), in the
+    /// order of selectedItems(), without making an item for each.
+    QVector<std::shared_ptr<type::VornElement>> selectedRecords() const;
     void setSelection(const QVector<std::shared_ptr<type::VornItem>>& items);
     void selectByColumn(int column, const QVariant& value,
                         QItemSelectionModel::SelectionFlags flags);
@@ -430,6 +434,13 @@ private:
     QVariant idOfShownRow(const QModelIndex& shown) const;
     /// Notes the rows a change of the selection chose and let go.
     void noteSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
+    /// The selected rows (their first column) in the order the user chose
+    /// them.
+    std::vector<QModelIndex> selectedInOrder() const;
+    /// Each selected row (its first column), the rows of one range in
+    /// their order.
+    static void selectedRowsDo(const QItemSelectionModel* selection,
+                               const std::function<void(const QModelIndex&)>& each);
     /// Every selected row as chosen in one step.
     void rankSelectionTogether();
     /// Takes the rows of the ids out of both models, the other selected
