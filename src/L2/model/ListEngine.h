@@ -413,6 +413,11 @@ private:
     bool placeWholeNumbers(std::vector<int>& places) const;
     // The places of distinct values by the sorted column's rule.
     std::vector<int> placesByRule(const std::vector<QVariant>& values) const;
+    // The places of distinct values of a column sorted by the number at a
+    // position among their digit groups, each number read once; false when
+    // the rule and the plain order together do not order the values as one
+    // order (some have the number, some not; date-times among them).
+    bool placesByPosition(const std::vector<QVariant>& values, std::vector<int>* places) const;
     // `giveKeys`: the placements take their items' keys (they were read
     // afresh).
     void sortRows(std::vector<Placement*>& rows, bool ranked, bool giveKeys) const;

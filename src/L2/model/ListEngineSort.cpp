@@ -105,8 +105,14 @@ void ListEngine::reverseAll() {
 bool ListEngine::rankAll(const ItemsRead* known) {
     // A column's rule that orders every pair (lengths of time, the natural
     // order of texts) places values as well as the plain order does.
+    // So does the number at a position among the texts' digit groups
+    // (Progress "45%", a worker's Slots "3/16") where every value has it:
+    // each distinct value's number is read once, where comparing the rows
+    // pair by pair read two texts' numbers at every comparison, a header
+    // click on Progress at 100,000 jobs several times a sort by Name.
     const bool ruled = sortRule_ && sortColumn_ >= 0;
-    if ((ruled && !sortRules_.ordersEveryPair(sortColumn_)) || idRule_) {
+    const bool atPosition = ruled && sortRules_.readsNumberAtPosition(sortColumn_);
+    if ((ruled && !atPosition && !sortRules_.ordersEveryPair(sortColumn_)) || idRule_) {
         return false;
     }
     const std::vector<Item*>& items = list_;
@@ -142,7 +148,14 @@ bool ListEngine::rankAll(const ItemsRead* known) {
                 values.push_back(value);
             }
         }
-        const std::vector<int> placeOf = ruled ? placesByRule(values) : orderedPlaces(values);
+        std::vector<int> placeOf;
+        if (atPosition) {
+            if (!placesByPosition(values, &placeOf)) {
+                return false;
+            }
+        } else {
+            placeOf = ruled ? placesByRule(values) : orderedPlaces(values);
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             places[i] = placeOf[static_cast<std::size_t>(distinct[i])];
         }
@@ -177,6 +190,43 @@ std::vector<int> ListEngine::placesByRule(const std::vector<QVariant>& values) c
         },
         places);
     return places;
+}
+
+bool ListEngine::placesByPosition(const std::vector<QVariant>& values,
+                                  std::vector<int>* places) const {
+    // Where both values of a pair have the number it decides, else the
+    // plain order: one order when all have it or none has (a date-time is
+    // compared as a time with another one, by its text's number with a
+    // text).
+    std::vector<qlonglong> numbers(values.size(), 0);
+    std::size_t read = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i].userType() == QMetaType::QDateTime) {
+            return false;
+        }
+        if (sortRules_.numberAtPosition(sortColumn_, values[i], &numbers[i])) {
+            ++read;
+        }
+    }
+    if (read == 0) {
+        *places = orderedPlaces(values);
+        return true;
+    }
+    if (read != values.size()) {
+        return false;
+    }
+    std::vector<int> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>(i);
+    }
+    places->assign(values.size(), 0);
+    placeInOrder(
+        order,
+        [&numbers](int a, int b) {
+            return numbers[static_cast<std::size_t>(a)] < numbers[static_cast<std::size_t>(b)];
+        },
+        *places);
+    return true;
 }
 
 bool ListEngine::placeTexts(std::vector<int>& places, const ItemsRead* known) const {

@@ -208,6 +208,16 @@ void NumericSortRules::setPositionalNumerical(int column, int position) {
     positional_.insert(column, position);
 }
 
+bool NumericSortRules::numberAtPosition(int column, const QVariant& value,
+                                        qlonglong* number) const {
+    const auto position = positional_.constFind(column);
+    if (position == positional_.cend()) {
+        return false;
+    }
+    QString made;
+    return digitGroup(textOf(value, made), position.value() - 1, number);
+}
+
 bool NumericSortRules::decide(int column, const QVariant& left, const QVariant& right,
                               bool* less) const {
     const auto position = positional_.constFind(column);

@@ -45,6 +45,12 @@ public:
                (durations_.contains(column) && !positional_.contains(column) &&
                 !dotted_.contains(column) && !numerical_.contains(column));
     }
+    // Whether the column sorts by the number at a position among its
+    // texts' digit groups (and by that rule alone).
+    bool readsNumberAtPosition(int column) const { return positional_.contains(column); }
+    // That number of the value, as decide() reads it for the column; false
+    // for a value without the group (or a column without the rule).
+    bool numberAtPosition(int column, const QVariant& value, qlonglong* number) const;
     // Whether a rule of the column decides the pair; the answer goes to
     // `less`. Undecided pairs are left to the caller's plain ordering.
     bool decide(int column, const QVariant& left, const QVariant& right, bool* less) const;

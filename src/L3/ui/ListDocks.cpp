@@ -326,8 +326,8 @@ void ListDocks::showJobMenu(Dock* dock, const QPoint& point) {
     QStringList statuses;
     QStringList users;
     QList<std::shared_ptr<type::VornJob>> jobs;
-    for (const auto& item : dock->selectedItems()) {
-        if (auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr)) {
+    for (const auto& record : dock->selectedRecords()) {
+        if (auto job = std::dynamic_pointer_cast<type::VornJob>(record)) {
             listdock::appendDistinct(statuses, job->status);
             listdock::appendDistinct(users, job->user);
             jobs << job;
@@ -351,9 +351,8 @@ void ListDocks::showWorkerMenu(Dock* dock, const QPoint& point) {
     }
     QStringList states;
     bool any = false;
-    for (const auto& item : dock->selectedItems()) {
-        if (auto worker =
-                std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
+    for (const auto& record : dock->selectedRecords()) {
+        if (auto worker = std::dynamic_pointer_cast<type::VornWorker>(record)) {
             listdock::appendDistinct(states, worker->state);
             any = true;
         }
@@ -505,8 +504,8 @@ QList<std::shared_ptr<type::VornJob>> ListDocks::selectedJobs() const {
     if (!lastJobDock_) {
         return out;
     }
-    for (const auto& item : lastJobDock_->selectedItems()) {
-        if (auto job = std::dynamic_pointer_cast<type::VornJob>(item ? item->element() : nullptr)) {
+    for (const auto& record : lastJobDock_->selectedRecords()) {
+        if (auto job = std::dynamic_pointer_cast<type::VornJob>(record)) {
             out << job;
         }
     }
@@ -529,9 +528,8 @@ QList<std::shared_ptr<type::VornWorker>> ListDocks::selectedWorkers() const {
     if (!lastWorkerDock_) {
         return out;
     }
-    for (const auto& item : lastWorkerDock_->selectedItems()) {
-        if (auto worker =
-                std::dynamic_pointer_cast<type::VornWorker>(item ? item->element() : nullptr)) {
+    for (const auto& record : lastWorkerDock_->selectedRecords()) {
+        if (auto worker = std::dynamic_pointer_cast<type::VornWorker>(record)) {
             out << worker;
         }
     }

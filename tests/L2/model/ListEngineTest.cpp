@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QSignalSpy>
@@ -1320,8 +1321,10 @@ TEST(ListEngine, AWholeSortOfTextsInPartsKeepsQStringsOrderToTheLastUnit) {
 }
 
 // A column whose rule orders every pair (lengths of time, the natural
-// order) is sorted by places of its distinct values: the order of the
-// rule itself, pair by pair, then ids, both ways, flat and grouped.
+// order, the number at a position where every value or none has it) is
+// sorted by places of its distinct values: the order of the rule itself,
+// pair by pair, then ids, both ways, flat and grouped; so is one whose
+// values the rule orders only with the plain order's help.
 TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
     const QStringList times{"45s", "5s",    "01:30", "1:30", "01:02:03", "-5s", "--", " ",
                             "45",  "01:60", "abc",   "0s",   "9:59",     "10s", "x"};
@@ -1330,7 +1333,17 @@ TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
         const char* rule;
         QStringList values;
     };
-    const Case cases[] = {{"duration", times}, {"natural", names}};
+    // Counts with their unit, all with their number, then with texts that
+    // have none, then texts alone.
+    const QStringList counts{
+        "45%", "100%", "9%", "045%", "0%", "3/16", "12/4", "7", "99999999999999999999%"};
+    const QStringList someCounts{"45%", "9%", "--", " ", "100%"};
+    const QStringList noCounts{"--", "abc", " ", "ABC"};
+    const Case cases[] = {{"duration", times},
+                          {"natural", names},
+                          {"first number", counts},
+                          {"first number", someCounts},
+                          {"first number", noCounts}};
     for (const Case& c : cases) {
         std::mt19937 random(99);
         QMap<int, Job> jobs;
@@ -1346,6 +1359,9 @@ TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
         if (QString(c.rule) == "duration") {
             e.engine.setDurationSorting(kName);
             rules.setDuration(kName);
+        } else if (QString(c.rule) == "first number") {
+            e.engine.setPositionalNumericalSorting(kName, 1);
+            rules.setPositionalNumerical(kName, 1);
         } else {
             e.engine.setNaturalSorting(kName);
             rules.setNatural(kName);
@@ -1396,6 +1412,54 @@ TEST(ListEngine, AWholeSortByARuleThatOrdersEveryPairGivesTheRulesOrder) {
             }
         }
     }
+}
+
+// A header click that sorts 100,000 jobs by Progress ("45%", by its
+// number) costs about what one sorting them by Name costs, the two timed
+// in turns in this run: compared pair by pair, the rule read two texts'
+// numbers at every comparison, several times the Name sort, which places
+// each distinct name once. Each click sorts by the column afresh (from
+// Priority), as the first click on a header does.
+TEST(ListEngine, SortingManyRowsByANumberInTheirTextsCostsAboutASortByName) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timed only in an optimised, uninstrumented build";
+#endif
+    Stream stream(6161);
+    QList<Job> jobs;
+    for (int id = 1; id <= 100000; ++id) {
+        Job j = stream.fresh(id);
+        j.name = QString("%1_sh%2_v%3").arg(j.name).arg(stream.pick(400)).arg(stream.pick(30));
+        jobs.append(j);
+    }
+    Engine e(jobs, false);
+    auto timedSort = [&e](int column) {
+        e.engine.sort(kPriority, Qt::AscendingOrder);
+        QElapsedTimer clock;
+        clock.start();
+        e.engine.sort(column, Qt::AscendingOrder);
+        return clock.nsecsElapsed();
+    };
+    std::vector<qint64> progress;
+    std::vector<qint64> name;
+    for (int round = 0; round < 5; ++round) {
+        if (round % 2 == 0) {
+            progress.push_back(timedSort(kProgress));
+            name.push_back(timedSort(kName));
+        } else {
+            name.push_back(timedSort(kName));
+            progress.push_back(timedSort(kProgress));
+        }
+    }
+    std::sort(progress.begin(), progress.end());
+    std::sort(name.begin(), name.end());
+    EXPECT_LE(double(progress[2]) / double(std::max<qint64>(name[2], 1)), 2.0)
+        << "by Progress " << progress[2] / 1000 << " us, by Name " << name[2] / 1000 << " us";
+    // And in the rule's order: by number, then by id.
+    timedSort(kProgress);
+    const QModelIndex first = e.engine.index(0, kProgress);
+    const QModelIndex last = e.engine.index(e.engine.rowCount() - 1, kProgress);
+    EXPECT_EQ(first.data().toString(), QString("0%"));
+    EXPECT_EQ(last.data().toString(), QString("100%"));
 }
 
 // Groups nobody has looked into (no tester, the view's groups collapsed)

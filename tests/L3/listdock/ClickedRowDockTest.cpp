@@ -4,8 +4,12 @@
 // handed on in the order the user chose them, however the rows move
 // afterwards (the entries that act on "the first selected job" read that
 // order).
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "ListDockTestSupport.h"
 #include "context/JobStore.h"
@@ -252,6 +256,83 @@ TEST_F(ClickedRowDockTest, AColumnWorkedOutForAJobRemovedMeanwhileDoesNotBringIt
                   QStringLiteral("worked out"));
         ASSERT_TRUE(store_.row(1003)->element) << "its record kept";
     }
+}
+
+// Ctrl+A over 100,000 jobs, reading their records for a right click's
+// menu, and the click that chooses one of them after it, each cost about
+// what sorting 100,000 numbers costs, timed in turns in this run: noting
+// every chosen row's rank one by one (on the selection's change, then once
+// more to rank them together) held the window over half a second, and the
+// menu read the records through an item made for every row, each row's
+// place in the list a list of its own. The rows are still handed on as the
+// list shows them, and the clicked job alone after the click.
+TEST_F(ClickedRowDockTest, ChoosingEveryRowOfAHugeListAndThenOneCostsAboutASort) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "timed against std::sort only in an optimised, uninstrumented build";
+#endif
+    // The models' testers are the other cases'; here they would time
+    // themselves.
+    testers_.reset();
+    constexpr int kJobs = 100000;
+    CustomModelViewDock::Rows rows;
+    for (int id = 1; id <= kJobs; ++id) {
+        rows.insert(QVariant(id), util::jobItemData(job(id, id)));
+    }
+    store_.applyUpdates(rows);
+    showGrouped(false);
+    ASSERT_EQ(dock_->treeView()->model()->rowCount(), kJobs);
+    std::mt19937_64 random(11);
+    auto sortOnce = [&random] {
+        std::vector<std::uint64_t> numbers(kJobs);
+        for (auto& n : numbers) {
+            n = random();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        std::sort(numbers.begin(), numbers.end());
+        return clock.nsecsElapsed();
+    };
+    std::vector<qint64> all;
+    std::vector<qint64> one;
+    std::vector<qint64> sorts;
+    std::vector<qint64> read;
+    QTreeView* view = dock_->treeView();
+    const QPoint first = view->visualRect(view->model()->index(0, 0)).center();
+    for (int round = 0; round < 5; ++round) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+        sorts.push_back(sortOnce());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        all.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(view->selectionModel()->selectedRows().size(), kJobs);
+        if (round == 0) {
+            const QList<int> chosen = selectedIds();
+            ASSERT_EQ(chosen.size(), kJobs);
+            EXPECT_EQ(chosen.mid(0, 3), (QList<int>{1, 2, 3})) << "as the list shows them";
+        }
+        // What a right click reads: the chosen jobs' records.
+        clock.restart();
+        const int records = dock_->selectedRecords().size();
+        read.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(records, kJobs);
+        sorts.push_back(sortOnce());
+        clock.restart();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+        one.push_back(clock.nsecsElapsed());
+        ASSERT_EQ(selectedIds(), QList<int>{1});
+    }
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return double(v[v.size() / 2]);
+    };
+    const double sort = std::max(1.0, median(sorts));
+    EXPECT_LE(median(all) / sort, 8.0)
+        << "Ctrl+A " << median(all) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
+    EXPECT_LE(median(one) / sort, 1.5)
+        << "the click " << median(one) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
+    EXPECT_LE(median(read) / sort, 6.0)
+        << "the records " << median(read) / 1e6 << " ms, a sort " << sort / 1e6 << " ms";
 }
 
 }  // namespace

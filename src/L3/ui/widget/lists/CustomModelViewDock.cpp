@@ -849,7 +849,10 @@ QVariant CustomModelViewDock::idOfShownRow(const QModelIndex& shown) const {
 
 void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
                                              const QItemSelection& deselected) {
-    for (const QItemSelectionRange& range : deselected) {
+    // Rows let go that hold no rank of their own (every row after a
+    // select-all) have nothing to take out.
+    for (const QItemSelectionRange& range :
+         selectionRanks_.isEmpty() ? QItemSelection() : deselected) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             const QVariant id = idOfShownRow(range.model()->index(row, 0, range.parent()));
             if (id.isValid()) {
@@ -860,6 +863,10 @@ void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     if (selection == nullptr || !selection->hasSelection()) {
         selectionRanks_.clear();
+        togetherRank_ = std::numeric_limits<quint64>::max();
+        return;
+    }
+    if (selectingAll_) {
         return;
     }
     // Rows can leave the selection untold (a layout change that drops them):
@@ -898,18 +905,13 @@ void CustomModelViewDock::noteSelectionOrder(const QItemSelection& selected,
 }
 
 void CustomModelViewDock::rankSelectionTogether() {
+    // No row keeps a rank of its own: each selected row takes the one rank
+    // of the rows chosen together, and a row chosen after them a greater.
     selectionRanks_.clear();
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
-    if (selection == nullptr) {
-        return;
-    }
-    const quint64 step = nextSelectionRank_++;
-    for (const QModelIndex& index : selection->selectedRows(0)) {
-        const QVariant id = idOfShownRow(index);
-        if (id.isValid()) {
-            selectionRanks_.insert(model::RowId(id), step);
-        }
-    }
+    togetherRank_ = selection != nullptr && selection->hasSelection()
+                        ? nextSelectionRank_++
+                        : std::numeric_limits<quint64>::max();
 }
 
 namespace {
@@ -926,35 +928,149 @@ QVector<int> placeOf(const QModelIndex& index) {
 
 }  // namespace
 
-QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
-    QVector<std::shared_ptr<type::VornItem>> out;
+std::vector<QModelIndex> CustomModelViewDock::selectedInOrder() const {
+    std::vector<QModelIndex> out;
     QItemSelectionModel* selection = ui_->modelTreeView->selectionModel();
     if (selection == nullptr || !groupingModel_) {
         return out;
     }
     // In the order the user chose the rows, those chosen together as the
     // list shows them; a row chosen unseen (none should be) after them.
+    // Where a row stands is its parent's place (worked out once for each
+    // parent) and its row below it: a place made for each of 100,000
+    // selected rows, and an item for each, held a right click on them.
     struct Chosen {
         quint64 rank;
-        QVector<int> place;
+        int parent;  // in `places`
+        int row;
         QModelIndex index;
     };
-    QVector<Chosen> chosen;
-    for (const QModelIndex& index : selection->selectedRows(0)) {
-        const QVariant id = idOfShownRow(index);
-        const quint64 rank =
-            id.isValid()
-                ? selectionRanks_.value(model::RowId(id), std::numeric_limits<quint64>::max())
-                : std::numeric_limits<quint64>::max();
-        chosen.append({rank, placeOf(index), index});
-    }
-    std::sort(chosen.begin(), chosen.end(), [](const Chosen& a, const Chosen& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.place < b.place;
+    std::vector<QVector<int>> places;
+    QHash<QModelIndex, int> parents;
+    std::vector<Chosen> chosen;
+    QModelIndex lastParent;
+    int lastSlot = -1;
+    // Rows that hold no rank of their own (every row after a select-all)
+    // need not be looked up; a level row still goes last.
+    const bool ranked = !selectionRanks_.isEmpty() || !usesListEngine();
+    selectedRowsDo(selection, [&](const QModelIndex& index) {
+        quint64 rank = std::numeric_limits<quint64>::max();
+        if (ranked) {
+            const QVariant id = idOfShownRow(index);
+            if (id.isValid()) {
+                rank = selectionRanks_.value(model::RowId(id), togetherRank_);
+            }
+        } else if (index.model() == engine_.get() && !engine_->isLevel(index)) {
+            rank = togetherRank_;
+        }
+        const QModelIndex parent = index.parent();
+        if (lastSlot < 0 || parent != lastParent) {
+            auto found = parents.constFind(parent);
+            if (found == parents.constEnd()) {
+                found = parents.insert(parent, static_cast<int>(places.size()));
+                places.push_back(placeOf(parent));
+            }
+            lastParent = parent;
+            lastSlot = found.value();
+        }
+        chosen.push_back({rank, lastSlot, index.row(), index});
+    });
+    // The parent's place and then the row, as one place would compare.
+    auto placeLess = [&places](const Chosen& a, const Chosen& b) {
+        if (a.parent == b.parent) {
+            return a.row < b.row;
+        }
+        const QVector<int>& left = places[static_cast<std::size_t>(a.parent)];
+        const QVector<int>& right = places[static_cast<std::size_t>(b.parent)];
+        const int shorter = std::min(left.size(), right.size());
+        for (int k = 0; k <= shorter; ++k) {
+            const int l = k < left.size() ? left[k] : a.row;
+            const int r = k < right.size() ? right[k] : b.row;
+            if (l != r) {
+                return l < r;
+            }
+            if (k == left.size() || k == right.size()) {
+                return left.size() < right.size();
+            }
+        }
+        return false;
+    };
+    std::sort(chosen.begin(), chosen.end(), [&placeLess](const Chosen& a, const Chosen& b) {
+        return a.rank != b.rank ? a.rank < b.rank : placeLess(a, b);
     });
     out.reserve(chosen.size());
     for (const Chosen& entry : chosen) {
-        if (std::shared_ptr<type::VornItem> item = itemOfIndex(entry.index)) {
+        out.push_back(entry.index);
+    }
+    return out;
+}
+
+void CustomModelViewDock::selectedRowsDo(const QItemSelectionModel* selection,
+                                         const std::function<void(const QModelIndex&)>& each) {
+    // Whole rows chosen (as the lists choose them) are the rows of the
+    // ranges, which a selection keeps apart: read straight from them.
+    // The selection model's own list of selected rows asks of each row
+    // whether every range holds it, and keeps a set of the rows seen.
+    const QAbstractItemModel* model = selection->model();
+    const QItemSelection ranges = selection->selection();
+    std::vector<const QItemSelectionRange*> sorted;
+    sorted.reserve(static_cast<std::size_t>(ranges.size()));
+    bool whole = model != nullptr;
+    for (const QItemSelectionRange& range : ranges) {
+        whole =
+            whole && range.left() == 0 && range.right() == model->columnCount(range.parent()) - 1;
+        sorted.push_back(&range);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
+        return a->parent() != b->parent() ? a->parent() < b->parent() : a->top() < b->top();
+    });
+    for (std::size_t i = 1; whole && i < sorted.size(); ++i) {
+        whole = sorted[i - 1]->parent() != sorted[i]->parent() ||
+                sorted[i - 1]->bottom() < sorted[i]->top();
+    }
+    if (!whole) {
+        for (const QModelIndex& index : selection->selectedRows(0)) {
+            each(index);
+        }
+        return;
+    }
+    for (const QItemSelectionRange& range : ranges) {
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            each(model->index(row, 0, parent));
+        }
+    }
+}
+
+QVector<std::shared_ptr<type::VornItem>> CustomModelViewDock::selectedItems() const {
+    QVector<std::shared_ptr<type::VornItem>> out;
+    const std::vector<QModelIndex> rows = selectedInOrder();
+    out.reserve(static_cast<int>(rows.size()));
+    for (const QModelIndex& index : rows) {
+        if (std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
             out.append(item);
+        }
+    }
+    return out;
+}
+
+QVector<std::shared_ptr<type::VornElement>> CustomModelViewDock::selectedRecords() const {
+    QVector<std::shared_ptr<type::VornElement>> out;
+    const std::vector<QModelIndex> rows = selectedInOrder();
+    out.reserve(static_cast<int>(rows.size()));
+    for (const QModelIndex& index : rows) {
+        std::shared_ptr<type::VornElement> element;
+        if (usesListEngine() && index.model() == engine_.get()) {
+            // The store's record itself: no item made for it.
+            const QModelIndex first = index.sibling(index.row(), 0);
+            const type::VornItemData* row =
+                engine_->isLevel(first) ? nullptr : engine_->rowOf(first);
+            element = row != nullptr ? row->element : nullptr;
+        } else if (const std::shared_ptr<type::VornItem> item = itemOfIndex(index)) {
+            element = item->element();
+        }
+        if (element) {
+            out.append(std::move(element));
         }
     }
     return out;

@@ -47,8 +47,10 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "L4/preference/TreeModelPreset.h"
 #include "context/RowStore.h"
@@ -203,6 +205,9 @@ public:
 
     // Selection.
     QVector<std::shared_ptr<type::VornItem>> selectedItems() const;
+    /// The records of the selected rows (level rows have none), in the
+    /// order of selectedItems(), without making an item for each.
+    QVector<std::shared_ptr<type::VornElement>> selectedRecords() const;
     void setSelection(const QVector<std::shared_ptr<type::VornItem>>& items);
     void selectByColumn(int column, const QVariant& value,
                         QItemSelectionModel::SelectionFlags flags);
@@ -432,6 +437,13 @@ private:
     QVariant idOfShownRow(const QModelIndex& shown) const;
     /// Notes the rows a change of the selection chose and let go.
     void noteSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
+    /// The selected rows (their first column) in the order the user chose
+    /// them.
+    std::vector<QModelIndex> selectedInOrder() const;
+    /// Each selected row (its first column), the rows of one range in
+    /// their order.
+    static void selectedRowsDo(const QItemSelectionModel* selection,
+                               const std::function<void(const QModelIndex&)>& each);
     /// Every selected row as chosen in one step.
     void rankSelectionTogether();
     /// Takes the rows of the ids out of both models, the other selected
@@ -516,6 +528,15 @@ private:
     // stood highest in some group.
     QHash<model::RowId, quint64> selectionRanks_;
     quint64 nextSelectionRank_ = 0;
+    // The rank of the rows the last select-all chose, which have none of
+    // their own: a select-all of 100,000 rows noted each of them one by one
+    // (twice) and held the window over half a second. Unset (the greatest
+    // rank: a row chosen unseen) once the selection was empty or chosen
+    // again by ids.
+    quint64 togetherRank_ = std::numeric_limits<quint64>::max();
+    // While the view selects every row: the rows it chooses are ranked
+    // together after it, not one by one.
+    bool selectingAll_ = false;
     std::unique_ptr<JobListPoll> poll_;
     bool reloading_ = false;
     quint64 reloadGeneration_ = 0;

@@ -159,6 +159,7 @@ void CustomModelViewDock::selectAgain(const QVector<QVariant>& ids, const QVaria
     }
     // The rows go back in the order they were chosen in.
     selectionRanks_.clear();
+    togetherRank_ = std::numeric_limits<quint64>::max();
     for (const QVariant& id : ids) {
         selectionRanks_.insert(model::RowId(id), nextSelectionRank_++);
     }
@@ -530,7 +531,10 @@ bool CustomModelViewDock::eventFilter(QObject* watched, QEvent* event) {
         // Every row chosen at once: the rows go as the list shows them, the
         // ones chosen before among them too (a copy of the ids reads as the
         // list does).
-        ui_->modelTreeView->selectAll();
+        {
+            const QScopedValueRollback<bool> all(selectingAll_, true);
+            ui_->modelTreeView->selectAll();
+        }
         rankSelectionTogether();
         return true;
     }
