@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
@@ -70,13 +71,20 @@ qint64 timerOvershootNs() {
     return overshoot;
 }
 
-/// A frame as its read left it.
-struct ReadFrame {
-    std::shared_ptr<image::Image> image;
-    std::shared_ptr<QImage> picture;
-};
+/// How long a read may take before the view says that it is reading: the
+/// quick reads of stepping through frames read before never flash it.
+constexpr int readingNoticeDelayMs = 250;
 
 }  // namespace
+
+/// A frame as its read left it: its picture, the full size its header
+/// gave (empty when the header could not be read) and what went wrong.
+struct Previewer::ReadFrame {
+    std::shared_ptr<image::Image> image;
+    std::shared_ptr<QImage> picture;
+    QSize size;
+    QString problem;
+};
 
 QThreadPool* Previewer::readPool() {
     // Frames are read on a pool of their own, not Qt's global one that farm
@@ -103,8 +111,16 @@ QThreadPool* Previewer::readPool() {
 }
 
 Previewer::Previewer(QWidget* parent)
-    : QOpenGLWidget(parent), category_(config::constants::imageCategoryPreviewer) {
+    : QOpenGLWidget(parent),
+      category_(config::constants::imageCategoryPreviewer),
+      status_(new QLabel(this)) {
     setFocusPolicy(Qt::WheelFocus);
+    // Paths and file errors are the file server's text: never rich text.
+    status_->setTextFormat(Qt::PlainText);
+    status_->setAutoFillBackground(true);
+    status_->setMargin(4);
+    status_->move(6, 6);
+    status_->hide();
 }
 
 Previewer::~Previewer() {
@@ -202,10 +218,6 @@ QMatrix4x4 util::ortho(const QSizeF& imageSize, const QSizeF& viewSize) {
     return m;
 }
 
-unsigned Previewer::proxyWidth(int index) const {
-    return unsigned(frameSizes_.value(index).width() * proxy_);
-}
-
 void Previewer::updateFraming() {
     makeCurrent();
     // Framed by the picture on the texture: asking the frame's image object
@@ -236,7 +248,15 @@ QSize Previewer::framedSize() const {
 
 void Previewer::applyProxyToFrameRatio(double& x, double& y) const {
     const int idx = pathIndex_.value(currentPath_, 0);
-    const QSizeF frame = frameSizes_.value(idx, QSizeF(-1, -1));
+    // The frame's full size once its header was read; until then the
+    // picture shown, which has its shape. With neither the extents stay.
+    QSizeF frame = frameSizes_.value(idx);
+    if (frame.isEmpty()) {
+        frame = QSizeF(framedSize());
+        if (frame.isEmpty()) {
+            return;
+        }
+    }
     const double pw = proxy_ * frame.width();
     const double ph = proxy_ * frame.height();
     VN_ASSERT(pw > 0, QStringLiteral("Proxy width %1 is invalid").arg(pw, 0, 'g'));
@@ -259,14 +279,9 @@ void Previewer::addImage(const QString& path) {
     const int index = pathIndex_.size();
     pathIndex_.insert(mapped, index);
     indexPath_.insert(index, mapped);
-    QSize size;
-    if (!QFileInfo::exists(mapped) || !image::isReadable(mapped)) {
-        size = image::ImageManager::utilityImageSize();
-    } else {
-        size = image::imageSize(mapped);
-        VN_ASSERT(size.width() > 0, QStringLiteral("Image width %1 is invalid").arg(size.width()));
-    }
-    frameSizes_.insert(index, QSizeF(size));
+    // The frame's size is read from its header with its pixels, on the read
+    // pool: looking at every file of a new sequence here held the window
+    // for as long as a slow file server took, for ever on one that hangs.
 }
 
 void Previewer::setFrame(int frame) {
@@ -279,36 +294,90 @@ void Previewer::setFrame(int frame) {
     emit frameChanged(frame);
     currentPath_ = path;
     VN_ASSERT(frame < n, QStringLiteral("Frame %1 is out of bounds").arg(frame));
-    const unsigned width = std::max(1u, proxyWidth(frame));
+    // The full size once a read of this frame found it; else the read
+    // finds it first.
+    const QSize known = frameSizes_.value(frame).toSize();
+    const double proxy = proxy_;
     const quint64 request = ++frameRequest_;
     const QString category = category_;
     const bool cache = cache_;
+    const QString name = QFileInfo(path).fileName();
     // Reading a frame (and its colour conversion) can take seconds for a
     // large one, and finding it checks the file: all of it on the pool,
     // the window answering meanwhile. A newer request supersedes this one.
     logging::runGuardedTask(
         this, QStringLiteral("frame"),
-        [category, path, width, cache] {
+        [category, path, known, proxy, cache, name] {
             ReadFrame read;
+            QSize size = known;
+            if (size.isEmpty()) {
+                if (!QFileInfo::exists(path)) {
+                    read.problem = tr("Frame %1 does not exist").arg(name);
+                } else if (image::isReadable(path)) {
+                    size = image::imageSize(path);
+                }
+                if (size.isEmpty() && read.problem.isEmpty()) {
+                    read.problem = tr("Cannot read the header of frame %1").arg(name);
+                }
+                read.size = size.isEmpty() ? QSize() : size;
+                if (size.isEmpty()) {
+                    // Shown as the manager's placeholder of a missing or
+                    // unreadable file.
+                    size = image::ImageManager::utilityImageSize();
+                }
+            }
+            const unsigned width = std::max(1u, unsigned(size.width() * proxy));
             read.image = image::ImageManager::imagePointer(category, path, false, cache);
             VN_ASSERT(read.image != nullptr,
                       QStringLiteral("The current frame in the previewer is invalid"));
             read.picture = read.image->imageData(width, category)->image();
             return read;
         },
-        [this, request, frame](ReadFrame read) {
-            showRead(request, frame, read.image, read.picture);
+        [this, request, frame, path](ReadFrame read) {
+            if (read.size.isValid() && indexPath_.value(frame) == path) {
+                // Measured once: later visits read no header.
+                frameSizes_.insert(frame, QSizeF(read.size));
+            }
+            showRead(request, frame, read);
         },
-        [this, request, frame](const QString&) { showRead(request, frame, nullptr, nullptr); },
+        [this, request, frame, name](const QString& error) {
+            ReadFrame failed;
+            failed.problem = tr("Cannot read frame %1: %2").arg(name, error);
+            showRead(request, frame, failed);
+        },
         readPool());
+    if (shownFrame_ < 0) {
+        // Nothing to look at yet: say at once what the view waits for.
+        setStatus(tr("Reading %1...").arg(name));
+    } else {
+        QTimer::singleShot(readingNoticeDelayMs, this, [this, request, name] {
+            if (request == frameRequest_ && !requestAnswered_) {
+                setStatus(tr("Reading %1...").arg(name));
+            }
+        });
+    }
+    requestAnswered_ = false;
 }
 
-void Previewer::showRead(quint64 request, int frame, const std::shared_ptr<image::Image>& image,
-                         const std::shared_ptr<QImage>& img) {
+void Previewer::setStatus(const QString& text) {
+    status_->setText(text);
+    status_->adjustSize();
+    status_->setVisible(!text.isEmpty());
+}
+
+QString Previewer::statusText() const {
+    return status_->isVisibleTo(this) ? status_->text() : QString();
+}
+
+void Previewer::showRead(quint64 request, int frame, const ReadFrame& read) {
     if (request != frameRequest_ || frame != currentFrame_) {
         // The user stepped on (or the sequence changed) while it was read.
         return;
     }
+    requestAnswered_ = true;
+    setStatus(read.problem);
+    const std::shared_ptr<image::Image>& image = read.image;
+    const std::shared_ptr<QImage>& img = read.picture;
     if (image) {
         // A failed read keeps the last picture (the failure is logged).
         currentImage_ = image;
@@ -362,6 +431,9 @@ void Previewer::clear() {
         texture_ = nullptr;
     }
     textureImageSize_ = QSize();
+    frameSizes_.clear();
+    requestAnswered_ = true;
+    setStatus(QString());
     image::ImageManager::clearImageThreadPool(category_);
     panX_ = panY_ = 0;
     zoom_ = 1;

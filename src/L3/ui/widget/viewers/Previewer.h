@@ -11,6 +11,7 @@
 #include <memory>
 
 class QImage;
+class QLabel;
 class QOpenGLShaderProgram;
 class QThreadPool;
 class QOpenGLTexture;
@@ -78,7 +79,13 @@ public:
     bool caches() const { return cache_; }
     bool updates() const { return update_; }
     int block() const { return block_; }
+    /// The full size of a frame, known once a read of it found its header
+    /// (empty before, and for a file without a readable header).
     QSizeF frameSize(int index) const { return frameSizes_.value(index); }
+    /// What the view says over the picture: that it is reading a frame
+    /// (at once when nothing is shown yet, else after a moment), or why
+    /// the frame asked for cannot be shown; empty otherwise.
+    QString statusText() const;
     /// Size of the picture on the texture now.
     QSize textureImageSize() const { return textureImageSize_; }
     /// The transform last uploaded.
@@ -112,16 +119,16 @@ protected:
     void paintGL() override;
 
 private:
+    struct ReadFrame;
     void buildVBO();
     void buildProgram();
-    unsigned proxyWidth(int index) const;
     void scheduleStep(qint64 elapsedNs, bool wrap);
     void step(bool wrap);
     /// Times the next step of playback once the frame of this one is shown.
     void stepDone();
     /// Puts a read frame on the texture, when it is still the one asked for.
-    void showRead(quint64 request, int frame, const std::shared_ptr<image::Image>& image,
-                  const std::shared_ptr<QImage>& picture);
+    void showRead(quint64 request, int frame, const ReadFrame& read);
+    void setStatus(const QString& text);
     /// The size of the picture the framing is computed for: the one on the
     /// texture, else the frame's at the proxy scale.
     QSize framedSize() const;
@@ -136,6 +143,7 @@ private:
     QOpenGLTexture* texture_ = nullptr;
     QString currentPath_;
     QString category_;
+    QLabel* status_;
     double panX_ = 0;
     double panY_ = 0;
     int lastMouseX_ = 0;
@@ -147,6 +155,8 @@ private:
     int shownFrame_ = -1;
     /// Counts frame requests; a read answers only the newest one.
     quint64 frameRequest_ = 0;
+    /// The newest request was answered (its frame shown or its failure said).
+    bool requestAnswered_ = true;
     /// A playback step whose frame is being read; timed from stepClock_.
     bool stepPending_ = false;
     quint64 stepGeneration_ = 0;
