@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QImage;
 class QLabel;
@@ -36,7 +37,10 @@ namespace widget {
 /// shown, and one not started yet never runs. The last picture stays until
 /// the new one is read; playback waits for each frame before it times the
 /// next step. Frames are shown only once the widget has been shown (its
-/// OpenGL context exists).
+/// OpenGL context exists). The pool also puts a picture in the textures'
+/// format with its mipmap levels; a picture longer than 4096 pixels on a
+/// side goes up in tiles, one per turn of the event loop, and replaces the
+/// picture shown once all are up.
 class Previewer : public QOpenGLWidget, protected QOpenGLFunctions {
     Q_OBJECT
 public:
@@ -120,6 +124,20 @@ protected:
 
 private:
     struct ReadFrame;
+    struct TileImages;
+    /// One texture of the picture shown, and where its quad goes in the
+    /// frame's unit square (the identity for a picture in one texture).
+    struct Tile {
+        QOpenGLTexture* texture = nullptr;
+        QMatrix4x4 place;
+    };
+    static std::shared_ptr<std::vector<TileImages>> textureTiles(const QImage& picture);
+    static void upload(QOpenGLTexture* texture, const std::vector<QImage>& levels,
+                       const QSize& size);
+    /// Puts the next tile of the picture going up on its texture; the
+    /// last one replaces the picture shown.
+    void uploadNextTile();
+    static void dropTextures(std::vector<Tile>& tiles);
     void buildVBO();
     void buildProgram();
     void scheduleStep(qint64 elapsedNs, bool wrap);
@@ -140,7 +158,14 @@ private:
     QOpenGLBuffer vertexBuffer_{QOpenGLBuffer::VertexBuffer};
     std::shared_ptr<QOpenGLShaderProgram> program_;
     std::shared_ptr<image::Image> currentImage_;
-    QOpenGLTexture* texture_ = nullptr;
+    /// The textures of the picture shown, owned.
+    std::vector<Tile> tiles_;
+    /// The textures of the picture going up, one tile a turn, owned; and
+    /// what they are made of, for which request and frame.
+    std::vector<Tile> rising_;
+    std::shared_ptr<ReadFrame> rise_;
+    quint64 riseRequest_ = 0;
+    int riseFrame_ = -1;
     QString currentPath_;
     QString category_;
     QLabel* status_;
