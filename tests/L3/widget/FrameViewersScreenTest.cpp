@@ -80,6 +80,8 @@ TEST(FrameViewersOnScreen, GridAndPlayerDrawAndPlayARenderedSequence) {
 // made on the read pool and its textures go up a tile per turn of the event
 // loop. In one texture made on the GUI thread it held the window for 0.6 s
 // (after a first frame that lets the software renderer make its shaders).
+// Then quick steps through frames of mixed sizes, one missing, a colour space
+// changed while the large frame goes up, and the pane closed meanwhile.
 TEST(FrameViewersOnScreen, ALargeFrameIsShownWithoutHoldingTheWindow) {
     vntest::XvfbServer server(1600, 900);
     if (!server.ok()) {
@@ -100,7 +102,7 @@ TEST(FrameViewersOnScreen, ALargeFrameIsShownWithoutHoldingTheWindow) {
     QProcess program;
     const QString output = runOnScreen(server, vntest::qBuiltPath(VN_LARGE_FRAME_PROGRAM),
                                        {shots, QString::fromStdString(work.path()), side}, program);
-    EXPECT_GE(countChecks(output), 8) << "the program stopped early";
+    EXPECT_GE(countChecks(output), 14) << "the program stopped early";
     EXPECT_TRUE(output.contains(QLatin1String("DONE failures 0")));
     EXPECT_EQ(program.exitCode(), 0);
     double gapMs = -1;

@@ -12,59 +12,36 @@
 #include <OpenImageIO/imageio.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "FrameViewerChecks.h"
 #include "image/ImageResources.h"
 #include "ui/widget/viewers/PreviewWidget.h"
 #include "ui/widget/viewers/Previewer.h"
 
 namespace {
 
-int failures = 0;
-
-void check(const char* name, bool ok, const QString& detail = QString()) {
-    std::printf("CHECK %s %s %s\n", name, ok ? "ok" : "FAIL", qPrintable(detail));
-    std::fflush(stdout);
-    failures += ok ? 0 : 1;
-}
-
-template <typename Condition>
-bool spinUntil(Condition condition, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void spinFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
+using screencheck::check;
+using screencheck::near;
+using screencheck::rgb;
+using screencheck::spinFor;
+using screencheck::spinUntil;
+using screencheck::toLinear;
 
 /// The colours of the quarters: top left, top right, bottom left, bottom
 /// right, as they are to be seen (sRGB).
 const QColor quarters[4] = {QColor(200, 60, 60), QColor(60, 200, 60), QColor(60, 60, 200),
                             QColor(220, 220, 80)};
-
-float toLinear(float v) {
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
 
 /// A linear half-float EXR (ZIP) tagged "linear", written in strips so that
 /// the writer never holds the whole picture as floats.
@@ -97,16 +74,6 @@ bool writeQuarters(const QString& path, int width, int height) {
         }
     }
     return out->close();
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString rgb(const QColor& c) {
-    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
 }  // namespace
@@ -205,8 +172,64 @@ int main(int argc, char** argv) {
         check(names[i], near(seen, quarters[i], 14), rgb(seen) + " want " + rgb(quarters[i]));
     }
     preview->grab().save(shots + "/previewer-large-frame.png");
-    std::printf("DONE failures %d\n", failures);
+
+    // A user's quick steps through frames of mixed sizes, one missing, while
+    // they load: the last one asked for is shown, as it is, and says so.
+    QImage small(640, 360, QImage::Format_RGB32);
+    small.fill(quarters[1]);
+    const QString smallPath = work + QStringLiteral("/small.0002.png");
+    small.save(smallPath, "PNG");
+    const QString missing = work + QStringLiteral("/gone.0003.png");
+    preview->setSequence({path, smallPath, missing, first});
+    longestNs = 0;
+    sinceTick.start();
+    beat.start(5);
+    // The sequence orders by directory and file: gone, large, small, warm.
+    auto* next = preview->findChild<QToolButton*>("nextFrameButton");
+    auto* prev = preview->findChild<QToolButton*>("prevFrameButton");
+    for (int i = 0; i < 3; ++i) {
+        spinFor(30 + 40 * i);
+        next->click();
+    }
+    const bool lastShown =
+        spinUntil([&] { return player->shownFrame() == 3 && player->currentFrame() == 3; }, 60000);
+    check(
+        "quick_steps_end_on_the_last", lastShown,
+        QStringLiteral("shown %1 asked %2").arg(player->shownFrame()).arg(player->currentFrame()));
+    check("quick_steps_show_its_picture", player->textureImageSize() == QSize(4200, 1100),
+          QStringLiteral("%1x%2")
+              .arg(player->textureImageSize().width())
+              .arg(player->textureImageSize().height()));
+    check("quick_steps_say_nothing", player->statusText().isEmpty(), player->statusText());
+    preview->setFrame(1);
+    spinUntil([&] { return player->shownFrame() == 0; }, 30000);
+    check("missing_frame_said",
+          player->statusText() == QStringLiteral("Frame gone.0003.png does not exist"),
+          player->statusText());
+    // The colour space changed while the large frame goes up: the frame is
+    // read again and shown in the new one.
+    prev->click();  // nothing before the first frame
+    preview->setFrame(2);
+    spinUntil([&] { return player->uploading() || player->shownFrame() == 1; }, 30000);
+    auto* spaces = preview->findChild<QComboBox*>("colorSpaceCombo");
+    spaces->setCurrentText(QStringLiteral("sRGB"));
+    spinUntil([&] { return player->shownFrame() == 1 && !player->uploading(); }, 60000);
+    spinFor(200);
+    {
+        const QImage seen = player->grabFramebuffer();
+        const QColor c = seen.pixelColor(seen.width() / 2 - seen.height() / 4, seen.height() / 4);
+        check("colour_space_while_loading", c.value() + 30 < quarters[0].value(), rgb(c));
+    }
+    spaces->setCurrentText(QStringLiteral("Detect"));
+    beat.stop();
+    std::printf("FIGURE stepping_longest_gap_ms %.1f\n", longestNs / 1e6);
+
+    // The pane closed while the large frame goes up.
+    preview->setFrame(2);
+    const bool rising = spinUntil([&] { return player->uploading(); }, 60000);
+    check("closed_while_going_up", rising);
+    std::printf("DONE failures %d\n", screencheck::failures());
     std::fflush(stdout);
     delete preview;
-    return failures == 0 ? 0 : 1;
+    return screencheck::failures() == 0 ? 0 : 1;
 }

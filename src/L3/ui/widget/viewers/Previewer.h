@@ -90,6 +90,8 @@ public:
     /// (at once when nothing is shown yet, else after a moment), or why
     /// the frame asked for cannot be shown; empty otherwise.
     QString statusText() const;
+    /// A picture is going up in tiles (its frame not shown yet).
+    bool uploading() const { return rise_ != nullptr; }
     /// Size of the picture on the texture now.
     QSize textureImageSize() const { return textureImageSize_; }
     /// The transform last uploaded.
