@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -27,6 +30,7 @@
 #include "config/Constants.h"
 #include "image/FrameFile.h"
 #include "image/ImageManager.h"
+#include "image/ImageSize.h"
 #include "model/FrameItem.h"
 #include "ui/ThemeManager.h"
 #include "ui/widget/viewers/AutoTickSlider.h"
@@ -394,6 +398,85 @@ TEST_F(PreviewWidgetTest, SlowFramesAreReadOffTheGuiThreadAndLateOnesDropped) {
     EXPECT_EQ(view->currentFrame(), 2);
     EXPECT_EQ(view->shownFrame(), 2);
     EXPECT_EQ(view->textureImageSize(), QSize(400, 100));
+}
+
+// A new sequence's frames are measured from their headers off the GUI
+// thread: a header read held by a slow file server leaves the window's timer
+// running while the view says what it reads, and a frame without a readable
+// header, or without a file, is said in the view over its placeholder.
+TEST_F(PreviewWidgetTest, HeadersAreReadOffTheGuiThreadAndTheirFailuresSaid) {
+    const QString first = frame(QStringLiteral("hdr/f.0001.png"), 1);
+    const QString broken = QString::fromStdString(temp_.path()) + QStringLiteral("/hdr/f.0002.png");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no picture in here, only words");
+    }
+    const QString missing =
+        QString::fromStdString(temp_.path()) + QStringLiteral("/hdr/f.0003.png");
+    const QString wide = QString::fromStdString(temp_.path()) + QStringLiteral("/hdr/f.0004.png");
+    ASSERT_TRUE(vntest::writeNumberedFrame(wide, 400, 100, 4, "PNG"));
+
+    // The first frame's header reads wait until the test lets them go (at
+    // most 3 s each, so that a read on the GUI thread fails the test instead
+    // of hanging it).
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    image::setHeaderReadHook([&](const QString& path) {
+        if (path != first) {
+            return;
+        }
+        held = true;
+        for (int i = 0; i < 600 && !release; ++i) {
+            QThread::msleep(5);
+        }
+        held = false;
+    });
+    struct Unhook {
+        ~Unhook() { image::setHeaderReadHook(nullptr); }
+    } unhook;
+    int ticks = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+    });
+    sinceTick.start();
+    beat.start(5);
+
+    widget_->setSequence({first, broken, missing, wide});
+    Previewer* view = widget_->previewer();
+    EXPECT_TRUE(vntest::spinUntil([&] { return held && ticks >= 10; }));
+    EXPECT_EQ(view->statusText(), QStringLiteral("Reading f.0001.png..."));
+    EXPECT_EQ(view->shownFrame(), -1);
+    release = true;
+    ASSERT_TRUE(vntest::spinUntil([&] { return view->shownFrame() == 0; }));
+    EXPECT_EQ(view->statusText(), QString());
+    EXPECT_EQ(view->frameSize(0), QSizeF(320, 180));
+    // Generous for a loaded machine, far below the held read's seconds.
+    EXPECT_LT(longestGapMs, 1000);
+
+    struct Case {
+        int number;
+        const char* status;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {2, "Cannot read the header of frame f.0002.png", QSizeF()},
+        {3, "Frame f.0003.png does not exist", QSizeF()},
+        {4, "", QSizeF(400, 100)},
+        {2, "Cannot read the header of frame f.0002.png", QSizeF()},
+    };
+    for (const Case& c : cases) {
+        widget_->setFrame(c.number);
+        ASSERT_TRUE(vntest::spinUntil([&] { return view->shownFrame() == c.number - 1; }))
+            << c.number;
+        EXPECT_EQ(view->statusText(), QString::fromLatin1(c.status)) << c.number;
+        EXPECT_EQ(view->frameSize(c.number - 1), c.size) << c.number;
+    }
+    EXPECT_TRUE(Previewer::readPool()->waitForDone(10000));
 }
 
 TEST(AutoTickSliderTest, TicksOnlyWhenThereIsRoom) {

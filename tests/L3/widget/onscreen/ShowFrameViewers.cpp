@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "FrameViewerChecks.h"
 #include "config/Constants.h"
 #include "image/ImageManager.h"
 #include "image/ImageResources.h"
@@ -37,41 +38,15 @@
 
 namespace {
 
-int failures = 0;
-
-void check(const char* name, bool ok, const QString& detail = QString()) {
-    std::printf("CHECK %s %s %s\n", name, ok ? "ok" : "FAIL", qPrintable(detail));
-    std::fflush(stdout);
-    failures += ok ? 0 : 1;
-}
-
-template <typename Condition>
-bool spinUntil(Condition condition, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void spinFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
+using screencheck::check;
+using screencheck::near;
+using screencheck::rgb;
+using screencheck::spinFor;
+using screencheck::spinUntil;
+using screencheck::toLinear;
 
 QColor frameColor(int number) {
     return QColor::fromHsv((number * 15) % 360, 160, 200);
-}
-
-float toLinear(float v) {
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
 /// A numbered frame drawn in sRGB, written as linear half-float EXR (ZIP)
@@ -109,16 +84,6 @@ bool writeExrFrame(const QString& path, int w, int h, int number) {
     }
     const bool ok = out->write_image(OIIO::TypeDesc::FLOAT, pixels.data());
     return out->close() && ok;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString rgb(const QColor& c) {
-    return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
 }  // namespace
@@ -358,8 +323,8 @@ int main(int argc, char** argv) {
     spinFor(200);
     window.grab().save(shots + "/frame-viewers.png");
     QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/frame-viewers-screen.png");
-    std::printf("DONE failures %d\n", failures);
+    std::printf("DONE failures %d\n", screencheck::failures());
     std::fflush(stdout);
     delete preview;
-    return failures == 0 ? 0 : 1;
+    return screencheck::failures() == 0 ? 0 : 1;
 }

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
@@ -14,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "config/Constants.h"
 #include "exception/Assert.h"
@@ -70,13 +73,100 @@ qint64 timerOvershootNs() {
     return overshoot;
 }
 
-/// A frame as its read left it.
-struct ReadFrame {
-    std::shared_ptr<image::Image> image;
-    std::shared_ptr<QImage> picture;
-};
+/// How long a read may take before the view says that it is reading: the
+/// quick reads of stepping through frames read before never flash it.
+constexpr int readingNoticeDelayMs = 250;
 
 }  // namespace
+
+/// A frame as its read left it: its picture, the full size its header
+/// gave (empty when the header could not be read) and what went wrong.
+/// One texture's share of a picture: where it lies in the picture's
+/// pixels, and its mipmap levels in the texture's own format, largest first.
+struct Previewer::TileImages {
+    QRect rect;
+    std::vector<QImage> levels;
+};
+
+struct Previewer::ReadFrame {
+    std::shared_ptr<image::Image> image;
+    std::shared_ptr<QImage> picture;
+    /// The picture as its textures hold it (see textureTiles).
+    std::shared_ptr<std::vector<TileImages>> tiles;
+    QSize size;
+    QString problem;
+};
+
+namespace {
+
+/// A picture with a side longer than this goes into several textures of
+/// tileSide pixels, one uploaded per turn of the event loop.
+constexpr int largestSingleTexture = 4096;
+constexpr int tileSide = 1024;
+
+int levelCount(const QSize& size) {
+    int count = 1;
+    for (int side = std::max(size.width(), size.height()); side > 1; side /= 2) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+/// The picture as its textures hold it, made on the read pool so that the
+/// GUI thread only copies: in the texture's format, with every mipmap level
+/// (each half the one before, averaged, as OpenGL makes them), and a large
+/// picture cut into tiles whose levels are cut from the whole picture's, so
+/// that they show what one texture would. Converting an 8000 x 8000 frame
+/// on the GUI thread, having the driver build its levels and allocating its
+/// one texture held the window for over half a second.
+std::shared_ptr<std::vector<Previewer::TileImages>> Previewer::textureTiles(const QImage& picture) {
+    auto tiles = std::make_shared<std::vector<TileImages>>();
+    const QSize full = picture.size();
+    const bool single =
+        full.width() <= largestSingleTexture && full.height() <= largestSingleTexture;
+    const int step = single ? std::max(full.width(), full.height()) : tileSide;
+    for (int y = 0; y < full.height(); y += step) {
+        for (int x = 0; x < full.width(); x += step) {
+            TileImages tile;
+            tile.rect =
+                QRect(x, y, std::min(step, full.width() - x), std::min(step, full.height() - y));
+            tiles->push_back(std::move(tile));
+        }
+    }
+    QImage level = picture.convertToFormat(QImage::Format_RGBA8888);
+    for (int j = 0;; ++j) {
+        bool wanted = false;
+        for (TileImages& tile : *tiles) {
+            if (j >= levelCount(tile.rect.size())) {
+                continue;
+            }
+            wanted = true;
+            const QSize size(std::max(1, tile.rect.width() >> j),
+                             std::max(1, tile.rect.height() >> j));
+            QImage part =
+                single ? level
+                       : level.copy(QRect(QPoint(tile.rect.x() >> j, tile.rect.y() >> j), size));
+            if (part.size() != size) {
+                part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            }
+            tile.levels.push_back(std::move(part));
+        }
+        if (!wanted || (level.width() == 1 && level.height() == 1)) {
+            break;
+        }
+        level = level
+                    .scaled(std::max(1, level.width() / 2), std::max(1, level.height() / 2),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGBA8888);
+        if (level.isNull()) {
+            // Out of memory for a level: the driver makes the rest.
+            break;
+        }
+    }
+    return tiles;
+}
 
 QThreadPool* Previewer::readPool() {
     // Frames are read on a pool of their own, not Qt's global one that farm
@@ -103,17 +193,32 @@ QThreadPool* Previewer::readPool() {
 }
 
 Previewer::Previewer(QWidget* parent)
-    : QOpenGLWidget(parent), category_(config::constants::imageCategoryPreviewer) {
+    : QOpenGLWidget(parent),
+      category_(config::constants::imageCategoryPreviewer),
+      status_(new QLabel(this)) {
     setFocusPolicy(Qt::WheelFocus);
+    // Paths and file errors are the file server's text: never rich text.
+    status_->setTextFormat(Qt::PlainText);
+    status_->setAutoFillBackground(true);
+    status_->setMargin(4);
+    status_->move(6, 6);
+    status_->hide();
 }
 
 Previewer::~Previewer() {
-    if (texture_) {
+    if (!tiles_.empty() || !rising_.empty()) {
         makeCurrent();
-        delete texture_;
-        texture_ = nullptr;
+        dropTextures(tiles_);
+        dropTextures(rising_);
         doneCurrent();
     }
+}
+
+void Previewer::dropTextures(std::vector<Tile>& tiles) {
+    for (Tile& tile : tiles) {
+        delete tile.texture;
+    }
+    tiles.clear();
 }
 
 void Previewer::initializeGL() {
@@ -162,17 +267,20 @@ void Previewer::paintGL() {
         return;
     }
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!currentPath_.isNull() && texture_ && program_) {
+    if (!currentPath_.isNull() && !tiles_.empty() && program_) {
         program_->bind();
         vertexBuffer_.bind();
         program_->enableAttributeArray(0);
         program_->enableAttributeArray(1);
         program_->setAttributeBuffer(0, GL_FLOAT, 0, 3, 5 * sizeof(GLfloat));
         program_->setAttributeBuffer(1, GL_FLOAT, 3 * sizeof(GLfloat), 2, 5 * sizeof(GLfloat));
-        program_->setUniformValue("transform", transform_);
         glActiveTexture(GL_TEXTURE0);
-        texture_->bind();
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        for (const Tile& tile : tiles_) {
+            // The quad drawn where the tile lies in the frame's unit square.
+            program_->setUniformValue("transform", transform_ * tile.place);
+            tile.texture->bind();
+            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        }
     }
 }
 
@@ -202,10 +310,6 @@ QMatrix4x4 util::ortho(const QSizeF& imageSize, const QSizeF& viewSize) {
         m.ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
     }
     return m;
-}
-
-unsigned Previewer::proxyWidth(int index) const {
-    return unsigned(frameSizes_.value(index).width() * proxy_);
 }
 
 void Previewer::updateFraming() {
@@ -238,7 +342,15 @@ QSize Previewer::framedSize() const {
 
 void Previewer::applyProxyToFrameRatio(double& x, double& y) const {
     const int idx = pathIndex_.value(currentPath_, 0);
-    const QSizeF frame = frameSizes_.value(idx, QSizeF(-1, -1));
+    // The frame's full size once its header was read; until then the
+    // picture shown, which has its shape. With neither the extents stay.
+    QSizeF frame = frameSizes_.value(idx);
+    if (frame.isEmpty()) {
+        frame = QSizeF(framedSize());
+        if (frame.isEmpty()) {
+            return;
+        }
+    }
     const double pw = proxy_ * frame.width();
     const double ph = proxy_ * frame.height();
     VN_ASSERT(pw > 0, QStringLiteral("Proxy width %1 is invalid").arg(pw, 0, 'g'));
@@ -261,14 +373,9 @@ void Previewer::addImage(const QString& path) {
     const int index = pathIndex_.size();
     pathIndex_.insert(mapped, index);
     indexPath_.insert(index, mapped);
-    QSize size;
-    if (!QFileInfo::exists(mapped) || !image::isReadable(mapped)) {
-        size = image::ImageManager::utilityImageSize();
-    } else {
-        size = image::imageSize(mapped);
-        VN_ASSERT(size.width() > 0, QStringLiteral("Image width %1 is invalid").arg(size.width()));
-    }
-    frameSizes_.insert(index, QSizeF(size));
+    // The frame's size is read from its header with its pixels, on the read
+    // pool: looking at every file of a new sequence here held the window
+    // for as long as a slow file server took, for ever on one that hangs.
 }
 
 void Previewer::setFrame(int frame) {
@@ -281,63 +388,182 @@ void Previewer::setFrame(int frame) {
     emit frameChanged(frame);
     currentPath_ = path;
     VN_ASSERT(frame < n, QStringLiteral("Frame %1 is out of bounds").arg(frame));
-    const unsigned width = std::max(1u, proxyWidth(frame));
+    // The full size once a read of this frame found it; else the read
+    // finds it first.
+    const QSize known = frameSizes_.value(frame).toSize();
+    const double proxy = proxy_;
     const quint64 request = ++frameRequest_;
     const QString category = category_;
     const bool cache = cache_;
+    const QString name = QFileInfo(path).fileName();
     // Reading a frame (and its colour conversion) can take seconds for a
     // large one, and finding it checks the file: all of it on the pool,
     // the window answering meanwhile. A newer request supersedes this one.
     logging::runGuardedTask(
         this, QStringLiteral("frame"),
-        [category, path, width, cache] {
+        [category, path, known, proxy, cache, name] {
             ReadFrame read;
+            QSize size = known;
+            if (size.isEmpty()) {
+                if (!QFileInfo::exists(path)) {
+                    read.problem = tr("Frame %1 does not exist").arg(name);
+                } else if (image::isReadable(path)) {
+                    size = image::imageSize(path);
+                }
+                if (size.isEmpty() && read.problem.isEmpty()) {
+                    read.problem = tr("Cannot read the header of frame %1").arg(name);
+                }
+                read.size = size.isEmpty() ? QSize() : size;
+                if (size.isEmpty()) {
+                    // Shown as the manager's placeholder of a missing or
+                    // unreadable file.
+                    size = image::ImageManager::utilityImageSize();
+                }
+            }
+            const unsigned width = std::max(1u, unsigned(size.width() * proxy));
             read.image = image::ImageManager::imagePointer(category, path, false, cache);
             VN_ASSERT(read.image != nullptr,
                       QStringLiteral("The current frame in the previewer is invalid"));
             read.picture = read.image->imageData(width, category)->image();
+            if (read.picture && !read.picture->isNull()) {
+                read.tiles = textureTiles(*read.picture);
+            }
             return read;
         },
-        [this, request, frame](ReadFrame read) {
-            showRead(request, frame, read.image, read.picture);
+        [this, request, frame, path](ReadFrame read) {
+            if (read.size.isValid() && indexPath_.value(frame) == path) {
+                // Measured once: later visits read no header.
+                frameSizes_.insert(frame, QSizeF(read.size));
+            }
+            showRead(request, frame, read);
         },
-        [this, request, frame](const QString&) { showRead(request, frame, nullptr, nullptr); },
+        [this, request, frame, name](const QString& error) {
+            ReadFrame failed;
+            failed.problem = tr("Cannot read frame %1: %2").arg(name, error);
+            showRead(request, frame, failed);
+        },
         readPool());
+    if (shownFrame_ < 0) {
+        // Nothing to look at yet: say at once what the view waits for.
+        setStatus(tr("Reading %1...").arg(name));
+    } else {
+        QTimer::singleShot(readingNoticeDelayMs, this, [this, request, name] {
+            if (request == frameRequest_ && !requestAnswered_) {
+                setStatus(tr("Reading %1...").arg(name));
+            }
+        });
+    }
+    requestAnswered_ = false;
 }
 
-void Previewer::showRead(quint64 request, int frame, const std::shared_ptr<image::Image>& image,
-                         const std::shared_ptr<QImage>& img) {
+void Previewer::setStatus(const QString& text) {
+    status_->setText(text);
+    status_->adjustSize();
+    status_->setVisible(!text.isEmpty());
+}
+
+QString Previewer::statusText() const {
+    return status_->isVisibleTo(this) ? status_->text() : QString();
+}
+
+void Previewer::showRead(quint64 request, int frame, const ReadFrame& read) {
     if (request != frameRequest_ || frame != currentFrame_) {
         // The user stepped on (or the sequence changed) while it was read.
         return;
     }
-    if (image) {
-        // A failed read keeps the last picture (the failure is logged).
-        currentImage_ = image;
-        textureImageSize_ = img ? img->size() : QSize();
-        shownFrame_ = frame;
+    requestAnswered_ = true;
+    setStatus(read.problem);
+    if (!read.image) {
+        // A failed read keeps the last picture (the failure is said).
+        emit frameShown(frame);
+        stepDone();
+        return;
     }
-    if (!glReady_ || !image) {
-        // Shown once the context exists (initializeGL shows this frame).
+    if (!glReady_ || !read.tiles || read.tiles->empty()) {
+        // Without a context the frame is shown once it exists (initializeGL
+        // shows this frame again); without a picture the last one stays.
+        currentImage_ = read.image;
+        textureImageSize_ = read.picture ? read.picture->size() : QSize();
+        shownFrame_ = frame;
+        if (glReady_) {
+            updateFraming();
+        }
         emit frameShown(frame);
         stepDone();
         return;
     }
     makeCurrent();
-    if (img && !img->isNull()) {
-        if (texture_) {
-            texture_->destroy();
-            texture_->setData(*img, QOpenGLTexture::GenerateMipMaps);
-        } else {
-            texture_ = new QOpenGLTexture(*img, QOpenGLTexture::GenerateMipMaps);
-        }
-        texture_->bind();
-        texture_->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
-        texture_->setMagnificationFilter(QOpenGLTexture::Linear);
+    dropTextures(rising_);
+    rise_ = std::make_shared<ReadFrame>(read);
+    riseRequest_ = request;
+    riseFrame_ = frame;
+    uploadNextTile();
+}
+
+void Previewer::uploadNextTile() {
+    makeCurrent();
+    if (!rise_ || riseRequest_ != frameRequest_ || riseFrame_ != currentFrame_) {
+        // Stepped past while its tiles went up: the last picture stays.
+        dropTextures(rising_);
+        rise_.reset();
+        return;
     }
+    TileImages& images = (*rise_->tiles)[rising_.size()];
+    const QSizeF full = QSizeF(rise_->picture->size());
+    Tile tile;
+    tile.texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
+    upload(tile.texture, images.levels, images.rect.size());
+    if (rise_->tiles->size() > 1) {
+        // Tiles meet without their edges blending with the far side.
+        tile.texture->setWrapMode(QOpenGLTexture::ClampToEdge);
+        const QRectF r = images.rect;
+        tile.place.translate(float(r.x() / full.width()),
+                             float(1.0 - (r.y() + r.height()) / full.height()));
+        tile.place.scale(float(r.width() / full.width()), float(r.height() / full.height()));
+    }
+    // Copied to the driver: the pictures go.
+    images.levels.clear();
+    rising_.push_back(tile);
+    if (rising_.size() < rise_->tiles->size()) {
+        // One tile a turn: the window answers between them.
+        const quint64 request = riseRequest_;
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this, request] {
+            if (rise_ && riseRequest_ == request) {
+                uploadNextTile();
+            }
+        });
+        return;
+    }
+    dropTextures(tiles_);
+    tiles_.swap(rising_);
+    const std::shared_ptr<ReadFrame> read = std::move(rise_);
+    currentImage_ = read->image;
+    textureImageSize_ = read->picture->size();
+    shownFrame_ = riseFrame_;
     updateFraming();
-    emit frameShown(frame);
+    emit frameShown(riseFrame_);
     stepDone();
+}
+
+void Previewer::upload(QOpenGLTexture* texture, const std::vector<QImage>& levels,
+                       const QSize& size) {
+    const int count = levelCount(size);
+    texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+    texture->setSize(size.width(), size.height());
+    texture->setMipLevels(count);
+    texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+    QOpenGLPixelTransferOptions rows;
+    rows.setAlignment(4);
+    const int made = std::min(int(levels.size()), count);
+    for (int level = 0; level < made; ++level) {
+        texture->setData(level, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8,
+                         levels[size_t(level)].constBits(), &rows);
+    }
+    if (made < count) {
+        texture->generateMipMaps(std::max(0, made - 1), false);
+    }
+    texture->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
+    texture->setMagnificationFilter(QOpenGLTexture::Linear);
 }
 
 void Previewer::setFrame(const QString& path, bool force) {
@@ -358,12 +584,16 @@ void Previewer::clear() {
     ++frameRequest_;  // a read under way answers nobody now
     stepPending_ = false;
     currentImage_.reset();
-    if (texture_) {
+    if (!tiles_.empty() || !rising_.empty()) {
         makeCurrent();
-        delete texture_;
-        texture_ = nullptr;
+        dropTextures(tiles_);
+        dropTextures(rising_);
     }
+    rise_.reset();
     textureImageSize_ = QSize();
+    frameSizes_.clear();
+    requestAnswered_ = true;
+    setStatus(QString());
     image::ImageManager::clearImageThreadPool(category_);
     panX_ = panY_ = 0;
     zoom_ = 1;
@@ -661,7 +891,7 @@ void Previewer::testInvariants(const QString& file, int line) const {
         exception::failInvariant(
             QStringLiteral("Paths and indices are out of balance for previewer"), file, line);
     }
-    if (!texture_) {
+    if (tiles_.empty()) {
         exception::failInvariant(QStringLiteral("There is no valid preview texture"), file, line);
     }
     if (!program_) {

@@ -9,8 +9,10 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QImage;
+class QLabel;
 class QOpenGLShaderProgram;
 class QThreadPool;
 class QOpenGLTexture;
@@ -35,7 +37,10 @@ namespace widget {
 /// shown, and one not started yet never runs. The last picture stays until
 /// the new one is read; playback waits for each frame before it times the
 /// next step. Frames are shown only once the widget has been shown (its
-/// OpenGL context exists).
+/// OpenGL context exists). The pool also puts a picture in the textures'
+/// format with its mipmap levels; a picture longer than 4096 pixels on a
+/// side goes up in tiles, one per turn of the event loop, and replaces the
+/// picture shown once all are up.
 class Previewer : public QOpenGLWidget, protected QOpenGLFunctions {
     Q_OBJECT
 public:
@@ -78,7 +83,15 @@ public:
     bool caches() const { return cache_; }
     bool updates() const { return update_; }
     int block() const { return block_; }
+    /// The full size of a frame, known once a read of it found its header
+    /// (empty before, and for a file without a readable header).
     QSizeF frameSize(int index) const { return frameSizes_.value(index); }
+    /// What the view says over the picture: that it is reading a frame
+    /// (at once when nothing is shown yet, else after a moment), or why
+    /// the frame asked for cannot be shown; empty otherwise.
+    QString statusText() const;
+    /// A picture is going up in tiles (its frame not shown yet).
+    bool uploading() const { return rise_ != nullptr; }
     /// Size of the picture on the texture now.
     QSize textureImageSize() const { return textureImageSize_; }
     /// The transform last uploaded.
@@ -112,16 +125,30 @@ protected:
     void paintGL() override;
 
 private:
+    struct ReadFrame;
+    struct TileImages;
+    /// One texture of the picture shown, and where its quad goes in the
+    /// frame's unit square (the identity for a picture in one texture).
+    struct Tile {
+        QOpenGLTexture* texture = nullptr;
+        QMatrix4x4 place;
+    };
+    static std::shared_ptr<std::vector<TileImages>> textureTiles(const QImage& picture);
+    static void upload(QOpenGLTexture* texture, const std::vector<QImage>& levels,
+                       const QSize& size);
+    /// Puts the next tile of the picture going up on its texture; the
+    /// last one replaces the picture shown.
+    void uploadNextTile();
+    static void dropTextures(std::vector<Tile>& tiles);
     void buildVBO();
     void buildProgram();
-    unsigned proxyWidth(int index) const;
     void scheduleStep(qint64 elapsedNs, bool wrap);
     void step(bool wrap);
     /// Times the next step of playback once the frame of this one is shown.
     void stepDone();
     /// Puts a read frame on the texture, when it is still the one asked for.
-    void showRead(quint64 request, int frame, const std::shared_ptr<image::Image>& image,
-                  const std::shared_ptr<QImage>& picture);
+    void showRead(quint64 request, int frame, const ReadFrame& read);
+    void setStatus(const QString& text);
     /// The size of the picture the framing is computed for: the one on the
     /// texture, else the frame's at the proxy scale.
     QSize framedSize() const;
@@ -133,9 +160,17 @@ private:
     QOpenGLBuffer vertexBuffer_{QOpenGLBuffer::VertexBuffer};
     std::shared_ptr<QOpenGLShaderProgram> program_;
     std::shared_ptr<image::Image> currentImage_;
-    QOpenGLTexture* texture_ = nullptr;
+    /// The textures of the picture shown, owned.
+    std::vector<Tile> tiles_;
+    /// The textures of the picture going up, one tile a turn, owned; and
+    /// what they are made of, for which request and frame.
+    std::vector<Tile> rising_;
+    std::shared_ptr<ReadFrame> rise_;
+    quint64 riseRequest_ = 0;
+    int riseFrame_ = -1;
     QString currentPath_;
     QString category_;
+    QLabel* status_;
     double panX_ = 0;
     double panY_ = 0;
     int lastMouseX_ = 0;
@@ -147,6 +182,8 @@ private:
     int shownFrame_ = -1;
     /// Counts frame requests; a read answers only the newest one.
     quint64 frameRequest_ = 0;
+    /// The newest request was answered (its frame shown or its failure said).
+    bool requestAnswered_ = true;
     /// A playback step whose frame is being read; timed from stepClock_.
     bool stepPending_ = false;
     quint64 stepGeneration_ = 0;
