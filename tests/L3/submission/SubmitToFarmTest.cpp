@@ -319,6 +319,43 @@ TEST_F(SubmitToFarmTest, ARefusedSubmissionIsAnErrorInTheFormNeverSubmitted) {
     EXPECT_EQ(pythonValue("len(vn.jobinfo())").toInt(), before);
 }
 
+// A job the farm turned away leaves the form open with every value the user
+// gave, so that it can be sent again as it stands once the farm takes it.
+TEST_F(SubmitToFarmTest, ARefusedSubmissionKeepsTheFormAndItsValuesForAnotherTry) {
+    auto p = loadShipped("Command-line (batch)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Vorn Basics", "Job Name", "shot 'ä' \"b\"");
+    edit(*p, "Vorn Basics", "Range", "-3--1,10-20x5");
+    edit(*p, "Command", "Command", "render QB_FRAME_NUMBER");
+    {
+        auto lock = farm_->sim().lock();
+        farm_->sim().ext<FarmBook>().setMode(FarmBook::kRejectSubmit);
+    }
+    {
+        BoxWatcher boxes;
+        p->view()->form()->submitButton->click();
+        ASSERT_EQ(boxes.titles, QStringList{"Job submission failed"});
+    }
+    EXPECT_FALSE(p->submittedOnce());
+    ASSERT_TRUE(p->view()->isVisible()) << "the refused form was closed";
+    EXPECT_EQ(arg(*p, "Vorn Basics", "Job Name")->stringValue(), "shot 'ä' \"b\"");
+    EXPECT_EQ(arg(*p, "Command", "Command")->stringValue(), "render QB_FRAME_NUMBER");
+
+    {
+        auto lock = farm_->sim().lock();
+        farm_->sim().ext<FarmBook>().setMode(0);
+    }
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_FALSE(p->view()->isVisible());
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    EXPECT_EQ(job.value("name").toString(), "shot 'ä' \"b\"");
+    EXPECT_EQ(job.value("range").toString(), "-3--1,10-20x5");
+    EXPECT_EQ(job.value("agenda").toList().size(), 6);
+}
+
 // A command template that names a key no field gives, or is no format at
 // all, cannot be filled: the form says so beside a disabled Submit, Submit
 // sends nothing, the error is logged once however often the fields change,
