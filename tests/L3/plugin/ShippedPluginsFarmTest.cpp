@@ -114,14 +114,21 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityFromTheJobMenuChangesTheFarm) {
     QAction* raise = findAction(&menu, "Priority/Raise priority");
     ASSERT_NE(raise, nullptr);
     ASSERT_TRUE(m->plugin("menu", "job", "Raise priority")->enabled());
+    // The farm renders lower priorities first: raised, the job's number
+    // goes down, and never below 0.
+    const QString priority = QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id);
     raise->trigger();
     ASSERT_TRUE(backgroundRunsEnd());
-    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 30);
+    EXPECT_EQ(pythonValue(priority).toInt(), 10);
+    raise->trigger();
+    raise->trigger();
+    ASSERT_TRUE(backgroundRunsEnd());
+    EXPECT_EQ(pythonValue(priority).toInt(), 0);
     // The second waits for the first and reads the priority it left.
     findAction(&menu, "Priority/Lower priority")->trigger();
     findAction(&menu, "Priority/Lower priority")->trigger();
     ASSERT_TRUE(backgroundRunsEnd());
-    EXPECT_EQ(pythonValue(QStringLiteral("vn.jobinfo(id=%1)[0]['priority']").arg(id)).toInt(), 10);
+    EXPECT_EQ(pythonValue(priority).toInt(), 20);
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
 }
@@ -286,7 +293,7 @@ TEST_F(ShippedPluginsFarmTest, RaisePriorityOfManyJobsLeavesTheWindowAnswering) 
     EXPECT_EQ(farm_->sim().served(kVnJobInfo) - queriesBefore, 1);
     plugintest::runPython(
         "_wrong = [j['id'] for j in vn.jobinfo(id=_ids)\n"
-        "          if j['priority'] != _before[j['id']] + 10]\n");
+        "          if j['priority'] != _before[j['id']] - 10]\n");
     EXPECT_TRUE(pythonValue("_wrong").toList().isEmpty());
     EXPECT_TRUE(plugintest::logOf("PLUGIN").messages().isEmpty())
         << plugintest::logOf("PLUGIN").messages().join("\n").toStdString();
