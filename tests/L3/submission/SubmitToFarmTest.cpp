@@ -64,8 +64,8 @@ TEST_F(SubmitToFarmTest, TheShippedCommandLineFormSubmitsAJobWithItsFields) {
     const QVariantMap job = farmJob(p->submittedIds().first().toInt());
     EXPECT_EQ(job.value("name").toString(), "echo job");
     EXPECT_EQ(job.value("priority").toInt(), 42);
-    // Retries at 0 is an empty field: the job keeps the form's own default.
-    EXPECT_EQ(job.value("retrywork").toInt(), 3);
+    // Retries at 0, as the form shows them, not the defaults block's 3.
+    EXPECT_EQ(job.value("retrywork").toInt(), 0);
     EXPECT_EQ(job.value("retrywork_delay").toInt(), 5);
     EXPECT_EQ(job.value("prototype").toString(), "cmdline");
     const QVariantMap package = job.value("package").toMap();
@@ -317,6 +317,38 @@ TEST_F(SubmitToFarmTest, ARefusedSubmissionIsAnErrorInTheFormNeverSubmitted) {
         << boxes.texts.first().toStdString();
     EXPECT_FALSE(boxes.all().contains("Submitted"));
     EXPECT_EQ(pythonValue("len(vn.jobinfo())").toInt(), before);
+}
+
+// A whole number the form shows as 0 is the job's: its text is empty, and
+// the job kept the value the defaults block had given it.
+TEST_F(SubmitToFarmTest, ANumberTheFormShowsAsZeroIsSubmittedAsZero) {
+    const struct {
+        const char* page;
+        const char* field;
+        const char* key;
+    } cases[] = {
+        {"Vorn Basics", "Priority", "priority"},
+        {"Job Control", "Retries", "retrywork"},
+        {"Job Control", "Retry Delay", "retrywork_delay"},
+    };
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    for (const auto& c : cases) {
+        edit(*p, c.page, c.field, "0");
+        EXPECT_EQ(arg(*p, c.page, c.field)->value().toInt(), 0) << c.field;
+    }
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    const QVariantMap job = farmJob(p->submittedIds().first().toInt());
+    for (const auto& c : cases) {
+        EXPECT_TRUE(job.contains(c.key)) << c.key;
+        EXPECT_EQ(job.value(c.key).toInt(), 0) << c.key;
+    }
+    // A field at 0 whose key the job does not carry is left to the farm.
+    EXPECT_EQ(job.value("timeout").toInt(), -1);
 }
 
 // A job the farm turned away leaves the form open with every value the user

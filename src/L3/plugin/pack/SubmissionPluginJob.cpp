@@ -144,6 +144,35 @@ bool holdsValue(const QString& text) {
     return !text.isEmpty();
 }
 
+/// The line that gives the job a whole number the form shows as 0, or
+/// nothing. A 0 has the empty text and so no line of its own, and the job
+/// kept the value it already carried: a form showing Priority 0 and Retries
+/// 0 submitted priority 9999 and three retries (the defaults block's), a
+/// resubmission the loaded job's. A job that carries no such key is left to
+/// the farm's default as before; a destination below a level of the job
+/// other than its package is left alone.
+QStringList zeroLine(const Argument& argument, const QString& destination) {
+    if (argument.type() != QLatin1String("int")) {
+        return {};
+    }
+    bool ok = false;
+    const qlonglong number = argument.value().toLongLong(&ok);
+    if (!ok || number != 0) {
+        return {};
+    }
+    QString container = QStringLiteral("job");
+    QString key = destination;
+    if (destination.startsWith(QLatin1String("package."))) {
+        container = QStringLiteral("job['package']");
+        key.remove(QStringLiteral("package."));
+    } else if (destination.contains(QLatin1Char('.'))) {
+        return {};
+    }
+    const QString literal = pythonStringLiteral(key);
+    return {QStringLiteral("if %1 in %2:").arg(literal, container),
+            QStringLiteral("    %1[%2] = 0").arg(container, literal)};
+}
+
 /// The Python value of an argument for the job.
 QString valueLiteral(const Argument& argument, const QString& text) {
     const QString type = argument.type();
@@ -274,7 +303,11 @@ QStringList SubmissionPlugin::jobText(const QString& commandLine) const {
                     rangeExecution = true;
                     lines << QStringLiteral("job['package']['range_execution'] = dict()");
                 }
-                if (!holdsValue(text) || destination.isEmpty()) {
+                if (destination.isEmpty()) {
+                    continue;
+                }
+                if (!holdsValue(text)) {
+                    lines << zeroLine(*argument, destination);
                     continue;
                 }
                 const QString target = targetOf(destination, lines);
