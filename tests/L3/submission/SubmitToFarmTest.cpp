@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildPaths.h"
 #include "QtPrinters.h"
@@ -349,6 +350,41 @@ TEST_F(SubmitToFarmTest, ANumberTheFormShowsAsZeroIsSubmittedAsZero) {
     }
     // A field at 0 whose key the job does not carry is left to the farm.
     EXPECT_EQ(job.value("timeout").toInt(), -1);
+}
+
+// While the farm has the job and has not answered, the window goes on
+// turning its events (here its timer releases the farm), and the form takes
+// no second Submit meanwhile.
+TEST_F(SubmitToFarmTest, TheWindowAnswersWhileTheFarmTakesTheJob) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    auto held = farm_->sim().lock();
+    int ticks = 0;
+    bool formTookInput = true;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 1) {
+            formTookInput = p->view()->form()->submitButton->isEnabled() && p->view()->isEnabled();
+        }
+        if (ticks >= 20 && held.owns_lock()) {
+            held.unlock();
+        }
+    });
+    ticker.start();
+    BoxWatcher boxes;
+    p->view()->form()->submitButton->click();
+    ticker.stop();
+    if (held.owns_lock()) {
+        held.unlock();
+    }
+    EXPECT_GE(ticks, 20) << "the window turned no events while the farm had the job";
+    EXPECT_FALSE(formTookInput);
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"});
+    EXPECT_TRUE(p->view()->isEnabled());
 }
 
 // A job the farm turned away leaves the form open with every value the user

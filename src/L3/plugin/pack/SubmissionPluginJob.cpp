@@ -4,14 +4,17 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "bridge/Argument.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
+#include "logging/LongTaskRunner.h"
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
 #include "ui/PlainText.h"
+#include "ui/ScopedBusyCursor.h"
 #include "ui/SubmissionView.h"
 #include "util/StringUtil.h"
 
@@ -475,10 +478,29 @@ bool SubmissionPlugin::submit() {
         return refuse(QStringLiteral("Job submission failed"),
                       QStringLiteral("Submission failed with error '%1'.").arg(error));
     }
-    python_.evalScript(QStringLiteral("response = ''\nresult = []\nsuccess = False\ntry:\n"
-                                      "    result = vn.submit(job)\n    success = True\n"
-                                      "except Exception as e:\n    response = str(e)\n"),
-                       Py_file_input);
+    const QString submission = QStringLiteral(
+        "response = ''\nresult = []\nsuccess = False\ntry:\n"
+        "    result = vn.submit(job)\n    success = True\n"
+        "except Exception as e:\n    response = str(e)\n");
+    {
+        // The farm's answer is waited for on the pool while the window goes
+        // on answering: run here, a supervisor that took the job and did not
+        // answer held the whole window for the client's time-out of ten
+        // minutes. The form takes no input until the answer is in, so that
+        // the job is neither sent twice nor its form closed under it.
+        const QPointer<ui::SubmissionView> form(view_);
+        if (form) {
+            form->setEnabled(false);
+        }
+        const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+        PythonQtObjectPtr& context = python_;
+        logging::runLongTask(
+            std::numeric_limits<unsigned long long>::max(),
+            [&context, &submission] { context.evalScript(submission, Py_file_input); });
+        if (form) {
+            form->setEnabled(true);
+        }
+    }
     const bool success = python_.getVariable(QStringLiteral("success")).toBool();
     const QString response = python_.getVariable(QStringLiteral("response")).toString();
     if (!success) {
