@@ -465,6 +465,19 @@ bool SubmissionPlugin::createJob(const QString& commandLine) {
     return true;
 }
 
+void SubmissionPlugin::waitForFarm(const std::function<void()>& call) const {
+    // No second Submit or Modify, and no closing, while the call is out.
+    const QPointer<ui::SubmissionView> form(view_);
+    if (form) {
+        form->setEnabled(false);
+    }
+    const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    logging::runLongTask(std::numeric_limits<unsigned long long>::max(), call);
+    if (form) {
+        form->setEnabled(true);
+    }
+}
+
 bool SubmissionPlugin::submit() {
     exception::zavAssert(!modify_, kSource, __LINE__,
                          QStringLiteral("Modify via submit() no longer supported"));
@@ -482,25 +495,8 @@ bool SubmissionPlugin::submit() {
         "response = ''\nresult = []\nsuccess = False\ntry:\n"
         "    result = vn.submit(job)\n    success = True\n"
         "except Exception as e:\n    response = str(e)\n");
-    {
-        // The farm's answer is waited for on the pool while the window goes
-        // on answering: run here, a supervisor that took the job and did not
-        // answer held the whole window for the client's time-out of ten
-        // minutes. The form takes no input until the answer is in, so that
-        // the job is neither sent twice nor its form closed under it.
-        const QPointer<ui::SubmissionView> form(view_);
-        if (form) {
-            form->setEnabled(false);
-        }
-        const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
-        PythonQtObjectPtr& context = python_;
-        logging::runLongTask(
-            std::numeric_limits<unsigned long long>::max(),
-            [&context, &submission] { context.evalScript(submission, Py_file_input); });
-        if (form) {
-            form->setEnabled(true);
-        }
-    }
+    PythonQtObjectPtr& context = python_;
+    waitForFarm([&context, &submission] { context.evalScript(submission, Py_file_input); });
     const bool success = python_.getVariable(QStringLiteral("success")).toBool();
     const QString response = python_.getVariable(QStringLiteral("response")).toString();
     if (!success) {

@@ -2,9 +2,7 @@
 // of modifiable fields and the modify request of the farm client.
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSet>
-#include <limits>
 
 #include "api/VnApiCommands.h"
 #include "api/VnField.h"
@@ -15,14 +13,12 @@
 #include "config/VnEnv.h"
 #include "exception/Assert.h"
 #include "logging/LogManager.h"
-#include "logging/LongTaskRunner.h"
 #include "model/VnJob.h"
 #include "model/VnJobId.h"
 #include "model/VnJobIdList.h"
 #include "plugin/internal/FarmOrder.h"
 #include "plugin/pack/SubmissionModifyTable.h"
 #include "plugin/pack/SubmissionPlugin.h"
-#include "ui/ScopedBusyCursor.h"
 #include "ui/SubmissionView.h"
 #include "util/StringUtil.h"
 
@@ -140,27 +136,12 @@ void SubmissionPlugin::modifyJob() const {
     VnResult result;
     bool sent = false;
     QString farmError;
-    {
-        // The farm's answer is waited for on the pool while the window goes
-        // on answering: run here, a supervisor that took the order and did
-        // not answer held the whole window for the client's time-out of ten
-        // minutes. The form takes no input until the answer is in.
-        const QPointer<ui::SubmissionView> form(view_);
-        if (form) {
-            form->setEnabled(false);
+    waitForFarm([&command, &result, &sent, &farmError] {
+        sent = vnmodify(command, result);
+        if (!sent) {
+            farmError = plugin::internal::lastFarmError();
         }
-        const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
-        logging::runLongTask(std::numeric_limits<unsigned long long>::max(),
-                             [&command, &result, &sent, &farmError] {
-                                 sent = vnmodify(command, result);
-                                 if (!sent) {
-                                     farmError = plugin::internal::lastFarmError();
-                                 }
-                             });
-        if (form) {
-            form->setEnabled(true);
-        }
-    }
+    });
     QStringList problems;
     if (!sent) {
         problems << farmError;
