@@ -17,6 +17,7 @@
 #include "SubmissionTestSupport.h"
 #include "bridge/Argument.h"
 #include "farmsim/handlers/FarmBook.h"
+#include "python/PythonQtGil.h"
 #include "ui/SubmissionView.h"
 #include "ui_SubmissionView.h"
 
@@ -385,6 +386,22 @@ TEST_F(SubmitToFarmTest, TheWindowAnswersWhileTheFarmTakesTheJob) {
     ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
     EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"});
     EXPECT_TRUE(p->view()->isEnabled());
+}
+
+// Submit pressed from Python (the interpreter held by the thread that
+// waits) still submits: the wait lets the interpreter go meanwhile.
+TEST_F(SubmitToFarmTest, ASubmitPressedWhilePythonRunsSubmitsTheJob) {
+    auto p = loadShipped("Command-line (single)");
+    ASSERT_TRUE(p);
+    p->run(QVariant());
+    edit(*p, "Command", "Command", "true");
+    BoxWatcher boxes;
+    {
+        const PythonQtGil interpreter;
+        p->view()->form()->submitButton->click();
+    }
+    ASSERT_EQ(p->submittedIds().size(), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.titles, QStringList{"Job(s) submitted"});
 }
 
 // A job the farm turned away leaves the form open with every value the user

@@ -13,6 +13,7 @@
 #include "plugin/PythonLiteral.h"
 #include "plugin/pack/SubmissionPlugin.h"
 #include "python/PythonQt.h"
+#include "python/PythonQtGil.h"
 #include "ui/PlainText.h"
 #include "ui/ScopedBusyCursor.h"
 #include "ui/SubmissionView.h"
@@ -472,6 +473,9 @@ void SubmissionPlugin::waitForFarm(const std::function<void()>& call) const {
         form->setEnabled(false);
     }
     const ui::ScopedBusyCursor busy(QStringLiteral(__FILE__), __LINE__);
+    // Python that pressed Submit holds the interpreter here: held through
+    // the wait, the call's Python on the pool would wait for it for ever.
+    const PythonQtGilRelease interpreter;
     logging::runLongTask(std::numeric_limits<unsigned long long>::max(), call);
     if (form) {
         form->setEnabled(true);
